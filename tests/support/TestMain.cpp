@@ -1,0 +1,13 @@
+// GoogleTest entry for every test executable: a QApplication exists for the whole run,
+// so queued calls, timers and widgets behave as in the application.
+#include <QApplication>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Keeps every test away from the real user folders.
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
