@@ -1,9 +1,19 @@
+#include "countdown/MainWindowRescue.h"
+#include "settings/AppSettings.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvelo"));
+
+    auto& settings = orvelo::AppSettings::shared();
+    static const orvelo::QtScreenProvider screens;
+    static const orvelo::MainWindowRescue rescue(settings, screens);
+    settings.setMainWindowRescue([] {
+        if (const auto programScreen = rescue.programOutputScreen()) rescue.evictMainWindow(*programScreen);
+    });
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("ORVELO"));

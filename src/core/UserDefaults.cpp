@@ -1,0 +1,264 @@
+#include "core/UserDefaults.h"
+
+#include "core/UserDefaultsCoding.h"
+#include "log/Log.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace orvelo {
+namespace {
+
+constexpr auto kTag = "SETTINGS";
+
+void logLine(const QString& message) { log::line(kTag, message.toStdString()); }
+
+QString asideName(const QString& filePath) {
+    return filePath + QStringLiteral(".unreadable-") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// Plain ints and string lists arrive from callers; the store keeps 64-bit integers and
+// variant lists only, so that every value has one stored form.
+QVariant normalized(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short: return QVariant(value.toLongLong());
+    case QMetaType::QStringList: {
+        QVariantList elements;
+        for (const QString& text : value.toStringList()) elements.append(text);
+        return elements;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList elements;
+        for (const QVariant& element : value.toList()) elements.append(normalized(element));
+        return elements;
+    }
+    default: return value;
+    }
+}
+
+std::optional<double> parseDouble(const QString& text) {
+    if (text.isEmpty() || text.trimmed() != text) return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+}  // namespace
+
+UserDefaults::UserDefaults(QString filePath, QObject* parent)
+    : QObject(parent), filePath_(std::move(filePath)) {
+    load();
+}
+
+UserDefaults::~UserDefaults() { flush(); }
+
+QString UserDefaults::standardFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/orvelo/settings.json");
+}
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults(standardFilePath());
+    static const bool flushOnQuit = [] {
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &defaults, [] { defaults.flush(); });
+        return true;
+    }();
+    (void)flushOnQuit;
+    return defaults;
+}
+
+void UserDefaults::load() {
+    QFile file(filePath_);
+    if (!file.exists()) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        keepUnreadableFileAside(file.errorString());
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    if (parseError.error != QJsonParseError::NoError) {
+        keepUnreadableFileAside(parseError.errorString());
+        return;
+    }
+    if (!document.isObject()) {
+        keepUnreadableFileAside(QStringLiteral("not a settings object"));
+        return;
+    }
+    const QJsonObject entries = document.object();
+    int unreadable = 0;
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (auto value = defaults_coding::decode(entry.value()))
+            values_.insert(entry.key(), *value);
+        else
+            ++unreadable;
+    }
+    if (unreadable > 0) {
+        // The rest is usable; keep a copy of the whole file so the dropped entries are not lost.
+        const QString copy = asideName(filePath_);
+        QFile::copy(filePath_, copy);
+        logLine(QStringLiteral("ignored %1 unreadable entries in %2 (copy kept as %3)")
+                    .arg(unreadable).arg(filePath_, copy));
+    }
+}
+
+void UserDefaults::keepUnreadableFileAside(const QString& reason) {
+    const QString aside = asideName(filePath_);
+    if (QFile::rename(filePath_, aside)) {
+        logLine(QStringLiteral("cannot read %1 (%2): starting from defaults; the file is kept as %3")
+                    .arg(filePath_, reason, aside));
+    } else {
+        persistenceAllowed_ = false;
+        logLine(QStringLiteral("cannot read %1 (%2) nor move it aside: starting from defaults, and "
+                               "changes will not be saved until the file is fixed or removed")
+                    .arg(filePath_, reason));
+    }
+}
+
+std::optional<QVariant> UserDefaults::object(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    const auto found = values_.constFind(key);
+    if (found == values_.constEnd()) return std::nullopt;
+    return *found;
+}
+
+bool UserDefaults::boolValue(const QString& key) const {
+    const auto value = object(key);
+    if (!value) return false;
+    switch (value->typeId()) {
+    case QMetaType::Bool: return value->toBool();
+    case QMetaType::LongLong: return value->toLongLong() != 0;
+    case QMetaType::Double: return value->toDouble() != 0.0;
+    case QMetaType::QString: {
+        const QString text = value->toString();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+            text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+            return true;
+        const auto number = defaults_coding::parseInteger(text);
+        return number && *number != 0;
+    }
+    default: return false;
+    }
+}
+
+qint64 UserDefaults::integerValue(const QString& key) const {
+    const auto value = object(key);
+    if (!value) return 0;
+    switch (value->typeId()) {
+    case QMetaType::Bool: return value->toBool() ? 1 : 0;
+    case QMetaType::LongLong: return value->toLongLong();
+    case QMetaType::Double: {
+        const double number = value->toDouble();
+        // Outside the 64-bit range (or not finite) there is no integer to give.
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return 0;
+        return qint64(number);
+    }
+    case QMetaType::QString: return defaults_coding::parseInteger(value->toString()).value_or(0);
+    default: return 0;
+    }
+}
+
+double UserDefaults::doubleValue(const QString& key) const {
+    const auto value = object(key);
+    if (!value) return 0.0;
+    switch (value->typeId()) {
+    case QMetaType::Bool: return value->toBool() ? 1.0 : 0.0;
+    case QMetaType::LongLong: return double(value->toLongLong());
+    case QMetaType::Double: return value->toDouble();
+    case QMetaType::QString: return parseDouble(value->toString()).value_or(0.0);
+    default: return 0.0;
+    }
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const {
+    const auto value = object(key);
+    if (!value) return std::nullopt;
+    switch (value->typeId()) {
+    case QMetaType::QString: return value->toString();
+    case QMetaType::LongLong: return QString::number(value->toLongLong());
+    case QMetaType::Double: return QString::number(value->toDouble(), 'g', 17);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QVariantList> UserDefaults::arrayValue(const QString& key) const {
+    const auto value = object(key);
+    if (!value || value->typeId() != QMetaType::QVariantList) return std::nullopt;
+    return value->toList();
+}
+
+std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const {
+    const auto value = object(key);
+    if (!value || value->typeId() != QMetaType::QByteArray) return std::nullopt;
+    return value->toByteArray();
+}
+
+void UserDefaults::setBool(const QString& key, bool value) { store(key, QVariant(value)); }
+void UserDefaults::setInteger(const QString& key, qint64 value) { store(key, QVariant(qlonglong(value))); }
+void UserDefaults::setDouble(const QString& key, double value) { store(key, QVariant(value)); }
+void UserDefaults::setString(const QString& key, const QString& value) { store(key, QVariant(value)); }
+void UserDefaults::setArray(const QString& key, const QVariantList& value) { store(key, QVariant(value)); }
+void UserDefaults::setData(const QString& key, const QByteArray& value) { store(key, QVariant(value)); }
+void UserDefaults::remove(const QString& key) { store(key, std::nullopt); }
+
+void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
+    bool queueFlush = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (value)
+            values_.insert(key, normalized(*value));
+        else
+            values_.remove(key);
+        dirty_ = true;
+        queueFlush = !flushQueued_;
+        flushQueued_ = true;
+    }
+    if (queueFlush) QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    emit keyWritten(key);
+}
+
+bool UserDefaults::flush() {
+    QJsonObject entries;
+    {
+        std::lock_guard lock(mutex_);
+        flushQueued_ = false;
+        if (!dirty_) return true;
+        if (!persistenceAllowed_) return false;
+        for (auto value = values_.constBegin(); value != values_.constEnd(); ++value)
+            entries.insert(value.key(), defaults_coding::encode(value.value()));
+        dirty_ = false;
+    }
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    QSaveFile file(filePath_);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(QJsonDocument(entries).toJson(QJsonDocument::Indented)) >= 0 &&
+                         file.commit();
+    if (!written) {
+        std::lock_guard lock(mutex_);
+        dirty_ = true;
+        // One line when saving starts failing, not one per assignment.
+        if (!lastWriteFailed_)
+            logLine(QStringLiteral("could not save settings to %1: %2").arg(filePath_, file.errorString()));
+        lastWriteFailed_ = true;
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    lastWriteFailed_ = false;
+    return true;
+}
+
+}  // namespace orvelo

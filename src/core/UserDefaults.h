@@ -1,0 +1,83 @@
+#pragma once
+
+// The application's typed key-value store: one JSON file in the user's config folder.
+// Every value keeps its type (flag, 64-bit integer, real, text, list, bytes) because the
+// settings' load rules depend on it ("only a stored flag counts"). Writes change the
+// in-memory store at once; the file follows on the next main-loop turn, atomically.
+// Safe to read and write from any thread; keyWritten is emitted on the writer's thread.
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <mutex>
+#include <optional>
+
+namespace orvelo {
+
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // Loads the file at the path. A file that cannot be read is kept aside under a new
+    // name, one log line says so, and the store starts empty.
+    explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The application's store: "settings.json" in the user's config folder.
+    static UserDefaults& standard();
+    static QString standardFilePath();
+
+    const QString& filePath() const { return filePath_; }
+
+    // The stored value, or nothing. Its type is one of bool, qlonglong, double, QString,
+    // QVariantList or QByteArray.
+    std::optional<QVariant> object(const QString& key) const;
+    bool contains(const QString& key) const { return object(key).has_value(); }
+
+    // Typed reads. A value of another kind converts where that is unambiguous (a number
+    // read as a flag is true when not zero; a text of exact decimal digits reads as a
+    // number); otherwise the read gives false, 0, 0.0 or nothing.
+    bool boolValue(const QString& key) const;
+    qint64 integerValue(const QString& key) const;
+    double doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QVariantList> arrayValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setInteger(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    // Elements must themselves be storable values.
+    void setArray(const QString& key, const QVariantList& value);
+    void setData(const QString& key, const QByteArray& value);
+    // Any storable value: bool, qlonglong, double, QString, QVariantList or QByteArray.
+    void setValue(const QString& key, const QVariant& value) { store(key, value); }
+    void remove(const QString& key);
+
+    // Writes the file now; false (with a log line) when it cannot be written.
+    bool flush();
+
+signals:
+    // After every write or removal, also when the value did not change.
+    void keyWritten(const QString& key);
+
+private:
+    void store(const QString& key, std::optional<QVariant> value);
+    void load();
+    void keepUnreadableFileAside(const QString& reason);
+
+    const QString filePath_;
+    mutable std::mutex mutex_;
+    QHash<QString, QVariant> values_;
+    bool dirty_ = false;
+    bool flushQueued_ = false;
+    // False after the file could neither be read nor moved aside: writing would destroy it.
+    bool persistenceAllowed_ = true;
+    bool lastWriteFailed_ = false;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,26 @@
+#include "countdown/ScreenProvider.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace orvelo {
+
+quint32 stableDisplayNumber(const QString& connectorName, const QString& serialNumber) {
+    // FNV-1a: fixed across runs, unlike qHash, which is seeded per process.
+    quint32 hash = 2166136261u;
+    for (const char byte : (connectorName + QLatin1Char('|') + serialNumber).toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 16777619u;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
+QList<ScreenInfo> QtScreenProvider::connectedScreens() const {
+    QList<ScreenInfo> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append({screen->name(), stableDisplayNumber(screen->name(), screen->serialNumber()),
+                        screen->geometry(), screen->availableGeometry()});
+    return screens;
+}
+
+}  // namespace orvelo

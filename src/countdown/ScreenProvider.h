@@ -1,0 +1,37 @@
+#pragma once
+
+// The connected screens as the countdown and window placement see them. The display
+// number is the stable number used in "display:<n>" output identifiers.
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+namespace orvelo {
+
+struct ScreenInfo {
+    QString name;
+    quint32 displayNumber = 0;
+    QRect frame;
+    QRect visibleFrame;  // the frame less panels and docks
+
+    bool operator==(const ScreenInfo&) const = default;
+};
+
+class ScreenProvider {
+public:
+    virtual ~ScreenProvider() = default;
+    virtual QList<ScreenInfo> connectedScreens() const = 0;
+};
+
+// The screens Qt reports, numbered by connector name and serial so that a setting finds
+// the same screen after a restart or a re-plug.
+class QtScreenProvider final : public ScreenProvider {
+public:
+    QList<ScreenInfo> connectedScreens() const override;
+};
+
+// A stable, non-zero 32-bit number for a screen (0 means "not selected" in settings).
+quint32 stableDisplayNumber(const QString& connectorName, const QString& serialNumber);
+
+}  // namespace orvelo

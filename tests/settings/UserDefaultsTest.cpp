@@ -1,0 +1,177 @@
+#include "core/UserDefaults.h"
+#include "log/Log.h"
+
+#include "SettingsTestStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orvelo {
+namespace {
+
+using test::SettingsTestStore;
+
+QStringList asideFiles(const QString& settingsPath) {
+    QFileInfo info(settingsPath);
+    return info.dir().entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(UserDefaults, EveryValueKindSurvivesARelaunchWithItsType) {
+    SettingsTestStore fixture;
+    auto& store = fixture.store();
+    const qint64 beyondDoublePrecision = (qint64(1) << 53) + 1;
+    store.setBool("b", true);
+    store.setInteger("i", beyondDoublePrecision);
+    store.setInteger("neg", -42);
+    store.setDouble("d", 0.1);
+    store.setDouble("inf", -std::numeric_limits<double>::infinity());
+    store.setString("s", QStringLiteral("Grüße \"quoted\""));
+    store.setArray("a", QVariantList{qlonglong(0), qlonglong(-1), QStringLiteral("x"), QVariantList{true}});
+    store.setData("x", QByteArray("\x00\xff{", 3));
+    store.setString("gone", "soon");
+    store.remove("gone");
+
+    auto& reopened = fixture.relaunch();
+    EXPECT_EQ(reopened.object("b")->typeId(), QMetaType::Bool);
+    EXPECT_EQ(reopened.object("i")->typeId(), QMetaType::LongLong);
+    EXPECT_EQ(reopened.integerValue("i"), beyondDoublePrecision);
+    EXPECT_EQ(reopened.integerValue("neg"), -42);
+    EXPECT_EQ(reopened.object("d")->typeId(), QMetaType::Double);
+    EXPECT_EQ(reopened.doubleValue("d"), 0.1);
+    EXPECT_TRUE(std::isinf(reopened.doubleValue("inf")) && reopened.doubleValue("inf") < 0);
+    EXPECT_EQ(reopened.stringValue("s"), QStringLiteral("Grüße \"quoted\""));
+    EXPECT_EQ(reopened.arrayValue("a"),
+              (QVariantList{qlonglong(0), qlonglong(-1), QStringLiteral("x"), QVariantList{true}}));
+    EXPECT_EQ(reopened.dataValue("x"), QByteArray("\x00\xff{", 3));
+    EXPECT_FALSE(reopened.contains("gone"));
+}
+
+TEST(UserDefaults, PlainIntsAndStringListsAreStoredAsTheirCanonicalKinds) {
+    SettingsTestStore fixture;
+    fixture.store().setValue("int", 7);
+    fixture.store().setValue("list", QStringList{"a", "b"});
+    EXPECT_EQ(fixture.store().object("int")->typeId(), QMetaType::LongLong);
+    EXPECT_EQ(fixture.store().arrayValue("list"), (QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+struct TypedReadCase {
+    const char* name;
+    QVariant stored;
+    bool asBool;
+    qint64 asInteger;
+    double asDouble;
+    std::optional<QString> asString;
+};
+
+TEST(UserDefaults, TypedReadsConvertOnlyUnambiguousValues) {
+    const TypedReadCase cases[] = {
+        {"absent", QVariant(), false, 0, 0.0, std::nullopt},
+        {"flag", true, true, 1, 1.0, std::nullopt},
+        {"integer", qlonglong(12), true, 12, 12.0, QStringLiteral("12")},
+        {"zero", qlonglong(0), false, 0, 0.0, QStringLiteral("0")},
+        {"real", 2.75, true, 2, 2.75, QStringLiteral("2.75")},
+        {"digits", QStringLiteral("42"), true, 42, 42.0, QStringLiteral("42")},
+        {"padded digits", QStringLiteral(" 1"), false, 0, 0.0, QStringLiteral(" 1")},
+        {"word", QStringLiteral("fixed"), false, 0, 0.0, QStringLiteral("fixed")},
+        {"true text", QStringLiteral("true"), true, 0, 0.0, QStringLiteral("true")},
+        {"huge real", 1e300, true, 0, 1e300, QStringLiteral("1.0000000000000001e+300")},
+        {"list", QVariantList{qlonglong(1)}, false, 0, 0.0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsTestStore fixture;
+        if (c.stored.isValid()) fixture.store().setValue("k", c.stored);
+        EXPECT_EQ(fixture.store().boolValue("k"), c.asBool);
+        EXPECT_EQ(fixture.store().integerValue("k"), c.asInteger);
+        EXPECT_EQ(fixture.store().doubleValue("k"), c.asDouble);
+        EXPECT_EQ(fixture.store().stringValue("k"), c.asString);
+    }
+}
+
+TEST(UserDefaults, ReportsEveryWriteAlsoWhenUnchanged) {
+    SettingsTestStore fixture;
+    QSignalSpy written(&fixture.store(), &UserDefaults::keyWritten);
+    fixture.store().setInteger("appSettings.osc.port", 9000);
+    fixture.store().setInteger("appSettings.osc.port", 9000);
+    fixture.store().remove("appSettings.osc.port");
+    ASSERT_EQ(written.count(), 3);
+    EXPECT_EQ(written.at(2).at(0).toString(), QStringLiteral("appSettings.osc.port"));
+}
+
+TEST(UserDefaults, WritesReachTheFileOnTheNextMainLoopTurn) {
+    SettingsTestStore fixture;
+    fixture.store().setBool("appSettings.osc.enabled", true);
+    EXPECT_FALSE(QFile::exists(fixture.path()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFile::exists(fixture.path()));
+    UserDefaults other(fixture.path());
+    EXPECT_TRUE(other.boolValue("appSettings.osc.enabled"));
+}
+
+TEST(UserDefaults, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"not JSON", "{\"appSettings.osc.port\": {\"i\": \"9"},
+        {"not an object", "[1, 2, 3]"},
+        {"binary", QByteArray("\x00\x01\x02", 3)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        writeFile(path, bytes);
+        log::Recorder recorder;
+        UserDefaults store(path);
+        EXPECT_FALSE(store.contains("appSettings.osc.port"));
+        ASSERT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
+        const QStringList aside = asideFiles(path);
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(dir.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        store.setBool("appSettings.osc.enabled", true);
+        EXPECT_TRUE(store.flush());
+    }
+}
+
+TEST(UserDefaults, UnreadableEntriesAreDroppedOneByOneAndTheFileIsCopiedAside) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    writeFile(path, R"({"good": {"i": "5"}, "bad": {"i": " 5"}, "odd": {"q": 1}, "two": {"b": true, "s": "x"}})");
+    log::Recorder recorder;
+    UserDefaults store(path);
+    EXPECT_EQ(store.integerValue("good"), 5);
+    EXPECT_FALSE(store.contains("bad"));
+    EXPECT_FALSE(store.contains("odd"));
+    EXPECT_FALSE(store.contains("two"));
+    EXPECT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
+    EXPECT_EQ(asideFiles(path).size(), 1);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(UserDefaults, FailedSaveIsLoggedOnceAndKeepsTheValuesInMemory) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("blocker"), "a file where a folder should be");
+    log::Recorder recorder;
+    UserDefaults store(dir.filePath("blocker/settings.json"));
+    store.setInteger("k", 1);
+    EXPECT_FALSE(store.flush());
+    store.setInteger("k", 2);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.integerValue("k"), 2);
+    EXPECT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvelo
