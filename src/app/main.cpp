@@ -1,5 +1,7 @@
 #include "countdown/MainWindowRescue.h"
 #include "settings/AppSettings.h"
+#include "settings/ProjectSettingsSync.h"
+#include "sync/SyncEngine.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -14,6 +16,10 @@ int main(int argc, char** argv) {
     settings.setMainWindowRescue([] {
         if (const auto programScreen = rescue.programOutputScreen()) rescue.evictMainWindow(*programScreen);
     });
+
+    auto& settingsSync = orvelo::ProjectSettingsSync::shared();
+    settingsSync.setPairedBackupCheck([] { return orvelo::SyncEngine::shared().isPairedBackup(); });
+    settingsSync.start();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("ORVELO"));

@@ -1,5 +1,6 @@
 #include "core/UserDefaults.h"
 
+#include "core/StrictInteger.h"
 #include "core/UserDefaultsCoding.h"
 #include "log/Log.h"
 
@@ -148,7 +149,7 @@ bool UserDefaults::boolValue(const QString& key) const {
         if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
             text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
             return true;
-        const auto number = defaults_coding::parseInteger(text);
+        const auto number = parseStrictInteger(text);
         return number && *number != 0;
     }
     default: return false;
@@ -167,7 +168,7 @@ qint64 UserDefaults::integerValue(const QString& key) const {
         if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return 0;
         return qint64(number);
     }
-    case QMetaType::QString: return defaults_coding::parseInteger(value->toString()).value_or(0);
+    case QMetaType::QString: return parseStrictInteger(value->toString()).value_or(0);
     default: return 0;
     }
 }

@@ -1,5 +1,7 @@
 #include "core/UserDefaultsCoding.h"
 
+#include "core/StrictInteger.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -26,17 +28,6 @@ std::optional<double> decodeDouble(const QJsonValue& json) {
 }
 
 }  // namespace
-
-std::optional<qint64> parseInteger(QStringView text) {
-    const bool negative = text.startsWith(u'-');
-    const QStringView digits = negative ? text.mid(1) : text;
-    if (digits.isEmpty()) return std::nullopt;
-    for (QChar c : digits)
-        if (c < u'0' || c > u'9') return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 
 QJsonValue encode(const QVariant& value) {
     QJsonObject tagged;
@@ -66,7 +57,7 @@ std::optional<QVariant> decode(const QJsonValue& json) {
     const QJsonValue payload = tagged.begin().value();
     if (tag == QLatin1String("b") && payload.isBool()) return QVariant(payload.toBool());
     if (tag == QLatin1String("i") && payload.isString()) {
-        if (auto number = parseInteger(payload.toString())) return QVariant(qlonglong(*number));
+        if (auto number = parseStrictInteger(payload.toString())) return QVariant(qlonglong(*number));
         return std::nullopt;
     }
     if (tag == QLatin1String("d")) {

@@ -15,7 +15,4 @@ namespace orvelo::defaults_coding {
 QJsonValue encode(const QVariant& value);
 std::optional<QVariant> decode(const QJsonValue& json);
 
-// Strict decimal integer: optional '-', digits only, within 64 bits (" 1" is rejected).
-std::optional<qint64> parseInteger(QStringView text);
-
 }  // namespace orvelo::defaults_coding

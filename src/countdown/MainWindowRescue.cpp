@@ -1,6 +1,6 @@
 #include "countdown/MainWindowRescue.h"
 
-#include "core/UserDefaultsCoding.h"
+#include "core/StrictInteger.h"
 #include "log/Log.h"
 #include "settings/AppSettings.h"
 
@@ -28,7 +28,7 @@ std::optional<ScreenInfo> MainWindowRescue::programOutputScreen() const {
     const QString identifier = settings_.selectedOutputStableID.value();
     static const QLatin1String kDisplayPrefix("display:");
     if (!identifier.startsWith(kDisplayPrefix)) return std::nullopt;
-    const auto number = defaults_coding::parseInteger(QStringView(identifier).mid(kDisplayPrefix.size()));
+    const auto number = parseStrictInteger(QStringView(identifier).mid(kDisplayPrefix.size()));
     if (!number || *number < 0) return std::nullopt;
     for (const ScreenInfo& screen : screens_.connectedScreens())
         if (screen.displayNumber == *number) return screen;

@@ -1,0 +1,33 @@
+#pragma once
+
+// The machine's audio devices as the settings see them: listed fresh on every call, each
+// with a stable text identifier. The audio back end installs the real lists at start-up;
+// until then (and in tests that install none) the lists are empty.
+
+#include <QList>
+#include <QString>
+
+namespace orvelo {
+
+struct AudioDevice {
+    QString uid;
+    QString name;
+    int channelCount = 0;
+};
+
+class AudioDeviceLists {
+public:
+    virtual ~AudioDeviceLists() = default;
+    // Devices with at least one output channel, in the system's order.
+    virtual QList<AudioDevice> outputDevices() const = 0;
+    // Devices with at least one input channel, in the system's order.
+    virtual QList<AudioDevice> inputDevices() const = 0;
+    // Nominal rates in hertz the output device offers, ascending; empty when unknown.
+    virtual QList<double> availableSampleRates(const QString& outputUID) const = 0;
+
+    static const AudioDeviceLists& installed();
+    // Not owned; pass nullptr to go back to the empty lists.
+    static void install(const AudioDeviceLists* lists);
+};
+
+}  // namespace orvelo
