@@ -1,0 +1,43 @@
+#pragma once
+
+// A clip's metadata as the application holds it, and the hook through which rows read it
+// from a file. The engine fills the record; until it is wired in, the probe reads nothing.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace orvelo {
+
+struct VideoFileInfo {
+    QString filename;
+    QString format;
+    QString containerFormat;
+    QString pixelFormat;
+    int width = 0;
+    int height = 0;
+    double duration = 0.0;  // seconds
+    double frameRate = 0.0;
+    std::int64_t totalFrames = 0;
+    bool hasAudio = false;
+    int audioChannels = 0;
+    double audioSampleRate = 0.0;
+    // Renewed by every probe, so two readings of one file can be told apart.
+    QString fileInfoVersion;
+    std::int64_t startFrame = 0;  // the first frame's source timecode as a frame count
+    bool dropFrame = false;
+    bool hasAlpha = false;
+
+    friend bool operator==(const VideoFileInfo&, const VideoFileInfo&) = default;
+};
+
+// Reads a media file's metadata on the calling thread; unreadable fields stay zero or empty.
+using MetadataProbe = std::function<VideoFileInfo(const QString& path)>;
+
+// The probe rows use when they are built from a file without metadata. Installed once
+// at start-up, before rows are built on other threads.
+void setMetadataProbe(MetadataProbe probe);
+VideoFileInfo probeMetadata(const QString& path);
+
+}  // namespace orvelo
