@@ -1,0 +1,87 @@
+#pragma once
+
+// The main window's project file: its name and location, whether the playlist changed
+// since the last save or load, and saving and opening project documents. Main thread.
+
+#include "model/PlaylistItem.h"
+#include "model/ProjectFile.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace orvelo {
+
+class AppSettings;
+class PlaylistManager;
+class ProjectSettingsSync;
+class SettingsRegistry;
+
+// What the save panel shows; the panel answers the chosen path, or nothing when cancelled.
+struct ProjectSavePanelRequest {
+    QString title;
+    QString message;
+    QString proposedFileName;
+    QString nameFieldLabel;
+    QString prompt;
+    QStringList allowedExtensions;
+};
+using ProjectSavePanel =
+    std::function<void(const ProjectSavePanelRequest& request, std::function<void(std::optional<QString> path)> done)>;
+
+// The services a project manager works with; shared() gives the application's own.
+struct ProjectServices {
+    const SettingsRegistry* registry = nullptr;
+    ProjectSettingsSync* settingsSync = nullptr;
+    AppSettings* settings = nullptr;
+    std::function<bool()> isPairedBackup;
+    QString documentsFolder;
+    ProjectSavePanel savePanel;
+
+    static ProjectServices shared();
+};
+
+class ProjectManager : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString fileExtension = QStringLiteral("orvelo");
+    static const QStringList& projectExtensions();
+
+    explicit ProjectManager(ProjectServices services, QObject* parent = nullptr);
+
+    const std::optional<QString>& currentProjectName() const { return currentProjectName_; }
+    const std::optional<QString>& currentProjectPath() const { return currentProjectPath_; }
+    bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
+    // Set by whatever edits the playlist or the synced settings.
+    void setHasUnsavedChanges(bool changed);
+
+    // With stableDates both dates are 1970-01-01, so equal playlists give equal documents.
+    ProjectFile makeProjectFile(const QString& name, const PlaylistManager& playlist, bool stableDates) const;
+    // Writes atomically: a failed save leaves any earlier file as it was.
+    bool saveProject(const QString& name, const PlaylistManager& playlist, const std::optional<QString>& path);
+    void saveProjectWithPanel(const PlaylistManager& playlist, std::function<void(bool saved)> completion);
+    // Reads and builds the rows now; settings, then the playlist, change on later main-loop turns.
+    bool loadProject(const QString& path, PlaylistManager& playlist);
+    void newProject();
+
+    static ProjectClip projectClip(const PlaylistItem& item);
+    static QList<PlaylistItem> buildItems(const ProjectFile& file);
+
+signals:
+    void currentProjectChanged();
+    void hasUnsavedChangesChanged();
+
+private:
+    QString saveLocation(const QString& name) const;
+    void setCurrentProject(const std::optional<QString>& name, const std::optional<QString>& path);
+
+    ProjectServices services_;
+    std::optional<QString> currentProjectName_;
+    std::optional<QString> currentProjectPath_;
+    bool hasUnsavedChanges_ = false;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,280 @@
+// Saving and opening projects: the round trip of every field, the deferred updates, the
+// settings that travel, and saves that fail without touching the earlier file.
+#include "model/ProjectManager.h"
+
+#include "log/Log.h"
+#include "model/PlaylistManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ProjectSettingsSync.h"
+#include "settings/SettingsRegistry.h"
+
+#include "../settings/SettingsTestStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orvelo {
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ProjectManagerTest : public ::testing::Test {
+protected:
+    ProjectManagerTest() {
+        // Probing stands in for the engine: every existing movie reads as 25 fps, 100 frames.
+        setMetadataProbe([](const QString& path) {
+            VideoFileInfo info;
+            info.filename = path.section('/', -1);
+            info.width = 1280;
+            info.height = 720;
+            info.frameRate = 25;
+            info.totalFrames = 100;
+            info.duration = 4;
+            info.fileInfoVersion = QUuid::createUuid().toString();
+            return info;
+        });
+        ProjectServices services;
+        services.registry = &registry;
+        services.settingsSync = &sync;
+        services.settings = &settings;
+        services.isPairedBackup = [this] { return pairedBackup; };
+        services.documentsFolder = documents.path();
+        services.savePanel = [this](const ProjectSavePanelRequest& request, auto done) {
+            panelRequests.append(request);
+            done(panelAnswer);
+        };
+        manager = std::make_unique<ProjectManager>(services);
+    }
+    ~ProjectManagerTest() override { setMetadataProbe({}); }
+
+    QString mediaFile(const QString& name) {
+        const QString path = media.filePath(name);
+        if (name.endsWith(".png"))
+            QImage(8, 8, QImage::Format_RGB32).save(path);
+        else
+            QFile(path).open(QIODevice::WriteOnly);
+        return path;
+    }
+
+    // Every row kind with every field set away from its default.
+    void fillEveryKindOfRow() {
+        playlist.addFolder();
+        const QUuid folder = playlist.items().first().id;
+        playlist.addItems({QUrl::fromLocalFile(mediaFile("opener.mov")), QUrl::fromLocalFile(mediaFile("logo.png")),
+                           QUrl::fromLocalFile(mediaFile("walk-in.wav"))},
+                          folder);
+        playlist.addWebPage("https://scores.example.org/live", QStringLiteral("Scores"));
+        playlist.addItems({QUrl::fromLocalFile(media.filePath("missing.mov"))});
+        QList<PlaylistItem> rows = playlist.items();
+        rows[0].isCollapsed = true;
+        PlaylistItem& clip = rows[1];
+        clip.isLooping = clip.autoplayNext = clip.autoplayFirst = clip.startInBlack = clip.clipMuted = true;
+        clip.inFrame = 10;
+        clip.outFrame = 90;
+        clip.bookmarks = {TimecodeBookmark{QUuid::createUuid(), 42, QStringLiteral("Cue “lights” ✓")}};
+        clip.gainDB = -3.5;
+        clip.transitionType = TransitionType::wipe;
+        clip.transitionSeconds = 0.75;
+        clip.transitionDirection = TransitionDirection::right;
+        clip.ftbInSeconds = 0.5;
+        clip.ftbOutSeconds = 2;
+        clip.triggerTC = "10:00:00:00";
+        rows[2].transitionType = TransitionType::dipToColor;
+        rows[2].transitionColorHex = "FFCC00";
+        rows[3].audioLinkedToPrev = true;
+        rows[4].triggerTC = "10:00:05:00";
+        playlist.setItems(rows);
+    }
+
+    QTemporaryDir documents;
+    QTemporaryDir media;
+    test::SettingsTestStore fixture;
+    AppSettings settings{fixture.store()};
+    SettingsRegistry registry{settings};
+    ProjectSettingsSync sync{registry, settings, fixture.store()};
+    PlaylistManager playlist;
+    std::unique_ptr<ProjectManager> manager;
+    bool pairedBackup = false;
+    QList<ProjectSavePanelRequest> panelRequests;
+    std::optional<QString> panelAnswer;
+};
+
+TEST_F(ProjectManagerTest, EveryRowKindAndFieldSurvivesASaveAndAnOpen) {
+    fillEveryKindOfRow();
+    const QString path = documents.filePath("Round Trip.orvelo");
+    ASSERT_TRUE(manager->saveProject("Round Trip", playlist, path));
+
+    PlaylistManager reopened;
+    ASSERT_TRUE(manager->loadProject(path, reopened));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reopened.items().size(), playlist.items().size());
+    for (qsizetype i = 0; i < playlist.items().size(); ++i) {
+        SCOPED_TRACE(playlist.items()[i].displayName.toStdString());
+        PlaylistItem expected = playlist.items()[i];
+        PlaylistItem actual = reopened.items()[i];
+        // Readings are renewed on open (or empty for missing media), never carried over.
+        expected.fileInfoVersion = actual.fileInfoVersion;
+        expected.fileInfo.fileInfoVersion = actual.fileInfo.fileInfoVersion;
+        if (expected.isFolder()) expected.url = actual.url;  // placeholders are made anew
+        // A web row's metadata comes back from the document, named after the row's file.
+        if (expected.kind == PlaylistItemKind::web) expected.fileInfo.filename = expected.filename;
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST_F(ProjectManagerTest, SaveWithoutLocationGoesToDocumentsAndPublishesLater) {
+    playlist.addItems({QUrl::fromLocalFile(mediaFile("a.mov"))});
+    manager->setHasUnsavedChanges(true);
+    ASSERT_TRUE(manager->saveProject("Show", playlist, std::nullopt));
+    EXPECT_TRUE(QFile::exists(documents.filePath("Show.orvelo")));
+    EXPECT_FALSE(manager->currentProjectName());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->currentProjectName(), "Show");
+    EXPECT_EQ(manager->currentProjectPath(), documents.filePath("Show.orvelo"));
+    EXPECT_FALSE(manager->hasUnsavedChanges());
+    EXPECT_EQ(settings.lastOpenedProjectPath.value(), documents.filePath("Show.orvelo"));
+}
+
+TEST_F(ProjectManagerTest, SaveNameCannotLeaveTheDocumentsFolder) {
+    ASSERT_TRUE(manager->saveProject("../../etc/Gala", playlist, std::nullopt));
+    EXPECT_EQ(QDir(documents.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"..-..-etc-Gala.orvelo"});
+}
+
+TEST_F(ProjectManagerTest, FailedSaveLeavesTheEarlierFileAndTheStateAlone) {
+    fillEveryKindOfRow();
+    const QString path = documents.filePath("Show.orvelo");
+    ASSERT_TRUE(manager->saveProject("Show", playlist, path));
+    QCoreApplication::processEvents();
+    const QByteArray before = readFile(path);
+    manager->setHasUnsavedChanges(true);
+
+    log::Recorder recorder;
+    QList<PlaylistItem> rows = playlist.items();
+    rows[1].gainDB = std::nan("");
+    playlist.setItems(rows);
+    EXPECT_FALSE(manager->saveProject("Show", playlist, path));
+    EXPECT_EQ(recorder.lines(),
+              std::vector<std::string>{"Failed to save project: clip “opener” gain is not a finite number"});
+
+    rows[1].gainDB = 0;
+    playlist.setItems(rows);
+    QDir(documents.path()).mkdir("Folder.orvelo");  // a destination that cannot be replaced
+    EXPECT_FALSE(manager->saveProject("Folder", playlist, documents.filePath("Folder.orvelo")));
+    EXPECT_TRUE(recorder.lines().back().starts_with("Failed to save project: "));
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(manager->hasUnsavedChanges());
+}
+
+TEST_F(ProjectManagerTest, SavePanelProposesTheNameAndNamesTheProjectAfterTheChosenFile) {
+    panelAnswer = std::nullopt;
+    std::optional<bool> result;
+    manager->saveProjectWithPanel(playlist, [&](bool saved) { result = saved; });
+    EXPECT_EQ(result, false);
+    ASSERT_EQ(panelRequests.size(), 1);
+    const ProjectSavePanelRequest& request = panelRequests.first();
+    EXPECT_EQ(request.title, "Save Project");
+    EXPECT_EQ(request.message, "Choose a location to save your ORVELO project");
+    EXPECT_EQ(request.proposedFileName, "Untitled.orvelo");
+    EXPECT_EQ(request.nameFieldLabel, "Save As:");
+    EXPECT_EQ(request.prompt, "Save");
+    EXPECT_EQ(request.allowedExtensions, (QStringList{"orvelo", "zkproj"}));
+
+    panelAnswer = documents.filePath("Gala.orvelo");
+    manager->saveProjectWithPanel(playlist, [&](bool saved) { result = saved; });
+    EXPECT_EQ(result, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->currentProjectName(), "Gala");
+
+    manager->saveProjectWithPanel(playlist, [](bool) {});
+    EXPECT_EQ(panelRequests.last().proposedFileName, "Gala.orvelo");
+}
+
+TEST_F(ProjectManagerTest, OpeningAppliesSettingsFirstThenReplacesThePlaylist) {
+    settings.oscPort.set(9100);
+    playlist.addItems({QUrl::fromLocalFile(mediaFile("a.mov"))});
+    const QString path = documents.filePath("file name.zkproj");
+    ASSERT_TRUE(manager->saveProject("Document Name", playlist, path));
+    settings.oscPort.set(9000);
+
+    PlaylistManager other;
+    other.addItems({QUrl::fromLocalFile(mediaFile("b.mov")), QUrl::fromLocalFile(mediaFile("c.mov"))});
+    other.setCurrentIndex(1);
+    other.selectItem(1);
+    QList<QString> order;
+    QObject::connect(&sync, &ProjectSettingsSync::reportChanged, [&] { order << "settings"; });
+    QObject::connect(&other, &PlaylistManager::itemsChanged, [&] { order << "playlist"; });
+
+    ASSERT_TRUE(manager->loadProject(path, other));
+    EXPECT_EQ(other.items().size(), 2);  // nothing changes before the next main-loop turn
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order.first(), "settings");
+    EXPECT_EQ(settings.oscPort.value(), 9100);
+    EXPECT_EQ(other.items().size(), 1);
+    EXPECT_EQ(other.currentIndex(), -1);
+    EXPECT_EQ(other.selectedIndex(), -1);
+    EXPECT_TRUE(other.selectedIndices().empty());
+    EXPECT_EQ(manager->currentProjectName(), "Document Name");
+    EXPECT_EQ(settings.lastOpenedProjectPath.value(), path);
+}
+
+TEST_F(ProjectManagerTest, APairedBackupTakesOnlyThePlaylist) {
+    settings.oscPort.set(9100);
+    ASSERT_TRUE(manager->saveProject("Show", playlist, documents.filePath("Show.orvelo")));
+    settings.oscPort.set(9000);
+    pairedBackup = true;
+    ASSERT_TRUE(manager->loadProject(documents.filePath("Show.orvelo"), playlist));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings.oscPort.value(), 9000);
+    EXPECT_FALSE(sync.report().hasRemote);
+}
+
+TEST_F(ProjectManagerTest, AFailedOpenChangesNothing) {
+    playlist.addItems({QUrl::fromLocalFile(mediaFile("a.mov"))});
+    QFile broken(documents.filePath("broken.orvelo"));
+    broken.open(QIODevice::WriteOnly);
+    broken.write(R"({"name":"x","createdDate":0,"modifiedDate":0,"clips":[{"id":"nope"}]})");
+    broken.close();
+
+    log::Recorder recorder;
+    EXPECT_FALSE(manager->loadProject(broken.fileName(), playlist));
+    EXPECT_FALSE(manager->loadProject(documents.filePath("absent.orvelo"), playlist));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(playlist.items().size(), 1);
+    EXPECT_FALSE(manager->currentProjectName());
+    ASSERT_EQ(recorder.lines().size(), 2u);
+    EXPECT_EQ(recorder.lines()[0], "Failed to load project: clip 1: “id” is not a UUID");
+    EXPECT_TRUE(recorder.lines()[1].starts_with("Failed to load project: "));
+}
+
+TEST_F(ProjectManagerTest, StableDatesMakeEqualPlaylistsEqualDocuments) {
+    fillEveryKindOfRow();
+    const ProjectFile file = manager->makeProjectFile("Mirror", playlist, true);
+    EXPECT_EQ(file.createdDate, -978307200.0);
+    EXPECT_EQ(file.modifiedDate, -978307200.0);
+    QString error;
+    EXPECT_EQ(file.encode(&error), manager->makeProjectFile("Mirror", playlist, true).encode(&error));
+    EXPECT_TRUE(file.encode(&error)->contains("\"createdDate\":-978307200"));
+    EXPECT_EQ(file.settings, registry.snapshot());
+}
+
+TEST_F(ProjectManagerTest, NewProjectForgetsTheCurrentOne) {
+    ASSERT_TRUE(manager->saveProject("Show", playlist, std::nullopt));
+    QCoreApplication::processEvents();
+    manager->setHasUnsavedChanges(true);
+    manager->newProject();
+    EXPECT_FALSE(manager->currentProjectName());
+    EXPECT_FALSE(manager->currentProjectPath());
+    EXPECT_FALSE(manager->hasUnsavedChanges());
+}
+
+}  // namespace
+}  // namespace orvelo
