@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStandardPaths>
 
 namespace orvelo {
 
@@ -20,6 +21,8 @@ ProjectSavePanel projectSaveDialog(QWidget* parent) {
         for (const QString& extension : request.allowedExtensions) patterns << QStringLiteral("*.") + extension;
         dialog->setNameFilter(QStringLiteral("ORVELO project (%1)").arg(patterns.join(QLatin1Char(' '))));
         dialog->setDefaultSuffix(request.allowedExtensions.value(0));
+        // Projects are saved to Documents unless the operator goes elsewhere.
+        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         dialog->selectFile(request.proposedFileName);
         dialog->setLabelText(QFileDialog::FileName, request.nameFieldLabel);
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
