@@ -1,29 +1,32 @@
-#include "countdown/MainWindowRescue.h"
-#include "settings/AppSettings.h"
-#include "settings/ProjectSettingsSync.h"
-#include "sync/SyncEngine.h"
+#include "app/AppServices.h"
+#include "app/BrennascopeApp.h"
+#include "app/BuildInfo.h"
+#include "app/DocumentHandoff.h"
+#include "sync/SyncSandbox.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    orvelo::setPlayoutEnvironment();
+    QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvelo"));
+    QCoreApplication::setApplicationVersion(orvelo::kOrveloVersion);
 
-    auto& settings = orvelo::AppSettings::shared();
-    static const orvelo::QtScreenProvider screens;
-    static const orvelo::MainWindowRescue rescue(settings, screens);
-    settings.setMainWindowRescue([] {
-        if (const auto programScreen = rescue.programOutputScreen()) rescue.evictMainWindow(*programScreen);
-    });
+    // A copy with this instance number already runs: it opens the files instead.
+    const QList<QUrl> documents = orvelo::documentsFromArguments(QCoreApplication::arguments(), QDir::currentPath());
+    orvelo::DocumentHandoff handoff(orvelo::DocumentHandoff::serverNameForInstance(orvelo::SyncSandbox::instance()));
+    if (handoff.handOffToRunningCopy(documents)) return 0;
+    handoff.listen();
 
-    auto& settingsSync = orvelo::ProjectSettingsSync::shared();
-    settingsSync.setPairedBackupCheck([] { return orvelo::SyncEngine::shared().isPairedBackup(); });
-    settingsSync.start();
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ORVELO"));
-    window.resize(1280, 900);
-    window.show();
-    return app.exec();
+    orvelo::BrennascopeApp brennascope(orvelo::AppServices::shared());
+    brennascope.buildScenes();
+    brennascope.showMainWindow();
+    QObject::connect(&handoff, &orvelo::DocumentHandoff::documentsReceived, &application,
+                     [&brennascope](const QList<QUrl>& received) {
+                         brennascope.openDocuments(received);
+                         brennascope.showMainWindow();
+                     });
+    brennascope.openDocuments(documents);
+    return application.exec();
 }

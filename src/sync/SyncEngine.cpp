@@ -23,4 +23,30 @@ void SyncEngine::setPairing(std::optional<SyncPairing> pairing) {
     if (changed) emit pairingChanged();
 }
 
+void SyncEngine::configure(bool enabled, const QString& interfaceName) {
+    enabled_ = enabled;
+    interfaceName_ = interfaceName;
+    emit configurationChanged();
+}
+
+void SyncEngine::setLocalOutputKindProvider(TextProvider provider) {
+    std::lock_guard lock(providerMutex_);
+    localOutputKindProvider_ = std::move(provider);
+}
+
+void SyncEngine::setLocalGenlockProvider(TextProvider provider) {
+    std::lock_guard lock(providerMutex_);
+    localGenlockProvider_ = std::move(provider);
+}
+
+QString SyncEngine::localOutputKind() const {
+    std::lock_guard lock(providerMutex_);
+    return localOutputKindProvider_();
+}
+
+QString SyncEngine::localGenlock() const {
+    std::lock_guard lock(providerMutex_);
+    return localGenlockProvider_();
+}
+
 }  // namespace orvelo

@@ -1,11 +1,14 @@
 #pragma once
 
 // The Primary/Backup link as the rest of the application sees it. For now it holds the
-// pairing record only; the link itself is built on top of this object.
+// pairing record, the link's configuration and the two providers the link reports to
+// its peer; the link itself is built on top of this object.
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <mutex>
 #include <optional>
 
 namespace orvelo {
@@ -22,6 +25,8 @@ struct SyncPairing {
 class SyncEngine : public QObject {
     Q_OBJECT
 public:
+    using TextProvider = std::function<QString()>;
+
     static SyncEngine& shared();
 
     const std::optional<SyncPairing>& pairing() const { return pairing_; }
@@ -29,11 +34,30 @@ public:
     // Present pairing whose role is backup.
     bool isPairedBackup() const { return pairing_ && pairing_->role == SyncRole::backup; }
 
+    // Switches the control link on or off and binds it to the named network interface.
+    void configure(bool enabled, const QString& interfaceName);
+    bool isEnabled() const { return enabled_; }
+    const QString& interfaceName() const { return interfaceName_; }
+
+    // What the peer is told about this machine's output kind and genlock state. The link
+    // asks on its own thread, so the providers are swapped and called under a lock.
+    void setLocalOutputKindProvider(TextProvider provider);
+    void setLocalGenlockProvider(TextProvider provider);
+    QString localOutputKind() const;
+    QString localGenlock() const;
+
 signals:
     void pairingChanged();
+    void configurationChanged();
 
 private:
     std::optional<SyncPairing> pairing_;
+    bool enabled_ = false;
+    QString interfaceName_;
+
+    mutable std::mutex providerMutex_;
+    TextProvider localOutputKindProvider_ = [] { return QStringLiteral("none"); };
+    TextProvider localGenlockProvider_ = [] { return QStringLiteral("n/a"); };
 };
 
 }  // namespace orvelo

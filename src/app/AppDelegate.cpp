@@ -1,0 +1,96 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppNotifier.h"
+#include "app/AppTermination.h"
+#include "app/EngineHooks.h"
+#include "app/TerminationGate.h"
+#include "log/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace orvelo {
+namespace {
+
+AppDelegate* installedDelegate = nullptr;
+
+bool isProjectFile(const QUrl& url) {
+    const QString extension = QFileInfo(url.path()).suffix().toLower();
+    return extension == QLatin1String("orvelo") || extension == QLatin1String("zkproj");
+}
+
+}  // namespace
+
+QUrl AppDelegate::pendingOpenURL;
+int AppDelegate::documentOpenCount = 0;
+
+AppDelegate::AppDelegate(TerminationGate& gate, AppNotifier& notifier, QObject* parent)
+    : QObject(parent), gate_(gate), notifier_(notifier) {
+    installedDelegate = this;
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Only this delegate decides when the application ends.
+        application->setQuitOnLastWindowClosed(false);
+        connect(application, &QGuiApplication::commitDataRequest, this, &AppDelegate::sessionEnding);
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    }
+}
+
+AppDelegate::~AppDelegate() {
+    if (installedDelegate == this) installedDelegate = nullptr;
+}
+
+void AppDelegate::terminate() {
+    if (installedDelegate)
+        installedDelegate->requestTermination();
+    else
+        QCoreApplication::quit();
+}
+
+void AppDelegate::requestTermination() {
+    if (!applicationShouldTerminate()) return;
+    applicationWillTerminate();
+    quitApplication();
+}
+
+void AppDelegate::sessionEnding(QSessionManager& manager) {
+    if (!applicationShouldTerminate()) manager.cancel();
+}
+
+bool AppDelegate::applicationShouldTerminate() {
+    if (gate_.confirmQuit) return gate_.confirmQuit();
+    log::line("QUIT-GATE", "applicationShouldTerminate — no confirm handler");
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    AppTermination::setFlag();
+    EngineHooks::shared().shutdownOutputDevice();
+}
+
+void AppDelegate::openDocuments(const QList<QUrl>& urls) {
+    for (auto url = urls.crbegin(); url != urls.crend(); ++url) {
+        if (!isProjectFile(*url)) continue;
+        log::line("OPEN-FILE", url->path().toStdString());
+        ++documentOpenCount;
+        pendingOpenURL = *url;
+        emit notifier_.openRecentProject(*url);
+        return;
+    }
+}
+
+QList<QUrl> documentsFromArguments(const QStringList& arguments, const QString& workingFolder) {
+    QList<QUrl> documents;
+    const QDir base(workingFolder);
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) continue;
+        documents.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
+    }
+    return documents;
+}
+
+}  // namespace orvelo

@@ -1,0 +1,59 @@
+#pragma once
+
+// Receives the application's life-cycle calls: may it quit, it is about to quit, open
+// these documents. Every way of quitting (the Quit command, the main window's close
+// button, the desktop session ending) runs the same quit check.
+
+#include <QCoreApplication>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class QSessionManager;
+
+namespace orvelo {
+
+class AppNotifier;
+class TerminationGate;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // The project document last asked to open that the main window has not opened yet.
+    static QUrl pendingOpenURL;
+    // How many project documents were asked to open during this run.
+    static int documentOpenCount;
+
+    // Registers itself as the application's delegate for its lifetime.
+    AppDelegate(TerminationGate& gate, AppNotifier& notifier, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Asks the installed delegate to quit; without one the application just quits.
+    static void terminate();
+
+    // How the application finally ends once the quit check allowed it.
+    std::function<void()> quitApplication = [] { QCoreApplication::quit(); };
+
+    bool applicationShouldTerminate();
+    // Runs once, however the application ends.
+    void applicationWillTerminate();
+    // The last project file (".orvelo" or ".zkproj", any case) of the list opens; other
+    // files are ignored.
+    void openDocuments(const QList<QUrl>& urls);
+
+private:
+    void requestTermination();
+    void sessionEnding(QSessionManager& manager);
+
+    TerminationGate& gate_;
+    AppNotifier& notifier_;
+    bool terminated_ = false;
+};
+
+// The files named on a command line (options and the program name left out), as absolute
+// file URLs resolved against the given working folder.
+QList<QUrl> documentsFromArguments(const QStringList& arguments, const QString& workingFolder);
+
+}  // namespace orvelo

@@ -1,0 +1,10 @@
+#include "app/AppNotifier.h"
+
+namespace orvelo {
+
+AppNotifier& AppNotifier::shared() {
+    static AppNotifier notifier;
+    return notifier;
+}
+
+}  // namespace orvelo

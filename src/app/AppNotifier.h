@@ -1,0 +1,32 @@
+#pragma once
+
+// The application's notifications between components: one signal per notification name,
+// on one shared object. Menus and a few components post; the main window observes.
+// Everything is posted and received on the main thread.
+
+#include <QObject>
+#include <QUrl>
+
+namespace orvelo {
+
+class AppNotifier : public QObject {
+    Q_OBJECT
+public:
+    static AppNotifier& shared();
+
+signals:
+    void newProject();
+    void openProject();
+    void openRecentProject(const QUrl& projectFile);
+    void saveProject();
+    void saveProjectAs();
+    void muteAllChannels();
+    void transcodeReloadCurrentClip();
+    void openTranscode();
+    void orveloAddFiles();
+    void orveloAddWebPage();
+    void orveloDuplicateSelectedClip();
+    void orveloRemoteUpdateCheck();
+};
+
+}  // namespace orvelo

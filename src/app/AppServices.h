@@ -1,0 +1,48 @@
+#pragma once
+
+// The long-lived services the application object starts, in one place so that tests can
+// start the application on their own stores and without a desktop bus.
+
+#include <functional>
+
+namespace orvelo {
+
+class AppNotifier;
+class AppSettings;
+class CountdownSurfaceCoordinator;
+class LTCReceiver;
+class PersistenceController;
+class PlayoutActivity;
+class ProjectSettingsSync;
+class RecentProjectsStore;
+class SettingsNavigation;
+class SleepPreventer;
+class SyncEngine;
+class TerminationGate;
+class UserDefaults;
+struct EngineHooks;
+
+struct AppServices {
+    // The application's own services on the standard user defaults.
+    static AppServices shared();
+
+    UserDefaults& store;
+    AppSettings& settings;
+    AppNotifier& notifier;
+    TerminationGate& terminationGate;
+    SyncEngine& syncEngine;
+    ProjectSettingsSync& settingsSync;
+    SleepPreventer& sleepPreventer;
+    PlayoutActivity& playoutActivity;
+    EngineHooks& engineHooks;
+    CountdownSurfaceCoordinator& countdown;
+    LTCReceiver& ltcReceiver;
+    SettingsNavigation& settingsNavigation;
+    // Created when start-up reaches them: they load their stores.
+    std::function<PersistenceController&()> persistence;
+    std::function<RecentProjectsStore&()> recentProjects;
+    // This copy's instance number on this machine; above 1 is preview-only.
+    int instance = 1;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,75 @@
+#pragma once
+
+// The application object: runs the start-up sequence once, in its fixed order, then
+// builds the main window with its menus; the Settings window is built on first request.
+
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "core/AppTime.h"
+#include "countdown/MainWindowRescue.h"
+#include "countdown/ScreenProvider.h"
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+namespace orvelo {
+
+class AppMenus;
+class MainWindow;
+class PersistenceController;
+class RecentProjectsStore;
+class SettingsView;
+class UpdateChecker;
+struct UpdateCheckResult;
+
+// Environment of the process that outside libraries read at launch. Called first in
+// main(), before any thread exists: setting the environment is not thread-safe.
+void setPlayoutEnvironment();
+
+class BrennascopeApp {
+public:
+    explicit BrennascopeApp(AppServices services);
+    ~BrennascopeApp();
+    BrennascopeApp(const BrennascopeApp&) = delete;
+    BrennascopeApp& operator=(const BrennascopeApp&) = delete;
+
+    // The main window with its menus; shown by showMainWindow().
+    void buildScenes();
+    void showMainWindow();
+    MainWindow* mainWindow() const { return mainWindow_.get(); }
+    AppMenus* menus() const { return menus_; }
+
+    // Opens or fronts the Settings window.
+    void showSettingsWindow();
+    SettingsView* settingsWindow() const;
+    // Opens Settings on the Help tab's guide.
+    void showGuide();
+
+    // Files given on the command line or by a later launch.
+    void openDocuments(const QList<QUrl>& documents);
+
+    AppDelegate& appDelegate() { return appDelegate_; }
+    UpdateChecker& updater() const { return *updaterController_; }
+    bool reviewMode() const;
+
+private:
+    void startUp();
+    void presentUpdateResult(const UpdateCheckResult& result);
+
+    AppServices services_;
+    QtScreenProvider screens_;
+    MainWindowRescue mainWindowRescue_;
+    AppDelegate appDelegate_;
+    PersistenceController* persistenceController_ = nullptr;
+    std::unique_ptr<UpdateChecker> updaterController_;
+    RecentProjectsStore* recentProjects_ = nullptr;
+    std::unique_ptr<MainWindow> mainWindow_;
+    AppMenus* menus_ = nullptr;
+    QPointer<SettingsView> settingsWindow_;
+    Scheduler::TaskId firstUpdateCheck_ = 0;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,88 @@
+#include "app/DocumentHandoff.h"
+
+#include "log/Log.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace orvelo {
+namespace {
+
+constexpr int kConnectTimeoutMs = 1000;
+// Far above any real list of paths; a larger message is not ours.
+constexpr qint64 kMaximumMessageBytes = 1024 * 1024;
+
+void logHandoff(const QString& message) {
+    log::line("OPEN-FILE", message.toStdString());
+}
+
+}  // namespace
+
+QString DocumentHandoff::serverNameForInstance(int instance) {
+    return QStringLiteral("orvelo-%1-instance-%2").arg(getuid()).arg(instance);
+}
+
+DocumentHandoff::DocumentHandoff(QString serverName, QObject* parent)
+    : QObject(parent), serverName_(std::move(serverName)) {}
+
+bool DocumentHandoff::handOffToRunningCopy(const QList<QUrl>& documents) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
+    QJsonArray paths;
+    for (const QUrl& document : documents) paths.append(document.toLocalFile());
+    socket.write(QJsonDocument(paths).toJson(QJsonDocument::Compact));
+    socket.flush();
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectTimeoutMs);
+    return true;
+}
+
+bool DocumentHandoff::listen() {
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // Nobody answered: a socket left by a copy that crashed is stale.
+    QLocalServer::removeServer(serverName_);
+    if (!server_->listen(serverName_)) {
+        logHandoff(QStringLiteral("cannot accept files from later launches: ") + server_->errorString());
+        return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, &DocumentHandoff::accept);
+    return true;
+}
+
+void DocumentHandoff::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // The sender may have written and gone before this turn of the loop.
+        if (socket->state() == QLocalSocket::UnconnectedState) {
+            readMessage(socket);
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { readMessage(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [socket] {
+            if (socket->bytesAvailable() > kMaximumMessageBytes) socket->abort();
+        });
+    }
+}
+
+void DocumentHandoff::readMessage(QLocalSocket* socket) {
+    socket->deleteLater();
+    const QByteArray message = socket->read(kMaximumMessageBytes);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(message, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        logHandoff(QStringLiteral("ignored a malformed message from another launch"));
+        return;
+    }
+    QList<QUrl> documents;
+    for (const QJsonValue& path : document.array())
+        if (path.isString() && QDir::isAbsolutePath(path.toString())) documents.append(QUrl::fromLocalFile(path.toString()));
+    emit documentsReceived(documents);
+}
+
+}  // namespace orvelo

@@ -1,0 +1,40 @@
+#pragma once
+
+// One running copy per instance number and user: a second launch hands the files it was
+// given to the running copy (which opens them and comes to the front) and ends.
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace orvelo {
+
+class DocumentHandoff : public QObject {
+    Q_OBJECT
+public:
+    // Distinct per user and per instance number, so that a preview copy runs beside the
+    // main one.
+    static QString serverNameForInstance(int instance);
+
+    explicit DocumentHandoff(QString serverName, QObject* parent = nullptr);
+
+    // True when a running copy took the files (an empty list just brings it forward).
+    bool handOffToRunningCopy(const QList<QUrl>& documents);
+    // Becomes the running copy; false (with a log line) when the name cannot be taken.
+    bool listen();
+
+signals:
+    void documentsReceived(const QList<QUrl>& documents);
+
+private:
+    void accept();
+    void readMessage(QLocalSocket* socket);
+
+    const QString serverName_;
+    QLocalServer* server_ = nullptr;
+};
+
+}  // namespace orvelo

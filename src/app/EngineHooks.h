@@ -1,0 +1,26 @@
+#pragma once
+
+// The few engine calls the application shell makes, reached through hooks that the player
+// fills in when it is linked in. Until then the shell runs without an engine: the cursor
+// setting is only remembered, the genlock state reads "no answer" and there is no output
+// device to shut down.
+
+#include <QString>
+
+#include <functional>
+
+namespace orvelo {
+
+struct EngineHooks {
+    static EngineHooks& shared();
+
+    // zk_set_hide_cursor_on_external
+    std::function<void(bool hide)> setHideCursorOnExternal = [](bool) {};
+    // zk_get_genlock_status: 1 locked (reference text in the buffer), 0 unlocked, else no answer.
+    std::function<int(const QString& outputStableId, char* buffer, int bufferSize)> genlockStatus =
+        [](const QString&, char*, int) { return -1; };
+    // The current player's shutdownAJADevice(), when a player exists.
+    std::function<void()> shutdownOutputDevice = [] {};
+};
+
+}  // namespace orvelo

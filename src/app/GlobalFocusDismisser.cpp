@@ -1,0 +1,42 @@
+#include "app/GlobalFocusDismisser.h"
+
+#include "app/ClickMonitor.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace orvelo {
+namespace {
+
+ClickMonitor* installedMonitor = nullptr;
+
+bool landsOnTextControl(const QWidget* hit) {
+    for (const QWidget* widget = hit; widget; widget = widget->parentWidget())
+        if (isTextControl(widget)) return true;
+    return false;
+}
+
+void dismissTextEditing(QWidget* window, QWidget* hit) {
+    if (!window || !isTextControl(window->focusWidget())) return;
+    if (landsOnTextControl(hit)) return;
+    // After the click reached its target: a button that took the focus already ended the edit.
+    QTimer::singleShot(0, window, [window = QPointer(window)] {
+        if (!window) return;
+        QWidget* focused = window->focusWidget();
+        if (isTextControl(focused)) focused->clearFocus();
+    });
+}
+
+}  // namespace
+
+void GlobalFocusDismisser::install() {
+    if (installedMonitor) return;
+    installedMonitor = new ClickMonitor(dismissTextEditing);
+}
+
+const ClickMonitor* GlobalFocusDismisser::monitor() {
+    return installedMonitor;
+}
+
+}  // namespace orvelo

@@ -1,0 +1,159 @@
+#include "app/InterfaceScaling.h"
+
+#include <QFontDatabase>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace orvelo {
+namespace {
+
+const char* const kScaleProperty = "orvelo.uiFontScaleValue";
+const char* const kControlSizeProperty = "orvelo.controlSize";
+
+// Qt's point is 1/72 inch, i.e. 4/3 device-independent pixels at the standard 96 dpi.
+constexpr double kQtPointsPerDesignPoint = 72.0 / 96.0;
+
+// Minimum height of each control size in design points, smallest first.
+constexpr std::array<int, 5> kControlHeights{16, 19, 22, 28, 36};
+
+double baseSize(TextStyle style) {
+    switch (style) {
+    case TextStyle::largeTitle: return 26;
+    case TextStyle::title: return 22;
+    case TextStyle::title2: return 17;
+    case TextStyle::title3: return 15;
+    case TextStyle::headline: return 13;
+    case TextStyle::subheadline: return 11;
+    case TextStyle::body: return 13;
+    case TextStyle::callout: return 12;
+    case TextStyle::footnote:
+    case TextStyle::caption:
+    case TextStyle::caption2: return 10;
+    }
+    return kDefaultTextSize;
+}
+
+// The platform's own font of a text style: the base size, the headline in bold.
+QFont platformStyleFont(TextStyle style, std::optional<FontDesign> design) {
+    const auto weight = style == TextStyle::headline ? std::optional(QFont::Bold) : std::nullopt;
+    return systemFont(baseSize(style), weight, design);
+}
+
+// Re-applies one scaled request of a widget when its window's scale changes. One binding
+// per widget and kind; a later request of the same kind replaces the earlier one.
+class ScaleBinding final : public QObject {
+public:
+    ScaleBinding(QWidget* widget, const char* kind, std::function<void(QWidget*)> apply)
+        : QObject(widget), apply_(std::move(apply)) {
+        setObjectName(QString::fromLatin1(kind));
+    }
+    void reapply() { apply_(static_cast<QWidget*>(parent())); }
+
+    // Not a Q_OBJECT (private to this file), so found by its C++ type.
+    static QList<ScaleBinding*> bindingsUnder(QWidget* root, Qt::FindChildOptions options) {
+        QList<ScaleBinding*> bindings;
+        for (QObject* child : root->findChildren<QObject*>(QString(), options))
+            if (auto* binding = dynamic_cast<ScaleBinding*>(child)) bindings.append(binding);
+        return bindings;
+    }
+
+    static void bind(QWidget* widget, const char* kind, std::function<void(QWidget*)> apply) {
+        for (auto* existing : bindingsUnder(widget, Qt::FindDirectChildrenOnly))
+            if (existing->objectName() == QLatin1String(kind)) delete existing;
+        auto* binding = new ScaleBinding(widget, kind, std::move(apply));
+        binding->reapply();
+    }
+
+private:
+    std::function<void(QWidget*)> apply_;
+};
+
+}  // namespace
+
+QFont systemFont(double designPoints, std::optional<QFont::Weight> weight, std::optional<FontDesign> design) {
+    QFont font = design == FontDesign::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                                  : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (design == FontDesign::serif) {
+        font.setFamily(QStringLiteral("serif"));
+        font.setStyleHint(QFont::Serif);
+    }
+    font.setPointSizeF(designPoints * kQtPointsPerDesignPoint);
+    font.setWeight(weight.value_or(QFont::Normal));
+    return font;
+}
+
+double designPointSize(const QFont& font) {
+    return font.pointSizeF() / kQtPointsPerDesignPoint;
+}
+
+QFont ScaledStyleFont::resolved() const {
+    if (scale == 1.0) {
+        QFont font = platformStyleFont(style, design);
+        if (weight) font.setWeight(*weight);
+        return font;
+    }
+    const auto effectiveWeight = weight ? weight : (style == TextStyle::headline ? std::optional(QFont::DemiBold) : std::nullopt);
+    return systemFont(baseSize(style) * scale, effectiveWeight, design);
+}
+
+QFont ScaledSizeFont::resolved() const {
+    return systemFont(size * scale, weight, design);
+}
+
+ControlSize ScaledControlSize::resolved() const {
+    if (scale <= 1.0) return base;
+    const int steps = scale < 1.5 ? 1 : 2;
+    return ControlSize(std::min(int(base) + steps, int(ControlSize::extraLarge)));
+}
+
+double uiFontScaleValue(const QWidget* widget) {
+    for (const QWidget* current = widget; current; current = current->parentWidget()) {
+        const QVariant value = current->property(kScaleProperty);
+        if (value.isValid()) return value.toDouble();
+    }
+    return 1.0;
+}
+
+double scaleFactor(UIFontScale scale) {
+    return scale == UIFontScale::x1_25 ? 1.25 : 1.0;
+}
+
+void appFontScale(QWidget* root, UIFontScale scale) {
+    const double factor = scaleFactor(scale);
+    root->setProperty(kScaleProperty, factor);
+    // An empty font inherits everything: the platform default comes back at 1.0.
+    root->setFont(factor == 1.0 ? QFont() : systemFont(kDefaultTextSize * factor));
+    for (auto* binding : ScaleBinding::bindingsUnder(root, Qt::FindChildrenRecursively)) binding->reapply();
+}
+
+void scaledFont(QWidget* widget, TextStyle style, std::optional<FontDesign> design,
+                std::optional<QFont::Weight> weight) {
+    ScaleBinding::bind(widget, "font", [=](QWidget* target) {
+        target->setFont(ScaledStyleFont{uiFontScaleValue(target), style, design, weight}.resolved());
+    });
+}
+
+void scaledFont(QWidget* widget, double size, std::optional<QFont::Weight> weight, std::optional<FontDesign> design) {
+    ScaleBinding::bind(widget, "font", [=](QWidget* target) {
+        target->setFont(ScaledSizeFont{uiFontScaleValue(target), size, weight, design}.resolved());
+    });
+}
+
+void scaledControlSize(QWidget* widget, ControlSize base) {
+    ScaleBinding::bind(widget, "controlSize", [=](QWidget* target) {
+        const ControlSize size = ScaledControlSize{uiFontScaleValue(target), base}.resolved();
+        target->setProperty(kControlSizeProperty, int(size));
+        target->setMinimumHeight(kControlHeights[std::size_t(size)]);
+    });
+}
+
+std::optional<ControlSize> controlSize(const QWidget* widget) {
+    const QVariant value = widget->property(kControlSizeProperty);
+    return value.isValid() ? std::optional(ControlSize(value.toInt())) : std::nullopt;
+}
+
+}  // namespace orvelo

@@ -1,0 +1,24 @@
+#pragma once
+
+// Carries the main window's quit confirmation to the application delegate, and turns the
+// main window's close button into a quit request.
+
+#include <QObject>
+
+#include <functional>
+
+namespace orvelo {
+
+class TerminationGate : public QObject {
+    Q_OBJECT
+public:
+    static TerminationGate& shared();
+
+    // Installed by the main window: true lets the application quit.
+    std::function<bool()> confirmQuit;
+
+    // Asks the application to terminate, through the delegate's quit check.
+    void closeButtonPressed();
+};
+
+}  // namespace orvelo

@@ -1,0 +1,25 @@
+#pragma once
+
+// The version texts the update checker shows: the display version followed by the
+// build number in parentheses.
+
+#include <QString>
+
+namespace orvelo {
+
+class UpdateVersionDisplay {
+public:
+    static UpdateVersionDisplay& shared();
+
+    // "1.4 (166)"; the version alone when the build is empty.
+    static QString label(const QString& version, const QString& build);
+
+    // For an available update: rewrites the installed display version to its label and
+    // answers the update's label.
+    QString formatUpdateVersion(const QString& updateDisplayVersion, const QString& updateVersion,
+                                QString& installedDisplayVersion, const QString& installedBundleVersion) const;
+    // For the installed version shown alone.
+    QString formatInstalledVersion(const QString& displayVersion, const QString& bundleVersion) const;
+};
+
+}  // namespace orvelo

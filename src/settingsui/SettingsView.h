@@ -1,0 +1,45 @@
+#pragma once
+
+// The Settings window's content: a sidebar of tabs and the selected tab's page. It takes
+// the tab that another window requested through SettingsNavigation when it is shown and
+// whenever the request changes, then clears the request.
+
+#include "settingsui/SettingsNavigation.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace orvelo {
+
+class AppSettings;
+
+class SettingsView final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsView(SettingsNavigation& navigation, AppSettings& settings, QWidget* parent = nullptr);
+
+    SettingsTab selection() const { return selection_; }
+    // The Help tab's sub-tab last requested; the Help page shows it.
+    std::optional<HelpSubTab> helpSubTab() const { return helpSubTab_; }
+    void select(SettingsTab tab);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void takeRequest();
+    void applyScale();
+
+    SettingsNavigation& navigation_;
+    AppSettings& settings_;
+    SettingsTab selection_ = SettingsTab::general;
+    std::optional<HelpSubTab> helpSubTab_;
+    QList<QPushButton*> tabButtons_;
+    QLabel* pageTitle_;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,126 @@
+// A second launch hands its files to the running copy: over a real local socket, and with
+// the real program started twice.
+#include "app/DocumentHandoff.h"
+#include "log/Log.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace orvelo {
+namespace {
+
+QString uniqueServerName() {
+    return QStringLiteral("orvelo-test-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+TEST(DocumentHandoff, ASecondLaunchHandsItsFilesToTheRunningCopy) {
+    const QString name = uniqueServerName();
+    DocumentHandoff running(name);
+    DocumentHandoff later(name);
+    EXPECT_FALSE(running.handOffToRunningCopy({}));  // nobody runs yet
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &DocumentHandoff::documentsReceived);
+
+    const QList<QUrl> files{QUrl::fromLocalFile("/shows/A.orvelo"), QUrl::fromLocalFile("/shows/B b.zkproj")};
+    EXPECT_TRUE(later.handOffToRunningCopy(files));
+    EXPECT_TRUE(later.handOffToRunningCopy({}));
+    QTRY_COMPARE(received.count(), 2);
+    EXPECT_EQ(received[0][0].value<QList<QUrl>>(), files);
+    EXPECT_TRUE(received[1][0].value<QList<QUrl>>().isEmpty());
+}
+
+TEST(DocumentHandoff, MalformedMessagesAndRelativePathsAreIgnored) {
+    const QString name = uniqueServerName();
+    DocumentHandoff running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &DocumentHandoff::documentsReceived);
+    log::Recorder recorder;
+
+    for (const QByteArray& message : {QByteArray("{\"not\":\"a list\"}"), QByteArray("garbage"),
+                                      QByteArray(R"(["relative/Show.orvelo", 3, "/shows/Kept.orvelo"])")}) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(message);
+        socket.flush();
+        socket.disconnectFromServer();
+    }
+    QTRY_COMPARE(received.count(), 1);
+    EXPECT_EQ(received[0][0].value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile("/shows/Kept.orvelo")});
+    QTRY_COMPARE(recorder.linesTagged("[OPEN-FILE]").size(), 2u);
+}
+
+TEST(DocumentHandoff, AStaleSocketOfACrashedCopyDoesNotBlockTheNextLaunch) {
+    const QString name = uniqueServerName();
+    {
+        DocumentHandoff crashed(name);
+        ASSERT_TRUE(crashed.listen());
+    }
+    DocumentHandoff next(name);
+    EXPECT_FALSE(next.handOffToRunningCopy({}));
+    EXPECT_TRUE(next.listen());
+}
+
+// The program itself: started on the offscreen platform with its own folders.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QTemporaryDir& home, int instance) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        environment.insert("XDG_DATA_HOME", home.filePath("data"));
+        environment.insert("XDG_RUNTIME_DIR", home.path());  // private (0700), as the platform expects
+        environment.insert("ZK_SYNC_INSTANCE", QString::number(instance));
+        environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+    }
+    ~ProgramRun() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    void start(const QStringList& arguments) { process.start(QStringLiteral(ORVELO_EXECUTABLE), arguments); }
+    // Reads standard error until a line with the text appears or the time is up.
+    bool waitForLine(const QString& text, int timeoutMs = 10000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            output += QString::fromUtf8(process.readAllStandardError());
+            if (output.contains(text)) return true;
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+    QProcess process;
+    QString output;
+};
+
+TEST(Program, StartsUpInOrderAndOpensTheFilesOfALaterLaunch) {
+    QTemporaryDir home;
+    // A private instance number keeps parallel runs apart; above 1 it is preview-only.
+    const int instance = 1000 + int(QCoreApplication::applicationPid() % 100000);
+    ProgramRun first(home, instance);
+    first.start({});
+    ASSERT_TRUE(first.waitForLine("[SYNC-SANDBOX]")) << first.output.toStdString();
+    const qsizetype appInit = first.output.indexOf("[APP INIT] Brennascope Started at ");
+    ASSERT_GE(appInit, 0) << first.output.toStdString();
+    EXPECT_LT(appInit, first.output.indexOf(QStringLiteral("[SYNC-SANDBOX] instance %1: preview-only").arg(instance)));
+
+    ProgramRun second(home, instance);
+    second.start({"Show.orvelo", home.filePath("Other.ZKPROJ")});
+    ASSERT_TRUE(second.process.waitForFinished(10000));
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_FALSE(QString::fromUtf8(second.process.readAllStandardError()).contains("[APP INIT]"));
+    EXPECT_TRUE(first.waitForLine("[OPEN-FILE] " + home.filePath("Other.ZKPROJ"))) << first.output.toStdString();
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,108 @@
+// Text and control sizes at the two interface scales, and their re-sizing when a window's
+// scale changes.
+#include "app/InterfaceScaling.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace orvelo {
+namespace {
+
+TEST(InterfaceScaling, TextStylesAtScaleOneKeepThePlatformSizes) {
+    const std::pair<TextStyle, double> cases[] = {
+        {TextStyle::largeTitle, 26}, {TextStyle::title, 22},  {TextStyle::title2, 17},   {TextStyle::title3, 15},
+        {TextStyle::headline, 13},   {TextStyle::subheadline, 11}, {TextStyle::body, 13}, {TextStyle::callout, 12},
+        {TextStyle::footnote, 10},   {TextStyle::caption, 10}, {TextStyle::caption2, 10},
+    };
+    for (const auto& [style, size] : cases) {
+        const QFont atOne = ScaledStyleFont{1.0, style, std::nullopt, std::nullopt}.resolved();
+        EXPECT_DOUBLE_EQ(designPointSize(atOne), size) << int(style);
+        const QFont enlarged = ScaledStyleFont{1.25, style, std::nullopt, std::nullopt}.resolved();
+        EXPECT_DOUBLE_EQ(designPointSize(enlarged), size * 1.25) << int(style);
+    }
+}
+
+TEST(InterfaceScaling, HeadlineWeightsFollowTheScale) {
+    // At 1.25 the headline is semibold unless a weight is given; the body stays regular.
+    EXPECT_EQ(ScaledStyleFont({1.25, TextStyle::headline, std::nullopt, std::nullopt}).resolved().weight(), QFont::DemiBold);
+    EXPECT_EQ(ScaledStyleFont({1.25, TextStyle::body, std::nullopt, std::nullopt}).resolved().weight(), QFont::Normal);
+    EXPECT_EQ(ScaledStyleFont({1.25, TextStyle::headline, std::nullopt, QFont::Bold}).resolved().weight(), QFont::Bold);
+    // At 1.0 the platform headline, made bold when asked.
+    const QFont headlineBold = ScaledStyleFont{1.0, TextStyle::headline, std::nullopt, QFont::Bold}.resolved();
+    EXPECT_EQ(headlineBold.weight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(designPointSize(headlineBold), 13);
+}
+
+TEST(InterfaceScaling, FixedSizesScaleWithoutASpecialCaseAndKeepTheirDesign) {
+    EXPECT_DOUBLE_EQ(designPointSize(ScaledSizeFont{1.0, 11, std::nullopt, std::nullopt}.resolved()), 11);
+    EXPECT_DOUBLE_EQ(designPointSize(ScaledSizeFont{1.25, 11, std::nullopt, std::nullopt}.resolved()), 13.75);
+    const QFont digits = ScaledSizeFont{1.25, 20, QFont::DemiBold, FontDesign::monospaced}.resolved();
+    EXPECT_EQ(digits.weight(), QFont::DemiBold);
+    EXPECT_TRUE(QFontInfo(digits).fixedPitch());
+}
+
+TEST(InterfaceScaling, ControlSizesStepUpAboveScaleOne) {
+    const struct {
+        ControlSize base;
+        ControlSize atOne;
+        ControlSize enlarged;
+        ControlSize doubled;
+    } cases[] = {
+        {ControlSize::mini, ControlSize::mini, ControlSize::small, ControlSize::regular},
+        {ControlSize::small, ControlSize::small, ControlSize::regular, ControlSize::large},
+        {ControlSize::regular, ControlSize::regular, ControlSize::large, ControlSize::extraLarge},
+        {ControlSize::large, ControlSize::large, ControlSize::extraLarge, ControlSize::extraLarge},
+        {ControlSize::extraLarge, ControlSize::extraLarge, ControlSize::extraLarge, ControlSize::extraLarge},
+    };
+    for (const auto& [base, atOne, enlarged, doubled] : cases) {
+        EXPECT_EQ(ScaledControlSize({1.0, base}).resolved(), atOne);
+        EXPECT_EQ(ScaledControlSize({0.8, base}).resolved(), base);
+        EXPECT_EQ(ScaledControlSize({1.25, base}).resolved(), enlarged);
+        EXPECT_EQ(ScaledControlSize({1.5, base}).resolved(), doubled);
+    }
+}
+
+TEST(InterfaceScaling, AWindowsScaleReachesItsWidgetsAndResizesThemWhenItChanges) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* callout = new QLabel("callout", &window);
+    auto* plain = new QLabel("plain", &window);
+    auto* button = new QPushButton("Go", &window);
+    layout->addWidget(callout);
+    layout->addWidget(plain);
+    layout->addWidget(button);
+    QWidget outside;
+
+    EXPECT_DOUBLE_EQ(uiFontScaleValue(&outside), 1.0);
+    appFontScale(&window, UIFontScale::x1);
+    scaledFont(callout, TextStyle::callout);
+    scaledControlSize(button, ControlSize::mini);
+    const double platformDefault = designPointSize(plain->font());
+    EXPECT_DOUBLE_EQ(designPointSize(callout->font()), 12);
+    EXPECT_EQ(controlSize(button), ControlSize::mini);
+
+    appFontScale(&window, UIFontScale::x1_25);
+    EXPECT_DOUBLE_EQ(uiFontScaleValue(callout), 1.25);
+    EXPECT_DOUBLE_EQ(designPointSize(callout->font()), 15);
+    EXPECT_DOUBLE_EQ(designPointSize(plain->font()), 16.25);
+    EXPECT_EQ(controlSize(button), ControlSize::small);
+
+    appFontScale(&window, UIFontScale::x1);
+    EXPECT_DOUBLE_EQ(designPointSize(callout->font()), 12);
+    EXPECT_DOUBLE_EQ(designPointSize(plain->font()), platformDefault);
+    EXPECT_EQ(controlSize(button), ControlSize::mini);
+}
+
+TEST(InterfaceScaling, ALaterRequestReplacesTheEarlierOne) {
+    QWidget window;
+    auto* label = new QLabel("x", &window);
+    scaledFont(label, TextStyle::title);
+    scaledFont(label, 11.0);
+    appFontScale(&window, UIFontScale::x1_25);
+    EXPECT_DOUBLE_EQ(designPointSize(label->font()), 13.75);
+}
+
+}  // namespace
+}  // namespace orvelo
