@@ -1,0 +1,18 @@
+#pragma once
+
+// The yardstick for the engine's decode path: FFmpeg alone, decoding a file's video,
+// converting it with swscale to 10-bit 4:2:2 (skipped when the decoder already gives
+// that) and packing it with the v210 encoder, with the decoder threads the engine uses.
+
+#include <cstdint>
+#include <string>
+
+namespace orvelo::bench {
+
+// Decodes every picture; returns how many, or -1 on failure.
+int64_t decodeAllPlain(const std::string& path);
+
+// Opens the file, seeks to `frame` at `fps` and decodes the first picture of it.
+bool decodeOneFramePlain(const std::string& path, int64_t frame, double fps);
+
+}  // namespace orvelo::bench

@@ -1,0 +1,80 @@
+#pragma once
+
+// The engine's reader of a movie's pictures (its "asset reader"): opens its own
+// demuxer on the file, decodes the video track from a start time and hands out
+// pictures in one engine pixel format. Starting at a time seeks backward to the key
+// frame before it and decodes and discards up to the frame that covers the time.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/PixelBuffer.h"
+
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace orvelo {
+
+class MediaSource;
+class PictureConverter;
+
+// A decoder for one video track's codec, with frame threads.
+struct VideoDecoderDeleter {
+    void operator()(AVCodecContext* context) const;
+};
+using VideoDecoder = std::unique_ptr<AVCodecContext, VideoDecoderDeleter>;
+VideoDecoder openVideoDecoder(const AVCodecParameters& parameters);
+
+struct ReadSample {
+    RetainedPixelBuffer picture;
+    double presentationSeconds = 0;  // from the track's start
+};
+
+class ClipReader {
+public:
+    enum class Status { Unknown = 0, Reading = 1, Completed = 2, Failed = 3, Cancelled = 4 };
+
+    // Opens the file again for this reader alone; null with `error` set on failure.
+    static std::unique_ptr<ClipReader> create(const std::string& path, int videoTrackIndex, uint32_t pixelFormat,
+                                              std::string& error);
+    ~ClipReader();
+    ClipReader(const ClipReader&) = delete;
+    ClipReader& operator=(const ClipReader&) = delete;
+
+    // Starts reading at `seconds` from the track's start (0: the first frame).
+    bool start(double seconds);
+    // The next picture, or nullopt at the end of the track, on failure or once cancelled.
+    std::optional<ReadSample> readNext();
+    void cancel();
+
+    Status status() const { return status_; }
+    uint32_t pixelFormat() const { return pixelFormat_; }
+    // The last FFmpeg error code met (0 when none).
+    int lastErrorCode() const { return lastErrorCode_; }
+
+private:
+    ClipReader(std::unique_ptr<MediaSource> source, AVStream* track, VideoDecoder decoder, uint32_t pixelFormat);
+    bool receiveNextFrame();
+    double secondsOf(int64_t timestamp) const;
+    double frameDurationSeconds() const;
+
+    std::unique_ptr<MediaSource> source_;
+    AVStream* track_ = nullptr;
+    VideoDecoder decoder_;
+    const uint32_t pixelFormat_;
+    std::unique_ptr<PictureConverter> converter_;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    Status status_ = Status::Unknown;
+    double startSeconds_ = 0;
+    bool draining_ = false;       // the file has no more packets; the decoder is flushed
+    bool packetPending_ = false;  // a packet (or the flush) still to be sent
+    int lastErrorCode_ = 0;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,87 @@
+#include "engine/DecodedFrameQueue.h"
+
+#include <algorithm>
+
+namespace orvelo {
+
+bool DecodedFrameQueue::push(DecodedFrame&& item) {
+    std::unique_lock lock(mutex_);
+    notFull_.wait(lock, [&] { return isShutdown_ || int(items_.size()) < capacity_; });
+    if (isShutdown_) {
+        DecodedFrame released(std::move(item));
+        return false;
+    }
+    items_.push_back(std::move(item));
+    notEmpty_.notify_one();
+    return true;
+}
+
+bool DecodedFrameQueue::pop(DecodedFrame& out) {
+    std::unique_lock lock(mutex_);
+    notEmpty_.wait(lock, [&] { return isShutdown_ || !items_.empty(); });
+    if (items_.empty()) return false;
+    out = std::move(items_.front());
+    items_.pop_front();
+    notFull_.notify_one();
+    return true;
+}
+
+bool DecodedFrameQueue::tryPop(DecodedFrame& out) {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) return false;
+    out = std::move(items_.front());
+    items_.pop_front();
+    notFull_.notify_one();
+    return true;
+}
+
+bool DecodedFrameQueue::peekFrontKind(DecodedFrame::Kind& out) const {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) return false;
+    out = items_.front().kind;
+    return true;
+}
+
+void DecodedFrameQueue::drain() {
+    std::deque<DecodedFrame> released;
+    {
+        std::lock_guard lock(mutex_);
+        released.swap(items_);
+        notFull_.notify_all();
+    }
+}
+
+void DecodedFrameQueue::shutdown() {
+    std::lock_guard lock(mutex_);
+    isShutdown_ = true;
+    notFull_.notify_all();
+    notEmpty_.notify_all();
+}
+
+void DecodedFrameQueue::reopen() {
+    std::lock_guard lock(mutex_);
+    isShutdown_ = false;
+}
+
+void DecodedFrameQueue::setCapacity(int capacity) {
+    std::lock_guard lock(mutex_);
+    capacity_ = std::max(capacity, kMinimumCapacity);
+    notFull_.notify_all();
+}
+
+int DecodedFrameQueue::size() const {
+    std::lock_guard lock(mutex_);
+    return int(items_.size());
+}
+
+int DecodedFrameQueue::capacity() const {
+    std::lock_guard lock(mutex_);
+    return capacity_;
+}
+
+bool DecodedFrameQueue::isShutdown() const {
+    std::lock_guard lock(mutex_);
+    return isShutdown_;
+}
+
+}  // namespace orvelo

@@ -1,0 +1,51 @@
+#pragma once
+
+// The bounded blocking FIFO between the decoder thread (the only producer) and the
+// emit thread (the only consumer). The main thread only drains it, shuts it down, sets
+// its capacity and reads its fill.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "engine/DecodedFrame.h"
+
+namespace orvelo {
+
+class DecodedFrameQueue {
+public:
+    static constexpr int kDefaultCapacity = 16;
+    static constexpr int kMinimumCapacity = 2;
+
+    // Waits for room; false (the item is released) once the queue is shut down.
+    bool push(DecodedFrame&& item);
+    // Waits for an item; still delivers what it holds after shutdown, then false.
+    bool pop(DecodedFrame& out);
+    // Never waits; ignores shutdown.
+    bool tryPop(DecodedFrame& out);
+    // The front item's kind without taking it; false when empty.
+    bool peekFrontKind(DecodedFrame::Kind& out) const;
+    // Releases every item and wakes a producer waiting for room.
+    void drain();
+    // Wakes every waiter; push fails from now on, pop once the queue is empty.
+    void shutdown();
+    // Opens the queue again for a new run.
+    void reopen();
+    // At least kMinimumCapacity; a producer waiting for room re-checks at once.
+    void setCapacity(int capacity);
+
+    int size() const;
+    int capacity() const;
+    bool isShutdown() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable notFull_;
+    std::condition_variable notEmpty_;
+    std::deque<DecodedFrame> items_;
+    int capacity_ = kDefaultCapacity;
+    bool isShutdown_ = false;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,154 @@
+#include "engine/MediaSource.h"
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+#include "engine/FfmpegLog.h"
+#include "engine/TextFormat.h"
+
+namespace orvelo {
+
+namespace {
+
+constexpr uint32_t kTimecodeTag = MKTAG('t', 'm', 'c', 'd');
+
+std::string lastComponent(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string describeOpenFailure(const std::string& path, int code) {
+    const std::string name = lastComponent(path);
+    if (code == AVERROR(ENOENT))
+        return "The file \u201c" + name + "\u201d was not found. Check that its drive is connected and that it was not moved or renamed.";
+    if (code == AVERROR(EACCES))
+        return "ORVELO may not read \u201c" + name + "\u201d. Check the file's permissions.";
+    if (code == AVERROR(ENAMETOOLONG))
+        return "The file name \u201c" + name + "\u201d is too long to open. Rename the file with a shorter name.";
+    if (code == AVERROR_INVALIDDATA || code == AVERROR_EOF)
+        return "\u201c" + name + "\u201d is not a media file ORVELO can read; it may be damaged or incomplete.";
+    return "Could not open \u201c" + name + "\u201d: " + describeAvError(code) + ".";
+}
+
+// Shared between the caller and the thread that opens the file: whoever finishes
+// last frees the context, so the caller may give up without waiting any longer.
+struct OpenAttempt {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::atomic<bool> abandoned{false};
+    AVFormatContext* context = nullptr;
+    int result = 0;
+};
+
+int interruptWhenAbandoned(void* opaque) {
+    return static_cast<OpenAttempt*>(opaque)->abandoned.load() ? 1 : 0;
+}
+
+void runOpen(const std::shared_ptr<OpenAttempt>& attempt, const std::string& path) {
+    AVFormatContext* context = avformat_alloc_context();
+    int result = AVERROR(ENOMEM);
+    if (context) {
+        context->interrupt_callback.callback = interruptWhenAbandoned;
+        context->interrupt_callback.opaque = attempt.get();
+        result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+        if (result >= 0) {
+            result = avformat_find_stream_info(context, nullptr);
+            if (result < 0) avformat_close_input(&context);
+        }
+    }
+    std::lock_guard lock(attempt->mutex);
+    if (attempt->abandoned && context) avformat_close_input(&context);
+    attempt->context = result >= 0 ? context : nullptr;
+    attempt->result = result;
+    attempt->done = true;
+    attempt->finished.notify_all();
+}
+
+}  // namespace
+
+std::string describeAvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::string& error,
+                                               std::chrono::milliseconds timeLimit) {
+    error.clear();
+    routeFfmpegLog();
+    if (path.empty()) {
+        error = "No file was given to open.";
+        return nullptr;
+    }
+    auto attempt = std::make_shared<OpenAttempt>();
+    std::thread opener(runOpen, attempt, path);
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->finished.wait_for(lock, timeLimit, [&] { return attempt->done; })) {
+        attempt->abandoned = true;
+        lock.unlock();
+        opener.detach();
+        error = formatText("Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
+                           "Check the media and load the clip again.",
+                           lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
+        return nullptr;
+    }
+    lock.unlock();
+    opener.join();
+    if (!attempt->context) {
+        error = describeOpenFailure(path, attempt->result);
+        return nullptr;
+    }
+    // The file's reader keeps calling the interrupt check, so its state lives as long
+    // as the source.
+    return std::unique_ptr<MediaSource>(new MediaSource(path, attempt->context, attempt));
+}
+
+MediaSource::MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<const void> interruptState)
+    : path_(std::move(path)), context_(context), interruptState_(std::move(interruptState)) {}
+
+MediaSource::~MediaSource() { avformat_close_input(&context_); }
+
+std::vector<AVStream*> MediaSource::videoTracks() const {
+    std::vector<AVStream*> tracks;
+    for (unsigned i = 0; i < context_->nb_streams; ++i) {
+        AVStream* stream = context_->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            tracks.push_back(stream);
+    }
+    return tracks;
+}
+
+std::vector<AVStream*> MediaSource::audioTracks() const {
+    std::vector<AVStream*> tracks;
+    for (unsigned i = 0; i < context_->nb_streams; ++i)
+        if (context_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) tracks.push_back(context_->streams[i]);
+    return tracks;
+}
+
+std::vector<AVStream*> MediaSource::timecodeTracks() const {
+    std::vector<AVStream*> tracks;
+    for (unsigned i = 0; i < context_->nb_streams; ++i)
+        if (context_->streams[i]->codecpar->codec_tag == kTimecodeTag) tracks.push_back(context_->streams[i]);
+    return tracks;
+}
+
+double MediaSource::durationSeconds() const {
+    if (context_->duration == AV_NOPTS_VALUE) return std::nan("");
+    return double(context_->duration) / AV_TIME_BASE;
+}
+
+double streamDurationSeconds(const AVStream* stream) {
+    if (!stream || stream->duration == AV_NOPTS_VALUE) return std::nan("");
+    return double(stream->duration) * av_q2d(stream->time_base);
+}
+
+}  // namespace orvelo

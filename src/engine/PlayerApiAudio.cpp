@@ -1,0 +1,67 @@
+// The C interface: transitions, programme and monitor audio, the RAM buffer and the
+// timecode outputs. Only the RAM buffer is wired up yet; the other setters keep nothing
+// and their queries answer as a player without a clip.
+
+#include "engine/PlayerApiSupport.h"
+
+using namespace orvelo;
+
+extern "C" {
+
+void player_set_outgoing_transition(orvelo_player*, int32_t, double, int32_t, uint32_t) {}
+
+void player_set_ftb(orvelo_player*, double, double) {}
+
+void player_get_audio_levels(orvelo_player*, float*) {}
+
+void player_set_audio_channel_muted(orvelo_player*, int32_t, bool) {}
+
+bool player_is_audio_channel_muted(orvelo_player*, int32_t) { return false; }
+
+void player_set_clip_gain_db(orvelo_player*, double) {}
+
+void player_set_audio_routing(orvelo_player*, const int32_t*, bool) {}
+
+void player_get_ram_buffer_status(orvelo_player* handle, int32_t* level, int32_t* capacity) {
+    VideoFilePlayer* player = playerFrom(handle);
+    if (player == nullptr) return;
+    int queued = 0;
+    int room = 0;
+    player->getRamBufferStatus(queued, room);
+    if (level != nullptr) *level = queued;
+    if (capacity != nullptr) *capacity = room;
+}
+
+void player_set_ram_buffer_depth(orvelo_player* handle, int32_t frames) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setRamBufferDepth(frames);
+}
+
+void player_set_monitor_audio(orvelo_player*, bool, const char*) {}
+
+void player_set_monitor_routing(orvelo_player*, const int32_t*, int32_t) {}
+
+void player_set_monitor_audio_delay_ms(orvelo_player*, int32_t) {}
+
+void player_set_sdi_timecode_embed_enabled(orvelo_player*, bool) {}
+
+void player_set_sdi_timecode_absolute_mode(orvelo_player*, bool) {}
+
+void player_set_ltc_output_enabled(orvelo_player*, bool) {}
+
+void player_set_ltc_absolute_mode(orvelo_player*, bool) {}
+
+void player_set_ltc_channel(orvelo_player*, int32_t) {}
+
+void player_set_ltc_level_db(orvelo_player*, double) {}
+
+void player_set_analog_ltc_absolute_mode(orvelo_player*, bool) {}
+
+void player_set_xlr_ltc_enabled(orvelo_player*, bool) {}
+
+void player_set_xlr_ltc_channel(orvelo_player*, int32_t) {}
+
+void player_set_xlr_ltc_level_db(orvelo_player*, double) {}
+
+void player_set_xlr_ltc_absolute_mode(orvelo_player*, bool) {}
+
+}  // extern "C"

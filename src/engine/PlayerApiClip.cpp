@@ -1,0 +1,60 @@
+// The C interface: clip loading and clip information.
+
+#include "engine/CRecordConversion.h"
+#include "engine/MediaProbe.h"
+#include "engine/PlayerApiSupport.h"
+
+using namespace orvelo;
+
+extern "C" {
+
+// A missing path loads nothing; a missing linked audio means none.
+bool player_load_video_file(orvelo_player* handle, const char* path) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && path != nullptr && player->loadVideoFile(path);
+}
+
+bool player_load_media(orvelo_player* handle, const char* path, const char* linkedAudio, double stillDuration) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && path != nullptr
+        && player->loadMediaFile(path, optionalText(linkedAudio), stillDuration);
+}
+
+bool player_preload_and_show_first_frame(orvelo_player* handle, const char* path, int64_t startFrame) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && path != nullptr && player->preloadAndShowFirstFrame(path, startFrame);
+}
+
+bool player_preload_show_media(orvelo_player* handle, const char* path, const char* linkedAudio, int64_t startFrame,
+                               double stillDuration) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && path != nullptr
+        && player->preloadAndShowMedia(path, optionalText(linkedAudio), stillDuration, startFrame);
+}
+
+bool player_unload_file(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->unloadFile();
+}
+
+bool player_sync_current_file_info(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->syncCurrentFileInfo();
+}
+
+CVideoFileInfo player_get_file_info(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? convertFileInfo(player->getFileInfo()) : CVideoFileInfo{};
+}
+
+const char* player_get_current_file_path(orvelo_player* handle) {
+    thread_local std::string copy;
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? returnedText(copy, player->getCurrentFilePath()) : nullptr;
+}
+
+CVideoFileInfo extract_file_metadata(const char* path) {
+    return path != nullptr ? convertFileInfo(extractFileMetadata(path)) : CVideoFileInfo{};
+}
+
+}  // extern "C"

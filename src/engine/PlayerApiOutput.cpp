@@ -1,0 +1,142 @@
+// The C interface: output attachment, device queries, start gate, output format and
+// idle picture. Attachment, the gate and the idle picture are not wired up yet and
+// answer as a player with only its preview does.
+
+#include "engine/PlayerApiSupport.h"
+
+using namespace orvelo;
+
+extern "C" {
+
+bool player_initialize_aja_device(orvelo_player*, int32_t) { return false; }
+
+bool player_initialize_output_by_stable_id(orvelo_player*, const char*) { return false; }
+
+void player_set_bmd_output_connector(orvelo_player* handle, int64_t connector) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setBMDOutputConnector(connector);
+}
+
+void player_shutdown_aja_device(orvelo_player*) {}
+
+bool player_is_aja_device_ready(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->isAJADeviceReady();
+}
+
+bool player_is_aja_device_present_live(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->isAJADevicePresentLive();
+}
+
+const char* player_get_last_aja_error(orvelo_player* handle) {
+    thread_local std::string copy;
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? returnedText(copy, player->getLastAJAError()) : nullptr;
+}
+
+const char* player_get_attached_device_name(orvelo_player* handle) {
+    thread_local std::string copy;
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? returnedText(copy, player->getAttachedDeviceName()) : nullptr;
+}
+
+int32_t player_get_active_output_kind(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? player->activeOutputKind() : 0;
+}
+
+bool player_device_supports_analog_ltc_bnc(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player == nullptr || player->deviceSupportsAnalogLTCBNC();
+}
+
+bool player_device_supports_xlr_ltc(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player == nullptr || player->deviceSupportsXLRBreakoutLTC();
+}
+
+bool player_device_supports_sdi_embedded_audio(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player == nullptr || player->deviceSupportsSDIEmbeddedAudio();
+}
+
+bool player_device_supports_output_format(orvelo_player* handle, int32_t width, int32_t height, double fps) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player == nullptr || player->deviceSupportsOutputFormat(width, height, fps);
+}
+
+int32_t player_reference_lock_check(orvelo_player* handle, double fps, double* referenceFps) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? player->referenceLockCheck(fps, referenceFps) : -1;
+}
+
+const char* player_get_genlock_status(orvelo_player* handle) {
+    thread_local std::string copy;
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? returnedText(copy, player->getGenlockStatus()) : nullptr;
+}
+
+double player_get_genlock_framerate(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? player->getGenlockFramerate() : 0.0;
+}
+
+bool player_get_device_metrics(orvelo_player* handle, double* fps, double* smoothness, uint64_t* framesWritten,
+                               uint32_t* deviceFrameIndex, int32_t* bufferLevel, int32_t* bufferCapacity,
+                               uint64_t* framesDropped) {
+    VideoFilePlayer* player = playerFrom(handle);
+    VideoFilePlayer::DeviceMetrics metrics;
+    if (player == nullptr || !player->getDeviceMetrics(metrics)) return false;
+    if (fps != nullptr) *fps = metrics.observedFPS;
+    if (smoothness != nullptr) *smoothness = metrics.observedSmoothness;
+    if (framesWritten != nullptr) *framesWritten = metrics.totalFramesWritten;
+    if (deviceFrameIndex != nullptr) *deviceFrameIndex = metrics.currentDeviceFrameIndex;
+    if (bufferLevel != nullptr) *bufferLevel = metrics.deviceBufferLevel;
+    if (bufferCapacity != nullptr) *bufferCapacity = metrics.deviceBufferCapacity;
+    if (framesDropped != nullptr) *framesDropped = metrics.framesDropped;
+    return true;
+}
+
+void player_set_key_fill(orvelo_player* handle, bool enabled, bool external) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setKeyFill(enabled, external);
+}
+
+bool player_device_supports_keying(orvelo_player* handle, bool external) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->deviceSupportsKeying(external);
+}
+
+void player_arm_start_gate(orvelo_player*, int64_t) {}
+
+void player_arm_start_gate_hold(orvelo_player*) {}
+
+void player_arm_start_gate_after_seek(orvelo_player*, int64_t) {}
+
+void player_cancel_start_gate(orvelo_player*) {}
+
+void player_set_gate_ready_callback(orvelo_player* handle, player_callback callback) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setGateReadyCallback(callback);
+}
+
+int64_t player_aligned_play_deadline_wall_ns(orvelo_player* handle, double leadMs) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? player->alignedPlayDeadlineWallNs(leadMs) : 0;
+}
+
+void player_set_default_output_format(orvelo_player*, int32_t, int32_t, double) {}
+
+void player_set_aja_output_mode(orvelo_player*, bool) {}
+
+void player_set_idle_content(orvelo_player*, int32_t, const char*) {}
+
+void player_set_idle_image_path(orvelo_player*, const char*) {}
+
+bool player_engage_idle_output(orvelo_player*) { return false; }
+
+bool player_cue_black_on_loaded_clip(orvelo_player*) { return false; }
+
+void player_set_cue_black_on_next_extract(orvelo_player*, bool) {}
+
+void player_clear_cue_black_hold(orvelo_player*) {}
+
+}  // extern "C"

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the C interface's functions share: the handles' real types and the per-thread
+// copies through which texts are returned.
+
+#include <string>
+
+#include "engine/PixelBuffer.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/player_api.h"
+
+namespace orvelo {
+
+inline VideoFilePlayer* playerFrom(orvelo_player* handle) { return reinterpret_cast<VideoFilePlayer*>(handle); }
+inline orvelo_player* handleFor(VideoFilePlayer* player) { return reinterpret_cast<orvelo_player*>(player); }
+inline PixelBuffer* pictureFrom(orvelo_pixel_buffer* handle) { return reinterpret_cast<PixelBuffer*>(handle); }
+inline const PixelBuffer* pictureFrom(const orvelo_pixel_buffer* handle) {
+    return reinterpret_cast<const PixelBuffer*>(handle);
+}
+inline orvelo_pixel_buffer* handleFor(PixelBuffer* picture) { return reinterpret_cast<orvelo_pixel_buffer*>(picture); }
+
+// An optional text argument: null counts as empty.
+inline std::string optionalText(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+// Keeps text in the calling function's own per-thread copy and returns it, or null for
+// an empty text.
+inline const char* returnedText(std::string& perThreadCopy, std::string text) {
+    perThreadCopy = std::move(text);
+    return perThreadCopy.empty() ? nullptr : perThreadCopy.c_str();
+}
+
+}  // namespace orvelo

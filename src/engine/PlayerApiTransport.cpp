@@ -1,0 +1,144 @@
+// The C interface: transport, preview, reverse play, next clip and synthetic clips.
+// Reverse play, the next clip and synthetic clips are not wired up yet: their commands
+// answer false.
+
+#include "engine/CRecordConversion.h"
+#include "engine/PlayerApiSupport.h"
+
+using namespace orvelo;
+
+namespace {
+
+// The synthetic clips' output raster and rate until a clip sets its own.
+constexpr int32_t kSynthDefaultWidth = 1920;
+constexpr int32_t kSynthDefaultHeight = 1080;
+constexpr double kSynthDefaultFps = 30.0;
+
+}  // namespace
+
+extern "C" {
+
+bool player_play(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->play();
+}
+
+bool player_pause(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->pause();
+}
+
+bool player_stop(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->stop();
+}
+
+bool player_seek_to_frame(orvelo_player* handle, int64_t frame) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->seekToFrame(frame);
+}
+
+bool player_seek_to_time(orvelo_player* handle, double seconds) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->seekToTime(seconds);
+}
+
+CPlaybackState player_get_playback_state(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? convertPlaybackState(player->getPlaybackState()) : CPlaybackState{};
+}
+
+bool player_is_playing(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->isPlaying();
+}
+
+bool player_is_paused(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->isPaused();
+}
+
+void player_set_playback_rate(orvelo_player* handle, int32_t rate) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setPlaybackRate(rate);
+}
+
+int32_t player_get_playback_rate(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? player->playbackRate() : 1;
+}
+
+void player_set_review_mode(orvelo_player* handle, bool enabled) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setReviewMode(enabled);
+}
+
+void player_set_loop_range(orvelo_player* handle, int64_t inFrame, int64_t outFrame) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setLoopRange(inFrame, outFrame);
+}
+
+int64_t player_get_current_frame_number(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? player->getCurrentFrameNumber() : 0;
+}
+
+orvelo_pixel_buffer* player_get_current_frame(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? handleFor(player->getCurrentFrameAsPixelBuffer().detach()) : nullptr;
+}
+
+int32_t player_drain_preview_frames(orvelo_player* handle, orvelo_pixel_buffer** out, int32_t max,
+                                    orvelo_pixel_buffer** current, double* paceFps) {
+    VideoFilePlayer* player = playerFrom(handle);
+    if (player == nullptr) {
+        if (current != nullptr) *current = nullptr;
+        if (paceFps != nullptr) *paceFps = 0;
+        return 0;
+    }
+    return player->drainPreviewFrames(reinterpret_cast<PixelBuffer**>(out), max,
+                                      reinterpret_cast<PixelBuffer**>(current), paceFps);
+}
+
+void player_set_video_ended_callback(orvelo_player* handle, player_callback callback) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setVideoEndedCallback(callback);
+}
+
+void player_start_reverse(orvelo_player*, int32_t) {}
+
+void player_stop_reverse(orvelo_player*) {}
+
+bool player_is_reversing(orvelo_player*) { return false; }
+
+void player_set_looping(orvelo_player* handle, bool looping) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setLooping(looping);
+}
+
+bool player_is_looping(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->isLooping();
+}
+
+bool player_preload_next_video(orvelo_player*, const char*, bool, int64_t, int64_t, bool) { return false; }
+
+bool player_preload_next_media(orvelo_player*, const char*, const char*, bool, int64_t, int64_t, bool, double, double,
+                               double, double) {
+    return false;
+}
+
+bool player_switch_to_next_video(orvelo_player*) { return false; }
+
+void player_update_next_video_loop_setting(orvelo_player*, bool) {}
+
+void player_clear_next_video_preload(orvelo_player*) {}
+
+void player_get_synth_output_spec(orvelo_player*, int32_t* width, int32_t* height, double* fps) {
+    if (width != nullptr) *width = kSynthDefaultWidth;
+    if (height != nullptr) *height = kSynthDefaultHeight;
+    if (fps != nullptr) *fps = kSynthDefaultFps;
+}
+
+int32_t player_push_live_synth_frame(orvelo_player*, const char*, orvelo_pixel_buffer*) { return 0; }
+
+void player_drop_live_synth(orvelo_player*, const char*) {}
+
+bool player_refresh_cued_live_synth(orvelo_player*) { return false; }
+
+}  // extern "C"

@@ -1,0 +1,128 @@
+#pragma once
+
+// The engine's one playback object. The application holds one per main window through
+// the C interface; everything it knows lives in its private state, Impl.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/PixelBuffer.h"
+#include "engine/PlaybackState.h"
+#include "engine/VideoFileInfo.h"
+
+namespace orvelo {
+
+class VideoFilePlayer {
+public:
+    struct Impl;
+    using Callback = void (*)();
+
+    // The attached device's running statistics, each from the sink operation of that name.
+    struct DeviceMetrics {
+        double observedFPS = 0;
+        double observedSmoothness = 0;
+        uint64_t totalFramesWritten = 0;
+        uint32_t currentDeviceFrameIndex = 0;
+        int32_t deviceBufferLevel = 0;
+        int32_t deviceBufferCapacity = 0;
+        uint64_t framesDropped = 0;
+    };
+
+    VideoFilePlayer();
+    // Waits for live frame pushes still inside the player before tearing it down.
+    ~VideoFilePlayer();
+    VideoFilePlayer(const VideoFilePlayer&) = delete;
+    VideoFilePlayer& operator=(const VideoFilePlayer&) = delete;
+
+    // The engine's own parts (and its white-box tests) work on the state directly.
+    Impl& impl() { return *impl_; }
+
+    // Called on an engine thread when a clip has played out; null switches it off.
+    void setVideoEndedCallback(Callback callback);
+    // Called on the emit thread when an armed start gate becomes ready.
+    void setGateReadyCallback(Callback callback);
+
+    // The attached output.
+    void setBMDOutputConnector(int64_t connector);
+    bool isAJADeviceReady() const;
+    bool isAJADevicePresentLive() const;
+    std::string getLastAJAError() const;
+    std::string getAttachedDeviceName() const;
+    // 1 AJA, 2 DeckLink, 3 external display, 0 otherwise (the preview).
+    int activeOutputKind() const;
+    // Capability queries: the device's answer, or true without a device.
+    bool deviceSupportsAnalogLTCBNC() const;
+    bool deviceSupportsXLRBreakoutLTC() const;
+    bool deviceSupportsSDIEmbeddedAudio() const;
+    bool deviceSupportsOutputFormat(int width, int height, double fps) const;
+    // -1 without a device.
+    int referenceLockCheck(double fps, double* referenceFps) const;
+    // 0 without a device.
+    int64_t alignedPlayDeadlineWallNs(double leadMs) const;
+    // Empty and 0 without a device.
+    std::string getGenlockStatus() const;
+    double getGenlockFramerate() const;
+    // False, leaving the record alone, without a device.
+    bool getDeviceMetrics(DeviceMetrics& metrics) const;
+    void setKeyFill(bool enabled, bool external);
+    // Only a DeckLink can key.
+    bool deviceSupportsKeying(bool external) const;
+
+    // Loading. Each load consumes the pending linked audio and still duration.
+    bool loadVideoFile(const std::string& path);
+    bool loadMediaFile(const std::string& path, const std::string& linkedAudio, double stillDuration);
+    // Loads and then shows `startFrame` on the output from another thread; true once loaded.
+    bool preloadAndShowFirstFrame(const std::string& path, int64_t startFrame);
+    bool preloadAndShowMedia(const std::string& path, const std::string& linkedAudio, double stillDuration,
+                             int64_t startFrame);
+    bool unloadFile();
+    // Why the last load failed, in words for the operator; empty after a load that worked.
+    std::string getLastLoadError() const;
+
+    // The current clip.
+    bool syncCurrentFileInfo() const;
+    VideoFileInfo getFileInfo() const;
+    std::string getCurrentFilePath() const;
+
+    // Transport.
+    bool play();
+    bool pause();
+    bool stop();
+    // 1 (normal) to 32 frames consumed per output frame; out of range is clamped.
+    void setPlaybackRate(int rate);
+    // Review mode plays fast-forward and seek landings silent.
+    void setReviewMode(bool enabled);
+    // Trim IN and OUT frames, -1 for none.
+    void setLoopRange(int64_t inFrame, int64_t outFrame);
+    void setLooping(bool looping);
+    // Clamped into the clip; while playing the decoder carries the seek out.
+    bool seekToFrame(int64_t frame);
+    bool seekToTime(double seconds);
+
+    // The preview's side of the preview queue: moves up to `max` pictures (each with a
+    // reference of the caller's) into `out`, oldest first, after dropping older ones;
+    // `current` gets the picture now on the output and `paceFps` the output's rate.
+    int drainPreviewFrames(PixelBuffer** out, int max, PixelBuffer** current, double* paceFps);
+
+    // The RAM buffer: decoded frames waiting for the output, and its depth (2 to 256).
+    void getRamBufferStatus(int& level, int& capacity) const;
+    void setRamBufferDepth(int depth);
+
+    // Transport state.
+    PlaybackState getPlaybackState() const;
+    bool isPlaying() const;
+    bool isPaused() const;
+    int64_t getCurrentFrameNumber() const;
+    int playbackRate() const;
+    bool isLooping() const;
+    // The picture now on the output, with a reference of the caller's own.
+    RetainedPixelBuffer getCurrentFrameAsPixelBuffer() const;
+
+private:
+    void waitForLivePushes() const;
+
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvelo

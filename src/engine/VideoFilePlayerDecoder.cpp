@@ -1,0 +1,237 @@
+// The decoder thread's loop for movie clips: reads pictures from the clip's reader,
+// serves seeks, loops and trims, and turns every picture into a queue slot for the
+// emit thread. A reader that fails or stalls is rebuilt or retried before the clip is
+// given up as ended, so that one bad read never stops a show.
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/MediaProbe.h"
+#include "engine/TextFormat.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo {
+
+namespace {
+
+constexpr auto kPausedPoll = std::chrono::milliseconds(16);
+constexpr auto kStallRetryDelay = std::chrono::milliseconds(10);
+constexpr int kStallRetries = 100;
+constexpr int kFailedReaderRecoveries = 3;
+
+using Kind = DecodedFrame::Kind;
+
+class MovieDecoderRun {
+public:
+    explicit MovieDecoderRun(VideoFilePlayer::Impl& impl) : p_(impl) {}
+    void run();
+
+private:
+    enum class Next { Decode, Finish };
+
+    struct Read {
+        std::optional<ReadSample> sample;
+        ClipReader::Status status = ClipReader::Status::Unknown;
+        bool readerValid = false;
+    };
+
+    void serveSeekRequest();
+    Read readSample();
+    Next handlePicture(RetainedPixelBuffer picture);
+    Next handleEndOfReader(ClipReader::Status status);
+    Next endClip(bool cleanEnd);
+    // Rebuilds the reader at `frame`; the next frame then carries `kind`.
+    bool restartAt(int64_t frame, bool skipExactOpen, Kind kind);
+    bool pushEndMarker();
+    int64_t totalFrames() const { return p_.totalFramesSnapshot(); }
+
+    VideoFilePlayer::Impl& p_;
+    Kind nextKind_ = Kind::Frame;
+    bool pastCountedEndLogged_ = false;
+    int failedRecoveries_ = 0;
+    int stallRetries_ = 0;
+};
+
+void MovieDecoderRun::run() {
+    log::line("DECODER", formatText("decoderLoop starting (cursor=%lld)", static_cast<long long>(p_.decoderPosition.load())));
+    p_.decoderRunning = true;
+    p_.audioCadence.setRate(p_.fileInfoSnapshot().frameRate);
+
+    Next next = Next::Decode;
+    while (next == Next::Decode) {
+        if (p_.decoderStopRequested) break;
+        if (p_.seekPending) serveSeekRequest();
+        if (p_.paused && nextKind_ == Kind::Frame) {
+            std::this_thread::sleep_for(kPausedPoll);
+            continue;
+        }
+        Read read = readSample();
+        if (!read.readerValid) {
+            log::line("DECODER", "reader invalid, exiting");
+            break;
+        }
+        if (!read.sample) {
+            if (p_.decoderStopRequested) break;
+            next = handleEndOfReader(read.status);
+            continue;
+        }
+        failedRecoveries_ = 0;
+        stallRetries_ = 0;
+        // A sample without a picture carries nothing to show.
+        if (read.sample->picture) next = handlePicture(std::move(read.sample->picture));
+    }
+
+    {
+        std::lock_guard lock(p_.mediaMutex);
+        p_.carriedSample.reset();
+    }
+    p_.decoderRunning = false;
+    log::line("DECODER", "decoderLoop finished");
+}
+
+void MovieDecoderRun::serveSeekRequest() {
+    const double target = p_.pendingSeekTime;
+    if (target >= 0) {
+        p_.frameQueue.drain();
+        const double fps = p_.fileInfoSnapshot().frameRate;
+        const int64_t frame = fps > 0 ? std::llround(target * fps) : 0;
+        if (restartAt(frame, false, Kind::AfterSeek)) {
+            p_.currentFrame = p_.decoderPosition.load();
+            p_.generationAtRunStart = p_.seekGeneration.load();
+        }
+    }
+    p_.pendingSeekTime = -1.0;
+    p_.seekPending = false;
+}
+
+MovieDecoderRun::Read MovieDecoderRun::readSample() {
+    Read read;
+    // Under the media mutex, so that a stop that cancels the reader waits for this read.
+    std::lock_guard lock(p_.mediaMutex);
+    if (!p_.reader) return read;
+    read.status = p_.reader->status();
+    if (read.status != ClipReader::Status::Reading && read.status != ClipReader::Status::Completed) return read;
+    read.readerValid = true;
+    if (p_.carriedSample) {
+        read.sample = std::move(p_.carriedSample);
+        p_.carriedSample.reset();
+    } else {
+        read.sample = p_.reader->readNext();
+    }
+    read.status = p_.reader->status();
+    return read;
+}
+
+MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture) {
+    const int64_t position = p_.decoderPosition;
+    const int64_t total = totalFrames();
+    if (!pastCountedEndLogged_ && total > 0 && position >= total) {
+        pastCountedEndLogged_ = true;
+        log::line("DECODER", formatText("frame past the counted end: cursor=%lld total=%lld trimOut=%lld (reader delivered more samples than counted)",
+                                        static_cast<long long>(position), static_cast<long long>(total),
+                                        static_cast<long long>(p_.trimOut.load())));
+    }
+
+    DecodedFrame slot;
+    p_.buildSlot(slot, picture, position);
+    slot.kind = nextKind_;
+    nextKind_ = Kind::Frame;
+    if (!p_.frameQueue.push(std::move(slot))) return Next::Finish;
+    p_.decoderPosition = position + 1;
+
+    const int64_t trimOut = p_.trimOut;
+    if (trimOut < 1 || position + 1 < trimOut) return Next::Decode;
+    if (!p_.looping || p_.decoderStopRequested) {
+        pushEndMarker();
+        return Next::Finish;
+    }
+    const int64_t loopIn = std::max<int64_t>(p_.trimIn, 0);
+    log::line("DECODER", formatText("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
+    if (restartAt(loopIn, false, Kind::LoopRestart)) return Next::Decode;
+    log::line("DECODER", "trim-OUT loop recreate failed; exiting");
+    return Next::Finish;
+}
+
+MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status status) {
+    const int64_t position = p_.decoderPosition;
+    if (status == ClipReader::Status::Failed) {
+        if (failedRecoveries_ < kFailedReaderRecoveries) {
+            const int attempt = ++failedRecoveries_;
+            if (restartAt(position, true, nextKind_)) {
+                p_.currentFrame = p_.decoderPosition.load();
+                log::line("DECODER", formatText("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
+                                                static_cast<long long>(position),
+                                                static_cast<long long>(p_.decoderPosition.load()), attempt));
+                return Next::Decode;
+            }
+        }
+        log::line("DECODER", formatText("unrecoverable decode failure at frame %lld \u2014 treating as end of clip",
+                                        static_cast<long long>(position)));
+        return endClip(false);
+    }
+    if (status == ClipReader::Status::Completed) return endClip(true);
+
+    const int64_t total = totalFrames();
+    if (total > 0 && position >= total) {
+        log::line("DECODER", formatText("reader stuck at status %ld, last frame already delivered (cursor %lld/%lld) \u2014 end of clip (seamless)",
+                                        long(status), static_cast<long long>(position), static_cast<long long>(total)));
+        return endClip(false);
+    }
+    if (stallRetries_ < kStallRetries) {
+        ++stallRetries_;
+        log::line("DECODER", formatText("nil sample, reader status %ld \u2014 seek/swap in flight, retrying (%d/%d)",
+                                        long(status), stallRetries_, kStallRetries));
+        std::this_thread::sleep_for(kStallRetryDelay);
+        return Next::Decode;
+    }
+    log::line("DECODER", formatText("nil sample stuck at status %ld for %d retries \u2014 treating as end of clip",
+                                    long(status), kStallRetries + 1));
+    return endClip(false);
+}
+
+MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
+    const int64_t position = p_.decoderPosition;
+    if (!p_.looping || p_.decoderStopRequested) {
+        VideoFileInfo info = p_.fileInfoSnapshot();
+        log::line("DECODER", formatText("reader ended: cursor=%lld total=%lld%s", static_cast<long long>(position),
+                                        static_cast<long long>(info.totalFrames),
+                                        cleanEnd ? "" : " (not a clean end: failed or stuck reader)"));
+        if (cleanEnd && position > 0 && position < info.totalFrames) {
+            log::line("DECODER", formatText("EOF reconciliation: metadata said %lld frames, decoder delivered %lld \u2014 clamping totalFrames to actual.",
+                                            static_cast<long long>(info.totalFrames), static_cast<long long>(position)));
+            info.totalFrames = position;
+            info.fileInfoVersion = generateUUID();
+            p_.storeFileInfo(info, p_.currentFilePathSnapshot());
+        }
+        pushEndMarker();
+        return Next::Finish;
+    }
+    log::line("DECODER", "EOF \u2014 restarting for LOOP");
+    if (restartAt(0, false, Kind::LoopRestart)) return Next::Decode;
+    log::line("DECODER", "LOOP restart failed; exiting");
+    return Next::Finish;
+}
+
+bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
+    if (!p_.recreateReaderAtFrame(frame, skipExactOpen)) return false;
+    {
+        std::lock_guard lock(p_.mediaMutex);
+        p_.decoderPosition = p_.carriedFrame;
+    }
+    nextKind_ = kind;
+    pastCountedEndLogged_ = false;
+    return true;
+}
+
+bool MovieDecoderRun::pushEndMarker() {
+    return p_.frameQueue.push(DecodedFrame::endMarker(p_.nextClipPreRolled ? Kind::EndWithNextClip : Kind::EndOfClip));
+}
+
+}  // namespace
+
+void VideoFilePlayer::Impl::decoderLoop() { MovieDecoderRun(*this).run(); }
+
+}  // namespace orvelo

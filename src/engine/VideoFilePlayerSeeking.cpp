@@ -1,0 +1,221 @@
+// Seeking by frame or by time. While a run plays, the decoder thread carries the seek
+// out; while stopped, the reader is rebuilt here and the sought frame is shown.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/EngineClock.h"
+#include "engine/TextFormat.h"
+#include "engine/TimecodeMath.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo {
+
+namespace {
+
+constexpr int kDeferredSeekChecks = 100;
+constexpr auto kDeferredSeekInterval = std::chrono::milliseconds(10);
+
+double startNudge(double fps) { return fps > 0 ? std::min(0.1 / fps, 0.002) : 0.002; }
+
+// Waits while the decoder has the seek in hand (at most about a second).
+void waitForDeferredSeek(const VideoFilePlayer::Impl& p, bool whileDecoderAlive) {
+    for (int check = 0; check < kDeferredSeekChecks; ++check) {
+        if (!p.seekPending || (whileDecoderAlive && !p.decoderRunning)) return;
+        std::this_thread::sleep_for(kDeferredSeekInterval);
+    }
+}
+
+}  // namespace
+
+bool VideoFilePlayer::seekToFrame(int64_t frame) {
+    Impl& p = *impl_;
+    log::line("FRAME-SEEK", "========== FRAME SEEK ==========");
+    log::line("FRAME-SEEK", formatText("Input frame number: %lld", static_cast<long long>(frame)));
+    if (p.cleanupInProgress) {
+        log::line("FRAME-SEEK", "Cannot seek: cleanup in progress");
+        return false;
+    }
+    if (!p.fileLoaded || (!p.isSynthClip && (!p.asset || !p.videoTrack))) {
+        log::line("FRAME-SEEK", "Cannot seek: file not loaded or tracks missing");
+        return false;
+    }
+    ++p.seekGeneration;
+    const VideoFileInfo info = p.fileInfoSnapshot();
+    log::line("FRAME-SEEK", formatText("Clip: %.6f fps, %lld frames, %.6f s", info.frameRate,
+                                       static_cast<long long>(info.totalFrames), info.duration));
+    const int64_t clamped = std::clamp<int64_t>(frame, 0, std::max<int64_t>(info.totalFrames - 1, 0));
+    if (clamped != frame)
+        log::line("FRAME-SEEK", formatText("Requested frame %lld clamped to %lld", static_cast<long long>(frame),
+                                           static_cast<long long>(clamped)));
+    p.seekHoldTarget = clamped;
+    const double rate = std::max(info.frameRate, 1.0);
+    log::line("FRAME-SEEK", formatText("Frame %lld -> %.6f s at %.6f fps", static_cast<long long>(clamped),
+                                       double(clamped) / rate, rate));
+
+    if (p.playing && p.decoderRunning) {
+        log::line("FRAME-SEEK", "Deferring seek to playback thread for thread safety");
+        p.pendingSeekTime = double(clamped) / rate;
+        p.seekPending = true;
+        p.frameQueue.drain();
+        waitForDeferredSeek(p, true);
+        if (!p.seekPending) {
+            log::line("FRAME-SEEK", "Deferred seek completed successfully");
+            return true;
+        }
+        if (p.decoderRunning) {
+            log::line("FRAME-SEEK", "Deferred seek still pending \u2014 decoder busy in decode-walk; leaving request queued");
+            return true;
+        }
+        log::line("FRAME-SEEK", "Decoder gone; falling back to sync path");
+        p.pendingSeekTime = -1.0;
+        p.seekPending = false;
+    }
+    log::line("FRAME-SEEK", "No active playback, performing immediate seek");
+    return p.performSeekToFrameInPlaybackThread(clamped, rate);
+}
+
+bool VideoFilePlayer::seekToTime(double seconds) {
+    Impl& p = *impl_;
+    if (p.cleanupInProgress) {
+        log::line("SEEK", "Cannot seek: cleanup in progress");
+        return false;
+    }
+    if (!p.fileLoaded || (!p.isSynthClip && (!p.asset || !p.videoTrack))) {
+        log::line("SEEK", "Cannot seek: file not loaded or tracks missing");
+        return false;
+    }
+    const VideoFileInfo info = p.fileInfoSnapshot();
+    const double target = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, std::max(info.duration, 0.0));
+    log::line("SEEK", formatText("Request to seek to time: %.3fs (duration: %.3fs)", target, info.duration));
+    // The clip's end itself is no frame: a seek there lands on the last frame.
+    double landing = target;
+    if (info.frameRate > 0 && info.totalFrames >= 1 && std::llround(target * info.frameRate) > info.totalFrames - 1)
+        landing = double(info.totalFrames - 1) / info.frameRate;
+
+    if (p.playing && p.emitThread.active()) {
+        log::line("SEEK", "Deferring seek to playback thread for thread safety");
+        p.pendingSeekTime = landing;
+        p.seekPending = true;
+        p.frameQueue.drain();
+        waitForDeferredSeek(p, false);
+        if (p.seekPending) {
+            log::line("SEEK", "Warning: Seek timeout, may not have completed");
+            p.seekPending = false;
+            return false;
+        }
+        log::line("SEEK", "Deferred seek completed successfully");
+        return true;
+    }
+    log::line("SEEK", "No active playback, performing immediate seek");
+    return p.performSeekInPlaybackThread(landing);
+}
+
+bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, double fps) {
+    log::line("FRAME-THREAD-SEEK", formatText("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
+                                              static_cast<long long>(frame), fps));
+    if (fps <= 0) {
+        log::line("FRAME-THREAD-SEEK", formatText("ERROR: Invalid native frame rate: %.6f", fps));
+        return false;
+    }
+    const double target = double(frame) / fps;
+    {
+        std::lock_guard lock(mediaMutex);
+        if (reader) log::line("FRAME-THREAD-SEEK", "Cancelling existing assetReader");
+    }
+    cleanupReaderOnly();
+    const double duration = fileInfoSnapshot().duration;
+    if (duration > 0 && target + startNudge(fps) >= duration) {
+        log::line("FRAME-THREAD-SEEK", "Start time beyond asset duration");
+        return false;
+    }
+    if (!recreateReaderAtFrame(frame, false)) {
+        log::line("FRAME-THREAD-SEEK", formatText("Failed to start reading: the clip cannot be opened at frame %lld",
+                                                  static_cast<long long>(frame)));
+        cleanupReaderOnly();
+        return false;
+    }
+    int64_t landing = 0;
+    double readerStart = 0;
+    {
+        std::lock_guard lock(mediaMutex);
+        landing = carriedFrame;
+        readerStart = readerStartSeconds;
+    }
+    currentFrame = landing;
+    log::line("FRAME-THREAD-SEEK", formatText("Precision: target frame %lld at %.6fs; reader starts at %.6fs (frame %.3f); drift %.3f frames (%.6fs)",
+                                              static_cast<long long>(frame), target, readerStart, readerStart * fps,
+                                              readerStart * fps - double(frame), readerStart - target));
+    log::line("FRAME-THREAD-SEEK", formatText("Sending frame %lld at systemTime %.6f", static_cast<long long>(landing),
+                                              engineClockSeconds()));
+    showFirstSampleAfterSeek();
+    log::line("FRAME-THREAD-SEEK", formatText("Frame-accurate seek completed successfully to frame %lld",
+                                              static_cast<long long>(landing)));
+    flushedOnPause = false;
+    resetSinkDropBaseline();
+    return true;
+}
+
+bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
+    const double rate = fileInfoSnapshot().frameRate;
+    int64_t frame = 0;
+    if (rate > 0) {
+        frame = std::llround(seconds * rate);
+        log::line("DEBUG", formatText("Seeking to frame %lld (from %.6f sec @ %.3f fps)", static_cast<long long>(frame),
+                                      seconds, rate));
+    } else {
+        log::line("THREAD-SEEK", formatText("ERROR: Invalid frame rate: %.6f", rate));
+    }
+    cleanupReaderOnly();
+    if (!recreateReaderAtFrame(frame, false)) {
+        log::line("THREAD-SEEK", formatText("Failed to start reading: the clip cannot be opened at %.3fs", seconds));
+        cleanupReaderOnly();
+        return false;
+    }
+    int64_t landing = 0;
+    {
+        std::lock_guard lock(mediaMutex);
+        landing = carriedFrame;
+        log::line("DEBUG", formatText("Asset reader started at: %.9f seconds", readerStartSeconds));
+    }
+    currentFrame = landing;
+    showFirstSampleAfterSeek();
+    log::line("THREAD-SEEK", formatText("Seek completed successfully to frame %lld", static_cast<long long>(landing)));
+    resetSinkDropBaseline();
+    return true;
+}
+
+void VideoFilePlayer::Impl::showFirstSampleAfterSeek() {
+    std::optional<ReadSample> sample;
+    {
+        std::lock_guard lock(mediaMutex);
+        if (carriedSample) {
+            sample = std::move(carriedSample);
+            carriedSample.reset();
+        } else if (reader) {
+            sample = reader->readNext();
+        }
+    }
+    if (!sample || !sample->picture) {
+        log::line("SEEK", "The sought frame could not be decoded; the output keeps its picture");
+        return;
+    }
+    {
+        std::lock_guard lock(previewMutex);
+        currentFramePicture = sample->picture;
+    }
+    const VideoFileInfo info = fileInfoSnapshot();
+    if (info.frameRate > 0) {
+        const bool dropFrame = info.dropFrame && isDropFrameRate(info.frameRate);
+        const TimecodeFields tc = frameToTimecode(currentFrame + info.startFrame, dropFrame, info.frameRate);
+        std::lock_guard lock(sinkMutex);
+        if (IDeviceSink* device = deviceSinkLocked()) device->setNextFrameTimecode(tc.hours, tc.minutes, tc.seconds, tc.frames, dropFrame);
+    }
+    emitFrame(sample->picture, true, 0);
+}
+
+}  // namespace orvelo

@@ -1,0 +1,301 @@
+/*
+ * The playback engine's plain C interface: the only way the application reaches the
+ * engine. Every function tolerates a null handle (and null buffers) and then returns
+ * the neutral value noted beside it: 0, false, null, -1 or an all-zero record, except
+ * the four capability queries (true) and the playback rate (1). Texts are UTF-8; a
+ * returned text is a per-thread copy that stays valid until the same function is called
+ * again on the same thread, and an empty text comes back as null. Nothing here throws.
+ */
+#ifndef ORVELO_ENGINE_PLAYER_API_H
+#define ORVELO_ENGINE_PLAYER_API_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct orvelo_player orvelo_player;
+typedef void (*player_callback)(void);
+
+/* ---- Pictures ----------------------------------------------------------------------
+ * Reference-counted pictures. One returned to the caller carries a reference of the
+ * caller's own, to be released; one passed in stays the caller's. */
+typedef struct orvelo_pixel_buffer orvelo_pixel_buffer;
+
+/* Four-character pixel formats, first character in the most significant byte. */
+#define PIXEL_FORMAT_V210 0x76323130u /* 'v210' 10-bit 4:2:2 */
+#define PIXEL_FORMAT_BGRA 0x42475241u /* 'BGRA' 8-bit with alpha */
+#define PIXEL_FORMAT_2VUY 0x32767579u /* '2vuy' 8-bit 4:2:2 */
+#define PIXEL_FORMAT_L10R 0x6c313072u /* 'l10r' 10-bit RGB */
+#define PIXEL_FORMAT_L64R 0x6c363472u /* 'l64r' 16-bit RGBA */
+
+/* YCbCr matrix attachment: 0 unknown, 1 ITU-R 601, 2 ITU-R 709, 3 ITU-R 2020. */
+
+/* A new picture with one reference; null for an unknown format or a bad raster. */
+orvelo_pixel_buffer* pixel_buffer_create(uint32_t pixel_format, int32_t width, int32_t height);
+/* Adds a reference and returns the same picture (null stays null). */
+orvelo_pixel_buffer* pixel_buffer_retain(orvelo_pixel_buffer* buffer);
+void pixel_buffer_release(orvelo_pixel_buffer* buffer);
+uint32_t pixel_buffer_get_pixel_format(const orvelo_pixel_buffer* buffer); /* 0 */
+int32_t pixel_buffer_get_width(const orvelo_pixel_buffer* buffer);          /* 0 */
+int32_t pixel_buffer_get_height(const orvelo_pixel_buffer* buffer);         /* 0 */
+size_t pixel_buffer_get_bytes_per_row(const orvelo_pixel_buffer* buffer);   /* 0 */
+uint8_t* pixel_buffer_get_base_address(orvelo_pixel_buffer* buffer);        /* null */
+int32_t pixel_buffer_get_ycbcr_matrix(const orvelo_pixel_buffer* buffer);   /* 0 */
+/* Writes the pixel aspect ratio (1:1 for a null picture) through the non-null pointers. */
+void pixel_buffer_get_pixel_aspect_ratio(const orvelo_pixel_buffer* buffer, int32_t* horizontal,
+                                         int32_t* vertical);
+/* False when the whole picture is meant to be seen; nothing is written then. */
+bool pixel_buffer_get_clean_aperture(const orvelo_pixel_buffer* buffer, double* width, double* height,
+                                     double* horizontal_offset, double* vertical_offset);
+
+/* ---- Settings ----------------------------------------------------------------------
+ * The application's settings store, through which the engine reads and writes its few
+ * user-defaults keys. Each read returns true and fills *value when the key holds a value
+ * of that type. Until a bridge is installed (or after null) values live in memory. */
+typedef struct player_settings_bridge {
+    void* context;
+    bool (*read_bool)(void* context, const char* key, bool* value);
+    bool (*read_integer)(void* context, const char* key, int64_t* value);
+    void (*write_bool)(void* context, const char* key, bool value);
+    void (*write_integer)(void* context, const char* key, int64_t value);
+    void (*remove_key)(void* context, const char* key);
+} player_settings_bridge;
+
+/* Copies the table; every function pointer must be set, or the bridge is refused (false). */
+bool player_install_settings_bridge(const player_settings_bridge* bridge);
+
+/* ---- Records ---------------------------------------------------------------------- */
+typedef struct CVideoFileInfo {
+    char filename[256];
+    char format[32];
+    char containerFormat[32];
+    char pixelFormat[32];
+    int32_t width;
+    int32_t height;
+    double duration;
+    double frameRate;
+    int64_t totalFrames;
+    bool hasAudio;
+    int32_t audioChannels;
+    double audioSampleRate;
+    char fileInfoVersion[64];
+    int64_t startFrame;
+    bool dropFrame;
+    bool hasAlpha;
+} CVideoFileInfo;
+
+typedef struct CPlaybackState {
+    bool isPlaying;
+    bool isPaused;
+    int64_t currentFrame;
+    double currentTime;
+    double remainingTime;
+    char timecode[16];
+} CPlaybackState;
+
+/* The records' layout is part of the interface. */
+#ifdef __cplusplus
+#define PLAYER_API_STATIC_ASSERT static_assert
+#else
+#define PLAYER_API_STATIC_ASSERT _Static_assert
+#endif
+PLAYER_API_STATIC_ASSERT(sizeof(bool) == 1, "bool is one byte");
+PLAYER_API_STATIC_ASSERT(sizeof(CVideoFileInfo) == 480, "CVideoFileInfo is 480 bytes");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, filename) == 0, "CVideoFileInfo.filename");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, format) == 256, "CVideoFileInfo.format");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, containerFormat) == 288, "CVideoFileInfo.containerFormat");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, pixelFormat) == 320, "CVideoFileInfo.pixelFormat");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, width) == 352, "CVideoFileInfo.width");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, height) == 356, "CVideoFileInfo.height");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, duration) == 360, "CVideoFileInfo.duration");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, frameRate) == 368, "CVideoFileInfo.frameRate");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, totalFrames) == 376, "CVideoFileInfo.totalFrames");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, hasAudio) == 384, "CVideoFileInfo.hasAudio");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, audioChannels) == 388, "CVideoFileInfo.audioChannels");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, audioSampleRate) == 392, "CVideoFileInfo.audioSampleRate");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, fileInfoVersion) == 400, "CVideoFileInfo.fileInfoVersion");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, startFrame) == 464, "CVideoFileInfo.startFrame");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, dropFrame) == 472, "CVideoFileInfo.dropFrame");
+PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, hasAlpha) == 473, "CVideoFileInfo.hasAlpha");
+PLAYER_API_STATIC_ASSERT(sizeof(CPlaybackState) == 48, "CPlaybackState is 48 bytes");
+PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, isPlaying) == 0, "CPlaybackState.isPlaying");
+PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, isPaused) == 1, "CPlaybackState.isPaused");
+PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, currentFrame) == 8, "CPlaybackState.currentFrame");
+PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, currentTime) == 16, "CPlaybackState.currentTime");
+PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, remainingTime) == 24, "CPlaybackState.remainingTime");
+PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, timecode) == 32, "CPlaybackState.timecode");
+#undef PLAYER_API_STATIC_ASSERT
+
+/* ---- Lifetime ---------------------------------------------------------------------- */
+orvelo_player* player_create(void); /* null when the player cannot be made */
+void player_destroy(orvelo_player* player);
+
+/* ---- Output attachment and device queries ------------------------------------------ */
+bool player_initialize_aja_device(orvelo_player* player, int32_t unified_index);        /* false */
+bool player_initialize_output_by_stable_id(orvelo_player* player, const char* stable_id); /* false */
+void player_set_bmd_output_connector(orvelo_player* player, int64_t connector);
+void player_shutdown_aja_device(orvelo_player* player);
+bool player_is_aja_device_ready(orvelo_player* player);          /* false */
+bool player_is_aja_device_present_live(orvelo_player* player);   /* false */
+const char* player_get_last_aja_error(orvelo_player* player);    /* null */
+const char* player_get_attached_device_name(orvelo_player* player); /* null */
+/* 0 preview, 1 AJA, 2 DeckLink, 3 external display. */
+int32_t player_get_active_output_kind(orvelo_player* player);            /* 0 */
+bool player_device_supports_analog_ltc_bnc(orvelo_player* player);       /* true */
+bool player_device_supports_xlr_ltc(orvelo_player* player);              /* true */
+bool player_device_supports_sdi_embedded_audio(orvelo_player* player);   /* true */
+bool player_device_supports_output_format(orvelo_player* player, int32_t width, int32_t height,
+                                          double fps);                   /* true */
+/* -1 unknown, 0 compatible, 1 incompatible. */
+int32_t player_reference_lock_check(orvelo_player* player, double fps, double* reference_fps); /* -1 */
+const char* player_get_genlock_status(orvelo_player* player);   /* null */
+double player_get_genlock_framerate(orvelo_player* player);     /* 0 */
+/* True with a device attached, filling every non-null pointer; false and nothing written otherwise. */
+bool player_get_device_metrics(orvelo_player* player, double* fps, double* smoothness, uint64_t* frames_written,
+                               uint32_t* device_frame_index, int32_t* buffer_level, int32_t* buffer_capacity,
+                               uint64_t* frames_dropped);
+void player_set_key_fill(orvelo_player* player, bool enabled, bool external);
+bool player_device_supports_keying(orvelo_player* player, bool external); /* false */
+
+/* ---- Start gate (instants in nanoseconds of the raw monotonic clock) ---------------- */
+void player_arm_start_gate(orvelo_player* player, int64_t fire_ns);
+void player_arm_start_gate_hold(orvelo_player* player);
+void player_arm_start_gate_after_seek(orvelo_player* player, int64_t fire_ns);
+void player_cancel_start_gate(orvelo_player* player);
+void player_set_gate_ready_callback(orvelo_player* player, player_callback callback);
+int64_t player_aligned_play_deadline_wall_ns(orvelo_player* player, double lead_ms); /* 0 */
+
+/* ---- Output format, idle picture, cue in black ------------------------------------- */
+void player_set_default_output_format(orvelo_player* player, int32_t width, int32_t height, double fps);
+void player_set_aja_output_mode(orvelo_player* player, bool fixed);
+/* kind: 0 black, 1 text, 2 image. */
+void player_set_idle_content(orvelo_player* player, int32_t kind, const char* text);
+void player_set_idle_image_path(orvelo_player* player, const char* path);
+bool player_engage_idle_output(orvelo_player* player);       /* false */
+bool player_cue_black_on_loaded_clip(orvelo_player* player); /* false */
+void player_set_cue_black_on_next_extract(orvelo_player* player, bool enabled);
+void player_clear_cue_black_hold(orvelo_player* player);
+
+/* ---- Clip loading and clip information ---------------------------------------------- */
+bool player_load_video_file(orvelo_player* player, const char* path); /* false */
+bool player_load_media(orvelo_player* player, const char* path, const char* linked_audio,
+                       double still_duration);                         /* false */
+bool player_preload_and_show_first_frame(orvelo_player* player, const char* path,
+                                         int64_t start_frame);         /* false */
+bool player_preload_show_media(orvelo_player* player, const char* path, const char* linked_audio,
+                               int64_t start_frame, double still_duration); /* false */
+bool player_unload_file(orvelo_player* player);            /* false */
+bool player_sync_current_file_info(orvelo_player* player); /* false */
+CVideoFileInfo player_get_file_info(orvelo_player* player); /* all zeros */
+const char* player_get_current_file_path(orvelo_player* player); /* null */
+/* Needs no player; all zeros for a null path. */
+CVideoFileInfo extract_file_metadata(const char* path);
+
+/* ---- Transport, preview, reverse ----------------------------------------------------- */
+bool player_play(orvelo_player* player);  /* false */
+bool player_pause(orvelo_player* player); /* false */
+bool player_stop(orvelo_player* player);  /* false */
+bool player_seek_to_frame(orvelo_player* player, int64_t frame);  /* false */
+bool player_seek_to_time(orvelo_player* player, double seconds);  /* false */
+CPlaybackState player_get_playback_state(orvelo_player* player);  /* all zeros */
+bool player_is_playing(orvelo_player* player); /* false */
+bool player_is_paused(orvelo_player* player);  /* false */
+void player_set_playback_rate(orvelo_player* player, int32_t rate);
+int32_t player_get_playback_rate(orvelo_player* player); /* 1 */
+void player_set_review_mode(orvelo_player* player, bool enabled);
+void player_set_loop_range(orvelo_player* player, int64_t in_frame, int64_t out_frame);
+int64_t player_get_current_frame_number(orvelo_player* player); /* 0 */
+/* The picture now on the output, retained for the caller. */
+orvelo_pixel_buffer* player_get_current_frame(orvelo_player* player); /* null */
+/* Sets *current to null and *pace_fps to 0 first (also for a null player); returns 0
+ * without draining when out is null or max is below 1. Pictures are retained for the caller. */
+int32_t player_drain_preview_frames(orvelo_player* player, orvelo_pixel_buffer** out, int32_t max,
+                                    orvelo_pixel_buffer** current, double* pace_fps);
+void player_set_video_ended_callback(orvelo_player* player, player_callback callback);
+void player_start_reverse(orvelo_player* player, int32_t step);
+void player_stop_reverse(orvelo_player* player);
+bool player_is_reversing(orvelo_player* player); /* false */
+
+/* ---- Next clip and looping ----------------------------------------------------------- */
+void player_set_looping(orvelo_player* player, bool looping);
+bool player_is_looping(orvelo_player* player); /* false */
+bool player_preload_next_video(orvelo_player* player, const char* path, bool loop, int64_t in_frame,
+                               int64_t out_frame, bool cue_black); /* false */
+bool player_preload_next_media(orvelo_player* player, const char* path, const char* linked_audio, bool loop,
+                               int64_t in_frame, int64_t out_frame, bool cue_black, double still_duration,
+                               double fade_in_seconds, double fade_out_seconds, double gain_db); /* false */
+bool player_switch_to_next_video(orvelo_player* player); /* false */
+void player_update_next_video_loop_setting(orvelo_player* player, bool loop);
+void player_clear_next_video_preload(orvelo_player* player);
+
+/* ---- Synthetic and live clips -------------------------------------------------------- */
+/* Writes 1920, 1080, 30.0 (or the engine's values) through the non-null pointers, always. */
+void player_get_synth_output_spec(orvelo_player* player, int32_t* width, int32_t* height, double* fps);
+int32_t player_push_live_synth_frame(orvelo_player* player, const char* key,
+                                     orvelo_pixel_buffer* frame); /* 0, also for a null key or frame */
+void player_drop_live_synth(orvelo_player* player, const char* key);
+bool player_refresh_cued_live_synth(orvelo_player* player); /* false */
+
+/* ---- Transitions and fade to black --------------------------------------------------- */
+void player_set_outgoing_transition(orvelo_player* player, int32_t type, double seconds, int32_t direction,
+                                    uint32_t colour);
+void player_set_ftb(orvelo_player* player, double fade_in_seconds, double fade_out_seconds);
+
+/* ---- Programme audio, RAM buffer, monitor audio -------------------------------------- */
+/* levels: 16 entries; nothing is written through null. */
+void player_get_audio_levels(orvelo_player* player, float* levels);
+void player_set_audio_channel_muted(orvelo_player* player, int32_t channel, bool muted);
+bool player_is_audio_channel_muted(orvelo_player* player, int32_t channel); /* false */
+void player_set_clip_gain_db(orvelo_player* player, double db);
+/* map: 16 entries, copied first; may be null. */
+void player_set_audio_routing(orvelo_player* player, const int32_t* map, bool device_enabled);
+void player_get_ram_buffer_status(orvelo_player* player, int32_t* level, int32_t* capacity);
+void player_set_ram_buffer_depth(orvelo_player* player, int32_t frames);
+void player_set_monitor_audio(orvelo_player* player, bool enabled, const char* device_uid);
+/* lane_count is clamped to 1..16 and that many entries are copied first; map may be null. */
+void player_set_monitor_routing(orvelo_player* player, const int32_t* map, int32_t lane_count);
+void player_set_monitor_audio_delay_ms(orvelo_player* player, int32_t ms);
+
+/* ---- Timecode outputs ---------------------------------------------------------------- */
+void player_set_sdi_timecode_embed_enabled(orvelo_player* player, bool enabled);
+void player_set_sdi_timecode_absolute_mode(orvelo_player* player, bool absolute);
+void player_set_ltc_output_enabled(orvelo_player* player, bool enabled);
+void player_set_ltc_absolute_mode(orvelo_player* player, bool absolute);
+void player_set_ltc_channel(orvelo_player* player, int32_t channel);
+void player_set_ltc_level_db(orvelo_player* player, double db);
+void player_set_analog_ltc_absolute_mode(orvelo_player* player, bool absolute);
+void player_set_xlr_ltc_enabled(orvelo_player* player, bool enabled);
+void player_set_xlr_ltc_channel(orvelo_player* player, int32_t channel);
+void player_set_xlr_ltc_level_db(orvelo_player* player, double db);
+void player_set_xlr_ltc_absolute_mode(orvelo_player* player, bool absolute);
+
+/* ---- Timecode helpers (no player) -----------------------------------------------------
+ * Drop-frame counting applies only to 29.97 and 59.94 (multiples of 30 at 1000/1001),
+ * never to 23.976. */
+/* The frame count of the timecode at the rate fps maps to, divided by fps; 0 for a rate of 0 or less. */
+double timecode_to_seconds(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames, double fps);
+/* The timecode of frame seconds x fps + 0.5, truncated. */
+void seconds_to_timecode(double seconds, double fps, int32_t* hours, int32_t* minutes, int32_t* secs,
+                         int32_t* frames);
+void frame_to_timecode(int64_t frame, bool drop_frame, int32_t* hours, int32_t* minutes, int32_t* seconds,
+                       int32_t* frames, double fps);
+
+/* ---- Reports to a given receiver ---------------------------------------------------
+ * Routes this player's clip-ended and gate-ready reports to the two functions, each called
+ * with context on an engine thread; this replaces the plain callbacks set above. Null for
+ * both functions withdraws the route: once that call returns, no report reaches the old
+ * context. At most 64 players hold a route at once; false (nothing changed) when none is
+ * free, and for a null player. The functions must return quickly (hand the report on). */
+typedef void (*player_context_callback)(void* context);
+bool player_set_callback_context(orvelo_player* player, player_context_callback video_ended,
+                                 player_context_callback gate_ready, void* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ORVELO_ENGINE_PLAYER_API_H */

@@ -1,0 +1,118 @@
+#include "engine/DecodedFrameQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/FourCC.h"
+#include "engine/PixelBufferPool.h"
+
+namespace orvelo {
+namespace {
+
+using Kind = DecodedFrame::Kind;
+using namespace std::chrono_literals;
+
+DecodedFrame frame(int64_t number, Kind kind = Kind::Frame, PixelBufferPool* pool = nullptr) {
+    DecodedFrame item;
+    item.frameNumber = number;
+    item.kind = kind;
+    if (pool != nullptr) item.picture = pool->acquire();
+    return item;
+}
+
+TEST(DecodedFrameQueue, CapacityNeverBelowTwo) {
+    DecodedFrameQueue queue;
+    EXPECT_EQ(queue.capacity(), 16);
+    for (const auto& [asked, expected] : {std::pair{1, 2}, {-5, 2}, {2, 2}, {40, 40}}) {
+        queue.setCapacity(asked);
+        EXPECT_EQ(queue.capacity(), expected) << asked;
+    }
+}
+
+TEST(DecodedFrameQueue, DeliversInOrderAndPeeksWithoutTaking) {
+    DecodedFrameQueue queue;
+    Kind kind;
+    EXPECT_FALSE(queue.peekFrontKind(kind));
+    ASSERT_TRUE(queue.push(frame(7, Kind::AfterSeek)));
+    ASSERT_TRUE(queue.push(frame(8)));
+    ASSERT_TRUE(queue.peekFrontKind(kind));
+    EXPECT_EQ(kind, Kind::AfterSeek);
+    EXPECT_EQ(queue.size(), 2);
+    DecodedFrame out;
+    ASSERT_TRUE(queue.pop(out));
+    EXPECT_EQ(out.frameNumber, 7);
+    ASSERT_TRUE(queue.tryPop(out));
+    EXPECT_EQ(out.frameNumber, 8);
+    EXPECT_FALSE(queue.tryPop(out));
+}
+
+TEST(DecodedFrameQueue, ShutdownStillDeliversWhatItHoldsAndRefusesPushes) {
+    PixelBufferPool pool(kPixelFormatV210, 48, 4);
+    DecodedFrameQueue queue;
+    ASSERT_TRUE(queue.push(frame(1, Kind::Frame, &pool)));
+    queue.shutdown();
+    // The refused item's picture goes back to the pool at once.
+    EXPECT_FALSE(queue.push(frame(2, Kind::Frame, &pool)));
+    EXPECT_EQ(pool.freeCount(), 1u);
+    DecodedFrame out;
+    ASSERT_TRUE(queue.pop(out));
+    EXPECT_EQ(out.frameNumber, 1);
+    EXPECT_FALSE(queue.pop(out));
+    queue.reopen();
+    EXPECT_TRUE(queue.push(frame(3)));
+}
+
+TEST(DecodedFrameQueue, ShutdownWakesBlockedConsumerAndProducer) {
+    DecodedFrameQueue queue;
+    queue.setCapacity(2);
+    ASSERT_TRUE(queue.push(frame(0)));
+    ASSERT_TRUE(queue.push(frame(1)));
+    std::atomic<int> pushResult{-1};
+    std::thread producer([&] { pushResult = queue.push(frame(2)) ? 1 : 0; });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(pushResult, -1) << "a full queue makes the producer wait";
+    queue.shutdown();
+    producer.join();
+    EXPECT_EQ(pushResult, 0);
+
+    DecodedFrameQueue empty;
+    std::atomic<int> popResult{-1};
+    std::thread consumer([&] {
+        DecodedFrame out;
+        popResult = empty.pop(out) ? 1 : 0;
+    });
+    std::this_thread::sleep_for(20ms);
+    empty.shutdown();
+    consumer.join();
+    EXPECT_EQ(popResult, 0);
+}
+
+TEST(DecodedFrameQueue, RaisedCapacityOrDrainLetsWaitingProducerOn) {
+    for (const bool byDrain : {false, true}) {
+        SCOPED_TRACE(byDrain ? "drain" : "capacity");
+        PixelBufferPool pool(kPixelFormatV210, 48, 4);
+        DecodedFrameQueue queue;
+        queue.setCapacity(2);
+        ASSERT_TRUE(queue.push(frame(0, Kind::Frame, &pool)));
+        ASSERT_TRUE(queue.push(frame(1, Kind::Frame, &pool)));
+        std::atomic<bool> pushed{false};
+        std::thread producer([&] { pushed = queue.push(frame(2)); });
+        std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(pushed);
+        if (byDrain) {
+            queue.drain();
+            EXPECT_EQ(pool.freeCount(), 2u) << "drained pictures are released";
+        } else {
+            queue.setCapacity(3);
+        }
+        producer.join();
+        EXPECT_TRUE(pushed);
+        EXPECT_EQ(queue.size(), byDrain ? 1 : 3);
+    }
+}
+
+}  // namespace
+}  // namespace orvelo

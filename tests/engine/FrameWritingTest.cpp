@@ -1,0 +1,95 @@
+// What a written frame carries: converted picture, and its audio or silence.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PlaybackTestSupport.h"
+#include "engine/FourCC.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo {
+namespace {
+
+RetainedPixelBuffer picture(uint32_t format) { return RetainedPixelBuffer::adopt(PixelBuffer::create(format, 96, 4)); }
+
+TEST(FrameWriting, AudioGoesOutOrIsSilencedAtTheSameLength) {
+    struct Case {
+        const char* name;
+        bool review;
+        int rate;
+        bool afterSeek;
+        bool deviceAudio;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"normal play", false, 1, false, true, false},
+        {"review, landing frame of a seek", true, 1, true, true, true},
+        {"review, frames after the landing", true, 1, false, true, false},
+        {"review, fast-forward", true, 2, false, true, true},
+        {"fast-forward outside review", false, 4, false, true, false},
+        {"device audio switched off", false, 1, false, false, true},
+    };
+    const std::vector<uint8_t> audio(1920 * 64, 0x5A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFilePlayer player;
+        auto sink = std::make_unique<test::RecordingSink>();
+        sink->initialize();
+        auto log = sink->log();
+        player.impl().installSink(std::move(sink));
+        player.setReviewMode(c.review);
+        player.setPlaybackRate(c.rate);
+        player.impl().deviceAudioEnabled = c.deviceAudio;
+        player.impl().emitFrameWithAudio(picture(kPixelFormatV210), audio.data(), audio.size(), c.afterSeek, nullptr, 0, 2);
+        const auto frames = log->framesSnapshot();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].audioBytes, audio.size());
+        EXPECT_EQ(frames[0].audioSilent, c.silent);
+    }
+}
+
+TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesOnlyV210) {
+    struct Case {
+        int kind;
+        uint32_t format;
+        bool written;
+    };
+    const Case cases[] = {
+        {kSinkKindPreview, kPixelFormatBGRA, true},
+        {kSinkKindPreview, kPixelFormatL10r, true},
+        {kSinkKindAJA, kPixelFormatV210, true},
+        {kSinkKindAJA, kPixelFormatBGRA, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 1000 + int(c.format & 0xff));
+        VideoFilePlayer player;
+        test::RecordingSinkOptions options;
+        options.kind = c.kind;
+        auto sink = std::make_unique<test::RecordingSink>(options);
+        auto log = sink->log();
+        player.impl().installSink(std::move(sink));
+        log::Recorder recorder;
+        player.impl().emitFrameWithAudio(picture(c.format), nullptr, 0, false, nullptr, 0, 2);
+        const auto frames = log->framesSnapshot();
+        ASSERT_EQ(frames.size(), c.written ? 1u : 0u);
+        if (c.written) EXPECT_EQ(frames[0].pixelFormat, c.format);
+        else EXPECT_TRUE(recorder.contains("[PLAYBACK] to-v210 conversion failed \u2014 dropping frame"));
+    }
+}
+
+TEST(FrameWriting, StaleLiveFrameWritesNothing) {
+    VideoFilePlayer player;
+    auto sink = std::make_unique<test::RecordingSink>();
+    auto log = sink->log();
+    player.impl().installSink(std::move(sink));
+    player.impl().synthGeneration = 5;
+    EXPECT_FALSE(player.impl().emitFrame(picture(kPixelFormatV210), false, 4));
+    EXPECT_TRUE(player.impl().emitFrame(picture(kPixelFormatV210), false, 5));
+    EXPECT_TRUE(player.impl().emitFrame(picture(kPixelFormatV210), false, 0));
+    EXPECT_EQ(log->framesSnapshot().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvelo

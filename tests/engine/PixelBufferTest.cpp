@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/FourCC.h"
+#include "engine/PixelBuffer.h"
+#include "engine/PixelBufferPool.h"
+#include "engine/player_api.h"
+
+namespace orvelo {
+namespace {
+
+struct RowCase {
+    uint32_t pixelFormat;
+    int32_t width;
+    size_t bytesPerRow;
+};
+
+TEST(PixelBuffer, RowLengthFollowsTheFormat) {
+    const RowCase cases[] = {
+        {kPixelFormatV210, 1920, 5120},  // 40 groups of 48 pixels
+        {kPixelFormatV210, 320, 896},    // 6.7 groups round up to 7
+        {kPixelFormatV210, 3840, 10240},
+        {kPixelFormatBGRA, 1920, 7680},
+        {kPixelFormatBGRA, 321, 1344},   // 1284 padded to 64 bytes
+        {kPixelFormat2vuy, 320, 640},
+        {kPixelFormatL10r, 100, 448},
+        {kPixelFormatL64r, 100, 832},
+        {fourCC("yuvs"), 1920, 0},
+        {kPixelFormatV210, 0, 0},
+        {kPixelFormatV210, -16, 0},
+        {kPixelFormatBGRA, 100000, 0},
+    };
+    for (const RowCase& c : cases)
+        EXPECT_EQ(PixelBuffer::bytesPerRowFor(c.pixelFormat, c.width), c.bytesPerRow)
+            << std::hex << c.pixelFormat << std::dec << " width " << c.width;
+}
+
+TEST(PixelBuffer, CreateRefusesWhatItCannotHold) {
+    EXPECT_EQ(PixelBuffer::create(fourCC("yuvs"), 64, 64), nullptr);
+    EXPECT_EQ(PixelBuffer::create(kPixelFormatV210, 64, 0), nullptr);
+    EXPECT_EQ(PixelBuffer::create(kPixelFormatV210, 64, 20000), nullptr);
+    EXPECT_EQ(PixelBuffer::create(kPixelFormatV210, -1, 64), nullptr);
+}
+
+TEST(PixelBuffer, PictureIsWritableOverItsWholeSize) {
+    RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, 1920, 1080));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->dataSize(), 5120u * 1080u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(picture->data()) % 64, 0u);
+    std::memset(picture->data(), 0x5A, picture->dataSize());
+    EXPECT_EQ(picture->row(1079)[5119], 0x5A);
+}
+
+TEST(PixelBufferPool, ReusesReleasedPicturesWithFreshAttachments) {
+    PixelBufferPool pool(kPixelFormatV210, 320, 180);
+    const PixelBuffer* first = nullptr;
+    {
+        RetainedPixelBuffer picture = pool.acquire();
+        ASSERT_TRUE(picture);
+        first = picture.get();
+        PixelBufferAttachments attachments;
+        attachments.yCbCrMatrix = YCbCrMatrix::ItuR709;
+        attachments.pixelAspectHorizontal = 4;
+        attachments.pixelAspectVertical = 3;
+        picture->setAttachments(attachments);
+        EXPECT_EQ(pool.freeCount(), 0u);
+    }
+    EXPECT_EQ(pool.freeCount(), 1u);
+    RetainedPixelBuffer again = pool.acquire();
+    EXPECT_EQ(again.get(), first);
+    EXPECT_EQ(again->attachments().yCbCrMatrix, YCbCrMatrix::Unknown);
+    EXPECT_EQ(again->attachments().pixelAspectHorizontal, 1);
+    EXPECT_EQ(pool.freeCount(), 0u);
+}
+
+TEST(PixelBufferPool, PicturesShareOutOnlyWhileReferenced) {
+    PixelBufferPool pool(kPixelFormatBGRA, 64, 64);
+    RetainedPixelBuffer a = pool.acquire();
+    RetainedPixelBuffer copy = a;  // a second reference keeps the picture out of the pool
+    a.reset();
+    EXPECT_EQ(pool.freeCount(), 0u);
+    RetainedPixelBuffer b = pool.acquire();
+    EXPECT_NE(b.get(), copy.get());
+    copy.reset();
+    EXPECT_EQ(pool.freeCount(), 1u);
+}
+
+TEST(PixelBufferPool, PictureOutlivesItsPool) {
+    RetainedPixelBuffer survivor;
+    {
+        PixelBufferPool pool(kPixelFormatV210, 320, 180);
+        survivor = pool.acquire();
+        RetainedPixelBuffer returned = pool.acquire();
+    }
+    ASSERT_TRUE(survivor);
+    survivor->row(179)[0] = 1;  // still valid memory
+    survivor.reset();           // freed, not returned to the gone pool
+}
+
+TEST(PixelBufferPool, ReleasesFromManyThreadsLoseNothing) {
+    PixelBufferPool pool(kPixelFormat2vuy, 64, 16);
+    constexpr int kPictures = 64;
+    std::vector<RetainedPixelBuffer> pictures;
+    for (int i = 0; i < kPictures; ++i) pictures.push_back(pool.acquire());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&pictures, t] {
+            for (int i = t; i < kPictures; i += 4) {
+                RetainedPixelBuffer extra = pictures[size_t(i)];
+                extra.reset();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(pool.freeCount(), 0u);
+    pictures.clear();
+    EXPECT_EQ(pool.freeCount(), size_t(kPictures));
+}
+
+TEST(PixelBufferCInterface, ReadsRetainsAndReleases) {
+    orvelo_pixel_buffer* picture = pixel_buffer_create(PIXEL_FORMAT_BGRA, 100, 50);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(pixel_buffer_get_pixel_format(picture), PIXEL_FORMAT_BGRA);
+    EXPECT_EQ(pixel_buffer_get_width(picture), 100);
+    EXPECT_EQ(pixel_buffer_get_height(picture), 50);
+    EXPECT_EQ(pixel_buffer_get_bytes_per_row(picture), 448u);
+    EXPECT_NE(pixel_buffer_get_base_address(picture), nullptr);
+    EXPECT_EQ(pixel_buffer_get_ycbcr_matrix(picture), 0);
+    int32_t horizontal = 0;
+    int32_t vertical = 0;
+    pixel_buffer_get_pixel_aspect_ratio(picture, &horizontal, &vertical);
+    EXPECT_EQ(horizontal, 1);
+    EXPECT_EQ(vertical, 1);
+    double width = -1;
+    EXPECT_FALSE(pixel_buffer_get_clean_aperture(picture, &width, nullptr, nullptr, nullptr));
+    EXPECT_EQ(width, -1);
+
+    PixelBufferAttachments attachments;
+    attachments.yCbCrMatrix = YCbCrMatrix::ItuR2020;
+    attachments.pixelAspectHorizontal = 40;
+    attachments.pixelAspectVertical = 33;
+    attachments.cleanAperture = CleanAperture{96, 48, 1, -1};
+    reinterpret_cast<PixelBuffer*>(picture)->setAttachments(attachments);
+    EXPECT_EQ(pixel_buffer_get_ycbcr_matrix(picture), 3);
+    pixel_buffer_get_pixel_aspect_ratio(picture, &horizontal, &vertical);
+    EXPECT_EQ(horizontal, 40);
+    EXPECT_EQ(vertical, 33);
+    double height = 0, horizontalOffset = 0, verticalOffset = 0;
+    ASSERT_TRUE(pixel_buffer_get_clean_aperture(picture, &width, &height, &horizontalOffset, &verticalOffset));
+    EXPECT_EQ(width, 96);
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(horizontalOffset, 1);
+    EXPECT_EQ(verticalOffset, -1);
+
+    EXPECT_EQ(pixel_buffer_retain(picture), picture);
+    pixel_buffer_release(picture);
+    EXPECT_EQ(pixel_buffer_get_width(picture), 100);  // one reference is still held
+    pixel_buffer_release(picture);
+}
+
+TEST(PixelBufferCInterface, NullPictureReadsAsEmpty) {
+    EXPECT_EQ(pixel_buffer_create(0x12345678u, 10, 10), nullptr);
+    EXPECT_EQ(pixel_buffer_retain(nullptr), nullptr);
+    pixel_buffer_release(nullptr);
+    EXPECT_EQ(pixel_buffer_get_pixel_format(nullptr), 0u);
+    EXPECT_EQ(pixel_buffer_get_width(nullptr), 0);
+    EXPECT_EQ(pixel_buffer_get_height(nullptr), 0);
+    EXPECT_EQ(pixel_buffer_get_bytes_per_row(nullptr), 0u);
+    EXPECT_EQ(pixel_buffer_get_base_address(nullptr), nullptr);
+    EXPECT_EQ(pixel_buffer_get_ycbcr_matrix(nullptr), 0);
+    int32_t horizontal = 0;
+    pixel_buffer_get_pixel_aspect_ratio(nullptr, &horizontal, nullptr);
+    EXPECT_EQ(horizontal, 1);
+    EXPECT_FALSE(pixel_buffer_get_clean_aperture(nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,67 @@
+// Transport from one thread against the decoder and emit threads: seeks, pauses,
+// rates, buffer depths and loads while playing, in a fixed pseudo-random order. Run
+// under ThreadSanitizer by `scripts/test --tsan`.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "PlaybackTestSupport.h"
+#include "engine/VideoFilePlayerImpl.h"
+
+namespace orvelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PlaybackStress, TransportAgainstRunningThreadsStaysConsistent) {
+    const std::string first = test::testMediaPath(test::frameNumberedClip("25", 10));
+    const std::string second = test::testMediaPath(test::frameNumberedClip("30000/1001", 2));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    auto recorded = test::loadWithRecordingSink(first);
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    std::thread previewDrain;
+    std::atomic<bool> draining{true};
+    // The on-screen preview drains at its own pace on its own thread.
+    previewDrain = std::thread([&] {
+        PixelBuffer* pictures[8];
+        while (draining) {
+            PixelBuffer* current = nullptr;
+            const int moved = player.drainPreviewFrames(pictures, 8, &current, nullptr);
+            for (int i = 0; i < moved; ++i) pictures[i]->release();
+            if (current != nullptr) current->release();
+            std::this_thread::sleep_for(4ms);
+        }
+    });
+
+    std::mt19937 random(20261212);
+    for (int operation = 0; operation < 400; ++operation) {
+        switch (random() % 9) {
+        case 0: player.play(); break;
+        case 1: player.pause(); break;
+        case 2: player.seekToFrame(int64_t(random() % 300) - 20); break;
+        case 3: player.seekToTime(double(random() % 120) / 10.0); break;
+        case 4: player.setPlaybackRate(1 + int(random() % 4)); break;
+        case 5: player.setRamBufferDepth(2 + int(random() % 20)); break;
+        case 6: player.setLooping(random() % 2 == 0); break;
+        case 7: player.loadVideoFile(random() % 2 == 0 ? first : second); break;
+        case 8: player.stop(); break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 15));
+    }
+    player.stop();
+    draining = false;
+    previewDrain.join();
+
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.impl().emitThread.active());
+    EXPECT_FALSE(player.impl().decoderThread.active());
+    for (const test::RecordedFrame& frame : recorded.log->framesSnapshot()) ASSERT_GE(frame.frameNumber, 0);
+}
+
+}  // namespace
+}  // namespace orvelo

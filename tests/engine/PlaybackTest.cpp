@@ -1,0 +1,208 @@
+// Playing real clips through the engine's threads: frames read back from the picture
+// band of what reached the output.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "FrameBand.h"
+#include "PlaybackTestSupport.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> gEndedCalls{0};
+void countEnded() { ++gEndedCalls; }
+
+std::string clip25(double seconds) {
+    const std::string path = test::testMediaPath(test::frameNumberedClip("25", seconds));
+    EXPECT_FALSE(path.empty());
+    return path;
+}
+
+size_t writtenCount(test::RecordingSinkLog& log) {
+    std::lock_guard lock(log.mutex);
+    return log.frames.size();
+}
+
+// The numbers written from `from` on, in order.
+std::vector<int64_t> numbersFrom(test::RecordingSinkLog& log, size_t from) {
+    const auto all = test::writtenFrameNumbers(log);
+    return {all.begin() + std::min(from, all.size()), all.end()};
+}
+
+TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
+    const std::string path = clip25(10);
+    VideoFilePlayer player;
+    auto log = std::make_shared<test::RecordingSinkLog>();
+    player.impl().installSink(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.impl().sink->initialize();
+    ASSERT_TRUE(player.loadVideoFile(path));
+    gEndedCalls = 0;
+    player.setVideoEndedCallback(countEnded);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return gEndedCalls > 0; }, 20s));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 2s));
+    std::this_thread::sleep_for(50ms);
+
+    EXPECT_EQ(gEndedCalls, 1);
+    EXPECT_EQ(player.getCurrentFrameNumber(), 249);
+    const auto written = test::writtenFrameNumbers(*log);
+    ASSERT_EQ(written.size(), 250u);
+    for (int64_t i = 0; i < 250; ++i) ASSERT_EQ(written[size_t(i)], i);
+    // 250 frame slots at 25 fps.
+    EXPECT_GT(elapsed, 9.8);
+    EXPECT_LT(elapsed, 11.5);
+    // At the end, play does nothing until the operator rewinds.
+    log::Recorder recorder;
+    EXPECT_FALSE(player.play());
+    EXPECT_TRUE(recorder.contains("[PLAY] At end of clip (frame 249 of 250); play is a no-op. Press Q to rewind."));
+    ASSERT_TRUE(player.seekToFrame(0));
+    EXPECT_TRUE(player.play());
+    player.stop();
+}
+
+TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {
+    const std::string path = clip25(3);
+    VideoFilePlayer player;
+    auto log = std::make_shared<test::RecordingSinkLog>();
+    player.impl().installSink(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.impl().sink->initialize();
+    ASSERT_TRUE(player.loadVideoFile(path));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*log) >= 10; }));
+    ASSERT_TRUE(player.pause());
+    EXPECT_FALSE(player.pause());
+    std::this_thread::sleep_for(100ms);
+    const size_t heldAt = writtenCount(*log);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(writtenCount(*log), heldAt) << "nothing is written while paused";
+    EXPECT_TRUE(player.isPaused());
+    EXPECT_EQ(player.getCurrentFrameNumber(), int64_t(heldAt) - 1);
+
+    EXPECT_TRUE(player.play()) << "play while paused resumes";
+    EXPECT_FALSE(player.play()) << "play while playing does nothing";
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+    const auto written = test::writtenFrameNumbers(*log);
+    ASSERT_EQ(written.size(), 75u);
+    for (int64_t i = 0; i < 75; ++i) ASSERT_EQ(written[size_t(i)], i);
+}
+
+TEST(Playback, StopEndsTheRunAndRewinds) {
+    auto recorded = test::loadWithRecordingSink(clip25(3));
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    recorded.sink->holdWaits(true);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return player.impl().frameQueue.size() >= 10; }));
+    EXPECT_TRUE(player.stop());
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.impl().emitThread.active());
+    EXPECT_FALSE(player.impl().decoderThread.active());
+    EXPECT_EQ(player.getCurrentFrameNumber(), 0);
+    int level = -1;
+    int capacity = -1;
+    player.getRamBufferStatus(level, capacity);
+    EXPECT_EQ(level, 0);
+    const size_t written = writtenCount(*recorded.log);
+    recorded.sink->holdWaits(false);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(writtenCount(*recorded.log), written);
+}
+
+TEST(Playback, LoopingRestartsAtTheStartOrAtTrimIn) {
+    struct Case {
+        const char* name;
+        double seconds;
+        int64_t trimIn;
+        int64_t trimOut;
+        int64_t lastBeforeLoop;
+        int64_t loopStart;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"whole clip", 2, -1, -1, 49, 0, "[DECODER] EOF \u2014 restarting for LOOP"},
+        {"trim 100..200", 10, 100, 200, 199, 100, "[DECODER] trim-OUT reached, looping to IN=100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorded = test::loadWithRecordingSink(clip25(c.seconds));
+        ASSERT_TRUE(recorded.player);
+        VideoFilePlayer& player = *recorded.player;
+        log::Recorder recorder;
+        player.setLooping(true);
+        player.setLoopRange(c.trimIn, c.trimOut);
+        if (c.trimIn > 0) {
+            ASSERT_TRUE(player.seekToFrame(c.trimIn));
+        }
+        const size_t from = writtenCount(*recorded.log);
+        ASSERT_TRUE(player.play());
+        const int64_t span = c.lastBeforeLoop - std::max<int64_t>(c.trimIn, 0) + 1;
+        ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*recorded.log) >= from + size_t(span) + 10; }));
+        player.stop();
+        const auto written = numbersFrom(*recorded.log, from);
+        const auto wrap = std::find(written.begin(), written.end(), c.lastBeforeLoop);
+        ASSERT_NE(wrap, written.end());
+        ASSERT_NE(wrap + 1, written.end());
+        EXPECT_EQ(*(wrap + 1), c.loopStart);
+        EXPECT_EQ(*(wrap + 2), c.loopStart + 1);
+        EXPECT_TRUE(recorder.contains(c.logLine));
+    }
+}
+
+TEST(Playback, FastForwardWritesEveryNthFrameWithTheLastFramesAudio) {
+    for (const int rate : {2, 3, 8, 32}) {
+        SCOPED_TRACE(rate);
+        auto recorded = test::loadWithRecordingSink(clip25(4));
+        ASSERT_TRUE(recorded.player);
+        VideoFilePlayer& player = *recorded.player;
+        player.setPlaybackRate(rate);
+        ASSERT_TRUE(test::playFromFullQueue(player));
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+        const auto frames = recorded.log->framesSnapshot();
+        ASSERT_GE(frames.size(), size_t(100 / rate));
+        // Each write consumes `rate` frames and shows the newest of them.
+        for (size_t i = 1; i + 1 < frames.size(); ++i) {
+            ASSERT_EQ(frames[i].frameNumber - frames[i - 1].frameNumber, rate) << i;
+            ASSERT_EQ(frames[i].audioBytes, 1920u * 64) << i;
+        }
+        EXPECT_EQ(frames[0].frameNumber, rate - 1);
+    }
+}
+
+TEST(Playback, PlaybackRateIsClamped) {
+    VideoFilePlayer player;
+    for (const auto& [asked, stored] : {std::pair{0, 1}, {-3, 1}, {1, 1}, {16, 16}, {40, 32}}) {
+        player.setPlaybackRate(asked);
+        EXPECT_EQ(player.playbackRate(), stored) << asked;
+    }
+}
+
+TEST(Playback, EndOfClipWithTrimOutLeavesTheLastTrimmedFrame) {
+    auto recorded = test::loadWithRecordingSink(clip25(10));
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    player.setLoopRange(-1, 100);
+    gEndedCalls = 0;
+    player.setVideoEndedCallback(countEnded);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+    EXPECT_EQ(gEndedCalls, 1);
+    EXPECT_EQ(player.getCurrentFrameNumber(), 99);
+    const auto written = test::writtenFrameNumbers(*recorded.log);
+    ASSERT_EQ(written.size(), 100u);
+    EXPECT_EQ(written.back(), 99);
+}
+
+}  // namespace
+}  // namespace orvelo

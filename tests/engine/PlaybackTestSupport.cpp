@@ -1,0 +1,81 @@
+#include "PlaybackTestSupport.h"
+
+#include <algorithm>
+#include <climits>
+#include <thread>
+
+#include "FrameBand.h"
+#include "engine/EngineClock.h"
+#include "engine/VideoFilePlayerImpl.h"
+
+namespace orvelo::test {
+
+MediaRecipe frameNumberedClip(const std::string& rate, double seconds) {
+    std::vector<std::string> arguments = frameNumberedVideoInput(rate, seconds);
+    const std::vector<std::string> encoding{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
+                                            "-g", "25", "-crf", "18"};
+    arguments.insert(arguments.end(), encoding.begin(), encoding.end());
+    std::string name = "playback-" + rate + "-" + std::to_string(int(seconds * 1000)) + "ms.mov";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return {name, arguments};
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::vector<int64_t> writtenFrameNumbers(RecordingSinkLog& log) {
+    std::vector<int64_t> numbers;
+    for (const RecordedFrame& frame : log.framesSnapshot()) numbers.push_back(frame.frameNumber);
+    return numbers;
+}
+
+RecordingPreviewSink::RecordingPreviewSink(double fps, std::shared_ptr<RecordingSinkLog> log) : log_(std::move(log)) {
+    preview_.configure(VideoFormatSpec{320, 180, fps, false});
+}
+
+bool RecordingPreviewSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
+    RecordedFrame frame;
+    if (picture != nullptr) {
+        frame.pixelFormat = picture->pixelFormat();
+        frame.frameNumber = readFrameBand(*picture);
+    }
+    frame.audioBytes = audioBytes;
+    {
+        std::lock_guard lock(log_->mutex);
+        log_->frames.push_back(frame);
+    }
+    return preview_.writeFrame(picture, audio, audioBytes);
+}
+
+bool playFromFullQueue(VideoFilePlayer& player) {
+    VideoFilePlayer::Impl& impl = player.impl();
+    player.setRamBufferDepth(256);
+    impl.startGateInstantNs = INT64_MAX;
+    if (!player.play()) return false;
+    // The whole clip and its end marker, or as much as the queue holds.
+    const int wanted = int(std::min<int64_t>(impl.totalFramesSnapshot() + 1, 256));
+    // Within the gate's 2.5 s hold.
+    const bool filled = waitUntil([&] { return impl.frameQueue.size() >= wanted; }, std::chrono::milliseconds(2300));
+    impl.startGateInstantNs = engineClockNs();
+    return filled;
+}
+
+RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptions options) {
+    RecordedPlayer recorded;
+    auto sink = std::make_unique<RecordingSink>(options);
+    sink->initialize();
+    recorded.sink = sink.get();
+    recorded.log = sink->log();
+    recorded.player->impl().installSink(std::move(sink));
+    if (!recorded.player->loadVideoFile(path)) recorded.player.reset();
+    return recorded;
+}
+
+}  // namespace orvelo::test

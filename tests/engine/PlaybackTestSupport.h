@@ -1,0 +1,59 @@
+#pragma once
+
+// What the playback tests share: frame-numbered clips of a chosen length, a preview
+// sink that paces for real and records what it was given, and waiting for a condition.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingSink.h"
+#include "TestMedia.h"
+#include "engine/PreviewSink.h"
+#include "engine/VideoFilePlayer.h"
+
+namespace orvelo::test {
+
+// H.264, 320x180, frame-numbered, `rate` as ffmpeg reads it ("25", "30000/1001").
+MediaRecipe frameNumberedClip(const std::string& rate, double seconds);
+
+// Polls `condition` every millisecond until it holds or `limit` passes.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// The frame numbers (from the picture band) of the recorded frames, in write order.
+std::vector<int64_t> writtenFrameNumbers(RecordingSinkLog& log);
+
+// The preview sink, paced on the real clock at the configured rate, recording every
+// frame it is given in a RecordingSinkLog.
+class RecordingPreviewSink final : public IVideoOutputSink {
+public:
+    RecordingPreviewSink(double fps, std::shared_ptr<RecordingSinkLog> log);
+    int kind() const override { return kSinkKindPreview; }
+    bool initialize() override { return preview_.initialize(); }
+    void shutdown() override { preview_.shutdown(); }
+    bool isReady() const override { return preview_.isReady(); }
+    bool configure(const VideoFormatSpec& spec) override { return preview_.configure(spec); }
+    void waitForNextFrameTime() override { preview_.waitForNextFrameTime(); }
+    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override;
+
+private:
+    PreviewSink preview_;
+    std::shared_ptr<RecordingSinkLog> log_;
+};
+
+// Starts playing with the whole clip decoded ahead (up to 256 frames): the first frame
+// waits at a start gate while the decoder fills the queue, so that every write finds
+// the frames it consumes already queued.
+bool playFromFullQueue(VideoFilePlayer& player);
+
+// A loaded player whose output is a RecordingSink of the given options.
+struct RecordedPlayer {
+    std::unique_ptr<VideoFilePlayer> player = std::make_unique<VideoFilePlayer>();
+    RecordingSink* sink = nullptr;  // owned by the player
+    std::shared_ptr<RecordingSinkLog> log;
+};
+RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptions options = {});
+
+}  // namespace orvelo::test

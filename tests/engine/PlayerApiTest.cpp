@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "RecordingSink.h"
+#include "engine/FourCC.h"
+#include "engine/PixelBuffer.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "engine/player_api.h"
+
+namespace orvelo {
+namespace {
+
+class PlayerApi : public ::testing::Test {
+protected:
+    void SetUp() override { handle_ = player_create(); }
+    void TearDown() override { player_destroy(handle_); }
+    VideoFilePlayer& player() { return *reinterpret_cast<VideoFilePlayer*>(handle_); }
+
+    orvelo_player* handle_ = nullptr;
+};
+
+TEST_F(PlayerApi, FreshPlayerAnswersAsAPreviewWithNothingLoaded) {
+    ASSERT_NE(handle_, nullptr);
+    EXPECT_EQ(player_get_active_output_kind(handle_), 0);
+    EXPECT_FALSE(player_is_aja_device_ready(handle_));
+    EXPECT_TRUE(player_device_supports_analog_ltc_bnc(handle_));
+    EXPECT_TRUE(player_device_supports_xlr_ltc(handle_));
+    EXPECT_TRUE(player_device_supports_sdi_embedded_audio(handle_));
+    EXPECT_TRUE(player_device_supports_output_format(handle_, 3840, 2160, 59.94));
+    EXPECT_EQ(player_reference_lock_check(handle_, 25, nullptr), -1);
+    EXPECT_EQ(player_get_genlock_status(handle_), nullptr);
+    EXPECT_EQ(player_get_last_aja_error(handle_), nullptr);
+    EXPECT_EQ(player_get_attached_device_name(handle_), nullptr);
+    EXPECT_EQ(player_get_current_file_path(handle_), nullptr);
+    EXPECT_FALSE(player_get_device_metrics(handle_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(player_get_playback_rate(handle_), 1);
+    EXPECT_FALSE(player_is_playing(handle_));
+    EXPECT_FALSE(player_sync_current_file_info(handle_));
+    EXPECT_EQ(player_get_current_frame(handle_), nullptr);
+    const CVideoFileInfo info = player_get_file_info(handle_);
+    EXPECT_STREQ(info.filename, "");
+    EXPECT_STREQ(info.format, "\xE2\x80\x94") << "an empty label reads as an em dash";
+}
+
+TEST_F(PlayerApi, DeviceMetricsFillOnlyTheGivenPointers) {
+    auto sink = std::make_unique<test::RecordingSink>(
+        test::RecordingSinkOptions{.kind = kSinkKindDeckLink, .bufferLevel = 4, .bufferCapacity = 12});
+    sink->initialize();
+    player().impl().installSink(std::move(sink));
+    int32_t level = -1;
+    int32_t capacity = -1;
+    double smoothness = -1;
+    ASSERT_TRUE(player_get_device_metrics(handle_, nullptr, &smoothness, nullptr, nullptr, &level, &capacity, nullptr));
+    EXPECT_EQ(level, 4);
+    EXPECT_EQ(capacity, 12);
+    EXPECT_EQ(smoothness, 1.0);
+    EXPECT_EQ(player_get_active_output_kind(handle_), kSinkKindDeckLink);
+    EXPECT_STREQ(player_get_genlock_status(handle_), "Recording");
+}
+
+TEST_F(PlayerApi, ReturnedTextStaysValidWhileOtherThreadsCallTheSameFunction) {
+    {
+        std::lock_guard lock(player().impl().outputTextMutex);
+        player().impl().attachedDeviceName = "Card A";
+    }
+    const char* mine = player_get_attached_device_name(handle_);
+    ASSERT_STREQ(mine, "Card A");
+    {
+        std::lock_guard lock(player().impl().outputTextMutex);
+        player().impl().attachedDeviceName = "Card B with a longer name than before";
+    }
+    std::string theirs;
+    std::thread other([&] {
+        for (int call = 0; call < 100; ++call) theirs = player_get_attached_device_name(handle_);
+    });
+    other.join();
+    EXPECT_EQ(theirs, "Card B with a longer name than before");
+    EXPECT_STREQ(mine, "Card A");
+    EXPECT_STREQ(player_get_attached_device_name(handle_), "Card B with a longer name than before");
+}
+
+TEST_F(PlayerApi, CurrentFrameIsRetainedForTheCaller) {
+    RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, 320, 180));
+    {
+        std::lock_guard lock(player().impl().previewMutex);
+        player().impl().currentFramePicture = picture;
+    }
+    orvelo_pixel_buffer* shown = player_get_current_frame(handle_);
+    ASSERT_EQ(reinterpret_cast<PixelBuffer*>(shown), picture.get());
+    player().impl().cleanup();
+    picture.reset();
+    EXPECT_EQ(pixel_buffer_get_width(shown), 320) << "the caller's reference keeps the picture";
+    pixel_buffer_release(shown);
+}
+
+TEST_F(PlayerApi, LoadWithoutAPathDoesNothing) {
+    EXPECT_FALSE(player_load_video_file(handle_, nullptr));
+    EXPECT_FALSE(player_load_media(handle_, nullptr, "/audio.wav", 0));
+    EXPECT_FALSE(player_preload_and_show_first_frame(handle_, nullptr, 0));
+    EXPECT_FALSE(player_preload_show_media(handle_, nullptr, nullptr, 0, 0));
+    EXPECT_FALSE(player_sync_current_file_info(handle_));
+    // An optional linked audio of null counts as none; a missing movie still fails cleanly.
+    EXPECT_FALSE(player_load_media(handle_, "/nonexistent/clip.mov", nullptr, 0));
+    EXPECT_FALSE(player_sync_current_file_info(handle_));
+}
+
+TEST_F(PlayerApi, SynthOutputSpecStartsAtTheDefaults) {
+    int32_t width = 0;
+    int32_t height = 0;
+    double fps = 0;
+    player_get_synth_output_spec(handle_, &width, &height, &fps);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    EXPECT_EQ(fps, 30.0);
+}
+
+TEST_F(PlayerApi, DrainWithoutRoomDrainsNothing) {
+    orvelo_pixel_buffer* current = reinterpret_cast<orvelo_pixel_buffer*>(0x1);
+    double paceFps = 9;
+    EXPECT_EQ(player_drain_preview_frames(handle_, nullptr, 8, &current, &paceFps), 0);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_EQ(paceFps, 0);
+    orvelo_pixel_buffer* out[2] = {};
+    EXPECT_EQ(player_drain_preview_frames(handle_, out, 0, nullptr, nullptr), 0);
+}
+
+TEST_F(PlayerApi, CallbacksReachThePlayer) {
+    static const player_callback callback = [] {};
+    player_set_video_ended_callback(handle_, callback);
+    player_set_gate_ready_callback(handle_, callback);
+    EXPECT_EQ(player().impl().videoEndedCallback.load(), callback);
+    EXPECT_EQ(player().impl().gateReadyCallback.load(), callback);
+    player_set_bmd_output_connector(handle_, 4);
+    EXPECT_EQ(player().impl().bmdOutputConnector.load(), 4);
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,121 @@
+// Seeks land on exact frames, stopped, playing and paused: read back from the picture
+// band of what reached the output.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "PlaybackTestSupport.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+size_t writtenCount(test::RecordingSinkLog& log) {
+    std::lock_guard lock(log.mutex);
+    return log.frames.size();
+}
+
+struct PacedPlayer {
+    VideoFilePlayer player;
+    std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
+    explicit PacedPlayer(const std::string& path) {
+        player.impl().installSink(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        player.impl().sink->initialize();
+        EXPECT_TRUE(player.loadVideoFile(path));
+    }
+};
+
+std::string tenSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 10)); }
+
+TEST(Seeking, StoppedSeeksShowTheExactFrame) {
+    struct Case {
+        const char* name;
+        bool byTime;
+        double target;
+        int64_t shown;
+    };
+    const Case cases[] = {
+        {"mid-GOP frame", false, 137, 137},
+        {"before the start", false, -5, 0},
+        {"past the end", false, 260, 249},
+        {"last frame", false, 249, 249},
+        {"by time", true, 4.0, 100},
+        {"the clip's duration lands on the last frame", true, 10.0, 249},
+        {"past the duration", true, 11.0, 249},
+    };
+    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log::Recorder recorder;
+        const bool sought = c.byTime ? player.seekToTime(c.target) : player.seekToFrame(int64_t(c.target));
+        ASSERT_TRUE(sought);
+        EXPECT_EQ(player.getCurrentFrameNumber(), c.shown);
+        const auto written = test::writtenFrameNumbers(*recorded.log);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back(), c.shown);
+        if (!c.byTime && int64_t(c.target) != c.shown) {
+            EXPECT_TRUE(recorder.contains("[FRAME-SEEK] Requested frame " + std::to_string(int64_t(c.target)) +
+                                          " clamped to " + std::to_string(c.shown)));
+        }
+    }
+    // A stopped seek leaves the player ready to play from the sought frame.
+    ASSERT_TRUE(player.seekToFrame(240));
+    const size_t from = writtenCount(*recorded.log);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+    const auto all = test::writtenFrameNumbers(*recorded.log);
+    const std::vector<int64_t> played(all.begin() + from, all.end());
+    ASSERT_EQ(played.size(), 10u);
+    EXPECT_EQ(played.front(), 240);
+    EXPECT_EQ(played.back(), 249);
+}
+
+TEST(Seeking, SeekWhilePlayingContinuesFromTheSoughtFrame) {
+    PacedPlayer paced(tenSecondClip());
+    VideoFilePlayer& player = paced.player;
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) >= 10; }));
+    ASSERT_TRUE(player.seekToFrame(200));
+    ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 205; }));
+    player.stop();
+    const auto written = test::writtenFrameNumbers(*paced.log);
+    const auto landing = std::find(written.begin(), written.end(), 200);
+    ASSERT_NE(landing, written.end());
+    ASSERT_NE(landing, written.begin());
+    EXPECT_LT(*(landing - 1), 100) << "nothing between the frames before the seek and its landing frame";
+    for (auto it = landing + 1; it != written.end(); ++it) ASSERT_EQ(*it, *(it - 1) + 1);
+}
+
+TEST(Seeking, SeekWhilePausedShowsTheSoughtFrameOnceAndResumesAfterIt) {
+    PacedPlayer paced(tenSecondClip());
+    VideoFilePlayer& player = paced.player;
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) >= 5; }));
+    ASSERT_TRUE(player.pause());
+    std::this_thread::sleep_for(100ms);
+    const size_t beforeSeek = writtenCount(*paced.log);
+    ASSERT_TRUE(player.seekToFrame(60));
+    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) > beforeSeek; }));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(writtenCount(*paced.log), beforeSeek + 1) << "only the landing frame shows while paused";
+    EXPECT_EQ(test::writtenFrameNumbers(*paced.log).back(), 60);
+    EXPECT_EQ(player.getCurrentFrameNumber(), 60);
+    EXPECT_TRUE(player.isPaused());
+
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) >= beforeSeek + 6; }));
+    player.stop();
+    const auto written = test::writtenFrameNumbers(*paced.log);
+    for (size_t i = beforeSeek; i < beforeSeek + 6; ++i) EXPECT_EQ(written[i], 60 + int64_t(i - beforeSeek));
+}
+
+}  // namespace
+}  // namespace orvelo

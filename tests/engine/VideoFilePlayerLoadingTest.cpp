@@ -1,0 +1,346 @@
+#include "engine/VideoFilePlayer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "FrameBand.h"
+#include "RecordingSink.h"
+#include "TestMedia.h"
+#include "engine/FourCC.h"
+#include "engine/MediaProbe.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "engine/player_api.h"
+#include "log/Log.h"
+
+namespace orvelo {
+namespace {
+
+// The parked frame is shown from another thread; wait for it to reach the output.
+RetainedPixelBuffer waitForShownFrame(const VideoFilePlayer& player) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (RetainedPixelBuffer picture = player.getCurrentFrameAsPixelBuffer()) return picture;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {};
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(ClipLoading, ParksTheChosenFrameOnTheOutput) {
+    struct Case {
+        const char* name;
+        test::MediaRecipe recipe;
+        int64_t startFrame;
+        int64_t shownFrame;
+    };
+    const Case cases[] = {
+        {"long GOP, mid-GOP frame", test::media::h264LongGop25(), 124, 124},
+        {"first frame", test::media::h264LongGop25(), 0, 0},
+        {"last frame", test::media::h264LongGop25(), 149, 149},
+        {"past the end shows the first frame", test::media::h264LongGop25(), 500, 0},
+        {"29.97 ProRes", test::media::proRes2997DropFrame(), 47, 47},
+        {"23.976 Matroska", test::media::h264At23976Mkv(), 30, 30},
+        {"59.94 MP4", test::media::h264At5994Mp4(), 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = test::testMediaPath(c.recipe);
+        ASSERT_FALSE(path.empty());
+        VideoFilePlayer player;
+        auto sink = std::make_unique<test::RecordingSink>();
+        const auto sinkLog = sink->log();
+        player.impl().installSink(std::move(sink));
+        log::Recorder recorder;
+        ASSERT_TRUE(player.preloadAndShowFirstFrame(path, c.startFrame));
+        const RetainedPixelBuffer picture = waitForShownFrame(player);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->pixelFormat(), kPixelFormatV210);
+        EXPECT_EQ(test::readFrameBand(*picture.get()), c.shownFrame);
+        EXPECT_EQ(player.getCurrentFrameNumber(), c.shownFrame);
+        player.impl().joinFirstFrameWork();
+        EXPECT_TRUE(recorder.contains("[FIRST-FRAME] First frame emitted to sink (blackout=no)"));
+        const auto written = sinkLog->framesSnapshot();
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].frameNumber, c.shownFrame);
+        EXPECT_EQ(written[0].pixelFormat, kPixelFormatV210);
+    }
+}
+
+TEST(ClipLoading, TheParkedReaderContinuesAfterTheShownFrame) {
+    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    VideoFilePlayer player;
+    ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 60));
+    ASSERT_TRUE(waitForShownFrame(player));
+    player.impl().joinFirstFrameWork();
+    std::lock_guard lock(player.impl().mediaMutex);
+    ASSERT_TRUE(player.impl().reader);
+    const auto next = player.impl().reader->readNext();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(test::readFrameBand(*next->picture.get()), 61);
+}
+
+TEST(ClipLoading, LoadDescribesTheClipAndChoosesItsDecodeFormat) {
+    struct Case {
+        test::MediaRecipe recipe;
+        std::vector<std::string> logged;
+        std::vector<std::string> notLogged;
+        int32_t audioConfig;
+    };
+    const Case cases[] = {
+        {test::media::h264LongGop25(),
+         {"[PLAYBACK] detect video v210 -> 0", "[PLAYBACK] detect audio cfg0 -> 0",
+          "[PLAYBACK] detect RESULT: video=v210 audioCfg=0"},
+         {"[LOAD] No audio track found"},
+         0},
+        {test::media::proRes4444Opaque(),
+         {"[PLAYBACK] detect RESULT: video=v210 (no audio track)", "[LOAD] No audio track found"},
+         {"[PLAYBACK] detect audio cfg0 -> 0"},
+         -1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = test::testMediaPath(c.recipe);
+        ASSERT_FALSE(path.empty());
+        SCOPED_TRACE(path);
+        VideoFilePlayer player;
+        log::Recorder recorder;
+        ASSERT_TRUE(player.loadVideoFile(path));
+        EXPECT_TRUE(player.syncCurrentFileInfo());
+        EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + path + " (audio: -)"));
+        EXPECT_TRUE(recorder.contains("[LOAD] File loaded successfully"));
+        for (const auto& line : c.logged) EXPECT_TRUE(recorder.contains(line)) << line;
+        for (const auto& line : c.notLogged) EXPECT_FALSE(recorder.contains(line)) << line;
+        EXPECT_EQ(player.impl().audioReaderConfig.load(), c.audioConfig);
+        EXPECT_EQ(player.impl().decodeFormat.load(), kPixelFormatV210);
+        EXPECT_TRUE(player.getLastLoadError().empty());
+        // Loading builds no playback reader; playing or parking does.
+        EXPECT_FALSE(player.impl().reader);
+    }
+}
+
+TEST(ClipLoading, LoadedClipInformationMatchesTheStaticProbe) {
+    const std::string path = test::testMediaPath(test::media::proRes2997DropFrame());
+    VideoFilePlayer player;
+    ASSERT_TRUE(player.loadVideoFile(path));
+    const VideoFileInfo loaded = player.getFileInfo();
+    EXPECT_EQ(loaded.filename, path.substr(path.rfind('/') + 1));
+    EXPECT_EQ(loaded.format, "apcn");
+    EXPECT_EQ(loaded.containerFormat, "MOV");
+    EXPECT_EQ(loaded.width, 320);
+    EXPECT_EQ(loaded.height, 180);
+    EXPECT_NEAR(loaded.frameRate, 29.97, 0.001);
+    EXPECT_EQ(loaded.totalFrames, 90);
+    EXPECT_EQ(loaded.audioChannels, 6);
+    EXPECT_EQ(loaded.audioSampleRate, 48000);
+    EXPECT_EQ(loaded.startFrame, 107892);
+    EXPECT_TRUE(loaded.dropFrame);
+    EXPECT_EQ(loaded.pixelFormat, "Rec. 709");
+    EXPECT_EQ(player.getCurrentFilePath(), path);
+
+    // A second load replaces everything, with a new version.
+    const std::string other = test::testMediaPath(test::media::proRes4444Alpha());
+    ASSERT_TRUE(player.loadVideoFile(other));
+    const VideoFileInfo replaced = player.getFileInfo();
+    EXPECT_EQ(replaced.format, "ap4h");
+    EXPECT_TRUE(replaced.hasAlpha);
+    EXPECT_FALSE(replaced.hasAudio);
+    EXPECT_EQ(replaced.startFrame, 0);
+    EXPECT_NE(replaced.fileInfoVersion, loaded.fileInfoVersion);
+}
+
+// Without colour primaries the loaded clip looks at the transfer function; the
+// static probe says Rec. 709.
+TEST(ClipLoading, TransferFunctionNamesHdrClipsWithoutPrimaries) {
+    struct Case {
+        const char* transfer;
+        const char* loadedLabel;
+    };
+    const Case cases[] = {{"arib-std-b67", "HLG (Rec. 2100)"}, {"smpte2084", "PQ (HDR10/Dolby Vision)"}, {"bt709", "Rec. 709"}};
+    for (const Case& c : cases) {
+        const std::string path = test::testMediaPath(
+            {std::string("trc-") + c.transfer + ".mov",
+             {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+              "-color_trc", c.transfer}});
+        ASSERT_FALSE(path.empty());
+        VideoFilePlayer player;
+        log::Recorder recorder;
+        ASSERT_TRUE(player.loadVideoFile(path));
+        EXPECT_EQ(player.getFileInfo().pixelFormat, c.loadedLabel) << c.transfer;
+        EXPECT_TRUE(recorder.contains("[METADATA] No color primaries found in extensions"));
+        EXPECT_EQ(extractFileMetadata(path).pixelFormat, "Rec. 709") << c.transfer;
+    }
+}
+
+TEST(ClipLoading, AClipWithAlphaPlaysOpaqueWhenTheOutputCannotKey) {
+    const std::string path = test::testMediaPath(test::media::proRes4444Alpha());
+    VideoFilePlayer player;
+    player.setKeyFill(true, true);
+    log::Recorder recorder;
+    ASSERT_TRUE(player.loadVideoFile(path));
+    EXPECT_TRUE(recorder.contains("[KEYFILL] clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque"));
+    EXPECT_FALSE(recorder.contains("[PLAYBACK] detect video BGRA -> 0"));
+    EXPECT_EQ(player.impl().decodeFormat.load(), kPixelFormatV210);
+    EXPECT_FALSE(player.impl().keyFillActive.load());
+}
+
+TEST(ClipLoading, AClipWithAlphaDecodesBgraForAKeyingDeckLink) {
+    const std::string path = test::testMediaPath(test::media::proRes4444Alpha());
+    VideoFilePlayer player;
+    test::RecordingSinkOptions options;
+    options.kind = kSinkKindDeckLink;
+    options.canKey = true;
+    auto sink = std::make_unique<test::RecordingSink>(options);
+    const auto sinkLog = sink->log();
+    player.impl().installSink(std::move(sink));
+    player.setKeyFill(true, true);
+    log::Recorder recorder;
+    ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 0));
+    ASSERT_TRUE(waitForShownFrame(player));
+    player.impl().joinFirstFrameWork();
+    EXPECT_TRUE(recorder.contains("[PLAYBACK] detect video BGRA -> 0"));
+    EXPECT_TRUE(recorder.contains("[KEYFILL] keying ACTIVE for this clip \u2014 BGRA decode, DeckLink keyer external"));
+    EXPECT_TRUE(player.impl().keyFillActive.load());
+    const auto written = sinkLog->framesSnapshot();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].pixelFormat, kPixelFormatBGRA);
+}
+
+TEST(ClipLoading, PendingMediaIsConsumedByTheNextLoadEvenWhenItFails) {
+    const std::string good = test::testMediaPath(test::media::proRes4444Opaque());
+    VideoFilePlayer player;
+    log::Recorder recorder;
+    EXPECT_FALSE(player.loadMediaFile(test::scratchFolder() + "/missing.mov", "/media/linked.wav", 5.0));
+    EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + test::scratchFolder() + "/missing.mov (audio: /media/linked.wav)"));
+    ASSERT_TRUE(player.loadVideoFile(good));
+    EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + good + " (audio: -)"));
+    EXPECT_EQ(player.impl().linkedAudioPath, "");
+}
+
+TEST(ClipLoading, BadInputFailsWithAReasonAndLeavesNoClip) {
+    const std::string folder = test::scratchFolder();
+    const std::string movie = fileBytes(test::testMediaPath(test::media::h264LongGop25()));
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty file", test::writeScratchFile("empty.mov", ""), "is not a media file ORVELO can read"},
+        {"text renamed .mov", test::writeScratchFile("notes.mov", "Running order\n"), "is not a media file ORVELO can read"},
+        {"truncated movie", test::writeScratchFile("cut.mov", movie.substr(0, movie.size() / 2)), "is not a media file ORVELO can read"},
+        {"missing file", folder + "/gone.mov", "was not found"},
+        {"300-byte file name", folder + "/" + std::string(296, 'y') + ".mov", "is too long to open"},
+        {"empty path", "", "No file was given"},
+        {"audio only", test::testMediaPath(test::media::wavStereo()), "plays movie files only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFilePlayer player;
+        ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::media::proRes4444Opaque())));
+        EXPECT_FALSE(player.preloadAndShowFirstFrame(c.path, 10));
+        EXPECT_FALSE(player.syncCurrentFileInfo());
+        EXPECT_NE(player.getLastLoadError().find(c.reason), std::string::npos) << player.getLastLoadError();
+        EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer());
+        EXPECT_FALSE(player.impl().asset);
+    }
+}
+
+// Dead media must not freeze the window that loads it: the load gives up after 10 s.
+TEST(ClipLoading, MediaThatDoesNotAnswerFailsTheLoadInsteadOfHanging) {
+    const std::string fifo = test::scratchFolder() + "/dead-share.mov";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    VideoFilePlayer player;
+    EXPECT_FALSE(player.loadVideoFile(fifo));
+    EXPECT_NE(player.getLastLoadError().find("took longer than 10 s"), std::string::npos) << player.getLastLoadError();
+    EXPECT_FALSE(player.syncCurrentFileInfo());
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+}
+
+TEST(ClipLoading, UnloadReleasesTheClipAndThePicture) {
+    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    VideoFilePlayer player;
+    ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 10));
+    ASSERT_TRUE(waitForShownFrame(player));
+    EXPECT_FALSE(player.unloadFile());  // the preview has no idle picture to go back to
+    EXPECT_FALSE(player.syncCurrentFileInfo());
+    EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer());
+    EXPECT_FALSE(player.impl().reader);
+    EXPECT_FALSE(player.impl().asset);
+}
+
+TEST(ClipLoading, DestroyingThePlayerWhileAFrameIsBeingParkedIsSafe) {
+    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    for (int i = 0; i < 5; ++i) {
+        auto player = std::make_unique<VideoFilePlayer>();
+        ASSERT_TRUE(player->preloadAndShowFirstFrame(path, 120));
+        player.reset();
+    }
+}
+
+TEST(ClipLoading, ReaderRebuildsLandOnTheWantedFrame) {
+    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    VideoFilePlayer player;
+    ASSERT_TRUE(player.loadVideoFile(path));
+    auto& impl = player.impl();
+
+    ASSERT_TRUE(impl.buildReaderAtTime(80 / 25.0));
+    EXPECT_DOUBLE_EQ(impl.readerStartSeconds, 3.2);
+    {
+        std::lock_guard lock(impl.mediaMutex);
+        const auto sample = impl.reader->readNext();
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(test::readFrameBand(*sample->picture.get()), 80);
+    }
+
+    ASSERT_TRUE(impl.recreateReaderAtFrame(90, false));
+    EXPECT_FALSE(impl.carriedSample);
+    EXPECT_EQ(impl.carriedFrame, 90);
+
+    // Without the exact open: half a second earlier, then forward to the frame.
+    log::Recorder recorder;
+    ASSERT_TRUE(impl.recreateReaderAtFrame(124, true));
+    ASSERT_TRUE(impl.carriedSample);
+    EXPECT_EQ(impl.carriedFrame, 124);
+    EXPECT_EQ(test::readFrameBand(*impl.carriedSample->picture.get()), 124);
+    EXPECT_TRUE(recorder.contains("[DECODER] seek recovery: 4.960s refused mid-stream open; re-opened 0.5s earlier and walked forward to frame 124"));
+}
+
+TEST(ClipLoading, CInterfaceParksAFrame) {
+    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    orvelo_player* handle = player_create();
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(player_preload_and_show_first_frame(handle, path.c_str(), 124));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    orvelo_pixel_buffer* frame = nullptr;
+    while (!frame && std::chrono::steady_clock::now() < deadline) {
+        frame = player_get_current_frame(handle);
+        if (!frame) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(test::readFrameBand(pixel_buffer_get_base_address(frame), pixel_buffer_get_pixel_format(frame),
+                                  pixel_buffer_get_width(frame), pixel_buffer_get_height(frame),
+                                  pixel_buffer_get_bytes_per_row(frame)),
+              124);
+    pixel_buffer_release(frame);
+    EXPECT_TRUE(player_sync_current_file_info(handle));
+    EXPECT_EQ(player_get_file_info(handle).startFrame, 90000);
+    EXPECT_FALSE(player_load_video_file(handle, nullptr));
+    EXPECT_FALSE(player_preload_and_show_first_frame(nullptr, path.c_str(), 0));
+    player_destroy(handle);
+}
+
+}  // namespace
+}  // namespace orvelo

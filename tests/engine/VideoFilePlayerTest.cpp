@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "RecordingSink.h"
+#include "engine/FourCC.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo {
+namespace {
+
+using test::RecordingSink;
+using test::RecordingSinkLog;
+using test::RecordingSinkOptions;
+
+size_t threadCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// Puts a recording device in place of the preview and returns what it records.
+std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, RecordingSinkOptions options = {}) {
+    auto sink = std::make_unique<RecordingSink>(options);
+    std::shared_ptr<RecordingSinkLog> log = sink->log();
+    sink->initialize();
+    player.impl().installSink(std::move(sink));
+    return log;
+}
+
+TEST(VideoFilePlayer, StartsWithTheDocumentedDefaults) {
+    VideoFilePlayer player;
+    VideoFilePlayer::Impl& impl = player.impl();
+    EXPECT_EQ(impl.outputFormat.width, 3840);
+    EXPECT_EQ(impl.outputFormat.height, 2160);
+    EXPECT_DOUBLE_EQ(impl.outputFormat.fps, 29.97);
+    EXPECT_FALSE(impl.outputFormat.keyFill);
+    EXPECT_FALSE(impl.fixedOutputFormat);
+    EXPECT_EQ(impl.decodeFormat.load(), kPixelFormatV210);
+    EXPECT_EQ(impl.audioReaderConfig.load(), 0);
+    EXPECT_FALSE(impl.keyEnabled);
+    EXPECT_TRUE(impl.keyExternal);
+    EXPECT_EQ(impl.idleKind, DeviceIdleKind::Black);
+    ASSERT_NE(impl.sink, nullptr);
+    EXPECT_EQ(impl.sink->kind(), kSinkKindPreview);
+    EXPECT_TRUE(impl.sink->isReady());
+    EXPECT_EQ(player.activeOutputKind(), 0);
+    EXPECT_EQ(player.playbackRate(), 1);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.isPaused());
+    EXPECT_FALSE(player.isLooping());
+    EXPECT_FALSE(player.syncCurrentFileInfo());
+    EXPECT_EQ(player.getCurrentFrameNumber(), 0);
+    EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer());
+}
+
+TEST(VideoFilePlayer, CreatedAndDestroyedLeavesNoThreadBehind) {
+    const size_t before = threadCount();
+    for (int round = 0; round < 3; ++round) {
+        auto player = std::make_unique<VideoFilePlayer>();
+        player.reset();
+    }
+    EXPECT_EQ(threadCount(), before);
+}
+
+TEST(VideoFilePlayer, CleanupReleasesTheSinkOnceAndMayRunAgain) {
+    VideoFilePlayer player;
+    std::shared_ptr<RecordingSinkLog> log = attachRecordingSink(player);
+    VideoFilePlayer::Impl& impl = player.impl();
+    impl.fileLoaded = true;
+    impl.decodeFormat = kPixelFormatBGRA;
+    impl.cleanup();
+    EXPECT_EQ(impl.sink, nullptr);
+    EXPECT_TRUE(log->destroyed);
+    EXPECT_EQ(log->shutdownCalls, 1);
+    EXPECT_FALSE(impl.fileLoaded);
+    EXPECT_EQ(impl.decodeFormat.load(), kPixelFormatV210);
+    EXPECT_FALSE(impl.cleanupInProgress);
+    impl.cleanup();
+    EXPECT_EQ(log->shutdownCalls, 1);
+    // Without a sink every query answers as with the preview.
+    EXPECT_EQ(player.activeOutputKind(), 0);
+    EXPECT_TRUE(player.deviceSupportsSDIEmbeddedAudio());
+    impl.abortSinkWaits();
+    impl.clearSinkHoldImage();
+}
+
+TEST(VideoFilePlayer, InstallingASinkShutsDownAndDeletesThePreviousOne) {
+    VideoFilePlayer player;
+    std::shared_ptr<RecordingSinkLog> first = attachRecordingSink(player);
+    std::shared_ptr<RecordingSinkLog> second = attachRecordingSink(player, {.kind = kSinkKindDeckLink});
+    EXPECT_EQ(first->shutdownCalls, 1);
+    EXPECT_TRUE(first->destroyed);
+    EXPECT_FALSE(second->destroyed);
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindDeckLink);
+    player.impl().installSink(nullptr);  // an attach releases the device before opening one again
+    EXPECT_TRUE(second->destroyed);
+    EXPECT_EQ(player.activeOutputKind(), 0);
+}
+
+TEST(VideoFilePlayer, PreviewAnswersCapabilityQueriesWithTheirFixedValues) {
+    VideoFilePlayer player;
+    EXPECT_TRUE(player.deviceSupportsAnalogLTCBNC());
+    EXPECT_TRUE(player.deviceSupportsXLRBreakoutLTC());
+    EXPECT_TRUE(player.deviceSupportsSDIEmbeddedAudio());
+    EXPECT_TRUE(player.deviceSupportsOutputFormat(1920, 1080, 25));
+    double referenceFps = 0;
+    EXPECT_EQ(player.referenceLockCheck(25, &referenceFps), -1);
+    EXPECT_EQ(player.alignedPlayDeadlineWallNs(100), 0);
+    EXPECT_EQ(player.getGenlockStatus(), "");
+    EXPECT_EQ(player.getGenlockFramerate(), 0);
+    VideoFilePlayer::DeviceMetrics metrics;
+    metrics.observedFPS = 99;
+    EXPECT_FALSE(player.getDeviceMetrics(metrics));
+    EXPECT_EQ(metrics.observedFPS, 99);
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_FALSE(player.isAJADevicePresentLive());
+    EXPECT_FALSE(player.deviceSupportsKeying(true));
+}
+
+TEST(VideoFilePlayer, DeviceQueriesReachTheAttachedDevice) {
+    VideoFilePlayer player;
+    std::shared_ptr<RecordingSinkLog> log =
+        attachRecordingSink(player, {.kind = kSinkKindAJA, .bufferLevel = 3, .bufferCapacity = 8, .canKey = true});
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindAJA);
+    EXPECT_TRUE(player.isAJADeviceReady());
+    EXPECT_TRUE(player.isAJADevicePresentLive());
+    EXPECT_FALSE(player.deviceSupportsAnalogLTCBNC());
+    EXPECT_FALSE(player.deviceSupportsSDIEmbeddedAudio());
+    EXPECT_EQ(player.getGenlockStatus(), "Recording");
+    VideoFilePlayer::DeviceMetrics metrics;
+    ASSERT_TRUE(player.getDeviceMetrics(metrics));
+    EXPECT_EQ(metrics.deviceBufferLevel, 3);
+    EXPECT_EQ(metrics.deviceBufferCapacity, 8);
+    EXPECT_EQ(metrics.observedSmoothness, 1.0);
+    EXPECT_FALSE(player.deviceSupportsKeying(true)) << "only a DeckLink keys, whatever the card says";
+
+    player.setKeyFill(true, false);
+    EXPECT_TRUE(log->keyingEnabled);
+    EXPECT_FALSE(log->keyingExternal);
+    EXPECT_TRUE(player.impl().keyEnabled);
+    EXPECT_FALSE(player.impl().keyExternal);
+
+    player.impl().clearSinkHoldImage();
+    EXPECT_EQ(log->holdImageClears, 1);
+    player.impl().abortSinkWaits();
+    EXPECT_EQ(log->abortCalls, 1);
+}
+
+TEST(VideoFilePlayer, DeviceThatIsGoneIsNotPresentLive) {
+    VideoFilePlayer player;
+    attachRecordingSink(player, {.kind = kSinkKindExternalDisplay, .present = false});
+    EXPECT_TRUE(player.isAJADeviceReady());
+    EXPECT_FALSE(player.isAJADevicePresentLive());
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindExternalDisplay);
+}
+
+TEST(VideoFilePlayer, DeckLinkKeyingFollowsTheDevice) {
+    VideoFilePlayer player;
+    attachRecordingSink(player, {.kind = kSinkKindDeckLink, .canKey = true});
+    EXPECT_TRUE(player.deviceSupportsKeying(true));
+}
+
+TEST(VideoFilePlayer, AbortedWaitReturnsPromptly) {
+    VideoFilePlayer player;
+    auto sink = std::make_unique<RecordingSink>();
+    RecordingSink* recording = sink.get();
+    recording->holdWaits(true);
+    player.impl().installSink(std::move(sink));
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        recording->waitForNextFrameTime();
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(returned);
+    player.impl().abortSinkWaits();
+    waiter.join();
+    EXPECT_TRUE(returned);
+}
+
+TEST(VideoFilePlayer, CallbacksAreStoredAndTheEndedOneIsLogged) {
+    VideoFilePlayer player;
+    log::Recorder recorder;
+    const VideoFilePlayer::Callback callback = [] {};
+    player.setVideoEndedCallback(callback);
+    player.setGateReadyCallback(callback);
+    EXPECT_EQ(player.impl().videoEndedCallback.load(), callback);
+    EXPECT_EQ(player.impl().gateReadyCallback.load(), callback);
+    ASSERT_EQ(recorder.linesTagged("[CALLBACK-SETUP]").size(), 1u);
+    EXPECT_EQ(recorder.linesTagged("[CALLBACK-SETUP]")[0].rfind("[CALLBACK-SETUP] Setting video ended callback to: 0x", 0),
+              0u);
+    player.setVideoEndedCallback(nullptr);
+    EXPECT_EQ(player.impl().videoEndedCallback.load(), nullptr);
+}
+
+TEST(VideoFilePlayer, DestructionWaitsForALivePushInside) {
+    auto player = std::make_unique<VideoFilePlayer>();
+    VideoFilePlayer::Impl& impl = player->impl();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> pushFinished{false};
+    std::thread pusher([&] {
+        VideoFilePlayer::Impl::LivePushScope push(impl);
+        EXPECT_TRUE(push.admitted());
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pushFinished = true;
+    });
+    while (!inside) std::this_thread::yield();
+    player.reset();
+    EXPECT_TRUE(pushFinished) << "the player was torn down while a push was inside";
+    pusher.join();
+}
+
+TEST(VideoFilePlayer, PushArrivingDuringDestructionIsRefused) {
+    VideoFilePlayer player;
+    player.impl().destroying = true;
+    {
+        VideoFilePlayer::Impl::LivePushScope push(player.impl());
+        EXPECT_FALSE(push.admitted());
+        EXPECT_EQ(player.impl().livePushesInFlight.load(), 1);
+    }
+    EXPECT_EQ(player.impl().livePushesInFlight.load(), 0);
+    player.impl().destroying = false;
+}
+
+TEST(VideoFilePlayer, FileInfoAndPathAreCopiesOfTheLoadedClip) {
+    VideoFilePlayer player;
+    VideoFileInfo info;
+    info.filename = "clip.mov";
+    info.frameRate = 25;
+    player.impl().storeFileInfo(info, "/media/show/clip.mov");
+    EXPECT_EQ(player.getFileInfo().filename, "clip.mov");
+    EXPECT_EQ(player.getCurrentFilePath(), "/media/show/clip.mov");
+}
+
+TEST(VideoFilePlayer, PlaybackStateCountsTimeAndTimecodeAtTheClipRate) {
+    VideoFilePlayer player;
+    VideoFileInfo info;
+    info.frameRate = 25;
+    info.duration = 7200;
+    player.impl().storeFileInfo(info, "/media/clip.mov");
+    player.impl().currentFrame = 90061;
+    player.impl().paused = true;
+    const PlaybackState state = player.getPlaybackState();
+    EXPECT_FALSE(state.isPlaying);
+    EXPECT_TRUE(state.isPaused);
+    EXPECT_EQ(state.currentFrame, 90061);
+    EXPECT_DOUBLE_EQ(state.currentTime, 3602.44);
+    EXPECT_DOUBLE_EQ(state.remainingTime, 7200 - 3602.44);
+    EXPECT_EQ(state.timecode, "01:00:02:11");
+
+    info.frameRate = 29.97;  // transport timecode counts whole rates, never drop-frame
+    player.impl().storeFileInfo(info, "/media/clip.mov");
+    player.impl().currentFrame = 1800;
+    EXPECT_EQ(player.getPlaybackState().timecode, "00:01:00:00");
+}
+
+TEST(VideoFilePlayer, PlaybackStateWithoutARateReadsTimeZeroAndSaysWhy) {
+    VideoFilePlayer player;
+    player.impl().currentFrame = 12;
+    log::Recorder recorder;
+    const PlaybackState state = player.getPlaybackState();
+    EXPECT_EQ(state.currentTime, 0);
+    EXPECT_EQ(state.timecode, "00:00:12:00");  // one frame to the second
+    EXPECT_TRUE(recorder.contains("[PLAYBACK-STATE] WARNING: Invalid frame rate 0.000000, using time 0.0"));
+}
+
+TEST(VideoFilePlayer, CurrentFrameComesBackWithTheCallersOwnReference) {
+    VideoFilePlayer player;
+    PixelBuffer* picture = PixelBuffer::create(kPixelFormatV210, 320, 180);
+    {
+        std::lock_guard lock(player.impl().previewMutex);
+        player.impl().currentFramePicture = RetainedPixelBuffer::adopt(picture);
+    }
+    RetainedPixelBuffer shown = player.getCurrentFrameAsPixelBuffer();
+    EXPECT_EQ(shown.get(), picture);
+    player.impl().cleanup();  // drops the player's reference; the caller's stays valid
+    EXPECT_EQ(shown->width(), 320);
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,134 @@
+#include "RecordingSink.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "FrameBand.h"
+#include "engine/PixelBuffer.h"
+
+namespace orvelo::test {
+
+std::vector<RecordedFrame> RecordingSinkLog::framesSnapshot() {
+    std::lock_guard lock(mutex);
+    return frames;
+}
+
+RecordingSink::RecordingSink(RecordingSinkOptions options, std::shared_ptr<RecordingSinkLog> log)
+    : options_(options), log_(std::move(log)), bufferLevel_(options.bufferLevel), bufferCapacity_(options.bufferCapacity) {}
+
+RecordingSink::~RecordingSink() {
+    std::lock_guard lock(log_->mutex);
+    log_->destroyed = true;
+}
+
+void RecordingSink::holdWaits(bool held) {
+    std::lock_guard lock(waitMutex_);
+    waitsHeld_ = held;
+    if (!held) waitReleased_.notify_all();
+}
+
+void RecordingSink::setBuffer(int32_t level, int32_t capacity) {
+    bufferLevel_ = level;
+    bufferCapacity_ = capacity;
+}
+
+bool RecordingSink::initialize() {
+    std::lock_guard lock(log_->mutex);
+    ++log_->initializeCalls;
+    ready_ = true;
+    return true;
+}
+
+void RecordingSink::shutdown() {
+    std::lock_guard lock(log_->mutex);
+    ++log_->shutdownCalls;
+    ready_ = false;
+}
+
+bool RecordingSink::isReady() const {
+    std::lock_guard lock(log_->mutex);
+    return ready_;
+}
+
+bool RecordingSink::configure(const VideoFormatSpec& spec) {
+    std::lock_guard lock(log_->mutex);
+    log_->configured.push_back(spec);
+    spec_ = spec;
+    return true;
+}
+
+VideoFormatSpec RecordingSink::currentSpec() const {
+    std::lock_guard lock(log_->mutex);
+    return spec_;
+}
+
+void RecordingSink::waitForNextFrameTime() {
+    {
+        std::lock_guard count(log_->mutex);
+        ++log_->waitCalls;
+    }
+    std::unique_lock lock(waitMutex_);
+    const uint64_t abortsAtStart = waitAborts_;
+    waitReleased_.wait(lock, [&] { return !waitsHeld_ || waitAborts_ != abortsAtStart; });
+}
+
+void RecordingSink::abortWaits() {
+    {
+        std::lock_guard lock(waitMutex_);
+        ++waitAborts_;
+        waitReleased_.notify_all();
+    }
+    std::lock_guard lock(log_->mutex);
+    ++log_->abortCalls;
+}
+
+bool RecordingSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
+    RecordedFrame frame;
+    if (picture != nullptr) {
+        frame.pixelFormat = picture->pixelFormat();
+        frame.width = picture->width();
+        frame.height = picture->height();
+        frame.frameNumber = readFrameBand(*picture);
+    }
+    frame.audioBytes = audioBytes;
+    if (audio != nullptr) frame.audioSilent = std::all_of(audio, audio + audioBytes, [](uint8_t b) { return b == 0; });
+    std::lock_guard lock(log_->mutex);
+    frame.timecode = std::exchange(nextTimecode_, RecordedTimecode{});
+    frame.analogLtc = std::exchange(nextAnalogLtc_, RecordedTimecode{});
+    log_->frames.push_back(frame);
+    return true;
+}
+
+void RecordingSink::setNextFrameTimecode(int hours, int minutes, int seconds, int frames, bool dropFrame) {
+    std::lock_guard lock(log_->mutex);
+    nextTimecode_ = RecordedTimecode{hours, minutes, seconds, frames, dropFrame, true};
+}
+
+void RecordingSink::setNextFrameAnalogLTC(int hours, int minutes, int seconds, int frames, bool dropFrame) {
+    std::lock_guard lock(log_->mutex);
+    nextAnalogLtc_ = RecordedTimecode{hours, minutes, seconds, frames, dropFrame, true};
+}
+
+void RecordingSink::setKeying(bool enabled, bool external) {
+    std::lock_guard lock(log_->mutex);
+    log_->keyingEnabled = enabled;
+    log_->keyingExternal = external;
+}
+
+void RecordingSink::clearHoldImage() {
+    std::lock_guard lock(log_->mutex);
+    ++log_->holdImageClears;
+}
+
+bool RecordingSink::writeIdleFrame() {
+    std::lock_guard lock(log_->mutex);
+    ++log_->idleFramesWritten;
+    return true;
+}
+
+uint64_t RecordingSink::totalFramesWritten() const {
+    std::lock_guard lock(log_->mutex);
+    return log_->frames.size();
+}
+
+}  // namespace orvelo::test

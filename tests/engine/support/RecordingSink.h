@@ -1,0 +1,128 @@
+#pragma once
+
+// A device sink for engine tests: reports the kind, queue level and capacity a test
+// chooses and records every frame it is given (format, raster, the frame number the
+// picture's band carries, audio bytes and the timecode set for it). Waits for the next
+// frame slot return at once unless a test holds them; abortWaits() releases them.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/IDeviceSink.h"
+
+namespace orvelo::test {
+
+struct RecordedTimecode {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int frames = 0;
+    bool dropFrame = false;
+    bool set = false;
+};
+
+struct RecordedFrame {
+    uint32_t pixelFormat = 0;  // 0 for a frame without a picture
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t frameNumber = -1;  // from the picture's band; -1 when it has none
+    size_t audioBytes = 0;
+    // Every audio byte was zero (true for a frame without audio too).
+    bool audioSilent = true;
+    RecordedTimecode timecode;
+    RecordedTimecode analogLtc;
+};
+
+struct RecordingSinkOptions {
+    int kind = kSinkKindAJA;
+    int32_t bufferLevel = 0;
+    int32_t bufferCapacity = 0;
+    bool canKey = false;
+    bool present = true;
+};
+
+// What the sink saw; shared so that a test can read it after the engine deleted the sink.
+struct RecordingSinkLog {
+    std::mutex mutex;
+    std::vector<RecordedFrame> frames;
+    std::vector<VideoFormatSpec> configured;
+    int initializeCalls = 0;
+    int shutdownCalls = 0;
+    int idleFramesWritten = 0;
+    int holdImageClears = 0;
+    int abortCalls = 0;
+    int waitCalls = 0;
+    bool keyingEnabled = false;
+    bool keyingExternal = false;
+    bool destroyed = false;
+
+    std::vector<RecordedFrame> framesSnapshot();
+};
+
+class RecordingSink final : public IDeviceSink {
+public:
+    explicit RecordingSink(RecordingSinkOptions options = {},
+                           std::shared_ptr<RecordingSinkLog> log = std::make_shared<RecordingSinkLog>());
+    ~RecordingSink() override;
+
+    const std::shared_ptr<RecordingSinkLog>& log() const { return log_; }
+    // While held, waitForNextFrameTime() blocks until released or aborted.
+    void holdWaits(bool held);
+    // The queue level and capacity reported from now on.
+    void setBuffer(int32_t level, int32_t capacity);
+
+    int kind() const override { return options_.kind; }
+    bool initialize() override;
+    void shutdown() override;
+    bool isReady() const override;
+    bool configure(const VideoFormatSpec& spec) override;
+    void waitForNextFrameTime() override;
+    void abortWaits() override;
+    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override;
+
+    void setNextFrameTimecode(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
+    void setNextFrameAnalogLTC(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
+    std::string lastError() const override { return {}; }
+    VideoFormatSpec currentSpec() const override;
+    bool isDevicePhysicallyPresent() const override { return options_.present; }
+    bool supportsKeying(bool) const override { return options_.canKey; }
+    void setKeying(bool enabled, bool external) override;
+    void setIdleContent(DeviceIdleKind, const std::string&) override {}
+    void setIdleImagePath(const std::string&) override {}
+    void setHoldImage(const std::string&) override {}
+    void clearHoldImage() override;
+    bool writeIdleFrame() override;
+    std::string genlockStatus() const override { return "Recording"; }
+    double genlockFramerate() const override { return 0; }
+    double observedFPS() const override { return 0; }
+    double observedSmoothness() const override { return 1.0; }
+    uint64_t totalFramesWritten() const override;
+    int32_t deviceBufferLevel() const override { return bufferLevel_; }
+    int32_t deviceBufferCapacity() const override { return bufferCapacity_; }
+    uint64_t framesDropped() const override { return 0; }
+    void resetDropBaseline() override {}
+    void suppressDropReportingForFrames(int) override {}
+    void armFpsWarmupFrames(int) override {}
+    void armStartupDropGrace(int, int) override {}
+
+private:
+    const RecordingSinkOptions options_;
+    std::shared_ptr<RecordingSinkLog> log_;
+    std::atomic<int32_t> bufferLevel_;
+    std::atomic<int32_t> bufferCapacity_;
+    bool ready_ = false;
+    VideoFormatSpec spec_;
+    RecordedTimecode nextTimecode_;
+    RecordedTimecode nextAnalogLtc_;
+    std::mutex waitMutex_;
+    std::condition_variable waitReleased_;
+    bool waitsHeld_ = false;
+    uint64_t waitAborts_ = 0;
+};
+
+}  // namespace orvelo::test

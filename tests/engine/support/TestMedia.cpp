@@ -1,0 +1,236 @@
+#include "TestMedia.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "FrameBand.h"
+
+extern char** environ;
+
+namespace orvelo::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bump when a recipe's meaning changes without its arguments changing.
+constexpr const char* kCacheGeneration = "1";
+
+uint64_t stableHash(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a: the same value in every build
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+fs::path cacheFolder() {
+    const fs::path folder = fs::temp_directory_path() / ("orvelo-test-media-" + std::to_string(getuid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Runs ffmpeg with its output in `logPath`; true on exit status 0.
+bool runFfmpeg(const std::vector<std::string>& arguments, const fs::path& logPath) {
+    std::vector<std::string> all{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "orvelo-scratch-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
+MediaRecipe movie(std::string name, std::vector<std::string> inputs, std::vector<std::string> encoding) {
+    inputs.insert(inputs.end(), encoding.begin(), encoding.end());
+    return {std::move(name), std::move(inputs)};
+}
+
+}  // namespace
+
+std::string testMediaPath(const MediaRecipe& recipe) {
+    std::string key = kCacheGeneration;
+    for (const auto& argument : recipe.arguments) key += '\x1f' + argument;
+    const fs::path name = recipe.fileName;
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stableHash(key)));
+    const fs::path folder = cacheFolder();
+    const fs::path target = folder / (name.stem().string() + "-" + hash + name.extension().string());
+    if (fs::exists(target)) return target.string();
+
+    // Made under a name of this process and renamed into place, so that test processes
+    // running side by side never see half a file.
+    const std::string unique = std::to_string(getpid());
+    const fs::path partial = folder / (name.stem().string() + "-" + hash + "." + unique + ".partial" + name.extension().string());
+    const fs::path logPath = folder / (name.stem().string() + "-" + hash + "." + unique + ".log");
+    std::vector<std::string> arguments = recipe.arguments;
+    arguments.push_back(partial.string());
+    const bool made = runFfmpeg(arguments, logPath);
+    if (!made) {
+        std::cerr << "ffmpeg could not make " << recipe.fileName << ":\n" << fileText(logPath) << std::endl;
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        fs::remove(logPath, ignored);
+        return {};
+    }
+    fs::remove(logPath);
+    fs::rename(partial, target);
+    return target.string();
+}
+
+std::string scratchFolder() {
+    static ScratchFolder folder;
+    return folder.path.string();
+}
+
+std::string writeScratchFile(const std::string& name, const std::string& bytes) {
+    const fs::path path = fs::path(scratchFolder()) / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return path.string();
+}
+
+std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width, int height) {
+    // The band covers the top of the picture: kFrameBandBits cells across, most
+    // significant bit on the left, white for 1 and black for 0, in limited range.
+    const std::string inBand = "lt(Y,H*" + std::to_string(kFrameBandHeightFraction) + ")";
+    const std::string bit = "mod(floor(N/pow(2," + std::to_string(kFrameBandBits - 1) + "-floor(X*" +
+                            std::to_string(kFrameBandBits) + "/W))),2)";
+    const std::string graph = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + rate +
+                              ":duration=" + std::to_string(seconds) + ",format=yuv444p,geq=lum='if(" + inBand +
+                              ",if(" + bit + ",235,16),lum(X,Y))':cb='if(" + inBand + ",128,cb(X,Y))':cr='if(" +
+                              inBand + ",128,cr(X,Y))'";
+    return {"-f", "lavfi", "-i", graph};
+}
+
+std::vector<std::string> audioRampInput(int channels, int sampleRate, double seconds) {
+    // Channel c ramps from -1 towards 1 with its own offset, so that swapped channels show.
+    std::string expressions;
+    for (int c = 0; c < channels; ++c) {
+        if (c > 0) expressions += "|";
+        expressions += "-1+2*mod(n+" + std::to_string(c * 40) + "\\,480)/480";
+    }
+    return {"-f", "lavfi", "-i",
+            "aevalsrc=exprs=" + expressions + ":s=" + std::to_string(sampleRate) + ":d=" + std::to_string(seconds)};
+}
+
+namespace media {
+
+namespace {
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+}  // namespace
+
+MediaRecipe h264LongGop25() {
+    return movie("band25-h264.mov", join(frameNumberedVideoInput("25", 6), audioRampInput(2, 48000, 6)),
+                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-bf", "2", "-crf", "18",
+                  "-c:a", "pcm_s24le", "-timecode", "01:00:00:00"});
+}
+
+MediaRecipe proRes2997DropFrame() {
+    return movie("band2997-prores.mov", join(frameNumberedVideoInput("30000/1001", 3), audioRampInput(6, 48000, 3)),
+                 {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s16le", "-timecode",
+                  "01:00:00;00"});
+}
+
+MediaRecipe h264At5994Mp4() {
+    return movie("band5994-h264.mp4", join(frameNumberedVideoInput("60000/1001", 2), audioRampInput(2, 44100, 2)),
+                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "60", "-c:a", "aac"});
+}
+
+MediaRecipe h264At23976Mkv() {
+    return movie("band23976-h264.mkv", join(frameNumberedVideoInput("24000/1001", 3), audioRampInput(1, 48000, 3)),
+                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le"});
+}
+
+MediaRecipe proRes4444Alpha() {
+    return movie("alpha-prores4444.mov", {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2:alpha=128"},
+                 {"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuva444p10le"});
+}
+
+MediaRecipe proRes4444Opaque() {
+    return movie("opaque-prores4444.mov", frameNumberedVideoInput("25", 2),
+                 {"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le"});
+}
+
+MediaRecipe twoAudioTracks() {
+    return movie("two-audio-tracks.mov",
+                 join(join(frameNumberedVideoInput("25", 2), audioRampInput(2, 48000, 2)), audioRampInput(6, 48000, 2)),
+                 {"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                  "yuv420p", "-c:a", "pcm_s16le"});
+}
+
+MediaRecipe rec2020() {
+    return movie("rec2020-h264.mov", frameNumberedVideoInput("25", 2),
+                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-color_primaries", "bt2020",
+                  "-color_trc", "bt2020-10", "-colorspace", "bt2020nc"});
+}
+
+MediaRecipe pngStill() {
+    return movie("still.png", frameNumberedVideoInput("25", 0.04), {"-frames:v", "1"});
+}
+
+MediaRecipe jpegStill() {
+    return movie("still.jpg", frameNumberedVideoInput("25", 0.04), {"-frames:v", "1", "-pix_fmt", "yuvj420p"});
+}
+
+MediaRecipe wavStereo() {
+    return movie("ramp-stereo.wav", audioRampInput(2, 48000, 3), {"-c:a", "pcm_s24le"});
+}
+
+MediaRecipe flacSurround() {
+    return movie("ramp-surround.flac", audioRampInput(6, 44100, 2), {"-c:a", "flac"});
+}
+
+MediaRecipe proRes1080p() {
+    return movie("hq1080-prores.mov", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=4"},
+                 {"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"});
+}
+
+MediaRecipe h264At1080p() {
+    return movie("gop1080-h264.mp4", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=4"},
+                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"});
+}
+
+}  // namespace media
+
+}  // namespace orvelo::test

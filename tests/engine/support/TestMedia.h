@@ -1,0 +1,53 @@
+#pragma once
+
+// Test media made by the ffmpeg command-line tool on first use and kept in a temporary
+// folder shared by every test process of a run (each gtest case runs as its own
+// process). Every picture of the frame-numbered clips carries its frame number in the
+// binary band that FrameBand.h reads back.
+
+#include <string>
+#include <vector>
+
+namespace orvelo::test {
+
+struct MediaRecipe {
+    std::string fileName;                 // extension decides the container
+    std::vector<std::string> arguments;   // ffmpeg arguments between the inputs and the output
+};
+
+// Path of the file the recipe makes; made once and reused. Empty when ffmpeg cannot
+// make it (its output is then on standard error).
+std::string testMediaPath(const MediaRecipe& recipe);
+
+// A scratch folder of this process, removed at exit, for files a test writes itself.
+std::string scratchFolder();
+
+// A file in the scratch folder holding exactly `bytes`.
+std::string writeScratchFile(const std::string& name, const std::string& bytes);
+
+// Recipe pieces.
+// lavfi input of a frame-numbered picture: `rate` as ffmpeg reads it ("25", "30000/1001").
+std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width = 320,
+                                                 int height = 180);
+// lavfi input of a sawtooth ramp per channel at `sampleRate`, repeating every 480 samples.
+std::vector<std::string> audioRampInput(int channels, int sampleRate, double seconds);
+
+// The catalogue used by the engine tests (320×180 unless said otherwise).
+namespace media {
+MediaRecipe h264LongGop25();        // 25 fps, 6 s, GOP 50, stereo 48 kHz ramp, timecode 01:00:00:00
+MediaRecipe proRes2997DropFrame();  // ProRes 422, 29.97 fps, 3 s, 6 ch 48 kHz, timecode 01:00:00;00
+MediaRecipe h264At5994Mp4();        // 59.94 fps, 2 s, stereo 44.1 kHz AAC, MP4
+MediaRecipe h264At23976Mkv();       // 23.976 fps, 3 s, mono 48 kHz, Matroska
+MediaRecipe proRes4444Alpha();      // 25 fps, 2 s, with an alpha channel
+MediaRecipe proRes4444Opaque();     // 25 fps, 2 s, no alpha
+MediaRecipe twoAudioTracks();       // 25 fps, 2 s, tracks of 2 and 6 channels
+MediaRecipe rec2020();              // 25 fps, 2 s, tagged BT.2020 primaries
+MediaRecipe pngStill();
+MediaRecipe jpegStill();
+MediaRecipe wavStereo();            // 2 ch 48 kHz, 3 s
+MediaRecipe flacSurround();         // 6 ch 44.1 kHz, 2 s
+MediaRecipe proRes1080p();          // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no band (benchmarks)
+MediaRecipe h264At1080p();          // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (benchmarks)
+}  // namespace media
+
+}  // namespace orvelo::test
