@@ -1,0 +1,34 @@
+#pragma once
+
+// The programme audio meters' levels, shared by the main window's meters. Main thread only.
+
+#include <QObject>
+
+#include <array>
+
+namespace orvelo {
+
+class AudioMeterState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kChannelCount = 16;
+    using Levels = std::array<float, kChannelCount>;
+
+    // Created on first use.
+    static AudioMeterState& shared();
+
+    const Levels& levels() const { return levels_; }
+
+    // Publishes the whole set only when some entry changed.
+    void setLevels(const Levels& levels);
+    // A muted channel shows 0 at once; channels outside 0…15 are ignored.
+    void zeroLevel(int channel);
+
+signals:
+    void levelsChanged();
+
+private:
+    Levels levels_{};
+};
+
+}  // namespace orvelo

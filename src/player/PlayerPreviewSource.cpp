@@ -1,0 +1,17 @@
+#include "player/PlayerPreviewSource.h"
+
+#include "player/EnginePreviewDrain.h"
+
+namespace orvelo {
+
+void PlayerPreviewSource::close() {
+    std::lock_guard guard(lock_);
+    player_ = nullptr;
+}
+
+PreviewDrain PlayerPreviewSource::drainPreviewFrames(std::vector<RetainedPixelBuffer>& into) {
+    std::lock_guard guard(lock_);
+    return drainEnginePreviewFrames(player_, into);
+}
+
+}  // namespace orvelo

@@ -1,0 +1,28 @@
+#include "player/PreviewBgraRows.h"
+
+#include <algorithm>
+
+namespace orvelo {
+
+bool PreviewBgraRows::rowsHoldWidth(const PixelBuffer& picture) {
+    return picture.bytesPerRow() >= size_t(picture.width()) * 4;
+}
+
+void PreviewBgraRows::decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* __restrict red,
+                                float* __restrict green, float* __restrict blue) {
+    constexpr float kScale = 1.0f / 255.0f;
+    const uint8_t* row = picture.row(line);
+    const int32_t width = picture.width();
+    if (write == Write::Replace) {
+        std::fill_n(red, width, 0.0f);
+        std::fill_n(green, width, 0.0f);
+        std::fill_n(blue, width, 0.0f);
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        blue[x] += float(row[4 * x]) * kScale;
+        green[x] += float(row[4 * x + 1]) * kScale;
+        red[x] += float(row[4 * x + 2]) * kScale;
+    }
+}
+
+}  // namespace orvelo

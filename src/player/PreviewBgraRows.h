@@ -1,0 +1,17 @@
+#pragma once
+
+// 8-bit BGRA rows (key and fill output, converted pictures) as normalised R′G′B′.
+
+#include "player/PreviewRowDecoder.h"
+
+namespace orvelo {
+
+class PreviewBgraRows final : public PreviewRowDecoder {
+public:
+    static bool rowsHoldWidth(const PixelBuffer& picture);
+
+    void decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* red, float* green,
+                   float* blue) override;
+};
+
+}  // namespace orvelo

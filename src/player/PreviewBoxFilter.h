@@ -1,0 +1,35 @@
+#pragma once
+
+// Fits a picture into the preview's drawable, centred on black, each drawable pixel the
+// average of the source region it covers (at most about 6 × 6 taps per pixel).
+
+#include <QImage>
+
+#include <cstdint>
+
+#include "player/PreviewRowDecoder.h"
+
+namespace orvelo {
+
+struct PreviewParams {
+    uint32_t dstW = 0;
+    uint32_t dstH = 0;
+    uint32_t imgX0 = 0;
+    uint32_t imgY0 = 0;
+    uint32_t imgW = 0;
+    uint32_t imgH = 0;
+    uint32_t srcW = 0;
+    uint32_t srcH = 0;
+    uint32_t matrix601 = 0;
+
+    friend bool operator==(const PreviewParams&, const PreviewParams&) = default;
+};
+
+// The picture rectangle for a source in a drawable; every size must be at least 1.
+PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH);
+
+// Draws into `target`, an RGB32 image of the drawable's size.
+void drawBoxFiltered(const PixelBuffer& picture, PreviewRowDecoder& rows, const PreviewParams& params,
+                     QImage& target);
+
+}  // namespace orvelo

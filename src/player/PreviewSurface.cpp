@@ -1,0 +1,33 @@
+#include "player/PreviewSurface.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace orvelo {
+
+QSize PreviewSurface::drawableSize() const {
+    std::lock_guard guard(mutex_);
+    return drawableSize_;
+}
+
+void PreviewSurface::setDrawableSize(QSize size) {
+    std::lock_guard guard(mutex_);
+    drawableSize_ = QSize(std::max(1, size.width()), std::max(1, size.height()));
+}
+
+double PreviewSurface::present(QImage image) {
+    const auto waitStart = std::chrono::steady_clock::now();
+    std::unique_lock guard(mutex_);
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - waitStart;
+    presented_ = std::move(image);
+    guard.unlock();
+    repaintRequest_();
+    return waited.count();
+}
+
+QImage PreviewSurface::presentedImage() const {
+    std::lock_guard guard(mutex_);
+    return presented_;
+}
+
+}  // namespace orvelo

@@ -1,0 +1,29 @@
+#pragma once
+
+// v210 rows (six pixels in four 32-bit words, chroma shared by pixel pairs) from 10-bit
+// video range to R′G′B′ by the BT.709 or BT.601 matrix, several groups at a time (eight
+// where the processor has AVX2, otherwise four).
+
+#include "player/PreviewRowDecoder.h"
+
+namespace orvelo {
+
+class PreviewV210Rows final : public PreviewRowDecoder {
+public:
+    // `widestKernel` false keeps to the four-lane kernel every processor runs.
+    explicit PreviewV210Rows(bool matrix601, bool widestKernel = true);
+
+    // The row's bytes must hold every group of six pixels the width touches.
+    static bool rowsHoldWidth(const PixelBuffer& picture);
+
+    void decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* red, float* green,
+                   float* blue) override;
+    int32_t paddedWidth(int32_t width) const override;
+    int32_t planeIndex(int32_t column) const override;
+
+private:
+    bool matrix601_;
+    int32_t groupsPerBlock_;
+};
+
+}  // namespace orvelo

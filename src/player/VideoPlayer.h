@@ -1,0 +1,309 @@
+#pragma once
+
+// The application's one handle on the playback engine. It owns the engine player, turns
+// the engine's state into published values that the views observe (changed on the main
+// thread only, and only when they change), carries the engine's clip-ended and
+// gate-ready reports to the main thread, runs clip loads on one background worker, and
+// forwards every other operation through the engine's C interface.
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QThreadPool>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/player_api.h"
+#include "model/PlaylistTypes.h"
+#include "model/VideoFileInfo.h"
+#include "player/LiveSynthPushGate.h"
+#include "player/PlaybackState.h"
+#include "player/PollDiagnostics.h"
+#include "player/PreviewFrameSource.h"
+#include "settings/SettingsEnums.h"
+
+namespace orvelo {
+
+class PlayerPreviewSource;
+class PollTimer;
+class WebRenderCoordinator;
+
+// The eleven timecode-output settings, in the order they are handed to the engine.
+struct TimecodeOutputSettings {
+    bool embedSDI = true;
+    bool sdiAbsolute = false;
+    bool outputLTC = false;
+    bool ltcAbsolute = false;
+    int ltcChannel = 16;
+    double ltcLevelDB = -6;
+    bool analogLTCAbsolute = true;
+    bool xlrLtcEnabled = false;
+    int xlrLtcChannel = 8;
+    double xlrLtcLevelDB = -10;
+    bool xlrLtcRelative = false;  // handed unchanged to the XLR absolute-mode setter
+
+    static TimecodeOutputSettings fromAppSettings();
+};
+
+// What the 0.2 s device poll publishes.
+struct DeviceMetrics {
+    double deviceFPS = 0;
+    double deviceSmoothness = 1.0;
+    std::int64_t deviceFramesWritten = 0;
+    int deviceFrameIndex = 0;
+    int deviceBufferLevel = 0;
+    int deviceBufferCapacity = 0;
+    std::int64_t framesDropped = 0;
+    int ramBufferLevel = 0;
+    int ramBufferCapacity = 0;
+
+    friend bool operator==(const DeviceMetrics&, const DeviceMetrics&) = default;
+};
+
+struct OutputRaster {
+    int width = 1920;
+    int height = 1080;
+    double fps = 30.0;
+};
+
+class VideoPlayer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isFileLoaded READ isFileLoaded NOTIFY isFileLoadedChanged)
+    Q_PROPERTY(bool isAJADeviceReady READ isAJADeviceReady NOTIFY isAJADeviceReadyChanged)
+    Q_PROPERTY(bool isInternalSeeking READ isInternalSeeking NOTIFY isInternalSeekingChanged)
+    Q_PROPERTY(QString genlockStatusText READ genlockStatusText NOTIFY genlockStatusTextChanged)
+    Q_PROPERTY(double genlockFramerate READ genlockFramerate NOTIFY genlockFramerateChanged)
+public:
+    static constexpr int kAudioChannelCount = 16;
+    using ChannelMutes = std::array<bool, kAudioChannelCount>;
+    using Handler = std::function<void()>;
+
+    // Main thread. Creates the engine player, registers its reports and starts the three
+    // device-side polls.
+    explicit VideoPlayer(QObject* parent = nullptr);
+    ~VideoPlayer() override;
+    VideoPlayer(const VideoPlayer&) = delete;
+    VideoPlayer& operator=(const VideoPlayer&) = delete;
+
+    // The player that registered its reports last and still lives; null when none.
+    static VideoPlayer* currentInstance();
+    // True when BRENNASCOPE_POLLDIAG is set, whatever its value; read once.
+    static bool pollDiagOn();
+
+    // ---- Published state (main thread) ------------------------------------------------
+    orvelo_player* playerRef() const { return playerRef_; }
+    const VideoFileInfo& fileInfo() const { return fileInfo_; }
+    const PlaybackState& playbackState() const { return playbackState_; }
+    bool isFileLoaded() const { return isFileLoaded_; }
+    bool isAJADeviceReady() const { return isAJADeviceReady_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<QString> message);
+    const QString& genlockStatusText() const { return genlockStatusText_; }
+    double genlockFramerate() const { return genlockFramerate_; }
+    const DeviceMetrics& deviceMetrics() const { return deviceMetrics_; }
+    const ChannelMutes& audioChannelMuted() const { return audioChannelMuted_; }
+    bool isInternalSeeking() const { return isInternalSeeking_; }
+    WebRenderCoordinator& webRenderer() const { return *webRenderer_; }
+    LiveSynthPushGate& liveSynthGate() { return liveSynthGate_; }
+
+    // Main-window hooks, called on the main thread.
+    void setOnVideoEnded(Handler handler) { onVideoEnded_ = std::move(handler); }
+    void setOnGateReady(Handler handler) { onGateReady_ = std::move(handler); }
+    // The end handler runs at most once until this is cleared (the main window clears it
+    // before each cue; loads, plays and seeks by time clear it too).
+    bool hasTriggeredEnd() const { return hasTriggeredEnd_; }
+    void setHasTriggeredEnd(bool triggered) { hasTriggeredEnd_ = triggered; }
+    // The forward rate last handed to the engine.
+    int shuttleRateShadow() const { return shuttleRateShadow_; }
+
+    bool canPlay() const;
+    bool canPause() const;
+    bool canStop() const;
+
+    // ---- Polling ------------------------------------------------------------------------
+    void startUpdates();
+    void updatePlaybackState();
+
+    // ---- Clips ----------------------------------------------------------------------------
+    // Accepts the request and loads on the background worker; the outcome is published on
+    // the main thread later. A newer load supersedes an older one's result.
+    bool loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio = std::nullopt,
+                       double stillDuration = 0);
+    void unloadFile();
+    bool preloadAndShowFirstFrame(const QString& path, std::int64_t startFrame,
+                                  const std::optional<QString>& linkedAudio = std::nullopt, double stillDuration = 0);
+    bool syncCurrentFileInfo(bool updateState);
+    bool isFileInfoFresh(const QString& path) const;
+    std::optional<QString> getCurrentFilePath() const;
+
+    // ---- Transport --------------------------------------------------------------------------
+    bool play();
+    bool pause();
+    bool isPlaying() const;
+    bool isPaused() const;
+    bool seekToTime(double seconds);
+    bool seekToFrame(std::int64_t frame);
+    bool switchToNextVideo();
+    void setPlaybackRate(int rate);
+    void setLooping(bool looping);
+    bool isLooping() const;
+    void setLoopRange(std::int64_t inFrame, std::int64_t outFrame);
+    void startReverse(int step);
+    void stopReverse();
+    bool isReversing() const;
+    void setReviewMode(bool enabled);
+    std::int64_t currentFrameNumberLive() const;
+
+    // The next 500 ms-style wall-clock boundary at least the lead ahead, expressed in the
+    // engine's start-gate clock.
+    static std::int64_t quantizedWallGateNs(int gridMs, int minLeadMs);
+
+    // ---- Next clip ------------------------------------------------------------------------
+    // May be called from a background thread; touches no published state.
+    bool preloadNextVideo(const QString& path, bool shouldLoop, std::int64_t inFrame, std::int64_t outFrame,
+                          bool cueBlackOnArrival, const std::optional<QString>& linkedAudio, double stillDuration,
+                          double ftbIn, double ftbOut, double gainDB);
+    void updateNextVideoLoopSetting(bool loop);
+    void clearNextVideoPreload();
+
+    // ---- Start gate, cue in black, fades and transitions ----------------------------------
+    void armStartGate(std::int64_t instantNs);
+    void cancelStartGate();
+    std::int64_t alignedPlayDeadlineWallNs(double leadMs) const;
+    void setCueBlackOnNextExtract(bool enabled);
+    bool cueBlackFrame();
+    void clearCueBlack();
+    void setFTB(double inSeconds, double outSeconds);
+    void setOutgoingTransition(TransitionType type, double seconds, TransitionDirection direction,
+                               std::uint32_t colorRGB);
+    void setClipGain(double dB);
+
+    // ---- Output device ----------------------------------------------------------------------
+    // The device comes from the stored output choice; the index is not used.
+    bool initializeAJADevice(int deviceIndex = 0);
+    void shutdownAJADevice();
+    void setDefaultOutputFormat(AJAOutputFormat format);
+    void setIdleContent(AJAIdleContent content);
+    void setIdleImagePath(const QString& path);
+    void setAJAOutputMode(AJAOutputMode mode);
+    void setKeyFill(bool enabled, bool external);
+    void setRamBufferDepth(int frames);
+    QString activeOutputKindString() const;
+    std::optional<QString> lastAJAError() const;
+    std::optional<QString> attachedDeviceName() const;
+    std::optional<QString> genlockStatus() const;
+    bool deviceSupportsOutputFormat(int width, int height, double fps) const;
+    struct ReferenceLock {
+        int status = -1;  // -1 unknown, 0 compatible, 1 incompatible
+        double refFps = 0;
+    };
+    ReferenceLock referenceLockCheck(double fps) const;
+
+    // ---- Audio and timecode -----------------------------------------------------------------
+    void setAudioChannelMuted(int channel, bool muted);
+    void toggleAudioChannelMute(int channel);
+    void setAudioRouting(const std::array<int, kAudioChannelCount>& sdiMap, bool deviceEnabled);
+    void setMonitorRouting(const std::array<int, kAudioChannelCount>& map, int laneCount);
+    void setMonitorAudio(bool enabled, const QString& deviceUID);
+    void setMonitorAudioDelayMs(int milliseconds);
+    void applyTimecodeSettings(const TimecodeOutputSettings& settings);
+
+    // ---- Live pages and preview -------------------------------------------------------------
+    OutputRaster synthOutputRaster() const;
+    void dropLiveSynth(const QString& rowKey);
+    bool refreshCuedLiveSynth();
+    // From the preview's refresh thread: appends up to 8 queued frames, oldest first.
+    PreviewDrain drainPreviewFrames(std::vector<RetainedPixelBuffer>& into);
+    // The same drain as a source the preview can hold; it drains nothing once this
+    // player is torn down.
+    std::shared_ptr<PreviewFrameSource> previewFrameSource() const;
+
+signals:
+    // The clip of this player ended (posted once per engine report, on the main thread).
+    void videoDidEnd();
+
+    void fileInfoChanged();
+    void playbackStateChanged();
+    void isFileLoadedChanged();
+    void isAJADeviceReadyChanged();
+    void errorMessageChanged();
+    void genlockStatusTextChanged();
+    void genlockFramerateChanged();
+    void deviceMetricsChanged();
+    void audioChannelMutedChanged();
+    void isInternalSeekingChanged();
+
+private:
+    // Engine reports, called on engine threads with this player as context.
+    static void videoEndedCallbackFunction(void* context);
+    static void gateReadyCallbackFunction(void* context);
+
+    void setupVideoEndedCallback();
+    void setupNotificationObserver();
+    void handleVideoDidEnd();
+    void startGenlockPolling();
+    void startDeviceMetricsPolling();
+    void startAudioLevelsPolling();
+    void startPoll(PollTimer*& timer, const char* name, std::chrono::nanoseconds period, void (VideoPlayer::*poll)());
+    void pollAudioLevels();
+    void pollDeviceMetrics();
+    void pollGenlock();
+    void stopTimer(PollTimer*& timer);
+    void pushInitialEngineSettings();
+    void cleanup();
+
+    void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName);
+    void updateFileInfo();
+    void publishDeviceReady();
+    void consumePendingSeekGate();
+    void settleSeek(std::int64_t frame, double fps);
+
+    template <typename T, typename Signal>
+    void publish(T& stored, const T& value, Signal changed) {
+        Q_ASSERT(QThread::currentThread() == thread());
+        if (stored == value) return;
+        stored = value;
+        emit(this->*changed)();
+    }
+
+    orvelo_player* playerRef_ = nullptr;
+    WebRenderCoordinator* webRenderer_ = nullptr;
+    LiveSynthPushGate liveSynthGate_;
+    std::shared_ptr<PlayerPreviewSource> previewSource_;
+
+    VideoFileInfo fileInfo_;
+    PlaybackState playbackState_;
+    bool isFileLoaded_ = false;
+    bool isAJADeviceReady_ = false;
+    std::optional<QString> errorMessage_;
+    QString genlockStatusText_;
+    double genlockFramerate_ = 0;
+    DeviceMetrics deviceMetrics_;
+    ChannelMutes audioChannelMuted_{};
+    bool isInternalSeeking_ = false;
+
+    PollTimer* updateTimer_ = nullptr;
+    PollDiagnostics pollDiag_;
+    PollTimer* genlockTimer_ = nullptr;
+    PollTimer* deviceMetricsTimer_ = nullptr;
+    PollTimer* audioLevelsTimer_ = nullptr;
+    QMetaObject::Connection notificationObserver_;
+
+    Handler onVideoEnded_;
+    Handler onGateReady_;
+    bool hasTriggeredEnd_ = false;
+    int shuttleRateShadow_ = 1;
+
+    // Loads run one at a time on this worker; a result whose generation is no longer the
+    // latest is dropped.
+    QThreadPool loadQueue_;
+    std::uint64_t loadGeneration_ = 0;
+};
+
+}  // namespace orvelo

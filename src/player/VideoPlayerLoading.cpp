@@ -1,0 +1,153 @@
+// VideoPlayer: loading and unloading clips, and the published clip information.
+
+#include <QFileInfo>
+
+#include "log/Log.h"
+#include "player/PlayerLogText.h"
+#include "player/AppTermination.h"
+#include "player/VideoFileInfoRecord.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncSandbox.h"
+
+namespace orvelo {
+namespace {
+
+// A second copy of the application on this machine is preview-only.
+bool mayAttachOutputDevice() { return SyncSandbox::instance() < 2; }
+
+// Keeps the text's UTF-8 alive for the engine call; an absent text is a null pointer.
+struct OptionalPath {
+    explicit OptionalPath(const std::optional<QString>& path) : present(path.has_value()) {
+        if (path) bytes = path->toUtf8();
+    }
+    const char* get() const { return present ? bytes.constData() : nullptr; }
+    bool present;
+    QByteArray bytes;
+};
+
+}  // namespace
+
+bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio, double stillDuration) {
+    if (playerRef_ == nullptr) {
+        log::line("LOAD-VIDEO", "ERROR: No player reference");
+        return false;
+    }
+    hasTriggeredEnd_ = false;
+    const QString fileName = QFileInfo(path).fileName();
+    log::line("LOAD-VIDEO", "=== Loading video file ===");
+    log::line("LOAD-VIDEO", "File: " + fileName.toStdString());
+    log::line("LOAD-VIDEO", "Path: " + path.toStdString());
+
+    const std::uint64_t generation = ++loadGeneration_;
+    orvelo_player* const handle = playerRef_;
+    loadQueue_.start(
+        [this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio), stillDuration] {
+            log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
+            if (!AppTermination::flag() && mayAttachOutputDevice() && !player_is_aja_device_ready(handle)) {
+                log::line("LOAD-VIDEO", "output device not ready, reinitializing...");
+                const QByteArray stableID = AppSettings::shared().selectedOutputStableID.value().toUtf8();
+                const bool attached = player_initialize_output_by_stable_id(handle, stableID.constData());
+                log::line("LOAD-VIDEO", std::string("output device reinitialization: ") + trueFalse(attached));
+            }
+            log::line("LOAD-VIDEO", "Calling player_load_media()...");
+            const bool loaded = player_load_media(handle, clip.constData(), linked.get(), stillDuration);
+            log::line("LOAD-VIDEO", std::string("Load result: ") + trueFalse(loaded));
+            // The player waits for this worker before it goes, so it is alive here.
+            QMetaObject::invokeMethod(
+                this, [this, generation, loaded, fileName] { finishLoad(generation, loaded, fileName); },
+                Qt::QueuedConnection);
+        });
+    return true;
+}
+
+void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QString& fileName) {
+    if (generation != loadGeneration_) {
+        log::line("LOAD-VIDEO", "Dropping the result of a superseded load: " + fileName.toStdString());
+        return;
+    }
+    publishDeviceReady();
+    log::line("LOAD-VIDEO", std::string("Back on main thread - AJA ready: ") + trueFalse(isAJADeviceReady_));
+    if (loaded) {
+        log::line("LOAD-VIDEO", "Successfully loaded, updating file info...");
+        updateFileInfo();
+        startUpdates();
+    } else {
+        log::line("LOAD-VIDEO", "Failed to load: " + fileName.toStdString());
+        setErrorMessage(QStringLiteral("Failed to load video file: ") + fileName);
+    }
+}
+
+void VideoPlayer::updateFileInfo() {
+    if (playerRef_ == nullptr) return;
+    const VideoFileInfo info = videoFileInfoFrom(player_get_file_info(playerRef_));
+    const bool loaded = player_sync_current_file_info(playerRef_);
+    publish(fileInfo_, info, &VideoPlayer::fileInfoChanged);
+    publish(isFileLoaded_, loaded, &VideoPlayer::isFileLoadedChanged);
+}
+
+void VideoPlayer::publishDeviceReady() {
+    const bool ready = playerRef_ != nullptr && player_is_aja_device_ready(playerRef_);
+    publish(isAJADeviceReady_, ready, &VideoPlayer::isAJADeviceReadyChanged);
+}
+
+bool VideoPlayer::syncCurrentFileInfo(bool /*updateState*/) {
+    if (playerRef_ == nullptr) return false;
+    const bool loaded = player_sync_current_file_info(playerRef_);
+    if (loaded) updateFileInfo();
+    publishDeviceReady();
+    return loaded;
+}
+
+void VideoPlayer::unloadFile() {
+    if (playerRef_ == nullptr) return;
+    stopTimer(updateTimer_);
+    player_unload_file(playerRef_);
+    publish(fileInfo_, unloadedVideoFileInfo(), &VideoPlayer::fileInfoChanged);
+    publish(playbackState_, PlaybackState{}, &VideoPlayer::playbackStateChanged);
+    publish(isFileLoaded_, false, &VideoPlayer::isFileLoadedChanged);
+    publishDeviceReady();
+    setErrorMessage(std::nullopt);
+}
+
+bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t startFrame,
+                                           const std::optional<QString>& linkedAudio, double stillDuration) {
+    if (playerRef_ == nullptr) return false;
+    hasTriggeredEnd_ = false;
+    const OptionalPath linked(linkedAudio);
+    const bool shown =
+        player_preload_show_media(playerRef_, path.toUtf8().constData(), linked.get(), startFrame, stillDuration);
+    if (shown) {
+        updateFileInfo();
+        publish(isFileLoaded_, true, &VideoPlayer::isFileLoadedChanged);
+    }
+    publishDeviceReady();
+    return shown;
+}
+
+bool VideoPlayer::isFileInfoFresh(const QString& path) const {
+    if (fileInfo_.duration <= 0) {
+        log::line("FILE-INFO", "Not fresh: no duration");
+        return false;
+    }
+    const std::optional<QString> enginePath = getCurrentFilePath();
+    if (!enginePath) {
+        log::line("FILE-INFO", "Not fresh: the engine holds no file");
+        return false;
+    }
+    if (*enginePath != path) {
+        log::line("FILE-INFO", "Not fresh: engine path " + enginePath->toStdString() + " is not " + path.toStdString());
+        return false;
+    }
+    log::line("FILE-INFO", "Fresh for " + path.toStdString());
+    return true;
+}
+
+std::optional<QString> VideoPlayer::getCurrentFilePath() const {
+    if (playerRef_ == nullptr) return std::nullopt;
+    const char* path = player_get_current_file_path(playerRef_);
+    if (path == nullptr) return std::nullopt;
+    return QString::fromUtf8(path);
+}
+
+}  // namespace orvelo

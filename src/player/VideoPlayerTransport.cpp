@@ -1,0 +1,148 @@
+// VideoPlayer: play with its start-gate choice, seeks, the forward rate and the next clip.
+
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "core/AppTime.h"
+#include "log/Log.h"
+#include "player/PlayerLogText.h"
+#include "player/VideoPlayer.h"
+#include "player/VideoPlayerRules.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncClock.h"
+#include "sync/SyncMirror.h"
+
+namespace orvelo {
+namespace {
+
+constexpr int kQuantizedGridMs = 500;
+constexpr int kQuantizedMinLeadMs = 100;
+// How long a seek by time keeps the state poll quiet while the engine settles on the frame.
+constexpr std::chrono::milliseconds kSeekSettle{150};
+
+std::int64_t wallClockNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+std::int64_t VideoPlayer::quantizedWallGateNs(int gridMs, int minLeadMs) {
+    return quantizedGateNs(wallClockNanos(), SyncClock::continuousNanos(), gridMs, minLeadMs);
+}
+
+bool VideoPlayer::play() {
+    log::line("PLAY", "=== VideoPlayer.play() called ===");
+    log::line("PLAY", std::string("playerRef: ") + (playerRef_ != nullptr ? "valid" : "nil"));
+    log::line("PLAY", std::string("isFileLoaded: ") + trueFalse(isFileLoaded_));
+    log::line("PLAY", std::string("isAJADeviceReady: ") + trueFalse(isAJADeviceReady_));
+    if (playerRef_ == nullptr || !isFileLoaded_) {
+        log::line("PLAY", "ERROR: Cannot play - no file loaded");
+        setErrorMessage(QStringLiteral("Cannot play: file not loaded"));
+        return false;
+    }
+
+    // A start instant agreed with the peer beats a quantised start; each is used once.
+    if (const std::int64_t syncGate = SyncMirror::shared().takePendingPlayGateNs(); syncGate != 0) {
+        if (syncGate == SyncMirror::kHoldGate) {
+            player_arm_start_gate_hold(playerRef_);
+        } else {
+            player_arm_start_gate(playerRef_, syncGate);
+        }
+    } else if (AppSettings::shared().quantizedPlayStart.value()) {
+        const std::int64_t gate = quantizedWallGateNs(kQuantizedGridMs, kQuantizedMinLeadMs);
+        const double aheadMs = double(gate - SyncClock::continuousNanos()) / 1'000'000.0;
+        log::line("PLAY", formatLogText("quantized start armed (+%.0f ms)", aheadMs));
+        player_arm_start_gate(playerRef_, gate);
+    }
+
+    log::line("PLAY", "Calling player_play()...");
+    const bool started = player_play(playerRef_);
+    log::line("PLAY", std::string("player_play() result: ") + trueFalse(started));
+    if (!started) {
+        log::line("PLAY", "Failed to start playback");
+        return false;
+    }
+    hasTriggeredEnd_ = false;
+    startUpdates();
+    log::line("PLAY", "Started playback updates");
+    return true;
+}
+
+void VideoPlayer::consumePendingSeekGate() {
+    if (const std::int64_t gate = SyncMirror::shared().takePendingSeekGateNs(); gate != 0)
+        player_arm_start_gate_after_seek(playerRef_, gate);
+}
+
+bool VideoPlayer::seekToTime(double seconds) {
+    if (playerRef_ == nullptr) {
+        log::line("SEEK", "ERROR: No player reference, cannot seek");
+        return false;
+    }
+    log::line("SEEK", formatLogText("Seek to %.6fs requested (published %.6fs) in %s: duration %.3fs, %.3f fps, "
+                                    "%lld frames",
+                                    seconds, playbackState_.currentTime, fileInfo_.filename.toUtf8().constData(),
+                                    fileInfo_.duration, fileInfo_.frameRate, (long long)fileInfo_.totalFrames));
+    publish(isInternalSeeking_, true, &VideoPlayer::isInternalSeekingChanged);
+
+    const double fps = std::max(fileInfo_.frameRate, 1.0);
+    const std::int64_t frame = frameForSeekTime(seconds, fileInfo_.frameRate);
+    log::line("SEEK", formatLogText("%.6f x %.3f + 0.5 / %.3f -> frame %lld (expected time %.6fs)", seconds, fps, fps,
+                                    (long long)frame, double(frame) / fps));
+
+    consumePendingSeekGate();
+    if (!player_seek_to_frame(playerRef_, frame)) {
+        log::line("SEEK", formatLogText("Seek to frame %lld failed", (long long)frame));
+        publish(isInternalSeeking_, false, &VideoPlayer::isInternalSeekingChanged);
+        return false;
+    }
+    log::line("SEEK", formatLogText("Seek to frame %lld accepted", (long long)frame));
+    hasTriggeredEnd_ = false;
+    QPointer<VideoPlayer> self(this);
+    appScheduler().schedule(kSeekSettle, [self, frame, fps] {
+        if (self) self->settleSeek(frame, fps);
+    });
+    return true;
+}
+
+void VideoPlayer::settleSeek(std::int64_t frame, double fps) {
+    publish(isInternalSeeking_, false, &VideoPlayer::isInternalSeekingChanged);
+    updatePlaybackState();
+    const double expected = double(frame) / fps;
+    const double drift = playbackState_.currentTime - expected;
+    const std::int64_t frameDrift = playbackState_.currentFrame - frame;
+    log::line("SEEK", formatLogText("Settled: expected %.6fs, published %.6fs at frame %lld; drift %.6fs (%lld frames)",
+                                    expected, playbackState_.currentTime, (long long)playbackState_.currentFrame, drift,
+                                    (long long)frameDrift));
+    if (std::llabs(frameDrift) >= 1) {
+        log::line("SEEK", "WARNING: the published position is a frame or more from the seek target");
+    } else {
+        log::line("SEEK", "Seek landed on its frame");
+    }
+}
+
+bool VideoPlayer::seekToFrame(std::int64_t frame) {
+    if (playerRef_ == nullptr) return false;
+    consumePendingSeekGate();
+    const bool accepted = player_seek_to_frame(playerRef_, frame);
+    if (accepted) updatePlaybackState();
+    return accepted;
+}
+
+bool VideoPlayer::switchToNextVideo() {
+    if (playerRef_ == nullptr) return false;
+    hasTriggeredEnd_ = false;
+    return player_switch_to_next_video(playerRef_);
+}
+
+void VideoPlayer::setPlaybackRate(int rate) {
+    if (playerRef_ == nullptr) return;
+    shuttleRateShadow_ = rate;
+    player_set_playback_rate(playerRef_, toEngineInt32(rate));
+}
+
+}  // namespace orvelo

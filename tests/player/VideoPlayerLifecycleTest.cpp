@@ -1,0 +1,226 @@
+// VideoPlayer's life: creation and the current instance, the four polls with real clips
+// playing, the end-of-clip path and teardown.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "ManualTime.h"
+#include "VideoPlayerTestSupport.h"
+#include "log/Log.h"
+#include "player/AudioMeterState.h"
+#include "player/PollTimer.h"
+#include "player/VideoPlayer.h"
+#include "settingsui/SettingsNavigation.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+constexpr int kLoadTimeoutMs = 10'000;
+
+PollTimer* poll(const VideoPlayer& player, const char* name) { return player.findChild<PollTimer*>(name); }
+
+bool loadAndWait(VideoPlayer& player, const std::string& path) {
+    if (!player.loadVideoFile(QString::fromStdString(path))) return false;
+    return QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs);
+}
+
+bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+TEST(VideoPlayerLifecycle, CreationStartsTheDeviceSidePollsAndMakesThePlayerCurrent) {
+    auto player = std::make_unique<VideoPlayer>();
+    ASSERT_NE(player->playerRef(), nullptr);
+    EXPECT_EQ(VideoPlayer::currentInstance(), player.get());
+
+    struct Expected {
+        const char* name;
+        nanoseconds period;
+    };
+    for (const Expected& e :
+         {Expected{"audioLevelsTimer", nanoseconds(1'000'000'000 / 30)},
+          Expected{"deviceMetricsTimer", milliseconds(200)}, Expected{"genlockTimer", milliseconds(1000)}}) {
+        SCOPED_TRACE(e.name);
+        PollTimer* timer = poll(*player, e.name);
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->period(), e.period);
+    }
+    // The state poll waits for a clip.
+    EXPECT_EQ(poll(*player, "updateTimer"), nullptr);
+    EXPECT_EQ(player->fileInfo().frameRate, 25.0);
+    EXPECT_EQ(player->playbackState().currentTimecode, "00:00:00:00");
+
+    auto newer = std::make_unique<VideoPlayer>();
+    EXPECT_EQ(VideoPlayer::currentInstance(), newer.get());
+    newer.reset();
+    // A player that is gone is never the current one.
+    EXPECT_EQ(VideoPlayer::currentInstance(), nullptr);
+}
+
+TEST(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceValuesAndTheRamBuffer) {
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    // The RAM buffer's depth comes from the engine within a poll or two.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity > 0; }, 1000));
+    const DeviceMetrics& metrics = player.deviceMetrics();
+    EXPECT_EQ(metrics.deviceFPS, 0);
+    EXPECT_EQ(metrics.deviceSmoothness, 1.0);
+    EXPECT_EQ(metrics.deviceFramesWritten, 0);
+    EXPECT_EQ(metrics.deviceBufferCapacity, 0);
+    EXPECT_EQ(SettingsNavigation::shared().attachedDeviceName(), "");
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_EQ(player.genlockStatusText(), "");
+    EXPECT_EQ(player.genlockFramerate(), 0);
+}
+
+// Long enough that the clip still plays after the measured second even where the
+// engine runs ahead of real time.
+constexpr double kLongClipSeconds = 60;
+
+TEST(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnChangeAndLevelsAtThirty) {
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
+    ASSERT_NE(poll(player, "updateTimer"), nullptr);
+    EXPECT_EQ(poll(player, "updateTimer")->period(), nanoseconds(1'000'000'000 / 60));
+
+    std::vector<PlaybackState> published;
+    bool allOnMain = true;
+    QObject::connect(&player, &VideoPlayer::playbackStateChanged, [&] {
+        allOnMain = allOnMain && onMainThread();
+        published.push_back(player.playbackState());
+    });
+    int levelUpdates = 0;
+    QObject::connect(&AudioMeterState::shared(), &AudioMeterState::levelsChanged, [&] { ++levelUpdates; });
+
+    ASSERT_TRUE(player.play());
+    QTest::qWait(1000);
+
+    EXPECT_TRUE(allOnMain);
+    // The position changes at least at the clip's 25 fps, and is published no more often
+    // than the 60 Hz poll however fast the engine moves.
+    EXPECT_GE(published.size(), 20u);
+    EXPECT_LE(published.size(), 61u);
+    for (std::size_t i = 1; i < published.size(); ++i) EXPECT_FALSE(published[i] == published[i - 1]) << i;
+    EXPECT_TRUE(std::any_of(published.begin(), published.end(),
+                            [](const PlaybackState& state) { return state.isPlaying && state.currentFrame > 10; }));
+    EXPECT_LE(levelUpdates, 31);
+}
+
+TEST(VideoPlayerLifecycle, APausedPlayerPublishesNothing) {
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
+    ASSERT_TRUE(player.play());
+    QTest::qWait(50);
+    ASSERT_TRUE(player.pause());
+    QTest::qWait(200);
+    int updates = 0;
+    QObject::connect(&player, &VideoPlayer::playbackStateChanged, [&] { ++updates; });
+    QTest::qWait(400);
+    EXPECT_EQ(updates, 0);
+    EXPECT_TRUE(player.playbackState().isPaused);
+}
+
+TEST(VideoPlayerLifecycle, TheClipEndCallsTheHandlerOnceOnTheMainThread) {
+    VideoPlayer player;
+    int ends = 0;
+    bool endOnMain = false;
+    player.setOnVideoEnded([&] {
+        ++ends;
+        endOnMain = onMainThread();
+    });
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(1)));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(endOnMain);
+    EXPECT_TRUE(player.hasTriggeredEnd());
+}
+
+TEST(VideoPlayerLifecycle, RepeatedEndReportsCallTheHandlerOncePerPlay) {
+    VideoPlayer player;
+    int ends = 0;
+    player.setOnVideoEnded([&] { ++ends; });
+    emit player.videoDidEnd();
+    emit player.videoDidEnd();
+    EXPECT_EQ(ends, 1);
+    player.setHasTriggeredEnd(false);  // as a new play or cue does
+    emit player.videoDidEnd();
+    EXPECT_EQ(ends, 2);
+}
+
+TEST(VideoPlayerLifecycle, EachPlayerHearsOnlyTheEndOfItsOwnClip) {
+    VideoPlayer playing;
+    VideoPlayer idle;  // created last: the current instance
+    int playingEnds = 0;
+    int idleEnds = 0;
+    playing.setOnVideoEnded([&] { ++playingEnds; });
+    idle.setOnVideoEnded([&] { ++idleEnds; });
+    ASSERT_TRUE(loadAndWait(playing, test::playerTestClip(1)));
+    ASSERT_TRUE(loadAndWait(idle, test::playerTestClip(1)));
+    ASSERT_TRUE(playing.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playingEnds > 0; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(playingEnds, 1);
+    EXPECT_EQ(idleEnds, 0);
+}
+
+TEST(VideoPlayerLifecycle, TearingDownWhileALoadRunsWaitsForItAndPublishesNothing) {
+    const std::string clip = test::playerTestClip(2);
+    auto player = std::make_unique<VideoPlayer>();
+    int published = 0;
+    QObject::connect(player.get(), &VideoPlayer::fileInfoChanged, [&] { ++published; });
+    ASSERT_TRUE(player->loadVideoFile(QString::fromStdString(clip)));
+    player.reset();
+    QTest::qWait(100);
+    EXPECT_EQ(published, 0);
+}
+
+TEST(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingOnceThePlayerIsGone) {
+    auto player = std::make_unique<VideoPlayer>();
+    const std::shared_ptr<PreviewFrameSource> source = player->previewFrameSource();
+    ASSERT_TRUE(loadAndWait(*player, test::playerTestClip(2)));
+    ASSERT_TRUE(player->play());
+    std::vector<RetainedPixelBuffer> frames;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            source->drainPreviewFrames(frames);
+            return !frames.empty();
+        },
+        2000));
+
+    player.reset();
+    frames.clear();
+    const PreviewDrain drain = source->drainPreviewFrames(frames);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_FALSE(drain.current);
+    EXPECT_EQ(drain.paceFps, 0);
+}
+
+TEST(VideoPlayerLifecycle, PollDiagnosticsLogOneLinePer120StatePolls) {
+    setenv("BRENNASCOPE_POLLDIAG", "", 1);  // set, even empty, turns it on
+    ASSERT_TRUE(VideoPlayer::pollDiagOn());
+    test::ManualTime time;
+    VideoPlayer player;
+    log::Recorder recorder;
+    for (int i = 0; i <= 120; ++i) {
+        player.updatePlaybackState();
+        time.advance(milliseconds(16));
+    }
+    const auto lines = recorder.linesTagged("[POLLDIAG]");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "[POLLDIAG] n=120 mean=16.0ms median=16.0 p95=16.0 max=16.0  >25ms=0/120");
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,224 @@
+// VideoPlayer's operations over a real engine: background loads and their order, play's
+// start-gate choice, seeks by time with their settle period, mutes and unloading.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <limits>
+#include <vector>
+
+#include "ManualTime.h"
+#include "TestMedia.h"
+#include "VideoPlayerTestSupport.h"
+#include "log/Log.h"
+#include "player/AudioMeterState.h"
+#include "player/PollTimer.h"
+#include "player/VideoFileInfoRecord.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncMirror.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kLoadTimeoutMs = 10'000;
+
+QString fileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+
+bool loadAndWait(VideoPlayer& player, const std::string& path) {
+    if (!player.loadVideoFile(QString::fromStdString(path))) return false;
+    return QTest::qWaitFor([&] { return player.isFileLoaded() && player.fileInfo().filename == fileName(path); },
+                           kLoadTimeoutMs);
+}
+
+TEST(VideoPlayerLoad, RunsInTheBackgroundAndPublishesTheClipOnTheMainThread) {
+    const std::string clip = test::playerTestClip(2);
+    VideoPlayer player;
+    bool publishedOnMain = false;
+    QObject::connect(&player, &VideoPlayer::isFileLoadedChanged,
+                     [&] { publishedOnMain = QThread::currentThread() == QCoreApplication::instance()->thread(); });
+    ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(clip)));
+    EXPECT_FALSE(player.isFileLoaded());  // accepted, not yet done
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs));
+    EXPECT_TRUE(publishedOnMain);
+    EXPECT_EQ(player.fileInfo().filename, fileName(clip));
+    EXPECT_EQ(player.fileInfo().frameRate, 25.0);
+    EXPECT_EQ(player.fileInfo().totalFrames, 50);
+    EXPECT_NE(player.findChild<PollTimer*>("updateTimer"), nullptr);
+    EXPECT_TRUE(player.isFileInfoFresh(QString::fromStdString(clip)));
+    EXPECT_FALSE(player.isFileInfoFresh(QStringLiteral("/elsewhere/other.mov")));
+}
+
+TEST(VideoPlayerLoad, ASecondLoadIssuedDuringTheFirstWinsAndTheFirstResultIsDropped) {
+    const std::string first = test::playerTestClip(3);
+    const std::string second = test::playerTestClip(2);
+    VideoPlayer player;
+    std::vector<QString> publishedNames;
+    QObject::connect(&player, &VideoPlayer::fileInfoChanged,
+                     [&] { publishedNames.push_back(player.fileInfo().filename); });
+    log::Recorder recorder;
+    ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(first)));
+    ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(second)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs));
+    QTest::qWait(300);  // room for a late first result to show up
+
+    EXPECT_EQ(publishedNames, std::vector<QString>{fileName(second)});
+    EXPECT_EQ(player.fileInfo().totalFrames, 50);
+    EXPECT_EQ(player.getCurrentFilePath(), QString::fromStdString(second));
+    EXPECT_TRUE(
+        recorder.contains("[LOAD-VIDEO] Dropping the result of a superseded load: " + fileName(first).toStdString()));
+}
+
+TEST(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
+    VideoPlayer player;
+    const std::string missing = test::scratchFolder() + "/missing clip.mov";
+    ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(missing)));  // accepted all the same
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, kLoadTimeoutMs));
+    EXPECT_EQ(*player.errorMessage(), "Failed to load video file: missing clip.mov");
+    EXPECT_FALSE(player.isFileLoaded());
+    EXPECT_EQ(player.fileInfo(), unloadedVideoFileInfo());
+    EXPECT_EQ(player.findChild<PollTimer*>("updateTimer"), nullptr);
+}
+
+TEST(VideoPlayerLoad, UnloadingReturnsToTheEmptyStateAndStopsTheStatePoll) {
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    player.setErrorMessage(QStringLiteral("an earlier problem"));
+    player.unloadFile();
+    EXPECT_FALSE(player.isFileLoaded());
+    EXPECT_EQ(player.fileInfo(), unloadedVideoFileInfo());
+    EXPECT_EQ(player.fileInfo().frameRate, 25.0);
+    EXPECT_EQ(player.playbackState(), PlaybackState{});
+    EXPECT_FALSE(player.errorMessage().has_value());
+    EXPECT_EQ(player.findChild<PollTimer*>("updateTimer"), nullptr);
+}
+
+TEST(VideoPlayerPlay, WithoutAClipRefusesWithAMessage) {
+    VideoPlayer player;
+    EXPECT_FALSE(player.play());
+    EXPECT_EQ(player.errorMessage(), QStringLiteral("Cannot play: file not loaded"));
+}
+
+// The settings store outlives the test process and is shared with test processes running
+// beside it: a store of this process's own takes the setting when the store is not open
+// yet, and the setting is put back afterwards.
+class QuantizedPlayStartOn {
+public:
+    QuantizedPlayStartOn() {
+        qputenv("HOME", home_.path().toUtf8());
+        AppSettings::shared().quantizedPlayStart.set(true);
+    }
+    ~QuantizedPlayStartOn() { AppSettings::shared().quantizedPlayStart.set(false); }
+
+private:
+    QTemporaryDir home_;
+};
+
+TEST(VideoPlayerPlay, APendingSyncGateBeatsAQuantizedStartAndIsUsedOnce) {
+    QuantizedPlayStartOn quantized;
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(3)));
+    log::Recorder recorder;
+
+    SyncMirror::shared().setPendingPlayGateNs(SyncMirror::kHoldGate);
+    player.play();
+    EXPECT_EQ(SyncMirror::shared().pendingPlayGateNs(), 0);
+    EXPECT_TRUE(recorder.linesTagged("[PLAY] quantized start armed").empty());
+
+    player.pause();
+    player.play();
+    const auto armed = recorder.linesTagged("[PLAY] quantized start armed");
+    ASSERT_EQ(armed.size(), 1u);
+    int aheadMs = 0;
+    ASSERT_EQ(std::sscanf(armed[0].c_str(), "[PLAY] quantized start armed (+%d ms)", &aheadMs), 1) << armed[0];
+    EXPECT_GE(aheadMs, 99);
+    EXPECT_LE(aheadMs, 600);
+}
+
+TEST(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    test::ManualTime time;
+    log::Recorder recorder;
+
+    player.setHasTriggeredEnd(true);
+    ASSERT_TRUE(player.seekToTime(1.0));  // 25.02 → frame 25
+    EXPECT_TRUE(player.isInternalSeeking());
+    EXPECT_FALSE(player.hasTriggeredEnd());
+    const PlaybackState before = player.playbackState();
+    player.updatePlaybackState();
+    EXPECT_TRUE(recorder.contains("[PLAYBACK-UPDATE] Skipping update while seeking"));
+    EXPECT_EQ(player.playbackState(), before);
+
+    time.advance(milliseconds(149));
+    EXPECT_TRUE(player.isInternalSeeking());
+    // Let the engine settle on the frame, in real time, before the settle step reads it.
+    QTest::qWait(200);
+    time.advance(milliseconds(1));
+    EXPECT_FALSE(player.isInternalSeeking());
+    EXPECT_EQ(player.playbackState().currentFrame, 25);
+}
+
+TEST(VideoPlayerSeek, ARefusedSeekEndsTheSeekAtOnce) {
+    VideoPlayer player;  // no clip: the engine refuses
+    test::ManualTime time;
+    EXPECT_FALSE(player.seekToTime(1.0));
+    EXPECT_FALSE(player.isInternalSeeking());
+    EXPECT_EQ(time.pendingTasks(), 0u);
+}
+
+TEST(VideoPlayerSeek, APendingSeekGateIsUsedOnce) {
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    SyncMirror::shared().setPendingSeekGateNs(123'456'789);
+    player.seekToFrame(10);
+    EXPECT_EQ(SyncMirror::shared().pendingSeekGateNs(), 0);
+}
+
+TEST(VideoPlayerAudio, MutingZeroesTheMeterAtOnceAndOutOfRangeChannelsAreIgnored) {
+    VideoPlayer player;
+    AudioMeterState::Levels levels;
+    levels.fill(0.5f);
+    AudioMeterState::shared().setLevels(levels);
+
+    player.setAudioChannelMuted(3, true);
+    EXPECT_TRUE(player.audioChannelMuted()[3]);
+    EXPECT_EQ(AudioMeterState::shared().levels()[3], 0.0f);
+    EXPECT_EQ(AudioMeterState::shared().levels()[4], 0.5f);
+
+    AudioMeterState::shared().setLevels(levels);
+    player.setAudioChannelMuted(3, false);  // unmuting leaves the meter to the next poll
+    EXPECT_FALSE(player.audioChannelMuted()[3]);
+    EXPECT_EQ(AudioMeterState::shared().levels()[3], 0.5f);
+
+    int changes = 0;
+    QObject::connect(&player, &VideoPlayer::audioChannelMutedChanged, [&] { ++changes; });
+    player.setAudioChannelMuted(16, true);
+    player.setAudioChannelMuted(-1, true);
+    player.toggleAudioChannelMute(16);
+    EXPECT_EQ(changes, 0);
+    player.toggleAudioChannelMute(15);
+    EXPECT_TRUE(player.audioChannelMuted()[15]);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(VideoPlayerOutput, WithoutADeviceTheOutputIsThePreview) {
+    VideoPlayer player;
+    EXPECT_EQ(player.activeOutputKindString(), "none");
+    const OutputRaster raster = player.synthOutputRaster();
+    EXPECT_EQ(raster.width, 1920);
+    EXPECT_EQ(raster.height, 1080);
+    EXPECT_EQ(raster.fps, 30.0);
+    player.shutdownAJADevice();
+    EXPECT_FALSE(player.isAJADeviceReady());
+}
+
+}  // namespace
+}  // namespace orvelo
