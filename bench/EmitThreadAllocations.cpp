@@ -9,7 +9,7 @@ void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* memory, size_t size);
 }
 
-namespace orvelo::bench {
+namespace orvelo::engine::bench {
 namespace {
 
 std::atomic<pthread_t> gWatched{0};
@@ -29,20 +29,20 @@ void watchAllocationsOf(pthread_t thread) {
 
 uint64_t watchedAllocations() { return gAllocations.load(); }
 
-}  // namespace orvelo::bench
+}  // namespace orvelo::engine::bench
 
 // operator new and every C++ container reach these.
 extern "C" void* malloc(size_t size) {
-    orvelo::bench::count();
+    orvelo::engine::bench::count();
     return __libc_malloc(size);
 }
 
 extern "C" void* calloc(size_t count, size_t size) {
-    orvelo::bench::count();
+    orvelo::engine::bench::count();
     return __libc_calloc(count, size);
 }
 
 extern "C" void* realloc(void* memory, size_t size) {
-    orvelo::bench::count();
+    orvelo::engine::bench::count();
     return __libc_realloc(memory, size);
 }

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-namespace orvelo::bench {
+namespace orvelo::engine::bench {
 
 // Counting follows `thread` from now on (0 stops it).
 void watchAllocationsOf(pthread_t thread);
 uint64_t watchedAllocations();
 
-}  // namespace orvelo::bench
+}  // namespace orvelo::engine::bench

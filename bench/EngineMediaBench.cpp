@@ -20,7 +20,7 @@ extern "C" {
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo::bench {
+namespace orvelo::engine::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -100,4 +100,4 @@ BENCHMARK(BM_DecodeToV210_ProRes1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeToV210_H264_1080p)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace orvelo::bench
+}  // namespace orvelo::engine::bench

@@ -6,7 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace orvelo::bench {
+namespace orvelo::engine::bench {
 
 namespace {
 
@@ -128,4 +128,4 @@ bool decodeOneFramePlain(const std::string& path, int64_t frame, double fps) {
     return found;
 }
 
-}  // namespace orvelo::bench
+}  // namespace orvelo::engine::bench

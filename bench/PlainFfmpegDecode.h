@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvelo::bench {
+namespace orvelo::engine::bench {
 
 // Decodes every picture; returns how many, or -1 on failure.
 int64_t decodeAllPlain(const std::string& path);
@@ -15,4 +15,4 @@ int64_t decodeAllPlain(const std::string& path);
 // Opens the file, seeks to `frame` at `fps` and decodes the first picture of it.
 bool decodeOneFramePlain(const std::string& path, int64_t frame, double fps);
 
-}  // namespace orvelo::bench
+}  // namespace orvelo::engine::bench

@@ -27,7 +27,7 @@
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo::bench {
+namespace orvelo::engine::bench {
 namespace {
 
 using namespace std::chrono_literals;
@@ -249,4 +249,4 @@ BENCHMARK(BM_SustainedPlay_ProRes1080p)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_SustainedPlay_H264_1080p)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-}  // namespace orvelo::bench
+}  // namespace orvelo::engine::bench

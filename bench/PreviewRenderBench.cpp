@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
+#include "player/EnginePicture.h"
 #include "player/PreviewImage.h"
 
 namespace {

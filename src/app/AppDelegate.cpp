@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppNotifier.h"
-#include "app/AppTermination.h"
+#include "core/AppTermination.h"
 #include "app/EngineHooks.h"
 #include "app/TerminationGate.h"
 #include "log/Log.h"
@@ -67,7 +67,7 @@ bool AppDelegate::applicationShouldTerminate() {
 void AppDelegate::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
-    AppTermination::setFlag();
+    AppTermination::raiseFlag();
     EngineHooks::shared().shutdownOutputDevice();
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -50,4 +50,4 @@ int64_t AudioCadence::next() {
     return count;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class AudioCadence {
 public:
@@ -32,4 +32,4 @@ private:
     int64_t framesCounted_ = 0;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -5,7 +5,7 @@
 #include "engine/TextFormat.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -50,4 +50,4 @@ void BufferMonitor::countUnderrun(const char* stream) {
     log::line("BUFFER-MONITOR", formatText("%s BUFFER UNDERRUN - Total underruns: %zu", stream, size_t(count)));
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

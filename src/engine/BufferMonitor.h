@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class BufferMonitor {
 public:
@@ -33,4 +33,4 @@ private:
     std::atomic<double> currentFps_{0};
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -65,4 +65,4 @@ CPlaybackState convertPlaybackState(const PlaybackState& state) {
     return record;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

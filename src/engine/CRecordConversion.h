@@ -9,7 +9,7 @@
 #include "engine/VideoFileInfo.h"
 #include "engine/player_api.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 // Keeps printable ASCII only, at most capacity - 1 bytes, then a zero byte; a label
 // with nothing printable becomes an em dash.
@@ -21,4 +21,4 @@ void copyTruncated(std::string_view text, char* destination, size_t capacity);
 CVideoFileInfo convertFileInfo(const VideoFileInfo& info);
 CPlaybackState convertPlaybackState(const PlaybackState& state);
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

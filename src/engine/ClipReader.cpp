@@ -10,7 +10,7 @@ extern "C" {
 #include "engine/MediaSource.h"
 #include "engine/PictureConverter.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 void VideoDecoderDeleter::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 
@@ -158,4 +158,4 @@ void ClipReader::cancel() {
     if (status_ == Status::Reading || status_ == Status::Unknown) status_ = Status::Cancelled;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

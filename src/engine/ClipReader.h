@@ -18,7 +18,7 @@ struct AVFrame;
 struct AVPacket;
 struct AVStream;
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class MediaSource;
 class PictureConverter;
@@ -77,4 +77,4 @@ private:
     int lastErrorCode_ = 0;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

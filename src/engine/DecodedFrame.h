@@ -9,7 +9,7 @@
 
 #include "engine/PixelBuffer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 struct DecodedFrame {
     enum class Kind : int32_t {
@@ -54,4 +54,4 @@ struct DecodedFrame {
     bool analogLtcDropFrame = false;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 bool DecodedFrameQueue::push(DecodedFrame&& item) {
     std::unique_lock lock(mutex_);
@@ -84,4 +84,4 @@ bool DecodedFrameQueue::isShutdown() const {
     return isShutdown_;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -11,7 +11,7 @@
 
 #include "engine/DecodedFrame.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class DecodedFrameQueue {
 public:
@@ -48,4 +48,4 @@ private:
     bool isShutdown_ = false;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

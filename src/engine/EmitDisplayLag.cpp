@@ -7,7 +7,7 @@
 #include "engine/EmitLoop.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -96,4 +96,4 @@ void EmitLoop::publishOldestAfterEnd() {
     }
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

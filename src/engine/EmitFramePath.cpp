@@ -13,7 +13,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -219,4 +219,4 @@ void EmitLoop::writePhase4Line(Pacing decision, int framesConsumed, const Decode
                                    outputRate_, static_cast<long long>(p_.currentFrame.load())));
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -13,7 +13,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -193,4 +193,4 @@ void EmitLoop::waitForFrameSlot() {
         p_.fallbackPacingSink->waitForNextFrameTime();
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -11,7 +11,7 @@
 #include "engine/DecodedFrame.h"
 #include "engine/VideoFilePlayer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class IDeviceSink;
 
@@ -68,4 +68,4 @@ private:
     std::vector<uint8_t> gatheredAudio_;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

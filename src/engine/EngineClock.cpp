@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -31,4 +31,4 @@ void sleepForEngineNs(int64_t durationNs) {
     if (durationNs > 0) sleepUntilEngineNs(engineClockNs() + durationNs);
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 int64_t engineClockNs();
 // The same clock in seconds, for the media-clock times the emit thread keeps.
@@ -15,4 +15,4 @@ double engineClockSeconds();
 void sleepUntilEngineNs(int64_t deadlineNs);
 void sleepForEngineNs(int64_t durationNs);
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -1,6 +1,6 @@
 #include "engine/EngineSettings.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 std::optional<bool> InMemoryEngineSettings::readBool(std::string_view key) const {
     std::lock_guard lock(mutex_);
@@ -53,4 +53,4 @@ void installEngineSettings(std::shared_ptr<EngineSettings> settings) {
     installed() = settings ? std::move(settings) : std::make_shared<InMemoryEngineSettings>();
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

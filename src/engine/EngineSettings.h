@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class EngineSettings {
 public:
@@ -46,4 +46,4 @@ std::shared_ptr<EngineSettings> engineSettings();
 // Null puts the in-memory store back.
 void installEngineSettings(std::shared_ptr<EngineSettings> settings);
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -10,7 +10,7 @@ extern "C" {
 
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -31,4 +31,4 @@ void routeFfmpegLog() {
     std::call_once(once, [] { av_log_set_callback(forwardToLog); });
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -4,9 +4,9 @@
 // kept, since its informational chatter (probe scores, stream notes) means nothing to
 // an operator.
 
-namespace orvelo {
+namespace orvelo::engine {
 
 // Installs the route once per process; cheap to call before every use of FFmpeg.
 void routeFfmpegLog();
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 constexpr uint32_t fourCC(const char (&code)[5]) {
     return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
@@ -23,4 +23,4 @@ constexpr uint32_t kPixelFormatL10r = fourCC("l10r");
 // 16-bit R, G, B, A little-endian.
 constexpr uint32_t kPixelFormatL64r = fourCC("l64r");
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

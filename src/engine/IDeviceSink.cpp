@@ -1,6 +1,6 @@
 #include "engine/IDeviceSink.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 uint32_t IDeviceSink::samplesPerVideoFrame(uint64_t) const { return 0; }
 void IDeviceSink::setSDITimecodeEmbedEnabled(bool) {}
@@ -23,4 +23,4 @@ int32_t IDeviceSink::deviceBufferCapacity() const { return 0; }
 void IDeviceSink::flushPendingFrames() {}
 void IDeviceSink::resetAudioOutput() {}
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

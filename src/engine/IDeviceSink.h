@@ -9,7 +9,7 @@
 
 #include "engine/IVideoOutputSink.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class IDeviceSink : public IVideoOutputSink {
 public:
@@ -67,4 +67,4 @@ public:
     virtual void armStartupDropGrace(int frames, int tolerance) = 0;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

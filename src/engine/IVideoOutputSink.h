@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class PixelBuffer;
 
@@ -55,4 +55,4 @@ public:
     virtual bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) = 0;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -18,7 +18,7 @@ extern "C" {
 #include "engine/MovTimecodeReader.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -357,4 +357,4 @@ void extractLoadedFileInfo(VideoFileInfo& info, const std::string& path, const M
     info.filename = cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -14,7 +14,7 @@
 struct AVStream;
 struct AVCodecParameters;
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class MediaSource;
 
@@ -84,4 +84,4 @@ std::string generateUUID();
 // The codec's four-character code for the `format` field (reading order).
 uint32_t videoCodecTag(const AVCodecParameters* parameters);
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

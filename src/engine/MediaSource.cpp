@@ -14,7 +14,7 @@ extern "C" {
 #include "engine/FfmpegLog.h"
 #include "engine/TextFormat.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -151,4 +151,4 @@ double streamDurationSeconds(const AVStream* stream) {
     return double(stream->duration) * av_q2d(stream->time_base);
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -12,7 +12,7 @@
 struct AVFormatContext;
 struct AVStream;
 
-namespace orvelo {
+namespace orvelo::engine {
 
 inline constexpr std::chrono::milliseconds kMediaOpenTimeLimit{10000};
 
@@ -50,4 +50,4 @@ double streamDurationSeconds(const AVStream* stream);
 // Text of an FFmpeg error code.
 std::string describeAvError(int code);
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

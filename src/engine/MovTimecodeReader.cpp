@@ -6,7 +6,7 @@
 
 #include "engine/FourCC.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -170,4 +170,4 @@ int64_t readMovTimecodeStartFrame(const std::string& path) {
     return readMovTimecodeStartFrame(file);
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

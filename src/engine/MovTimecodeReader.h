@@ -8,7 +8,7 @@
 #include <istream>
 #include <string>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 // 0 when the file cannot be read, has no timecode track, or its boxes are malformed.
 int64_t readMovTimecodeStartFrame(const std::string& path);
@@ -16,4 +16,4 @@ int64_t readMovTimecodeStartFrame(const std::string& path);
 // The same walk over any seekable byte stream.
 int64_t readMovTimecodeStartFrame(std::istream& bytes);
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

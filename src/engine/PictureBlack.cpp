@@ -6,7 +6,7 @@
 #include "engine/FourCC.h"
 #include "engine/PixelBuffer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -45,4 +45,4 @@ void fillPixelBufferWithBlack(PixelBuffer& picture) {
     }
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -12,7 +12,7 @@ extern "C" {
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPool.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -170,4 +170,4 @@ bool PictureConverter::packV210(const AVFrame& planar, PixelBuffer& picture) {
     return fits;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -14,7 +14,7 @@ struct AVCodecContext;
 struct AVPacket;
 struct SwsContext;
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class PixelBufferPool;
 
@@ -52,4 +52,4 @@ private:
     std::unique_ptr<PixelBufferPool> pool_;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

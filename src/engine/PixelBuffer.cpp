@@ -6,7 +6,7 @@
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPoolState.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -77,4 +77,4 @@ void RetainedPixelBuffer::reset() {
 
 PixelBuffer* RetainedPixelBuffer::detach() { return std::exchange(buffer_, nullptr); }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 enum class YCbCrMatrix : int32_t { Unknown = 0, ItuR601 = 1, ItuR709 = 2, ItuR2020 = 3 };
 
@@ -110,4 +110,4 @@ private:
     PixelBuffer* buffer_ = nullptr;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

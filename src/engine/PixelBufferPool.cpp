@@ -2,7 +2,7 @@
 
 #include "engine/PixelBufferPoolState.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -75,4 +75,4 @@ RetainedPixelBuffer PixelBufferPool::acquire() { return RetainedPixelBuffer::ado
 
 size_t PixelBufferPool::freeCount() const { return state_->freeCount(); }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

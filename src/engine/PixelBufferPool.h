@@ -9,7 +9,7 @@
 
 #include "engine/PixelBuffer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class PixelBufferPoolState;
 
@@ -37,4 +37,4 @@ private:
     std::shared_ptr<PixelBufferPoolState> state_;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -8,7 +8,7 @@
 
 #include "engine/PixelBuffer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class PixelBufferPoolState : public std::enable_shared_from_this<PixelBufferPoolState> {
 public:
@@ -30,4 +30,4 @@ private:
     bool closed_ = false;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

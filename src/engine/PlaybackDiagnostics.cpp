@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 bool paceDiagnosticsEnabled() { return std::getenv("BRENNASCOPE_PACEDIAG") != nullptr; }
 
@@ -11,4 +11,4 @@ bool phase4DiagnosticsEnabled() {
     return enabled;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

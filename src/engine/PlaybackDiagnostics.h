@@ -2,7 +2,7 @@
 
 // The environment switches of the playback diagnostics.
 
-namespace orvelo {
+namespace orvelo::engine {
 
 // "BRENNASCOPE_PACEDIAG": a once-a-second pacing line; read at the start of every run.
 bool paceDiagnosticsEnabled();
@@ -10,4 +10,4 @@ bool paceDiagnosticsEnabled();
 // for the whole process.
 bool phase4DiagnosticsEnabled();
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 struct PlaybackState {
     bool isPlaying = false;
@@ -16,4 +16,4 @@ struct PlaybackState {
     std::string timecode;        // "HH:MM:SS:FF", never drop-frame
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

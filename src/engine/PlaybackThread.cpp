@@ -7,7 +7,7 @@
 #include "engine/TextFormat.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -66,4 +66,4 @@ void PlaybackThread::join() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

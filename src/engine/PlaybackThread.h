@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 enum class PlaybackThreadRole : int { Emit = 0, Decoder = 1, IdleOutput = 2 };
 
@@ -55,4 +55,4 @@ private:
     std::atomic<bool> running_{false};
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

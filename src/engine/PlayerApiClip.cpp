@@ -4,7 +4,7 @@
 #include "engine/MediaProbe.h"
 #include "engine/PlayerApiSupport.h"
 
-using namespace orvelo;
+using namespace orvelo::engine;
 
 extern "C" {
 

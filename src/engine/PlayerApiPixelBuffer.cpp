@@ -3,7 +3,7 @@
 #include "engine/FourCC.h"
 #include "engine/PlayerApiSupport.h"
 
-using namespace orvelo;
+using namespace orvelo::engine;
 
 static_assert(PIXEL_FORMAT_V210 == kPixelFormatV210);
 static_assert(PIXEL_FORMAT_BGRA == kPixelFormatBGRA);

@@ -9,7 +9,7 @@
 #include "engine/VideoFilePlayer.h"
 #include "engine/player_api.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 inline VideoFilePlayer* playerFrom(orvelo_player* handle) { return reinterpret_cast<VideoFilePlayer*>(handle); }
 inline orvelo_player* handleFor(VideoFilePlayer* player) { return reinterpret_cast<orvelo_player*>(player); }
@@ -29,4 +29,4 @@ inline const char* returnedText(std::string& perThreadCopy, std::string text) {
     return perThreadCopy.empty() ? nullptr : perThreadCopy.c_str();
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -6,7 +6,7 @@
 #include "engine/TimecodeMath.h"
 #include "engine/player_api.h"
 
-using namespace orvelo;
+using namespace orvelo::engine;
 
 namespace {
 

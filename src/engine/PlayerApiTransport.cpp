@@ -5,7 +5,7 @@
 #include "engine/CRecordConversion.h"
 #include "engine/PlayerApiSupport.h"
 
-using namespace orvelo;
+using namespace orvelo::engine;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/PreviewFifo.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 void PreviewFifo::push(const RetainedPixelBuffer& picture, double nowSeconds) {
     if (!picture) return;
@@ -32,4 +32,4 @@ int PreviewFifo::drain(PixelBuffer** out, int max, double nowSeconds) {
     return moved;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

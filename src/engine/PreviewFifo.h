@@ -11,7 +11,7 @@
 #include "engine/PixelBuffer.h"
 #include "engine/RingBuffer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class PreviewFifo {
 public:
@@ -36,4 +36,4 @@ private:
     std::atomic<int64_t> dropped_{0};
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

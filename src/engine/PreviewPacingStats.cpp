@@ -6,7 +6,7 @@
 #include "engine/TextFormat.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -55,4 +55,4 @@ void PreviewPacingStats::note(PacingOutcome outcome, int64_t latenessNs, int64_t
     startWindow(nowNs);
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 enum class PacingOutcome : int { Slept = 0, CaughtUp = 1, ReAnchored = 2 };
 
@@ -30,4 +30,4 @@ private:
     double diagBehindMaxMs_ = 0;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -6,7 +6,7 @@
 #include "engine/V210ContentDetector.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -64,4 +64,4 @@ void PreviewSink::notePacing(PacingOutcome outcome, int64_t latenessNs) {
     if (pacingDiagnostics_) stats_.note(outcome, latenessNs, clock_.nowNs());
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -12,7 +12,7 @@
 #include "engine/PreviewPacingStats.h"
 #include "engine/SteadyClock.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class PreviewSink final : public IVideoOutputSink {
 public:
@@ -47,4 +47,4 @@ private:
     PreviewPacingStats stats_;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 template <typename T>
 class RingBuffer {
@@ -53,4 +53,4 @@ private:
     size_t count_ = 0;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -26,4 +26,4 @@ SteadyClock& systemSteadyClock() {
     return clock;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class SteadyClock {
 public:
@@ -17,4 +17,4 @@ public:
 // The process's monotonic steady clock.
 SteadyClock& systemSteadyClock();
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

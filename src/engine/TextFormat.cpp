@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 std::string formatText(const char* format, ...) {
     va_list arguments;
@@ -21,4 +21,4 @@ std::string formatText(const char* format, ...) {
     return text;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

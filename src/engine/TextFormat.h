@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -86,4 +86,4 @@ TimecodeFields frameToTimecode(int64_t frame, bool dropFrame, double fps) {
     return timecode;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

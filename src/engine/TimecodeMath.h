@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 struct TimecodeFields {
     int32_t hours = 0;
@@ -32,4 +32,4 @@ int64_t timecodeToFrameCount(const TimecodeFields& timecode, double standardRate
 // is not finite gives 00:00:00:00.
 TimecodeFields frameToTimecode(int64_t frame, bool dropFrame, double fps);
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

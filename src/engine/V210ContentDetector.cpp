@@ -8,7 +8,7 @@
 #include "engine/TextFormat.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -69,4 +69,4 @@ void notePreviewContent(PictureContent content) {
 
 PictureContent previewContent() { return PictureContent(gPreviewContent.load()); }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

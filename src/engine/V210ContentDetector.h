@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class PixelBuffer;
 
@@ -22,4 +22,4 @@ void notePreviewContent(PictureContent content);
 // The recorded state; the start is Unknown.
 PictureContent previewContent();
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

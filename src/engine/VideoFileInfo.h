@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvelo {
+namespace orvelo::engine {
 
 struct VideoFileInfo {
     std::string filename;
@@ -27,4 +27,4 @@ struct VideoFileInfo {
     bool hasAlpha = false;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

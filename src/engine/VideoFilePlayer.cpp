@@ -7,7 +7,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -67,4 +67,4 @@ RetainedPixelBuffer VideoFilePlayer::getCurrentFrameAsPixelBuffer() const {
     return impl_->currentFramePicture;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -11,7 +11,7 @@
 #include "engine/PlaybackState.h"
 #include "engine/VideoFileInfo.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 class VideoFilePlayer {
 public:
@@ -125,4 +125,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

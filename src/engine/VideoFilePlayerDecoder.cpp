@@ -13,7 +13,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -234,4 +234,4 @@ bool MovieDecoderRun::pushEndMarker() {
 
 void VideoFilePlayer::Impl::decoderLoop() { MovieDecoderRun(*this).run(); }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -11,7 +11,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -116,4 +116,4 @@ void VideoFilePlayer::Impl::armSinkFpsWarmup(int frames) {
     if (IDeviceSink* device = deviceSinkLocked()) device->armFpsWarmupFrames(frames);
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

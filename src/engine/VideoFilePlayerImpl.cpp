@@ -4,7 +4,7 @@
 
 #include "engine/PreviewSink.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 VideoFilePlayer::Impl::Impl() : sink(std::make_unique<PreviewSink>()) {
     // Last, once every default is in place.
@@ -100,4 +100,4 @@ VideoFilePlayer::Impl::LivePushScope::LivePushScope(Impl& impl) : impl_(impl) {
 
 VideoFilePlayer::Impl::LivePushScope::~LivePushScope() { impl_.livePushesInFlight.fetch_sub(1); }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -31,7 +31,7 @@
 #include "engine/VideoFileInfo.h"
 #include "engine/VideoFilePlayer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 // One written frame on its way to the output, for the display lag.
 struct DisplayLagEntry {
@@ -305,4 +305,4 @@ struct VideoFilePlayer::Impl {
     std::atomic<bool> cleanupInProgress{false};
 };
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -18,7 +18,7 @@ extern "C" {
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -479,4 +479,4 @@ bool VideoFilePlayer::Impl::recreateReaderAtFrame(int64_t frame, bool skipExactO
     return false;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

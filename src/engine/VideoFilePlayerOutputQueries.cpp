@@ -1,7 +1,7 @@
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 void VideoFilePlayer::setBMDOutputConnector(int64_t connector) { impl_->bmdOutputConnector = connector; }
 
@@ -92,4 +92,4 @@ bool VideoFilePlayer::deviceSupportsKeying(bool external) const {
     });
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -6,7 +6,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -44,4 +44,4 @@ PlaybackState VideoFilePlayer::getPlaybackState() const {
     return state;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -5,7 +5,7 @@
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 int VideoFilePlayer::drainPreviewFrames(PixelBuffer** out, int max, PixelBuffer** current, double* paceFps) {
     std::lock_guard lock(impl_->previewMutex);
@@ -21,4 +21,4 @@ void VideoFilePlayer::Impl::pushPreviewFifoLocked(const RetainedPixelBuffer& pic
 
 void VideoFilePlayer::Impl::drainDisplayLag() { displayLag.clear(); }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -6,7 +6,7 @@
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -40,4 +40,4 @@ int64_t VideoFilePlayer::Impl::totalFramesSnapshot() const {
     return fileInfo.totalFrames;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

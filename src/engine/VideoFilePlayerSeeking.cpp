@@ -13,7 +13,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -218,4 +218,4 @@ void VideoFilePlayer::Impl::showFirstSampleAfterSeek() {
     emitFrame(sample->picture, true, 0);
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -7,7 +7,7 @@
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -51,4 +51,4 @@ void VideoFilePlayer::Impl::buildSlot(DecodedFrame& slot, const RetainedPixelBuf
     slot.monitorLanes = lanes;
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

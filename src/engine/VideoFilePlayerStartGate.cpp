@@ -10,7 +10,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -65,4 +65,4 @@ void VideoFilePlayer::Impl::waitForStartGateIfArmed(const char* label, uint64_t 
     }
 }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

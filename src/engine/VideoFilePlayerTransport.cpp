@@ -17,7 +17,7 @@ extern "C" {
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 
 namespace {
 
@@ -279,4 +279,4 @@ void VideoFilePlayer::Impl::stopPlaybackThread() {
 
 void VideoFilePlayer::Impl::playbackLoop() { EmitLoop(*this).run(); }
 
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "engine/PixelBuffer.h"
+#include "player/EnginePicture.h"
 #include "player/PreviewMetalRenderer.h"
 #include "player/PreviewSurface.h"
 

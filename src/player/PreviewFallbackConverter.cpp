@@ -4,7 +4,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "engine/FourCC.h"
+#include "player/EnginePicture.h"
 
 namespace orvelo {
 namespace {

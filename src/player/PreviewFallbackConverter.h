@@ -3,7 +3,7 @@
 // Pictures in formats the preview does not draw directly (8-bit 4:2:2, 10-bit RGB,
 // 16-bit RGBA) are converted to BGRA first, into one buffer reused frame after frame.
 
-#include "engine/PixelBuffer.h"
+#include "player/EnginePicture.h"
 
 struct SwsContext;
 

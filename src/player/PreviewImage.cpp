@@ -1,6 +1,6 @@
 #include "player/PreviewImage.h"
 
-#include "engine/FourCC.h"
+#include "player/EnginePicture.h"
 #include "player/PreviewBgraRows.h"
 #include "player/PreviewBoxFilter.h"
 #include "player/PreviewV210Rows.h"

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "engine/PixelBuffer.h"
+#include "player/EnginePicture.h"
 
 namespace orvelo {
 

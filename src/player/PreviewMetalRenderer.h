@@ -4,7 +4,7 @@
 // (The name is the one the rest of the system knows; here the drawing runs on the CPU.)
 // Used under the view's render lock only.
 
-#include "engine/PixelBuffer.h"
+#include "player/EnginePicture.h"
 #include "player/PreviewFallbackConverter.h"
 #include "player/PreviewSurface.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/PixelBuffer.h"
+#include "player/EnginePicture.h"
 
 namespace orvelo {
 

@@ -4,7 +4,7 @@
 
 #include "log/Log.h"
 #include "player/PlayerLogText.h"
-#include "player/AppTermination.h"
+#include "core/AppTermination.h"
 #include "player/VideoFileInfoRecord.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"

@@ -1,7 +1,7 @@
 // Quitting through the one quit check, and project files opened from outside.
 #include "app/AppDelegate.h"
 #include "app/AppNotifier.h"
-#include "app/AppTermination.h"
+#include "core/AppTermination.h"
 #include "app/BrennascopeApp.h"
 #include "app/EngineHooks.h"
 #include "app/MainWindow.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 std::vector<int64_t> firstCounts(double fps, int frames) {
@@ -61,4 +61,4 @@ TEST(AudioCadence, ResetStartsThePatternAgainAndNoRateGivesNothing) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -5,7 +5,7 @@
 
 #include "engine/CRecordConversion.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 const std::string kEmDash = "\xE2\x80\x94";
@@ -94,4 +94,4 @@ TEST(ConvertPlaybackState, CutsTheTimecodeToFifteenBytes) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -17,7 +17,7 @@ extern "C" {
 #include "engine/MediaSource.h"
 #include "engine/PictureConverter.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 std::unique_ptr<ClipReader> readerFor(const std::string& path, uint32_t format) {
@@ -183,4 +183,4 @@ TEST(PictureConverter, RefusesFormatsItCannotMake) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

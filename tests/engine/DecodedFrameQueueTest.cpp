@@ -9,7 +9,7 @@
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPool.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 using Kind = DecodedFrame::Kind;
@@ -115,4 +115,4 @@ TEST(DecodedFrameQueue, RaisedCapacityOrDrainLetsWaitingProducerOn) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

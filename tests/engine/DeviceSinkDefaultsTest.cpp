@@ -2,7 +2,7 @@
 
 #include "engine/IDeviceSink.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 // A device sink that implements only what every device must.
@@ -66,4 +66,4 @@ TEST(DeviceSinkDefaults, DeviceWithoutTheFeaturesReportsNoneAndAcceptsEverySetti
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

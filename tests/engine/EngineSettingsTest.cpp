@@ -6,7 +6,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/player_api.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 TEST(InMemoryEngineSettings, KeepsValuesByKey) {
@@ -95,4 +95,4 @@ TEST(EngineSettingsBridge, IncompleteBridgeIsRefused) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

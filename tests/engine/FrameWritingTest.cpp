@@ -9,7 +9,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 RetainedPixelBuffer picture(uint32_t format) { return RetainedPixelBuffer::adopt(PixelBuffer::create(format, 96, 4)); }
@@ -92,4 +92,4 @@ TEST(FrameWriting, StaleLiveFrameWritesNothing) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -18,7 +18,7 @@ extern "C" {
 #include "engine/FourCC.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -350,4 +350,4 @@ TEST(MediaProbe, ChannelsAreSummedOverTracksAndClampedPerTrack) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -9,7 +9,7 @@
 
 #include "TestMedia.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 TEST(MediaSource, OpensAMovieAndListsItsTracks) {
@@ -44,4 +44,4 @@ TEST(MediaSource, GivesUpOnMediaThatDoesNotAnswer) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

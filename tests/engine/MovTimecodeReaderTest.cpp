@@ -6,7 +6,7 @@
 
 #include "TestMedia.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 // Hand-built QuickTime files: ftyp, moov (a video track, then the timecode track)
@@ -177,4 +177,4 @@ TEST(MovTimecodeReader, ReadsTheTimecodeFfmpegWrites) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

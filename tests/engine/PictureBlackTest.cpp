@@ -7,7 +7,7 @@
 #include "engine/FourCC.h"
 #include "engine/PixelBuffer.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 uint32_t wordAt(const uint8_t* data, size_t offset) {
@@ -43,4 +43,4 @@ TEST(PictureBlack, PaintsLegalBlackInEveryFormat) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -9,7 +9,7 @@
 #include "engine/PixelBufferPool.h"
 #include "engine/player_api.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 struct RowCase {
@@ -178,4 +178,4 @@ TEST(PixelBufferCInterface, NullPictureReadsAsEmpty) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

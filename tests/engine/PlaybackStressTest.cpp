@@ -11,7 +11,7 @@
 #include "PlaybackTestSupport.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -64,4 +64,4 @@ TEST(PlaybackStress, TransportAgainstRunningThreadsStaysConsistent) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -13,7 +13,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -205,4 +205,4 @@ TEST(Playback, EndOfClipWithTrimOutLeavesTheLastTrimmedFrame) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -8,7 +8,7 @@
 #include "engine/EngineClock.h"
 #include "engine/VideoFilePlayerImpl.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 MediaRecipe frameNumberedClip(const std::string& rate, double seconds) {
     std::vector<std::string> arguments = frameNumberedVideoInput(rate, seconds);
@@ -78,4 +78,4 @@ RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptio
     return recorded;
 }
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

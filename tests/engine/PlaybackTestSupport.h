@@ -14,7 +14,7 @@
 #include "engine/PreviewSink.h"
 #include "engine/VideoFilePlayer.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 // H.264, 320x180, frame-numbered, `rate` as ffmpeg reads it ("25", "30000/1001").
 MediaRecipe frameNumberedClip(const std::string& rate, double seconds);
@@ -56,4 +56,4 @@ struct RecordedPlayer {
 };
 RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptions options = {});
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

@@ -7,7 +7,7 @@
 
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 struct Observed {
@@ -55,4 +55,4 @@ TEST(PlaybackThread, RunsWithTheSchedulingAndNameOfItsRole) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

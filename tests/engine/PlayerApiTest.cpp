@@ -11,7 +11,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 class PlayerApi : public ::testing::Test {
@@ -139,4 +139,4 @@ TEST_F(PlayerApi, CallbacksReachThePlayer) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -4,7 +4,7 @@
 
 #include "engine/FourCC.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 RetainedPixelBuffer picture() { return RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, 48, 2)); }
@@ -43,4 +43,4 @@ TEST(PreviewFifo, EmptiesItselfWhenNobodyDrainsForHalfASecond) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

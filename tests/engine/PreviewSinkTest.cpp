@@ -9,7 +9,7 @@
 #include "engine/V210ContentDetector.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 using test::ManualSteadyClock;
@@ -189,4 +189,4 @@ TEST(PreviewSinkContent, LogsEachChangeBetweenBlackAndContent) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

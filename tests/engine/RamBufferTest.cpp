@@ -6,7 +6,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 orvelo_player* handleOf(VideoFilePlayer& player) { return reinterpret_cast<orvelo_player*>(&player); }
@@ -58,4 +58,4 @@ TEST(RamBuffer, LivePageKeepsThreeFramesAndTheDepthReturnsAtTheNextPlay) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -11,7 +11,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -118,4 +118,4 @@ TEST(Seeking, SeekWhilePausedShowsTheSoughtFrameOnceAndResumesAfterIt) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

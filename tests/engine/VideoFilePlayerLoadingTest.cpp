@@ -19,7 +19,7 @@
 #include "engine/player_api.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 // The parked frame is shown from another thread; wait for it to reach the output.
@@ -343,4 +343,4 @@ TEST(ClipLoading, CInterfaceParksAFrame) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

@@ -11,7 +11,7 @@
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
-namespace orvelo {
+namespace orvelo::engine {
 namespace {
 
 using test::RecordingSink;
@@ -285,4 +285,4 @@ TEST(VideoFilePlayer, CurrentFrameComesBackWithTheCallersOwnReference) {
 }
 
 }  // namespace
-}  // namespace orvelo
+}  // namespace orvelo::engine

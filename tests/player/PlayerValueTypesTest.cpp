@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "player/AppTermination.h"
+#include "core/AppTermination.h"
 #include "player/AudioMeterState.h"
 #include "player/PlaybackState.h"
 #include "player/VideoFileInfoRecord.h"

@@ -9,7 +9,7 @@
 
 #include "PreviewPictures.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
+#include "player/EnginePicture.h"
 #include "player/PreviewBoxFilter.h"
 #include "player/PreviewImage.h"
 #include "player/PreviewV210Rows.h"
@@ -22,7 +22,7 @@ constexpr int32_t kHeight = 1080;
 constexpr size_t kV210FileRowBytes = 5120;  // ffmpeg aligns v210 rows to 48 pixels
 
 std::string barsV210() {
-    return test::testMediaPath({"preview-bars-1080.v210.yuv",
+    return engine::test::testMediaPath({"preview-bars-1080.v210.yuv",
                                 {"-f", "lavfi", "-i", "smptehdbars=size=1920x1080:rate=25", "-frames:v", "1",
                                  "-c:v", "v210", "-f", "rawvideo"}});
 }
@@ -31,7 +31,7 @@ std::string barsV210() {
 std::string referenceRgb(const std::string& v210Path, int width, int height) {
     const std::string filter = "scale=" + std::to_string(width) + ":" + std::to_string(height) +
                                ":flags=area+accurate_rnd:in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24";
-    return test::testMediaPath({"preview-bars-" + std::to_string(width) + ".rgb",
+    return engine::test::testMediaPath({"preview-bars-" + std::to_string(width) + ".rgb",
                                 {"-f", "v210", "-s", "1920x1080", "-r", "25", "-i", v210Path,
                                  "-vf", filter, "-f", "rawvideo"}});
 }
@@ -109,7 +109,7 @@ TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
     }
     // A width that is not a whole number of blocks (1282 = 213 groups and two pixels).
     const std::vector<RetainedPixelBuffer> narrow = test::picturesFromRawFile(
-        test::testMediaPath({"preview-bars-1282.v210.yuv",
+        engine::test::testMediaPath({"preview-bars-1282.v210.yuv",
                              {"-f", "lavfi", "-i", "smptehdbars=size=1282x720:rate=25", "-frames:v", "1", "-c:v",
                               "v210", "-f", "rawvideo"}}),
         kPixelFormatV210, 1282, 720, 3456);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/FourCC.h"
+#include "player/EnginePicture.h"
 
 namespace orvelo::test {
 

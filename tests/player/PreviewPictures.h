@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/PixelBuffer.h"
+#include "player/EnginePicture.h"
 
 namespace orvelo::test {
 

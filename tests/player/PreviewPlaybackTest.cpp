@@ -15,7 +15,7 @@
 
 #include "PreviewPictures.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
+#include "player/EnginePicture.h"
 #include "player/AJAFramePreviewView.h"
 
 namespace orvelo {
@@ -27,7 +27,7 @@ constexpr size_t kRowBytes = 1792;  // ffmpeg's v210 rows: whole groups of 48 pi
 constexpr int kFrames = 50;          // two seconds at 25 fps
 
 std::vector<RetainedPixelBuffer> clipFrames() {
-    const std::string path = test::testMediaPath(
+    const std::string path = engine::test::testMediaPath(
         {"preview-playback-640x360.v210.yuv",
          {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-frames:v", std::to_string(kFrames), "-c:v", "v210",
           "-f", "rawvideo"}});

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PreviewPictures.h"
-#include "engine/FourCC.h"
+#include "player/EnginePicture.h"
 #include "player/PreviewMetalRenderer.h"
 
 namespace orvelo {

@@ -78,7 +78,7 @@ TEST(VideoPlayerLoad, ASecondLoadIssuedDuringTheFirstWinsAndTheFirstResultIsDrop
 
 TEST(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
     VideoPlayer player;
-    const std::string missing = test::scratchFolder() + "/missing clip.mov";
+    const std::string missing = engine::test::scratchFolder() + "/missing clip.mov";
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(missing)));  // accepted all the same
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, kLoadTimeoutMs));
     EXPECT_EQ(*player.errorMessage(), "Failed to load video file: missing clip.mov");

@@ -9,11 +9,11 @@ namespace orvelo::test {
 std::string playerTestClip(double seconds) {
     const std::string length = std::to_string(seconds);
     std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=" + length};
-    const std::vector<std::string> audio = audioRampInput(2, 48000, seconds);
+    const std::vector<std::string> audio = engine::test::audioRampInput(2, 48000, seconds);
     arguments.insert(arguments.end(), audio.begin(), audio.end());
     arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25",
                                        "-c:a", "pcm_s16le", "-shortest"});
-    return testMediaPath({"player-" + std::to_string(int(seconds * 1000)) + "ms.mov", arguments});
+    return engine::test::testMediaPath({"player-" + std::to_string(int(seconds * 1000)) + "ms.mov", arguments});
 }
 
 }  // namespace orvelo::test

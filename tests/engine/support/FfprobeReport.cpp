@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 namespace {
 
@@ -62,4 +62,4 @@ long long FfprobeReport::streamInteger(int stream, const std::string& field) con
     return text ? std::atoll(text->c_str()) : 0;
 }
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

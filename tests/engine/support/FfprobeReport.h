@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 class FfprobeReport {
 public:
@@ -25,4 +25,4 @@ private:
     std::map<std::string, std::string> values_;
 };
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

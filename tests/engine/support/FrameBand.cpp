@@ -5,7 +5,7 @@
 #include "engine/FourCC.h"
 #include "engine/PixelBuffer.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 namespace {
 
@@ -63,4 +63,4 @@ int64_t readFrameBand(const PixelBuffer& picture) {
     return readFrameBand(picture.data(), picture.pixelFormat(), picture.width(), picture.height(), picture.bytesPerRow());
 }
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

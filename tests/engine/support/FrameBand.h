@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvelo {
+namespace orvelo::engine {
 class PixelBuffer;
 }
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 inline constexpr int kFrameBandBits = 16;
 inline constexpr double kFrameBandHeightFraction = 2.0 / 15.0;  // 24 of 180 rows
@@ -22,4 +22,4 @@ inline constexpr double kFrameBandHeightFraction = 2.0 / 15.0;  // 24 of 180 row
 int64_t readFrameBand(const uint8_t* data, uint32_t pixelFormat, int width, int height, size_t bytesPerRow);
 int64_t readFrameBand(const PixelBuffer& picture);
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

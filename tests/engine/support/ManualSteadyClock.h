@@ -8,7 +8,7 @@
 
 #include "engine/SteadyClock.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 class ManualSteadyClock final : public SteadyClock {
 public:
@@ -32,4 +32,4 @@ private:
     std::vector<int64_t> sleeps_;
 };
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

@@ -6,7 +6,7 @@
 #include "FrameBand.h"
 #include "engine/PixelBuffer.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 std::vector<RecordedFrame> RecordingSinkLog::framesSnapshot() {
     std::lock_guard lock(mutex);
@@ -131,4 +131,4 @@ uint64_t RecordingSink::totalFramesWritten() const {
     return log_->frames.size();
 }
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

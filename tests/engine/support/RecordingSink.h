@@ -15,7 +15,7 @@
 
 #include "engine/IDeviceSink.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 struct RecordedTimecode {
     int hours = 0;
@@ -125,4 +125,4 @@ private:
     uint64_t waitAborts_ = 0;
 };
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

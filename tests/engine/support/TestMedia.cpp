@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 namespace fs = std::filesystem;
 
@@ -233,4 +233,4 @@ MediaRecipe h264At1080p() {
 
 }  // namespace media
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

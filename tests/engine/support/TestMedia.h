@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 struct MediaRecipe {
     std::string fileName;                 // extension decides the container
@@ -50,4 +50,4 @@ MediaRecipe proRes1080p();          // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no
 MediaRecipe h264At1080p();          // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (benchmarks)
 }  // namespace media
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

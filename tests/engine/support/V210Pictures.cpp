@@ -2,7 +2,7 @@
 
 #include "engine/FourCC.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 namespace {
 
@@ -36,4 +36,4 @@ void paintGreyWords(PixelBuffer& picture, int32_t line, int words) {
     for (int index = 0; index < words; ++index) storeWord(middle + index * 4, kGrey);
 }
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

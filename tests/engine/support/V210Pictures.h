@@ -6,7 +6,7 @@
 
 #include "engine/PixelBuffer.h"
 
-namespace orvelo::test {
+namespace orvelo::engine::test {
 
 // Black over every row: legal black (Y 64) as the word pair 0x20010200, 0x04080040, or
 // full-range black (Y 0) as 0x20000200, 0x00080000.
@@ -15,4 +15,4 @@ RetainedPixelBuffer blackV210Picture(int32_t width, int32_t height, bool fullRan
 // Writes `words` grey words into `line`, from the middle of the row on.
 void paintGreyWords(PixelBuffer& picture, int32_t line, int words);
 
-}  // namespace orvelo::test
+}  // namespace orvelo::engine::test

@@ -1,4 +1,4 @@
-#include "player/AppTermination.h"
+#include "core/AppTermination.h"
 
 #include <mutex>
 

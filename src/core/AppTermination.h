@@ -1,6 +1,6 @@
 #pragma once
 
-// The process-wide note that the application is quitting: set once by the quit handler,
+// The process-wide note that the application is quitting: raised once by the quit handler,
 // read by background loads so that they no longer bring an output device back up.
 
 namespace orvelo::AppTermination {
