@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "engine/TextFormat.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -34,7 +33,7 @@ void applyPlaybackScheduling(pthread_t thread, PlaybackThreadRole role) {
     const int result = pthread_setschedparam(thread, policy, &parameters);
     // There is no separate extended-policy call here; its result reads 0.
     if (result != 0 && !gSchedulingRefusalLogged.exchange(true))
-        log::line("SCHED", formatText("playback thread role %d: thread_policy_set %d, pthread_setschedparam %d",
+        log::line("SCHED", orvelo::log::format("playback thread role %d: thread_policy_set %d, pthread_setschedparam %d",
                                       int(role), 0, result));
 }
 

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/TextFormat.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 
@@ -99,7 +98,7 @@ bool player_set_callback_context(orvelo_player* player, player_context_callback 
     }
     const std::size_t slot = slotFor(shared, player);
     if (slot == kRouteCount) {
-        orvelo::log::line("CALLBACK-SETUP", orvelo::engine::formatText("ERROR: all %zu report routes are taken; this "
+        orvelo::log::line("CALLBACK-SETUP", orvelo::log::format("ERROR: all %zu report routes are taken; this "
                                                                "player's reports are not delivered",
                                                                kRouteCount));
         return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/TextFormat.h"
 #include "engine/V210ContentDetector.h"
 #include "log/Log.h"
 
@@ -29,7 +28,7 @@ bool PreviewSink::configure(const VideoFormatSpec& spec) {
     // Capped so that an absurdly low rate cannot overflow the schedule arithmetic.
     intervalNs_ = int64_t(std::min(1'000'000'000.0 / spec.fps, kMaxIntervalNs));
     needsAnchor_ = true;
-    log::line("PREVIEW-SINK", formatText("configure: %dx%d @ %.3f fps (interval %lld ns)", spec.width,
+    log::line("PREVIEW-SINK", orvelo::log::format("configure: %dx%d @ %.3f fps (interval %lld ns)", spec.width,
                                          spec.height, spec.fps, static_cast<long long>(intervalNs_)));
     return true;
 }

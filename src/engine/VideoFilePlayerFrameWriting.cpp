@@ -6,7 +6,6 @@
 
 #include "engine/EngineClock.h"
 #include "engine/PlaybackDiagnostics.h"
-#include "engine/TextFormat.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -60,7 +59,7 @@ void VideoFilePlayer::Impl::emitFrameWithAudio(const RetainedPixelBuffer& pictur
     if (++writeTimingCount < kWriteTimingWindow) return;
     const double budgetRate = frameBudgetRate;
     log::line("FIXED-PERF",
-              formatText("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f ms, per-frame budget %.2f ms (%.2f fps)",
+              orvelo::log::format("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f ms, per-frame budget %.2f ms (%.2f fps)",
                          size_t(picture->width()), size_t(picture->height()), converted->width(), converted->height(),
                          writeTimingCount, writeTimingConvertSeconds * 1000.0 / writeTimingCount,
                          writeTimingWriteSeconds * 1000.0 / writeTimingCount, budgetRate > 0 ? 1000.0 / budgetRate : 0.0,

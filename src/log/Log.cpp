@@ -1,6 +1,7 @@
 #include "log/Log.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
@@ -41,6 +42,19 @@ void line(std::string_view tag, std::string_view message) {
 }
 
 void untagged(std::string_view text) { deliver(std::string(text)); }
+
+std::string format(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    va_end(arguments);
+    return text;
+}
 
 Recorder::Recorder() : state_(std::make_unique<State>()) {
     std::lock_guard lock(sinkMutex());

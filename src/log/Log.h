@@ -16,6 +16,9 @@ void line(std::string_view tag, std::string_view message);
 // Writes a line as it stands, for the few messages the system writes without a tag.
 void untagged(std::string_view text);
 
+// printf-style text for log lines, whose texts are fixed formats; checked by the compiler.
+std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Collects every line written while it lives, for tests that check exact log text.
 // Lines still go to standard error. Safe to use while other threads log.
 class Recorder {

@@ -1,13 +1,8 @@
 #pragma once
 
-// Building the player's log lines: printf-style formatting checked by the compiler, and
-// the "true"/"false" words the lines use for flags.
-
-#include <string>
+// The "true"/"false" words the player's log lines use for flags.
 
 namespace orvelo {
-
-std::string formatLogText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 inline const char* trueFalse(bool value) { return value ? "true" : "false"; }
 

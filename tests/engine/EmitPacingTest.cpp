@@ -16,11 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t writtenCount(test::RecordingSinkLog& log) {
-    std::lock_guard lock(log.mutex);
-    return log.frames.size();
-}
-
 int waitCalls(test::RecordingSinkLog& log) {
     std::lock_guard lock(log.mutex);
     return log.waitCalls;
@@ -41,12 +36,12 @@ TEST(EmitPacing, PrefillWritesUntilTheDeviceQueueIsFullWithoutWaiting) {
     ASSERT_TRUE(recorded.player);
     recorded.sink->holdWaits(true);
     ASSERT_TRUE(recorded.player->play());
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*recorded.log) >= 8; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 8; }));
     std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(writtenCount(*recorded.log), 8u) << "the ninth frame waits for a frame slot";
+    EXPECT_EQ(test::writtenCount(*recorded.log), 8u) << "the ninth frame waits for a frame slot";
     recorded.sink->holdWaits(false);
     ASSERT_TRUE(test::waitUntil([&] { return !recorded.player->isPlaying(); }));
-    EXPECT_EQ(writtenCount(*recorded.log), 50u);
+    EXPECT_EQ(test::writtenCount(*recorded.log), 50u);
 }
 
 TEST(EmitPacing, NearlyEmptyDeviceQueueIsRefilledWithoutWaiting) {
@@ -55,7 +50,7 @@ TEST(EmitPacing, NearlyEmptyDeviceQueueIsRefilledWithoutWaiting) {
     ASSERT_TRUE(recorded.player);
     recorded.sink->holdWaits(true);
     ASSERT_TRUE(recorded.player->play());
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*recorded.log) >= 50; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 50; }));
     recorded.sink->holdWaits(false);
     recorded.player->stop();
 }
@@ -69,7 +64,7 @@ TEST(EmitPacing, NearlyFullDeviceQueueGetsOneExtraSlotThenRestsThirtyFrames) {
     ASSERT_TRUE(recorded.player);
     ASSERT_TRUE(recorded.player->play());
     ASSERT_TRUE(test::waitUntil([&] { return !recorded.player->isPlaying(); }));
-    EXPECT_EQ(writtenCount(*recorded.log), 50u);
+    EXPECT_EQ(test::writtenCount(*recorded.log), 50u);
     EXPECT_EQ(waitCalls(*recorded.log), 63);
 }
 
@@ -139,8 +134,8 @@ TEST(StartGate, FirstFrameLeavesAtTheFireInstant) {
     const auto fireAt = std::chrono::steady_clock::now() + 200ms;
     player.impl().startGateInstantNs = engineClockNs() + 200'000'000;
     std::this_thread::sleep_until(fireAt - 30ms);
-    EXPECT_EQ(writtenCount(*recorded.log), 0u);
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*recorded.log) > 0; }));
+    EXPECT_EQ(test::writtenCount(*recorded.log), 0u);
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
     EXPECT_GE(std::chrono::steady_clock::now(), fireAt - 1ms);
     EXPECT_EQ(player.impl().startGateInstantNs, 0) << "one gate serves one wait";
     player.stop();
@@ -157,7 +152,7 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         log::Recorder recorder;
         recorded.player->impl().startGateInstantNs = engineClockNs() - 5'000'000;
         ASSERT_TRUE(recorded.player->play());
-        ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*recorded.log) > 0; }, 1s));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 1s));
         recorded.player->stop();
         bool reported = false;
         for (const auto& line : recorder.linesTagged("[SYNC-DIAG]"))
@@ -171,7 +166,7 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         recorded.player->impl().startGateInstantNs = INT64_MAX;
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(recorded.player->play());
-        ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*recorded.log) > 0; }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 5s));
         EXPECT_GE(std::chrono::steady_clock::now() - start, 2500ms);
         recorded.player->stop();
         EXPECT_TRUE(recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"));

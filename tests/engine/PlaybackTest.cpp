@@ -27,11 +27,6 @@ std::string clip25(double seconds) {
     return path;
 }
 
-size_t writtenCount(test::RecordingSinkLog& log) {
-    std::lock_guard lock(log.mutex);
-    return log.frames.size();
-}
-
 // The numbers written from `from` on, in order.
 std::vector<int64_t> numbersFrom(test::RecordingSinkLog& log, size_t from) {
     const auto all = test::writtenFrameNumbers(log);
@@ -80,13 +75,13 @@ TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {
     player.impl().sink->initialize();
     ASSERT_TRUE(player.loadVideoFile(path));
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*log) >= 10; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 10; }));
     ASSERT_TRUE(player.pause());
     EXPECT_FALSE(player.pause());
     std::this_thread::sleep_for(100ms);
-    const size_t heldAt = writtenCount(*log);
+    const size_t heldAt = test::writtenCount(*log);
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(writtenCount(*log), heldAt) << "nothing is written while paused";
+    EXPECT_EQ(test::writtenCount(*log), heldAt) << "nothing is written while paused";
     EXPECT_TRUE(player.isPaused());
     EXPECT_EQ(player.getCurrentFrameNumber(), int64_t(heldAt) - 1);
 
@@ -114,10 +109,10 @@ TEST(Playback, StopEndsTheRunAndRewinds) {
     int capacity = -1;
     player.getRamBufferStatus(level, capacity);
     EXPECT_EQ(level, 0);
-    const size_t written = writtenCount(*recorded.log);
+    const size_t written = test::writtenCount(*recorded.log);
     recorded.sink->holdWaits(false);
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(writtenCount(*recorded.log), written);
+    EXPECT_EQ(test::writtenCount(*recorded.log), written);
 }
 
 TEST(Playback, LoopingRestartsAtTheStartOrAtTrimIn) {
@@ -145,10 +140,10 @@ TEST(Playback, LoopingRestartsAtTheStartOrAtTrimIn) {
         if (c.trimIn > 0) {
             ASSERT_TRUE(player.seekToFrame(c.trimIn));
         }
-        const size_t from = writtenCount(*recorded.log);
+        const size_t from = test::writtenCount(*recorded.log);
         ASSERT_TRUE(player.play());
         const int64_t span = c.lastBeforeLoop - std::max<int64_t>(c.trimIn, 0) + 1;
-        ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*recorded.log) >= from + size_t(span) + 10; }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= from + size_t(span) + 10; }));
         player.stop();
         const auto written = numbersFrom(*recorded.log, from);
         const auto wrap = std::find(written.begin(), written.end(), c.lastBeforeLoop);

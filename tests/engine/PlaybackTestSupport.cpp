@@ -30,6 +30,11 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+size_t writtenCount(RecordingSinkLog& log) {
+    std::lock_guard lock(log.mutex);
+    return log.frames.size();
+}
+
 std::vector<int64_t> writtenFrameNumbers(RecordingSinkLog& log) {
     std::vector<int64_t> numbers;
     for (const RecordedFrame& frame : log.framesSnapshot()) numbers.push_back(frame.frameNumber);

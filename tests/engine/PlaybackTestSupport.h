@@ -22,6 +22,9 @@ MediaRecipe frameNumberedClip(const std::string& rate, double seconds);
 // Polls `condition` every millisecond until it holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// How many frames the sink has been given so far.
+size_t writtenCount(RecordingSinkLog& log);
+
 // The frame numbers (from the picture band) of the recorded frames, in write order.
 std::vector<int64_t> writtenFrameNumbers(RecordingSinkLog& log);
 

@@ -16,11 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t writtenCount(test::RecordingSinkLog& log) {
-    std::lock_guard lock(log.mutex);
-    return log.frames.size();
-}
-
 struct PacedPlayer {
     VideoFilePlayer player;
     std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
@@ -68,7 +63,7 @@ TEST(Seeking, StoppedSeeksShowTheExactFrame) {
     }
     // A stopped seek leaves the player ready to play from the sought frame.
     ASSERT_TRUE(player.seekToFrame(240));
-    const size_t from = writtenCount(*recorded.log);
+    const size_t from = test::writtenCount(*recorded.log);
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
     const auto all = test::writtenFrameNumbers(*recorded.log);
@@ -82,7 +77,7 @@ TEST(Seeking, SeekWhilePlayingContinuesFromTheSoughtFrame) {
     PacedPlayer paced(tenSecondClip());
     VideoFilePlayer& player = paced.player;
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) >= 10; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) >= 10; }));
     ASSERT_TRUE(player.seekToFrame(200));
     ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 205; }));
     player.stop();
@@ -98,20 +93,20 @@ TEST(Seeking, SeekWhilePausedShowsTheSoughtFrameOnceAndResumesAfterIt) {
     PacedPlayer paced(tenSecondClip());
     VideoFilePlayer& player = paced.player;
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) >= 5; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) >= 5; }));
     ASSERT_TRUE(player.pause());
     std::this_thread::sleep_for(100ms);
-    const size_t beforeSeek = writtenCount(*paced.log);
+    const size_t beforeSeek = test::writtenCount(*paced.log);
     ASSERT_TRUE(player.seekToFrame(60));
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) > beforeSeek; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) > beforeSeek; }));
     std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(writtenCount(*paced.log), beforeSeek + 1) << "only the landing frame shows while paused";
+    ASSERT_EQ(test::writtenCount(*paced.log), beforeSeek + 1) << "only the landing frame shows while paused";
     EXPECT_EQ(test::writtenFrameNumbers(*paced.log).back(), 60);
     EXPECT_EQ(player.getCurrentFrameNumber(), 60);
     EXPECT_TRUE(player.isPaused());
 
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return writtenCount(*paced.log) >= beforeSeek + 6; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) >= beforeSeek + 6; }));
     player.stop();
     const auto written = test::writtenFrameNumbers(*paced.log);
     for (size_t i = beforeSeek; i < beforeSeek + 6; ++i) EXPECT_EQ(written[i], 60 + int64_t(i - beforeSeek));
