@@ -32,7 +32,7 @@ void BufferMonitor::runStarted() {
 
 void BufferMonitor::runEnded() {
     active_ = false;
-    log::line("BUFFER-MONITOR", orvelo::log::format("Playback STOPPED - Final stats: FPS=%.1f, Dropped=%zu", currentFps_.load(),
+    log::line("BUFFER-MONITOR", log::format("Playback STOPPED - Final stats: FPS=%.1f, Dropped=%zu", currentFps_.load(),
                                            size_t(framesDropped_.load())));
 }
 
@@ -46,7 +46,7 @@ void BufferMonitor::onFrameProcessed() {
 
 void BufferMonitor::countUnderrun(const char* stream) {
     const int64_t count = underruns_.fetch_add(1) + 1;
-    log::line("BUFFER-MONITOR", orvelo::log::format("%s BUFFER UNDERRUN - Total underruns: %zu", stream, size_t(count)));
+    log::line("BUFFER-MONITOR", log::format("%s BUFFER UNDERRUN - Total underruns: %zu", stream, size_t(count)));
 }
 
 }  // namespace orvelo::engine

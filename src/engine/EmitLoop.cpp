@@ -94,7 +94,7 @@ void EmitLoop::startRun() {
 bool EmitLoop::pausedStep() {
     if (!pausedEntered_) {
         pausedEntered_ = true;
-        log::line("SYNC-DIAG", orvelo::log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
+        log::line("SYNC-DIAG", log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
                                           static_cast<long long>(p_.currentFrame.load())));
         p_.lagPrimed = false;
         if (device_ != nullptr) {
@@ -159,7 +159,7 @@ void EmitLoop::writePaceDiagnostics() {
     lastPaceDiagnosticsSeconds_ = now;
     const int queued = p_.frameQueue.size();
     const int capacity = p_.frameQueue.capacity();
-    log::line("PACE-DIAG", orvelo::log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
+    log::line("PACE-DIAG", log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
                                       device_ != nullptr ? device_->deviceBufferLevel() : -1,
                                       device_ != nullptr ? device_->observedFPS() : 0.0,
                                       static_cast<long long>(p_.currentFrame.load())));

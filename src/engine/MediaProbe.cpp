@@ -69,8 +69,8 @@ void describeVideoTrack(VideoFileInfo& info, const AVStream* track, double asset
     const double nominalRate = nominalFrameRate(track);
     const VideoTiming timing = videoTiming(nominalRate, streamDurationSeconds(track), assetDuration);
     if (timing.rateDefaulted)
-        log::line(texts.tag, orvelo::log::format("WARNING: Invalid frame rate from track: %.6f, using default 25.0", nominalRate));
-    log::line(texts.tag, orvelo::log::format(texts.rateApplied, timing.frameRate));
+        log::line(texts.tag, log::format("WARNING: Invalid frame rate from track: %.6f, using default 25.0", nominalRate));
+    log::line(texts.tag, log::format(texts.rateApplied, timing.frameRate));
     if (timing.durationClamped) log::line(texts.tag, "WARNING: non-finite duration \u2014 clamping to 0");
     info.frameRate = timing.frameRate;
     info.duration = timing.duration;
@@ -115,7 +115,7 @@ const char* yesNo(bool value) { return value ? "YES" : "NO"; }
 
 void describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) {
     if (!isAudioFilePath(path)) {
-        log::line("METADATA", orvelo::log::format("ERROR: No video tracks found in: %s", path.c_str()));
+        log::line("METADATA", log::format("ERROR: No video tracks found in: %s", path.c_str()));
         return;
     }
     const auto probe = probeAudioFile(path);
@@ -127,7 +127,7 @@ void describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) {
     info.hasAudio = true;
     info.audioChannels = probe->channels;
     info.audioSampleRate = probe->sampleRate;
-    log::line("METADATA", orvelo::log::format("audio file: %.2fs, %d ch @ %d Hz", probe->duration, probe->channels, probe->sampleRate));
+    log::line("METADATA", log::format("audio file: %.2fs, %d ch @ %d Hz", probe->duration, probe->channels, probe->sampleRate));
 }
 
 }  // namespace
@@ -218,7 +218,7 @@ std::string colourLabel(const AVCodecParameters* parameters, ColourProbe probe) 
         const std::string label = primariesLabel(primaries);
         if (probe == ColourProbe::LoadedClip) {
             const char* name = av_color_primaries_name(primaries);
-            log::line("METADATA", orvelo::log::format("Color primaries: %s", name ? name : label.c_str()));
+            log::line("METADATA", log::format("Color primaries: %s", name ? name : label.c_str()));
         }
         return label;
     }
@@ -243,7 +243,7 @@ std::string generateUUID() {
     std::string text;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        text += orvelo::log::format("%02X", bytes[i]);
+        text += log::format("%02X", bytes[i]);
     }
     return text;
 }
@@ -273,18 +273,18 @@ std::optional<AudioFileProbe> probeAudioFile(const std::string& path) {
 VideoFileInfo extractFileMetadata(const std::string& path) {
     VideoFileInfo info;
     if (path.empty() || path.find('\0') != std::string::npos) {
-        log::line("METADATA", orvelo::log::format("ERROR: Invalid file path: %s", path.c_str()));
+        log::line("METADATA", log::format("ERROR: Invalid file path: %s", path.c_str()));
         return info;
     }
     std::string error;
     const auto source = MediaSource::open(path, error);
     if (!source) {
-        log::line("METADATA", orvelo::log::format("ERROR: Failed to create AVAsset for: %s", path.c_str()));
+        log::line("METADATA", log::format("ERROR: Failed to create AVAsset for: %s", path.c_str()));
         log::line("METADATA", error);
         return info;
     }
     info.fileInfoVersion = generateUUID();
-    log::line("STATIC-METADATA", orvelo::log::format("Generated new fileInfoVersion: %s", info.fileInfoVersion.c_str()));
+    log::line("STATIC-METADATA", log::format("Generated new fileInfoVersion: %s", info.fileInfoVersion.c_str()));
     info.filename = lastPathComponent(path);
 
     const auto videoTracks = source->videoTracks();
@@ -304,11 +304,11 @@ VideoFileInfo extractFileMetadata(const std::string& path) {
     if (!timecodeTracks.empty()) {
         info.dropFrame = timecodeIsDropFrame(timecodeTracks.front());
         info.startFrame = readMovTimecodeStartFrame(path);
-        log::line("METADATA-TC", orvelo::log::format("startFrame=%lld dropFrame=%s", static_cast<long long>(info.startFrame),
+        log::line("METADATA-TC", log::format("startFrame=%lld dropFrame=%s", static_cast<long long>(info.startFrame),
                                             yesNo(info.dropFrame)));
     }
     log::line("METADATA",
-              orvelo::log::format("Extracted for %s: codec=%s, container=%s, colorSpace=%s, %dx%d@%.2ffps, startFrame=%lld dropFrame=%s",
+              log::format("Extracted for %s: codec=%s, container=%s, colorSpace=%s, %dx%d@%.2ffps, startFrame=%lld dropFrame=%s",
                          info.filename.c_str(), info.format.c_str(), info.containerFormat.c_str(), info.pixelFormat.c_str(),
                          info.width, info.height, info.frameRate, static_cast<long long>(info.startFrame),
                          yesNo(info.dropFrame)));
@@ -320,20 +320,20 @@ void extractLoadedFileInfo(VideoFileInfo& info, const std::string& path, const M
     info = VideoFileInfo{};
     if (!videoTrack) return;
     info.fileInfoVersion = generateUUID();
-    log::line("METADATA", orvelo::log::format("Generated new fileInfoVersion: %s", info.fileInfoVersion.c_str()));
+    log::line("METADATA", log::format("Generated new fileInfoVersion: %s", info.fileInfoVersion.c_str()));
 
     describeVideoTrack(info, videoTrack, source ? source->durationSeconds() : std::nan(""), kLoadedTexts);
     const uint32_t tag = videoCodecTag(videoTrack->codecpar);
     info.format = fourCharacterText(tag);
     info.hasAlpha = formatDescHasAlpha(videoTrack->codecpar);
-    log::line("METADATA", orvelo::log::format("Video codec: %s%s", info.format == "\u2014" ? "(non-printable FourCC)" : info.format.c_str(),
+    log::line("METADATA", log::format("Video codec: %s%s", info.format == "\u2014" ? "(non-printable FourCC)" : info.format.c_str(),
                                      info.hasAlpha ? " (has alpha)" : ""));
 
     if (source) {
         const std::string extension = urlPathExtension(source->path());
-        log::line("METADATA", orvelo::log::format("Path extension: %s", extension.c_str()));
+        log::line("METADATA", log::format("Path extension: %s", extension.c_str()));
         info.containerFormat = containerFormatForExtension(extension);
-        log::line("METADATA", orvelo::log::format("Container format: %s", info.containerFormat.c_str()));
+        log::line("METADATA", log::format("Container format: %s", info.containerFormat.c_str()));
     } else {
         info.containerFormat = "Unknown";
     }

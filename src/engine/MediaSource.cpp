@@ -96,7 +96,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
         attempt->abandoned = true;
         lock.unlock();
         opener.detach();
-        error = orvelo::log::format("Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
+        error = log::format("Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
                            "Check the media and load the clip again.",
                            lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
         return nullptr;

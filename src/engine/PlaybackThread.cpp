@@ -33,7 +33,7 @@ void applyPlaybackScheduling(pthread_t thread, PlaybackThreadRole role) {
     const int result = pthread_setschedparam(thread, policy, &parameters);
     // There is no separate extended-policy call here; its result reads 0.
     if (result != 0 && !gSchedulingRefusalLogged.exchange(true))
-        log::line("SCHED", orvelo::log::format("playback thread role %d: thread_policy_set %d, pthread_setschedparam %d",
+        log::line("SCHED", log::format("playback thread role %d: thread_policy_set %d, pthread_setschedparam %d",
                                       int(role), 0, result));
 }
 

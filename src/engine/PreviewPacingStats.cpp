@@ -46,7 +46,7 @@ void PreviewPacingStats::note(PacingOutcome outcome, int64_t latenessNs, int64_t
         const int sleptFrames = diagFrames_ - diagCaughtUp_ - diagReAnchored_;
         const double wakeLateAverage = sleptFrames < 1 ? 0.0 : diagWakeLateSumMs_ / sleptFrames;
         log::line("PREVDIAG",
-                  orvelo::log::format("emit: %.2f fps | wake late avg %.2f ms max %.2f ms | behind: caught up %d, "
+                  log::format("emit: %.2f fps | wake late avg %.2f ms max %.2f ms | behind: caught up %d, "
                              "re-anchored %d (max %.1f ms)",
                              diagFrames_ / elapsedSeconds, wakeLateAverage, diagWakeLateMaxMs_,
                              diagCaughtUp_, diagReAnchored_, diagBehindMaxMs_));

@@ -63,7 +63,7 @@ void notePreviewContent(PictureContent content) {
     if (content == PictureContent::Unknown) return;
     const auto previous = PictureContent(gPreviewContent.exchange(int(content)));
     if (previous == content) return;
-    log::line("WIRE-PREVIEW", orvelo::log::format("%s -> %s", stateName(previous), stateName(content)));
+    log::line("WIRE-PREVIEW", log::format("%s -> %s", stateName(previous), stateName(content)));
 }
 
 PictureContent previewContent() { return PictureContent(gPreviewContent.load()); }

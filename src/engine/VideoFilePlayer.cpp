@@ -30,7 +30,7 @@ void VideoFilePlayer::waitForLivePushes() const {
     bool reported = false;
     while (impl_->livePushesInFlight.load() > 0) {
         if (!reported && std::chrono::steady_clock::now() - start >= kLivePushPatience) {
-            log::line("PLAYBACK", orvelo::log::format("teardown still waiting for %d live frame push(es) to finish",
+            log::line("PLAYBACK", log::format("teardown still waiting for %d live frame push(es) to finish",
                                              impl_->livePushesInFlight.load()));
             reported = true;
         }
@@ -39,7 +39,7 @@ void VideoFilePlayer::waitForLivePushes() const {
 }
 
 void VideoFilePlayer::setVideoEndedCallback(Callback callback) {
-    log::line("CALLBACK-SETUP", orvelo::log::format("Setting video ended callback to: %p", reinterpret_cast<void*>(callback)));
+    log::line("CALLBACK-SETUP", log::format("Setting video ended callback to: %p", reinterpret_cast<void*>(callback)));
     impl_->videoEndedCallback = callback;
 }
 

@@ -55,7 +55,7 @@ private:
 };
 
 void MovieDecoderRun::run() {
-    log::line("DECODER", orvelo::log::format("decoderLoop starting (cursor=%lld)", static_cast<long long>(p_.decoderPosition.load())));
+    log::line("DECODER", log::format("decoderLoop starting (cursor=%lld)", static_cast<long long>(p_.decoderPosition.load())));
     p_.decoderRunning = true;
     p_.audioCadence.setRate(p_.fileInfoSnapshot().frameRate);
 
@@ -129,7 +129,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
     const int64_t total = totalFrames();
     if (!pastCountedEndLogged_ && total > 0 && position >= total) {
         pastCountedEndLogged_ = true;
-        log::line("DECODER", orvelo::log::format("frame past the counted end: cursor=%lld total=%lld trimOut=%lld (reader delivered more samples than counted)",
+        log::line("DECODER", log::format("frame past the counted end: cursor=%lld total=%lld trimOut=%lld (reader delivered more samples than counted)",
                                         static_cast<long long>(position), static_cast<long long>(total),
                                         static_cast<long long>(p_.trimOut.load())));
     }
@@ -148,7 +148,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
         return Next::Finish;
     }
     const int64_t loopIn = std::max<int64_t>(p_.trimIn, 0);
-    log::line("DECODER", orvelo::log::format("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
+    log::line("DECODER", log::format("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
     if (restartAt(loopIn, false, Kind::LoopRestart)) return Next::Decode;
     log::line("DECODER", "trim-OUT loop recreate failed; exiting");
     return Next::Finish;
@@ -161,13 +161,13 @@ MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status stat
             const int attempt = ++failedRecoveries_;
             if (restartAt(position, true, nextKind_)) {
                 p_.currentFrame = p_.decoderPosition.load();
-                log::line("DECODER", orvelo::log::format("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
+                log::line("DECODER", log::format("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
                                                 static_cast<long long>(position),
                                                 static_cast<long long>(p_.decoderPosition.load()), attempt));
                 return Next::Decode;
             }
         }
-        log::line("DECODER", orvelo::log::format("unrecoverable decode failure at frame %lld \u2014 treating as end of clip",
+        log::line("DECODER", log::format("unrecoverable decode failure at frame %lld \u2014 treating as end of clip",
                                         static_cast<long long>(position)));
         return endClip(false);
     }
@@ -175,18 +175,18 @@ MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status stat
 
     const int64_t total = totalFrames();
     if (total > 0 && position >= total) {
-        log::line("DECODER", orvelo::log::format("reader stuck at status %ld, last frame already delivered (cursor %lld/%lld) \u2014 end of clip (seamless)",
+        log::line("DECODER", log::format("reader stuck at status %ld, last frame already delivered (cursor %lld/%lld) \u2014 end of clip (seamless)",
                                         long(status), static_cast<long long>(position), static_cast<long long>(total)));
         return endClip(false);
     }
     if (stallRetries_ < kStallRetries) {
         ++stallRetries_;
-        log::line("DECODER", orvelo::log::format("nil sample, reader status %ld \u2014 seek/swap in flight, retrying (%d/%d)",
+        log::line("DECODER", log::format("nil sample, reader status %ld \u2014 seek/swap in flight, retrying (%d/%d)",
                                         long(status), stallRetries_, kStallRetries));
         std::this_thread::sleep_for(kStallRetryDelay);
         return Next::Decode;
     }
-    log::line("DECODER", orvelo::log::format("nil sample stuck at status %ld for %d retries \u2014 treating as end of clip",
+    log::line("DECODER", log::format("nil sample stuck at status %ld for %d retries \u2014 treating as end of clip",
                                     long(status), kStallRetries + 1));
     return endClip(false);
 }
@@ -195,11 +195,11 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
     const int64_t position = p_.decoderPosition;
     if (!p_.looping || p_.decoderStopRequested) {
         VideoFileInfo info = p_.fileInfoSnapshot();
-        log::line("DECODER", orvelo::log::format("reader ended: cursor=%lld total=%lld%s", static_cast<long long>(position),
+        log::line("DECODER", log::format("reader ended: cursor=%lld total=%lld%s", static_cast<long long>(position),
                                         static_cast<long long>(info.totalFrames),
                                         cleanEnd ? "" : " (not a clean end: failed or stuck reader)"));
         if (cleanEnd && position > 0 && position < info.totalFrames) {
-            log::line("DECODER", orvelo::log::format("EOF reconciliation: metadata said %lld frames, decoder delivered %lld \u2014 clamping totalFrames to actual.",
+            log::line("DECODER", log::format("EOF reconciliation: metadata said %lld frames, decoder delivered %lld \u2014 clamping totalFrames to actual.",
                                             static_cast<long long>(info.totalFrames), static_cast<long long>(position)));
             info.totalFrames = position;
             info.fileInfoVersion = generateUUID();

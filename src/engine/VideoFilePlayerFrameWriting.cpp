@@ -59,7 +59,7 @@ void VideoFilePlayer::Impl::emitFrameWithAudio(const RetainedPixelBuffer& pictur
     if (++writeTimingCount < kWriteTimingWindow) return;
     const double budgetRate = frameBudgetRate;
     log::line("FIXED-PERF",
-              orvelo::log::format("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f ms, per-frame budget %.2f ms (%.2f fps)",
+              log::format("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f ms, per-frame budget %.2f ms (%.2f fps)",
                          size_t(picture->width()), size_t(picture->height()), converted->width(), converted->height(),
                          writeTimingCount, writeTimingConvertSeconds * 1000.0 / writeTimingCount,
                          writeTimingWriteSeconds * 1000.0 / writeTimingCount, budgetRate > 0 ? 1000.0 / budgetRate : 0.0,

@@ -36,7 +36,7 @@ constexpr int kDropReportingGraceFrames = 30;
 double startNudge(double fps) { return fps > 0 ? std::min(0.1 / fps, 0.002) : 0.0; }
 
 std::string describeTrack(const AVStream* track) {
-    return orvelo::log::format("#%d %s %dx%d", track->index, avcodec_get_name(track->codecpar->codec_id), track->codecpar->width,
+    return log::format("#%d %s %dx%d", track->index, avcodec_get_name(track->codecpar->codec_id), track->codecpar->width,
                       track->codecpar->height);
 }
 
@@ -85,7 +85,7 @@ bool VideoFilePlayer::loadMediaFile(const std::string& path, const std::string& 
 }
 
 bool VideoFilePlayer::preloadAndShowFirstFrame(const std::string& path, int64_t startFrame) {
-    log::line("FIRST-FRAME", orvelo::log::format("Attempting to preload and show first frame (startFrame=%lld)",
+    log::line("FIRST-FRAME", log::format("Attempting to preload and show first frame (startFrame=%lld)",
                                         static_cast<long long>(startFrame)));
     if (!loadVideoFile(path)) {
         log::line("FIRST-FRAME", "ERROR: Failed to load video file");
@@ -139,7 +139,7 @@ std::string VideoFilePlayer::Impl::fourCCText(uint32_t code) {
 // --- Loading --------------------------------------------------------------------
 
 bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string& linkedAudio, double /*stillDuration*/) {
-    log::line("LOAD", orvelo::log::format("VideoFilePlayer loadFile: %s (audio: %s)", path.c_str(),
+    log::line("LOAD", log::format("VideoFilePlayer loadFile: %s (audio: %s)", path.c_str(),
                                  linkedAudio.empty() ? "-" : linkedAudio.c_str()));
     playing = false;
     paused = false;
@@ -206,7 +206,7 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     }
     log::line("LOAD", "Video track found: " + describeTrack(videoTrack));
     if (audioTrack)
-        log::line("LOAD", orvelo::log::format("Audio: %d track(s), first: %s", int(audioTracks.size()), describeTrack(audioTrack).c_str()));
+        log::line("LOAD", log::format("Audio: %d track(s), first: %s", int(audioTracks.size()), describeTrack(audioTrack).c_str()));
     else
         log::line("LOAD", "No audio track found");
 
@@ -246,39 +246,39 @@ void VideoFilePlayer::Impl::detectDecodeFormats() {
     for (const uint32_t format : kDecodeFormatsInOrder) {
         if (format == kPixelFormatBGRA && !canKey) continue;
         result = tryReader(format, kSilentAudioConfig);
-        log::line("PLAYBACK", orvelo::log::format("detect video %s -> %ld", fourCCText(format).c_str(), long(result)));
+        log::line("PLAYBACK", log::format("detect video %s -> %ld", fourCCText(format).c_str(), long(result)));
         if (result == 0) {
             working = format;
             break;
         }
     }
     if (working == 0) {
-        log::line("PLAYBACK", orvelo::log::format("detect: NO working video format (lastErr=%ld)", long(result)));
+        log::line("PLAYBACK", log::format("detect: NO working video format (lastErr=%ld)", long(result)));
         return;
     }
     decodeFormat = working;
     keyFillActive = working == kPixelFormatBGRA;
     if (keyFillActive)
-        log::line("KEYFILL", orvelo::log::format("keying ACTIVE for this clip \u2014 BGRA decode, DeckLink keyer %s",
+        log::line("KEYFILL", log::format("keying ACTIVE for this clip \u2014 BGRA decode, DeckLink keyer %s",
                                         keyExternal ? "external" : "internal"));
 
     const std::string video = fourCCText(working);
     if (!audioTrack) {
         audioReaderConfig = kSilentAudioConfig;
-        log::line("PLAYBACK", orvelo::log::format("detect RESULT: video=%s (no audio track)", video.c_str()));
+        log::line("PLAYBACK", log::format("detect RESULT: video=%s (no audio track)", video.c_str()));
         return;
     }
     int32_t config = kSilentAudioConfig;
     for (int32_t candidate = 0; candidate < kAudioReaderConfigs; ++candidate) {
         const int64_t code = tryReader(working, candidate);
-        log::line("PLAYBACK", orvelo::log::format("detect audio cfg%d -> %ld", candidate, long(code)));
+        log::line("PLAYBACK", log::format("detect audio cfg%d -> %ld", candidate, long(code)));
         if (code == 0) {
             config = candidate;
             break;
         }
     }
     audioReaderConfig = config;
-    log::line("PLAYBACK", orvelo::log::format("detect RESULT: video=%s audioCfg=%d%s", video.c_str(), config,
+    log::line("PLAYBACK", log::format("detect RESULT: video=%s audioCfg=%d%s", video.c_str(), config,
                                      config == kSilentAudioConfig ? "  (SILENT \u2014 no 32-bit-int audio config worked)" : ""));
 }
 
@@ -313,7 +313,7 @@ void VideoFilePlayer::Impl::joinFirstFrameWork() {
 }
 
 bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
-    log::line("FIRST-FRAME", orvelo::log::format("Preparing video for instant playback and showing frame %lld",
+    log::line("FIRST-FRAME", log::format("Preparing video for instant playback and showing frame %lld",
                                         static_cast<long long>(startFrame)));
     if (!fileLoaded || !asset || !videoTrack) {
         log::line("FIRST-FRAME", "ERROR: Video not loaded properly");
@@ -331,7 +331,7 @@ bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
         return false;
     }
     if (reader) {
-        log::line("FIRST-FRAME", orvelo::log::format("Cleaning up existing asset reader (status: %ld)", long(reader->status())));
+        log::line("FIRST-FRAME", log::format("Cleaning up existing asset reader (status: %ld)", long(reader->status())));
         reader->cancel();
         reader.reset();
     }
@@ -357,7 +357,7 @@ bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
             currentFrame = startFrame;
         }
     }
-    log::line("FIRST-FRAME", orvelo::log::format("Starting asset reader (status: %ld)", long(reader->status())));
+    log::line("FIRST-FRAME", log::format("Starting asset reader (status: %ld)", long(reader->status())));
     if (!reader->start(startSeconds)) {
         log::line("FIRST-FRAME", "ERROR: Failed to start main asset reader: " + describeAvError(reader->lastErrorCode()));
         reader.reset();
@@ -458,7 +458,7 @@ bool VideoFilePlayer::Impl::recreateReaderAtFrame(int64_t frame, bool skipExactO
             if (!sample) continue;
             carriedSample = std::move(sample);
             carriedFrame = landingFrame;
-            log::line("DECODER", orvelo::log::format("seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
+            log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
                                             target, openTime, static_cast<long long>(landingFrame),
                                             static_cast<long long>(frame)));
             return true;
@@ -468,7 +468,7 @@ bool VideoFilePlayer::Impl::recreateReaderAtFrame(int64_t frame, bool skipExactO
             if (sample->presentationSeconds >= target - 0.5 / fps) {
                 carriedSample = std::move(sample);
                 carriedFrame = frame;
-                log::line("DECODER", orvelo::log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs earlier and walked forward to frame %lld",
+                log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs earlier and walked forward to frame %lld",
                                                 target, -offset, static_cast<long long>(frame)));
                 return true;
             }

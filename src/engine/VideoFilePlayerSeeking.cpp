@@ -34,7 +34,7 @@ void waitForDeferredSeek(const VideoFilePlayer::Impl& p, bool whileDecoderAlive)
 bool VideoFilePlayer::seekToFrame(int64_t frame) {
     Impl& p = *impl_;
     log::line("FRAME-SEEK", "========== FRAME SEEK ==========");
-    log::line("FRAME-SEEK", orvelo::log::format("Input frame number: %lld", static_cast<long long>(frame)));
+    log::line("FRAME-SEEK", log::format("Input frame number: %lld", static_cast<long long>(frame)));
     if (p.cleanupInProgress) {
         log::line("FRAME-SEEK", "Cannot seek: cleanup in progress");
         return false;
@@ -45,15 +45,15 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
     }
     ++p.seekGeneration;
     const VideoFileInfo info = p.fileInfoSnapshot();
-    log::line("FRAME-SEEK", orvelo::log::format("Clip: %.6f fps, %lld frames, %.6f s", info.frameRate,
+    log::line("FRAME-SEEK", log::format("Clip: %.6f fps, %lld frames, %.6f s", info.frameRate,
                                        static_cast<long long>(info.totalFrames), info.duration));
     const int64_t clamped = std::clamp<int64_t>(frame, 0, std::max<int64_t>(info.totalFrames - 1, 0));
     if (clamped != frame)
-        log::line("FRAME-SEEK", orvelo::log::format("Requested frame %lld clamped to %lld", static_cast<long long>(frame),
+        log::line("FRAME-SEEK", log::format("Requested frame %lld clamped to %lld", static_cast<long long>(frame),
                                            static_cast<long long>(clamped)));
     p.seekHoldTarget = clamped;
     const double rate = std::max(info.frameRate, 1.0);
-    log::line("FRAME-SEEK", orvelo::log::format("Frame %lld -> %.6f s at %.6f fps", static_cast<long long>(clamped),
+    log::line("FRAME-SEEK", log::format("Frame %lld -> %.6f s at %.6f fps", static_cast<long long>(clamped),
                                        double(clamped) / rate, rate));
 
     if (p.playing && p.decoderRunning) {
@@ -90,7 +90,7 @@ bool VideoFilePlayer::seekToTime(double seconds) {
     }
     const VideoFileInfo info = p.fileInfoSnapshot();
     const double target = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, std::max(info.duration, 0.0));
-    log::line("SEEK", orvelo::log::format("Request to seek to time: %.3fs (duration: %.3fs)", target, info.duration));
+    log::line("SEEK", log::format("Request to seek to time: %.3fs (duration: %.3fs)", target, info.duration));
     // The clip's end itself is no frame: a seek there lands on the last frame.
     double landing = target;
     if (info.frameRate > 0 && info.totalFrames >= 1 && std::llround(target * info.frameRate) > info.totalFrames - 1)
@@ -115,10 +115,10 @@ bool VideoFilePlayer::seekToTime(double seconds) {
 }
 
 bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, double fps) {
-    log::line("FRAME-THREAD-SEEK", orvelo::log::format("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
+    log::line("FRAME-THREAD-SEEK", log::format("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
                                               static_cast<long long>(frame), fps));
     if (fps <= 0) {
-        log::line("FRAME-THREAD-SEEK", orvelo::log::format("ERROR: Invalid native frame rate: %.6f", fps));
+        log::line("FRAME-THREAD-SEEK", log::format("ERROR: Invalid native frame rate: %.6f", fps));
         return false;
     }
     const double target = double(frame) / fps;
@@ -133,7 +133,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
         return false;
     }
     if (!recreateReaderAtFrame(frame, false)) {
-        log::line("FRAME-THREAD-SEEK", orvelo::log::format("Failed to start reading: the clip cannot be opened at frame %lld",
+        log::line("FRAME-THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at frame %lld",
                                                   static_cast<long long>(frame)));
         cleanupReaderOnly();
         return false;
@@ -146,13 +146,13 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
         readerStart = readerStartSeconds;
     }
     currentFrame = landing;
-    log::line("FRAME-THREAD-SEEK", orvelo::log::format("Precision: target frame %lld at %.6fs; reader starts at %.6fs (frame %.3f); drift %.3f frames (%.6fs)",
+    log::line("FRAME-THREAD-SEEK", log::format("Precision: target frame %lld at %.6fs; reader starts at %.6fs (frame %.3f); drift %.3f frames (%.6fs)",
                                               static_cast<long long>(frame), target, readerStart, readerStart * fps,
                                               readerStart * fps - double(frame), readerStart - target));
-    log::line("FRAME-THREAD-SEEK", orvelo::log::format("Sending frame %lld at systemTime %.6f", static_cast<long long>(landing),
+    log::line("FRAME-THREAD-SEEK", log::format("Sending frame %lld at systemTime %.6f", static_cast<long long>(landing),
                                               engineClockSeconds()));
     showFirstSampleAfterSeek();
-    log::line("FRAME-THREAD-SEEK", orvelo::log::format("Frame-accurate seek completed successfully to frame %lld",
+    log::line("FRAME-THREAD-SEEK", log::format("Frame-accurate seek completed successfully to frame %lld",
                                               static_cast<long long>(landing)));
     flushedOnPause = false;
     resetSinkDropBaseline();
@@ -164,14 +164,14 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     int64_t frame = 0;
     if (rate > 0) {
         frame = std::llround(seconds * rate);
-        log::line("DEBUG", orvelo::log::format("Seeking to frame %lld (from %.6f sec @ %.3f fps)", static_cast<long long>(frame),
+        log::line("DEBUG", log::format("Seeking to frame %lld (from %.6f sec @ %.3f fps)", static_cast<long long>(frame),
                                       seconds, rate));
     } else {
-        log::line("THREAD-SEEK", orvelo::log::format("ERROR: Invalid frame rate: %.6f", rate));
+        log::line("THREAD-SEEK", log::format("ERROR: Invalid frame rate: %.6f", rate));
     }
     cleanupReaderOnly();
     if (!recreateReaderAtFrame(frame, false)) {
-        log::line("THREAD-SEEK", orvelo::log::format("Failed to start reading: the clip cannot be opened at %.3fs", seconds));
+        log::line("THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at %.3fs", seconds));
         cleanupReaderOnly();
         return false;
     }
@@ -179,11 +179,11 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     {
         std::lock_guard lock(mediaMutex);
         landing = carriedFrame;
-        log::line("DEBUG", orvelo::log::format("Asset reader started at: %.9f seconds", readerStartSeconds));
+        log::line("DEBUG", log::format("Asset reader started at: %.9f seconds", readerStartSeconds));
     }
     currentFrame = landing;
     showFirstSampleAfterSeek();
-    log::line("THREAD-SEEK", orvelo::log::format("Seek completed successfully to frame %lld", static_cast<long long>(landing)));
+    log::line("THREAD-SEEK", log::format("Seek completed successfully to frame %lld", static_cast<long long>(landing)));
     resetSinkDropBaseline();
     return true;
 }

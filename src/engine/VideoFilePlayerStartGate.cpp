@@ -27,12 +27,12 @@ void VideoFilePlayer::Impl::waitForStartGateIfArmed(const char* label, uint64_t 
     if (startGateInstantNs == 0 || generation < startGateMinGeneration) return;
 
     if (startGateInstantNs == kHold) {
-        log::line("EMIT", orvelo::log::format("%s: pipeline ready \u2014 holding for fire", label));
+        log::line("EMIT", log::format("%s: pipeline ready \u2014 holding for fire", label));
         if (Callback ready = gateReadyCallback) ready();
         const int64_t holdStart = engineClockNs();
         while (startGateInstantNs == kHold && !stopRequested) {
             if (engineClockNs() - holdStart > kHoldLimitNs) {
-                log::line("SYNC-DIAG", orvelo::log::format("%s: no fire instant within 2.5 s \u2014 releasing", label));
+                log::line("SYNC-DIAG", log::format("%s: no fire instant within 2.5 s \u2014 releasing", label));
                 startGateInstantNs = 0;
                 return;
             }
@@ -45,7 +45,7 @@ void VideoFilePlayer::Impl::waitForStartGateIfArmed(const char* label, uint64_t 
     if (instant < 1 || instant >= kHold) return;
     const int64_t ahead = instant - engineClockNs();
     if (ahead > 0) {
-        log::line("EMIT", orvelo::log::format("%s: holding for start gate (+%.1f ms)", label, double(ahead) / 1e6));
+        log::line("EMIT", log::format("%s: holding for start gate (+%.1f ms)", label, double(ahead) / 1e6));
         while (!stopRequested) {
             const int64_t now = engineClockNs();
             const int64_t remaining = instant - now;
@@ -54,11 +54,11 @@ void VideoFilePlayer::Impl::waitForStartGateIfArmed(const char* label, uint64_t 
             if (remaining <= kSpinWindowNs) continue;
             sleepUntilEngineNs(now + std::min(remaining - kSpinWindowNs, remaining > kFineWindowNs ? kCoarsePollNs : kFinePollNs));
         }
-        log::line("SYNC-DIAG", orvelo::log::format("%s gate released wall=%lld frame=%lld", label,
+        log::line("SYNC-DIAG", log::format("%s gate released wall=%lld frame=%lld", label,
                                           static_cast<long long>(engineClockNs()),
                                           static_cast<long long>(currentFrame.load())));
     } else {
-        log::line("SYNC-DIAG", orvelo::log::format("%s gate was already past (+%.1f ms late) wall=%lld frame=%lld", label,
+        log::line("SYNC-DIAG", log::format("%s gate was already past (+%.1f ms late) wall=%lld frame=%lld", label,
                                           double(-ahead) / 1e6, static_cast<long long>(engineClockNs()),
                                           static_cast<long long>(currentFrame.load())));
     }

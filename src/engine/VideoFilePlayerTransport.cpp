@@ -62,7 +62,7 @@ ReaderStart startReaderFor(VideoFilePlayer::Impl& p, uint32_t format, int32_t au
         if (nudged < p.fileInfoSnapshot().duration) {
             start = nudged;
             if (logResume)
-                log::line("PLAYBACK", orvelo::log::format("Resuming from frame %lld (%.6fs)",
+                log::line("PLAYBACK", log::format("Resuming from frame %lld (%.6fs)",
                                                  static_cast<long long>(p.currentFrame.load()), start));
         }
     }
@@ -96,7 +96,7 @@ bool VideoFilePlayer::play() {
     }
     const int64_t total = p.totalFramesSnapshot();
     if (total > 0 && p.currentFrame >= total - 1 && !p.playing) {
-        log::line("PLAY", orvelo::log::format("At end of clip (frame %lld of %lld); play is a no-op. Press Q to rewind.",
+        log::line("PLAY", log::format("At end of clip (frame %lld of %lld); play is a no-op. Press Q to rewind.",
                                      static_cast<long long>(p.currentFrame.load()), static_cast<long long>(total)));
         return false;
     }
@@ -129,14 +129,14 @@ void VideoFilePlayer::setReviewMode(bool enabled) { impl_->reviewMode = enabled;
 void VideoFilePlayer::setLoopRange(int64_t inFrame, int64_t outFrame) {
     impl_->trimIn = inFrame;
     impl_->trimOut = outFrame;
-    log::line("TRIM-SET", orvelo::log::format("in=%lld out=%lld (currentFrame=%lld, isPlaying=%d)", static_cast<long long>(inFrame),
+    log::line("TRIM-SET", log::format("in=%lld out=%lld (currentFrame=%lld, isPlaying=%d)", static_cast<long long>(inFrame),
                                      static_cast<long long>(outFrame),
                                      static_cast<long long>(impl_->currentFrame.load()), int(impl_->playing.load())));
 }
 
 void VideoFilePlayer::setLooping(bool looping) {
     impl_->looping = looping;
-    log::line("LOOP", orvelo::log::format("Loop mode set to: %s", looping ? "ON" : "OFF"));
+    log::line("LOOP", log::format("Loop mode set to: %s", looping ? "ON" : "OFF"));
 }
 
 // --- Starting and stopping a run ------------------------------------------------
@@ -149,11 +149,11 @@ void VideoFilePlayer::Impl::cleanupReaderOnly() {
 }
 
 bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
-    log::line("PLAYBACK", orvelo::log::format("startPlayback called (useExistingReader=%s)", useExistingReader ? "true" : "false"));
-    log::line("PLAYBACK", orvelo::log::format("fileLoaded: %s, asset: %p, videoTrack: %p", fileLoaded ? "true" : "false",
+    log::line("PLAYBACK", log::format("startPlayback called (useExistingReader=%s)", useExistingReader ? "true" : "false"));
+    log::line("PLAYBACK", log::format("fileLoaded: %s, asset: %p, videoTrack: %p", fileLoaded ? "true" : "false",
                                      static_cast<const void*>(asset.get()), static_cast<const void*>(videoTrack)));
-    log::line("AUDIO", orvelo::log::format("play start: SDI device audio %s", deviceAudioEnabled ? "ON" : "OFF (silence on the wire)"));
-    log::line("PLAYBACK-START", orvelo::log::format("currentFrame=%lld trimIn=%lld trimOut=%lld shouldLoop=%d",
+    log::line("AUDIO", log::format("play start: SDI device audio %s", deviceAudioEnabled ? "ON" : "OFF (silence on the wire)"));
+    log::line("PLAYBACK-START", log::format("currentFrame=%lld trimIn=%lld trimOut=%lld shouldLoop=%d",
                                            static_cast<long long>(currentFrame.load()),
                                            static_cast<long long>(trimIn.load()),
                                            static_cast<long long>(trimOut.load()), int(looping.load())));
@@ -175,7 +175,7 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
     }
 
     if (useExistingReader) {
-        log::line("PLAYBACK", orvelo::log::format("Reusing pre-rolled asset reader (currentFrameNumber=%lld)",
+        log::line("PLAYBACK", log::format("Reusing pre-rolled asset reader (currentFrameNumber=%lld)",
                                          static_cast<long long>(currentFrame.load())));
     } else {
         // The threads of a run that ended by itself are still to be joined, and a
@@ -223,20 +223,20 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
     decoderRunning = true;
     decoderThread.start([this] { decoderLoop(); }, PlaybackThreadRole::Decoder);
     emitThread.start([this] { playbackLoop(); }, PlaybackThreadRole::Emit);
-    log::line("PLAYBACK", orvelo::log::format("Decoder + emit threads started (RAM buffer depth=%d)", int(ramBufferDepth)));
+    log::line("PLAYBACK", log::format("Decoder + emit threads started (RAM buffer depth=%d)", int(ramBufferDepth)));
     return true;
 }
 
 bool VideoFilePlayer::Impl::escalateDecodeFormat(double resumeSeconds, int errorCode) {
     const uint32_t failedFormat = decodeFormat;
-    log::line("PLAYBACK", orvelo::log::format("startReading FAILED fmt=%s under=%ld \u2014 escalating decode format",
+    log::line("PLAYBACK", log::format("startReading FAILED fmt=%s under=%ld \u2014 escalating decode format",
                                      fourCCText(failedFormat).c_str(), long(errorCode)));
     for (const DecodeAttempt& attempt : kDecodeEscalation) {
         if (attempt.withAudio && attempt.format == failedFormat) continue;
         const int32_t audioConfig = attempt.withAudio ? audioReaderConfig.load() : kNoAudioConfig;
         int attemptError = 0;
         const ReaderStart started = startReaderFor(*this, attempt.format, audioConfig, resumeSeconds, attemptError, false);
-        log::line("PLAYBACK", orvelo::log::format("escalate fmt=%s audio=%d startReading=%d under=%ld",
+        log::line("PLAYBACK", log::format("escalate fmt=%s audio=%d startReading=%d under=%ld",
                                          fourCCText(attempt.format).c_str(), int(attempt.withAudio),
                                          int(started == ReaderStart::Started), long(attemptError)));
         if (started != ReaderStart::Started) continue;
@@ -244,7 +244,7 @@ bool VideoFilePlayer::Impl::escalateDecodeFormat(double resumeSeconds, int error
         if (keyFillActive.exchange(false))
             log::line("KEYFILL", "BGRA decode failed mid-start \u2014 keying disabled for this clip");
         if (attempt.withAudio) {
-            log::line("PLAYBACK", orvelo::log::format("decode escalation SUCCEEDED with fmt=%s (will convert\u2192v210)",
+            log::line("PLAYBACK", log::format("decode escalation SUCCEEDED with fmt=%s (will convert\u2192v210)",
                                              fourCCText(attempt.format).c_str()));
         } else {
             audioReaderConfig = kNoAudioConfig;

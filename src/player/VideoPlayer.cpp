@@ -26,7 +26,7 @@ QPointer<VideoPlayer>& currentInstancePointer() {
 }
 
 std::string handleText(orvelo_player* handle) {
-    return handle != nullptr ? orvelo::log::format("%p", static_cast<void*>(handle)) : std::string("nil");
+    return handle != nullptr ? log::format("%p", static_cast<void*>(handle)) : std::string("nil");
 }
 
 }  // namespace

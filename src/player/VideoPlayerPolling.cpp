@@ -35,13 +35,13 @@ void tracePositionJump(const PlaybackState& from, const PlaybackState& to) {
     if (std::abs(timeDiff) <= kTimeJumpTraceSeconds && std::abs(frameDiff) <= kFrameJumpTrace) return;
     log::line("PLAYBACK-UPDATE", "Position jump:");
     log::line("PLAYBACK-UPDATE",
-              orvelo::log::format("Time: %.6fs -> %.6fs (diff: %.6fs)", from.currentTime, to.currentTime, timeDiff));
-    log::line("PLAYBACK-UPDATE", orvelo::log::format("Frame: %lld -> %lld (diff: %lld)", (long long)from.currentFrame,
+              log::format("Time: %.6fs -> %.6fs (diff: %.6fs)", from.currentTime, to.currentTime, timeDiff));
+    log::line("PLAYBACK-UPDATE", log::format("Frame: %lld -> %lld (diff: %lld)", (long long)from.currentFrame,
                                                (long long)to.currentFrame, (long long)frameDiff));
     log::line("PLAYBACK-UPDATE",
               "Timecode: " + from.currentTimecode.toStdString() + " -> " + to.currentTimecode.toStdString());
     if (std::abs(timeDiff) > kMajorTimeJumpSeconds)
-        log::line("PLAYBACK-UPDATE", orvelo::log::format("WARNING: major time jump of %.3fs", timeDiff));
+        log::line("PLAYBACK-UPDATE", log::format("WARNING: major time jump of %.3fs", timeDiff));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ bool VideoPlayer::play() {
     } else if (AppSettings::shared().quantizedPlayStart.value()) {
         const std::int64_t gate = quantizedWallGateNs(kQuantizedGridMs, kQuantizedMinLeadMs);
         const double aheadMs = double(gate - SyncClock::continuousNanos()) / 1'000'000.0;
-        log::line("PLAY", orvelo::log::format("quantized start armed (+%.0f ms)", aheadMs));
+        log::line("PLAY", log::format("quantized start armed (+%.0f ms)", aheadMs));
         player_arm_start_gate(playerRef_, gate);
     }
 
@@ -83,7 +83,7 @@ bool VideoPlayer::seekToTime(double seconds) {
         log::line("SEEK", "ERROR: No player reference, cannot seek");
         return false;
     }
-    log::line("SEEK", orvelo::log::format("Seek to %.6fs requested (published %.6fs) in %s: duration %.3fs, %.3f fps, "
+    log::line("SEEK", log::format("Seek to %.6fs requested (published %.6fs) in %s: duration %.3fs, %.3f fps, "
                                     "%lld frames",
                                     seconds, playbackState_.currentTime, fileInfo_.filename.toUtf8().constData(),
                                     fileInfo_.duration, fileInfo_.frameRate, (long long)fileInfo_.totalFrames));
@@ -91,16 +91,16 @@ bool VideoPlayer::seekToTime(double seconds) {
 
     const double fps = std::max(fileInfo_.frameRate, 1.0);
     const std::int64_t frame = frameForSeekTime(seconds, fileInfo_.frameRate);
-    log::line("SEEK", orvelo::log::format("%.6f x %.3f + 0.5 / %.3f -> frame %lld (expected time %.6fs)", seconds, fps, fps,
+    log::line("SEEK", log::format("%.6f x %.3f + 0.5 / %.3f -> frame %lld (expected time %.6fs)", seconds, fps, fps,
                                     (long long)frame, double(frame) / fps));
 
     consumePendingSeekGate();
     if (!player_seek_to_frame(playerRef_, frame)) {
-        log::line("SEEK", orvelo::log::format("Seek to frame %lld failed", (long long)frame));
+        log::line("SEEK", log::format("Seek to frame %lld failed", (long long)frame));
         publish(isInternalSeeking_, false, &VideoPlayer::isInternalSeekingChanged);
         return false;
     }
-    log::line("SEEK", orvelo::log::format("Seek to frame %lld accepted", (long long)frame));
+    log::line("SEEK", log::format("Seek to frame %lld accepted", (long long)frame));
     hasTriggeredEnd_ = false;
     QPointer<VideoPlayer> self(this);
     appScheduler().schedule(kSeekSettle, [self, frame, fps] {
@@ -115,7 +115,7 @@ void VideoPlayer::settleSeek(std::int64_t frame, double fps) {
     const double expected = double(frame) / fps;
     const double drift = playbackState_.currentTime - expected;
     const std::int64_t frameDrift = playbackState_.currentFrame - frame;
-    log::line("SEEK", orvelo::log::format("Settled: expected %.6fs, published %.6fs at frame %lld; drift %.6fs (%lld frames)",
+    log::line("SEEK", log::format("Settled: expected %.6fs, published %.6fs at frame %lld; drift %.6fs (%lld frames)",
                                     expected, playbackState_.currentTime, (long long)playbackState_.currentFrame, drift,
                                     (long long)frameDrift));
     if (std::llabs(frameDrift) >= 1) {
