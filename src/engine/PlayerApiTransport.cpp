@@ -87,12 +87,11 @@ orvelo_pixel_buffer* player_get_current_frame(orvelo_player* handle) {
 
 int32_t player_drain_preview_frames(orvelo_player* handle, orvelo_pixel_buffer** out, int32_t max,
                                     orvelo_pixel_buffer** current, double* paceFps) {
+    if (current != nullptr) *current = nullptr;
+    if (paceFps != nullptr) *paceFps = 0;
     VideoFilePlayer* player = playerFrom(handle);
-    if (player == nullptr) {
-        if (current != nullptr) *current = nullptr;
-        if (paceFps != nullptr) *paceFps = 0;
-        return 0;
-    }
+    // Nothing to drain into: the queue stays as it is for the next caller.
+    if (player == nullptr || out == nullptr || max < 1) return 0;
     return player->drainPreviewFrames(reinterpret_cast<PixelBuffer**>(out), max,
                                       reinterpret_cast<PixelBuffer**>(current), paceFps);
 }

@@ -92,7 +92,9 @@ void MovieDecoderRun::run() {
 }
 
 void MovieDecoderRun::serveSeekRequest() {
-    const double target = p_.pendingSeekTime;
+    // Taken, not just read: a newer request that arrives while the reader is rebuilt
+    // stays pending for the next turn instead of being erased.
+    const double target = p_.pendingSeekTime.exchange(-1.0);
     if (target >= 0) {
         p_.frameQueue.drain();
         const double fps = p_.fileInfoSnapshot().frameRate;
@@ -102,8 +104,7 @@ void MovieDecoderRun::serveSeekRequest() {
             p_.generationAtRunStart = p_.seekGeneration.load();
         }
     }
-    p_.pendingSeekTime = -1.0;
-    p_.seekPending = false;
+    if (p_.pendingSeekTime.load() < 0) p_.seekPending = false;
 }
 
 MovieDecoderRun::Read MovieDecoderRun::readSample() {

@@ -59,6 +59,8 @@ struct VideoFilePlayer::Impl {
     // With the sink mutex held: the current sink as a device, or null for the preview
     // (or no sink at all).
     IDeviceSink* deviceSinkLocked() const;
+    // Configures the current sink for the loaded clip; false when it refuses the format.
+    bool configureSinkForCurrentClip();
     // Under the sink mutex: the device's answer, or the fallback without a device.
     template <typename Result, typename Query>
     Result askDeviceSink(Result fallback, Query query) const {

@@ -14,6 +14,7 @@ extern "C" {
 #include "engine/MediaProbe.h"
 #include "engine/PictureConverter.h"
 #include "engine/VideoFilePlayer.h"
+#include "engine/StartNudge.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -30,10 +31,6 @@ constexpr int32_t kSilentAudioConfig = -1;
 // Re-open offsets, in seconds, for a position the reader refuses to open at exactly.
 constexpr double kSeekRecoveryOffsets[] = {0, -0.5, 0.5, -1, 1, -2, 2, 4, 8, 16, -4, -8};
 constexpr int kDropReportingGraceFrames = 30;
-
-// Opening a reader a hair after a frame's start lands inside that frame, never on the
-// tail of the one before.
-double startNudge(double fps) { return fps > 0 ? std::min(0.1 / fps, 0.002) : 0.0; }
 
 std::string describeTrack(const AVStream* track) {
     return log::format("#%d %s %dx%d", track->index, avcodec_get_name(track->codecpar->codec_id), track->codecpar->width,
@@ -212,6 +209,7 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
 
     extractFileInfo(path);
     detectDecodeFormats();
+    configureSinkForCurrentClip();
     fileLoaded = true;
     setLoadError({});
     log::line("LOAD", "File loaded successfully");

@@ -9,6 +9,7 @@
 #include "engine/EngineClock.h"
 #include "engine/TimecodeMath.h"
 #include "engine/VideoFilePlayer.h"
+#include "engine/StartNudge.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int kDeferredSeekChecks = 100;
 constexpr auto kDeferredSeekInterval = std::chrono::milliseconds(10);
-
-double startNudge(double fps) { return fps > 0 ? std::min(0.1 / fps, 0.002) : 0.002; }
 
 // Waits while the decoder has the seek in hand (at most about a second).
 void waitForDeferredSeek(const VideoFilePlayer::Impl& p, bool whileDecoderAlive) {
@@ -115,6 +114,8 @@ bool VideoFilePlayer::seekToTime(double seconds) {
 }
 
 bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, double fps) {
+    // A parked first frame still being shown would race this seek for the reader.
+    joinFirstFrameWork();
     log::line("FRAME-THREAD-SEEK", log::format("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
                                               static_cast<long long>(frame), fps));
     if (fps <= 0) {
@@ -160,6 +161,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
 }
 
 bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
+    joinFirstFrameWork();
     const double rate = fileInfoSnapshot().frameRate;
     int64_t frame = 0;
     if (rate > 0) {

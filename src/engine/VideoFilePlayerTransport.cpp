@@ -13,6 +13,7 @@ extern "C" {
 #include "engine/EmitLoop.h"
 #include "engine/MediaProbe.h"
 #include "engine/VideoFilePlayer.h"
+#include "engine/StartNudge.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -37,8 +38,6 @@ struct DecodeAttempt {
 };
 constexpr DecodeAttempt kDecodeEscalation[] = {
     {kPixelFormatL10r, true}, {kPixelFormatL64r, true}, {kPixelFormat2vuy, true}, {kPixelFormatL10r, false}};
-
-double startNudge(double fps) { return fps > 0 ? std::min(0.1 / fps, 0.002) : 0.002; }
 
 enum class ReaderStart { Started, CreateFailed, StartFailed };
 

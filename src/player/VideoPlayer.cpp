@@ -95,8 +95,12 @@ void VideoPlayer::setupVideoEndedCallback() {
     currentInstancePointer() = this;
     // Each report carries this player, so that with two players a clip's end reaches the
     // one whose engine played it.
-    player_set_callback_context(playerRef_, &VideoPlayer::videoEndedCallbackFunction,
-                                &VideoPlayer::gateReadyCallbackFunction, this);
+    if (!player_set_callback_context(playerRef_, &VideoPlayer::videoEndedCallbackFunction,
+                                     &VideoPlayer::gateReadyCallbackFunction, this)) {
+        // The engine has logged why; without a route this player hears no clip end.
+        log::line("CALLBACK-SETUP", "ERROR: video ended callback could not be set up");
+        return;
+    }
     log::line("CALLBACK-SETUP", "Video ended callback setup completed");
 }
 

@@ -259,6 +259,7 @@ private:
     void cleanup();
 
     void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName);
+    void supersedePendingLoads();
     void updateFileInfo();
     void publishDeviceReady();
     void consumePendingSeekGate();

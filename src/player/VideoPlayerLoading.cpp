@@ -41,6 +41,8 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
 
     const std::uint64_t generation = ++loadGeneration_;
     orvelo_player* const handle = playerRef_;
+    // Loads not yet begun are superseded by this one; only the newest need run.
+    loadQueue_.clear();
     loadQueue_.start(
         [this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio), stillDuration] {
             log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
@@ -99,8 +101,17 @@ bool VideoPlayer::syncCurrentFileInfo(bool /*updateState*/) {
     return loaded;
 }
 
+// Drops every load issued so far: those not begun are removed, and the result of one
+// still running is ignored once it has finished, so it cannot load its clip afterwards.
+void VideoPlayer::supersedePendingLoads() {
+    ++loadGeneration_;
+    loadQueue_.clear();
+    loadQueue_.waitForDone();
+}
+
 void VideoPlayer::unloadFile() {
     if (playerRef_ == nullptr) return;
+    supersedePendingLoads();
     stopTimer(updateTimer_);
     player_unload_file(playerRef_);
     publish(fileInfo_, unloadedVideoFileInfo(), &VideoPlayer::fileInfoChanged);
@@ -113,6 +124,7 @@ void VideoPlayer::unloadFile() {
 bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t startFrame,
                                            const std::optional<QString>& linkedAudio, double stillDuration) {
     if (playerRef_ == nullptr) return false;
+    supersedePendingLoads();
     hasTriggeredEnd_ = false;
     const OptionalPath linked(linkedAudio);
     const bool shown =

@@ -57,7 +57,9 @@ void VideoPlayer::startPoll(PollTimer*& timer, const char* name, nanoseconds per
 void VideoPlayer::stopTimer(PollTimer*& timer) {
     if (timer == nullptr) return;
     timer->stop();
-    delete timer;
+    // A tick may be what stopped it: the timer goes once that tick has returned.
+    timer->setObjectName(QString());
+    timer->deleteLater();
     timer = nullptr;
 }
 

@@ -33,6 +33,22 @@ std::vector<int64_t> numbersFrom(test::RecordingSinkLog& log, size_t from) {
     return {all.begin() + std::min(from, all.size()), all.end()};
 }
 
+TEST(Playback, TheBuiltInPreviewIsPacedAtTheClipRateOnceLoaded) {
+    // No test sink: loading configures the player's own preview sink for the clip.
+    const std::string path = clip25(2);
+    VideoFilePlayer player;
+    ASSERT_TRUE(player.loadVideoFile(path));
+    gEndedCalls = 0;
+    player.setVideoEndedCallback(countEnded);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return gEndedCalls > 0; }, 20s));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(elapsed, 1.9) << "50 frames at 25 fps take two seconds";
+    EXPECT_LT(elapsed, 4.0);
+}
+
 TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     const std::string path = clip25(10);
     VideoFilePlayer player;

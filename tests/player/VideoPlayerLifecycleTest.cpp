@@ -190,6 +190,27 @@ TEST(VideoPlayerLifecycle, TearingDownWhileALoadRunsWaitsForItAndPublishesNothin
     EXPECT_EQ(published, 0);
 }
 
+TEST(VideoPlayerLifecycle, AnUnloadRightAfterALoadWinsOverTheLoad) {
+    VideoPlayer player;
+    player.loadVideoFile(QString::fromStdString(test::playerTestClip(2)));
+    player.unloadFile();
+    QTest::qWait(300);
+    EXPECT_FALSE(player.isFileLoaded());
+}
+
+TEST(VideoPlayerLifecycle, AStateHandlerMayStopTheStatePollFromInsideItsTick) {
+    VideoPlayer player;
+    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
+    int unloads = 0;
+    QObject::connect(&player, &VideoPlayer::playbackStateChanged, [&] {
+        if (player.playbackState().isPlaying && unloads++ == 0) player.unloadFile();
+    });
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unloads > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_FALSE(player.isFileLoaded());
+}
+
 TEST(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingOnceThePlayerIsGone) {
     auto player = std::make_unique<VideoPlayer>();
     const std::shared_ptr<PreviewFrameSource> source = player->previewFrameSource();
