@@ -1,9 +1,9 @@
 #pragma once
 
-// The few engine calls the application shell makes, reached through hooks that the player
-// fills in when it is linked in. Until then the shell runs without an engine: the cursor
-// setting is only remembered, the genlock state reads "no answer" and there is no output
-// device to shut down.
+// The few engine calls the application shell makes. Shutting the output down goes to the
+// current player; the cursor and genlock calls belong to the output devices, which the
+// engine does not drive yet: until then the cursor setting is only remembered and the
+// genlock state reads "no answer". Set once, before any other thread reads them.
 
 #include <QString>
 
@@ -20,7 +20,7 @@ struct EngineHooks {
     std::function<int(const QString& outputStableId, char* buffer, int bufferSize)> genlockStatus =
         [](const QString&, char*, int) { return -1; };
     // The current player's shutdownAJADevice(), when a player exists.
-    std::function<void()> shutdownOutputDevice = [] {};
+    std::function<void()> shutdownOutputDevice;
 };
 
 }  // namespace orvelo
