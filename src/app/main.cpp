@@ -2,6 +2,7 @@
 #include "app/BrennascopeApp.h"
 #include "app/BuildInfo.h"
 #include "app/DocumentHandoff.h"
+#include "player/EngineMetadataProbe.h"
 #include "sync/SyncSandbox.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     if (handoff.handOffToRunningCopy(documents)) return 0;
     handoff.listen();
 
+    orvelo::installEngineMetadataProbe();
     orvelo::BrennascopeApp brennascope(orvelo::AppServices::shared());
     brennascope.buildScenes();
     brennascope.showMainWindow();

@@ -1,0 +1,31 @@
+#include "player/EngineMetadataProbe.h"
+
+#include "model/PlaylistItem.h"
+
+#include "VideoPlayerTestSupport.h"
+
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace orvelo {
+namespace {
+
+TEST(EngineMetadataProbe, PlaylistRowsReadTheirClipThroughTheEngine) {
+    installEngineMetadataProbe();
+    const QUrl clip = QUrl::fromLocalFile(QString::fromStdString(test::playerTestClip(2)));
+    const PlaylistItem first(clip);
+    const PlaylistItem second(clip);
+    setMetadataProbe({});
+
+    EXPECT_EQ(first.fileInfo.width, 160);
+    EXPECT_EQ(first.fileInfo.height, 90);
+    EXPECT_DOUBLE_EQ(first.fileInfo.frameRate, 25.0);
+    EXPECT_EQ(first.fileInfo.totalFrames, 50);
+    EXPECT_TRUE(first.fileInfo.hasAudio);
+    // Every reading carries a token of its own.
+    EXPECT_FALSE(first.fileInfoVersion.isEmpty());
+    EXPECT_NE(first.fileInfoVersion, second.fileInfoVersion);
+}
+
+}  // namespace
+}  // namespace orvelo
