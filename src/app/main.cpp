@@ -2,7 +2,9 @@
 #include "app/BrennascopeApp.h"
 #include "app/BuildInfo.h"
 #include "app/DocumentHandoff.h"
+#include "core/UserDefaults.h"
 #include "player/EngineMetadataProbe.h"
+#include "player/EngineSettingsBridge.h"
 #include "sync/SyncSandbox.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     if (handoff.handOffToRunningCopy(documents)) return 0;
     handoff.listen();
 
+    orvelo::installEngineSettingsBridge(orvelo::UserDefaults::standard());
     orvelo::installEngineMetadataProbe();
     orvelo::BrennascopeApp brennascope(orvelo::AppServices::shared());
     brennascope.buildScenes();
