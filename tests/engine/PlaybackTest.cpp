@@ -33,18 +33,23 @@ std::vector<int64_t> numbersFrom(test::RecordingSinkLog& log, size_t from) {
     return {all.begin() + std::min(from, all.size()), all.end()};
 }
 
+// Plays the loaded clip from the start and answers the seconds until its end was
+// reported; a negative answer when play failed or no end came within 20 s.
+double secondsToEndOfClip(VideoFilePlayer& player) {
+    gEndedCalls = 0;
+    player.setVideoEndedCallback(countEnded);
+    const auto start = std::chrono::steady_clock::now();
+    if (!player.play() || !test::waitUntil([&] { return gEndedCalls > 0; }, 20s)) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 TEST(Playback, TheBuiltInPreviewIsPacedAtTheClipRateOnceLoaded) {
     // No test sink: loading configures the player's own preview sink for the clip.
     const std::string path = clip25(2);
     VideoFilePlayer player;
     ASSERT_TRUE(player.loadVideoFile(path));
-    gEndedCalls = 0;
-    player.setVideoEndedCallback(countEnded);
-
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return gEndedCalls > 0; }, 20s));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = secondsToEndOfClip(player);
+    ASSERT_GE(elapsed, 0.0);
     EXPECT_GT(elapsed, 1.9) << "50 frames at 25 fps take two seconds";
     EXPECT_LT(elapsed, 4.0);
 }
@@ -56,13 +61,8 @@ TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     player.impl().installSink(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     player.impl().sink->initialize();
     ASSERT_TRUE(player.loadVideoFile(path));
-    gEndedCalls = 0;
-    player.setVideoEndedCallback(countEnded);
-
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return gEndedCalls > 0; }, 20s));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = secondsToEndOfClip(player);
+    ASSERT_GE(elapsed, 0.0);
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 2s));
     std::this_thread::sleep_for(50ms);
 
