@@ -6,6 +6,7 @@ include(GoogleTest)
 function(orvelo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_testsupport GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

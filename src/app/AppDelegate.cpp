@@ -3,7 +3,7 @@
 #include "app/AppNotifier.h"
 #include "core/AppTermination.h"
 #include "app/EngineHooks.h"
-#include "app/TerminationGate.h"
+#include "mainwindow/TerminationGate.h"
 #include "log/Log.h"
 
 #include <QDir>
@@ -29,6 +29,7 @@ int AppDelegate::documentOpenCount = 0;
 AppDelegate::AppDelegate(TerminationGate& gate, AppNotifier& notifier, QObject* parent)
     : QObject(parent), gate_(gate), notifier_(notifier) {
     installedDelegate = this;
+    gate_.requestTermination = [] { terminate(); };
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Only this delegate decides when the application ends.
         application->setQuitOnLastWindowClosed(false);
@@ -38,7 +39,10 @@ AppDelegate::AppDelegate(TerminationGate& gate, AppNotifier& notifier, QObject* 
 }
 
 AppDelegate::~AppDelegate() {
-    if (installedDelegate == this) installedDelegate = nullptr;
+    if (installedDelegate == this) {
+        installedDelegate = nullptr;
+        gate_.requestTermination = nullptr;
+    }
 }
 
 void AppDelegate::terminate() {

@@ -6,15 +6,19 @@
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SleepPreventer.h"
-#include "app/TerminationGate.h"
+#include "mainwindow/TerminationGate.h"
 #include "core/UserDefaults.h"
+#include "model/ProjectManager.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "remote/LTCReceiver.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
-#include "settingsui/SettingsNavigation.h"
+#include "settings/SettingsRegistry.h"
+#include "settings/SettingsNavigation.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncSandbox.h"
+
+#include <QStandardPaths>
 
 namespace orvelo {
 
@@ -36,6 +40,16 @@ AppServices AppServices::shared() {
         [] () -> RecentProjectsStore& { return RecentProjectsStore::shared(); },
         SyncSandbox::instance(),
     };
+}
+
+ProjectServices applicationProjectServices() {
+    ProjectServices services;
+    services.registry = &SettingsRegistry::shared();
+    services.settingsSync = &ProjectSettingsSync::shared();
+    services.settings = &AppSettings::shared();
+    services.isPairedBackup = [] { return SyncEngine::shared().isPairedBackup(); };
+    services.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return services;
 }
 
 }  // namespace orvelo

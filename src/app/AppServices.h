@@ -21,6 +21,7 @@ class SyncEngine;
 class TerminationGate;
 class UserDefaults;
 struct EngineHooks;
+struct ProjectServices;
 
 struct AppServices {
     // The application's own services on the standard user defaults.
@@ -44,5 +45,8 @@ struct AppServices {
     // This copy's instance number on this machine; above 1 is preview-only.
     int instance = 1;
 };
+
+// The application's own project services: its settings, registry and sync role.
+ProjectServices applicationProjectServices();
 
 }  // namespace orvelo

@@ -6,8 +6,8 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "core/AppTime.h"
-#include "countdown/MainWindowRescue.h"
-#include "countdown/ScreenProvider.h"
+#include "app/MainWindowRescue.h"
+#include "ui/ScreenProvider.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,7 +5,6 @@
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsRegistry.h"
-#include "sync/SyncEngine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -105,16 +104,6 @@ void copySavedFields(const ProjectClip& clip, PlaylistItem& row) {
 }
 
 }  // namespace
-
-ProjectServices ProjectServices::shared() {
-    ProjectServices services;
-    services.registry = &SettingsRegistry::shared();
-    services.settingsSync = &ProjectSettingsSync::shared();
-    services.settings = &AppSettings::shared();
-    services.isPairedBackup = [] { return SyncEngine::shared().isPairedBackup(); };
-    services.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return services;
-}
 
 const QStringList& ProjectManager::projectExtensions() {
     static const QStringList extensions{QStringLiteral("orvelo"), QStringLiteral("zkproj")};

@@ -32,7 +32,7 @@ struct ProjectSavePanelRequest {
 using ProjectSavePanel =
     std::function<void(const ProjectSavePanelRequest& request, std::function<void(std::optional<QString> path)> done)>;
 
-// The services a project manager works with; shared() gives the application's own.
+// The services a project manager works with; the application wires in its own.
 struct ProjectServices {
     const SettingsRegistry* registry = nullptr;
     ProjectSettingsSync* settingsSync = nullptr;
@@ -40,8 +40,6 @@ struct ProjectServices {
     std::function<bool()> isPairedBackup;
     QString documentsFolder;
     ProjectSavePanel savePanel;
-
-    static ProjectServices shared();
 };
 
 class ProjectManager : public QObject {

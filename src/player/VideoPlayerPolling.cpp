@@ -9,7 +9,7 @@
 #include "player/PollTimer.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
-#include "settingsui/SettingsNavigation.h"
+#include "settings/SettingsNavigation.h"
 
 namespace orvelo {
 namespace {

@@ -1,7 +1,7 @@
 #include "settingsui/SettingsView.h"
 
-#include "app/InterfaceScaling.h"
-#include "app/Theme.h"
+#include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
 #include "settings/AppSettings.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // the tab that another window requested through SettingsNavigation when it is shown and
 // whenever the request changes, then clears the request.
 
-#include "settingsui/SettingsNavigation.h"
+#include "settings/SettingsNavigation.h"
 
 #include <QWidget>
 

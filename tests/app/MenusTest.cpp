@@ -1,9 +1,9 @@
 // The main window and its menus: every item's title, shortcut and what it posts or does.
 #include "app/AppMenus.h"
 #include "app/BrennascopeApp.h"
-#include "app/ContentView.h"
-#include "app/InterfaceScaling.h"
-#include "app/MainWindow.h"
+#include "mainwindow/ContentView.h"
+#include "ui/InterfaceScaling.h"
+#include "mainwindow/MainWindow.h"
 #include "core/UserDefaults.h"
 #include "settingsui/SettingsView.h"
 

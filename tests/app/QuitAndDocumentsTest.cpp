@@ -4,8 +4,8 @@
 #include "core/AppTermination.h"
 #include "app/BrennascopeApp.h"
 #include "app/EngineHooks.h"
-#include "app/MainWindow.h"
-#include "app/TerminationGate.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/TerminationGate.h"
 #include "log/Log.h"
 
 #include "ManualTime.h"

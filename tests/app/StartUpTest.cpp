@@ -2,7 +2,7 @@
 // to the sync link, the engine and the other services.
 #include "app/AppMenus.h"
 #include "app/BrennascopeApp.h"
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "app/UpdateChecker.h"
 #include "core/UserDefaults.h"
 #include "log/Log.h"

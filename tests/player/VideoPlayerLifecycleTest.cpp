@@ -18,7 +18,7 @@
 #include "player/AudioMeterState.h"
 #include "player/PollTimer.h"
 #include "player/VideoPlayer.h"
-#include "settingsui/SettingsNavigation.h"
+#include "settings/SettingsNavigation.h"
 
 namespace orvelo {
 namespace {

@@ -1,7 +1,7 @@
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 
-#include "app/ContentView.h"
-#include "app/TerminationGate.h"
+#include "mainwindow/ContentView.h"
+#include "mainwindow/TerminationGate.h"
 
 #include <QCloseEvent>
 

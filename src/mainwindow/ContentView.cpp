@@ -1,6 +1,6 @@
-#include "app/ContentView.h"
+#include "mainwindow/ContentView.h"
 
-#include "app/InterfaceScaling.h"
+#include "ui/InterfaceScaling.h"
 #include "settings/AppSettings.h"
 
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "app/TerminationGate.h"
+#include "mainwindow/TerminationGate.h"
 
-#include "app/AppDelegate.h"
+#include <QCoreApplication>
 
 namespace orvelo {
 
@@ -10,7 +10,10 @@ TerminationGate& TerminationGate::shared() {
 }
 
 void TerminationGate::closeButtonPressed() {
-    AppDelegate::terminate();
+    if (requestTermination)
+        requestTermination();
+    else
+        QCoreApplication::quit();
 }
 
 }  // namespace orvelo

@@ -1,7 +1,7 @@
-#include "app/EditableNameField.h"
+#include "ui/EditableNameField.h"
 
-#include "app/ClickMonitor.h"
-#include "app/InterfaceScaling.h"
+#include "ui/ClickMonitor.h"
+#include "ui/InterfaceScaling.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

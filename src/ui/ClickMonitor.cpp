@@ -1,4 +1,4 @@
-#include "app/ClickMonitor.h"
+#include "ui/ClickMonitor.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

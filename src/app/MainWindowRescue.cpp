@@ -1,4 +1,4 @@
-#include "countdown/MainWindowRescue.h"
+#include "app/MainWindowRescue.h"
 
 #include "core/StrictInteger.h"
 #include "log/Log.h"

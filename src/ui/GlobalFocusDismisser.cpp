@@ -1,6 +1,6 @@
-#include "app/GlobalFocusDismisser.h"
+#include "ui/GlobalFocusDismisser.h"
 
-#include "app/ClickMonitor.h"
+#include "ui/ClickMonitor.h"
 
 #include <QPointer>
 #include <QTimer>

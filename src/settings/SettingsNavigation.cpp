@@ -1,4 +1,4 @@
-#include "settingsui/SettingsNavigation.h"
+#include "settings/SettingsNavigation.h"
 
 namespace orvelo {
 

@@ -1,6 +1,6 @@
 // Moving the programme output to a display clears the countdown's display choice and
 // moves the main window off that display.
-#include "countdown/MainWindowRescue.h"
+#include "app/MainWindowRescue.h"
 #include "log/Log.h"
 #include "settings/AppSettings.h"
 

@@ -1,6 +1,6 @@
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
-#include "app/InterfaceScaling.h"
+#include "ui/InterfaceScaling.h"
 
 #include <QApplication>
 #include <QPalette>

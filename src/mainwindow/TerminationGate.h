@@ -16,6 +16,9 @@ public:
 
     // Installed by the main window: true lets the application quit.
     std::function<bool()> confirmQuit;
+    // Installed by the application delegate: runs its quit check. Without a delegate
+    // the application just quits.
+    std::function<void()> requestTermination;
 
     // Asks the application to terminate, through the delegate's quit check.
     void closeButtonPressed();

@@ -1,4 +1,4 @@
-#include "app/InterfaceScaling.h"
+#include "ui/InterfaceScaling.h"
 
 #include <QFontDatabase>
 #include <QVariant>

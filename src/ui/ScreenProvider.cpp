@@ -1,4 +1,4 @@
-#include "countdown/ScreenProvider.h"
+#include "ui/ScreenProvider.h"
 
 #include <QGuiApplication>
 #include <QScreen>

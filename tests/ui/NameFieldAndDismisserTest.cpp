@@ -1,7 +1,7 @@
 // The inline rename field and the focus dismisser, driven by real clicks and keys through
 // the window, as the operator's mouse and keyboard reach them.
-#include "app/EditableNameField.h"
-#include "app/GlobalFocusDismisser.h"
+#include "ui/EditableNameField.h"
+#include "ui/GlobalFocusDismisser.h"
 
 #include <QLineEdit>
 #include <QPushButton>

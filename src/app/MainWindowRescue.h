@@ -2,7 +2,7 @@
 
 // Keeps the main window off the display that carries the programme output.
 
-#include "countdown/ScreenProvider.h"
+#include "ui/ScreenProvider.h"
 
 #include <optional>
 

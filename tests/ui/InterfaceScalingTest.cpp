@@ -1,6 +1,6 @@
 // Text and control sizes at the two interface scales, and their re-sizing when a window's
 // scale changes.
-#include "app/InterfaceScaling.h"
+#include "ui/InterfaceScaling.h"
 
 #include <QLabel>
 #include <QPushButton>
