@@ -270,8 +270,9 @@ TEST(AppSettingsLoad, StoredValuesPassTheirRuleOrFallBack) {
         AppSettings settings(fixture.store());
         EXPECT_EQ(c.read(settings), c.expected);
         // The stored value stays as it was until the setting is assigned.
-        if (c.stored.typeId() != QMetaType::Double || !std::isnan(c.stored.toDouble()))
+        if (c.stored.typeId() != QMetaType::Double || !std::isnan(c.stored.toDouble())) {
             EXPECT_EQ(fixture.store().object(c.key), c.stored);
+        }
     }
 }
 

@@ -54,7 +54,9 @@ TEST(AppSettingsMigration, WritesOnlyWhatEachStartingStoreNeeds) {
         QStringList keys;
         for (const auto& arguments : written) keys << arguments.at(0).toString();
         EXPECT_EQ(keys, c.expectedWrites);
-        if (!c.expectedWrites.isEmpty()) EXPECT_EQ(fixture.store().integerValue(marker), 2);
+        if (!c.expectedWrites.isEmpty()) {
+            EXPECT_EQ(fixture.store().integerValue(marker), 2);
+        }
     }
 }
 
