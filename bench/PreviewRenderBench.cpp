@@ -29,10 +29,10 @@ RetainedPixelBuffer rampV210(int32_t width, int32_t height) {
     return picture;
 }
 
-void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize drawable) {
+void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize pixelSize) {
     const RetainedPixelBuffer picture = rampV210(width, height);
     for (auto _ : state) {
-        QImage image = orvelo::renderPreviewImage(*picture, drawable);
+        QImage image = orvelo::renderPreviewImage(*picture, pixelSize);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -88,14 +88,14 @@ void AJAFramePreviewNSView::publishTiming(double observedFPS, double smoothness)
 bool AJAFramePreviewNSView::updateDrawableSize() {
     const double scale = devicePixelRatioF();
     const QSize target(std::max(1, int(std::lround(scale * width()))), std::max(1, int(std::lround(scale * height()))));
-    if (target == surface_.drawableSize()) return false;
-    surface_.setDrawableSize(target);
+    if (target == surface_.pixelSize()) return false;
+    surface_.setPixelSize(target);
     return true;
 }
 
 bool AJAFramePreviewNSView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    // Moved to a screen of another pixel density: redrawn at the new drawable size even
+    // Moved to a screen of another pixel density: redrawn at the new pixel size even
     // when the widget's own size is unchanged.
     if (event->type() == QEvent::ScreenChangeInternal) {
         updateDrawableSize();

@@ -15,6 +15,8 @@
 
 namespace orvelo {
 
+// (The name is the one the rest of the system knows; here it is a plain QWidget whose paint
+// event draws, with QPainter, the image the renderer last presented.)
 class AJAFramePreviewNSView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double observedFPS READ observedFPS NOTIFY observedFPSChanged)
@@ -50,7 +52,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // True when the drawable's pixel size changed.
+    // True when the view's size in device pixels changed.
     bool updateDrawableSize();
     void publishTiming(double observedFPS, double smoothness);
 

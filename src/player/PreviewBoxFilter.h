@@ -1,6 +1,6 @@
 #pragma once
 
-// Fits a picture into the preview's drawable, centred on black, each drawable pixel the
+// Fits a picture into the preview's image, centred on black, each image pixel the
 // average of the source region it covers (at most about 6 × 6 taps per pixel).
 
 #include <QImage>
@@ -25,10 +25,10 @@ struct PreviewParams {
     friend bool operator==(const PreviewParams&, const PreviewParams&) = default;
 };
 
-// The picture rectangle for a source in a drawable; every size must be at least 1.
+// The picture rectangle for a source in a target of dstW × dstH; every size must be at least 1.
 PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH);
 
-// Draws into `target`, an RGB32 image of the drawable's size.
+// Draws into `target`, an RGB32 image of dstW × dstH.
 void drawBoxFiltered(const PixelBuffer& picture, PreviewRowDecoder& rows, const PreviewParams& params,
                      QImage& target);
 

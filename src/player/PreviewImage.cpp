@@ -11,14 +11,13 @@ bool isDirectPreviewFormat(uint32_t pixelFormat) {
     return pixelFormat == kPixelFormatV210 || pixelFormat == kPixelFormatBGRA;
 }
 
-QImage renderPreviewImage(const PixelBuffer& picture, QSize drawableSize) {
+QImage renderPreviewImage(const PixelBuffer& picture, QSize pixelSize) {
     if (!isDirectPreviewFormat(picture.pixelFormat())) return {};
     if (picture.width() < 1 || picture.height() < 1) return {};
-    if (drawableSize.width() < 1 || drawableSize.height() < 1) return {};
+    if (pixelSize.width() < 1 || pixelSize.height() < 1) return {};
 
-    PreviewParams params =
-        fitPreview(picture.width(), picture.height(), drawableSize.width(), drawableSize.height());
-    QImage image(drawableSize, QImage::Format_RGB32);
+    PreviewParams params = fitPreview(picture.width(), picture.height(), pixelSize.width(), pixelSize.height());
+    QImage image(pixelSize, QImage::Format_RGB32);
     if (image.isNull()) return {};
 
     if (picture.pixelFormat() == kPixelFormatV210) {

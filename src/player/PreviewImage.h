@@ -1,7 +1,7 @@
 #pragma once
 
-// The preview's picture: a v210 or BGRA frame fitted into a drawable of the given size,
-// box-filtered, centred on black. A pure function of its inputs.
+// The preview's picture: a v210 or BGRA frame fitted into an image of the given pixel
+// size, box-filtered, centred on black. A pure function of its inputs.
 
 #include <QImage>
 #include <QSize>
@@ -13,8 +13,8 @@ namespace orvelo {
 // True for the formats drawn directly (v210 and BGRA).
 bool isDirectPreviewFormat(uint32_t pixelFormat);
 
-// An RGB32 image of `drawableSize`; a null image when nothing can be drawn (another
-// format, a picture or drawable under one pixel, rows too short for the width).
-QImage renderPreviewImage(const PixelBuffer& picture, QSize drawableSize);
+// An RGB32 image of `pixelSize`; a null image when nothing can be drawn (another format,
+// a picture or size under one pixel, rows too short for the width).
+QImage renderPreviewImage(const PixelBuffer& picture, QSize pixelSize);
 
 }  // namespace orvelo

@@ -9,7 +9,7 @@ namespace orvelo {
 void PreviewMetalRenderer::render(const PixelBuffer& frame, PreviewSurface& surface) {
     const PixelBuffer* source = isDirectPreviewFormat(frame.pixelFormat()) ? &frame : fallback_.convert(frame);
     if (source == nullptr) return;
-    QImage image = renderPreviewImage(*source, surface.drawableSize());
+    QImage image = renderPreviewImage(*source, surface.pixelSize());
     if (image.isNull()) return;
     drawableWaitMax_ = std::max(drawableWaitMax_, surface.present(std::move(image)));
 }

@@ -5,14 +5,14 @@
 
 namespace orvelo {
 
-QSize PreviewSurface::drawableSize() const {
+QSize PreviewSurface::pixelSize() const {
     std::lock_guard guard(mutex_);
-    return drawableSize_;
+    return pixelSize_;
 }
 
-void PreviewSurface::setDrawableSize(QSize size) {
+void PreviewSurface::setPixelSize(QSize size) {
     std::lock_guard guard(mutex_);
-    drawableSize_ = QSize(std::max(1, size.width()), std::max(1, size.height()));
+    pixelSize_ = QSize(std::max(1, size.width()), std::max(1, size.height()));
 }
 
 double PreviewSurface::present(QImage image) {

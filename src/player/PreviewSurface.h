@@ -1,8 +1,8 @@
 #pragma once
 
-// What the preview view shows: the drawable's size in pixels (set by the view on the main
-// thread) and the last presented image (replaced from whichever thread draws). The view
-// paints the presented image; presenting asks it to repaint.
+// What the preview view shows: the view's size in device pixels (set by the view on the
+// main thread) and the last presented image (replaced from whichever thread draws). The
+// view paints the presented image; presenting asks it to repaint.
 
 #include <QImage>
 #include <QSize>
@@ -16,9 +16,9 @@ class PreviewSurface {
 public:
     explicit PreviewSurface(std::function<void()> repaintRequest) : repaintRequest_(std::move(repaintRequest)) {}
 
-    QSize drawableSize() const;
+    QSize pixelSize() const;
     // Kept at least 1 × 1.
-    void setDrawableSize(QSize size);
+    void setPixelSize(QSize size);
 
     // Replaces the shown image; returns the seconds spent waiting for the painter to let go.
     double present(QImage image);
@@ -26,7 +26,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    QSize drawableSize_{1, 1};
+    QSize pixelSize_{1, 1};
     QImage presented_;
     std::function<void()> repaintRequest_;
 };

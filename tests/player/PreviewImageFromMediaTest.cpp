@@ -96,11 +96,11 @@ TEST_F(PreviewImageFromMedia, ReducedSizeMatchesAnAreaAverage) {
 TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
     // The widest kernel the processor offers against the four-lane one that every
     // processor runs, at sizes with and without a partly filled last block.
-    for (const QSize drawable : {QSize(1920, 1080), QSize(800, 450), QSize(333, 187)}) {
-        SCOPED_TRACE(drawable.width());
-        const PreviewParams params = fitPreview(kWidth, kHeight, drawable.width(), drawable.height());
-        QImage widest(drawable, QImage::Format_RGB32);
-        QImage fourLanes(drawable, QImage::Format_RGB32);
+    for (const QSize pixelSize : {QSize(1920, 1080), QSize(800, 450), QSize(333, 187)}) {
+        SCOPED_TRACE(pixelSize.width());
+        const PreviewParams params = fitPreview(kWidth, kHeight, pixelSize.width(), pixelSize.height());
+        QImage widest(pixelSize, QImage::Format_RGB32);
+        QImage fourLanes(pixelSize, QImage::Format_RGB32);
         PreviewV210Rows widestRows(false);
         PreviewV210Rows fourLaneRows(false, false);
         drawBoxFiltered(*picture_, widestRows, params, widest);

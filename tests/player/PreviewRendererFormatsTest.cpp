@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(PreviewRendererFormats, ConvertsOtherFormatsBeforeDrawing) {
-    surface_.setDrawableSize(QSize(64, 36));
+    surface_.setPixelSize(QSize(64, 36));
     renderer_.render(*test::flat2vuy(64, 36, 235, 128, 128), surface_);
     EXPECT_EQ(presents_, 1);
     EXPECT_EQ(centre(), qRgb(255, 255, 255));
@@ -30,7 +30,7 @@ TEST_F(PreviewRendererFormats, ConvertsOtherFormatsBeforeDrawing) {
 }
 
 TEST_F(PreviewRendererFormats, DrawsTenAndSixteenBitRgb) {
-    surface_.setDrawableSize(QSize(64, 36));
+    surface_.setPixelSize(QSize(64, 36));
     RetainedPixelBuffer tenBit = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatL10r, 64, 36));
     RetainedPixelBuffer sixteenBit = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatL64r, 64, 36));
     for (int32_t line = 0; line < 36; ++line) {
