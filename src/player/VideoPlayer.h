@@ -27,6 +27,7 @@
 #include "player/PollDiagnostics.h"
 #include "player/PreviewFrameSource.h"
 #include "settings/SettingsEnums.h"
+#include "web/LiveFrameReceiver.h"
 
 namespace orvelo {
 
@@ -66,13 +67,7 @@ struct DeviceMetrics {
     friend bool operator==(const DeviceMetrics&, const DeviceMetrics&) = default;
 };
 
-struct OutputRaster {
-    int width = 1920;
-    int height = 1080;
-    double fps = 30.0;
-};
-
-class VideoPlayer : public QObject {
+class VideoPlayer : public QObject, public LiveFrameReceiver {
     Q_OBJECT
     Q_PROPERTY(bool isFileLoaded READ isFileLoaded NOTIFY isFileLoadedChanged)
     Q_PROPERTY(bool isAJADeviceReady READ isAJADeviceReady NOTIFY isAJADeviceReadyChanged)
@@ -215,9 +210,9 @@ public:
     void applyTimecodeSettings(const TimecodeOutputSettings& settings);
 
     // ---- Live pages and preview -------------------------------------------------------------
-    OutputRaster synthOutputRaster() const;
-    void dropLiveSynth(const QString& rowKey);
-    bool refreshCuedLiveSynth();
+    OutputRaster synthOutputRaster() const override;
+    void dropLiveSynth(const QString& rowKey) override;
+    bool refreshCuedLiveSynth() override;
     // From the preview's refresh thread: appends up to 8 queued frames, oldest first.
     PreviewDrain drainPreviewFrames(std::vector<RetainedPixelBuffer>& into);
     // The same drain as a source the preview can hold; it drains nothing once this
