@@ -14,7 +14,8 @@ public:
     static constexpr int kChannelCount = 16;
     using Levels = std::array<float, kChannelCount>;
 
-    // Created on first use.
+    // The application's one set, created on first use; only the application's wiring
+    // reaches it here and hands it on.
     static AudioMeterState& shared();
 
     const Levels& levels() const { return levels_; }

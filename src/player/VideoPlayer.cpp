@@ -31,8 +31,7 @@ std::string handleText(orvelo_player* handle) {
 
 }  // namespace
 
-TimecodeOutputSettings TimecodeOutputSettings::fromAppSettings() {
-    const AppSettings& settings = AppSettings::shared();
+TimecodeOutputSettings TimecodeOutputSettings::fromAppSettings(const AppSettings& settings) {
     TimecodeOutputSettings values;
     values.embedSDI = settings.embedSDITimecode.value();
     values.sdiAbsolute = settings.sdiTimecodeAbsoluteMode.value();
@@ -48,8 +47,9 @@ TimecodeOutputSettings TimecodeOutputSettings::fromAppSettings() {
     return values;
 }
 
-VideoPlayer::VideoPlayer(QObject* parent)
-    : QObject(parent), webRenderer_(new WebRenderCoordinator(this)), fileInfo_(unloadedVideoFileInfo()) {
+VideoPlayer::VideoPlayer(VideoPlayerServices services, QObject* parent)
+    : QObject(parent), services_(services), webRenderer_(new WebRenderCoordinator(this)),
+      fileInfo_(unloadedVideoFileInfo()) {
     loadQueue_.setMaxThreadCount(1);
     loadQueue_.setObjectName(QStringLiteral("ORVELO load"));
 
@@ -82,8 +82,8 @@ bool VideoPlayer::pollDiagOn() {
 
 void VideoPlayer::pushInitialEngineSettings() {
     if (playerRef_ == nullptr) return;
-    applyTimecodeSettings(TimecodeOutputSettings::fromAppSettings());
-    player_set_ram_buffer_depth(playerRef_, toEngineInt32(AppSettings::shared().ramBufferFrames.value()));
+    applyTimecodeSettings(TimecodeOutputSettings::fromAppSettings(services_.settings));
+    player_set_ram_buffer_depth(playerRef_, toEngineInt32(services_.settings.ramBufferFrames.value()));
 }
 
 void VideoPlayer::setupVideoEndedCallback() {

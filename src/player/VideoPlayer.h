@@ -26,6 +26,7 @@
 #include "player/PlaybackState.h"
 #include "player/PollDiagnostics.h"
 #include "player/PreviewFrameSource.h"
+#include "player/VideoPlayerServices.h"
 #include "settings/SettingsEnums.h"
 #include "web/LiveFrameReceiver.h"
 
@@ -49,7 +50,7 @@ struct TimecodeOutputSettings {
     double xlrLtcLevelDB = -10;
     bool xlrLtcRelative = false;  // handed unchanged to the XLR absolute-mode setter
 
-    static TimecodeOutputSettings fromAppSettings();
+    static TimecodeOutputSettings fromAppSettings(const AppSettings& settings);
 };
 
 // What the 0.2 s device poll publishes.
@@ -81,7 +82,7 @@ public:
 
     // Main thread. Creates the engine player, registers its reports and starts the three
     // device-side polls.
-    explicit VideoPlayer(QObject* parent = nullptr);
+    explicit VideoPlayer(VideoPlayerServices services, QObject* parent = nullptr);
     ~VideoPlayer() override;
     VideoPlayer(const VideoPlayer&) = delete;
     VideoPlayer& operator=(const VideoPlayer&) = delete;
@@ -268,6 +269,7 @@ private:
         emit(this->*changed)();
     }
 
+    VideoPlayerServices services_;
     orvelo_player* playerRef_ = nullptr;
     WebRenderCoordinator* webRenderer_ = nullptr;
     LiveSynthPushGate liveSynthGate_;

@@ -48,7 +48,7 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
             log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
             if (!AppTermination::flag() && mayAttachOutputDevice() && !player_is_aja_device_ready(handle)) {
                 log::line("LOAD-VIDEO", "output device not ready, reinitializing...");
-                const QByteArray stableID = AppSettings::shared().selectedOutputStableID.value().toUtf8();
+                const QByteArray stableID = services_.settings.selectedOutputStableID.value().toUtf8();
                 const bool attached = player_initialize_output_by_stable_id(handle, stableID.constData());
                 log::line("LOAD-VIDEO", std::string("output device reinitialization: ") + trueFalse(attached));
             }

@@ -13,7 +13,7 @@ namespace orvelo {
 
 bool VideoPlayer::initializeAJADevice(int /*deviceIndex*/) {
     if (playerRef_ == nullptr) return false;
-    const AppSettings& settings = AppSettings::shared();
+    const AppSettings& settings = services_.settings;
     player_set_bmd_output_connector(playerRef_, settings.bmdOutputConnector.value());
     bool attached = false;
     if (SyncSandbox::instance() >= 2) {
@@ -56,7 +56,7 @@ void VideoPlayer::setAudioChannelMuted(int channel, bool muted) {
     mutes[std::size_t(channel)] = muted;
     publish(audioChannelMuted_, mutes, &VideoPlayer::audioChannelMutedChanged);
     // A muted meter drops to 0 at once; an unmuted one waits for the next level poll.
-    if (muted) AudioMeterState::shared().zeroLevel(channel);
+    if (muted) services_.audioMeters.zeroLevel(channel);
 }
 
 void VideoPlayer::toggleAudioChannelMute(int channel) {

@@ -98,7 +98,7 @@ void VideoPlayer::pollAudioLevels() {
     if (playerRef_ == nullptr) return;
     AudioMeterState::Levels levels{};
     player_get_audio_levels(playerRef_, levels.data());
-    AudioMeterState::shared().setLevels(levels);
+    services_.audioMeters.setLevels(levels);
 }
 
 void VideoPlayer::pollDeviceMetrics() {
@@ -120,7 +120,7 @@ void VideoPlayer::pollDeviceMetrics() {
     const bool ltcBNC = player_device_supports_analog_ltc_bnc(playerRef_);
     const bool xlrLTC = player_device_supports_xlr_ltc(playerRef_);
     const bool sdiAudio = player_device_supports_sdi_embedded_audio(playerRef_);
-    const bool keying = player_device_supports_keying(playerRef_, AppSettings::shared().keyFillExternal.value());
+    const bool keying = player_device_supports_keying(playerRef_, services_.settings.keyFillExternal.value());
     const QString deviceName = engineText(player_get_attached_device_name(playerRef_));
 
     DeviceMetrics metrics;
@@ -135,7 +135,7 @@ void VideoPlayer::pollDeviceMetrics() {
     metrics.ramBufferCapacity = ramCapacity;
     publish(deviceMetrics_, metrics, &VideoPlayer::deviceMetricsChanged);
 
-    SettingsNavigation& navigation = SettingsNavigation::shared();
+    SettingsNavigation& navigation = services_.settingsNavigation;
     navigation.setDeviceSupportsLTCBNC(ltcBNC);
     navigation.setDeviceSupportsXLRLTC(xlrLTC);
     navigation.setDeviceSupportsSDIAudio(sdiAudio);

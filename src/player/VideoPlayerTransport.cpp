@@ -47,13 +47,13 @@ bool VideoPlayer::play() {
     }
 
     // A start instant agreed with the peer beats a quantised start; each is used once.
-    if (const std::int64_t syncGate = SyncMirror::shared().takePendingPlayGateNs(); syncGate != 0) {
+    if (const std::int64_t syncGate = services_.syncMirror.takePendingPlayGateNs(); syncGate != 0) {
         if (syncGate == SyncMirror::kHoldGate) {
             player_arm_start_gate_hold(playerRef_);
         } else {
             player_arm_start_gate(playerRef_, syncGate);
         }
-    } else if (AppSettings::shared().quantizedPlayStart.value()) {
+    } else if (services_.settings.quantizedPlayStart.value()) {
         const std::int64_t gate = quantizedWallGateNs(kQuantizedGridMs, kQuantizedMinLeadMs);
         const double aheadMs = double(gate - SyncClock::continuousNanos()) / 1'000'000.0;
         log::line("PLAY", log::format("quantized start armed (+%.0f ms)", aheadMs));
@@ -74,7 +74,7 @@ bool VideoPlayer::play() {
 }
 
 void VideoPlayer::consumePendingSeekGate() {
-    if (const std::int64_t gate = SyncMirror::shared().takePendingSeekGateNs(); gate != 0)
+    if (const std::int64_t gate = services_.syncMirror.takePendingSeekGateNs(); gate != 0)
         player_arm_start_gate_after_seek(playerRef_, gate);
 }
 

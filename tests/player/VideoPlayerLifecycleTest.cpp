@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ManualTime.h"
+#include "PlayerWorld.h"
 #include "VideoPlayerTestSupport.h"
 #include "log/Log.h"
 #include "player/AudioMeterState.h"
@@ -22,6 +23,8 @@
 
 namespace orvelo {
 namespace {
+
+using VideoPlayerLifecycle = test::PlayerWorldTest;
 
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
@@ -37,8 +40,8 @@ bool loadAndWait(VideoPlayer& player, const std::string& path) {
 
 bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
-TEST(VideoPlayerLifecycle, CreationStartsTheDeviceSidePollsAndMakesThePlayerCurrent) {
-    auto player = std::make_unique<VideoPlayer>();
+TEST_F(VideoPlayerLifecycle, CreationStartsTheDeviceSidePollsAndMakesThePlayerCurrent) {
+    auto player = std::make_unique<VideoPlayer>(world.services());
     ASSERT_NE(player->playerRef(), nullptr);
     EXPECT_EQ(VideoPlayer::currentInstance(), player.get());
 
@@ -60,15 +63,15 @@ TEST(VideoPlayerLifecycle, CreationStartsTheDeviceSidePollsAndMakesThePlayerCurr
     EXPECT_EQ(player->fileInfo().frameRate, 25.0);
     EXPECT_EQ(player->playbackState().currentTimecode, "00:00:00:00");
 
-    auto newer = std::make_unique<VideoPlayer>();
+    auto newer = std::make_unique<VideoPlayer>(world.services());
     EXPECT_EQ(VideoPlayer::currentInstance(), newer.get());
     newer.reset();
     // A player that is gone is never the current one.
     EXPECT_EQ(VideoPlayer::currentInstance(), nullptr);
 }
 
-TEST(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceValuesAndTheRamBuffer) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceValuesAndTheRamBuffer) {
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
     // The RAM buffer's depth comes from the engine within a poll or two.
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity > 0; }, 1000));
@@ -77,7 +80,7 @@ TEST(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceVal
     EXPECT_EQ(metrics.deviceSmoothness, 1.0);
     EXPECT_EQ(metrics.deviceFramesWritten, 0);
     EXPECT_EQ(metrics.deviceBufferCapacity, 0);
-    EXPECT_EQ(SettingsNavigation::shared().attachedDeviceName(), "");
+    EXPECT_EQ(world.settingsNavigation.attachedDeviceName(), "");
     EXPECT_FALSE(player.isAJADeviceReady());
     EXPECT_EQ(player.genlockStatusText(), "");
     EXPECT_EQ(player.genlockFramerate(), 0);
@@ -87,8 +90,8 @@ TEST(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceVal
 // engine runs ahead of real time.
 constexpr double kLongClipSeconds = 60;
 
-TEST(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnChangeAndLevelsAtThirty) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnChangeAndLevelsAtThirty) {
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
     ASSERT_NE(poll(player, "updateTimer"), nullptr);
     EXPECT_EQ(poll(player, "updateTimer")->period(), nanoseconds(1'000'000'000 / 60));
@@ -100,7 +103,7 @@ TEST(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnCha
         published.push_back(player.playbackState());
     });
     int levelUpdates = 0;
-    QObject::connect(&AudioMeterState::shared(), &AudioMeterState::levelsChanged, [&] { ++levelUpdates; });
+    QObject::connect(&world.audioMeters, &AudioMeterState::levelsChanged, [&] { ++levelUpdates; });
 
     ASSERT_TRUE(player.play());
     // Count over one second of running playback; starting the threads is not measured.
@@ -120,8 +123,8 @@ TEST(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnCha
     EXPECT_LE(levelUpdates, 31);
 }
 
-TEST(VideoPlayerLifecycle, APausedPlayerPublishesNothing) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLifecycle, APausedPlayerPublishesNothing) {
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
     ASSERT_TRUE(player.play());
     QTest::qWait(50);
@@ -134,8 +137,8 @@ TEST(VideoPlayerLifecycle, APausedPlayerPublishesNothing) {
     EXPECT_TRUE(player.playbackState().isPaused);
 }
 
-TEST(VideoPlayerLifecycle, TheClipEndCallsTheHandlerOnceOnTheMainThread) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLifecycle, TheClipEndCallsTheHandlerOnceOnTheMainThread) {
+    VideoPlayer player(world.services());
     int ends = 0;
     bool endOnMain = false;
     player.setOnVideoEnded([&] {
@@ -151,8 +154,8 @@ TEST(VideoPlayerLifecycle, TheClipEndCallsTheHandlerOnceOnTheMainThread) {
     EXPECT_TRUE(player.hasTriggeredEnd());
 }
 
-TEST(VideoPlayerLifecycle, RepeatedEndReportsCallTheHandlerOncePerPlay) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLifecycle, RepeatedEndReportsCallTheHandlerOncePerPlay) {
+    VideoPlayer player(world.services());
     int ends = 0;
     player.setOnVideoEnded([&] { ++ends; });
     emit player.videoDidEnd();
@@ -163,9 +166,9 @@ TEST(VideoPlayerLifecycle, RepeatedEndReportsCallTheHandlerOncePerPlay) {
     EXPECT_EQ(ends, 2);
 }
 
-TEST(VideoPlayerLifecycle, EachPlayerHearsOnlyTheEndOfItsOwnClip) {
-    VideoPlayer playing;
-    VideoPlayer idle;  // created last: the current instance
+TEST_F(VideoPlayerLifecycle, EachPlayerHearsOnlyTheEndOfItsOwnClip) {
+    VideoPlayer playing(world.services());
+    VideoPlayer idle(world.services());  // created last: the current instance
     int playingEnds = 0;
     int idleEnds = 0;
     playing.setOnVideoEnded([&] { ++playingEnds; });
@@ -179,9 +182,9 @@ TEST(VideoPlayerLifecycle, EachPlayerHearsOnlyTheEndOfItsOwnClip) {
     EXPECT_EQ(idleEnds, 0);
 }
 
-TEST(VideoPlayerLifecycle, TearingDownWhileALoadRunsWaitsForItAndPublishesNothing) {
+TEST_F(VideoPlayerLifecycle, TearingDownWhileALoadRunsWaitsForItAndPublishesNothing) {
     const std::string clip = test::playerTestClip(2);
-    auto player = std::make_unique<VideoPlayer>();
+    auto player = std::make_unique<VideoPlayer>(world.services());
     int published = 0;
     QObject::connect(player.get(), &VideoPlayer::fileInfoChanged, [&] { ++published; });
     ASSERT_TRUE(player->loadVideoFile(QString::fromStdString(clip)));
@@ -190,16 +193,16 @@ TEST(VideoPlayerLifecycle, TearingDownWhileALoadRunsWaitsForItAndPublishesNothin
     EXPECT_EQ(published, 0);
 }
 
-TEST(VideoPlayerLifecycle, AnUnloadRightAfterALoadWinsOverTheLoad) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLifecycle, AnUnloadRightAfterALoadWinsOverTheLoad) {
+    VideoPlayer player(world.services());
     player.loadVideoFile(QString::fromStdString(test::playerTestClip(2)));
     player.unloadFile();
     QTest::qWait(300);
     EXPECT_FALSE(player.isFileLoaded());
 }
 
-TEST(VideoPlayerLifecycle, AStateHandlerMayStopTheStatePollFromInsideItsTick) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLifecycle, AStateHandlerMayStopTheStatePollFromInsideItsTick) {
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
     int unloads = 0;
     QObject::connect(&player, &VideoPlayer::playbackStateChanged, [&] {
@@ -211,8 +214,8 @@ TEST(VideoPlayerLifecycle, AStateHandlerMayStopTheStatePollFromInsideItsTick) {
     EXPECT_FALSE(player.isFileLoaded());
 }
 
-TEST(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingOnceThePlayerIsGone) {
-    auto player = std::make_unique<VideoPlayer>();
+TEST_F(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingOnceThePlayerIsGone) {
+    auto player = std::make_unique<VideoPlayer>(world.services());
     const std::shared_ptr<PreviewFrameSource> source = player->previewFrameSource();
     ASSERT_TRUE(loadAndWait(*player, test::playerTestClip(2)));
     ASSERT_TRUE(player->play());
@@ -232,11 +235,11 @@ TEST(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingOnc
     EXPECT_EQ(drain.paceFps, 0);
 }
 
-TEST(VideoPlayerLifecycle, PollDiagnosticsLogOneLinePer120StatePolls) {
+TEST_F(VideoPlayerLifecycle, PollDiagnosticsLogOneLinePer120StatePolls) {
     setenv("BRENNASCOPE_POLLDIAG", "", 1);  // set, even empty, turns it on
     ASSERT_TRUE(VideoPlayer::pollDiagOn());
     test::ManualTime time;
-    VideoPlayer player;
+    VideoPlayer player(world.services());
     log::Recorder recorder;
     for (int i = 0; i <= 120; ++i) {
         player.updatePlaybackState();

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "ManualTime.h"
+#include "PlayerWorld.h"
 #include "TestMedia.h"
 #include "VideoPlayerTestSupport.h"
 #include "log/Log.h"
@@ -26,6 +26,12 @@
 namespace orvelo {
 namespace {
 
+using VideoPlayerLoad = test::PlayerWorldTest;
+using VideoPlayerPlay = test::PlayerWorldTest;
+using VideoPlayerSeek = test::PlayerWorldTest;
+using VideoPlayerAudio = test::PlayerWorldTest;
+using VideoPlayerOutput = test::PlayerWorldTest;
+
 using std::chrono::milliseconds;
 
 constexpr int kLoadTimeoutMs = 10'000;
@@ -38,9 +44,9 @@ bool loadAndWait(VideoPlayer& player, const std::string& path) {
                            kLoadTimeoutMs);
 }
 
-TEST(VideoPlayerLoad, RunsInTheBackgroundAndPublishesTheClipOnTheMainThread) {
+TEST_F(VideoPlayerLoad, RunsInTheBackgroundAndPublishesTheClipOnTheMainThread) {
     const std::string clip = test::playerTestClip(2);
-    VideoPlayer player;
+    VideoPlayer player(world.services());
     bool publishedOnMain = false;
     QObject::connect(&player, &VideoPlayer::isFileLoadedChanged,
                      [&] { publishedOnMain = QThread::currentThread() == QCoreApplication::instance()->thread(); });
@@ -56,10 +62,10 @@ TEST(VideoPlayerLoad, RunsInTheBackgroundAndPublishesTheClipOnTheMainThread) {
     EXPECT_FALSE(player.isFileInfoFresh(QStringLiteral("/elsewhere/other.mov")));
 }
 
-TEST(VideoPlayerLoad, ASecondLoadIssuedDuringTheFirstWinsAndTheFirstResultIsDropped) {
+TEST_F(VideoPlayerLoad, ASecondLoadIssuedDuringTheFirstWinsAndTheFirstResultIsDropped) {
     const std::string first = test::playerTestClip(3);
     const std::string second = test::playerTestClip(2);
-    VideoPlayer player;
+    VideoPlayer player(world.services());
     std::vector<QString> publishedNames;
     QObject::connect(&player, &VideoPlayer::fileInfoChanged,
                      [&] { publishedNames.push_back(player.fileInfo().filename); });
@@ -76,8 +82,8 @@ TEST(VideoPlayerLoad, ASecondLoadIssuedDuringTheFirstWinsAndTheFirstResultIsDrop
         recorder.contains("[LOAD-VIDEO] Dropping the result of a superseded load: " + fileName(first).toStdString()));
 }
 
-TEST(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
+    VideoPlayer player(world.services());
     const std::string missing = engine::test::scratchFolder() + "/missing clip.mov";
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(missing)));  // accepted all the same
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, kLoadTimeoutMs));
@@ -87,8 +93,8 @@ TEST(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
     EXPECT_EQ(player.findChild<PollTimer*>("updateTimer"), nullptr);
 }
 
-TEST(VideoPlayerLoad, UnloadingReturnsToTheEmptyStateAndStopsTheStatePoll) {
-    VideoPlayer player;
+TEST_F(VideoPlayerLoad, UnloadingReturnsToTheEmptyStateAndStopsTheStatePoll) {
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
     player.setErrorMessage(QStringLiteral("an earlier problem"));
     player.unloadFile();
@@ -100,36 +106,21 @@ TEST(VideoPlayerLoad, UnloadingReturnsToTheEmptyStateAndStopsTheStatePoll) {
     EXPECT_EQ(player.findChild<PollTimer*>("updateTimer"), nullptr);
 }
 
-TEST(VideoPlayerPlay, WithoutAClipRefusesWithAMessage) {
-    VideoPlayer player;
+TEST_F(VideoPlayerPlay, WithoutAClipRefusesWithAMessage) {
+    VideoPlayer player(world.services());
     EXPECT_FALSE(player.play());
     EXPECT_EQ(player.errorMessage(), QStringLiteral("Cannot play: file not loaded"));
 }
 
-// The settings store outlives the test process and is shared with test processes running
-// beside it: a store of this process's own takes the setting when the store is not open
-// yet, and the setting is put back afterwards.
-class QuantizedPlayStartOn {
-public:
-    QuantizedPlayStartOn() {
-        qputenv("HOME", home_.path().toUtf8());
-        AppSettings::shared().quantizedPlayStart.set(true);
-    }
-    ~QuantizedPlayStartOn() { AppSettings::shared().quantizedPlayStart.set(false); }
-
-private:
-    QTemporaryDir home_;
-};
-
-TEST(VideoPlayerPlay, APendingSyncGateBeatsAQuantizedStartAndIsUsedOnce) {
-    QuantizedPlayStartOn quantized;
-    VideoPlayer player;
+TEST_F(VideoPlayerPlay, APendingSyncGateBeatsAQuantizedStartAndIsUsedOnce) {
+    world.settings.quantizedPlayStart.set(true);
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(3)));
     log::Recorder recorder;
 
-    SyncMirror::shared().setPendingPlayGateNs(SyncMirror::kHoldGate);
+    world.syncMirror.setPendingPlayGateNs(SyncMirror::kHoldGate);
     player.play();
-    EXPECT_EQ(SyncMirror::shared().pendingPlayGateNs(), 0);
+    EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
     EXPECT_TRUE(recorder.linesTagged("[PLAY] quantized start armed").empty());
 
     player.pause();
@@ -142,8 +133,8 @@ TEST(VideoPlayerPlay, APendingSyncGateBeatsAQuantizedStartAndIsUsedOnce) {
     EXPECT_LE(aheadMs, 600);
 }
 
-TEST(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
-    VideoPlayer player;
+TEST_F(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
     test::ManualTime time;
     log::Recorder recorder;
@@ -166,37 +157,37 @@ TEST(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
     EXPECT_EQ(player.playbackState().currentFrame, 25);
 }
 
-TEST(VideoPlayerSeek, ARefusedSeekEndsTheSeekAtOnce) {
-    VideoPlayer player;  // no clip: the engine refuses
+TEST_F(VideoPlayerSeek, ARefusedSeekEndsTheSeekAtOnce) {
+    VideoPlayer player(world.services());  // no clip: the engine refuses
     test::ManualTime time;
     EXPECT_FALSE(player.seekToTime(1.0));
     EXPECT_FALSE(player.isInternalSeeking());
     EXPECT_EQ(time.pendingTasks(), 0u);
 }
 
-TEST(VideoPlayerSeek, APendingSeekGateIsUsedOnce) {
-    VideoPlayer player;
+TEST_F(VideoPlayerSeek, APendingSeekGateIsUsedOnce) {
+    VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
-    SyncMirror::shared().setPendingSeekGateNs(123'456'789);
+    world.syncMirror.setPendingSeekGateNs(123'456'789);
     player.seekToFrame(10);
-    EXPECT_EQ(SyncMirror::shared().pendingSeekGateNs(), 0);
+    EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);
 }
 
-TEST(VideoPlayerAudio, MutingZeroesTheMeterAtOnceAndOutOfRangeChannelsAreIgnored) {
-    VideoPlayer player;
+TEST_F(VideoPlayerAudio, MutingZeroesTheMeterAtOnceAndOutOfRangeChannelsAreIgnored) {
+    VideoPlayer player(world.services());
     AudioMeterState::Levels levels;
     levels.fill(0.5f);
-    AudioMeterState::shared().setLevels(levels);
+    world.audioMeters.setLevels(levels);
 
     player.setAudioChannelMuted(3, true);
     EXPECT_TRUE(player.audioChannelMuted()[3]);
-    EXPECT_EQ(AudioMeterState::shared().levels()[3], 0.0f);
-    EXPECT_EQ(AudioMeterState::shared().levels()[4], 0.5f);
+    EXPECT_EQ(world.audioMeters.levels()[3], 0.0f);
+    EXPECT_EQ(world.audioMeters.levels()[4], 0.5f);
 
-    AudioMeterState::shared().setLevels(levels);
+    world.audioMeters.setLevels(levels);
     player.setAudioChannelMuted(3, false);  // unmuting leaves the meter to the next poll
     EXPECT_FALSE(player.audioChannelMuted()[3]);
-    EXPECT_EQ(AudioMeterState::shared().levels()[3], 0.5f);
+    EXPECT_EQ(world.audioMeters.levels()[3], 0.5f);
 
     int changes = 0;
     QObject::connect(&player, &VideoPlayer::audioChannelMutedChanged, [&] { ++changes; });
@@ -209,8 +200,8 @@ TEST(VideoPlayerAudio, MutingZeroesTheMeterAtOnceAndOutOfRangeChannelsAreIgnored
     EXPECT_EQ(changes, 1);
 }
 
-TEST(VideoPlayerOutput, WithoutADeviceTheOutputIsThePreview) {
-    VideoPlayer player;
+TEST_F(VideoPlayerOutput, WithoutADeviceTheOutputIsThePreview) {
+    VideoPlayer player(world.services());
     EXPECT_EQ(player.activeOutputKindString(), "none");
     const OutputRaster raster = player.synthOutputRaster();
     EXPECT_EQ(raster.width, 1920);

@@ -1,0 +1,22 @@
+#pragma once
+
+// What a VideoPlayer works with besides its engine, handed in by whoever makes it: the
+// settings it reads (start-up values, play's start choice, the output device), the
+// mirror's pending start instants, the meters it feeds and the device capabilities it
+// tells Settings about. Each must outlive the player.
+
+namespace orvelo {
+
+class AppSettings;
+class AudioMeterState;
+class SettingsNavigation;
+class SyncMirror;
+
+struct VideoPlayerServices {
+    AppSettings& settings;
+    SyncMirror& syncMirror;
+    AudioMeterState& audioMeters;
+    SettingsNavigation& settingsNavigation;
+};
+
+}  // namespace orvelo
