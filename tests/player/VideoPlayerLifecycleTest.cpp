@@ -71,6 +71,8 @@ TEST_F(VideoPlayerLifecycle, CreationStartsTheDeviceSidePollsAndMakesThePlayerCu
 }
 
 TEST_F(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceValuesAndTheRamBuffer) {
+    // Left by a device attached earlier: the poll must clear it.
+    world.settingsNavigation.setAttachedDeviceName(QStringLiteral("Earlier device"));
     VideoPlayer player(world.services());
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
     // The RAM buffer's depth comes from the engine within a poll or two.
