@@ -1,13 +1,18 @@
 include(GoogleTest)
 
-# orvelo_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; every case becomes its own CTest test. Widget tests run
-# on the offscreen platform so they need no display.
+# orvelo_add_gtest(<name> [PLAIN] SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; every case becomes its own CTest test. Its main starts a
+# QApplication, and widget tests run on the offscreen platform so they need no display.
+# PLAIN links the Qt-free main instead, for tests of code without Qt (the engine).
 function(orvelo_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_testsupport GTest::gmock)
+  if(ARG_PLAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_engine_testmain GTest::gmock)
+  else()
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_testsupport GTest::gmock)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
