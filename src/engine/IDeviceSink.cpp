@@ -2,6 +2,7 @@
 
 namespace orvelo::engine {
 
+bool IDeviceSink::pacesByFrameQueue() const { return false; }
 uint32_t IDeviceSink::samplesPerVideoFrame(uint64_t) const { return 0; }
 void IDeviceSink::setSDITimecodeEmbedEnabled(bool) {}
 bool IDeviceSink::isSDITimecodeEmbedEnabled() const { return false; }
@@ -11,6 +12,7 @@ bool IDeviceSink::supportsAnalogLTCBNC() const { return false; }
 bool IDeviceSink::supportsAnalogBreakoutLTC() const { return false; }
 bool IDeviceSink::supportsSDIEmbeddedAudio() const { return false; }
 void IDeviceSink::setOutputConnector(int64_t) {}
+bool IDeviceSink::offersKeying() const { return false; }
 bool IDeviceSink::supportsKeying(bool) const { return false; }
 void IDeviceSink::setKeying(bool, bool) {}
 bool IDeviceSink::supportsOutputFormat(const VideoFormatSpec&) const { return true; }

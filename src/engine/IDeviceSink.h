@@ -1,8 +1,8 @@
 #pragma once
 
 // The interface of the output devices (AJA, DeckLink, external display). The engine
-// calls these operations only on a sink whose kind() is not the preview's. Operations
-// with a body here are defaults for devices that lack the feature.
+// reaches these operations through asDevice(), which is null for the preview.
+// Operations with a body here are defaults for devices that lack the feature.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,11 @@ namespace orvelo::engine {
 
 class IDeviceSink : public IVideoOutputSink {
 public:
+    IDeviceSink* asDevice() override { return this; }
+    // The emit thread paces by this device's frame queue: it fills the queue ahead,
+    // refills it when it runs low and waits for its slots (AJA, DeckLink). Otherwise
+    // it only waits for waitForNextFrameTime() (the external display).
+    virtual bool pacesByFrameQueue() const;
     // Audio sample frames the device expects with video frame frameIndex; 0 = no cadence.
     virtual uint32_t samplesPerVideoFrame(uint64_t frameIndex) const;
     virtual void setSDITimecodeEmbedEnabled(bool enabled);
@@ -28,6 +33,9 @@ public:
     virtual bool supportsAnalogBreakoutLTC() const;
     virtual bool supportsSDIEmbeddedAudio() const;
     virtual void setOutputConnector(int64_t connector);
+    // The engine plays key and fill through this output (today only a DeckLink does);
+    // supportsKeying() then says which keyers the device has.
+    virtual bool offersKeying() const;
     // external: separate key and fill outputs; otherwise keyed over the device's input.
     virtual bool supportsKeying(bool external) const;
     virtual void setKeying(bool enabled, bool external);

@@ -8,6 +8,7 @@
 
 namespace orvelo::engine {
 
+class IDeviceSink;
 class PixelBuffer;
 
 // Kind numbers, also carried across the C interface as the active output kind.
@@ -40,6 +41,8 @@ public:
     virtual ~IVideoOutputSink() = default;
 
     virtual int kind() const = 0;
+    // The same sink as an output device; null for the preview.
+    virtual IDeviceSink* asDevice() { return nullptr; }
     // Opens the output; false means the attach failed (device sinks say why in lastError()).
     virtual bool initialize() = 0;
     // Releases the output; initialize() may follow again.

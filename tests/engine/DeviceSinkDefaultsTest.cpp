@@ -38,6 +38,9 @@ public:
 TEST(DeviceSinkDefaults, DeviceWithoutTheFeaturesReportsNoneAndAcceptsEverySetting) {
     BareDeviceSink sink;
     IDeviceSink& device = sink;
+    EXPECT_EQ(static_cast<IVideoOutputSink&>(sink).asDevice(), &device);
+    EXPECT_FALSE(device.pacesByFrameQueue()) << "only a device that says so is paced by its queue";
+    EXPECT_FALSE(device.offersKeying());
     EXPECT_FALSE(device.supportsAnalogLTCBNC());
     EXPECT_FALSE(device.supportsAnalogBreakoutLTC());
     EXPECT_FALSE(device.supportsSDIEmbeddedAudio());

@@ -32,6 +32,10 @@ void RecordingSink::setBuffer(int32_t level, int32_t capacity) {
     bufferCapacity_ = capacity;
 }
 
+bool RecordingSink::pacesByFrameQueue() const {
+    return options_.kind == kSinkKindAJA || options_.kind == kSinkKindDeckLink;
+}
+
 bool RecordingSink::initialize() {
     std::lock_guard lock(log_->mutex);
     ++log_->initializeCalls;

@@ -3,7 +3,10 @@
 // A device sink for engine tests: reports the kind, queue level and capacity a test
 // chooses and records every frame it is given (format, raster, the frame number the
 // picture's band carries, audio bytes and the timecode set for it). Waits for the next
-// frame slot return at once unless a test holds them; abortWaits() releases them.
+// frame slot return at once unless a test holds them; abortWaits() releases them. It
+// answers the interface's questions as an output of its kind does: of the preview's
+// kind it is no device, an AJA or a DeckLink paces by its frame queue, and only a
+// DeckLink offers keying.
 
 #include <atomic>
 #include <condition_variable>
@@ -77,6 +80,7 @@ public:
     void setBuffer(int32_t level, int32_t capacity);
 
     int kind() const override { return options_.kind; }
+    IDeviceSink* asDevice() override { return options_.kind == kSinkKindPreview ? nullptr : this; }
     bool initialize() override;
     void shutdown() override;
     bool isReady() const override;
@@ -90,6 +94,8 @@ public:
     std::string lastError() const override { return {}; }
     VideoFormatSpec currentSpec() const override;
     bool isDevicePhysicallyPresent() const override { return options_.present; }
+    bool pacesByFrameQueue() const override;
+    bool offersKeying() const override { return options_.kind == kSinkKindDeckLink; }
     bool supportsKeying(bool) const override { return options_.canKey; }
     void setKeying(bool enabled, bool external) override;
     void setIdleContent(DeviceIdleKind, const std::string&) override {}
