@@ -1,8 +1,11 @@
 #pragma once
 
-// The engine's one time base: CLOCK_BOOTTIME nanoseconds. Start gates, sync deadlines
-// and every pacing interval are measured on it, so that they agree with each other and
-// keep counting across a suspend.
+// The engine's time base: CLOCK_BOOTTIME nanoseconds, the monotonic clock that also
+// counts time spent suspended. Start gates, sync deadlines, the emit thread's pacing
+// decisions and the preview queue's ages are measured on it, so that they agree with
+// each other. The preview sink's software frame grid is the exception: it paces on the
+// steady clock (SteadyClock.h), which a test can move by hand; the run statistics and
+// the waits for a thread to finish use the steady clock too.
 
 #include <cstdint>
 

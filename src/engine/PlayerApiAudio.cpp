@@ -1,6 +1,5 @@
 // The C interface: transitions, programme and monitor audio, the RAM buffer and the
-// timecode outputs. Only the RAM buffer is wired up yet; the other setters keep nothing
-// and their queries answer as a player without a clip.
+// timecode outputs.
 
 #include "engine/PlayerApiSupport.h"
 

@@ -1,6 +1,5 @@
 // The C interface: output attachment, device queries, start gate, output format and
-// idle picture. Attachment, the gate and the idle picture are not wired up yet and
-// answer as a player with only its preview does.
+// idle picture.
 
 #include "engine/PlayerApiSupport.h"
 

@@ -1,6 +1,4 @@
 // The C interface: transport, preview, reverse play, next clip and synthetic clips.
-// Reverse play, the next clip and synthetic clips are not wired up yet: their commands
-// answer false.
 
 #include "engine/CRecordConversion.h"
 #include "engine/PlayerApiSupport.h"

@@ -135,9 +135,12 @@ orvelo_player* player_create(void); /* null when the player cannot be made */
 void player_destroy(orvelo_player* player);
 
 /* ---- Output attachment and device queries ------------------------------------------ */
+// Not built yet: attaches nothing and answers false.
 bool player_initialize_aja_device(orvelo_player* player, int32_t unified_index);        /* false */
+// Not built yet: attaches nothing and answers false.
 bool player_initialize_output_by_stable_id(orvelo_player* player, const char* stable_id); /* false */
 void player_set_bmd_output_connector(orvelo_player* player, int64_t connector);
+// Not built yet: does nothing.
 void player_shutdown_aja_device(orvelo_player* player);
 bool player_is_aja_device_ready(orvelo_player* player);          /* false */
 bool player_is_aja_device_present_live(orvelo_player* player);   /* false */
@@ -161,23 +164,36 @@ bool player_get_device_metrics(orvelo_player* player, double* fps, double* smoot
 void player_set_key_fill(orvelo_player* player, bool enabled, bool external);
 bool player_device_supports_keying(orvelo_player* player, bool external); /* false */
 
-/* ---- Start gate (instants in nanoseconds of the raw monotonic clock) ---------------- */
+/* ---- Start gate (instants in nanoseconds of CLOCK_BOOTTIME, the monotonic clock that
+ * also counts time spent suspended) ------------------------------------------------- */
+// Not built yet: does nothing.
 void player_arm_start_gate(orvelo_player* player, int64_t fire_ns);
+// Not built yet: does nothing.
 void player_arm_start_gate_hold(orvelo_player* player);
+// Not built yet: does nothing.
 void player_arm_start_gate_after_seek(orvelo_player* player, int64_t fire_ns);
+// Not built yet: does nothing.
 void player_cancel_start_gate(orvelo_player* player);
 void player_set_gate_ready_callback(orvelo_player* player, player_callback callback);
 int64_t player_aligned_play_deadline_wall_ns(orvelo_player* player, double lead_ms); /* 0 */
 
 /* ---- Output format, idle picture, cue in black ------------------------------------- */
+// Not built yet: does nothing.
 void player_set_default_output_format(orvelo_player* player, int32_t width, int32_t height, double fps);
+// Not built yet: does nothing.
 void player_set_aja_output_mode(orvelo_player* player, bool fixed);
 /* kind: 0 black, 1 text, 2 image. */
+// Not built yet: does nothing.
 void player_set_idle_content(orvelo_player* player, int32_t kind, const char* text);
+// Not built yet: does nothing.
 void player_set_idle_image_path(orvelo_player* player, const char* path);
+// Not built yet: answers false.
 bool player_engage_idle_output(orvelo_player* player);       /* false */
+// Not built yet: answers false.
 bool player_cue_black_on_loaded_clip(orvelo_player* player); /* false */
+// Not built yet: does nothing.
 void player_set_cue_black_on_next_extract(orvelo_player* player, bool enabled);
+// Not built yet: does nothing.
 void player_clear_cue_black_hold(orvelo_player* player);
 
 /* ---- Clip loading and clip information ---------------------------------------------- */
@@ -216,61 +232,94 @@ orvelo_pixel_buffer* player_get_current_frame(orvelo_player* player); /* null */
 int32_t player_drain_preview_frames(orvelo_player* player, orvelo_pixel_buffer** out, int32_t max,
                                     orvelo_pixel_buffer** current, double* pace_fps);
 void player_set_video_ended_callback(orvelo_player* player, player_callback callback);
+// Not built yet: does nothing.
 void player_start_reverse(orvelo_player* player, int32_t step);
+// Not built yet: does nothing.
 void player_stop_reverse(orvelo_player* player);
+// Not built yet: answers false.
 bool player_is_reversing(orvelo_player* player); /* false */
 
 /* ---- Next clip and looping ----------------------------------------------------------- */
 void player_set_looping(orvelo_player* player, bool looping);
 bool player_is_looping(orvelo_player* player); /* false */
+// Not built yet: answers false.
 bool player_preload_next_video(orvelo_player* player, const char* path, bool loop, int64_t in_frame,
                                int64_t out_frame, bool cue_black); /* false */
+// Not built yet: answers false.
 bool player_preload_next_media(orvelo_player* player, const char* path, const char* linked_audio, bool loop,
                                int64_t in_frame, int64_t out_frame, bool cue_black, double still_duration,
                                double fade_in_seconds, double fade_out_seconds, double gain_db); /* false */
+// Not built yet: answers false.
 bool player_switch_to_next_video(orvelo_player* player); /* false */
+// Not built yet: does nothing.
 void player_update_next_video_loop_setting(orvelo_player* player, bool loop);
+// Not built yet: does nothing.
 void player_clear_next_video_preload(orvelo_player* player);
 
 /* ---- Synthetic and live clips -------------------------------------------------------- */
 /* Writes 1920, 1080, 30.0 (or the engine's values) through the non-null pointers, always. */
+// Not built yet: writes 1920, 1080 and 30.0 whatever the output format.
 void player_get_synth_output_spec(orvelo_player* player, int32_t* width, int32_t* height, double* fps);
+// Not built yet: answers 0.
 int32_t player_push_live_synth_frame(orvelo_player* player, const char* key,
                                      orvelo_pixel_buffer* frame); /* 0, also for a null key or frame */
+// Not built yet: does nothing.
 void player_drop_live_synth(orvelo_player* player, const char* key);
+// Not built yet: answers false.
 bool player_refresh_cued_live_synth(orvelo_player* player); /* false */
 
 /* ---- Transitions and fade to black --------------------------------------------------- */
+// Not built yet: does nothing.
 void player_set_outgoing_transition(orvelo_player* player, int32_t type, double seconds, int32_t direction,
                                     uint32_t colour);
+// Not built yet: does nothing.
 void player_set_ftb(orvelo_player* player, double fade_in_seconds, double fade_out_seconds);
 
 /* ---- Programme audio, RAM buffer, monitor audio -------------------------------------- */
 /* levels: 16 entries; nothing is written through null. */
+// Not built yet: writes nothing.
 void player_get_audio_levels(orvelo_player* player, float* levels);
+// Not built yet: does nothing.
 void player_set_audio_channel_muted(orvelo_player* player, int32_t channel, bool muted);
+// Not built yet: answers false.
 bool player_is_audio_channel_muted(orvelo_player* player, int32_t channel); /* false */
+// Not built yet: does nothing.
 void player_set_clip_gain_db(orvelo_player* player, double db);
 /* map: 16 entries, copied first; may be null. */
+// Not built yet: does nothing.
 void player_set_audio_routing(orvelo_player* player, const int32_t* map, bool device_enabled);
 void player_get_ram_buffer_status(orvelo_player* player, int32_t* level, int32_t* capacity);
 void player_set_ram_buffer_depth(orvelo_player* player, int32_t frames);
+// Not built yet: does nothing.
 void player_set_monitor_audio(orvelo_player* player, bool enabled, const char* device_uid);
 /* lane_count is clamped to 1..16 and that many entries are copied first; map may be null. */
+// Not built yet: does nothing.
 void player_set_monitor_routing(orvelo_player* player, const int32_t* map, int32_t lane_count);
+// Not built yet: does nothing.
 void player_set_monitor_audio_delay_ms(orvelo_player* player, int32_t ms);
 
 /* ---- Timecode outputs ---------------------------------------------------------------- */
+// Not built yet: does nothing.
 void player_set_sdi_timecode_embed_enabled(orvelo_player* player, bool enabled);
+// Not built yet: does nothing.
 void player_set_sdi_timecode_absolute_mode(orvelo_player* player, bool absolute);
+// Not built yet: does nothing.
 void player_set_ltc_output_enabled(orvelo_player* player, bool enabled);
+// Not built yet: does nothing.
 void player_set_ltc_absolute_mode(orvelo_player* player, bool absolute);
+// Not built yet: does nothing.
 void player_set_ltc_channel(orvelo_player* player, int32_t channel);
+// Not built yet: does nothing.
 void player_set_ltc_level_db(orvelo_player* player, double db);
+// Not built yet: does nothing.
 void player_set_analog_ltc_absolute_mode(orvelo_player* player, bool absolute);
+// Not built yet: does nothing.
 void player_set_xlr_ltc_enabled(orvelo_player* player, bool enabled);
+// Not built yet: does nothing.
 void player_set_xlr_ltc_channel(orvelo_player* player, int32_t channel);
+// Not built yet: does nothing.
 void player_set_xlr_ltc_level_db(orvelo_player* player, double db);
+// Not built yet: does nothing.
 void player_set_xlr_ltc_absolute_mode(orvelo_player* player, bool absolute);
 
 /* ---- Timecode helpers (no player) -----------------------------------------------------
