@@ -13,14 +13,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <thread>
 #include <vector>
 
 #include "EmitThreadAllocations.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
-#include "engine/BufferMonitor.h"
 #include "engine/EngineClock.h"
 #include "engine/PlaybackThread.h"
 #include "engine/PreviewSink.h"
@@ -121,7 +119,7 @@ void BM_StartGateAccuracy(benchmark::State& state) {
         return;
     }
     VideoFilePlayer player;
-    player.impl().installSink(std::make_unique<FirstWriteSink>());
+    player.impl().sink().install(std::make_unique<FirstWriteSink>());
     if (!player.loadVideoFile(path)) {
         state.SkipWithError("the clip did not load");
         return;
@@ -132,11 +130,11 @@ void BM_StartGateAccuracy(benchmark::State& state) {
         player.seekToFrame(0);
         gFirstWriteNs = 0;
         gGateReady = false;
-        player.impl().startGateInstantNs = INT64_MAX;
+        player.impl().startGate().armHold();
         player.play();
         waitFor([] { return gGateReady.load(); }, 2s);
         const int64_t fireNs = engineClockNs() + 20'000'000;
-        player.impl().startGateInstantNs = fireNs;
+        player.impl().startGate().armAt(fireNs);
         waitFor([] { return gFirstWriteNs.load() != 0; }, 2s);
         delaysMs.push_back(double(gFirstWriteNs - fireNs) / 1e6);
         player.stop();
@@ -198,7 +196,7 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
             VideoFilePlayer player;
             auto sink = std::make_unique<test::RecordingSink>();
             const auto log = sink->log();
-            player.impl().installSink(std::move(sink));
+            player.impl().sink().install(std::move(sink));
             player.loadVideoFile(path);
             clipFps = player.getFileInfo().frameRate;
             const auto start = std::chrono::steady_clock::now();
@@ -211,14 +209,15 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
         // allocations over three seconds of steady play.
         {
             VideoFilePlayer player;
-            player.impl().installSink(std::make_unique<PacedSink>(clipFps));
+            player.impl().sink().install(std::make_unique<PacedSink>(clipFps));
             player.loadVideoFile(path);
             player.setLooping(true);
             player.play();
             // Past warm-up: the picture pools and the display lag have reached their size.
             std::this_thread::sleep_for(2s);
-            const int64_t fromFrame = BufferMonitor::shared().framesProcessed();
-            watchAllocationsOf(player.impl().emitThread.handle());
+            const BufferMonitor& monitor = player.impl().bufferMonitor();
+            const int64_t fromFrame = monitor.framesProcessed();
+            watchAllocationsOf(player.impl().run().emitThreadHandle());
             for (int sample = 0; sample < 30; ++sample) {
                 int level = 0;
                 player.getRamBufferStatus(level, capacity);
@@ -228,7 +227,7 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
             }
             emitAllocations += watchedAllocations();
             watchAllocationsOf(0);
-            steadyFrames += BufferMonitor::shared().framesProcessed() - fromFrame;
+            steadyFrames += monitor.framesProcessed() - fromFrame;
             player.stop();
         }
     }

@@ -17,11 +17,6 @@ int64_t steadyNowNs() {
 
 }  // namespace
 
-BufferMonitor& BufferMonitor::shared() {
-    static BufferMonitor monitor;
-    return monitor;
-}
-
 void BufferMonitor::runStarted() {
     active_ = true;
     const int64_t now = steadyNowNs();

@@ -1,7 +1,10 @@
 #pragma once
 
-// Process-wide playback statistics behind the "[BUFFER-MONITOR]" lines: frames the
+// One player's playback statistics behind the "[BUFFER-MONITOR]" lines: frames the
 // emit thread finished, end-of-stream underruns and the instantaneous output rate.
+// Run starts come from the caller's thread, the rest from the emit thread.
+//
+// No lock: atomics.
 
 #include <atomic>
 #include <cstdint>
@@ -10,8 +13,6 @@ namespace orvelo::engine {
 
 class BufferMonitor {
 public:
-    static BufferMonitor& shared();
-
     void runStarted();
     void runEnded();
     void onFrameProcessed();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/BufferMonitor.h"
 #include "engine/EmitLoop.h"
 #include "engine/EngineClock.h"
 #include "engine/PlaybackDiagnostics.h"
@@ -36,7 +35,7 @@ const char* pacingLabel(bool boundKind, bool externalSkip, int prefillCredit, bo
 }  // namespace
 
 void EmitLoop::framePath(DecodedFrame& item) {
-    int framesPerWrite = std::max(int(p_.playbackRate), 1);
+    int framesPerWrite = std::max(transport_.rate(), 1);
     if (fixedOutput_ && sourceRate_ > 0 && outputRate_ > 0 && sourceRate_ > kDecimateAbove * outputRate_) {
         decimationAccumulator_ += sourceRate_ / outputRate_ * framesPerWrite;
         framesPerWrite = std::max(int(std::floor(decimationAccumulator_)), 1);
@@ -47,45 +46,30 @@ void EmitLoop::framePath(DecodedFrame& item) {
     consumeSkippedFrames(item, framesPerWrite, audio, audioBytes);
 
     if (item.kind == DecodedFrame::Kind::AfterSeek) {
-        p_.lagPrimed = false;
-        p_.drainDisplayLag();
-        {
-            std::lock_guard lock(p_.previewMutex);
-            p_.currentFramePicture = item.picture;
-        }
-        p_.currentFrame = std::max<int64_t>(item.frameNumber, 0);
-        if (device_ != nullptr) {
-            std::lock_guard lock(p_.sinkMutex);
-            device_->flushPendingFrames();
-        }
+        lag_.unprime();
+        lag_.clear();
+        p_.preview().show(item.picture);
+        transport_.setFrame(std::max<int64_t>(item.frameNumber, 0));
+        sink_.flushPacingDevice(false);
     }
 
     lagDepth_ = measureLagDepth();
     appendToDisplayLag(item.frameNumber, item.picture);
     publish(true);
 
-    {
-        std::lock_guard lock(p_.sinkMutex);
-        if (IDeviceSink* device = p_.deviceSinkLocked()) {
-            const auto& tc = item.sdiTimecode;
-            const auto& ltc = item.analogLtcTimecode;
-            device->setNextFrameTimecode(tc[0], tc[1], tc[2], tc[3], item.sdiDropFrame);
-            device->setNextFrameAnalogLTC(ltc[0], ltc[1], ltc[2], ltc[3], item.analogLtcDropFrame);
-        }
-    }
+    sink_.setNextFrameTimecodes(item);
 
     Pacing decision = Pacing::VSync;
     const bool written = pace(item, audio, audioBytes, decision);
-    if (phase4DiagnosticsEnabled()) writePhase4Line(decision, framesPerWrite, item);
+    if (frameTraceEnabled()) writeFrameTraceLine(decision, framesPerWrite, item);
     if (!written)
         p_.emitFrameWithAudio(item.picture, audio, audioBytes, item.kind == DecodedFrame::Kind::AfterSeek,
                               item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(), item.monitorAudio.size(),
                               item.monitorLanes);
 
     item.picture.reset();
-    const int64_t total = p_.totalFramesSnapshot();
-    if (total >= 1 && p_.currentFrame >= total) p_.currentFrame = total - 1;
-    BufferMonitor::shared().onFrameProcessed();
+    transport_.keepWithin(p_.clipInfo().totalFrames());
+    p_.bufferMonitor().onFrameProcessed();
     if (prefillCredit_ > 0) --prefillCredit_;
     lastEmitSeconds_ = engineClockSeconds();
 }
@@ -93,13 +77,13 @@ void EmitLoop::framePath(DecodedFrame& item) {
 void EmitLoop::consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, const uint8_t*& audio, size_t& audioBytes) {
     // At normal speed every consumed frame's audio is written; fast-forward writes the
     // newest frame's alone.
-    const bool gather = p_.playbackRate < 2 && framesPerWrite > 1;
+    const bool gather = transport_.rate() < 2 && framesPerWrite > 1;
     if (gather) gatheredAudio_.assign(item.audio.begin(), item.audio.end());
     for (int consumed = 1; consumed < framesPerWrite; ++consumed) {
         DecodedFrame::Kind front;
-        if (!p_.frameQueue.peekFrontKind(front) || front != DecodedFrame::Kind::Frame) break;
+        if (!queue_.peekFrontKind(front) || front != DecodedFrame::Kind::Frame) break;
         DecodedFrame next;
-        if (!p_.frameQueue.tryPop(next)) break;
+        if (!queue_.tryPop(next)) break;
         if (gather) gatheredAudio_.insert(gatheredAudio_.end(), next.audio.begin(), next.audio.end());
         item = std::move(next);
     }
@@ -114,8 +98,8 @@ void EmitLoop::consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, cons
 
 bool EmitLoop::pace(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes, Pacing& decision) {
     bool externalSkip = false;
-    if (p_.switchHappened.exchange(false) && device_ != nullptr) {
-        const int32_t levelAtSwitch = p_.deviceLevelAtSwitch.exchange(-1);
+    if (p_.nextClip().takeSwitch() && device_ != nullptr) {
+        const int32_t levelAtSwitch = p_.nextClip().takeDeviceLevelAtSwitch();
         externalSkip = levelAtSwitch < 0 || device_->deviceBufferLevel() < levelAtSwitch;
     }
     const bool deviceReady = device_ != nullptr && device_->isReady();
@@ -126,8 +110,7 @@ bool EmitLoop::pace(const DecodedFrame& item, const uint8_t* audio, size_t audio
     if (boundKind && device_ != nullptr) {
         decision = Pacing::Bound;
         lastEmitSeconds_ = engineClockSeconds();
-        std::lock_guard lock(p_.sinkMutex);
-        device_->resetDropBaseline();
+        sink_.resetPacingDropBaseline();
         return false;
     }
     if (prefillCredit_ > 0 || externalSkip || emergency) {
@@ -168,11 +151,7 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
     const int repeats = std::max(int(std::floor(repeatAccumulator_)), 1);
     repeatAccumulator_ -= repeats;
 
-    RetainedPixelBuffer converted;
-    {
-        std::lock_guard lock(p_.sinkMutex);
-        if (p_.sink) converted = p_.convertForOutputIfNeeded(item.picture);
-    }
+    const RetainedPixelBuffer converted = sink_.convertForOutput(item.picture, p_.media().keyFillActive());
     // Each repeat carries its share of the frame's audio; the first ones one sample
     // frame more when it does not divide evenly.
     const size_t sampleFrames = audioBytes / kSinkAudioBytesPerSampleFrame;
@@ -186,23 +165,14 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
         }
         if (device_->deviceBufferLevel() >= kRepeatWaitLevel) device_->waitForNextFrameTime();
         const size_t sliceBytes = (share + (size_t(i) < remainder ? 1 : 0)) * kSinkAudioBytesPerSampleFrame;
-        {
-            std::lock_guard lock(p_.sinkMutex);
-            if (converted && p_.sink) {
-                const bool silent = p_.reviewMode && p_.playbackRate != 1;
-                const uint8_t* slice = nullptr;
-                if (sliceBytes > 0)
-                    slice = silent || !p_.deviceAudioEnabled ? p_.silenceLocked(p_.silentPlayedAudio, sliceBytes)
-                                                             : audio + offset;
-                p_.sink->writeFrame(converted.get(), slice, slice != nullptr ? sliceBytes : 0);
-                device_->resetDropBaseline();
-            }
-        }
+        // Review mode plays fast-forward silent.
+        sink_.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes,
+                          transport_.silencesAudio(false));
         offset += sliceBytes;
     }
 }
 
-void EmitLoop::writePhase4Line(Pacing decision, int framesConsumed, const DecodedFrame& item) {
+void EmitLoop::writeFrameTraceLine(Pacing decision, int framesConsumed, const DecodedFrame& item) {
     const bool boundKind = item.kind == DecodedFrame::Kind::LoopRestart || item.kind == DecodedFrame::Kind::AfterSeek;
     const char* label = pacingLabel(boundKind, decision == Pacing::ExternalSkip, prefillCredit_,
                                     decision == Pacing::Emergency, decision == Pacing::Upsample);
@@ -215,7 +185,7 @@ void EmitLoop::writePhase4Line(Pacing decision, int framesConsumed, const Decode
                                    now, label, framesConsumed, device_ != nullptr ? device_->deviceBufferLevel() : -1,
                                    device_ != nullptr ? device_->deviceBufferCapacity() : -1,
                                    lastEmitSeconds_ > 0 ? (now - lastEmitSeconds_) * 1000.0 : 0.0, mode, sourceRate_,
-                                   outputRate_, static_cast<long long>(p_.currentFrame.load())));
+                                   outputRate_, static_cast<long long>(transport_.frame())));
 }
 
 }  // namespace orvelo::engine

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/BufferMonitor.h"
 #include "engine/EngineClock.h"
 #include "engine/PlaybackDiagnostics.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -27,15 +26,21 @@ constexpr uint64_t kEveryGeneration = ~uint64_t(0);
 // Room for the audio of a decimated write (a few frames of a low rate), reserved once
 // so that gathering does not allocate per frame.
 constexpr size_t kGatheredAudioReserve = size_t(4) * 2048 * kSinkAudioBytesPerSampleFrame;
+constexpr int kUpsampleLagDepth = 4;
+// Pictures farther than this from the frame on the output are not previewed, and a
+// seek hold ignores frames this far from its target.
+constexpr int64_t kNearbyFrames = 90;
 
 }  // namespace
 
-EmitLoop::EmitLoop(VideoFilePlayer::Impl& impl) : p_(impl), device_(impl.devicePacingSink) {}
+EmitLoop::EmitLoop(VideoFilePlayer::Impl& impl)
+    : p_(impl), transport_(impl.transport()), run_(impl.run()), queue_(impl.frameQueue()), sink_(impl.sink()),
+      lag_(impl.displayLag()), device_(impl.sink().pacing().device) {}
 
 void EmitLoop::run() {
     startRun();
-    while (!p_.stopRequested) {
-        if (p_.paused) {
+    while (!run_.stopRequested()) {
+        if (transport_.paused()) {
             if (!pausedStep()) break;
             std::this_thread::sleep_for(kPausedPoll);
             lastEmitSeconds_ = engineClockSeconds();
@@ -49,11 +54,11 @@ void EmitLoop::run() {
         }
 
         DecodedFrame item;
-        if (!p_.frameQueue.pop(item)) break;
+        if (!queue_.pop(item)) break;
         // Frames decoded before the latest seek are dropped unseen.
-        if (item.kind == DecodedFrame::Kind::Frame && item.generation < p_.seekGeneration) continue;
-        p_.waitForStartGateIfArmed("resume", uint64_t(item.generation));
-        const int64_t holdTarget = p_.seekHoldTarget.exchange(-1);
+        if (item.kind == DecodedFrame::Kind::Frame && item.generation < p_.seeks().generation()) continue;
+        p_.startGate().waitIfArmed("resume", uint64_t(item.generation), run_, transport_);
+        const int64_t holdTarget = p_.seeks().takeHoldTarget();
         if (holdTarget >= 0) {
             holdFrame_ = holdTarget;
             holdCounter_ = 15;
@@ -65,8 +70,8 @@ void EmitLoop::run() {
         }
         if (item.picture) framePath(item);
     }
-    p_.playing = false;
-    BufferMonitor::shared().runEnded();
+    transport_.endRun();
+    p_.bufferMonitor().runEnded();
     log::line("EMIT", "playbackLoop (emit) finished");
 }
 
@@ -77,13 +82,13 @@ int EmitLoop::prefillCreditFor(int cap) const {
 
 void EmitLoop::startRun() {
     log::line("EMIT", "playbackLoop (emit) starting");
-    p_.lagPrimed = false;
-    p_.waitForStartGateIfArmed("cold start", kEveryGeneration);
+    lag_.unprime();
+    p_.startGate().waitIfArmed("cold start", kEveryGeneration, run_, transport_);
     lastEmitSeconds_ = engineClockSeconds();
-    sourceRate_ = p_.fileInfoSnapshot().frameRate;
-    outputRate_ = p_.runOutputRate;
-    fixedOutput_ = p_.runFixedOutput;
-    const bool switched = p_.switchHappened;
+    sourceRate_ = p_.clipInfo().snapshot().frameRate;
+    outputRate_ = sink_.pacing().outputRate;
+    fixedOutput_ = sink_.pacing().fixedOutput;
+    const bool switched = p_.nextClip().switchHappened();
     upsample_ = fixedOutput_ && sourceRate_ > 0 && outputRate_ > 0 && sourceRate_ < kUpsampleBelow * outputRate_;
     paceDiagnostics_ = paceDiagnosticsEnabled();
     // Writes that fill the device's queue up front need no slot wait.
@@ -95,40 +100,28 @@ bool EmitLoop::pausedStep() {
     if (!pausedEntered_) {
         pausedEntered_ = true;
         log::line("SYNC-DIAG", log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
-                                          static_cast<long long>(p_.currentFrame.load())));
-        p_.lagPrimed = false;
+                                          static_cast<long long>(transport_.frame())));
+        lag_.unprime();
         if (device_ != nullptr) {
-            std::lock_guard lock(p_.sinkMutex);
-            device_->flushPendingFrames();
-            if (p_.reviewMode) device_->resetAudioOutput();
-            p_.flushedOnPause = true;
+            sink_.flushPacingDevice(transport_.reviewMode());
+            transport_.noteOutputFlushedOnPause();
         }
     }
 
     // Ordinary frames stay queued while paused; a loop restart or a seek's landing
     // frame shows at once.
     DecodedFrame::Kind front;
-    if (!p_.frameQueue.peekFrontKind(front) || front == DecodedFrame::Kind::Frame) return true;
+    if (!queue_.peekFrontKind(front) || front == DecodedFrame::Kind::Frame) return true;
     DecodedFrame item;
-    if (!p_.frameQueue.tryPop(item)) return true;
+    if (!queue_.tryPop(item)) return true;
     if (item.isEndMarker()) {
-        BufferMonitor::shared().countUnderrun("VIDEO_STREAM");
+        p_.bufferMonitor().countUnderrun("VIDEO_STREAM");
         return false;
     }
     if (!item.picture) return true;
-    p_.currentFrame = item.frameNumber;
-    {
-        std::lock_guard lock(p_.previewMutex);
-        p_.currentFramePicture = item.picture;
-    }
-    if (device_ != nullptr) {
-        std::lock_guard lock(p_.sinkMutex);
-        const auto& tc = item.sdiTimecode;
-        const auto& ltc = item.analogLtcTimecode;
-        device_->setNextFrameTimecode(tc[0], tc[1], tc[2], tc[3], item.sdiDropFrame);
-        device_->setNextFrameAnalogLTC(ltc[0], ltc[1], ltc[2], ltc[3], item.analogLtcDropFrame);
-        device_->resetDropBaseline();
-    }
+    transport_.setFrame(item.frameNumber);
+    p_.preview().show(item.picture);
+    sink_.cuePacingDevice(item);
     p_.emitFrameWithAudio(item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size(), true,
                           item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(), item.monitorAudio.size(),
                           item.monitorLanes);
@@ -136,17 +129,14 @@ bool EmitLoop::pausedStep() {
 }
 
 void EmitLoop::resumeStep() {
-    {
-        std::lock_guard lock(p_.sinkMutex);
-        if (IDeviceSink* device = p_.deviceSinkLocked()) device->resetDropBaseline();
-    }
+    sink_.resetDropBaseline();
     // The device's queue was flushed at the pause: the decoder restarts at the frame on
     // the output instead of continuing from where it got ahead.
-    if (p_.flushedOnPause.exchange(false) && !p_.seekPending &&
-        std::abs(p_.decoderPosition - p_.currentFrame) > kResumeDriftFrames) {
-        p_.pendingSeekTime = double(p_.currentFrame) / std::max(sourceRate_, 1.0);
-        p_.seekPending = true;
-        p_.frameQueue.drain();
+    SeekHandoff& seeks = p_.seeks();
+    if (transport_.takeOutputFlushedOnPause() && !seeks.pending() &&
+        std::abs(run_.decoderPosition() - transport_.frame()) > kResumeDriftFrames) {
+        seeks.request(double(transport_.frame()) / std::max(sourceRate_, 1.0));
+        queue_.drain();
     }
     prefillCredit_ = prefillCreditFor(kResumePrefillCap);
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(1'000'000 / std::max(sourceRate_, 1.0))));
@@ -157,39 +147,82 @@ void EmitLoop::writePaceDiagnostics() {
     const double now = engineClockSeconds();
     if (now - lastPaceDiagnosticsSeconds_ < kPaceDiagnosticsInterval) return;
     lastPaceDiagnosticsSeconds_ = now;
-    const int queued = p_.frameQueue.size();
-    const int capacity = p_.frameQueue.capacity();
+    const int queued = queue_.size();
+    const int capacity = queue_.capacity();
     log::line("PACE-DIAG", log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
                                       device_ != nullptr ? device_->deviceBufferLevel() : -1,
                                       device_ != nullptr ? device_->observedFPS() : 0.0,
-                                      static_cast<long long>(p_.currentFrame.load())));
+                                      static_cast<long long>(transport_.frame())));
 }
 
 void EmitLoop::endOfClip(const DecodedFrame& marker) {
     if (marker.kind == DecodedFrame::Kind::EndOfClip) {
         // The frames still in the device reach the output first.
-        while (!p_.stopRequested && p_.displayLag.size() >= 2) {
+        while (!run_.stopRequested() && lag_.size() >= 2) {
             waitForFrameSlot();
             publishOldestAfterEnd();
         }
         // The last frame stays up for its interval.
-        if (!p_.stopRequested) waitForFrameSlot();
+        if (!run_.stopRequested()) waitForFrameSlot();
     }
-    const VideoFileInfo info = p_.fileInfoSnapshot();
-    if (info.totalFrames >= 1) {
-        const int64_t trimOut = p_.trimOut;
-        const int64_t end = trimOut >= 1 ? std::min(info.totalFrames, trimOut) : info.totalFrames;
-        p_.currentFrame = end - 1;
-    }
-    if (VideoFilePlayer::Callback ended = p_.videoEndedCallback) ended();
-    BufferMonitor::shared().countUnderrun("VIDEO_STREAM");
+    transport_.parkAtClipEnd(p_.clipInfo().snapshot().totalFrames);
+    transport_.reportEnded();
+    p_.bufferMonitor().countUnderrun("VIDEO_STREAM");
 }
 
 void EmitLoop::waitForFrameSlot() {
     if (device_ != nullptr)
         device_->waitForNextFrameTime();
-    else if (p_.fallbackPacingSink != nullptr)
-        p_.fallbackPacingSink->waitForNextFrameTime();
+    else if (IVideoOutputSink* fallback = sink_.pacing().fallback)
+        fallback->waitForNextFrameTime();
+}
+
+// --- The display lag --------------------------------------------------------------
+// The oldest written frame still queued in the output is the one actually on it: it is
+// what the engine publishes as the current frame and hands to the preview.
+
+int EmitLoop::measureLagDepth() const {
+    if (upsample_) return kUpsampleLagDepth;
+    if (device_ != nullptr) return std::max(int(device_->deviceBufferLevel()), 1);
+    return 1;
+}
+
+void EmitLoop::appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture) { lag_.append(frame, picture); }
+
+void EmitLoop::publish(bool newFrame) {
+    DisplayLag::CaughtUp caughtUp;
+    lag_.trimTo(size_t(lagDepth_), caughtUp);
+    if (lag_.empty()) return;
+
+    const DisplayLagEntry& onOutput = lag_.oldest();
+    const int64_t frame = std::max<int64_t>(onOutput.frame, 0);
+    bool publishable = true;
+    if (holdCounter_ != 0) {
+        // After a frame seek, frames still queued from before it must not make the
+        // published frame jump back.
+        publishable = holdFrame_ < 0 || std::llabs(frame - holdFrame_) <= kNearbyFrames;
+        if (newFrame) {
+            if (--holdCounter_ == 0)
+                holdFrame_ = -1;
+            else if (publishable)
+                holdFrame_ = frame;
+        }
+    }
+    if (!publishable) return;
+
+    transport_.setFrame(frame);
+    for (int i = 0; i < caughtUp.count; ++i)
+        if (std::llabs(caughtUp.frames[i] - frame) > kNearbyFrames) caughtUp.pictures[i].reset();
+    p_.preview().publish(std::span(caughtUp.pictures, size_t(caughtUp.count)), onOutput.picture,
+                         lag_.claimForPreview(onOutput));
+    lag_.prime();
+}
+
+void EmitLoop::publishOldestAfterEnd() {
+    lag_.dropOldest();
+    const DisplayLagEntry& onOutput = lag_.oldest();
+    transport_.setFrame(std::max<int64_t>(onOutput.frame, 0));
+    p_.preview().publish({}, onOutput.picture, lag_.claimForPreview(onOutput));
 }
 
 }  // namespace orvelo::engine

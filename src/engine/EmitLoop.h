@@ -13,7 +13,12 @@
 
 namespace orvelo::engine {
 
+class DecodedFrameQueue;
+class DisplayLag;
 class IDeviceSink;
+class PlaybackRun;
+class SinkSlot;
+class TransportState;
 
 class EmitLoop {
 public:
@@ -37,7 +42,7 @@ private:
     // True when the frame has already been written (upsampled repeats).
     bool pace(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes, Pacing& decision);
     void writeRepeats(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes);
-    void writePhase4Line(Pacing decision, int framesConsumed, const DecodedFrame& item);
+    void writeFrameTraceLine(Pacing decision, int framesConsumed, const DecodedFrame& item);
 
     void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);
     void publish(bool newFrame);
@@ -47,6 +52,12 @@ private:
     int prefillCreditFor(int cap) const;
 
     VideoFilePlayer::Impl& p_;
+    TransportState& transport_;
+    PlaybackRun& run_;
+    DecodedFrameQueue& queue_;
+    SinkSlot& sink_;
+    DisplayLag& lag_;
+    // The run's pacing device; null when the run paces by the fallback sink's slots.
     IDeviceSink* const device_;
     double sourceRate_ = 0;
     double outputRate_ = 0;

@@ -352,8 +352,12 @@ void extractLoadedFileInfo(VideoFileInfo& info, const std::string& path, const M
             info.startFrame = readMovTimecodeStartFrame(source->path());
         }
     }
+    info.filename = fileNameOfPath(path);
+}
+
+std::string fileNameOfPath(const std::string& path) {
     const auto cut = path.find_last_of("/\\");
-    info.filename = cut == std::string::npos ? path : path.substr(cut + 1);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace orvelo::engine

@@ -39,6 +39,9 @@ std::optional<AudioFileProbe> probeAudioFile(const std::string& path);
 // 0 without a track; otherwise the track's channels clamped to 1..16, 2 when unknown.
 int32_t detectSourceChannelCount(const AVStream* audioTrack);
 
+// The path's last component, after its last slash or backslash: the file's name.
+std::string fileNameOfPath(const std::string& path);
+
 // The text after the last "." of the whole path, lower-cased; empty without one.
 std::string lowercaseExt(const std::string& path);
 bool isAudioFilePath(const std::string& path);

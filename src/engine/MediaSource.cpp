@@ -4,21 +4,40 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdarg>
 #include <mutex>
 #include <thread>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
-
-#include "engine/FfmpegLog.h"
 
 namespace orvelo::engine {
 
 namespace {
 
 constexpr uint32_t kTimecodeTag = MKTAG('t', 'm', 'c', 'd');
+
+// FFmpeg's own messages join the engine's log as "[FFMPEG]" lines; only errors are kept,
+// since its informational chatter (probe scores, stream notes) means nothing to an
+// operator.
+void forwardFfmpegLog(void* object, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR) return;
+    char text[1024];
+    int printPrefix = 1;
+    av_log_format_line2(object, level, format, arguments, text, sizeof text, &printPrefix);
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    if (!message.empty()) log::line("FFMPEG", message);
+}
+
+// Installs the route once per process, before the first file is opened.
+void routeFfmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(forwardFfmpegLog); });
+}
 
 std::string lastComponent(const std::string& path) {
     const auto slash = path.find_last_of('/');

@@ -3,6 +3,7 @@
 // An opened media file (the engine's "asset"): the demuxer context with its streams
 // probed. Opening is bounded in time so that dead media (a stalled network share,
 // a pipe nobody writes) fails with a clear message instead of freezing the caller.
+// From the first open on, FFmpeg's own error messages join the log as "[FFMPEG]" lines.
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,6 @@
-// The C interface: clip loading and clip information.
+// The C interface: creating and destroying a player, clip loading and clip information.
+
+#include <new>
 
 #include "engine/CRecordConversion.h"
 #include "engine/MediaProbe.h"
@@ -7,6 +9,16 @@
 using namespace orvelo::engine;
 
 extern "C" {
+
+orvelo_player* player_create(void) {
+    try {
+        return handleFor(new VideoFilePlayer());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void player_destroy(orvelo_player* player) { delete playerFrom(player); }
 
 // A missing path loads nothing; a missing linked audio means none.
 bool player_load_video_file(orvelo_player* handle, const char* path) {

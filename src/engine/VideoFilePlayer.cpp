@@ -1,7 +1,10 @@
+// The public player: construction and teardown, the reports, and the state the
+// application polls (clip, transport, preview queue, RAM buffer).
+
 #include "engine/VideoFilePlayer.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -10,60 +13,87 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr auto kLivePushPoll = std::chrono::milliseconds(1);
-// After this long a teardown that is still waiting says so; it keeps waiting, since a
-// push still inside would otherwise touch freed state.
-constexpr auto kLivePushPatience = std::chrono::seconds(2);
+// Whole-rate counting, never drop-frame: the transport display, not a device timecode.
+std::string transportTimecode(int64_t frame, double rate) {
+    const int32_t perSecond = std::max<int32_t>(int32_t(std::lround(std::isfinite(rate) ? rate : 0)), 1);
+    const auto counted = int32_t(frame);
+    return log::format("%02d:%02d:%02d:%02d", counted / (perSecond * 3600), (counted / (perSecond * 60)) % 60,
+                      (counted / perSecond) % 60, counted % perSecond);
+}
 
 }  // namespace
 
 VideoFilePlayer::VideoFilePlayer() : impl_(std::make_unique<Impl>()) {}
 
 VideoFilePlayer::~VideoFilePlayer() {
-    impl_->destroying = true;
-    waitForLivePushes();
+    impl_->lifetime().beginTeardown();
+    impl_->lifetime().waitForLivePushes();
     impl_.reset();
-}
-
-void VideoFilePlayer::waitForLivePushes() const {
-    const auto start = std::chrono::steady_clock::now();
-    bool reported = false;
-    while (impl_->livePushesInFlight.load() > 0) {
-        if (!reported && std::chrono::steady_clock::now() - start >= kLivePushPatience) {
-            log::line("PLAYBACK", log::format("teardown still waiting for %d live frame push(es) to finish",
-                                             impl_->livePushesInFlight.load()));
-            reported = true;
-        }
-        std::this_thread::sleep_for(kLivePushPoll);
-    }
 }
 
 void VideoFilePlayer::setVideoEndedCallback(Callback callback) {
     log::line("CALLBACK-SETUP", log::format("Setting video ended callback to: %p", reinterpret_cast<void*>(callback)));
-    impl_->videoEndedCallback = callback;
+    impl_->transport().setEndedCallback(callback);
 }
 
-void VideoFilePlayer::setGateReadyCallback(Callback callback) { impl_->gateReadyCallback = callback; }
+void VideoFilePlayer::setGateReadyCallback(Callback callback) { impl_->startGate().setReadyCallback(callback); }
 
-bool VideoFilePlayer::syncCurrentFileInfo() const { return impl_->fileLoaded; }
+bool VideoFilePlayer::syncCurrentFileInfo() const { return impl_->media().loaded(); }
 
-VideoFileInfo VideoFilePlayer::getFileInfo() const { return impl_->fileInfoSnapshot(); }
+VideoFileInfo VideoFilePlayer::getFileInfo() const { return impl_->clipInfo().snapshot(); }
 
-std::string VideoFilePlayer::getCurrentFilePath() const { return impl_->currentFilePathSnapshot(); }
+std::string VideoFilePlayer::getCurrentFilePath() const { return impl_->clipInfo().path(); }
 
-bool VideoFilePlayer::isPlaying() const { return impl_->playing; }
+PlaybackState VideoFilePlayer::getPlaybackState() const {
+    PlaybackState state;
+    state.isPlaying = impl_->transport().playing();
+    state.isPaused = impl_->transport().paused();
+    state.currentFrame = impl_->transport().frame();
+    const VideoFileInfo info = impl_->clipInfo().snapshot();
+    const double rate = info.frameRate;
+    if (rate > 0) {
+        state.currentTime = double(state.currentFrame) / rate;
+        const auto verified = int64_t(std::llround(rate * state.currentTime));
+        if (verified != state.currentFrame)
+            log::line("PLAYBACK-STATE",
+                      log::format("PRECISION WARNING: Frame %lld -> Time %.12f -> Verify Frame %lld (diff: %lld)",
+                                 static_cast<long long>(state.currentFrame), state.currentTime,
+                                 static_cast<long long>(verified),
+                                 static_cast<long long>(verified - state.currentFrame)));
+    } else {
+        log::line("PLAYBACK-STATE", log::format("WARNING: Invalid frame rate %.6f, using time 0.0", rate));
+    }
+    state.remainingTime = info.duration - state.currentTime;
+    state.timecode = transportTimecode(state.currentFrame, rate);
+    return state;
+}
 
-bool VideoFilePlayer::isPaused() const { return impl_->paused; }
+bool VideoFilePlayer::isPlaying() const { return impl_->transport().playing(); }
 
-int64_t VideoFilePlayer::getCurrentFrameNumber() const { return impl_->currentFrame; }
+bool VideoFilePlayer::isPaused() const { return impl_->transport().paused(); }
 
-int VideoFilePlayer::playbackRate() const { return impl_->playbackRate; }
+int64_t VideoFilePlayer::getCurrentFrameNumber() const { return impl_->transport().frame(); }
 
-bool VideoFilePlayer::isLooping() const { return impl_->looping; }
+int VideoFilePlayer::playbackRate() const { return impl_->transport().rate(); }
 
-RetainedPixelBuffer VideoFilePlayer::getCurrentFrameAsPixelBuffer() const {
-    std::lock_guard lock(impl_->previewMutex);
-    return impl_->currentFramePicture;
+bool VideoFilePlayer::isLooping() const { return impl_->transport().looping(); }
+
+RetainedPixelBuffer VideoFilePlayer::getCurrentFrameAsPixelBuffer() const { return impl_->preview().current(); }
+
+int VideoFilePlayer::drainPreviewFrames(PixelBuffer** out, int max, PixelBuffer** current, double* paceFps) {
+    const int moved = impl_->preview().drain(out, max, current);
+    if (paceFps != nullptr) *paceFps = impl_->sink().configuredRate();
+    return moved;
+}
+
+void VideoFilePlayer::getRamBufferStatus(int& level, int& capacity) const {
+    level = impl_->frameQueue().size();
+    capacity = impl_->frameQueue().capacity();
+}
+
+void VideoFilePlayer::setRamBufferDepth(int depth) {
+    const int kept = impl_->run().setBufferDepth(depth);
+    impl_->frameQueue().setCapacity(impl_->queueCapacityFor(kept));
 }
 
 }  // namespace orvelo::engine

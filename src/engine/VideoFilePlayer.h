@@ -1,7 +1,7 @@
 #pragma once
 
 // The engine's one playback object. The application holds one per main window through
-// the C interface; everything it knows lives in its private state, Impl.
+// the C interface; everything it knows lives in the parts of its private state, Impl.
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,7 @@ namespace orvelo::engine {
 
 class VideoFilePlayer {
 public:
-    struct Impl;
+    class Impl;
     using Callback = void (*)();
 
     // The attached device's running statistics, each from the sink operation of that name.
@@ -35,7 +35,7 @@ public:
     VideoFilePlayer(const VideoFilePlayer&) = delete;
     VideoFilePlayer& operator=(const VideoFilePlayer&) = delete;
 
-    // The engine's own parts (and its white-box tests) work on the state directly.
+    // The engine's own classes (and its white-box tests) reach the parts through it.
     Impl& impl() { return *impl_; }
 
     // Called on an engine thread when a clip has played out; null switches it off.
@@ -66,7 +66,7 @@ public:
     // False, leaving the record alone, without a device.
     bool getDeviceMetrics(DeviceMetrics& metrics) const;
     void setKeyFill(bool enabled, bool external);
-    // Only a DeckLink can key.
+    // Only an output that offers keying (today a DeckLink) can key.
     bool deviceSupportsKeying(bool external) const;
 
     // Loading. Each load consumes the pending linked audio and still duration.
@@ -120,8 +120,6 @@ public:
     RetainedPixelBuffer getCurrentFrameAsPixelBuffer() const;
 
 private:
-    void waitForLivePushes() const;
-
     std::unique_ptr<Impl> impl_;
 };
 

@@ -25,29 +25,29 @@ using Kind = DecodedFrame::Kind;
 
 class MovieDecoderRun {
 public:
-    explicit MovieDecoderRun(VideoFilePlayer::Impl& impl) : p_(impl) {}
+    explicit MovieDecoderRun(VideoFilePlayer::Impl& impl)
+        : p_(impl), run_(impl.run()), media_(impl.media()), seeks_(impl.seeks()), transport_(impl.transport()),
+          queue_(impl.frameQueue()) {}
     void run();
 
 private:
     enum class Next { Decode, Finish };
 
-    struct Read {
-        std::optional<ReadSample> sample;
-        ClipReader::Status status = ClipReader::Status::Unknown;
-        bool readerValid = false;
-    };
-
     void serveSeekRequest();
-    Read readSample();
     Next handlePicture(RetainedPixelBuffer picture);
     Next handleEndOfReader(ClipReader::Status status);
     Next endClip(bool cleanEnd);
     // Rebuilds the reader at `frame`; the next frame then carries `kind`.
     bool restartAt(int64_t frame, bool skipExactOpen, Kind kind);
     bool pushEndMarker();
-    int64_t totalFrames() const { return p_.totalFramesSnapshot(); }
+    int64_t totalFrames() const { return p_.clipInfo().totalFrames(); }
 
     VideoFilePlayer::Impl& p_;
+    PlaybackRun& run_;
+    ClipMedia& media_;
+    SeekHandoff& seeks_;
+    TransportState& transport_;
+    DecodedFrameQueue& queue_;
     Kind nextKind_ = Kind::Frame;
     bool pastCountedEndLogged_ = false;
     int failedRecoveries_ = 0;
@@ -55,25 +55,25 @@ private:
 };
 
 void MovieDecoderRun::run() {
-    log::line("DECODER", log::format("decoderLoop starting (cursor=%lld)", static_cast<long long>(p_.decoderPosition.load())));
-    p_.decoderRunning = true;
-    p_.audioCadence.setRate(p_.fileInfoSnapshot().frameRate);
+    log::line("DECODER", log::format("decoderLoop starting (cursor=%lld)", static_cast<long long>(run_.decoderPosition())));
+    run_.setDecoderRunning(true);
+    p_.slotBuilder().startRun(p_.clipInfo().snapshot().frameRate);
 
     Next next = Next::Decode;
     while (next == Next::Decode) {
-        if (p_.decoderStopRequested) break;
-        if (p_.seekPending) serveSeekRequest();
-        if (p_.paused && nextKind_ == Kind::Frame) {
+        if (run_.decoderStopRequested()) break;
+        if (seeks_.pending()) serveSeekRequest();
+        if (transport_.paused() && nextKind_ == Kind::Frame) {
             std::this_thread::sleep_for(kPausedPoll);
             continue;
         }
-        Read read = readSample();
+        ClipMedia::DecoderRead read = media_.readForDecoder();
         if (!read.readerValid) {
             log::line("DECODER", "reader invalid, exiting");
             break;
         }
         if (!read.sample) {
-            if (p_.decoderStopRequested) break;
+            if (run_.decoderStopRequested()) break;
             next = handleEndOfReader(read.status);
             continue;
         }
@@ -83,72 +83,52 @@ void MovieDecoderRun::run() {
         if (read.sample->picture) next = handlePicture(std::move(read.sample->picture));
     }
 
-    {
-        std::lock_guard lock(p_.mediaMutex);
-        p_.carriedSample.reset();
-    }
-    p_.decoderRunning = false;
+    media_.dropCarriedSample();
+    run_.setDecoderRunning(false);
     log::line("DECODER", "decoderLoop finished");
 }
 
 void MovieDecoderRun::serveSeekRequest() {
     // Taken, not just read: a newer request that arrives while the reader is rebuilt
     // stays pending for the next turn instead of being erased.
-    const double target = p_.pendingSeekTime.exchange(-1.0);
+    const double target = seeks_.takeTarget();
     if (target >= 0) {
-        p_.frameQueue.drain();
-        const double fps = p_.fileInfoSnapshot().frameRate;
+        queue_.drain();
+        const double fps = p_.clipInfo().snapshot().frameRate;
         const int64_t frame = fps > 0 ? std::llround(target * fps) : 0;
         if (restartAt(frame, false, Kind::AfterSeek)) {
-            p_.currentFrame = p_.decoderPosition.load();
-            p_.generationAtRunStart = p_.seekGeneration.load();
+            transport_.setFrame(run_.decoderPosition());
+            seeks_.startRunGeneration();
         }
     }
-    if (p_.pendingSeekTime.load() < 0) p_.seekPending = false;
-}
-
-MovieDecoderRun::Read MovieDecoderRun::readSample() {
-    Read read;
-    // Under the media mutex, so that a stop that cancels the reader waits for this read.
-    std::lock_guard lock(p_.mediaMutex);
-    if (!p_.reader) return read;
-    read.status = p_.reader->status();
-    if (read.status != ClipReader::Status::Reading && read.status != ClipReader::Status::Completed) return read;
-    read.readerValid = true;
-    if (p_.carriedSample) {
-        read.sample = std::move(p_.carriedSample);
-        p_.carriedSample.reset();
-    } else {
-        read.sample = p_.reader->readNext();
-    }
-    read.status = p_.reader->status();
-    return read;
+    seeks_.settle();
 }
 
 MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture) {
-    const int64_t position = p_.decoderPosition;
+    const int64_t position = run_.decoderPosition();
     const int64_t total = totalFrames();
     if (!pastCountedEndLogged_ && total > 0 && position >= total) {
         pastCountedEndLogged_ = true;
         log::line("DECODER", log::format("frame past the counted end: cursor=%lld total=%lld trimOut=%lld (reader delivered more samples than counted)",
                                         static_cast<long long>(position), static_cast<long long>(total),
-                                        static_cast<long long>(p_.trimOut.load())));
+                                        static_cast<long long>(transport_.trimOut())));
     }
 
     DecodedFrame slot;
-    p_.buildSlot(slot, picture, position);
+    p_.slotBuilder().build(slot, picture, position, seeks_.runGeneration(), p_.clipInfo().snapshot(),
+                           p_.sink().pacing().device);
     slot.kind = nextKind_;
     nextKind_ = Kind::Frame;
-    if (!p_.frameQueue.push(std::move(slot))) return Next::Finish;
-    p_.decoderPosition = position + 1;
+    if (!queue_.push(std::move(slot))) return Next::Finish;
+    run_.setDecoderPosition(position + 1);
 
-    const int64_t trimOut = p_.trimOut;
+    const int64_t trimOut = transport_.trimOut();
     if (trimOut < 1 || position + 1 < trimOut) return Next::Decode;
-    if (!p_.looping || p_.decoderStopRequested) {
+    if (!transport_.looping() || run_.decoderStopRequested()) {
         pushEndMarker();
         return Next::Finish;
     }
-    const int64_t loopIn = std::max<int64_t>(p_.trimIn, 0);
+    const int64_t loopIn = std::max<int64_t>(transport_.trimIn(), 0);
     log::line("DECODER", log::format("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
     if (restartAt(loopIn, false, Kind::LoopRestart)) return Next::Decode;
     log::line("DECODER", "trim-OUT loop recreate failed; exiting");
@@ -156,15 +136,15 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
 }
 
 MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status status) {
-    const int64_t position = p_.decoderPosition;
+    const int64_t position = run_.decoderPosition();
     if (status == ClipReader::Status::Failed) {
         if (failedRecoveries_ < kFailedReaderRecoveries) {
             const int attempt = ++failedRecoveries_;
             if (restartAt(position, true, nextKind_)) {
-                p_.currentFrame = p_.decoderPosition.load();
+                transport_.setFrame(run_.decoderPosition());
                 log::line("DECODER", log::format("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
                                                 static_cast<long long>(position),
-                                                static_cast<long long>(p_.decoderPosition.load()), attempt));
+                                                static_cast<long long>(run_.decoderPosition()), attempt));
                 return Next::Decode;
             }
         }
@@ -193,9 +173,9 @@ MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status stat
 }
 
 MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
-    const int64_t position = p_.decoderPosition;
-    if (!p_.looping || p_.decoderStopRequested) {
-        VideoFileInfo info = p_.fileInfoSnapshot();
+    const int64_t position = run_.decoderPosition();
+    if (!transport_.looping() || run_.decoderStopRequested()) {
+        VideoFileInfo info = p_.clipInfo().snapshot();
         log::line("DECODER", log::format("reader ended: cursor=%lld total=%lld%s", static_cast<long long>(position),
                                         static_cast<long long>(info.totalFrames),
                                         cleanEnd ? "" : " (not a clean end: failed or stuck reader)"));
@@ -204,7 +184,7 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
                                             static_cast<long long>(info.totalFrames), static_cast<long long>(position)));
             info.totalFrames = position;
             info.fileInfoVersion = generateUUID();
-            p_.storeFileInfo(info, p_.currentFilePathSnapshot());
+            p_.clipInfo().update(info);
         }
         pushEndMarker();
         return Next::Finish;
@@ -216,18 +196,15 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
 }
 
 bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
-    if (!p_.recreateReaderAtFrame(frame, skipExactOpen)) return false;
-    {
-        std::lock_guard lock(p_.mediaMutex);
-        p_.decoderPosition = p_.carriedFrame;
-    }
+    if (!media_.recreateReaderAtFrame(frame, skipExactOpen)) return false;
+    run_.setDecoderPosition(media_.carriedFrame());
     nextKind_ = kind;
     pastCountedEndLogged_ = false;
     return true;
 }
 
 bool MovieDecoderRun::pushEndMarker() {
-    return p_.frameQueue.push(DecodedFrame::endMarker(p_.nextClipPreRolled ? Kind::EndWithNextClip : Kind::EndOfClip));
+    return queue_.push(DecodedFrame::endMarker(p_.nextClip().nextClipPreRolled() ? Kind::EndWithNextClip : Kind::EndOfClip));
 }
 
 }  // namespace

@@ -1,103 +1,64 @@
 #include "engine/VideoFilePlayerImpl.h"
 
-#include <utility>
+#include <algorithm>
 
+#include "engine/MediaProbe.h"
 #include "engine/PreviewSink.h"
 
 namespace orvelo::engine {
 
-VideoFilePlayer::Impl::Impl() : sink(std::make_unique<PreviewSink>()) {
+VideoFilePlayer::Impl::Impl() : media_(clipInfo_), sink_(std::make_unique<PreviewSink>()) {
     // Last, once every default is in place.
-    sink->initialize();
+    sink_.initialize();
 }
 
 VideoFilePlayer::Impl::~Impl() { cleanup(); }
 
 void VideoFilePlayer::Impl::cleanup() {
-    cleanupInProgress = true;
+    lifetime_.beginCleanup();
     // A parked-frame show still running would write into the sink released below.
     joinFirstFrameWork();
     stopPlaybackThread();
-    playing = false;
-    paused = false;
-    drainDisplayLag();
-    {
-        std::lock_guard lock(previewMutex);
-        currentFramePicture.reset();
-        clearPreviewFifoLocked();
-    }
-    cleanupAVFoundation();
-    std::unique_ptr<IVideoOutputSink> released;
-    {
-        std::lock_guard lock(sinkMutex);
-        if (sink) sink->shutdown();
-        released = std::move(sink);
-    }
-    cleanupInProgress = false;
+    transport_.halt();
+    displayLag_.clear();
+    preview_.clear();
+    media_.release();
+    sink_.release();
+    lifetime_.endCleanup();
 }
 
-void VideoFilePlayer::Impl::cleanupAVFoundation() {
-    std::lock_guard lock(mediaMutex);
-    if (reader) reader->cancel();
-    reader.reset();
-    carriedSample.reset();
-    decodeFormat = kPixelFormatV210;
-    audioReaderConfig = 0;
-    audioTracks.clear();
-    audioTrack = nullptr;
-    videoTrack = nullptr;
-    asset.reset();
-    fileLoaded = false;
+bool VideoFilePlayer::Impl::configureSinkForCurrentClip() {
+    return sink_.configureForClip(clipInfo_.snapshot(), synth_.isCurrent(), media_.decodeFormat() == kPixelFormatBGRA);
 }
 
-IDeviceSink* VideoFilePlayer::Impl::deviceSinkLocked() const {
-    if (!sink || sink->kind() == kSinkKindPreview) return nullptr;
-    // Every sink of another kind is a device sink; no run-time type query is needed.
-    return static_cast<IDeviceSink*>(sink.get());
+void VideoFilePlayer::Impl::startFirstFrameWork(int64_t startFrame) {
+    firstFrameWorker_.start([this, startFrame] { extractAndShowFirstFrame(startFrame); });
 }
 
-void VideoFilePlayer::Impl::installSink(std::unique_ptr<IVideoOutputSink> next) {
-    {
-        std::lock_guard lock(sinkMutex);
-        std::swap(sink, next);
-    }
-    if (next) next->shutdown();
+void VideoFilePlayer::Impl::joinFirstFrameWork() { firstFrameWorker_.join(); }
+
+int VideoFilePlayer::Impl::queueCapacityFor(int depth) const {
+    const int capacity = std::max(depth, DecodedFrameQueue::kMinimumCapacity);
+    return currentClipIsLiveSource() ? std::min(capacity, kLiveSynthQueueCapacity) : capacity;
 }
 
-void VideoFilePlayer::Impl::clearSinkHoldImage() {
-    std::lock_guard lock(sinkMutex);
-    if (IDeviceSink* device = deviceSinkLocked()) device->clearHoldImage();
+bool VideoFilePlayer::Impl::currentClipIsLiveSource() const {
+    return synth_.isCurrent() && isLiveSynthKey(clipInfo_.path());
 }
 
-void VideoFilePlayer::Impl::abortSinkWaits() {
-    std::lock_guard lock(sinkMutex);
-    if (sink) sink->abortWaits();
+void VideoFilePlayer::Impl::emitFrameWithAudio(const RetainedPixelBuffer& picture, const uint8_t* audio,
+                                               size_t audioBytes, bool afterSeek, const uint8_t*, size_t, int) {
+    sink_.writePlayedFrame(picture, audio, audioBytes, transport_.silencesAudio(afterSeek), media_.keyFillActive());
 }
 
-void VideoFilePlayer::Impl::clearPreviewFifoLocked() { previewFifo.clear(); }
-
-void VideoFilePlayer::Impl::storeFileInfo(const VideoFileInfo& info, const std::string& path) {
-    std::lock_guard lock(fileInfoMutex);
-    fileInfo = info;
-    currentFilePath = path;
+bool VideoFilePlayer::Impl::emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration) {
+    if (!picture) return true;
+    if (!synth_.stillWanted(forSynthGeneration)) return false;
+    const SinkSlot::SingleWrite write{.flushFirst = flushFirst,
+                                      .keyFillActive = media_.keyFillActive(),
+                                      .clipAudioAttached = media_.audioAttached(),
+                                      .frame = transport_.frame()};
+    return sink_.writeSingle(picture, write, synth_, forSynthGeneration);
 }
-
-VideoFileInfo VideoFilePlayer::Impl::fileInfoSnapshot() const {
-    std::lock_guard lock(fileInfoMutex);
-    return fileInfo;
-}
-
-std::string VideoFilePlayer::Impl::currentFilePathSnapshot() const {
-    std::lock_guard lock(fileInfoMutex);
-    return currentFilePath;
-}
-
-VideoFilePlayer::Impl::LivePushScope::LivePushScope(Impl& impl) : impl_(impl) {
-    // Counted before the check, so destruction either sees this push or refuses it.
-    impl_.livePushesInFlight.fetch_add(1);
-    admitted_ = !impl_.destroying.load();
-}
-
-VideoFilePlayer::Impl::LivePushScope::~LivePushScope() { impl_.livePushesInFlight.fetch_sub(1); }
 
 }  // namespace orvelo::engine

@@ -1,73 +1,70 @@
+// The attached output as the application asks about it: its kind, its capabilities,
+// its texts and statistics, and the keying and connector settings handed to it.
+
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 
-void VideoFilePlayer::setBMDOutputConnector(int64_t connector) { impl_->bmdOutputConnector = connector; }
+void VideoFilePlayer::setBMDOutputConnector(int64_t connector) { impl_->sink().setOutputConnector(connector); }
 
 bool VideoFilePlayer::isAJADeviceReady() const {
-    return impl_->askDeviceSink(false, [](const IDeviceSink& device) { return device.isReady(); });
+    return impl_->sink().ask(false, [](const IDeviceSink& device) { return device.isReady(); });
 }
 
 bool VideoFilePlayer::isAJADevicePresentLive() const {
-    return impl_->askDeviceSink(
+    return impl_->sink().ask(
         false, [](const IDeviceSink& device) { return device.isReady() && device.isDevicePhysicallyPresent(); });
 }
 
-std::string VideoFilePlayer::getLastAJAError() const {
-    std::lock_guard lock(impl_->outputTextMutex);
-    return impl_->lastOutputError;
-}
+std::string VideoFilePlayer::getLastAJAError() const { return impl_->sink().lastError(); }
 
-std::string VideoFilePlayer::getAttachedDeviceName() const {
-    std::lock_guard lock(impl_->outputTextMutex);
-    return impl_->attachedDeviceName;
-}
+std::string VideoFilePlayer::getAttachedDeviceName() const { return impl_->sink().attachedDeviceName(); }
 
 int VideoFilePlayer::activeOutputKind() const {
-    return impl_->askDeviceSink(int(kSinkKindPreview), [](const IDeviceSink& device) {
+    return impl_->sink().ask(int(kSinkKindPreview), [](const IDeviceSink& device) {
         const int kind = device.kind();
         return kind >= kSinkKindAJA && kind <= kSinkKindExternalDisplay ? kind : int(kSinkKindPreview);
     });
 }
 
 bool VideoFilePlayer::deviceSupportsAnalogLTCBNC() const {
-    return impl_->askDeviceSink(true, [](const IDeviceSink& device) { return device.supportsAnalogLTCBNC(); });
+    return impl_->sink().ask(true, [](const IDeviceSink& device) { return device.supportsAnalogLTCBNC(); });
 }
 
 bool VideoFilePlayer::deviceSupportsXLRBreakoutLTC() const {
-    return impl_->askDeviceSink(true, [](const IDeviceSink& device) { return device.supportsAnalogBreakoutLTC(); });
+    return impl_->sink().ask(true, [](const IDeviceSink& device) { return device.supportsAnalogBreakoutLTC(); });
 }
 
 bool VideoFilePlayer::deviceSupportsSDIEmbeddedAudio() const {
-    return impl_->askDeviceSink(true, [](const IDeviceSink& device) { return device.supportsSDIEmbeddedAudio(); });
+    return impl_->sink().ask(true, [](const IDeviceSink& device) { return device.supportsSDIEmbeddedAudio(); });
 }
 
 bool VideoFilePlayer::deviceSupportsOutputFormat(int width, int height, double fps) const {
-    return impl_->askDeviceSink(true, [&](const IDeviceSink& device) {
+    return impl_->sink().ask(true, [&](const IDeviceSink& device) {
         return device.supportsOutputFormat(VideoFormatSpec{width, height, fps, false});
     });
 }
 
 int VideoFilePlayer::referenceLockCheck(double fps, double* referenceFps) const {
-    return impl_->askDeviceSink(-1, [&](const IDeviceSink& device) { return device.referenceLockCheck(fps, referenceFps); });
+    return impl_->sink().ask(-1, [&](const IDeviceSink& device) { return device.referenceLockCheck(fps, referenceFps); });
 }
 
 int64_t VideoFilePlayer::alignedPlayDeadlineWallNs(double leadMs) const {
-    return impl_->askDeviceSink(int64_t(0),
+    return impl_->sink().ask(int64_t(0),
                                 [&](const IDeviceSink& device) { return device.alignedPlayDeadlineWallNs(leadMs); });
 }
 
 std::string VideoFilePlayer::getGenlockStatus() const {
-    return impl_->askDeviceSink(std::string(), [](const IDeviceSink& device) { return device.genlockStatus(); });
+    return impl_->sink().ask(std::string(), [](const IDeviceSink& device) { return device.genlockStatus(); });
 }
 
 double VideoFilePlayer::getGenlockFramerate() const {
-    return impl_->askDeviceSink(0.0, [](const IDeviceSink& device) { return device.genlockFramerate(); });
+    return impl_->sink().ask(0.0, [](const IDeviceSink& device) { return device.genlockFramerate(); });
 }
 
 bool VideoFilePlayer::getDeviceMetrics(DeviceMetrics& metrics) const {
-    return impl_->askDeviceSink(false, [&](const IDeviceSink& device) {
+    return impl_->sink().ask(false, [&](const IDeviceSink& device) {
         metrics.observedFPS = device.observedFPS();
         metrics.observedSmoothness = device.observedSmoothness();
         metrics.totalFramesWritten = device.totalFramesWritten();
@@ -79,16 +76,11 @@ bool VideoFilePlayer::getDeviceMetrics(DeviceMetrics& metrics) const {
     });
 }
 
-void VideoFilePlayer::setKeyFill(bool enabled, bool external) {
-    impl_->keyEnabled = enabled;
-    impl_->keyExternal = external;
-    std::lock_guard lock(impl_->sinkMutex);
-    if (IDeviceSink* device = impl_->deviceSinkLocked()) device->setKeying(enabled, external);
-}
+void VideoFilePlayer::setKeyFill(bool enabled, bool external) { impl_->sink().setKeyFill(enabled, external); }
 
 bool VideoFilePlayer::deviceSupportsKeying(bool external) const {
-    return impl_->askDeviceSink(false, [&](const IDeviceSink& device) {
-        return device.kind() == kSinkKindDeckLink && device.supportsKeying(external);
+    return impl_->sink().ask(false, [&](const IDeviceSink& device) {
+        return device.offersKeying() && device.supportsKeying(external);
     });
 }
 

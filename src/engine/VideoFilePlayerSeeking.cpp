@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "engine/EngineClock.h"
+#include "engine/StartNudge.h"
 #include "engine/TimecodeMath.h"
 #include "engine/VideoFilePlayer.h"
-#include "engine/StartNudge.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -21,12 +21,15 @@ constexpr int kDeferredSeekChecks = 100;
 constexpr auto kDeferredSeekInterval = std::chrono::milliseconds(10);
 
 // Waits while the decoder has the seek in hand (at most about a second).
-void waitForDeferredSeek(const VideoFilePlayer::Impl& p, bool whileDecoderAlive) {
+void waitForDeferredSeek(const SeekHandoff& seeks, const PlaybackRun& run, bool whileDecoderAlive) {
     for (int check = 0; check < kDeferredSeekChecks; ++check) {
-        if (!p.seekPending || (whileDecoderAlive && !p.decoderRunning)) return;
+        if (!seeks.pending() || (whileDecoderAlive && !run.decoderRunning())) return;
         std::this_thread::sleep_for(kDeferredSeekInterval);
     }
 }
+
+// A seek needs a loaded clip with its tracks (or a synthetic clip).
+bool canSeek(VideoFilePlayer::Impl& p) { return p.media().loaded() && (p.synth().isCurrent() || p.media().hasVideo()); }
 
 }  // namespace
 
@@ -34,44 +37,43 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
     Impl& p = *impl_;
     log::line("FRAME-SEEK", "========== FRAME SEEK ==========");
     log::line("FRAME-SEEK", log::format("Input frame number: %lld", static_cast<long long>(frame)));
-    if (p.cleanupInProgress) {
+    if (p.lifetime().cleanupInProgress()) {
         log::line("FRAME-SEEK", "Cannot seek: cleanup in progress");
         return false;
     }
-    if (!p.fileLoaded || (!p.isSynthClip && (!p.asset || !p.videoTrack))) {
+    if (!canSeek(p)) {
         log::line("FRAME-SEEK", "Cannot seek: file not loaded or tracks missing");
         return false;
     }
-    ++p.seekGeneration;
-    const VideoFileInfo info = p.fileInfoSnapshot();
+    SeekHandoff& seeks = p.seeks();
+    seeks.raiseGeneration();
+    const VideoFileInfo info = p.clipInfo().snapshot();
     log::line("FRAME-SEEK", log::format("Clip: %.6f fps, %lld frames, %.6f s", info.frameRate,
                                        static_cast<long long>(info.totalFrames), info.duration));
     const int64_t clamped = std::clamp<int64_t>(frame, 0, std::max<int64_t>(info.totalFrames - 1, 0));
     if (clamped != frame)
         log::line("FRAME-SEEK", log::format("Requested frame %lld clamped to %lld", static_cast<long long>(frame),
                                            static_cast<long long>(clamped)));
-    p.seekHoldTarget = clamped;
+    seeks.holdAt(clamped);
     const double rate = std::max(info.frameRate, 1.0);
     log::line("FRAME-SEEK", log::format("Frame %lld -> %.6f s at %.6f fps", static_cast<long long>(clamped),
                                        double(clamped) / rate, rate));
 
-    if (p.playing && p.decoderRunning) {
+    if (p.transport().playing() && p.run().decoderRunning()) {
         log::line("FRAME-SEEK", "Deferring seek to playback thread for thread safety");
-        p.pendingSeekTime = double(clamped) / rate;
-        p.seekPending = true;
-        p.frameQueue.drain();
-        waitForDeferredSeek(p, true);
-        if (!p.seekPending) {
+        seeks.request(double(clamped) / rate);
+        p.frameQueue().drain();
+        waitForDeferredSeek(seeks, p.run(), true);
+        if (!seeks.pending()) {
             log::line("FRAME-SEEK", "Deferred seek completed successfully");
             return true;
         }
-        if (p.decoderRunning) {
+        if (p.run().decoderRunning()) {
             log::line("FRAME-SEEK", "Deferred seek still pending \u2014 decoder busy in decode-walk; leaving request queued");
             return true;
         }
         log::line("FRAME-SEEK", "Decoder gone; falling back to sync path");
-        p.pendingSeekTime = -1.0;
-        p.seekPending = false;
+        seeks.withdraw();
     }
     log::line("FRAME-SEEK", "No active playback, performing immediate seek");
     return p.performSeekToFrameInPlaybackThread(clamped, rate);
@@ -79,15 +81,15 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
 
 bool VideoFilePlayer::seekToTime(double seconds) {
     Impl& p = *impl_;
-    if (p.cleanupInProgress) {
+    if (p.lifetime().cleanupInProgress()) {
         log::line("SEEK", "Cannot seek: cleanup in progress");
         return false;
     }
-    if (!p.fileLoaded || (!p.isSynthClip && (!p.asset || !p.videoTrack))) {
+    if (!canSeek(p)) {
         log::line("SEEK", "Cannot seek: file not loaded or tracks missing");
         return false;
     }
-    const VideoFileInfo info = p.fileInfoSnapshot();
+    const VideoFileInfo info = p.clipInfo().snapshot();
     const double target = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, std::max(info.duration, 0.0));
     log::line("SEEK", log::format("Request to seek to time: %.3fs (duration: %.3fs)", target, info.duration));
     // The clip's end itself is no frame: a seek there lands on the last frame.
@@ -95,15 +97,15 @@ bool VideoFilePlayer::seekToTime(double seconds) {
     if (info.frameRate > 0 && info.totalFrames >= 1 && std::llround(target * info.frameRate) > info.totalFrames - 1)
         landing = double(info.totalFrames - 1) / info.frameRate;
 
-    if (p.playing && p.emitThread.active()) {
+    if (p.transport().playing() && p.run().emitActive()) {
+        SeekHandoff& seeks = p.seeks();
         log::line("SEEK", "Deferring seek to playback thread for thread safety");
-        p.pendingSeekTime = landing;
-        p.seekPending = true;
-        p.frameQueue.drain();
-        waitForDeferredSeek(p, false);
-        if (p.seekPending) {
+        seeks.request(landing);
+        p.frameQueue().drain();
+        waitForDeferredSeek(seeks, p.run(), false);
+        if (seeks.pending()) {
             log::line("SEEK", "Warning: Seek timeout, may not have completed");
-            p.seekPending = false;
+            seeks.giveUp();
             return false;
         }
         log::line("SEEK", "Deferred seek completed successfully");
@@ -123,30 +125,22 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
         return false;
     }
     const double target = double(frame) / fps;
-    {
-        std::lock_guard lock(mediaMutex);
-        if (reader) log::line("FRAME-THREAD-SEEK", "Cancelling existing assetReader");
-    }
-    cleanupReaderOnly();
-    const double duration = fileInfoSnapshot().duration;
+    if (media_.hasReader()) log::line("FRAME-THREAD-SEEK", "Cancelling existing assetReader");
+    media_.releaseReader();
+    const double duration = clipInfo_.snapshot().duration;
     if (duration > 0 && target + startNudge(fps) >= duration) {
         log::line("FRAME-THREAD-SEEK", "Start time beyond asset duration");
         return false;
     }
-    if (!recreateReaderAtFrame(frame, false)) {
+    if (!media_.recreateReaderAtFrame(frame, false)) {
         log::line("FRAME-THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at frame %lld",
                                                   static_cast<long long>(frame)));
-        cleanupReaderOnly();
+        media_.releaseReader();
         return false;
     }
-    int64_t landing = 0;
-    double readerStart = 0;
-    {
-        std::lock_guard lock(mediaMutex);
-        landing = carriedFrame;
-        readerStart = readerStartSeconds;
-    }
-    currentFrame = landing;
+    const int64_t landing = media_.carriedFrame();
+    const double readerStart = media_.readerStartSeconds();
+    transport_.setFrame(landing);
     log::line("FRAME-THREAD-SEEK", log::format("Precision: target frame %lld at %.6fs; reader starts at %.6fs (frame %.3f); drift %.3f frames (%.6fs)",
                                               static_cast<long long>(frame), target, readerStart, readerStart * fps,
                                               readerStart * fps - double(frame), readerStart - target));
@@ -155,14 +149,14 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
     showFirstSampleAfterSeek();
     log::line("FRAME-THREAD-SEEK", log::format("Frame-accurate seek completed successfully to frame %lld",
                                               static_cast<long long>(landing)));
-    flushedOnPause = false;
-    resetSinkDropBaseline();
+    transport_.forgetOutputFlushedOnPause();
+    sink_.resetDropBaseline();
     return true;
 }
 
 bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     joinFirstFrameWork();
-    const double rate = fileInfoSnapshot().frameRate;
+    const double rate = clipInfo_.snapshot().frameRate;
     int64_t frame = 0;
     if (rate > 0) {
         frame = std::llround(seconds * rate);
@@ -171,50 +165,33 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     } else {
         log::line("THREAD-SEEK", log::format("ERROR: Invalid frame rate: %.6f", rate));
     }
-    cleanupReaderOnly();
-    if (!recreateReaderAtFrame(frame, false)) {
+    media_.releaseReader();
+    if (!media_.recreateReaderAtFrame(frame, false)) {
         log::line("THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at %.3fs", seconds));
-        cleanupReaderOnly();
+        media_.releaseReader();
         return false;
     }
-    int64_t landing = 0;
-    {
-        std::lock_guard lock(mediaMutex);
-        landing = carriedFrame;
-        log::line("DEBUG", log::format("Asset reader started at: %.9f seconds", readerStartSeconds));
-    }
-    currentFrame = landing;
+    const int64_t landing = media_.carriedFrame();
+    log::line("DEBUG", log::format("Asset reader started at: %.9f seconds", media_.readerStartSeconds()));
+    transport_.setFrame(landing);
     showFirstSampleAfterSeek();
     log::line("THREAD-SEEK", log::format("Seek completed successfully to frame %lld", static_cast<long long>(landing)));
-    resetSinkDropBaseline();
+    sink_.resetDropBaseline();
     return true;
 }
 
 void VideoFilePlayer::Impl::showFirstSampleAfterSeek() {
-    std::optional<ReadSample> sample;
-    {
-        std::lock_guard lock(mediaMutex);
-        if (carriedSample) {
-            sample = std::move(carriedSample);
-            carriedSample.reset();
-        } else if (reader) {
-            sample = reader->readNext();
-        }
-    }
+    const std::optional<ReadSample> sample = media_.readNextSample();
     if (!sample || !sample->picture) {
         log::line("SEEK", "The sought frame could not be decoded; the output keeps its picture");
         return;
     }
-    {
-        std::lock_guard lock(previewMutex);
-        currentFramePicture = sample->picture;
-    }
-    const VideoFileInfo info = fileInfoSnapshot();
+    preview_.show(sample->picture);
+    const VideoFileInfo info = clipInfo_.snapshot();
     if (info.frameRate > 0) {
         const bool dropFrame = info.dropFrame && isDropFrameRate(info.frameRate);
-        const TimecodeFields tc = frameToTimecode(currentFrame + info.startFrame, dropFrame, info.frameRate);
-        std::lock_guard lock(sinkMutex);
-        if (IDeviceSink* device = deviceSinkLocked()) device->setNextFrameTimecode(tc.hours, tc.minutes, tc.seconds, tc.frames, dropFrame);
+        sink_.setNextFrameTimecode(frameToTimecode(transport_.frame() + info.startFrame, dropFrame, info.frameRate),
+                                   dropFrame);
     }
     emitFrame(sample->picture, true, 0);
 }

@@ -83,8 +83,10 @@ TEST(EmitPacing, UpsamplingRepeatsEachFrameWithItsAudioSplit) {
         auto recorded = test::loadWithRecordingSink(test::testMediaPath(c.clip));
         ASSERT_TRUE(recorded.player);
         VideoFilePlayer& player = *recorded.player;
-        player.impl().fixedOutputFormat = true;
-        player.impl().outputFormat.fps = c.outputRate;
+        VideoFormatSpec format = player.impl().sink().outputFormat();
+        format.fps = c.outputRate;
+        player.impl().sink().setOutputFormat(format);
+        player.impl().sink().setFixedOutputFormat(true);
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
         const auto frames = recorded.log->framesSnapshot();
@@ -107,8 +109,10 @@ TEST(EmitPacing, DecimationWritesEverySecondFrameWithBothFramesAudio) {
     auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::frameNumberedClip("60000/1001", 2)));
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
-    player.impl().fixedOutputFormat = true;
-    player.impl().outputFormat.fps = 29.97;
+    VideoFormatSpec format = player.impl().sink().outputFormat();
+    format.fps = 29.97;
+    player.impl().sink().setOutputFormat(format);
+    player.impl().sink().setFixedOutputFormat(true);
     ASSERT_TRUE(test::playFromFullQueue(player));
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
     const auto frames = recorded.log->framesSnapshot();
@@ -128,16 +132,16 @@ TEST(StartGate, FirstFrameLeavesAtTheFireInstant) {
     VideoFilePlayer& player = *recorded.player;
     log::Recorder recorder;
     // Held until the run is ready, then fired 200 ms ahead.
-    player.impl().startGateInstantNs = INT64_MAX;
+    player.impl().startGate().armHold();
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"); }));
     const auto fireAt = std::chrono::steady_clock::now() + 200ms;
-    player.impl().startGateInstantNs = engineClockNs() + 200'000'000;
+    player.impl().startGate().armAt(engineClockNs() + 200'000'000);
     std::this_thread::sleep_until(fireAt - 30ms);
     EXPECT_EQ(test::writtenCount(*recorded.log), 0u);
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
     EXPECT_GE(std::chrono::steady_clock::now(), fireAt - 1ms);
-    EXPECT_EQ(player.impl().startGateInstantNs, 0) << "one gate serves one wait";
+    EXPECT_EQ(player.impl().startGate().instantNs(), 0) << "one gate serves one wait";
     player.stop();
     bool released = false;
     for (const auto& line : recorder.linesTagged("[SYNC-DIAG]"))
@@ -150,7 +154,7 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         auto recorded = test::loadWithRecordingSink(twoSecondClip());
         ASSERT_TRUE(recorded.player);
         log::Recorder recorder;
-        recorded.player->impl().startGateInstantNs = engineClockNs() - 5'000'000;
+        recorded.player->impl().startGate().armAt(engineClockNs() - 5'000'000);
         ASSERT_TRUE(recorded.player->play());
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 1s));
         recorded.player->stop();
@@ -163,7 +167,7 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         auto recorded = test::loadWithRecordingSink(twoSecondClip());
         ASSERT_TRUE(recorded.player);
         log::Recorder recorder;
-        recorded.player->impl().startGateInstantNs = INT64_MAX;
+        recorded.player->impl().startGate().armHold();
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(recorded.player->play());
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 5s));

@@ -38,10 +38,10 @@ TEST(FrameWriting, AudioGoesOutOrIsSilencedAtTheSameLength) {
         auto sink = std::make_unique<test::RecordingSink>();
         sink->initialize();
         auto log = sink->log();
-        player.impl().installSink(std::move(sink));
+        player.impl().sink().install(std::move(sink));
         player.setReviewMode(c.review);
         player.setPlaybackRate(c.rate);
-        player.impl().deviceAudioEnabled = c.deviceAudio;
+        player.impl().sink().setDeviceAudioEnabled(c.deviceAudio);
         player.impl().emitFrameWithAudio(picture(kPixelFormatV210), audio.data(), audio.size(), c.afterSeek, nullptr, 0, 2);
         const auto frames = log->framesSnapshot();
         ASSERT_EQ(frames.size(), 1u);
@@ -69,7 +69,7 @@ TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesOnlyV210) {
         options.kind = c.kind;
         auto sink = std::make_unique<test::RecordingSink>(options);
         auto log = sink->log();
-        player.impl().installSink(std::move(sink));
+        player.impl().sink().install(std::move(sink));
         log::Recorder recorder;
         player.impl().emitFrameWithAudio(picture(c.format), nullptr, 0, false, nullptr, 0, 2);
         const auto frames = log->framesSnapshot();
@@ -83,8 +83,8 @@ TEST(FrameWriting, StaleLiveFrameWritesNothing) {
     VideoFilePlayer player;
     auto sink = std::make_unique<test::RecordingSink>();
     auto log = sink->log();
-    player.impl().installSink(std::move(sink));
-    player.impl().synthGeneration = 5;
+    player.impl().sink().install(std::move(sink));
+    while (player.impl().synth().generation() < 5) player.impl().synth().advanceGeneration();
     EXPECT_FALSE(player.impl().emitFrame(picture(kPixelFormatV210), false, 4));
     EXPECT_TRUE(player.impl().emitFrame(picture(kPixelFormatV210), false, 5));
     EXPECT_TRUE(player.impl().emitFrame(picture(kPixelFormatV210), false, 0));

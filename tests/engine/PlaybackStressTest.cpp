@@ -58,8 +58,8 @@ TEST(PlaybackStress, TransportAgainstRunningThreadsStaysConsistent) {
     previewDrain.join();
 
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_FALSE(player.impl().emitThread.active());
-    EXPECT_FALSE(player.impl().decoderThread.active());
+    EXPECT_FALSE(player.impl().run().emitActive());
+    EXPECT_FALSE(player.impl().run().decoderActive());
     for (const test::RecordedFrame& frame : recorded.log->framesSnapshot()) ASSERT_GE(frame.frameNumber, 0);
 }
 

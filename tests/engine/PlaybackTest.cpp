@@ -58,8 +58,8 @@ TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     const std::string path = clip25(10);
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().installSink(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-    player.impl().sink->initialize();
+    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.impl().sink().initialize();
     ASSERT_TRUE(player.loadVideoFile(path));
     const double elapsed = secondsToEndOfClip(player);
     ASSERT_GE(elapsed, 0.0);
@@ -87,8 +87,8 @@ TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {
     const std::string path = clip25(3);
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().installSink(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-    player.impl().sink->initialize();
+    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.impl().sink().initialize();
     ASSERT_TRUE(player.loadVideoFile(path));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 10; }));
@@ -115,11 +115,11 @@ TEST(Playback, StopEndsTheRunAndRewinds) {
     VideoFilePlayer& player = *recorded.player;
     recorded.sink->holdWaits(true);
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return player.impl().frameQueue.size() >= 10; }));
+    ASSERT_TRUE(test::waitUntil([&] { return player.impl().frameQueue().size() >= 10; }));
     EXPECT_TRUE(player.stop());
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_FALSE(player.impl().emitThread.active());
-    EXPECT_FALSE(player.impl().decoderThread.active());
+    EXPECT_FALSE(player.impl().run().emitActive());
+    EXPECT_FALSE(player.impl().run().decoderActive());
     EXPECT_EQ(player.getCurrentFrameNumber(), 0);
     int level = -1;
     int capacity = -1;

@@ -1,7 +1,6 @@
 #include "PlaybackTestSupport.h"
 
 #include <algorithm>
-#include <climits>
 #include <thread>
 
 #include "FrameBand.h"
@@ -62,13 +61,13 @@ bool RecordingPreviewSink::writeFrame(const PixelBuffer* picture, const uint8_t*
 bool playFromFullQueue(VideoFilePlayer& player) {
     VideoFilePlayer::Impl& impl = player.impl();
     player.setRamBufferDepth(256);
-    impl.startGateInstantNs = INT64_MAX;
+    impl.startGate().armHold();
     if (!player.play()) return false;
     // The whole clip and its end marker, or as much as the queue holds.
-    const int wanted = int(std::min<int64_t>(impl.totalFramesSnapshot() + 1, 256));
+    const int wanted = int(std::min<int64_t>(impl.clipInfo().totalFrames() + 1, 256));
     // Within the gate's 2.5 s hold.
-    const bool filled = waitUntil([&] { return impl.frameQueue.size() >= wanted; }, std::chrono::milliseconds(2300));
-    impl.startGateInstantNs = engineClockNs();
+    const bool filled = waitUntil([&] { return impl.frameQueue().size() >= wanted; }, std::chrono::milliseconds(2300));
+    impl.startGate().armAt(engineClockNs());
     return filled;
 }
 
@@ -78,7 +77,7 @@ RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptio
     sink->initialize();
     recorded.sink = sink.get();
     recorded.log = sink->log();
-    recorded.player->impl().installSink(std::move(sink));
+    recorded.player->impl().sink().install(std::move(sink));
     if (!recorded.player->loadVideoFile(path)) recorded.player.reset();
     return recorded;
 }

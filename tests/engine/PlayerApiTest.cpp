@@ -50,7 +50,7 @@ TEST_F(PlayerApi, DeviceMetricsFillOnlyTheGivenPointers) {
     auto sink = std::make_unique<test::RecordingSink>(
         test::RecordingSinkOptions{.kind = kSinkKindDeckLink, .bufferLevel = 4, .bufferCapacity = 12});
     sink->initialize();
-    player().impl().installSink(std::move(sink));
+    player().impl().sink().install(std::move(sink));
     int32_t level = -1;
     int32_t capacity = -1;
     double smoothness = -1;
@@ -63,16 +63,10 @@ TEST_F(PlayerApi, DeviceMetricsFillOnlyTheGivenPointers) {
 }
 
 TEST_F(PlayerApi, ReturnedTextStaysValidWhileOtherThreadsCallTheSameFunction) {
-    {
-        std::lock_guard lock(player().impl().outputTextMutex);
-        player().impl().attachedDeviceName = "Card A";
-    }
+    player().impl().sink().setAttachedDeviceName("Card A");
     const char* mine = player_get_attached_device_name(handle_);
     ASSERT_STREQ(mine, "Card A");
-    {
-        std::lock_guard lock(player().impl().outputTextMutex);
-        player().impl().attachedDeviceName = "Card B with a longer name than before";
-    }
+    player().impl().sink().setAttachedDeviceName("Card B with a longer name than before");
     std::string theirs;
     std::thread other([&] {
         for (int call = 0; call < 100; ++call) theirs = player_get_attached_device_name(handle_);
@@ -85,10 +79,7 @@ TEST_F(PlayerApi, ReturnedTextStaysValidWhileOtherThreadsCallTheSameFunction) {
 
 TEST_F(PlayerApi, CurrentFrameIsRetainedForTheCaller) {
     RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, 320, 180));
-    {
-        std::lock_guard lock(player().impl().previewMutex);
-        player().impl().currentFramePicture = picture;
-    }
+    player().impl().preview().show(picture);
     orvelo_pixel_buffer* shown = player_get_current_frame(handle_);
     ASSERT_EQ(reinterpret_cast<PixelBuffer*>(shown), picture.get());
     player().impl().cleanup();
@@ -132,10 +123,10 @@ TEST_F(PlayerApi, CallbacksReachThePlayer) {
     static const player_callback callback = [] {};
     player_set_video_ended_callback(handle_, callback);
     player_set_gate_ready_callback(handle_, callback);
-    EXPECT_EQ(player().impl().videoEndedCallback.load(), callback);
-    EXPECT_EQ(player().impl().gateReadyCallback.load(), callback);
+    EXPECT_EQ(player().impl().transport().endedCallback(), callback);
+    EXPECT_EQ(player().impl().startGate().readyCallback(), callback);
     player_set_bmd_output_connector(handle_, 4);
-    EXPECT_EQ(player().impl().bmdOutputConnector.load(), 4);
+    EXPECT_EQ(player().impl().sink().outputConnector(), 4);
 }
 
 }  // namespace

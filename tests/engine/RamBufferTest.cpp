@@ -40,13 +40,13 @@ TEST(RamBuffer, LivePageKeepsThreeFramesAndTheDepthReturnsAtTheNextPlay) {
     const std::string moviePath = player.getCurrentFilePath();
 
     // A live page as the current clip.
-    player.impl().isSynthClip = true;
-    player.impl().storeFileInfo(movie, "/shows/lobby.orveloweb");
+    player.impl().synth().setCurrent(true);
+    player.impl().clipInfo().store(movie, "/shows/lobby.orveloweb");
     player_set_ram_buffer_depth(handleOf(player), 30);
     EXPECT_EQ(ramBufferStatus(player).capacity, 3);
 
-    player.impl().isSynthClip = false;
-    player.impl().storeFileInfo(movie, moviePath);
+    player.impl().synth().setCurrent(false);
+    player.impl().clipInfo().store(movie, moviePath);
     recorded.sink->holdWaits(true);
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return ramBufferStatus(player).level >= 20; }));

@@ -20,8 +20,8 @@ struct PacedPlayer {
     VideoFilePlayer player;
     std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
     explicit PacedPlayer(const std::string& path) {
-        player.impl().installSink(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-        player.impl().sink->initialize();
+        player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        player.impl().sink().initialize();
         EXPECT_TRUE(player.loadVideoFile(path));
     }
 };

@@ -62,7 +62,7 @@ TEST(ClipLoading, ParksTheChosenFrameOnTheOutput) {
         VideoFilePlayer player;
         auto sink = std::make_unique<test::RecordingSink>();
         const auto sinkLog = sink->log();
-        player.impl().installSink(std::move(sink));
+        player.impl().sink().install(std::move(sink));
         log::Recorder recorder;
         ASSERT_TRUE(player.preloadAndShowFirstFrame(path, c.startFrame));
         const RetainedPixelBuffer picture = waitForShownFrame(player);
@@ -85,9 +85,8 @@ TEST(ClipLoading, TheParkedReaderContinuesAfterTheShownFrame) {
     ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 60));
     ASSERT_TRUE(waitForShownFrame(player));
     player.impl().joinFirstFrameWork();
-    std::lock_guard lock(player.impl().mediaMutex);
-    ASSERT_TRUE(player.impl().reader);
-    const auto next = player.impl().reader->readNext();
+    ASSERT_TRUE(player.impl().media().hasReader());
+    const auto next = player.impl().media().readNextSample();
     ASSERT_TRUE(next);
     EXPECT_EQ(test::readFrameBand(*next->picture.get()), 61);
 }
@@ -122,11 +121,11 @@ TEST(ClipLoading, LoadDescribesTheClipAndChoosesItsDecodeFormat) {
         EXPECT_TRUE(recorder.contains("[LOAD] File loaded successfully"));
         for (const auto& line : c.logged) EXPECT_TRUE(recorder.contains(line)) << line;
         for (const auto& line : c.notLogged) EXPECT_FALSE(recorder.contains(line)) << line;
-        EXPECT_EQ(player.impl().audioReaderConfig.load(), c.audioConfig);
-        EXPECT_EQ(player.impl().decodeFormat.load(), kPixelFormatV210);
+        EXPECT_EQ(player.impl().media().audioReaderConfig(), c.audioConfig);
+        EXPECT_EQ(player.impl().media().decodeFormat(), kPixelFormatV210);
         EXPECT_TRUE(player.getLastLoadError().empty());
         // Loading builds no playback reader; playing or parking does.
-        EXPECT_FALSE(player.impl().reader);
+        EXPECT_FALSE(player.impl().media().hasReader());
     }
 }
 
@@ -191,8 +190,8 @@ TEST(ClipLoading, AClipWithAlphaPlaysOpaqueWhenTheOutputCannotKey) {
     ASSERT_TRUE(player.loadVideoFile(path));
     EXPECT_TRUE(recorder.contains("[KEYFILL] clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque"));
     EXPECT_FALSE(recorder.contains("[PLAYBACK] detect video BGRA -> 0"));
-    EXPECT_EQ(player.impl().decodeFormat.load(), kPixelFormatV210);
-    EXPECT_FALSE(player.impl().keyFillActive.load());
+    EXPECT_EQ(player.impl().media().decodeFormat(), kPixelFormatV210);
+    EXPECT_FALSE(player.impl().media().keyFillActive());
 }
 
 TEST(ClipLoading, AClipWithAlphaDecodesBgraForAKeyingDeckLink) {
@@ -203,7 +202,7 @@ TEST(ClipLoading, AClipWithAlphaDecodesBgraForAKeyingDeckLink) {
     options.canKey = true;
     auto sink = std::make_unique<test::RecordingSink>(options);
     const auto sinkLog = sink->log();
-    player.impl().installSink(std::move(sink));
+    player.impl().sink().install(std::move(sink));
     player.setKeyFill(true, true);
     log::Recorder recorder;
     ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 0));
@@ -211,7 +210,7 @@ TEST(ClipLoading, AClipWithAlphaDecodesBgraForAKeyingDeckLink) {
     player.impl().joinFirstFrameWork();
     EXPECT_TRUE(recorder.contains("[PLAYBACK] detect video BGRA -> 0"));
     EXPECT_TRUE(recorder.contains("[KEYFILL] keying ACTIVE for this clip \u2014 BGRA decode, DeckLink keyer external"));
-    EXPECT_TRUE(player.impl().keyFillActive.load());
+    EXPECT_TRUE(player.impl().media().keyFillActive());
     const auto written = sinkLog->framesSnapshot();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].pixelFormat, kPixelFormatBGRA);
@@ -225,7 +224,7 @@ TEST(ClipLoading, PendingMediaIsConsumedByTheNextLoadEvenWhenItFails) {
     EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + test::scratchFolder() + "/missing.mov (audio: /media/linked.wav)"));
     ASSERT_TRUE(player.loadVideoFile(good));
     EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + good + " (audio: -)"));
-    EXPECT_EQ(player.impl().linkedAudioPath, "");
+    EXPECT_EQ(player.impl().media().linkedAudioPath(), "");
 }
 
 TEST(ClipLoading, BadInputFailsWithAReasonAndLeavesNoClip) {
@@ -253,7 +252,7 @@ TEST(ClipLoading, BadInputFailsWithAReasonAndLeavesNoClip) {
         EXPECT_FALSE(player.syncCurrentFileInfo());
         EXPECT_NE(player.getLastLoadError().find(c.reason), std::string::npos) << player.getLastLoadError();
         EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer());
-        EXPECT_FALSE(player.impl().asset);
+        EXPECT_FALSE(player.impl().media().hasAsset());
     }
 }
 
@@ -277,8 +276,8 @@ TEST(ClipLoading, UnloadReleasesTheClipAndThePicture) {
     EXPECT_FALSE(player.unloadFile());  // the preview has no idle picture to go back to
     EXPECT_FALSE(player.syncCurrentFileInfo());
     EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer());
-    EXPECT_FALSE(player.impl().reader);
-    EXPECT_FALSE(player.impl().asset);
+    EXPECT_FALSE(player.impl().media().hasReader());
+    EXPECT_FALSE(player.impl().media().hasAsset());
 }
 
 TEST(ClipLoading, DestroyingThePlayerWhileAFrameIsBeingParkedIsSafe) {
@@ -294,27 +293,27 @@ TEST(ClipLoading, ReaderRebuildsLandOnTheWantedFrame) {
     const std::string path = test::testMediaPath(test::media::h264LongGop25());
     VideoFilePlayer player;
     ASSERT_TRUE(player.loadVideoFile(path));
-    auto& impl = player.impl();
+    ClipMedia& media = player.impl().media();
 
-    ASSERT_TRUE(impl.buildReaderAtTime(80 / 25.0));
-    EXPECT_DOUBLE_EQ(impl.readerStartSeconds, 3.2);
+    ASSERT_TRUE(media.buildReaderAtTime(80 / 25.0));
+    EXPECT_DOUBLE_EQ(media.readerStartSeconds(), 3.2);
     {
-        std::lock_guard lock(impl.mediaMutex);
-        const auto sample = impl.reader->readNext();
+        const auto sample = media.readNextSample();
         ASSERT_TRUE(sample);
         EXPECT_EQ(test::readFrameBand(*sample->picture.get()), 80);
     }
 
-    ASSERT_TRUE(impl.recreateReaderAtFrame(90, false));
-    EXPECT_FALSE(impl.carriedSample);
-    EXPECT_EQ(impl.carriedFrame, 90);
+    ASSERT_TRUE(media.recreateReaderAtFrame(90, false));
+    EXPECT_FALSE(media.hasCarriedSample());
+    EXPECT_EQ(media.carriedFrame(), 90);
 
     // Without the exact open: half a second earlier, then forward to the frame.
     log::Recorder recorder;
-    ASSERT_TRUE(impl.recreateReaderAtFrame(124, true));
-    ASSERT_TRUE(impl.carriedSample);
-    EXPECT_EQ(impl.carriedFrame, 124);
-    EXPECT_EQ(test::readFrameBand(*impl.carriedSample->picture.get()), 124);
+    ASSERT_TRUE(media.recreateReaderAtFrame(124, true));
+    ASSERT_TRUE(media.hasCarriedSample());
+    EXPECT_EQ(media.carriedFrame(), 124);
+    // The carried sample is the one read first.
+    EXPECT_EQ(test::readFrameBand(*media.readNextSample()->picture.get()), 124);
     EXPECT_TRUE(recorder.contains("[DECODER] seek recovery: 4.960s refused mid-stream open; re-opened 0.5s earlier and walked forward to frame 124"));
 }
 

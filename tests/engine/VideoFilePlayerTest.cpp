@@ -29,26 +29,27 @@ std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, R
     auto sink = std::make_unique<RecordingSink>(options);
     std::shared_ptr<RecordingSinkLog> log = sink->log();
     sink->initialize();
-    player.impl().installSink(std::move(sink));
+    player.impl().sink().install(std::move(sink));
     return log;
 }
 
 TEST(VideoFilePlayer, StartsWithTheDocumentedDefaults) {
     VideoFilePlayer player;
     VideoFilePlayer::Impl& impl = player.impl();
-    EXPECT_EQ(impl.outputFormat.width, 3840);
-    EXPECT_EQ(impl.outputFormat.height, 2160);
-    EXPECT_DOUBLE_EQ(impl.outputFormat.fps, 29.97);
-    EXPECT_FALSE(impl.outputFormat.keyFill);
-    EXPECT_FALSE(impl.fixedOutputFormat);
-    EXPECT_EQ(impl.decodeFormat.load(), kPixelFormatV210);
-    EXPECT_EQ(impl.audioReaderConfig.load(), 0);
-    EXPECT_FALSE(impl.keyEnabled);
-    EXPECT_TRUE(impl.keyExternal);
-    EXPECT_EQ(impl.idleKind, DeviceIdleKind::Black);
-    ASSERT_NE(impl.sink, nullptr);
-    EXPECT_EQ(impl.sink->kind(), kSinkKindPreview);
-    EXPECT_TRUE(impl.sink->isReady());
+    const VideoFormatSpec outputFormat = impl.sink().outputFormat();
+    EXPECT_EQ(outputFormat.width, 3840);
+    EXPECT_EQ(outputFormat.height, 2160);
+    EXPECT_DOUBLE_EQ(outputFormat.fps, 29.97);
+    EXPECT_FALSE(outputFormat.keyFill);
+    EXPECT_FALSE(impl.sink().fixedOutputFormat());
+    EXPECT_EQ(impl.media().decodeFormat(), kPixelFormatV210);
+    EXPECT_EQ(impl.media().audioReaderConfig(), 0);
+    EXPECT_FALSE(impl.sink().keyEnabled());
+    EXPECT_TRUE(impl.sink().keyExternal());
+    EXPECT_EQ(impl.sink().idlePicture().kind, DeviceIdleKind::Black);
+    ASSERT_TRUE(impl.sink().kind());
+    EXPECT_EQ(*impl.sink().kind(), kSinkKindPreview);
+    EXPECT_TRUE(impl.sink().isReady());
     EXPECT_EQ(player.activeOutputKind(), 0);
     EXPECT_EQ(player.playbackRate(), 1);
     EXPECT_FALSE(player.isPlaying());
@@ -72,22 +73,22 @@ TEST(VideoFilePlayer, CleanupReleasesTheSinkOnceAndMayRunAgain) {
     VideoFilePlayer player;
     std::shared_ptr<RecordingSinkLog> log = attachRecordingSink(player);
     VideoFilePlayer::Impl& impl = player.impl();
-    impl.fileLoaded = true;
-    impl.decodeFormat = kPixelFormatBGRA;
+    impl.media().markLoaded();
+    impl.media().setDecodeFormat(kPixelFormatBGRA);
     impl.cleanup();
-    EXPECT_EQ(impl.sink, nullptr);
+    EXPECT_FALSE(impl.sink().kind());
     EXPECT_TRUE(log->destroyed);
     EXPECT_EQ(log->shutdownCalls, 1);
-    EXPECT_FALSE(impl.fileLoaded);
-    EXPECT_EQ(impl.decodeFormat.load(), kPixelFormatV210);
-    EXPECT_FALSE(impl.cleanupInProgress);
+    EXPECT_FALSE(impl.media().loaded());
+    EXPECT_EQ(impl.media().decodeFormat(), kPixelFormatV210);
+    EXPECT_FALSE(impl.lifetime().cleanupInProgress());
     impl.cleanup();
     EXPECT_EQ(log->shutdownCalls, 1);
     // Without a sink every query answers as with the preview.
     EXPECT_EQ(player.activeOutputKind(), 0);
     EXPECT_TRUE(player.deviceSupportsSDIEmbeddedAudio());
-    impl.abortSinkWaits();
-    impl.clearSinkHoldImage();
+    impl.sink().abortWaits();
+    impl.sink().clearHoldImage();
 }
 
 TEST(VideoFilePlayer, InstallingASinkShutsDownAndDeletesThePreviousOne) {
@@ -98,7 +99,7 @@ TEST(VideoFilePlayer, InstallingASinkShutsDownAndDeletesThePreviousOne) {
     EXPECT_TRUE(first->destroyed);
     EXPECT_FALSE(second->destroyed);
     EXPECT_EQ(player.activeOutputKind(), kSinkKindDeckLink);
-    player.impl().installSink(nullptr);  // an attach releases the device before opening one again
+    player.impl().sink().install(nullptr);  // an attach releases the device before opening one again
     EXPECT_TRUE(second->destroyed);
     EXPECT_EQ(player.activeOutputKind(), 0);
 }
@@ -143,12 +144,12 @@ TEST(VideoFilePlayer, DeviceQueriesReachTheAttachedDevice) {
     player.setKeyFill(true, false);
     EXPECT_TRUE(log->keyingEnabled);
     EXPECT_FALSE(log->keyingExternal);
-    EXPECT_TRUE(player.impl().keyEnabled);
-    EXPECT_FALSE(player.impl().keyExternal);
+    EXPECT_TRUE(player.impl().sink().keyEnabled());
+    EXPECT_FALSE(player.impl().sink().keyExternal());
 
-    player.impl().clearSinkHoldImage();
+    player.impl().sink().clearHoldImage();
     EXPECT_EQ(log->holdImageClears, 1);
-    player.impl().abortSinkWaits();
+    player.impl().sink().abortWaits();
     EXPECT_EQ(log->abortCalls, 1);
 }
 
@@ -171,7 +172,7 @@ TEST(VideoFilePlayer, AbortedWaitReturnsPromptly) {
     auto sink = std::make_unique<RecordingSink>();
     RecordingSink* recording = sink.get();
     recording->holdWaits(true);
-    player.impl().installSink(std::move(sink));
+    player.impl().sink().install(std::move(sink));
     std::atomic<bool> returned{false};
     std::thread waiter([&] {
         recording->waitForNextFrameTime();
@@ -179,7 +180,7 @@ TEST(VideoFilePlayer, AbortedWaitReturnsPromptly) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(returned);
-    player.impl().abortSinkWaits();
+    player.impl().sink().abortWaits();
     waiter.join();
     EXPECT_TRUE(returned);
 }
@@ -190,22 +191,22 @@ TEST(VideoFilePlayer, CallbacksAreStoredAndTheEndedOneIsLogged) {
     const VideoFilePlayer::Callback callback = [] {};
     player.setVideoEndedCallback(callback);
     player.setGateReadyCallback(callback);
-    EXPECT_EQ(player.impl().videoEndedCallback.load(), callback);
-    EXPECT_EQ(player.impl().gateReadyCallback.load(), callback);
+    EXPECT_EQ(player.impl().transport().endedCallback(), callback);
+    EXPECT_EQ(player.impl().startGate().readyCallback(), callback);
     ASSERT_EQ(recorder.linesTagged("[CALLBACK-SETUP]").size(), 1u);
     EXPECT_EQ(recorder.linesTagged("[CALLBACK-SETUP]")[0].rfind("[CALLBACK-SETUP] Setting video ended callback to: 0x", 0),
               0u);
     player.setVideoEndedCallback(nullptr);
-    EXPECT_EQ(player.impl().videoEndedCallback.load(), nullptr);
+    EXPECT_EQ(player.impl().transport().endedCallback(), nullptr);
 }
 
 TEST(VideoFilePlayer, DestructionWaitsForALivePushInside) {
     auto player = std::make_unique<VideoFilePlayer>();
-    VideoFilePlayer::Impl& impl = player->impl();
+    PlayerLifetime& lifetime = player->impl().lifetime();
     std::atomic<bool> inside{false};
     std::atomic<bool> pushFinished{false};
     std::thread pusher([&] {
-        VideoFilePlayer::Impl::LivePushScope push(impl);
+        PlayerLifetime::LivePushScope push(lifetime);
         EXPECT_TRUE(push.admitted());
         inside = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -219,14 +220,14 @@ TEST(VideoFilePlayer, DestructionWaitsForALivePushInside) {
 
 TEST(VideoFilePlayer, PushArrivingDuringDestructionIsRefused) {
     VideoFilePlayer player;
-    player.impl().destroying = true;
+    PlayerLifetime& lifetime = player.impl().lifetime();
+    lifetime.beginTeardown();
     {
-        VideoFilePlayer::Impl::LivePushScope push(player.impl());
+        PlayerLifetime::LivePushScope push(lifetime);
         EXPECT_FALSE(push.admitted());
-        EXPECT_EQ(player.impl().livePushesInFlight.load(), 1);
+        EXPECT_EQ(lifetime.livePushesInFlight(), 1);
     }
-    EXPECT_EQ(player.impl().livePushesInFlight.load(), 0);
-    player.impl().destroying = false;
+    EXPECT_EQ(lifetime.livePushesInFlight(), 0);
 }
 
 TEST(VideoFilePlayer, FileInfoAndPathAreCopiesOfTheLoadedClip) {
@@ -234,7 +235,7 @@ TEST(VideoFilePlayer, FileInfoAndPathAreCopiesOfTheLoadedClip) {
     VideoFileInfo info;
     info.filename = "clip.mov";
     info.frameRate = 25;
-    player.impl().storeFileInfo(info, "/media/show/clip.mov");
+    player.impl().clipInfo().store(info, "/media/show/clip.mov");
     EXPECT_EQ(player.getFileInfo().filename, "clip.mov");
     EXPECT_EQ(player.getCurrentFilePath(), "/media/show/clip.mov");
 }
@@ -244,9 +245,12 @@ TEST(VideoFilePlayer, PlaybackStateCountsTimeAndTimecodeAtTheClipRate) {
     VideoFileInfo info;
     info.frameRate = 25;
     info.duration = 7200;
-    player.impl().storeFileInfo(info, "/media/clip.mov");
-    player.impl().currentFrame = 90061;
-    player.impl().paused = true;
+    player.impl().clipInfo().store(info, "/media/clip.mov");
+    player.impl().transport().setFrame(90061);
+    // A run that ended while paused.
+    player.impl().transport().beginRun();
+    player.impl().transport().pause();
+    player.impl().transport().endRun();
     const PlaybackState state = player.getPlaybackState();
     EXPECT_FALSE(state.isPlaying);
     EXPECT_TRUE(state.isPaused);
@@ -256,14 +260,14 @@ TEST(VideoFilePlayer, PlaybackStateCountsTimeAndTimecodeAtTheClipRate) {
     EXPECT_EQ(state.timecode, "01:00:02:11");
 
     info.frameRate = 29.97;  // transport timecode counts whole rates, never drop-frame
-    player.impl().storeFileInfo(info, "/media/clip.mov");
-    player.impl().currentFrame = 1800;
+    player.impl().clipInfo().store(info, "/media/clip.mov");
+    player.impl().transport().setFrame(1800);
     EXPECT_EQ(player.getPlaybackState().timecode, "00:01:00:00");
 }
 
 TEST(VideoFilePlayer, PlaybackStateWithoutARateReadsTimeZeroAndSaysWhy) {
     VideoFilePlayer player;
-    player.impl().currentFrame = 12;
+    player.impl().transport().setFrame(12);
     log::Recorder recorder;
     const PlaybackState state = player.getPlaybackState();
     EXPECT_EQ(state.currentTime, 0);
@@ -274,10 +278,7 @@ TEST(VideoFilePlayer, PlaybackStateWithoutARateReadsTimeZeroAndSaysWhy) {
 TEST(VideoFilePlayer, CurrentFrameComesBackWithTheCallersOwnReference) {
     VideoFilePlayer player;
     PixelBuffer* picture = PixelBuffer::create(kPixelFormatV210, 320, 180);
-    {
-        std::lock_guard lock(player.impl().previewMutex);
-        player.impl().currentFramePicture = RetainedPixelBuffer::adopt(picture);
-    }
+    player.impl().preview().show(RetainedPixelBuffer::adopt(picture));
     RetainedPixelBuffer shown = player.getCurrentFrameAsPixelBuffer();
     EXPECT_EQ(shown.get(), picture);
     player.impl().cleanup();  // drops the player's reference; the caller's stays valid

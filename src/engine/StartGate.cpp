@@ -1,12 +1,11 @@
-// The emit thread's wait at an armed start gate: the first frame of a run (or of a
-// resume) leaves at a shared instant of the engine clock, so that several outputs
-// start together.
+#include "engine/StartGate.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/EngineClock.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/PlaybackRun.h"
+#include "engine/TransportState.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -23,17 +22,20 @@ constexpr int64_t kHold = INT64_MAX;
 
 }  // namespace
 
-void VideoFilePlayer::Impl::waitForStartGateIfArmed(const char* label, uint64_t generation) {
-    if (startGateInstantNs == 0 || generation < startGateMinGeneration) return;
+void StartGate::armHold() { instantNs_ = kHold; }
 
-    if (startGateInstantNs == kHold) {
+void StartGate::waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run,
+                            const TransportState& transport) {
+    if (instantNs_ == 0 || generation < minGeneration_) return;
+
+    if (instantNs_ == kHold) {
         log::line("EMIT", log::format("%s: pipeline ready \u2014 holding for fire", label));
-        if (Callback ready = gateReadyCallback) ready();
+        if (const Callback ready = readyCallback_) ready();
         const int64_t holdStart = engineClockNs();
-        while (startGateInstantNs == kHold && !stopRequested) {
+        while (instantNs_ == kHold && !run.stopRequested()) {
             if (engineClockNs() - holdStart > kHoldLimitNs) {
                 log::line("SYNC-DIAG", log::format("%s: no fire instant within 2.5 s \u2014 releasing", label));
-                startGateInstantNs = 0;
+                instantNs_ = 0;
                 return;
             }
             sleepForEngineNs(kHoldPollNs);
@@ -41,12 +43,12 @@ void VideoFilePlayer::Impl::waitForStartGateIfArmed(const char* label, uint64_t 
     }
 
     // One gate serves one wait.
-    const int64_t instant = startGateInstantNs.exchange(0);
+    const int64_t instant = instantNs_.exchange(0);
     if (instant < 1 || instant >= kHold) return;
     const int64_t ahead = instant - engineClockNs();
     if (ahead > 0) {
         log::line("EMIT", log::format("%s: holding for start gate (+%.1f ms)", label, double(ahead) / 1e6));
-        while (!stopRequested) {
+        while (!run.stopRequested()) {
             const int64_t now = engineClockNs();
             const int64_t remaining = instant - now;
             if (remaining <= 0) break;
@@ -56,11 +58,11 @@ void VideoFilePlayer::Impl::waitForStartGateIfArmed(const char* label, uint64_t 
         }
         log::line("SYNC-DIAG", log::format("%s gate released wall=%lld frame=%lld", label,
                                           static_cast<long long>(engineClockNs()),
-                                          static_cast<long long>(currentFrame.load())));
+                                          static_cast<long long>(transport.frame())));
     } else {
         log::line("SYNC-DIAG", log::format("%s gate was already past (+%.1f ms late) wall=%lld frame=%lld", label,
                                           double(-ahead) / 1e6, static_cast<long long>(engineClockNs()),
-                                          static_cast<long long>(currentFrame.load())));
+                                          static_cast<long long>(transport.frame())));
     }
 }
 

@@ -1,0 +1,319 @@
+#include "engine/ClipMedia.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "engine/ClipInformation.h"
+#include "engine/MediaProbe.h"
+#include "engine/StartNudge.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+
+namespace {
+
+// Re-open offsets, in seconds, for a position the reader refuses to open at exactly.
+constexpr double kSeekRecoveryOffsets[] = {0, -0.5, 0.5, -1, 1, -2, 2, 4, 8, 16, -4, -8};
+
+std::string describeTrack(const AVStream* track) {
+    return log::format("#%d %s %dx%d", track->index, avcodec_get_name(track->codecpar->codec_id), track->codecpar->width,
+                      track->codecpar->height);
+}
+
+}  // namespace
+
+ClipMedia::ClipMedia(const ClipInformation& clip) : clip_(clip) {}
+
+ClipMedia::~ClipMedia() = default;
+
+// --- The clip ----------------------------------------------------------------------
+
+void ClipMedia::release() {
+    std::lock_guard lock(mutex_);
+    if (reader_) reader_->cancel();
+    reader_.reset();
+    carriedSample_.reset();
+    decodeFormat_ = kPixelFormatV210;
+    audioReaderConfig_ = 0;
+    audioTracks_.clear();
+    audioTrack_ = nullptr;
+    videoTrack_ = nullptr;
+    asset_.reset();
+    loaded_ = false;
+}
+
+void ClipMedia::prepareForLoad(const std::string& linkedAudio) {
+    std::lock_guard lock(mutex_);
+    linkedAudioPath_ = linkedAudio;
+    readerStartSeconds_ = 0;
+}
+
+bool ClipMedia::adopt(std::unique_ptr<MediaSource> opened) {
+    const auto videoTracks = opened->videoTracks();
+    if (videoTracks.empty()) return false;
+    const auto allAudio = opened->audioTracks();
+    {
+        std::lock_guard lock(mutex_);
+        asset_ = std::move(opened);
+        videoTrack_ = videoTracks.front();
+        audioTracks_.assign(allAudio.begin(), allAudio.end());
+        audioTrack_ = audioTracks_.empty() ? nullptr : audioTracks_.front();
+    }
+    log::line("LOAD", "Video track found: " + describeTrack(videoTrack_));
+    if (audioTrack_)
+        log::line("LOAD", log::format("Audio: %d track(s), first: %s", int(audioTracks_.size()),
+                                     describeTrack(audioTrack_).c_str()));
+    else
+        log::line("LOAD", "No audio track found");
+    return true;
+}
+
+VideoFileInfo ClipMedia::describe(const std::string& path) const {
+    VideoFileInfo info;
+    std::vector<AVStream*> tracks;
+    for (const AVStream* track : audioTracks_) tracks.push_back(const_cast<AVStream*>(track));
+    extractLoadedFileInfo(info, path, asset_.get(), videoTrack_, tracks);
+    return info;
+}
+
+std::string ClipMedia::stateText() const {
+    return log::format("fileLoaded: %s, asset: %p, videoTrack: %p", loaded_ ? "true" : "false",
+                       static_cast<const void*>(asset_.get()), static_cast<const void*>(videoTrack_));
+}
+
+// --- Readers -------------------------------------------------------------------------
+
+ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConfig, double seconds, int& errorCode,
+                                              std::optional<int64_t> resumeFrame) {
+    errorCode = 0;
+    std::string error;
+    auto created = ClipReader::create(asset_->path(), videoTrack_->index, format, error);
+    if (!created) {
+        log::line("PLAYBACK", "ERROR: Failed to create asset reader: " + error);
+        return ReaderStart::CreateFailed;
+    }
+    // A reader that cannot deliver this format (or the clip's audio) refuses to start.
+    if (tryReader(format, audioConfig) != 0) return ReaderStart::StartFailed;
+    const double fps = clip_.snapshot().frameRate;
+    double start = 0;
+    if (seconds > 0) {
+        const double nudged = seconds + startNudge(fps);
+        if (nudged < clip_.snapshot().duration) {
+            start = nudged;
+            if (resumeFrame)
+                log::line("PLAYBACK", log::format("Resuming from frame %lld (%.6fs)", static_cast<long long>(*resumeFrame),
+                                                 start));
+        }
+    }
+    if (!created->start(start)) {
+        errorCode = created->lastErrorCode();
+        return ReaderStart::StartFailed;
+    }
+    std::lock_guard lock(mutex_);
+    reader_ = std::move(created);
+    carriedSample_.reset();
+    readerStartSeconds_ = start;
+    return ReaderStart::Started;
+}
+
+ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame) {
+    ParkedRead parked;
+    if (!asset_ || !videoTrack_) {
+        log::line("FIRST-FRAME", "ERROR: Asset or video track became invalid during cleanup");
+        return parked;
+    }
+    if (reader_) {
+        log::line("FIRST-FRAME", log::format("Cleaning up existing asset reader (status: %ld)", long(reader_->status())));
+        reader_->cancel();
+        reader_.reset();
+    }
+    carriedSample_.reset();
+
+    log::line("FIRST-FRAME", "Creating new asset reader for asset: " + asset_->path());
+    std::string error;
+    reader_ = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error);
+    if (!reader_) {
+        log::line("FIRST-FRAME", "ERROR: Failed to create main asset reader: " + error);
+        parked.loadError = error;
+        return parked;
+    }
+    log::line("FIRST-FRAME", "Asset reader created successfully: " + asset_->path());
+
+    const double fps = clip_.snapshot().frameRate;
+    double startSeconds = 0;
+    if (startFrame > 0 && fps > 0) {
+        const double start = double(startFrame) / fps + startNudge(fps);
+        // A start at or past the end opens without a range: the first frame shows.
+        if (start < asset_->durationSeconds()) {
+            startSeconds = start;
+            parked.opensAtStartFrame = true;
+        }
+    }
+    log::line("FIRST-FRAME", log::format("Starting asset reader (status: %ld)", long(reader_->status())));
+    if (!reader_->start(startSeconds)) {
+        log::line("FIRST-FRAME", "ERROR: Failed to start main asset reader: " + describeAvError(reader_->lastErrorCode()));
+        reader_.reset();
+        return parked;
+    }
+    log::line("FIRST-FRAME", "Main playback pipeline ready - extracting first frame");
+    readerStartSeconds_ = startSeconds;
+
+    parked.sample = reader_->readNext();
+    if (!parked.sample) {
+        log::line("FIRST-FRAME", "ERROR: Failed to read first frame from pipeline");
+        parked.loadError = "The first picture of \u201c" + fileNameOfPath(asset_->path()) +
+                           "\u201d could not be decoded; the file may be damaged.";
+        return parked;
+    }
+    log::line("FIRST-FRAME", "Successfully extracted first frame from ready pipeline");
+    return parked;
+}
+
+bool ClipMedia::buildReaderAtTime(double seconds) {
+    std::lock_guard lock(mutex_);
+    if (reader_) reader_->cancel();
+    reader_.reset();
+    if (!asset_ || !videoTrack_) return false;
+    std::string error;
+    auto rebuilt = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error);
+    if (!rebuilt) return false;
+    readerStartSeconds_ = seconds;
+    double startSeconds = 0;
+    if (seconds > 0) {
+        const double start = seconds + startNudge(clip_.snapshot().frameRate);
+        if (start < asset_->durationSeconds()) startSeconds = start;
+    }
+    if (!rebuilt->start(startSeconds)) return false;
+    reader_ = std::move(rebuilt);
+    return true;
+}
+
+bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
+    const VideoFileInfo info = clip_.snapshot();
+    const double fps = std::max(info.frameRate, 1.0);
+    const double target = std::max(double(frame) / fps, 0.0);
+    const double clipLength = info.totalFrames >= 1 ? double(info.totalFrames) / fps
+                                                    : (asset_ ? asset_->durationSeconds() : 0.0);
+    carriedSample_.reset();
+    carriedFrame_ = frame;
+
+    double lastOpenTime = -1;
+    for (const double offset : kSeekRecoveryOffsets) {
+        if (skipExactOpen && offset == 0) continue;
+        int64_t landingFrame = frame;
+        double openTime = 0;
+        if (offset > 0) {
+            if (clipLength - 0.25 <= target + offset) continue;
+            landingFrame = frame + std::llround(fps * offset);
+            openTime = double(landingFrame) / fps;
+        } else {
+            openTime = std::max(target + offset, 0.0);
+        }
+        if (std::abs(openTime - lastOpenTime) < 0.01) continue;
+        lastOpenTime = openTime;
+
+        if (!buildReaderAtTime(openTime)) {
+            if (openTime <= 0) return false;
+            continue;
+        }
+        if (offset == 0) return true;
+
+        std::lock_guard lock(mutex_);
+        if (offset > 0) {
+            auto sample = reader_->readNext();
+            if (!sample) continue;
+            carriedSample_ = std::move(sample);
+            carriedFrame_ = landingFrame;
+            log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
+                                            target, openTime, static_cast<long long>(landingFrame),
+                                            static_cast<long long>(frame)));
+            return true;
+        }
+        // Backward: walk forward to the wanted frame.
+        while (auto sample = reader_->readNext()) {
+            if (sample->presentationSeconds >= target - 0.5 / fps) {
+                carriedSample_ = std::move(sample);
+                carriedFrame_ = frame;
+                log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs earlier and walked forward to frame %lld",
+                                                target, -offset, static_cast<long long>(frame)));
+                return true;
+            }
+        }
+        if (openTime <= 0) return false;
+    }
+    return false;
+}
+
+ClipMedia::DecoderRead ClipMedia::readForDecoder() {
+    DecoderRead read;
+    // Under the media mutex, so that a stop that cancels the reader waits for this read.
+    std::lock_guard lock(mutex_);
+    if (!reader_) return read;
+    read.status = reader_->status();
+    if (read.status != ClipReader::Status::Reading && read.status != ClipReader::Status::Completed) return read;
+    read.readerValid = true;
+    if (carriedSample_) {
+        read.sample = std::move(carriedSample_);
+        carriedSample_.reset();
+    } else {
+        read.sample = reader_->readNext();
+    }
+    read.status = reader_->status();
+    return read;
+}
+
+std::optional<ReadSample> ClipMedia::readNextSample() {
+    std::optional<ReadSample> sample;
+    std::lock_guard lock(mutex_);
+    if (carriedSample_) {
+        sample = std::move(carriedSample_);
+        carriedSample_.reset();
+    } else if (reader_) {
+        sample = reader_->readNext();
+    }
+    return sample;
+}
+
+bool ClipMedia::hasCarriedSample() const {
+    std::lock_guard lock(mutex_);
+    return carriedSample_.has_value();
+}
+
+void ClipMedia::dropCarriedSample() {
+    std::lock_guard lock(mutex_);
+    carriedSample_.reset();
+}
+
+int64_t ClipMedia::carriedFrame() const {
+    std::lock_guard lock(mutex_);
+    return carriedFrame_;
+}
+
+double ClipMedia::readerStartSeconds() const {
+    std::lock_guard lock(mutex_);
+    return readerStartSeconds_;
+}
+
+bool ClipMedia::hasReader() const {
+    std::lock_guard lock(mutex_);
+    return reader_ != nullptr;
+}
+
+void ClipMedia::releaseReader() {
+    std::lock_guard lock(mutex_);
+    if (reader_) reader_->cancel();
+    reader_.reset();
+    carriedSample_.reset();
+}
+
+void ClipMedia::cancelReading() {
+    std::lock_guard lock(mutex_);
+    if (reader_ && reader_->status() == ClipReader::Status::Reading) reader_->cancel();
+}
+
+}  // namespace orvelo::engine

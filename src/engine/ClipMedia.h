@@ -1,0 +1,156 @@
+#pragma once
+
+// The current clip's media: the opened file (the asset) and its tracks, the reader that
+// decodes the pictures that play, the sample a seek recovery read ahead, and the decode
+// format and audio reader configuration chosen for the clip.
+//
+// Lock: the media mutex guards the asset, the tracks, the reader, the carried sample and
+// the reader's start time while they are replaced, and the reader while it is read from
+// another thread. It is taken inside the next-clip mutex and outside the preview and
+// sink mutexes. Only the caller's thread replaces the asset and tracks (and only while
+// the decoder is stopped), so it reads them without the mutex. The decode choice and the
+// loaded flag are atomics.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ClipReader.h"
+#include "engine/FourCC.h"
+#include "engine/MediaSource.h"
+#include "engine/VideoFileInfo.h"
+
+struct AVStream;
+
+namespace orvelo::engine {
+
+class ClipInformation;
+
+class ClipMedia {
+public:
+    // The media mutex, held while it lives.
+    using Lock = std::unique_lock<std::mutex>;
+
+    enum class ReaderStart { Started, CreateFailed, StartFailed };
+
+    // What one read on the decoder thread came to.
+    struct DecoderRead {
+        std::optional<ReadSample> sample;
+        ClipReader::Status status = ClipReader::Status::Unknown;
+        // False without a reader, or with one that is neither reading nor completed.
+        bool readerValid = false;
+    };
+
+    // What opening a reader to park a frame came to.
+    struct ParkedRead {
+        // The picture to show; empty when the reader could not deliver one.
+        std::optional<ReadSample> sample;
+        // The reader opened at the asked frame; otherwise at the clip's start.
+        bool opensAtStartFrame = false;
+        // Why it failed, for the operator, when the failure has a reason to give.
+        std::optional<std::string> loadError;
+    };
+
+    // Reads the clip's rate and length from `clip`.
+    explicit ClipMedia(const ClipInformation& clip);
+    ~ClipMedia();
+    ClipMedia(const ClipMedia&) = delete;
+    ClipMedia& operator=(const ClipMedia&) = delete;
+
+    Lock lock() { return Lock(mutex_); }
+
+    // --- The clip ---
+    // Releases the clip: every load, unload and cleanup runs it first.
+    void release();
+    // The linked audio of the clip being loaded, and a reader start of 0.
+    void prepareForLoad(const std::string& linkedAudio);
+    // Takes the opened file with its first video track and its audio tracks; false (the
+    // file is let go) when it has no video track.
+    bool adopt(std::unique_ptr<MediaSource> opened);
+    // The clip's information from the adopted file and tracks.
+    VideoFileInfo describe(const std::string& path) const;
+    void markLoaded() { loaded_ = true; }
+    bool loaded() const { return loaded_; }
+    bool hasAsset() const { return asset_ != nullptr; }
+    bool hasVideoTrack() const { return videoTrack_ != nullptr; }
+    bool hasVideo() const { return hasAsset() && hasVideoTrack(); }
+    // "fileLoaded: …, asset: …, videoTrack: …" for the log.
+    std::string stateText() const;
+    const std::string& linkedAudioPath() const { return linkedAudioPath_; }
+    // The clip's own audio plays with its pictures.
+    bool audioAttached() const { return audioTrack_ != nullptr && audioReaderConfig_ >= 0; }
+
+    // --- The decode choice ---
+    // Back to v210 with the first audio configuration and no keying; false without
+    // video to choose for.
+    bool resetDecodeChoice();
+    // Tries the formats in order (BGRA only when `canKey`) and then the audio
+    // configurations, keeping the first that works; `externalKeyer` names the keyer in
+    // the log.
+    void chooseDecodeFormats(bool canKey, bool externalKeyer);
+    // 0 when a reader of that pixel format (and audio configuration, -1 for none) works.
+    int64_t tryReader(uint32_t pixelFormat, int32_t audioConfig) const;
+    // Sets the decode format outright; chooseDecodeFormats() is how a load picks one.
+    void setDecodeFormat(uint32_t format) { decodeFormat_ = format; }
+    uint32_t decodeFormat() const { return decodeFormat_; }
+    // Which audio reader configuration works for this clip; -1 = the clip plays silent.
+    int32_t audioReaderConfig() const { return audioReaderConfig_; }
+    // The clip decodes as BGRA for key and fill.
+    bool keyFillActive() const { return keyFillActive_; }
+
+    // --- Readers ---
+    // Builds and starts the playback reader at `seconds` in `format` (audio configuration
+    // -1 leaves the clip's audio out); `resumeFrame`, when given, is named in the log.
+    ReaderStart startReader(uint32_t format, int32_t audioConfig, double seconds, int& errorCode,
+                            std::optional<int64_t> resumeFrame);
+    // Tries the fallback decode formats after the reader refused to start; true when one
+    // started, which then becomes the clip's decode format.
+    bool escalateDecodeFormat(double resumeSeconds, int errorCode);
+    // Under the media mutex: a new reader at `startFrame` (the clip's start when that
+    // lies at or past its end) and its first picture.
+    ParkedRead readParkedFrame(const Lock& lock, int64_t startFrame);
+    // A new reader started at `seconds`.
+    bool buildReaderAtTime(double seconds);
+    // A new reader at `frame`. When the reader refuses to open there exactly, it opens a
+    // little earlier and walks forward, or a little later, and carries the first sample
+    // with the frame it stands for. Without `skipExactOpen` the exact open comes first.
+    bool recreateReaderAtFrame(int64_t frame, bool skipExactOpen);
+    // The carried sample if there is one, else the reader's next.
+    DecoderRead readForDecoder();
+    std::optional<ReadSample> readNextSample();
+    bool hasCarriedSample() const;
+    void dropCarriedSample();
+    // The frame the carried sample (or the reader's first) stands for.
+    int64_t carriedFrame() const;
+    double readerStartSeconds() const;
+    bool hasReader() const;
+    // Releases the reader alone.
+    void releaseReader();
+    // Cancels a reader inside a long read, so that the read gives up.
+    void cancelReading();
+
+private:
+    // Declared first, so that they go last.
+    std::unique_ptr<MediaSource> asset_;
+    const AVStream* videoTrack_ = nullptr;
+    const AVStream* audioTrack_ = nullptr;
+    std::vector<const AVStream*> audioTracks_;
+    std::unique_ptr<ClipReader> reader_;
+    std::optional<ReadSample> carriedSample_;
+    int64_t carriedFrame_ = 0;
+
+    const ClipInformation& clip_;
+    mutable std::mutex mutex_;
+    std::atomic<uint32_t> decodeFormat_{kPixelFormatV210};
+    std::atomic<int32_t> audioReaderConfig_{0};
+    std::atomic<bool> keyFillActive_{false};
+    std::atomic<bool> loaded_{false};
+    std::string linkedAudioPath_;
+    double readerStartSeconds_ = 0;
+};
+
+}  // namespace orvelo::engine

@@ -1,0 +1,36 @@
+#pragma once
+
+// Turns one decoded picture into a frame queue slot: its generation, the timecodes the
+// outputs carry with it and the audio that belongs to it.
+//
+// No lock: the audio cadence belongs to the decoder thread; the monitor lane count is
+// an atomic.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/AudioCadence.h"
+#include "engine/DecodedFrame.h"
+#include "engine/VideoFileInfo.h"
+
+namespace orvelo::engine {
+
+class IDeviceSink;
+
+class FrameSlotBuilder {
+public:
+    // The audio cadence starts again at the clip's rate.
+    void startRun(double fps) { cadence_.setRate(fps); }
+    // Fills `slot` for `frame` of `clip`: a clip without a rate takes the pacing
+    // device's audio cadence (none without one).
+    // Not built yet: the audio is silence of the frame's length; the clip's own audio is not decoded.
+    void build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
+               const VideoFileInfo& clip, const IDeviceSink* pacingDevice);
+
+private:
+    AudioCadence cadence_;
+    // Lanes of the monitor output.
+    std::atomic<int32_t> monitorChannels_{2};
+};
+
+}  // namespace orvelo::engine

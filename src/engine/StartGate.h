@@ -1,0 +1,46 @@
+#pragma once
+
+// The start gate: the first frame of a run (or of a resume) leaves at a shared instant
+// of the engine clock, so that several outputs start together. Armed with an instant,
+// or held until one arrives; one gate serves one wait.
+//
+// No lock: atomics. The caller's thread arms the gate, the emit thread waits at it and
+// reports through the ready callback when a held gate is reached.
+
+#include <atomic>
+#include <cstdint>
+
+namespace orvelo::engine {
+
+class PlaybackRun;
+class TransportState;
+
+class StartGate {
+public:
+    using Callback = void (*)();
+
+    // The first frame leaves at this engine clock instant.
+    void armAt(int64_t instantNs) { instantNs_ = instantNs; }
+    // The first frame waits until an instant is armed (or 2.5 s have passed).
+    void armHold();
+    // 0 when disarmed.
+    int64_t instantNs() const { return instantNs_; }
+
+    // Called on the emit thread when a held gate is reached; null switches it off.
+    void setReadyCallback(Callback callback) { readyCallback_ = callback; }
+    Callback readyCallback() const { return readyCallback_; }
+
+    // On the emit thread: waits at an armed gate for a frame of `generation` (the gate
+    // lets earlier generations pass); `label` names the wait in the log. Returns early
+    // when the run is asked to stop.
+    void waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run, const TransportState& transport);
+
+private:
+    // 0 disarmed, INT64_MAX held, else the instant.
+    std::atomic<int64_t> instantNs_{0};
+    // Only frames of at least this generation wait; nothing arms a gate behind a seek yet.
+    std::atomic<uint64_t> minGeneration_{0};
+    std::atomic<Callback> readyCallback_{nullptr};
+};
+
+}  // namespace orvelo::engine

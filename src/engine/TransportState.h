@@ -1,0 +1,79 @@
+#pragma once
+
+// The transport: whether a run plays or is paused, the frame now on the output, the
+// playback rate, looping with its trim IN and OUT, review mode, and the report that a
+// clip has played out.
+//
+// No lock: every field is an atomic, set from the caller's thread and from the
+// decoder and emit threads, each value on its own.
+
+#include <atomic>
+#include <cstdint>
+
+namespace orvelo::engine {
+
+class TransportState {
+public:
+    using Callback = void (*)();
+
+    bool playing() const { return playing_; }
+    bool paused() const { return paused_; }
+    // A run starts playing, paused when it was asked to start paused.
+    void beginRun();
+    // The emit thread's run is over.
+    void endRun() { playing_ = false; }
+    // Neither playing nor paused.
+    void halt();
+    // False when not playing or already paused.
+    bool pause();
+    void resume() { paused_ = false; }
+
+    // The device's queue was flushed at a pause, so a resume may have to re-seek.
+    void noteOutputFlushedOnPause() { flushedOnPause_ = true; }
+    bool takeOutputFlushedOnPause() { return flushedOnPause_.exchange(false); }
+    void forgetOutputFlushedOnPause() { flushedOnPause_ = false; }
+
+    int64_t frame() const { return currentFrame_; }
+    void setFrame(int64_t frame) { currentFrame_ = frame; }
+    // Keeps the frame inside a clip of `totalFrames` (when it has any).
+    void keepWithin(int64_t totalFrames);
+    // The last frame of the played range: trim OUT when set and inside the clip.
+    void parkAtClipEnd(int64_t totalFrames);
+
+    // 1 (normal) to 32 frames consumed per output frame; out of range is clamped.
+    void setRate(int rate);
+    int rate() const { return rate_; }
+
+    void setLooping(bool looping) { looping_ = looping; }
+    bool looping() const { return looping_; }
+    // Trim IN and OUT frames, -1 for none.
+    void setTrims(int64_t inFrame, int64_t outFrame);
+    int64_t trimIn() const { return trimIn_; }
+    int64_t trimOut() const { return trimOut_; }
+
+    // Review mode plays fast-forward and seek landings silent.
+    void setReviewMode(bool enabled) { reviewMode_ = enabled; }
+    bool reviewMode() const { return reviewMode_; }
+    bool silencesAudio(bool afterSeek) const { return reviewMode_ && (rate_ != 1 || afterSeek); }
+
+    // Called on an engine thread when a clip has played out; null switches it off.
+    void setEndedCallback(Callback callback) { endedCallback_ = callback; }
+    Callback endedCallback() const { return endedCallback_; }
+    void reportEnded() const;
+
+private:
+    std::atomic<bool> playing_{false};
+    std::atomic<bool> paused_{false};
+    // Nothing asks for a paused start yet; a run takes the flag when it begins.
+    std::atomic<bool> startPaused_{false};
+    std::atomic<bool> flushedOnPause_{false};
+    std::atomic<int64_t> currentFrame_{0};
+    std::atomic<int32_t> rate_{1};
+    std::atomic<bool> looping_{false};
+    std::atomic<int64_t> trimIn_{-1};
+    std::atomic<int64_t> trimOut_{-1};
+    std::atomic<bool> reviewMode_{false};
+    std::atomic<Callback> endedCallback_{nullptr};
+};
+
+}  // namespace orvelo::engine
