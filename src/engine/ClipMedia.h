@@ -7,9 +7,9 @@
 // Lock: the media mutex guards the asset, the tracks, the reader, the carried sample and
 // the reader's start time while they are replaced, and the reader while it is read from
 // another thread. It is taken inside the next-clip mutex and outside the preview and
-// sink mutexes. Only the caller's thread replaces the asset and tracks (and only while
-// the decoder is stopped), so it reads them without the mutex. The decode choice and the
-// loaded flag are atomics.
+// sink mutexes. Only the caller's thread replaces the asset and tracks, and only while
+// the decoder and the parked-frame work are stopped, so they are read without the
+// mutex. The decode choice and the loaded flag are atomics.
 
 #include <atomic>
 #include <cstdint>
