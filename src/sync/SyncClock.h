@@ -8,19 +8,9 @@
 
 namespace orvelo {
 
-struct SyncTimebase {
-    std::uint32_t numerator = 1;
-    std::uint32_t denominator = 1;
-};
-
 class SyncClock {
 public:
-    // Turns continuous-clock ticks into nanoseconds: ns = ticks × numerator / denominator.
-    // Read once.
-    static SyncTimebase timebase();
-    // Ticks of the continuous clock (it keeps counting across a suspend).
-    static std::uint64_t continuousTicks();
-    // The continuous clock in nanoseconds, scaled by the time base.
+    // The continuous clock in nanoseconds; it keeps counting across a suspend.
     static std::int64_t continuousNanos();
 };
 
