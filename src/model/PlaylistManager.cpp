@@ -188,17 +188,29 @@ void PlaylistManager::updateItem(const PlaylistItem& item, const QString& undoLa
     }
     const auto index = indexOfId(item.id);
     if (!index) return;
-    if (!undoLabel.isEmpty()) registerUndo(undoLabel);
-    items_[*index] = item;
-    emit itemsChanged();
+    const auto replaceRow = [this, &item, row = *index] {
+        items_[row] = item;
+        emit itemsChanged();
+    };
+    if (undoLabel.isEmpty()) {
+        replaceRow();
+    } else {
+        performUndoable(undoLabel, replaceRow);
+    }
 }
 
 void PlaylistManager::clear() {
-    if (!items_.isEmpty()) registerUndo(QStringLiteral("Clear Playlist"));
-    setItems({});
-    setCurrentIndex(-1);
-    setSelectedIndex(-1);
-    setSelectedIndices({});
+    const auto empty = [this] {
+        setItems({});
+        setCurrentIndex(-1);
+        setSelectedIndex(-1);
+        setSelectedIndices({});
+    };
+    if (items_.isEmpty()) {
+        empty();
+    } else {
+        performUndoable(QStringLiteral("Clear Playlist"), empty);
+    }
 }
 
 }  // namespace orvelo

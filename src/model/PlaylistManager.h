@@ -107,9 +107,6 @@ public:
     void moveItems(const IndexSet& source, int destination);
     void moveItems(const IndexSet& source, const QUuid& intoFolder);
 
-    // Records one undo step holding the rows as they are now; call before changing them.
-    void registerUndo(const QString& actionName);
-
 signals:
     void itemsChanged();
     void currentIndexChanged();
@@ -128,6 +125,9 @@ private:
     };
 
     void setReordering(bool reordering);
+    // Runs the edit as one undo step of that name: recording the step on the undo stack
+    // performs it. Without an undo stack the edit just runs.
+    void performUndoable(const QString& actionName, const std::function<void()>& edit);
     void restoreForUndo(const QList<PlaylistItem>& snapshot);
     int folderInsertionPoint(const QUuid& folderId) const;
     bool isFolderId(const QUuid& id) const;

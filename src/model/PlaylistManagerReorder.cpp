@@ -126,25 +126,27 @@ void PlaylistManager::moveItem(const IndexSet& source, int destination) {
         }
     }
 
-    registerUndo(QStringLiteral("Reorder Playlist"));
-    setReordering(true);
-    const AttachParents parents = snapshotAttachParents();
-    const NotedRows noted = noteRows();
-    const auto current = currentItem();
-    logReorder(QStringLiteral("Currently playing: %1 at index %2")
-                   .arg(current ? current->filename : QStringLiteral("nil"))
-                   .arg(currentIndex_));
+    performUndoable(QStringLiteral("Reorder Playlist"), [&] {
+        setReordering(true);
+        const AttachParents parents = snapshotAttachParents();
+        const NotedRows noted = noteRows();
+        const auto current = currentItem();
+        logReorder(QStringLiteral("Currently playing: %1 at index %2")
+                       .arg(current ? current->filename : QStringLiteral("nil"))
+                       .arg(currentIndex_));
 
-    moveRows(block, destination);
-    const int landed = *indexOfId(movedId);
-    PlaylistItem& moved = items_[landed];
-    // Folders never nest. An attached audio row takes its still's folder when links are
-    // checked; a folder's members keep theirs.
-    moved.groupID = moved.isFolder() ? std::nullopt : impliedGroupForBlock(landed, static_cast<int>(block.size()));
-    emit itemsChanged();
-    sanitizeAttachedLinks(parents);
-    reresolveAfterMove(noted);
-    setReordering(false);
+        moveRows(block, destination);
+        const int landed = *indexOfId(movedId);
+        PlaylistItem& moved = items_[landed];
+        // Folders never nest. An attached audio row takes its still's folder when links are
+        // checked; a folder's members keep theirs.
+        moved.groupID =
+            moved.isFolder() ? std::nullopt : impliedGroupForBlock(landed, static_cast<int>(block.size()));
+        emit itemsChanged();
+        sanitizeAttachedLinks(parents);
+        reresolveAfterMove(noted);
+        setReordering(false);
+    });
 }
 
 PlaylistManager::IndexSet PlaylistManager::movableRows(const IndexSet& source) const {
@@ -157,20 +159,21 @@ PlaylistManager::IndexSet PlaylistManager::movableRows(const IndexSet& source) c
 
 void PlaylistManager::moveBlock(const IndexSet& rows, int destination, const QString& undoName,
                                 const BlockGroup& groupAt) {
-    registerUndo(undoName);
-    setReordering(true);
-    const AttachParents parents = snapshotAttachParents();
-    QList<QUuid> movedIds;
-    for (const int index : rows) movedIds.append(items_[index].id);
-    const NotedRows noted = noteRows();
+    performUndoable(undoName, [&] {
+        setReordering(true);
+        const AttachParents parents = snapshotAttachParents();
+        QList<QUuid> movedIds;
+        for (const int index : rows) movedIds.append(items_[index].id);
+        const NotedRows noted = noteRows();
 
-    moveRows(rows, destination);
-    const auto group = groupAt(*indexOfId(movedIds.first()), static_cast<int>(movedIds.size()));
-    for (const QUuid& id : movedIds) items_[*indexOfId(id)].groupID = group;
-    emit itemsChanged();
-    sanitizeAttachedLinks(parents);
-    reresolveAfterMove(noted);
-    setReordering(false);
+        moveRows(rows, destination);
+        const auto group = groupAt(*indexOfId(movedIds.first()), static_cast<int>(movedIds.size()));
+        for (const QUuid& id : movedIds) items_[*indexOfId(id)].groupID = group;
+        emit itemsChanged();
+        sanitizeAttachedLinks(parents);
+        reresolveAfterMove(noted);
+        setReordering(false);
+    });
 }
 
 void PlaylistManager::moveItems(const IndexSet& source, int destination) {

@@ -47,21 +47,23 @@ void PlaylistManager::toggleFolderCollapsed(const QUuid& folderId) {
 }
 
 void PlaylistManager::addFolder() {
-    registerUndo(QStringLiteral("Add Folder"));
-    const auto folders = std::count_if(items_.cbegin(), items_.cend(), [](const auto& row) { return row.isFolder(); });
-    // Counts the folders there are; it does not look for a free name.
-    const QString name = folders == 0 ? QStringLiteral("New Folder")
-                                      : QStringLiteral("New Folder %1").arg(folders + 1);
-    items_.append(PlaylistItem::folderNamed(name));
-    emit itemsChanged();
+    performUndoable(QStringLiteral("Add Folder"), [this] {
+        const auto folders =
+            std::count_if(items_.cbegin(), items_.cend(), [](const auto& row) { return row.isFolder(); });
+        // Counts the folders there are; it does not look for a free name.
+        const QString name = folders == 0 ? QStringLiteral("New Folder")
+                                          : QStringLiteral("New Folder %1").arg(folders + 1);
+        items_.append(PlaylistItem::folderNamed(name));
+        emit itemsChanged();
+    });
 }
-
 
 void PlaylistManager::addItems(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
-    registerUndo(addClipsLabel(urls.size()));
-    for (const QUrl& url : urls) items_.append(PlaylistItem(url));
-    emit itemsChanged();
+    performUndoable(addClipsLabel(urls.size()), [this, &urls] {
+        for (const QUrl& url : urls) items_.append(PlaylistItem(url));
+        emit itemsChanged();
+    });
 }
 
 void PlaylistManager::insertRows(int at, const QList<PlaylistItem>& rows) {
@@ -77,20 +79,20 @@ void PlaylistManager::insertRows(int at, const QList<PlaylistItem>& rows) {
 
 void PlaylistManager::addItems(const QList<QUrl>& urls, const QUuid& intoFolder) {
     if (urls.isEmpty() || !isFolderId(intoFolder)) return;
-    registerUndo(addClipsLabel(urls.size()));
-    QList<PlaylistItem> rows;
-    for (const QUrl& url : urls) {
-        PlaylistItem row(url);
-        row.groupID = intoFolder;
-        rows.append(std::move(row));
-    }
-    insertRows(folderInsertionPoint(intoFolder), rows);
+    performUndoable(addClipsLabel(urls.size()), [this, &urls, &intoFolder] {
+        QList<PlaylistItem> rows;
+        for (const QUrl& url : urls) {
+            PlaylistItem row(url);
+            row.groupID = intoFolder;
+            rows.append(std::move(row));
+        }
+        insertRows(folderInsertionPoint(intoFolder), rows);
+    });
 }
 
 std::optional<int> PlaylistManager::addWebPage(const QString& urlString, const std::optional<QString>& name,
                                                const std::optional<QUuid>& intoFolder) {
     if (urlString.isEmpty()) return std::nullopt;
-    registerUndo(QStringLiteral("Add Web Page"));
 
     const QUuid id = QUuid::createUuid();
     PlaylistItem row(PlaylistItem::webRowURL(id), PlaylistItem::makeWebFileInfo());
@@ -101,15 +103,19 @@ std::optional<int> PlaylistManager::addWebPage(const QString& urlString, const s
     row.displayName = trimmedName.isEmpty() ? PlaylistItem::webHost(urlString) : trimmedName;
     row.isLooping = true;
 
-    if (intoFolder && isFolderId(*intoFolder)) {
-        row.groupID = *intoFolder;
-        const int at = folderInsertionPoint(*intoFolder);
-        insertRows(at, {row});
-        return at;
-    }
-    items_.append(row);
-    emit itemsChanged();
-    return static_cast<int>(items_.size()) - 1;
+    int added = -1;
+    performUndoable(QStringLiteral("Add Web Page"), [&] {
+        if (intoFolder && isFolderId(*intoFolder)) {
+            row.groupID = *intoFolder;
+            added = folderInsertionPoint(*intoFolder);
+            insertRows(added, {row});
+            return;
+        }
+        items_.append(row);
+        emit itemsChanged();
+        added = static_cast<int>(items_.size()) - 1;
+    });
+    return added;
 }
 
 void PlaylistManager::removeItem(int index) {
@@ -120,37 +126,38 @@ void PlaylistManager::removeItem(int index) {
         removeIndicesReanchored(folderAndMembers, QStringLiteral("Delete Folder"));
         return;
     }
-    registerUndo(QStringLiteral("Delete Clip"));
-    const AttachParents parents = snapshotAttachParents();
-    // The audio of a removed still stays, in its folder, as a plain audio row.
-    if (const auto audio = attachedAudioIndex(index)) items_[*audio].audioLinkedToPrev = false;
-    const int formerCurrent = currentIndex_;
-    items_.removeAt(index);
-    emit itemsChanged();
-    sanitizeAttachedLinks(parents);
+    performUndoable(QStringLiteral("Delete Clip"), [this, index] {
+        const AttachParents parents = snapshotAttachParents();
+        // The audio of a removed still stays, in its folder, as a plain audio row.
+        if (const auto audio = attachedAudioIndex(index)) items_[*audio].audioLinkedToPrev = false;
+        const int formerCurrent = currentIndex_;
+        items_.removeAt(index);
+        emit itemsChanged();
+        sanitizeAttachedLinks(parents);
 
-    if (index == formerCurrent) {
-        setCurrentIndex(-1);  // unloading the player is the caller's task
-    } else if (index < currentIndex_) {
-        setCurrentIndex(currentIndex_ - 1);
-    }
+        if (index == formerCurrent) {
+            setCurrentIndex(-1);  // unloading the player is the caller's task
+        } else if (index < currentIndex_) {
+            setCurrentIndex(currentIndex_ - 1);
+        }
 
-    IndexSet survivors;
-    for (const int selected : selectedIndices_) {
-        if (selected != index) survivors.insert(selected > index ? selected - 1 : selected);
-    }
-    if (items_.isEmpty()) {
-        setSelectedIndices({});
-        setSelectedIndex(-1);
-    } else if (survivors.empty()) {
-        // The row that moved into the removed row's place, or the new last row.
-        const int replacement = std::min(static_cast<int>(items_.size()) - 1, index);
-        setSelectedIndex(replacement);
-        setSelectedIndices({replacement});
-    } else {
-        if (!survivors.contains(selectedIndex_)) setSelectedIndex(*survivors.begin());
-        setSelectedIndices(std::move(survivors));
-    }
+        IndexSet survivors;
+        for (const int selected : selectedIndices_) {
+            if (selected != index) survivors.insert(selected > index ? selected - 1 : selected);
+        }
+        if (items_.isEmpty()) {
+            setSelectedIndices({});
+            setSelectedIndex(-1);
+        } else if (survivors.empty()) {
+            // The row that moved into the removed row's place, or the new last row.
+            const int replacement = std::min(static_cast<int>(items_.size()) - 1, index);
+            setSelectedIndex(replacement);
+            setSelectedIndices({replacement});
+        } else {
+            if (!survivors.contains(selectedIndex_)) setSelectedIndex(*survivors.begin());
+            setSelectedIndices(std::move(survivors));
+        }
+    });
 }
 
 QList<int> PlaylistManager::removeSelectedItems() {
@@ -173,27 +180,28 @@ QList<int> PlaylistManager::removeIndicesReanchored(const IndexSet& indices, con
         if (namesRow(index)) removed.append(index);
     }
     if (removed.isEmpty()) return {};
-    registerUndo(undoLabel);
-    const AttachParents parents = snapshotAttachParents();
-    for (const int index : removed) {
-        const auto audio = attachedAudioIndex(index);
-        if (audio && !indices.contains(*audio)) items_[*audio].audioLinkedToPrev = false;
-    }
-    const auto formerCurrent = currentItem();
-    for (auto index = removed.crbegin(); index != removed.crend(); ++index) items_.removeAt(*index);
-    emit itemsChanged();
-    sanitizeAttachedLinks(parents);
+    performUndoable(undoLabel, [this, &indices, &removed] {
+        const AttachParents parents = snapshotAttachParents();
+        for (const int index : removed) {
+            const auto audio = attachedAudioIndex(index);
+            if (audio && !indices.contains(*audio)) items_[*audio].audioLinkedToPrev = false;
+        }
+        const auto formerCurrent = currentItem();
+        for (auto index = removed.crbegin(); index != removed.crend(); ++index) items_.removeAt(*index);
+        emit itemsChanged();
+        sanitizeAttachedLinks(parents);
 
-    setCurrentIndex(formerCurrent ? indexOfId(formerCurrent->id).value_or(-1) : -1);
-    if (items_.isEmpty()) {
-        setSelectedIndices({});
-        setSelectedIndex(-1);
-    } else {
-        // The selection moves to the row now standing where the first removed row stood.
-        const int replacement = std::min(static_cast<int>(items_.size()) - 1, removed.first());
-        setSelectedIndex(replacement);
-        setSelectedIndices({replacement});
-    }
+        setCurrentIndex(formerCurrent ? indexOfId(formerCurrent->id).value_or(-1) : -1);
+        if (items_.isEmpty()) {
+            setSelectedIndices({});
+            setSelectedIndex(-1);
+        } else {
+            // The selection moves to the row now standing where the first removed row stood.
+            const int replacement = std::min(static_cast<int>(items_.size()) - 1, removed.first());
+            setSelectedIndex(replacement);
+            setSelectedIndices({replacement});
+        }
+    });
     return removed;
 }
 

@@ -1,43 +1,47 @@
-// Undo of playlist edits. A step holds a copy of every row as it stood before the edit;
-// undoing swaps that copy with the live rows (the swapped-out rows become the redo), and
-// the current row, the selection and the anchor are found again by row id.
+// Undo of playlist edits. A step holds every row as it stood before its edit and after
+// it; the current row, the selection and the anchor are found again by row id. Each side
+// is taken from the live rows when the step leaves it, so that unlabelled edits made in
+// between (a refreshed row) come back with that side.
 
 #include "model/PlaylistManager.h"
 
 #include <QUndoCommand>
 
+#include <utility>
+
 namespace orvelo {
 
 class PlaylistUndoStep final : public QUndoCommand {
 public:
-    PlaylistUndoStep(PlaylistManager* manager, const QString& actionName, QList<PlaylistItem> snapshot)
-        : QUndoCommand(actionName), manager_(manager), snapshot_(std::move(snapshot)) {}
+    // The edit runs at the step's first redo, which the undo stack makes when it records it.
+    PlaylistUndoStep(PlaylistManager* manager, const QString& actionName, std::function<void()> edit)
+        : QUndoCommand(actionName), manager_(manager), before_(manager->items()), edit_(std::move(edit)) {}
 
-    void undo() override { swapWithLiveRows(); }
+    void undo() override { restore(after_, before_); }
 
     void redo() override {
-        // The stack calls redo when the step is recorded; the edit itself follows then.
-        if (justRecorded_) {
-            justRecorded_ = false;
+        if (edit_) {
+            std::exchange(edit_, nullptr)();
             return;
         }
-        swapWithLiveRows();
+        restore(before_, after_);
     }
 
 private:
-    void swapWithLiveRows() {
+    void restore(QList<PlaylistItem>& leaving, const QList<PlaylistItem>& entering) {
         if (!manager_) {
             setObsolete(true);  // its playlist is gone; nothing left to restore
             return;
         }
-        QList<PlaylistItem> live = manager_->items();
-        manager_->restoreForUndo(snapshot_);
-        snapshot_ = std::move(live);
+        leaving = manager_->items();
+        manager_->restoreForUndo(entering);
     }
 
     QPointer<PlaylistManager> manager_;
-    QList<PlaylistItem> snapshot_;
-    bool justRecorded_ = true;
+    QList<PlaylistItem> before_;
+    QList<PlaylistItem> after_;
+    // Only until the first redo: it may refer to the caller's locals.
+    std::function<void()> edit_;
 };
 
 void PlaylistManager::setUndoStack(QUndoStack* stack) {
@@ -45,9 +49,12 @@ void PlaylistManager::setUndoStack(QUndoStack* stack) {
     if (stack && stack->count() == 0) stack->setUndoLimit(kUndoLevels);
 }
 
-void PlaylistManager::registerUndo(const QString& actionName) {
-    if (!undoStack_) return;
-    undoStack_->push(new PlaylistUndoStep(this, actionName, items_));
+void PlaylistManager::performUndoable(const QString& actionName, const std::function<void()>& edit) {
+    if (!undoStack_) {
+        edit();
+        return;
+    }
+    undoStack_->push(new PlaylistUndoStep(this, actionName, edit));
 }
 
 void PlaylistManager::restoreForUndo(const QList<PlaylistItem>& snapshot) {
