@@ -26,8 +26,8 @@ bool isProjectFile(const QUrl& url) {
 QUrl AppDelegate::pendingOpenURL;
 int AppDelegate::documentOpenCount = 0;
 
-AppDelegate::AppDelegate(TerminationGate& gate, AppNotifier& notifier, QObject* parent)
-    : QObject(parent), gate_(gate), notifier_(notifier) {
+AppDelegate::AppDelegate(TerminationGate& gate, AppNotifier& notifier, const EngineHooks& engineHooks, QObject* parent)
+    : QObject(parent), gate_(gate), notifier_(notifier), engineHooks_(engineHooks) {
     installedDelegate = this;
     gate_.requestTermination = [] { terminate(); };
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -72,7 +72,7 @@ void AppDelegate::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
     AppTermination::raiseFlag();
-    EngineHooks::shared().shutdownOutputDevice();
+    engineHooks_.shutdownOutputDevice();
 }
 
 void AppDelegate::openDocuments(const QList<QUrl>& urls) {

@@ -17,6 +17,7 @@ namespace orvelo {
 
 class AppNotifier;
 class TerminationGate;
+struct EngineHooks;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -26,8 +27,9 @@ public:
     // How many project documents were asked to open during this run.
     static int documentOpenCount;
 
-    // Registers itself as the application's delegate for its lifetime.
-    AppDelegate(TerminationGate& gate, AppNotifier& notifier, QObject* parent = nullptr);
+    // Registers itself as the application's delegate for its lifetime. The engine hooks
+    // shut the output device down when the application ends.
+    AppDelegate(TerminationGate& gate, AppNotifier& notifier, const EngineHooks& engineHooks, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Asks the installed delegate to quit; without one the application just quits.
@@ -49,6 +51,7 @@ private:
 
     TerminationGate& gate_;
     AppNotifier& notifier_;
+    const EngineHooks& engineHooks_;
     bool terminated_ = false;
 };
 

@@ -5,48 +5,89 @@
 #include "app/PersistenceController.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
+#include "app/SleepInhibitor.h"
 #include "app/SleepPreventer.h"
-#include "mainwindow/TerminationGate.h"
+#include "app/UpdateVersionDisplay.h"
 #include "core/UserDefaults.h"
-#include "model/ProjectManager.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
+#include "mainwindow/TerminationGate.h"
+#include "model/ProjectManager.h"
+#include "player/VideoPlayer.h"
+#include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
-#include "settings/SettingsRegistry.h"
 #include "settings/SettingsNavigation.h"
+#include "settings/SettingsRegistry.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncSandbox.h"
+#include "tools/SystemStatsWindowController.h"
 
 #include <QStandardPaths>
 
 namespace orvelo {
+namespace {
+
+EngineHooks playerEngineHooks() {
+    EngineHooks hooks;
+    hooks.shutdownOutputDevice = [] {
+        if (VideoPlayer* player = VideoPlayer::currentInstance()) player->shutdownAJADevice();
+    };
+    return hooks;
+}
+
+// The application's instances that are made from other services. Made together on first
+// use, once the application object exists, and kept for the whole run.
+struct ApplicationInstances {
+    AppSettings settings{UserDefaults::standard()};
+    SettingsRegistry registry{settings};
+    ProjectSettingsSync settingsSync{registry, settings, UserDefaults::standard()};
+    SleepInhibitor sleepInhibitor{QDBusConnection::sessionBus(), QDBusConnection::systemBus()};
+    SleepPreventer sleepPreventer{settings, sleepInhibitor};
+    CountdownSurfaceCoordinator countdown{settings};
+    EngineHooks engineHooks = playerEngineHooks();
+};
+
+ApplicationInstances& instances() {
+    static ApplicationInstances made;
+    return made;
+}
+
+}  // namespace
 
 AppServices AppServices::shared() {
+    ApplicationInstances& made = instances();
     return AppServices{
-        UserDefaults::standard(),
-        AppSettings::shared(),
-        AppNotifier::shared(),
-        TerminationGate::shared(),
-        SyncEngine::shared(),
-        ProjectSettingsSync::shared(),
-        SleepPreventer::shared(),
-        PlayoutActivity::shared(),
-        EngineHooks::shared(),
-        CountdownSurfaceCoordinator::shared(),
-        LTCReceiver::shared(),
-        SettingsNavigation::shared(),
-        [] () -> PersistenceController& { return PersistenceController::shared(); },
-        [] () -> RecentProjectsStore& { return RecentProjectsStore::shared(); },
-        SyncSandbox::instance(),
+        .store = UserDefaults::standard(),
+        .settings = made.settings,
+        .notifier = AppNotifier::shared(),
+        .terminationGate = TerminationGate::shared(),
+        .syncEngine = SyncEngine::shared(),
+        .settingsSync = made.settingsSync,
+        .sleepPreventer = made.sleepPreventer,
+        .playoutActivity = PlayoutActivity::shared(),
+        .engineHooks = made.engineHooks,
+        .countdown = made.countdown,
+        .ltcReceiver = LTCReceiver::shared(),
+        .settingsNavigation = SettingsNavigation::shared(),
+        .versionDisplay = UpdateVersionDisplay::shared(),
+        .systemStats = SystemStatsWindowController::shared(),
+        .ltcMonitor = LTCMonitorWindowController::shared(),
+        .persistence = []() -> PersistenceController& { return PersistenceController::shared(); },
+        .recentProjects = []() -> RecentProjectsStore& {
+            static RecentProjectsStore store(UserDefaults::standard());
+            return store;
+        },
+        .instance = SyncSandbox::instance(),
     };
 }
 
 ProjectServices applicationProjectServices() {
+    ApplicationInstances& made = instances();
     ProjectServices services;
-    services.registry = &SettingsRegistry::shared();
-    services.settingsSync = &ProjectSettingsSync::shared();
-    services.settings = &AppSettings::shared();
+    services.registry = &made.registry;
+    services.settingsSync = &made.settingsSync;
+    services.settings = &made.settings;
     services.isPairedBackup = [] { return SyncEngine::shared().isPairedBackup(); };
     services.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return services;

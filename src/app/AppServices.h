@@ -1,7 +1,8 @@
 #pragma once
 
 // The long-lived services the application object starts, in one place so that tests can
-// start the application on their own stores and without a desktop bus.
+// start the application on their own stores and without a desktop bus. AppServices.cpp
+// is the services wiring: it makes the application's own instances and connects them.
 
 #include <functional>
 
@@ -10,6 +11,7 @@ namespace orvelo {
 class AppNotifier;
 class AppSettings;
 class CountdownSurfaceCoordinator;
+class LTCMonitorWindowController;
 class LTCReceiver;
 class PersistenceController;
 class PlayoutActivity;
@@ -18,7 +20,9 @@ class RecentProjectsStore;
 class SettingsNavigation;
 class SleepPreventer;
 class SyncEngine;
+class SystemStatsWindowController;
 class TerminationGate;
+class UpdateVersionDisplay;
 class UserDefaults;
 struct EngineHooks;
 struct ProjectServices;
@@ -39,6 +43,10 @@ struct AppServices {
     CountdownSurfaceCoordinator& countdown;
     LTCReceiver& ltcReceiver;
     SettingsNavigation& settingsNavigation;
+    const UpdateVersionDisplay& versionDisplay;
+    // The windows of the Tools menu.
+    SystemStatsWindowController& systemStats;
+    LTCMonitorWindowController& ltcMonitor;
     // Created when start-up reaches them: they load their stores.
     std::function<PersistenceController&()> persistence;
     std::function<RecentProjectsStore&()> recentProjects;

@@ -48,7 +48,7 @@ void setPlayoutEnvironment() {
 BrennascopeApp::BrennascopeApp(AppServices services)
     : services_(std::move(services)),
       mainWindowRescue_(services_.settings, screens_),
-      appDelegate_(services_.terminationGate, services_.notifier) {
+      appDelegate_(services_.terminationGate, services_.notifier, services_.engineHooks) {
     startUp();
 }
 
@@ -61,7 +61,8 @@ void BrennascopeApp::startUp() {
     persistenceController_ = &services_.persistence();
 
     UpdateChecker::forgetLastCheckTime(services_.store);
-    updaterController_ = std::make_unique<UpdateChecker>(services_.store, kOrveloVersion, kOrveloBuild);
+    updaterController_ =
+        std::make_unique<UpdateChecker>(services_.store, services_.versionDisplay, kOrveloVersion, kOrveloBuild);
     QObject::connect(updaterController_.get(), &UpdateChecker::checkFinished, updaterController_.get(),
                      [this](const UpdateCheckResult& result) { presentUpdateResult(result); });
 
@@ -119,8 +120,8 @@ void BrennascopeApp::buildScenes() {
                               [this] { showSettingsWindow(); },
                               [this] { showGuide(); },
                               [] { AppDelegate::terminate(); },
-                              [] { SystemStatsWindowController::shared().show(); },
-                              [] { LTCMonitorWindowController::shared().show(); },
+                              [this] { services_.systemStats.show(); },
+                              [this] { services_.ltcMonitor.show(); },
                           });
 }
 

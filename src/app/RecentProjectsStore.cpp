@@ -9,11 +9,6 @@ const QString& RecentProjectsStore::key() {
     return name;
 }
 
-RecentProjectsStore& RecentProjectsStore::shared() {
-    static RecentProjectsStore store(UserDefaults::standard());
-    return store;
-}
-
 RecentProjectsStore::RecentProjectsStore(UserDefaults& store, QObject* parent) : QObject(parent), store_(store) {
     const auto stored = store_.arrayValue(key());
     if (!stored) return;

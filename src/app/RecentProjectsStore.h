@@ -17,7 +17,6 @@ public:
     static constexpr int kMaxCount = 10;
     static const QString& key();
 
-    static RecentProjectsStore& shared();
     // Loads the stored list; anything but an array of texts gives an empty list.
     explicit RecentProjectsStore(UserDefaults& store, QObject* parent = nullptr);
 

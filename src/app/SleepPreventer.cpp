@@ -9,12 +9,6 @@ namespace {
 const QString kReason = QStringLiteral("ORVELO keeps the display awake during playout");
 }
 
-SleepPreventer& SleepPreventer::shared() {
-    static SleepInhibitor inhibitor(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
-    static SleepPreventer preventer(AppSettings::shared(), inhibitor);
-    return preventer;
-}
-
 SleepPreventer::SleepPreventer(AppSettings& settings, SleepInhibitor& inhibitor, QObject* parent)
     : QObject(parent), settings_(settings), inhibitor_(inhibitor) {}
 

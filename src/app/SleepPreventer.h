@@ -14,7 +14,6 @@ class SleepInhibitor;
 class SleepPreventer : public QObject {
     Q_OBJECT
 public:
-    static SleepPreventer& shared();
     SleepPreventer(AppSettings& settings, SleepInhibitor& inhibitor, QObject* parent = nullptr);
 
     // Applies the current setting at once, then follows its changes.

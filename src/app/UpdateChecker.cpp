@@ -51,9 +51,11 @@ void UpdateChecker::forgetLastCheckTime(UserDefaults& store) {
     store.remove(lastCheckTimeKey());
 }
 
-UpdateChecker::UpdateChecker(UserDefaults& store, QString installedVersion, QString installedBuild, QObject* parent)
+UpdateChecker::UpdateChecker(UserDefaults& store, const UpdateVersionDisplay& versionDisplay, QString installedVersion,
+                             QString installedBuild, QObject* parent)
     : QObject(parent),
       store_(store),
+      versionDisplay_(versionDisplay),
       installedVersion_(std::move(installedVersion)),
       installedBuild_(std::move(installedBuild)),
       network_(new QNetworkAccessManager(this)) {}
@@ -119,15 +121,13 @@ void UpdateChecker::finish(QNetworkReply* reply, bool userInitiated) {
             result.message = QStringLiteral("The update feed holds no version; ask the publisher to correct it.");
         } else if (isNewer(version, build, installedVersion_, installedBuild_)) {
             QString installed = installedVersion_;
-            const QString available =
-                UpdateVersionDisplay::shared().formatUpdateVersion(version, build, installed, installedBuild_);
+            const QString available = versionDisplay_.formatUpdateVersion(version, build, installed, installedBuild_);
             result.updateAvailable = true;
             result.downloadPage = QUrl(feed.value(QLatin1String("url")).toString());
             result.message = QStringLiteral("ORVELO %1 is available; you have %2.").arg(available, installed);
         } else {
             result.message = QStringLiteral("ORVELO %1 is up to date.")
-                                 .arg(UpdateVersionDisplay::shared().formatInstalledVersion(installedVersion_,
-                                                                                            installedBuild_));
+                                 .arg(versionDisplay_.formatInstalledVersion(installedVersion_, installedBuild_));
         }
     }
     logUpdate(result.message);

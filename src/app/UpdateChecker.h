@@ -18,6 +18,7 @@ class QNetworkReply;
 
 namespace orvelo {
 
+class UpdateVersionDisplay;
 class UserDefaults;
 
 struct UpdateCheckResult {
@@ -36,7 +37,9 @@ public:
     // Start-up: a stale check time must not hold back the first check of this run.
     static void forgetLastCheckTime(UserDefaults& store);
 
-    UpdateChecker(UserDefaults& store, QString installedVersion, QString installedBuild, QObject* parent = nullptr);
+    // The version display writes the version texts of the results.
+    UpdateChecker(UserDefaults& store, const UpdateVersionDisplay& versionDisplay, QString installedVersion,
+                  QString installedBuild, QObject* parent = nullptr);
     ~UpdateChecker() override;
 
     // Automatic checks run in the background once a day while on.
@@ -56,6 +59,7 @@ private:
     void scheduleAutomaticCheck();
 
     UserDefaults& store_;
+    const UpdateVersionDisplay& versionDisplay_;
     const QString installedVersion_;
     const QString installedBuild_;
     QNetworkAccessManager* network_;

@@ -9,11 +9,6 @@ namespace {
 constexpr std::chrono::milliseconds kApplyDebounce{80};
 }
 
-CountdownSurfaceCoordinator& CountdownSurfaceCoordinator::shared() {
-    static CountdownSurfaceCoordinator coordinator(AppSettings::shared());
-    return coordinator;
-}
-
 CountdownSurfaceCoordinator::CountdownSurfaceCoordinator(AppSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings) {}
 

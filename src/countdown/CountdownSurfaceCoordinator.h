@@ -16,7 +16,6 @@ class AppSettings;
 class CountdownSurfaceCoordinator : public QObject {
     Q_OBJECT
 public:
-    static CountdownSurfaceCoordinator& shared();
     explicit CountdownSurfaceCoordinator(AppSettings& settings, QObject* parent = nullptr);
 
     // Applies the settings once, then after every settings change, debounced by 80 ms so

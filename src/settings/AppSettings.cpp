@@ -28,11 +28,6 @@ LoadRule<QString> oscRxPrefixRule(const SettingsLoadRules& rules) {
 
 }  // namespace
 
-AppSettings& AppSettings::shared() {
-    static AppSettings instance(UserDefaults::standard());
-    return instance;
-}
-
 AppSettings::AppSettings(UserDefaults& store, QObject* parent)
     : AppSettings(store, SettingsLoadRules(runDefaultsMigration(store)), parent) {}
 

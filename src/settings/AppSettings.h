@@ -22,8 +22,6 @@ class SettingsLoadRules;
 class AppSettings final : public SettingsObject {
     Q_OBJECT
 public:
-    // The one instance, on the application's user defaults; created on first use.
-    static AppSettings& shared();
     // Runs the defaults migration on the store, then loads every setting from it.
     explicit AppSettings(UserDefaults& store, QObject* parent = nullptr);
 

@@ -30,11 +30,6 @@ QString quoted(const QString& text) { return QStringLiteral("“") + text + QStr
 
 }  // namespace
 
-ProjectSettingsSync& ProjectSettingsSync::shared() {
-    static ProjectSettingsSync sync(SettingsRegistry::shared(), AppSettings::shared(), UserDefaults::standard());
-    return sync;
-}
-
 ProjectSettingsSync::ProjectSettingsSync(const SettingsRegistry& registry, AppSettings& settings,
                                          UserDefaults& store, QObject* parent)
     : QObject(parent), registry_(registry), settings_(settings), store_(store) {

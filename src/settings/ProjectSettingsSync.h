@@ -38,7 +38,6 @@ struct SettingsWireStatus {
 class ProjectSettingsSync : public QObject {
     Q_OBJECT
 public:
-    static ProjectSettingsSync& shared();
     // Reads the two stored records from the store; both start empty when unreadable.
     ProjectSettingsSync(const SettingsRegistry& registry, AppSettings& settings, UserDefaults& store,
                         QObject* parent = nullptr);

@@ -80,11 +80,6 @@ SettingSpec row(const char* label, const char* panel, SettingScope scope, Settin
 
 }  // namespace
 
-const SettingsRegistry& SettingsRegistry::shared() {
-    static const SettingsRegistry registry(AppSettings::shared());
-    return registry;
-}
-
 SettingsRegistry::SettingsRegistry(AppSettings& s) {
     const auto portable = SettingScope::portable();
     const auto local = SettingScope::machineLocal();

@@ -42,8 +42,7 @@ struct SettingSpec {
 
 class SettingsRegistry {
 public:
-    // The table over AppSettings::shared(), built once on first use.
-    static const SettingsRegistry& shared();
+    // The table over the given settings, which must outlive it.
     explicit SettingsRegistry(AppSettings& settings);
 
     // All 61 rows in registry order.

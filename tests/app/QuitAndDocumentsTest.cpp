@@ -19,23 +19,20 @@ namespace {
 
 class QuitTest : public ::testing::Test {
 protected:
-    QuitTest() { EngineHooks::shared().shutdownOutputDevice = [this] { ++outputShutdowns; }; }
-    ~QuitTest() override { EngineHooks::shared().shutdownOutputDevice = [] {}; }
-
     TerminationGate gate;
     AppNotifier notifier;
-    int outputShutdowns = 0;
+    EngineHooks engineHooks;
     log::Recorder recorder;
 };
 
 TEST_F(QuitTest, WithoutAConfirmHandlerQuittingIsLoggedAndAllowed) {
-    AppDelegate delegate(gate, notifier);
+    AppDelegate delegate(gate, notifier, engineHooks);
     EXPECT_TRUE(delegate.applicationShouldTerminate());
     EXPECT_TRUE(recorder.contains("[QUIT-GATE] applicationShouldTerminate — no confirm handler"));
 }
 
 TEST_F(QuitTest, TheConfirmHandlerDecides) {
-    AppDelegate delegate(gate, notifier);
+    AppDelegate delegate(gate, notifier, engineHooks);
     int asked = 0;
     bool answer = false;
     gate.confirmQuit = [&] {
@@ -66,7 +63,7 @@ TEST_F(QuitTest, ARefusedQuitKeepsTheApplicationAndTheOutputRunning) {
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(app.mainWindow()->isVisible());
     EXPECT_FALSE(AppTermination::flag());
-    EXPECT_EQ(outputShutdowns, 0);
+    EXPECT_EQ(services.outputShutdowns, 0);
 }
 
 TEST_F(QuitTest, QuittingBeforeTheMainWindowExistsIsLoggedAndQuits) {
@@ -80,7 +77,7 @@ TEST_F(QuitTest, QuittingBeforeTheMainWindowExistsIsLoggedAndQuits) {
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(recorder.contains("[QUIT-GATE] applicationShouldTerminate — no confirm handler"));
     EXPECT_TRUE(AppTermination::flag());
-    EXPECT_EQ(outputShutdowns, 1);
+    EXPECT_EQ(services.outputShutdowns, 1);
 }
 
 TEST_F(QuitTest, TheCloseButtonQuitsThroughTheGateAndTerminationShutsTheOutputDownOnce) {
@@ -101,10 +98,10 @@ TEST_F(QuitTest, TheCloseButtonQuitsThroughTheGateAndTerminationShutsTheOutputDo
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(AppTermination::flag());
-    EXPECT_EQ(outputShutdowns, 1);
+    EXPECT_EQ(services.outputShutdowns, 1);
     // The application's end (also by the session) must not shut the output down twice.
     app.appDelegate().applicationWillTerminate();
-    EXPECT_EQ(outputShutdowns, 1);
+    EXPECT_EQ(services.outputShutdowns, 1);
 }
 
 class OpenDocumentsTest : public ::testing::Test {
@@ -117,7 +114,8 @@ protected:
 
     TerminationGate gate;
     AppNotifier notifier;
-    AppDelegate delegate{gate, notifier};
+    EngineHooks engineHooks;
+    AppDelegate delegate{gate, notifier, engineHooks};
     QSignalSpy posted{&notifier, &AppNotifier::openRecentProject};
     log::Recorder recorder;
 };

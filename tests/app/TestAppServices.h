@@ -12,14 +12,17 @@
 #include "app/RecentProjectsStore.h"
 #include "app/SleepInhibitor.h"
 #include "app/SleepPreventer.h"
+#include "app/UpdateVersionDisplay.h"
 #include "mainwindow/TerminationGate.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
+#include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsRegistry.h"
 #include "settings/SettingsNavigation.h"
 #include "sync/SyncEngine.h"
+#include "tools/SystemStatsWindowController.h"
 
 #include "../settings/SettingsTestStore.h"
 
@@ -34,22 +37,40 @@ class TestAppServices {
 public:
     explicit TestAppServices(int instance = 1) : instance_(instance) {
         engineHooks.setHideCursorOnExternal = [this](bool hide) { hideCursorCalls.append(hide); };
+        engineHooks.shutdownOutputDevice = [this] { ++outputShutdowns; };
+    }
+    // The Tools windows go with the world that opened them.
+    ~TestAppServices() {
+        delete systemStats.window();
+        delete ltcMonitor.window();
     }
 
     AppServices services() {
         return AppServices{
-            fixture.store(), settings,        notifier,        terminationGate, syncEngine,
-            settingsSync,    sleepPreventer,  playoutActivity, engineHooks,     countdown,
-            ltcReceiver,     settingsNavigation,
-            [this]() -> PersistenceController& {
+            .store = fixture.store(),
+            .settings = settings,
+            .notifier = notifier,
+            .terminationGate = terminationGate,
+            .syncEngine = syncEngine,
+            .settingsSync = settingsSync,
+            .sleepPreventer = sleepPreventer,
+            .playoutActivity = playoutActivity,
+            .engineHooks = engineHooks,
+            .countdown = countdown,
+            .ltcReceiver = ltcReceiver,
+            .settingsNavigation = settingsNavigation,
+            .versionDisplay = versionDisplay,
+            .systemStats = systemStats,
+            .ltcMonitor = ltcMonitor,
+            .persistence = [this]() -> PersistenceController& {
                 if (!persistence) persistence.emplace(dataFolder.path(), true);
                 return *persistence;
             },
-            [this]() -> RecentProjectsStore& {
+            .recentProjects = [this]() -> RecentProjectsStore& {
                 if (!recentProjects) recentProjects.emplace(fixture.store());
                 return *recentProjects;
             },
-            instance_,
+            .instance = instance_,
         };
     }
 
@@ -69,10 +90,14 @@ public:
     CountdownSurfaceCoordinator countdown{settings};
     LTCReceiver ltcReceiver;
     SettingsNavigation settingsNavigation;
+    UpdateVersionDisplay versionDisplay;
+    SystemStatsWindowController systemStats;
+    LTCMonitorWindowController ltcMonitor;
     QTemporaryDir dataFolder;
     std::optional<PersistenceController> persistence;
     std::optional<RecentProjectsStore> recentProjects;
     QList<bool> hideCursorCalls;
+    int outputShutdowns = 0;
 
 private:
     int instance_;

@@ -1,6 +1,7 @@
 // The update checker against real feed files: no feed, a newer version, the same version,
 // a broken feed.
 #include "app/UpdateChecker.h"
+#include "app/UpdateVersionDisplay.h"
 #include "core/UserDefaults.h"
 #include "log/Log.h"
 
@@ -37,7 +38,8 @@ protected:
     QTemporaryDir dir;
     int feeds = 0;
     test::SettingsTestStore fixture;
-    UpdateChecker checker{fixture.store(), "1.4", "166"};
+    UpdateVersionDisplay versionDisplay;
+    UpdateChecker checker{fixture.store(), versionDisplay, "1.4", "166"};
     log::Recorder recorder;
 };
 
