@@ -1,6 +1,8 @@
 #pragma once
 
-// Keeps the main window off the display that carries the programme output.
+// Keeps the main window off the display that carries the programme output. The
+// application object installs it as the settings' main-window rescue, which runs when the
+// programme output moves to a display.
 
 #include "ui/ScreenProvider.h"
 

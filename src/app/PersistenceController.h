@@ -1,7 +1,7 @@
 #pragma once
 
 // The application's persistent data container: one SQLite database ("Brennascope"),
-// opened at start-up. Nothing is stored in it yet; a database that cannot be opened is
+// opened at start-up. Nothing is stored in it; a database that cannot be opened is
 // reported and the application goes on without it.
 
 #include <QString>

@@ -13,6 +13,7 @@ namespace orvelo {
 
 class AppSettings;
 
+// Not built yet: no countdown surface exists, so applySettings reaches nobody.
 class CountdownSurfaceCoordinator : public QObject {
     Q_OBJECT
 public:

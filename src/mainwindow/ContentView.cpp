@@ -16,7 +16,6 @@ constexpr int kMinimumHeight = 520;
 }  // namespace
 
 ContentView::ContentView(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
-    // The playlist view joins here; until then the window shows its empty surface.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAutoFillBackground(true);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's root view: holds the playlist view, sets the interface scale of the
-// whole window and the window's minimum size, which grows with the scale.
+// The main window's root view, the place of the playlist view: sets the interface scale of
+// the whole window and the window's minimum size, which grows with the scale.
 
 #include <QWidget>
 
@@ -9,6 +9,7 @@ namespace orvelo {
 
 class AppSettings;
 
+// Not built yet: holds no playlist view; the window shows its empty surface.
 class ContentView final : public QWidget {
     Q_OBJECT
 public:

@@ -1,7 +1,8 @@
 #pragma once
 
 // A clip's metadata as the application holds it, and the hook through which rows read it
-// from a file. The engine fills the record; until it is wired in, the probe reads nothing.
+// from a file. The application installs the engine's probe at start-up; without a probe
+// (tests that install none) nothing is read.
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 
 namespace orvelo {
 
+// Not built yet: the window is empty and black; it shows no timecode.
 class LTCMonitorWindowController {
 public:
     static LTCMonitorWindowController& shared();

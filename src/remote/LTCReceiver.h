@@ -1,19 +1,19 @@
 #pragma once
 
-// The LTC timecode input that starts clips on incoming timecode. Started once at launch
-// by a full copy of the program (never by a preview-only copy).
+// The LTC timecode input, the service through which incoming timecode starts clips.
+// Started once at launch by a full copy of the program (never by a preview-only copy).
 
 #include <QObject>
 
 namespace orvelo {
 
+// Not built yet: opens no audio input and decodes nothing; it only notes that it was started.
 class LTCReceiver : public QObject {
     Q_OBJECT
 public:
     static LTCReceiver& shared();
 
-    // Brings the input up from the timecode settings and follows them; a second call
-    // does nothing.
+    // A second call does nothing.
     void start();
     bool isStarted() const { return started_; }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The machine's audio devices as the settings see them: listed fresh on every call, each
-// with a stable text identifier. The audio back end installs the real lists at start-up;
-// until then (and in tests that install none) the lists are empty.
+// with a stable text identifier. An audio back end installs its lists; tests install fakes.
 
 #include <QList>
 #include <QString>
@@ -25,6 +24,8 @@ public:
     // Nominal rates in hertz the output device offers, ascending; empty when unknown.
     virtual QList<double> availableSampleRates(const QString& outputUID) const = 0;
 
+    // The installed lists, else empty ones.
+    // Not built yet: no audio back end installs its lists, so outside tests every list is empty.
     static const AudioDeviceLists& installed();
     // Not owned; pass nullptr to go back to the empty lists.
     static void install(const AudioDeviceLists* lists);

@@ -17,6 +17,7 @@ namespace orvelo {
 
 class AppSettings;
 
+// Not built yet: each tab's page shows only the tab's title.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:

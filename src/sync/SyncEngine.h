@@ -1,8 +1,7 @@
 #pragma once
 
-// The Primary/Backup link as the rest of the application sees it. For now it holds the
-// pairing record, the link's configuration and the two providers the link reports to
-// its peer; the link itself is built on top of this object.
+// The Primary/Backup link as the rest of the application sees it: the pairing record, the
+// link's configuration and the two providers the link reports to its peer.
 
 #include <QObject>
 #include <QString>
@@ -35,6 +34,7 @@ public:
     bool isPairedBackup() const { return pairing_ && pairing_->role == SyncRole::backup; }
 
     // Switches the control link on or off and binds it to the named network interface.
+    // Not built yet: records the configuration and announces it; no link is opened.
     void configure(bool enabled, const QString& interfaceName);
     bool isEnabled() const { return enabled_; }
     const QString& interfaceName() const { return interfaceName_; }

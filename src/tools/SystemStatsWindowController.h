@@ -7,6 +7,7 @@
 
 namespace orvelo {
 
+// Not built yet: the window is empty; nothing is sampled.
 class SystemStatsWindowController {
 public:
     static SystemStatsWindowController& shared();

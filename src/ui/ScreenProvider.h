@@ -1,7 +1,8 @@
 #pragma once
 
-// The connected screens as the countdown and window placement see them. The display
-// number is the stable number used in "display:<n>" output identifiers.
+// The connected screens as window placement sees them (the main window's rescue from the
+// programme screen). The display number is the stable number used in "display:<n>"
+// output identifiers.
 
 #include <QList>
 #include <QRect>
