@@ -1,6 +1,7 @@
 // The C interface: output attachment, device queries, start gate, output format and
 // idle picture.
 
+#include "engine/EngineClock.h"
 #include "engine/PlayerApiSupport.h"
 
 using namespace orvelo::engine;
@@ -104,6 +105,8 @@ bool player_device_supports_keying(orvelo_player* handle, bool external) {
     VideoFilePlayer* player = playerFrom(handle);
     return player != nullptr && player->deviceSupportsKeying(external);
 }
+
+int64_t player_clock_now_ns(void) { return engineClockNs(); }
 
 void player_arm_start_gate(orvelo_player*, int64_t) {}
 

@@ -166,6 +166,8 @@ bool player_device_supports_keying(orvelo_player* player, bool external); /* fal
 
 /* ---- Start gate (instants in nanoseconds of CLOCK_BOOTTIME, the monotonic clock that
  * also counts time spent suspended) ------------------------------------------------- */
+/* Now on that clock: the engine's one clock, for deadlines computed outside it. */
+int64_t player_clock_now_ns(void);
 // Not built yet: does nothing.
 void player_arm_start_gate(orvelo_player* player, int64_t fire_ns);
 // Not built yet: does nothing.

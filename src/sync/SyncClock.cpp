@@ -1,13 +1,9 @@
 #include "sync/SyncClock.h"
 
-#include <ctime>
+#include "engine/player_api.h"
 
 namespace orvelo {
 
-std::int64_t SyncClock::continuousNanos() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000'000 + std::int64_t(now.tv_nsec);
-}
+std::int64_t SyncClock::continuousNanos() { return player_clock_now_ns(); }
 
 }  // namespace orvelo

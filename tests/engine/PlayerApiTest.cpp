@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -131,3 +132,18 @@ TEST_F(PlayerApi, CallbacksReachThePlayer) {
 
 }  // namespace
 }  // namespace orvelo::engine
+
+// Start instants computed outside the engine (the sync link, quantised starts) must be on
+// the clock the gate waits on: the boot-time clock, which keeps counting across a suspend.
+TEST(PlayerApiClock, NowIsTheBootTimeClock) {
+    const auto bootTimeNs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    const int64_t before = bootTimeNs();
+    const int64_t engineNow = player_clock_now_ns();
+    const int64_t after = bootTimeNs();
+    EXPECT_LE(before, engineNow);
+    EXPECT_LE(engineNow, after);
+}
