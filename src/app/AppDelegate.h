@@ -19,6 +19,8 @@ class AppNotifier;
 class TerminationGate;
 struct EngineHooks;
 
+// The design's application delegate; here a QObject that answers QApplication's quit and
+// session-end signals and the documents handed to the program.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:

@@ -111,7 +111,7 @@ void BrennascopeApp::startUp() {
     });
 }
 
-void BrennascopeApp::buildScenes() {
+void BrennascopeApp::buildMainWindow() {
     mainWindow_ = std::make_unique<MainWindow>(services_.settings, services_.terminationGate);
     menus_ = new AppMenus(*mainWindow_->menuBar(), services_.notifier, *recentProjects_, services_.store,
                           MenuCommands{

@@ -29,6 +29,8 @@ struct UpdateCheckResult;
 // main(), before any thread exists: setting the environment is not thread-safe.
 void setPlayoutEnvironment();
 
+// The design's name for the application object: here it runs the start-up sequence and
+// builds the main window; there are no "scenes" on Linux.
 class BrennascopeApp {
 public:
     explicit BrennascopeApp(AppServices services);
@@ -37,7 +39,7 @@ public:
     BrennascopeApp& operator=(const BrennascopeApp&) = delete;
 
     // The main window with its menus; shown by showMainWindow().
-    void buildScenes();
+    void buildMainWindow();
     void showMainWindow();
     MainWindow* mainWindow() const { return mainWindow_.get(); }
     AppMenus* menus() const { return menus_; }

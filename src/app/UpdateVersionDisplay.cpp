@@ -11,16 +11,14 @@ QString UpdateVersionDisplay::label(const QString& version, const QString& build
     return build.isEmpty() ? version : version + QStringLiteral(" (") + build + QLatin1Char(')');
 }
 
-QString UpdateVersionDisplay::formatUpdateVersion(const QString& updateDisplayVersion, const QString& updateVersion,
-                                                  QString& installedDisplayVersion,
-                                                  const QString& installedBundleVersion) const {
-    installedDisplayVersion = label(installedDisplayVersion, installedBundleVersion);
-    return label(updateDisplayVersion, updateVersion);
+QString UpdateVersionDisplay::formatUpdateVersion(const QString& updateVersion, const QString& updateBuild,
+                                                  QString& installedVersion, const QString& installedBuild) const {
+    installedVersion = label(installedVersion, installedBuild);
+    return label(updateVersion, updateBuild);
 }
 
-QString UpdateVersionDisplay::formatInstalledVersion(const QString& displayVersion,
-                                                     const QString& bundleVersion) const {
-    return label(displayVersion, bundleVersion);
+QString UpdateVersionDisplay::formatInstalledVersion(const QString& version, const QString& build) const {
+    return label(version, build);
 }
 
 }  // namespace orvelo

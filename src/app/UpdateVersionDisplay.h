@@ -14,12 +14,12 @@ public:
     // "1.4 (166)"; the version alone when the build is empty.
     static QString label(const QString& version, const QString& build);
 
-    // For an available update: rewrites the installed display version to its label and
-    // answers the update's label.
-    QString formatUpdateVersion(const QString& updateDisplayVersion, const QString& updateVersion,
-                                QString& installedDisplayVersion, const QString& installedBundleVersion) const;
+    // For an available update: rewrites the installed version to its label and answers
+    // the update's label.
+    QString formatUpdateVersion(const QString& updateVersion, const QString& updateBuild, QString& installedVersion,
+                                const QString& installedBuild) const;
     // For the installed version shown alone.
-    QString formatInstalledVersion(const QString& displayVersion, const QString& bundleVersion) const;
+    QString formatInstalledVersion(const QString& version, const QString& build) const;
 };
 
 }  // namespace orvelo

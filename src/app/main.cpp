@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     orvelo::installEngineSettingsBridge(orvelo::UserDefaults::standard());
     orvelo::installEngineMetadataProbe();
     orvelo::BrennascopeApp brennascope(orvelo::AppServices::shared());
-    brennascope.buildScenes();
+    brennascope.buildMainWindow();
     brennascope.showMainWindow();
     QObject::connect(&handoff, &orvelo::DocumentHandoff::documentsReceived, &application,
                      [&brennascope](const QList<QUrl>& received) {

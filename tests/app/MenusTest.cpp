@@ -41,7 +41,7 @@ QStringList titlesOf(QMenu* menu) {
 
 class MenusTest : public ::testing::Test {
 protected:
-    MenusTest() { app.buildScenes(); }
+    MenusTest() { app.buildMainWindow(); }
 
     QMenuBar* bar() const { return app.mainWindow()->menuBar(); }
     QMenu* menu(const char* title) const { return menuTitled(bar(), QString::fromUtf8(title)); }

@@ -51,7 +51,7 @@ TEST_F(QuitTest, ARefusedQuitKeepsTheApplicationAndTheOutputRunning) {
     test::ManualTime time;
     test::TestAppServices services;
     BrennascopeApp app(services.services());
-    app.buildScenes();
+    app.buildMainWindow();
     app.showMainWindow();
     int quits = 0;
     app.appDelegate().quitApplication = [&] { ++quits; };
@@ -84,7 +84,7 @@ TEST_F(QuitTest, TheCloseButtonQuitsThroughTheGateAndTerminationShutsTheOutputDo
     test::ManualTime time;
     test::TestAppServices services;
     BrennascopeApp app(services.services());
-    app.buildScenes();
+    app.buildMainWindow();
     app.showMainWindow();
     int quits = 0;
     app.appDelegate().quitApplication = [&] { ++quits; };
