@@ -1,8 +1,9 @@
 #pragma once
 
 // The application's notifications between components: one signal per notification name,
-// on one shared object. Menus and a few components post; the main window observes.
-// Everything is posted and received on the main thread.
+// on one shared object. Menus and a few components post; the application object observes
+// the remote update check, and the main window is to observe the rest once it holds the
+// playlist view. Everything is posted and received on the main thread.
 
 #include <QObject>
 #include <QUrl>
