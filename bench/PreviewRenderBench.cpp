@@ -10,17 +10,15 @@
 
 namespace {
 
-using orvelo::PixelBuffer;
-using orvelo::RetainedPixelBuffer;
+using orvelo::EnginePicture;
 
 // A horizontal luma ramp with neutral chroma: content does not change the cost, but a
 // ramp keeps the arithmetic honest.
-RetainedPixelBuffer rampV210(int32_t width, int32_t height) {
-    RetainedPixelBuffer picture =
-        RetainedPixelBuffer::adopt(PixelBuffer::create(orvelo::kPixelFormatV210, width, height));
+EnginePicture rampV210(int32_t width, int32_t height) {
+    EnginePicture picture = EnginePicture::adopt(pixel_buffer_create(orvelo::kPixelFormatV210, width, height));
     for (int32_t line = 0; line < height; ++line) {
-        auto* words = reinterpret_cast<uint32_t*>(picture->row(line));
-        const size_t count = picture->bytesPerRow() / 4;
+        auto* words = reinterpret_cast<uint32_t*>(picture.row(line));
+        const size_t count = picture.bytesPerRow() / 4;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t y = 64 + uint32_t(i * 876 / count);
             words[i] = 512u | y << 10 | 512u << 20;
@@ -30,9 +28,9 @@ RetainedPixelBuffer rampV210(int32_t width, int32_t height) {
 }
 
 void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize pixelSize) {
-    const RetainedPixelBuffer picture = rampV210(width, height);
+    const EnginePicture picture = rampV210(width, height);
     for (auto _ : state) {
-        QImage image = orvelo::renderPreviewImage(*picture, pixelSize);
+        QImage image = orvelo::renderPreviewImage(picture, pixelSize);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -71,7 +71,7 @@ void AJAFramePreviewView::Coordinator::tick(const RefreshTimestamp& stamp) {
         const PreviewDrain drain = videoPlayer->drainPreviewFrames(incoming_);
         if (!incoming_.empty()) lastSeen_ = incoming_.back();
 
-        if (drain.current && drain.current.get() != lastSeen_.get()) {
+        if (drain.current && drain.current.handle() != lastSeen_.handle()) {
             // Changed outside the queue: shown now; this refresh's queued frames are stale.
             lastSeen_ = drain.current;
             incoming_.clear();
@@ -84,7 +84,7 @@ void AJAFramePreviewView::Coordinator::tick(const RefreshTimestamp& stamp) {
                 lastPaceHint_ = hint;
                 pacer_.resetCadence();
             }
-            if (const std::optional<RetainedPixelBuffer> frame = pacer_.tick(incoming_, elapsed, hint, displayPeriod)) {
+            if (const std::optional<EnginePicture> frame = pacer_.tick(incoming_, elapsed, hint, displayPeriod)) {
                 present(*frame);
             }
         }
@@ -98,8 +98,8 @@ void AJAFramePreviewView::Coordinator::tick(const RefreshTimestamp& stamp) {
     }
 }
 
-void AJAFramePreviewView::Coordinator::present(const RetainedPixelBuffer& frame) {
-    if (previewView_ == nullptr || frame->width() <= 0 || frame->height() <= 0) return;
+void AJAFramePreviewView::Coordinator::present(const EnginePicture& frame) {
+    if (previewView_ == nullptr || frame.width() <= 0 || frame.height() <= 0) return;
     const auto start = std::chrono::steady_clock::now();
     previewView_->renderNow(frame);
     previewView_->recordFrameTiming();

@@ -33,7 +33,7 @@ public:
 
 private:
     void tick(const RefreshTimestamp& stamp);
-    void present(const RetainedPixelBuffer& frame);
+    void present(const EnginePicture& frame);
     std::shared_ptr<PreviewFrameSource> currentVideoPlayer();
 
     AJAFramePreviewNSView* previewView_ = nullptr;
@@ -45,9 +45,9 @@ private:
     std::atomic<bool> needsReset_{false};
 
     // Refresh thread only.
-    PreviewPacer<RetainedPixelBuffer> pacer_;
-    std::vector<RetainedPixelBuffer> incoming_;
-    RetainedPixelBuffer lastSeen_;
+    PreviewPacer<EnginePicture> pacer_;
+    std::vector<EnginePicture> incoming_;
+    EnginePicture lastSeen_;
     int64_t lastVideoTime_ = 0;
     double lastPaceHint_ = 0;
     PreviewDiagnostics diag_;

@@ -17,8 +17,7 @@ double mediaTimeSeconds() { return std::chrono::duration<double>(appClock().now(
 }  // namespace
 
 AJAFramePreviewNSView::AJAFramePreviewNSView(QWidget* parent)
-    : QWidget(parent),
-      surface_([this] {
+    : QWidget(parent), surface_([this] {
           // Presents come from the refresh thread; painting belongs to the main thread.
           QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
       }) {
@@ -26,13 +25,13 @@ AJAFramePreviewNSView::AJAFramePreviewNSView(QWidget* parent)
     updateDrawableSize();
 }
 
-void AJAFramePreviewNSView::renderNow(const RetainedPixelBuffer& frame) {
+void AJAFramePreviewNSView::renderNow(const EnginePicture& frame) {
     std::lock_guard guard(renderLock_);
     if (frame) {
-        if (frame.get() == lastRawBuffer_.get()) return;
+        if (frame.handle() == lastRawBuffer_.handle()) return;
         lastRawBuffer_ = frame;
     }
-    if (lastRawBuffer_) renderer_.render(*lastRawBuffer_, surface_);
+    if (lastRawBuffer_) renderer_.render(lastRawBuffer_, surface_);
 }
 
 void AJAFramePreviewNSView::recordFrameTiming() {

@@ -26,7 +26,7 @@ public:
 
     // Any thread. Draws `frame` unless it is the very picture drawn last; without a
     // frame, redraws the last one (nothing when there is none).
-    void renderNow(const RetainedPixelBuffer& frame = {});
+    void renderNow(const EnginePicture& frame = {});
     // Any thread, once after each presented frame.
     void recordFrameTiming();
     // The shown source changed: the rate measurement starts again.
@@ -59,7 +59,7 @@ private:
     PreviewSurface surface_;
     std::mutex renderLock_;
     PreviewMetalRenderer renderer_;
-    RetainedPixelBuffer lastRawBuffer_;
+    EnginePicture lastRawBuffer_;
     // Media-time bookkeeping of recordFrameTiming(), under renderLock_.
     double lastFrameAt_ = 0;
     double emaInterval_ = 0;

@@ -11,6 +11,6 @@ namespace orvelo {
 
 // Takes up to 8 queued frames from the engine, appending the non-empty ones oldest first.
 // A null handle drains nothing and returns none and 0.
-PreviewDrain drainEnginePreviewFrames(orvelo_player* player, std::vector<RetainedPixelBuffer>& into);
+PreviewDrain drainEnginePreviewFrames(orvelo_player* player, std::vector<EnginePicture>& into);
 
 }  // namespace orvelo

@@ -9,7 +9,7 @@ void PlayerPreviewSource::close() {
     player_ = nullptr;
 }
 
-PreviewDrain PlayerPreviewSource::drainPreviewFrames(std::vector<RetainedPixelBuffer>& into) {
+PreviewDrain PlayerPreviewSource::drainPreviewFrames(std::vector<EnginePicture>& into) {
     std::lock_guard guard(lock_);
     return drainEnginePreviewFrames(player_, into);
 }

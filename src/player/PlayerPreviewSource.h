@@ -19,7 +19,7 @@ public:
     // From now on drains return nothing.
     void close();
 
-    PreviewDrain drainPreviewFrames(std::vector<RetainedPixelBuffer>& into) override;
+    PreviewDrain drainPreviewFrames(std::vector<EnginePicture>& into) override;
 
 private:
     std::mutex lock_;

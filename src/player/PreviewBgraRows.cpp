@@ -4,11 +4,11 @@
 
 namespace orvelo {
 
-bool PreviewBgraRows::rowsHoldWidth(const PixelBuffer& picture) {
+bool PreviewBgraRows::rowsHoldWidth(const EnginePicture& picture) {
     return picture.bytesPerRow() >= size_t(picture.width()) * 4;
 }
 
-void PreviewBgraRows::decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* __restrict red,
+void PreviewBgraRows::decodeRow(const EnginePicture& picture, int32_t line, Write write, float* __restrict red,
                                 float* __restrict green, float* __restrict blue) {
     constexpr float kScale = 1.0f / 255.0f;
     const uint8_t* row = picture.row(line);

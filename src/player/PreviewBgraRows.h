@@ -8,9 +8,9 @@ namespace orvelo {
 
 class PreviewBgraRows final : public PreviewRowDecoder {
 public:
-    static bool rowsHoldWidth(const PixelBuffer& picture);
+    static bool rowsHoldWidth(const EnginePicture& picture);
 
-    void decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* red, float* green,
+    void decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
                    float* blue) override;
 };
 

@@ -73,7 +73,7 @@ PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH)
     return params;
 }
 
-void drawBoxFiltered(const PixelBuffer& picture, PreviewRowDecoder& rows, const PreviewParams& params,
+void drawBoxFiltered(const EnginePicture& picture, PreviewRowDecoder& rows, const PreviewParams& params,
                      QImage& target) {
     fillBands(params, target);
     const AxisTaps columns = tapsFor(params.imgW, params.srcW);

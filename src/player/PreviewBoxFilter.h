@@ -29,7 +29,7 @@ struct PreviewParams {
 PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH);
 
 // Draws into `target`, an RGB32 image of dstW × dstH.
-void drawBoxFiltered(const PixelBuffer& picture, PreviewRowDecoder& rows, const PreviewParams& params,
+void drawBoxFiltered(const EnginePicture& picture, PreviewRowDecoder& rows, const PreviewParams& params,
                      QImage& target);
 
 }  // namespace orvelo

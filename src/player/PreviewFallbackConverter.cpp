@@ -22,7 +22,7 @@ AVPixelFormat ffmpegFormatFor(uint32_t pixelFormat) {
 
 PreviewFallbackConverter::~PreviewFallbackConverter() { sws_freeContext(transfer_); }
 
-const PixelBuffer* PreviewFallbackConverter::convert(const PixelBuffer& source) {
+const EnginePicture* PreviewFallbackConverter::convert(const EnginePicture& source) {
     const AVPixelFormat sourceFormat = ffmpegFormatFor(source.pixelFormat());
     if (sourceFormat == AV_PIX_FMT_NONE || source.width() < 1 || source.height() < 1) return nullptr;
 
@@ -32,22 +32,21 @@ const PixelBuffer* PreviewFallbackConverter::convert(const PixelBuffer& source) 
     if (sourceFormat == AV_PIX_FMT_UYVY422) {
         // Video range in, full range out, with the picture's own matrix (HD unless tagged SD).
         const int space = source.attachments().yCbCrMatrix == YCbCrMatrix::ItuR601 ? SWS_CS_ITU601 : SWS_CS_ITU709;
-        sws_setColorspaceDetails(transfer_, sws_getCoefficients(space), 0, sws_getCoefficients(space), 1, 0,
-                                 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(transfer_, sws_getCoefficients(space), 0, sws_getCoefficients(space), 1, 0, 1 << 16,
+                                 1 << 16);
     }
 
-    if (!fallbackBuf_ || fallbackBuf_->width() != source.width() || fallbackBuf_->height() != source.height()) {
-        fallbackBuf_ =
-            RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, source.width(), source.height()));
+    if (!fallbackBuf_ || fallbackBuf_.width() != source.width() || fallbackBuf_.height() != source.height()) {
+        fallbackBuf_ = EnginePicture::adopt(pixel_buffer_create(kPixelFormatBGRA, source.width(), source.height()));
         if (!fallbackBuf_) return nullptr;
     }
 
     const uint8_t* sourcePlanes[4] = {source.data(), nullptr, nullptr, nullptr};
     const int sourceStrides[4] = {int(source.bytesPerRow()), 0, 0, 0};
-    uint8_t* targetPlanes[4] = {fallbackBuf_->data(), nullptr, nullptr, nullptr};
-    const int targetStrides[4] = {int(fallbackBuf_->bytesPerRow()), 0, 0, 0};
+    uint8_t* targetPlanes[4] = {fallbackBuf_.data(), nullptr, nullptr, nullptr};
+    const int targetStrides[4] = {int(fallbackBuf_.bytesPerRow()), 0, 0, 0};
     const int rows = sws_scale(transfer_, sourcePlanes, sourceStrides, 0, source.height(), targetPlanes, targetStrides);
-    return rows == source.height() ? fallbackBuf_.get() : nullptr;
+    return rows == source.height() ? &fallbackBuf_ : nullptr;
 }
 
 }  // namespace orvelo

@@ -17,11 +17,11 @@ public:
     PreviewFallbackConverter& operator=(const PreviewFallbackConverter&) = delete;
 
     // The BGRA copy, valid until the next call; null when the picture cannot be converted.
-    const PixelBuffer* convert(const PixelBuffer& source);
+    const EnginePicture* convert(const EnginePicture& source);
 
 private:
     SwsContext* transfer_ = nullptr;
-    RetainedPixelBuffer fallbackBuf_;
+    EnginePicture fallbackBuf_;
 };
 
 }  // namespace orvelo

@@ -10,15 +10,15 @@
 namespace orvelo {
 
 struct PreviewDrain {
-    RetainedPixelBuffer current;  // the engine's current frame picture, or none
-    double paceFps = 0;           // the rate the engine paces its output at; 0 when none
+    EnginePicture current;  // the engine's current frame picture, or none
+    double paceFps = 0;     // the rate the engine paces its output at; 0 when none
 };
 
 class PreviewFrameSource {
 public:
     virtual ~PreviewFrameSource() = default;
     // Appends the frames queued since the previous call, oldest first, at most 8.
-    virtual PreviewDrain drainPreviewFrames(std::vector<RetainedPixelBuffer>& into) = 0;
+    virtual PreviewDrain drainPreviewFrames(std::vector<EnginePicture>& into) = 0;
 };
 
 }  // namespace orvelo

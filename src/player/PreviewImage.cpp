@@ -11,7 +11,7 @@ bool isDirectPreviewFormat(uint32_t pixelFormat) {
     return pixelFormat == kPixelFormatV210 || pixelFormat == kPixelFormatBGRA;
 }
 
-QImage renderPreviewImage(const PixelBuffer& picture, QSize pixelSize) {
+QImage renderPreviewImage(const EnginePicture& picture, QSize pixelSize) {
     if (!isDirectPreviewFormat(picture.pixelFormat())) return {};
     if (picture.width() < 1 || picture.height() < 1) return {};
     if (pixelSize.width() < 1 || pixelSize.height() < 1) return {};

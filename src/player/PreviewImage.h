@@ -15,6 +15,6 @@ bool isDirectPreviewFormat(uint32_t pixelFormat);
 
 // An RGB32 image of `pixelSize`; a null image when nothing can be drawn (another format,
 // a picture or size under one pixel, rows too short for the width).
-QImage renderPreviewImage(const PixelBuffer& picture, QSize pixelSize);
+QImage renderPreviewImage(const EnginePicture& picture, QSize pixelSize);
 
 }  // namespace orvelo

@@ -6,8 +6,8 @@
 
 namespace orvelo {
 
-void PreviewMetalRenderer::render(const PixelBuffer& frame, PreviewSurface& surface) {
-    const PixelBuffer* source = isDirectPreviewFormat(frame.pixelFormat()) ? &frame : fallback_.convert(frame);
+void PreviewMetalRenderer::render(const EnginePicture& frame, PreviewSurface& surface) {
+    const EnginePicture* source = isDirectPreviewFormat(frame.pixelFormat()) ? &frame : fallback_.convert(frame);
     if (source == nullptr) return;
     QImage image = renderPreviewImage(*source, surface.pixelSize());
     if (image.isNull()) return;

@@ -14,7 +14,7 @@ class PreviewMetalRenderer {
 public:
     // Draws and presents the frame, or does nothing when it cannot be drawn; the surface
     // then keeps showing what it showed.
-    void render(const PixelBuffer& frame, PreviewSurface& surface);
+    void render(const EnginePicture& frame, PreviewSurface& surface);
 
     // Longest wait to present since the last call; reading it starts a new measurement.
     double takeDrawableWaitMax();

@@ -17,7 +17,7 @@ public:
     enum class Write { Replace, Add };
 
     // Writes (or adds to) every plane entry below paddedWidth(width).
-    virtual void decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* red, float* green,
+    virtual void decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
                            float* blue) = 0;
     // Plane length for a row of `width` pixels.
     virtual int32_t paddedWidth(int32_t width) const { return width; }

@@ -131,9 +131,8 @@ template <typename U, typename F>
 }
 
 template <typename U, typename F>
-[[gnu::always_inline]] inline void decodeBlocks(const PixelBuffer& picture, int32_t line, const Matrix& m,
-                                                PreviewRowDecoder::Write write, float* red, float* green,
-                                                float* blue) {
+[[gnu::always_inline]] inline void decodeBlocks(const EnginePicture& picture, int32_t line, const Matrix& m,
+                                                PreviewRowDecoder::Write write, float* red, float* green, float* blue) {
     constexpr int32_t kLanes = int32_t(sizeof(U) / sizeof(uint32_t));
     constexpr size_t kBlockBytes = kBytesPerGroup * kLanes;
     constexpr size_t kBlockPixels = kPixelsPerGroup * kLanes;
@@ -155,13 +154,13 @@ template <typename U, typename F>
     }
 }
 
-void decodeRowFourLanes(const PixelBuffer& picture, int32_t line, const Matrix& m, PreviewRowDecoder::Write write,
+void decodeRowFourLanes(const EnginePicture& picture, int32_t line, const Matrix& m, PreviewRowDecoder::Write write,
                         float* red, float* green, float* blue) {
     decodeBlocks<U32x4, F32x4>(picture, line, m, write, red, green, blue);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void decodeRowEightLanes(const PixelBuffer& picture, int32_t line, const Matrix& m,
+[[gnu::target("avx2")]] void decodeRowEightLanes(const EnginePicture& picture, int32_t line, const Matrix& m,
                                                  PreviewRowDecoder::Write write, float* red, float* green,
                                                  float* blue) {
     decodeBlocks<U32x8, F32x8>(picture, line, m, write, red, green, blue);
@@ -173,7 +172,7 @@ void decodeRowFourLanes(const PixelBuffer& picture, int32_t line, const Matrix& 
 PreviewV210Rows::PreviewV210Rows(bool matrix601, bool widestKernel)
     : matrix601_(matrix601), groupsPerBlock_(widestKernel && processorHasAvx2() ? 8 : 4) {}
 
-bool PreviewV210Rows::rowsHoldWidth(const PixelBuffer& picture) {
+bool PreviewV210Rows::rowsHoldWidth(const EnginePicture& picture) {
     return picture.bytesPerRow() >= size_t(groupsFor(picture.width())) * kBytesPerGroup;
 }
 
@@ -189,7 +188,7 @@ int32_t PreviewV210Rows::planeIndex(int32_t column) const {
     return block * blockPixels + (inBlock % kPixelsPerGroup) * groupsPerBlock_ + inBlock / kPixelsPerGroup;
 }
 
-void PreviewV210Rows::decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* red, float* green,
+void PreviewV210Rows::decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
                                 float* blue) {
     const Matrix& m = matrix601_ ? kBt601 : kBt709;
 #if defined(__x86_64__)

@@ -14,9 +14,9 @@ public:
     explicit PreviewV210Rows(bool matrix601, bool widestKernel = true);
 
     // The row's bytes must hold every group of six pixels the width touches.
-    static bool rowsHoldWidth(const PixelBuffer& picture);
+    static bool rowsHoldWidth(const EnginePicture& picture);
 
-    void decodeRow(const PixelBuffer& picture, int32_t line, Write write, float* red, float* green,
+    void decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
                    float* blue) override;
     int32_t paddedWidth(int32_t width) const override;
     int32_t planeIndex(int32_t column) const override;

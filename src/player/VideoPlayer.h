@@ -215,7 +215,7 @@ public:
     void dropLiveSynth(const QString& rowKey) override;
     bool refreshCuedLiveSynth() override;
     // From the preview's refresh thread: appends up to 8 queued frames, oldest first.
-    PreviewDrain drainPreviewFrames(std::vector<RetainedPixelBuffer>& into);
+    PreviewDrain drainPreviewFrames(std::vector<EnginePicture>& into);
     // The same drain as a source the preview can hold; it drains nothing once this
     // player is torn down.
     std::shared_ptr<PreviewFrameSource> previewFrameSource() const;

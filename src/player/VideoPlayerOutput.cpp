@@ -77,7 +77,7 @@ OutputRaster VideoPlayer::synthOutputRaster() const {
     return raster;
 }
 
-PreviewDrain VideoPlayer::drainPreviewFrames(std::vector<RetainedPixelBuffer>& into) {
+PreviewDrain VideoPlayer::drainPreviewFrames(std::vector<EnginePicture>& into) {
     return previewSource_->drainPreviewFrames(into);
 }
 

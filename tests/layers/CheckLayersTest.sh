@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layering check passes on the project's own tree and fails, naming the file, on trees
-# that break the order: an include from a higher folder, Qt in the engine, a folder with
-# no place, a path that climbs out of its folder.
+# that break the order: an include from a higher folder, an engine header other than its C
+# interface from outside the engine, Qt in the engine, a folder with no place, a path that
+# climbs out of its folder.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check="$root/scripts/check-layers"
@@ -34,11 +35,15 @@ tree() {  # tree <name> <file>=<line> ... : a small src/ with one line per file
 
 expect pass "the project's own tree" "$root"
 expect pass "includes that point down" \
-  "$(tree down 'player/P.h=#include "model/M.h"' 'model/M.h=#include "core/C.h"' 'engine/E.cpp=#include "log/L.h"')"
+  "$(tree down 'player/P.h=#include "model/M.h"' 'model/M.h=#include "core/C.h"' 'engine/E.cpp=#include "log/L.h"' \
+    'player/Q.cpp=#include "engine/player_api.h"' 'engine/F.cpp=#include "engine/PixelBuffer.h"')"
 expect fail "a model header including the player" \
   "$(tree up 'model/Bad.h=#include "player/VideoPlayer.h"')" 'src/model/Bad.h:1: src/model may not include "player/VideoPlayer.h"'
 expect fail "an engine source including core" \
   "$(tree engine-core 'engine/Bad.cpp=#include "core/AppTime.h"')" 'src/engine/Bad.cpp:1'
+expect fail "the player including an engine header other than its C interface" \
+  "$(tree engine-inside 'player/Bad.h=#include "engine/PixelBuffer.h"')" \
+  'src/player/Bad.h:1: outside the engine only "engine/player_api.h" may be included'
 expect fail "Qt inside the engine" \
   "$(tree engine-qt 'engine/Bad.cpp=#include <QString>')" 'src/engine is plain C++'
 expect fail "a folder with no place in the layering" \

@@ -45,12 +45,12 @@ TEST_F(PreviewNSView, DrawsTheFrameLetterboxed) {
 }
 
 TEST_F(PreviewNSView, TheSamePictureTwiceDrawsOnce) {
-    RetainedPixelBuffer picture = test::flatBgra(160, 90, 255, 255, 255);
+    EnginePicture picture = test::flatBgra(160, 90, 255, 255, 255);
     view_.renderNow(picture);
     ASSERT_EQ(shown().pixelColor(400, 300), QColor(Qt::white));
 
     // Repainted in place: handing over the same picture again is not a new frame.
-    for (int32_t line = 0; line < 90; ++line) std::fill_n(picture->row(line), 160 * 4, uint8_t(0));
+    for (int32_t line = 0; line < 90; ++line) std::fill_n(picture.row(line), 160 * 4, uint8_t(0));
     view_.renderNow(picture);
     EXPECT_EQ(shown().pixelColor(400, 300), QColor(Qt::white));
 

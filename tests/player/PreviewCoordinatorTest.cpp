@@ -46,7 +46,7 @@ private:
 // Frames the test queues as the engine would: each drain takes what was queued since.
 class QueuedFrames final : public PreviewFrameSource {
 public:
-    PreviewDrain drainPreviewFrames(std::vector<RetainedPixelBuffer>& into) override {
+    PreviewDrain drainPreviewFrames(std::vector<EnginePicture>& into) override {
         ++drains;
         for (int i = 0; i < 8 && !queued.empty(); ++i) {
             into.push_back(queued.front());
@@ -54,14 +54,14 @@ public:
         }
         return {current, paceFps};
     }
-    std::deque<RetainedPixelBuffer> queued;
-    RetainedPixelBuffer current;
+    std::deque<EnginePicture> queued;
+    EnginePicture current;
     double paceFps = 0;
     int drains = 0;
 };
 
 // Frame n is a flat picture whose red level is n, so the preview tells which it shows.
-RetainedPixelBuffer numberedFrame(int n) { return test::flatBgra(64, 36, uint8_t(n), 0, 0); }
+EnginePicture numberedFrame(int n) { return test::flatBgra(64, 36, uint8_t(n), 0, 0); }
 
 class PreviewCoordinator : public testing::Test {
 protected:
@@ -81,7 +81,7 @@ protected:
     }
     // Queues frame `n` and fires one refresh.
     void emitAndRefresh(int n) {
-        RetainedPixelBuffer frame = numberedFrame(n);
+        EnginePicture frame = numberedFrame(n);
         frames_->queued.push_back(frame);
         frames_->current = frame;  // the engine's current frame is the one it just emitted
         link_->fire();
@@ -191,7 +191,7 @@ TEST_F(PreviewCoordinator, DiagnosticsLineOncePerSecond) {
 }
 
 TEST(EnginePreviewDrainTest, DrainsThroughTheCInterface) {
-    std::vector<RetainedPixelBuffer> frames;
+    std::vector<EnginePicture> frames;
     const PreviewDrain none = drainEnginePreviewFrames(nullptr, frames);
     EXPECT_FALSE(none.current);
     EXPECT_EQ(none.paceFps, 0);

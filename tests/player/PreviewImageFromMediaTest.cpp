@@ -23,17 +23,17 @@ constexpr size_t kV210FileRowBytes = 5120;  // ffmpeg aligns v210 rows to 48 pix
 
 std::string barsV210() {
     return engine::test::testMediaPath({"preview-bars-1080.v210.yuv",
-                                {"-f", "lavfi", "-i", "smptehdbars=size=1920x1080:rate=25", "-frames:v", "1",
-                                 "-c:v", "v210", "-f", "rawvideo"}});
+                                        {"-f", "lavfi", "-i", "smptehdbars=size=1920x1080:rate=25", "-frames:v", "1",
+                                         "-c:v", "v210", "-f", "rawvideo"}});
 }
 
 // ffmpeg's RGB of the v210 file at the given size, with the area filter when scaling.
 std::string referenceRgb(const std::string& v210Path, int width, int height) {
     const std::string filter = "scale=" + std::to_string(width) + ":" + std::to_string(height) +
                                ":flags=area+accurate_rnd:in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24";
-    return engine::test::testMediaPath({"preview-bars-" + std::to_string(width) + ".rgb",
-                                {"-f", "v210", "-s", "1920x1080", "-r", "25", "-i", v210Path,
-                                 "-vf", filter, "-f", "rawvideo"}});
+    return engine::test::testMediaPath(
+        {"preview-bars-" + std::to_string(width) + ".rgb",
+         {"-f", "v210", "-s", "1920x1080", "-r", "25", "-i", v210Path, "-vf", filter, "-f", "rawvideo"}});
 }
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
@@ -60,19 +60,19 @@ protected:
     void SetUp() override {
         path_ = barsV210();
         ASSERT_FALSE(path_.empty()) << "ffmpeg could not write the v210 bars";
-        const std::vector<RetainedPixelBuffer> pictures =
+        const std::vector<EnginePicture> pictures =
             test::picturesFromRawFile(path_, kPixelFormatV210, kWidth, kHeight, kV210FileRowBytes);
         ASSERT_EQ(pictures.size(), 1u);
         picture_ = pictures.front();
     }
     std::string path_;
-    RetainedPixelBuffer picture_;
+    EnginePicture picture_;
 };
 
 TEST_F(PreviewImageFromMedia, FullSizeMatchesFfmpegsConversion) {
     const std::vector<uint8_t> reference = fileBytes(referenceRgb(path_, kWidth, kHeight));
     ASSERT_EQ(reference.size(), size_t(kWidth) * kHeight * 3);
-    const QImage image = renderPreviewImage(*picture_, QSize(kWidth, kHeight));
+    const QImage image = renderPreviewImage(picture_, QSize(kWidth, kHeight));
     // Chroma edges differ (ffmpeg interpolates chroma, the preview repeats it), and
     // swscale's own conversion runs up to two levels low: its 75 % white (Y 720) is 189
     // where 720 - 64 over 876 of 255 is 191.
@@ -89,7 +89,7 @@ TEST_F(PreviewImageFromMedia, FullSizeMatchesFfmpegsConversion) {
 TEST_F(PreviewImageFromMedia, ReducedSizeMatchesAnAreaAverage) {
     const std::vector<uint8_t> reference = fileBytes(referenceRgb(path_, 800, 450));
     ASSERT_EQ(reference.size(), size_t(800) * 450 * 3);
-    const QImage image = renderPreviewImage(*picture_, QSize(800, 600)).copy(0, 75, 800, 450);
+    const QImage image = renderPreviewImage(picture_, QSize(800, 600)).copy(0, 75, 800, 450);
     EXPECT_LT(meanDifference(image, reference), 2.0);
 }
 
@@ -103,15 +103,15 @@ TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
         QImage fourLanes(pixelSize, QImage::Format_RGB32);
         PreviewV210Rows widestRows(false);
         PreviewV210Rows fourLaneRows(false, false);
-        drawBoxFiltered(*picture_, widestRows, params, widest);
-        drawBoxFiltered(*picture_, fourLaneRows, params, fourLanes);
+        drawBoxFiltered(picture_, widestRows, params, widest);
+        drawBoxFiltered(picture_, fourLaneRows, params, fourLanes);
         EXPECT_EQ(widest, fourLanes);
     }
     // A width that is not a whole number of blocks (1282 = 213 groups and two pixels).
-    const std::vector<RetainedPixelBuffer> narrow = test::picturesFromRawFile(
+    const std::vector<EnginePicture> narrow = test::picturesFromRawFile(
         engine::test::testMediaPath({"preview-bars-1282.v210.yuv",
-                             {"-f", "lavfi", "-i", "smptehdbars=size=1282x720:rate=25", "-frames:v", "1", "-c:v",
-                              "v210", "-f", "rawvideo"}}),
+                                     {"-f", "lavfi", "-i", "smptehdbars=size=1282x720:rate=25", "-frames:v", "1",
+                                      "-c:v", "v210", "-f", "rawvideo"}}),
         kPixelFormatV210, 1282, 720, 3456);
     ASSERT_EQ(narrow.size(), 1u);
     const PreviewParams params = fitPreview(1282, 720, 1282, 720);
@@ -119,8 +119,8 @@ TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
     QImage fourLanes(1282, 720, QImage::Format_RGB32);
     PreviewV210Rows widestRows(false);
     PreviewV210Rows fourLaneRows(false, false);
-    drawBoxFiltered(*narrow.front(), widestRows, params, widest);
-    drawBoxFiltered(*narrow.front(), fourLaneRows, params, fourLanes);
+    drawBoxFiltered(narrow.front(), widestRows, params, widest);
+    drawBoxFiltered(narrow.front(), fourLaneRows, params, fourLanes);
     EXPECT_EQ(widest, fourLanes);
     EXPECT_EQ(widest.pixel(1281, 100), widest.pixel(1270, 100));  // the last pixels are decoded, not black
 }

@@ -21,12 +21,12 @@ struct FitCase {
 
 TEST(PreviewFit, CentresAndLetterboxes) {
     const FitCase cases[] = {
-        {1920, 1080, 800, 600, 0, 75, 800, 450},     // letterbox
-        {1920, 1080, 1280, 720, 0, 0, 1280, 720},    // exact fit
-        {1080, 1920, 800, 600, 231, 0, 338, 600},    // pillarbox, 337.5 rounds up
+        {1920, 1080, 800, 600, 0, 75, 800, 450},   // letterbox
+        {1920, 1080, 1280, 720, 0, 0, 1280, 720},  // exact fit
+        {1080, 1920, 800, 600, 231, 0, 338, 600},  // pillarbox, 337.5 rounds up
         {3840, 2160, 960, 540, 0, 0, 960, 540},
-        {720, 576, 1, 1, 0, 0, 1, 1},                // never below one pixel
-        {2, 1, 1, 1, 0, 0, 1, 1},                    // 0.5 rounds away from zero
+        {720, 576, 1, 1, 0, 0, 1, 1},  // never below one pixel
+        {2, 1, 1, 1, 0, 0, 1, 1},      // 0.5 rounds away from zero
     };
     for (const FitCase& c : cases) {
         const PreviewParams params = fitPreview(c.srcW, c.srcH, c.dstW, c.dstH);
@@ -39,7 +39,7 @@ TEST(PreviewFit, CentresAndLetterboxes) {
 }
 
 TEST(PreviewImage, HdFrameLandsLetterboxedInA4By3View) {
-    const QImage image = renderPreviewImage(*flatV210(1920, 1080, kWhite), QSize(800, 600));
+    const QImage image = renderPreviewImage(flatV210(1920, 1080, kWhite), QSize(800, 600));
     ASSERT_EQ(image.size(), QSize(800, 600));
     for (int x : {0, 399, 799}) {
         EXPECT_EQ(image.pixel(x, 0), qRgb(0, 0, 0));
@@ -52,7 +52,7 @@ TEST(PreviewImage, HdFrameLandsLetterboxedInA4By3View) {
 }
 
 TEST(PreviewImage, PillarboxesAPortraitFrame) {
-    const QImage image = renderPreviewImage(*flatBgra(1080, 1920, 255, 255, 255), QSize(800, 600));
+    const QImage image = renderPreviewImage(flatBgra(1080, 1920, 255, 255, 255), QSize(800, 600));
     EXPECT_EQ(image.pixel(230, 300), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(231, 300), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(568, 300), qRgb(255, 255, 255));
@@ -67,7 +67,7 @@ TEST(PreviewImage, VideoRangeLevels) {
     const Case cases[] = {{64, 0}, {940, 255}, {1019, 255}, {4, 0}, {503, 128}, {720, 191}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
-        const QImage image = renderPreviewImage(*flatV210(64, 36, {c.y, 512, 512}), QSize(64, 36));
+        const QImage image = renderPreviewImage(flatV210(64, 36, {c.y, 512, 512}), QSize(64, 36));
         EXPECT_EQ(image.pixel(32, 18), qRgb(c.grey, c.grey, c.grey));
     }
 }
@@ -86,48 +86,48 @@ TEST(PreviewImage, ColourMatrixFollowsTheAttachment) {
                           {YCbCrMatrix::ItuR601, bt601}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.tag));
-        const QImage image = renderPreviewImage(*flatV210(48, 8, kColour, c.tag), QSize(48, 8));
+        const QImage image = renderPreviewImage(flatV210(48, 8, kColour, c.tag), QSize(48, 8));
         EXPECT_EQ(image.pixel(24, 4), c.expected);
     }
 }
 
 TEST(PreviewImage, BgraIgnoresTheMatrixAttachment) {
-    RetainedPixelBuffer picture = flatBgra(64, 36, 200, 100, 50);
-    const QImage untagged = renderPreviewImage(*picture, QSize(64, 36));
-    PixelBufferAttachments attachments;
+    EnginePicture picture = flatBgra(64, 36, 200, 100, 50);
+    const QImage untagged = renderPreviewImage(picture, QSize(64, 36));
+    PictureAttachments attachments;
     attachments.yCbCrMatrix = YCbCrMatrix::ItuR601;
-    picture->setAttachments(attachments);
-    EXPECT_EQ(renderPreviewImage(*picture, QSize(64, 36)), untagged);
+    picture.setAttachments(attachments);
+    EXPECT_EQ(renderPreviewImage(picture, QSize(64, 36)), untagged);
     EXPECT_EQ(untagged.pixel(10, 10), qRgb(200, 100, 50));
 }
 
 TEST(PreviewImage, AveragesTheRegionEachPixelCovers) {
     // Alternate black and white columns in 10-bit video range: each preview pixel of a
     // halved picture covers one of each, or a boundary share, and comes out mid grey.
-    RetainedPixelBuffer picture = flatBgra(1920, 1080, 0, 0, 0);
+    EnginePicture picture = flatBgra(1920, 1080, 0, 0, 0);
     for (int32_t line = 0; line < 1080; ++line) {
-        uint8_t* row = picture->row(line);
+        uint8_t* row = picture.row(line);
         for (int32_t x = 1; x < 1920; x += 2) row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 255;
     }
-    const QImage image = renderPreviewImage(*picture, QSize(960, 540));
+    const QImage image = renderPreviewImage(picture, QSize(960, 540));
     for (int x : {0, 1, 480, 959}) EXPECT_EQ(image.pixel(x, 270), qRgb(128, 128, 128));
 
     // Upscaled, every preview pixel takes the single source pixel it falls in.
-    const QImage upscaled = renderPreviewImage(*flatBgra(2, 1, 10, 20, 30), QSize(4, 2));
+    const QImage upscaled = renderPreviewImage(flatBgra(2, 1, 10, 20, 30), QSize(4, 2));
     EXPECT_EQ(upscaled.pixel(0, 0), qRgb(10, 20, 30));
     EXPECT_EQ(upscaled.pixel(3, 1), qRgb(10, 20, 30));
 }
 
 TEST(PreviewImage, NothingToDrawGivesNoImage) {
-    const RetainedPixelBuffer picture = flatV210(64, 36, kWhite);
-    EXPECT_TRUE(renderPreviewImage(*picture, QSize(0, 600)).isNull());
-    EXPECT_TRUE(renderPreviewImage(*picture, QSize(800, 0)).isNull());
-    EXPECT_TRUE(renderPreviewImage(*test::flat2vuy(64, 36, 235, 128, 128), QSize(64, 36)).isNull());
+    const EnginePicture picture = flatV210(64, 36, kWhite);
+    EXPECT_TRUE(renderPreviewImage(picture, QSize(0, 600)).isNull());
+    EXPECT_TRUE(renderPreviewImage(picture, QSize(800, 0)).isNull());
+    EXPECT_TRUE(renderPreviewImage(test::flat2vuy(64, 36, 235, 128, 128), QSize(64, 36)).isNull());
 }
 
 TEST(PreviewImage, OddWidthsDecodeTheirLastPartialGroup) {
     // 1282 = 213 groups of six and two pixels more.
-    const QImage image = renderPreviewImage(*flatV210(1282, 2, kWhite), QSize(1282, 2));
+    const QImage image = renderPreviewImage(flatV210(1282, 2, kWhite), QSize(1282, 2));
     EXPECT_EQ(image.pixel(1281, 1), qRgb(255, 255, 255));
 }
 

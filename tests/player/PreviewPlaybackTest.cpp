@@ -15,8 +15,8 @@
 
 #include "PreviewPictures.h"
 #include "TestMedia.h"
-#include "player/EnginePicture.h"
 #include "player/AJAFramePreviewView.h"
+#include "player/EnginePicture.h"
 
 namespace orvelo {
 namespace {
@@ -24,13 +24,13 @@ namespace {
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 360;
 constexpr size_t kRowBytes = 1792;  // ffmpeg's v210 rows: whole groups of 48 pixels
-constexpr int kFrames = 50;          // two seconds at 25 fps
+constexpr int kFrames = 50;         // two seconds at 25 fps
 
-std::vector<RetainedPixelBuffer> clipFrames() {
-    const std::string path = engine::test::testMediaPath(
-        {"preview-playback-640x360.v210.yuv",
-         {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-frames:v", std::to_string(kFrames), "-c:v", "v210",
-          "-f", "rawvideo"}});
+std::vector<EnginePicture> clipFrames() {
+    const std::string path =
+        engine::test::testMediaPath({"preview-playback-640x360.v210.yuv",
+                                     {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-frames:v",
+                                      std::to_string(kFrames), "-c:v", "v210", "-f", "rawvideo"}});
     if (path.empty()) return {};
     return test::picturesFromRawFile(path, kPixelFormatV210, kWidth, kHeight, kRowBytes);
 }
@@ -38,7 +38,7 @@ std::vector<RetainedPixelBuffer> clipFrames() {
 // Emits frames at 25 fps into a queue of at most 8, as the engine does.
 class EmittingClip final : public PreviewFrameSource {
 public:
-    explicit EmittingClip(std::vector<RetainedPixelBuffer> frames) : frames_(std::move(frames)) {}
+    explicit EmittingClip(std::vector<EnginePicture> frames) : frames_(std::move(frames)) {}
     ~EmittingClip() override { stop(); }
 
     void start() {
@@ -58,24 +58,24 @@ public:
         if (emitter_.joinable()) emitter_.join();
     }
 
-    PreviewDrain drainPreviewFrames(std::vector<RetainedPixelBuffer>& into) override {
+    PreviewDrain drainPreviewFrames(std::vector<EnginePicture>& into) override {
         std::lock_guard guard(mutex_);
-        for (RetainedPixelBuffer& frame : queue_) into.push_back(std::move(frame));
+        for (EnginePicture& frame : queue_) into.push_back(std::move(frame));
         queue_.clear();
         return {current_, 25.0};
     }
 
 private:
-    std::vector<RetainedPixelBuffer> frames_;
+    std::vector<EnginePicture> frames_;
     std::mutex mutex_;
-    std::deque<RetainedPixelBuffer> queue_;
-    RetainedPixelBuffer current_;
+    std::deque<EnginePicture> queue_;
+    EnginePicture current_;
     std::atomic<bool> running_{true};
     std::thread emitter_;
 };
 
 TEST(PreviewPlayback, PlaysATestClipLetterboxedAtItsRate) {
-    std::vector<RetainedPixelBuffer> frames = clipFrames();
+    std::vector<EnginePicture> frames = clipFrames();
     ASSERT_EQ(frames.size(), size_t(kFrames)) << "ffmpeg could not make the clip";
     auto clip = std::make_shared<EmittingClip>(std::move(frames));
 

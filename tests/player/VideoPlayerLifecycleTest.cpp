@@ -221,7 +221,7 @@ TEST_F(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingO
     const std::shared_ptr<PreviewFrameSource> source = player->previewFrameSource();
     ASSERT_TRUE(loadAndWait(*player, test::playerTestClip(2)));
     ASSERT_TRUE(player->play());
-    std::vector<RetainedPixelBuffer> frames;
+    std::vector<EnginePicture> frames;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             source->drainPreviewFrames(frames);
