@@ -31,7 +31,8 @@ public:
 
     // Registers itself as the application's delegate for its lifetime. The engine hooks
     // shut the output device down when the application ends.
-    AppDelegate(TerminationGate& gate, AppNotifier& notifier, const EngineHooks& engineHooks, QObject* parent = nullptr);
+    AppDelegate(TerminationGate& gate, AppNotifier& notifier, const EngineHooks& engineHooks,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Asks the installed delegate to quit; without one the application just quits.

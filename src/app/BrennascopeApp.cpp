@@ -46,8 +46,7 @@ void setPlayoutEnvironment() {
 }
 
 BrennascopeApp::BrennascopeApp(AppServices services)
-    : services_(std::move(services)),
-      mainWindowRescue_(services_.settings, screens_),
+    : services_(std::move(services)), mainWindowRescue_(services_.settings, screens_),
       appDelegate_(services_.terminationGate, services_.notifier, services_.engineHooks) {
     startUp();
 }

@@ -53,12 +53,8 @@ void UpdateChecker::forgetLastCheckTime(UserDefaults& store) {
 
 UpdateChecker::UpdateChecker(UserDefaults& store, const UpdateVersionDisplay& versionDisplay, QString installedVersion,
                              QString installedBuild, QObject* parent)
-    : QObject(parent),
-      store_(store),
-      versionDisplay_(versionDisplay),
-      installedVersion_(std::move(installedVersion)),
-      installedBuild_(std::move(installedBuild)),
-      network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), store_(store), versionDisplay_(versionDisplay), installedVersion_(std::move(installedVersion)),
+      installedBuild_(std::move(installedBuild)), network_(new QNetworkAccessManager(this)) {}
 
 UpdateChecker::~UpdateChecker() {
     if (automaticCheck_) appScheduler().cancel(*automaticCheck_);

@@ -140,8 +140,7 @@ void PlaylistManager::moveItem(const IndexSet& source, int destination) {
         PlaylistItem& moved = items_[landed];
         // Folders never nest. An attached audio row takes its still's folder when links are
         // checked; a folder's members keep theirs.
-        moved.groupID =
-            moved.isFolder() ? std::nullopt : impliedGroupForBlock(landed, static_cast<int>(block.size()));
+        moved.groupID = moved.isFolder() ? std::nullopt : impliedGroupForBlock(landed, static_cast<int>(block.size()));
         emit itemsChanged();
         sanitizeAttachedLinks(parents);
         reresolveAfterMove(noted);

@@ -51,8 +51,8 @@ void PlaylistManager::addFolder() {
         const auto folders =
             std::count_if(items_.cbegin(), items_.cend(), [](const auto& row) { return row.isFolder(); });
         // Counts the folders there are; it does not look for a free name.
-        const QString name = folders == 0 ? QStringLiteral("New Folder")
-                                          : QStringLiteral("New Folder %1").arg(folders + 1);
+        const QString name =
+            folders == 0 ? QStringLiteral("New Folder") : QStringLiteral("New Folder %1").arg(folders + 1);
         items_.append(PlaylistItem::folderNamed(name));
         emit itemsChanged();
     });
