@@ -91,8 +91,8 @@ int64_t decodeAllPlain(const std::string& path) {
         const AVFrame* source = &frame;
         if (frame.format != AV_PIX_FMT_YUV422P10LE) {
             if (!scaler) {
-                scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height,
-                                        AV_PIX_FMT_YUV422P10LE, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                        frame.height, AV_PIX_FMT_YUV422P10LE, SWS_BICUBIC, nullptr, nullptr, nullptr);
                 planar->format = AV_PIX_FMT_YUV422P10LE;
                 planar->width = frame.width;
                 planar->height = frame.height;

@@ -48,9 +48,10 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 // Keeps one core busy while it lives.
 class BusyCore {
 public:
-    BusyCore() : thread_([this] {
-        while (running_) benchmark::DoNotOptimize(spins_++);
-    }) {}
+    BusyCore()
+        : thread_([this] {
+              while (running_) benchmark::DoNotOptimize(spins_++);
+          }) {}
     ~BusyCore() {
         running_ = false;
         thread_.join();
@@ -89,7 +90,9 @@ void emitWakeLateness(benchmark::State& state, PlaybackThreadRole role) {
 }
 
 void BM_EmitWakeLateness_RealTime(benchmark::State& state) { emitWakeLateness(state, PlaybackThreadRole::Emit); }
-void BM_EmitWakeLateness_NormalPriority(benchmark::State& state) { emitWakeLateness(state, PlaybackThreadRole::Decoder); }
+void BM_EmitWakeLateness_NormalPriority(benchmark::State& state) {
+    emitWakeLateness(state, PlaybackThreadRole::Decoder);
+}
 
 // A device that notes the engine clock at the first frame it is given.
 std::atomic<int64_t> gFirstWriteNs{0};

@@ -13,8 +13,8 @@ const QString kMissing = QStringLiteral("—");
 }
 
 AboutPanelContent aboutPanelContent(const QString& version, const QString& build, const QString& executablePath) {
-    AboutPanelContent content{QStringLiteral("ORVELO"), version.isEmpty() ? kMissing : version,
-                              build.isEmpty() ? kMissing : build, {}};
+    AboutPanelContent content{
+        QStringLiteral("ORVELO"), version.isEmpty() ? kMissing : version, build.isEmpty() ? kMissing : build, {}};
     content.credits = QStringLiteral("Build ") + content.build;
     const QFileInfo executable(executablePath);
     if (executable.exists()) {
@@ -34,8 +34,8 @@ void showAboutPanel(QWidget* parent) {
     box->setWindowTitle(QStringLiteral("About ") + content.applicationName);
     box->setText(QStringLiteral("<b style='font-size:15pt'>%1</b><br>Version %2")
                      .arg(content.applicationName.toHtmlEscaped(), content.version.toHtmlEscaped()));
-    box->setInformativeText(QStringLiteral("<span style='color:gray; font-size:8pt'>%1</span>")
-                                .arg(content.credits.toHtmlEscaped()));
+    box->setInformativeText(
+        QStringLiteral("<span style='color:gray; font-size:8pt'>%1</span>").arg(content.credits.toHtmlEscaped()));
     box->setIconPixmap({});
     box->open();
     box->raise();

@@ -1,10 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppNotifier.h"
-#include "core/AppTermination.h"
 #include "app/EngineHooks.h"
-#include "mainwindow/TerminationGate.h"
+#include "core/AppTermination.h"
 #include "log/Log.h"
+#include "mainwindow/TerminationGate.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -37,10 +37,7 @@ const QString& AppMenus::reviewModeKey() {
 
 AppMenus::AppMenus(QMenuBar& menuBar, AppNotifier& notifier, RecentProjectsStore& recentProjects, UserDefaults& store,
                    MenuCommands commands)
-    : QObject(&menuBar),
-      notifier_(notifier),
-      recentProjects_(recentProjects),
-      store_(store),
+    : QObject(&menuBar), notifier_(notifier), recentProjects_(recentProjects), store_(store),
       commands_(std::move(commands)) {
     buildApplicationMenu(menuBar);
     buildFileMenu(menuBar);

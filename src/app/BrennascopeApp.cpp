@@ -5,19 +5,17 @@
 #include "app/AppNotifier.h"
 #include "app/BuildInfo.h"
 #include "app/EngineHooks.h"
-#include "ui/GlobalFocusDismisser.h"
-#include "mainwindow/MainWindow.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SleepPreventer.h"
 #include "app/SyncProviders.h"
-#include "mainwindow/TerminationGate.h"
-#include "ui/Theme.h"
 #include "app/UpdateChecker.h"
 #include "core/AppTime.h"
 #include "core/UserDefaults.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "log/Log.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/TerminationGate.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "settings/AppSettings.h"
@@ -26,6 +24,8 @@
 #include "settingsui/SettingsView.h"
 #include "sync/SyncEngine.h"
 #include "tools/SystemStatsWindowController.h"
+#include "ui/GlobalFocusDismisser.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -71,8 +71,9 @@ void BrennascopeApp::startUp() {
         applyDarkAppearance(*application);
     GlobalFocusDismisser::install();
 
-    log::line("APP INIT", "Brennascope Started at " +
-                                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")).toStdString());
+    log::line("APP INIT",
+              "Brennascope Started at " +
+                  QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")).toStdString());
 
     services_.settings.setMainWindowRescue([this] {
         if (const auto programScreen = mainWindowRescue_.programOutputScreen())
@@ -82,9 +83,10 @@ void BrennascopeApp::startUp() {
 
     const int instance = services_.instance;
     if (instance > 1)
-        log::line("SYNC-SANDBOX", QStringLiteral("instance %1: preview-only (no device output, no OSC RX, no countdown surfaces)")
-                                        .arg(instance)
-                                        .toStdString());
+        log::line("SYNC-SANDBOX",
+                  QStringLiteral("instance %1: preview-only (no device output, no OSC RX, no countdown surfaces)")
+                      .arg(instance)
+                      .toStdString());
 
     services_.syncEngine.configure(services_.settings.syncEnabled.value(), services_.settings.syncInterface.value());
 
@@ -105,9 +107,8 @@ void BrennascopeApp::startUp() {
     services_.settingsSync.start();
 
     updaterController_->setAutomaticallyChecksForUpdates(true);
-    firstUpdateCheck_ = appScheduler().schedule(kFirstUpdateCheckDelay, [updater = updaterController_.get()] {
-        updater->checkForUpdatesInBackground();
-    });
+    firstUpdateCheck_ = appScheduler().schedule(
+        kFirstUpdateCheckDelay, [updater = updaterController_.get()] { updater->checkForUpdatesInBackground(); });
 }
 
 void BrennascopeApp::buildMainWindow() {
@@ -140,9 +141,7 @@ void BrennascopeApp::showSettingsWindow() {
     settingsWindow_->activateWindow();
 }
 
-SettingsView* BrennascopeApp::settingsWindow() const {
-    return settingsWindow_;
-}
+SettingsView* BrennascopeApp::settingsWindow() const { return settingsWindow_; }
 
 void BrennascopeApp::showGuide() {
     // The sub-tab first: an open Settings window takes the request as soon as the tab is set.
@@ -156,9 +155,7 @@ void BrennascopeApp::openDocuments(const QList<QUrl>& documents) {
     if (mainWindow_ && mainWindow_->isVisible()) showMainWindow();
 }
 
-bool BrennascopeApp::reviewMode() const {
-    return services_.store.boolValue(AppMenus::reviewModeKey());
-}
+bool BrennascopeApp::reviewMode() const { return services_.store.boolValue(AppMenus::reviewModeKey()); }
 
 void BrennascopeApp::presentUpdateResult(const UpdateCheckResult& result) {
     if (!result.userInitiated) return;
@@ -166,7 +163,8 @@ void BrennascopeApp::presentUpdateResult(const UpdateCheckResult& result) {
                                 QMessageBox::Ok, mainWindow_.get());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    if (result.downloadPage.isValid()) box->setInformativeText(QStringLiteral("Download: ") + result.downloadPage.toString());
+    if (result.downloadPage.isValid())
+        box->setInformativeText(QStringLiteral("Download: ") + result.downloadPage.toString());
     box->open();
 }
 

@@ -5,8 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "core/AppTime.h"
 #include "app/MainWindowRescue.h"
+#include "core/AppTime.h"
 #include "ui/ScreenProvider.h"
 
 #include <QList>

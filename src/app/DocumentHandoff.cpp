@@ -17,9 +17,7 @@ constexpr int kConnectTimeoutMs = 1000;
 // Far above any real list of paths; a larger message is not ours.
 constexpr qint64 kMaximumMessageBytes = 1024 * 1024;
 
-void logHandoff(const QString& message) {
-    log::line("OPEN-FILE", message.toStdString());
-}
+void logHandoff(const QString& message) { log::line("OPEN-FILE", message.toStdString()); }
 
 }  // namespace
 
@@ -81,7 +79,8 @@ void DocumentHandoff::readMessage(QLocalSocket* socket) {
     }
     QList<QUrl> documents;
     for (const QJsonValue& path : document.array())
-        if (path.isString() && QDir::isAbsolutePath(path.toString())) documents.append(QUrl::fromLocalFile(path.toString()));
+        if (path.isString() && QDir::isAbsolutePath(path.toString()))
+            documents.append(QUrl::fromLocalFile(path.toString()));
     emit documentsReceived(documents);
 }
 

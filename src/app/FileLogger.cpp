@@ -37,8 +37,8 @@ FileLogger::FileLogger(QString logFilePath) : logFilePath_(std::move(logFilePath
 void FileLogger::log(const QString& message, const QString& file, const QString& function, int line) {
     const QString text = QLatin1Char('[') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
-                         QStringLiteral("] [") + QFileInfo(file).fileName() + QLatin1Char(':') +
-                         QString::number(line) + QStringLiteral("] ") + function + QStringLiteral(": ") + message;
+                         QStringLiteral("] [") + QFileInfo(file).fileName() + QLatin1Char(':') + QString::number(line) +
+                         QStringLiteral("] ") + function + QStringLiteral(": ") + message;
     // Append only to a file that is still there: a deleted log stays deleted for this run.
     QFile logFile(logFilePath_);
     if (logFile.exists() && logFile.open(QIODevice::WriteOnly | QIODevice::Append)) {

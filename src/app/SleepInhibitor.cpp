@@ -21,9 +21,7 @@ const QString kApplicationName = QStringLiteral("ORVELO");
 SleepInhibitor::SleepInhibitor(QDBusConnection sessionBus, QDBusConnection systemBus, QObject* parent)
     : QObject(parent), sessionBus_(std::move(sessionBus)), systemBus_(std::move(systemBus)) {}
 
-SleepInhibitor::~SleepInhibitor() {
-    release();
-}
+SleepInhibitor::~SleepInhibitor() { release(); }
 
 void SleepInhibitor::hold(const QString& reason) {
     if (held_) return;
@@ -31,8 +29,8 @@ void SleepInhibitor::hold(const QString& reason) {
     const quint64 generation = ++generation_;
 
     if (sessionBus_.isConnected()) {
-        QDBusMessage inhibit =
-            QDBusMessage::createMethodCall(kScreensaverService, kScreensaverPath, kScreensaverService, QStringLiteral("Inhibit"));
+        QDBusMessage inhibit = QDBusMessage::createMethodCall(kScreensaverService, kScreensaverPath,
+                                                              kScreensaverService, QStringLiteral("Inhibit"));
         inhibit << kApplicationName << reason;
         auto* watcher = new QDBusPendingCallWatcher(sessionBus_.asyncCall(inhibit), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -91,8 +89,8 @@ void SleepInhibitor::sleepLockAnswered(QDBusPendingCallWatcher* watcher, quint64
 }
 
 void SleepInhibitor::releaseScreensaverCookie(quint32 cookie) {
-    QDBusMessage uninhibit =
-        QDBusMessage::createMethodCall(kScreensaverService, kScreensaverPath, kScreensaverService, QStringLiteral("UnInhibit"));
+    QDBusMessage uninhibit = QDBusMessage::createMethodCall(kScreensaverService, kScreensaverPath, kScreensaverService,
+                                                            QStringLiteral("UnInhibit"));
     uninhibit << cookie;
     sessionBus_.asyncCall(uninhibit);
 }

@@ -29,7 +29,8 @@ void installSyncProviders(SyncEngine& engine, const AppSettings& settings, const
     engine.setLocalOutputKindProvider([&settings] { return localOutputKind(settings.selectedOutputStableID.value()); });
     engine.setLocalGenlockProvider([&settings, &hooks] {
         std::array<char, kGenlockTextSize> buffer{};
-        const int status = hooks.genlockStatus(settings.selectedOutputStableID.value(), buffer.data(), kGenlockTextSize);
+        const int status =
+            hooks.genlockStatus(settings.selectedOutputStableID.value(), buffer.data(), kGenlockTextSize);
         buffer.back() = '\0';  // whatever the engine wrote, the text ends inside the buffer
         return localGenlock(status, QString::fromUtf8(buffer.data()));
     });

@@ -19,9 +19,7 @@ namespace {
 constexpr std::chrono::hours kAutomaticCheckInterval{24};
 constexpr qint64 kMaximumFeedBytes = 64 * 1024;
 
-void logUpdate(const QString& message) {
-    log::line("UPDATE", message.toStdString());
-}
+void logUpdate(const QString& message) { log::line("UPDATE", message.toStdString()); }
 
 bool isNewer(const QString& version, const QString& build, const QString& installedVersion,
              const QString& installedBuild) {
@@ -47,9 +45,7 @@ const QString& UpdateChecker::lastCheckTimeKey() {
     return key;
 }
 
-void UpdateChecker::forgetLastCheckTime(UserDefaults& store) {
-    store.remove(lastCheckTimeKey());
-}
+void UpdateChecker::forgetLastCheckTime(UserDefaults& store) { store.remove(lastCheckTimeKey()); }
 
 UpdateChecker::UpdateChecker(UserDefaults& store, const UpdateVersionDisplay& versionDisplay, QString installedVersion,
                              QString installedBuild, QObject* parent)
@@ -75,22 +71,18 @@ void UpdateChecker::scheduleAutomaticCheck() {
     });
 }
 
-void UpdateChecker::checkForUpdates() {
-    check(true);
-}
+void UpdateChecker::checkForUpdates() { check(true); }
 
-void UpdateChecker::checkForUpdatesInBackground() {
-    check(false);
-}
+void UpdateChecker::checkForUpdatesInBackground() { check(false); }
 
 void UpdateChecker::check(bool userInitiated) {
     emit checkStarted(userInitiated);
     const QUrl feed(store_.stringValue(feedKey()).value_or(QString()), QUrl::StrictMode);
     if (feed.isEmpty() || !feed.isValid()) {
-        const QString message =
-            feed.isEmpty() ? QStringLiteral("No update feed is configured, so update checks are off.")
-                           : QStringLiteral("The update feed address \"%1\" is not valid; correct \"%2\".")
-                                 .arg(feed.toString(), feedKey());
+        const QString message = feed.isEmpty()
+                                    ? QStringLiteral("No update feed is configured, so update checks are off.")
+                                    : QStringLiteral("The update feed address \"%1\" is not valid; correct \"%2\".")
+                                          .arg(feed.toString(), feedKey());
         logUpdate(message);
         emit checkFinished({userInitiated, false, message, {}});
         return;

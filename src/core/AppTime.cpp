@@ -9,9 +9,7 @@ namespace {
 
 class SteadyClock final : public Clock {
 public:
-    std::chrono::nanoseconds now() const override {
-        return std::chrono::steady_clock::now().time_since_epoch();
-    }
+    std::chrono::nanoseconds now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
 };
 
 // Single-shot QTimers parented to the application object, so they fire on the main loop.

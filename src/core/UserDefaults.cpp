@@ -59,8 +59,7 @@ std::optional<double> parseDouble(const QString& text) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(QString filePath, QObject* parent)
-    : QObject(parent), filePath_(std::move(filePath)) {
+UserDefaults::UserDefaults(QString filePath, QObject* parent) : QObject(parent), filePath_(std::move(filePath)) {
     load();
 }
 
@@ -113,7 +112,8 @@ void UserDefaults::load() {
         const QString copy = asideName(filePath_);
         QFile::copy(filePath_, copy);
         logLine(QStringLiteral("ignored %1 unreadable entries in %2 (copy kept as %3)")
-                    .arg(unreadable).arg(filePath_, copy));
+                    .arg(unreadable)
+                    .arg(filePath_, copy));
     }
 }
 
@@ -228,7 +228,9 @@ void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
         queueFlush = !flushQueued_;
         flushQueued_ = true;
     }
-    if (queueFlush) QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    if (queueFlush)
+        QMetaObject::invokeMethod(
+            this, [this] { flush(); }, Qt::QueuedConnection);
     emit keyWritten(key);
 }
 
@@ -246,8 +248,7 @@ bool UserDefaults::flush() {
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     QSaveFile file(filePath_);
     const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(QJsonDocument(entries).toJson(QJsonDocument::Indented)) >= 0 &&
-                         file.commit();
+                         file.write(QJsonDocument(entries).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
     if (!written) {
         std::lock_guard lock(mutex_);
         dirty_ = true;

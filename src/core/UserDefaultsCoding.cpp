@@ -66,8 +66,8 @@ std::optional<QVariant> decode(const QJsonValue& json) {
     }
     if (tag == QLatin1String("s") && payload.isString()) return QVariant(payload.toString());
     if (tag == QLatin1String("x") && payload.isString()) {
-        auto bytes = QByteArray::fromBase64Encoding(payload.toString().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+        auto bytes =
+            QByteArray::fromBase64Encoding(payload.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!bytes) return std::nullopt;
         return QVariant(*bytes);
     }

@@ -28,7 +28,7 @@ void BufferMonitor::runStarted() {
 void BufferMonitor::runEnded() {
     active_ = false;
     log::line("BUFFER-MONITOR", log::format("Playback STOPPED - Final stats: FPS=%.1f, Dropped=%zu", currentFps_.load(),
-                                           size_t(framesDropped_.load())));
+                                            size_t(framesDropped_.load())));
 }
 
 void BufferMonitor::onFrameProcessed() {

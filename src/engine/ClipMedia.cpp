@@ -21,8 +21,8 @@ namespace {
 constexpr double kSeekRecoveryOffsets[] = {0, -0.5, 0.5, -1, 1, -2, 2, 4, 8, 16, -4, -8};
 
 std::string describeTrack(const AVStream* track) {
-    return log::format("#%d %s %dx%d", track->index, avcodec_get_name(track->codecpar->codec_id), track->codecpar->width,
-                      track->codecpar->height);
+    return log::format("#%d %s %dx%d", track->index, avcodec_get_name(track->codecpar->codec_id),
+                       track->codecpar->width, track->codecpar->height);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ bool ClipMedia::adopt(std::unique_ptr<MediaSource> opened) {
     log::line("LOAD", "Video track found: " + describeTrack(videoTrack_));
     if (audioTrack_)
         log::line("LOAD", log::format("Audio: %d track(s), first: %s", int(audioTracks_.size()),
-                                     describeTrack(audioTrack_).c_str()));
+                                      describeTrack(audioTrack_).c_str()));
     else
         log::line("LOAD", "No audio track found");
     return true;
@@ -106,8 +106,8 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
         if (nudged < clip_.snapshot().duration) {
             start = nudged;
             if (resumeFrame)
-                log::line("PLAYBACK", log::format("Resuming from frame %lld (%.6fs)", static_cast<long long>(*resumeFrame),
-                                                 start));
+                log::line("PLAYBACK",
+                          log::format("Resuming from frame %lld (%.6fs)", static_cast<long long>(*resumeFrame), start));
         }
     }
     if (!created->start(start)) {
@@ -128,7 +128,8 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
         return parked;
     }
     if (reader_) {
-        log::line("FIRST-FRAME", log::format("Cleaning up existing asset reader (status: %ld)", long(reader_->status())));
+        log::line("FIRST-FRAME",
+                  log::format("Cleaning up existing asset reader (status: %ld)", long(reader_->status())));
         reader_->cancel();
         reader_.reset();
     }
@@ -156,7 +157,8 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     }
     log::line("FIRST-FRAME", log::format("Starting asset reader (status: %ld)", long(reader_->status())));
     if (!reader_->start(startSeconds)) {
-        log::line("FIRST-FRAME", "ERROR: Failed to start main asset reader: " + describeAvError(reader_->lastErrorCode()));
+        log::line("FIRST-FRAME",
+                  "ERROR: Failed to start main asset reader: " + describeAvError(reader_->lastErrorCode()));
         reader_.reset();
         return parked;
     }
@@ -197,8 +199,8 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
     const VideoFileInfo info = clip_.snapshot();
     const double fps = std::max(info.frameRate, 1.0);
     const double target = std::max(double(frame) / fps, 0.0);
-    const double clipLength = info.totalFrames >= 1 ? double(info.totalFrames) / fps
-                                                    : (asset_ ? asset_->durationSeconds() : 0.0);
+    const double clipLength =
+        info.totalFrames >= 1 ? double(info.totalFrames) / fps : (asset_ ? asset_->durationSeconds() : 0.0);
     carriedSample_.reset();
     carriedFrame_ = frame;
 
@@ -229,9 +231,11 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
             if (!sample) continue;
             carriedSample_ = std::move(sample);
             carriedFrame_ = landingFrame;
-            log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
-                                            target, openTime, static_cast<long long>(landingFrame),
-                                            static_cast<long long>(frame)));
+            log::line(
+                "DECODER",
+                log::format(
+                    "seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
+                    target, openTime, static_cast<long long>(landingFrame), static_cast<long long>(frame)));
             return true;
         }
         // Backward: walk forward to the wanted frame.
@@ -239,8 +243,9 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
             if (sample->presentationSeconds >= target - 0.5 / fps) {
                 carriedSample_ = std::move(sample);
                 carriedFrame_ = frame;
-                log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs earlier and walked forward to frame %lld",
-                                                target, -offset, static_cast<long long>(frame)));
+                log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
+                                                 "earlier and walked forward to frame %lld",
+                                                 target, -offset, static_cast<long long>(frame)));
                 return true;
             }
         }

@@ -21,8 +21,8 @@ namespace {
 
 // The formats a reader may deliver, in the order they are tried; BGRA only for a clip
 // that is keyed.
-constexpr uint32_t kDecodeFormatsInOrder[] = {kPixelFormatBGRA, kPixelFormatV210, kPixelFormatL10r,
-                                              kPixelFormatL64r, kPixelFormat2vuy};
+constexpr uint32_t kDecodeFormatsInOrder[] = {kPixelFormatBGRA, kPixelFormatV210, kPixelFormatL10r, kPixelFormatL64r,
+                                              kPixelFormat2vuy};
 constexpr int32_t kAudioReaderConfigs = 3;
 constexpr int32_t kSilentAudioConfig = -1;
 
@@ -93,7 +93,7 @@ void ClipMedia::chooseDecodeFormats(bool canKey, bool externalKeyer) {
     keyFillActive_ = working == kPixelFormatBGRA;
     if (keyFillActive_)
         log::line("KEYFILL", log::format("keying ACTIVE for this clip \u2014 BGRA decode, DeckLink keyer %s",
-                                        externalKeyer ? "external" : "internal"));
+                                         externalKeyer ? "external" : "internal"));
 
     const std::string video = fourCCText(working);
     if (!audioTrack_) {
@@ -111,8 +111,9 @@ void ClipMedia::chooseDecodeFormats(bool canKey, bool externalKeyer) {
         }
     }
     audioReaderConfig_ = config;
-    log::line("PLAYBACK", log::format("detect RESULT: video=%s audioCfg=%d%s", video.c_str(), config,
-                                     config == kSilentAudioConfig ? "  (SILENT \u2014 no 32-bit-int audio config worked)" : ""));
+    log::line("PLAYBACK",
+              log::format("detect RESULT: video=%s audioCfg=%d%s", video.c_str(), config,
+                          config == kSilentAudioConfig ? "  (SILENT \u2014 no 32-bit-int audio config worked)" : ""));
 }
 
 int64_t ClipMedia::tryReader(uint32_t pixelFormat, int32_t audioConfig) const {
@@ -120,7 +121,8 @@ int64_t ClipMedia::tryReader(uint32_t pixelFormat, int32_t audioConfig) const {
     const AVCodecParameters& video = *videoTrack_->codecpar;
     if (!openVideoDecoder(video)) return -2;
     // A layout not yet known is settled at the first decoded picture.
-    if (video.format != AV_PIX_FMT_NONE && !PictureConverter::create(video.format, video.width, video.height, pixelFormat))
+    if (video.format != AV_PIX_FMT_NONE &&
+        !PictureConverter::create(video.format, video.width, video.height, pixelFormat))
         return -3;
     if (audioConfig >= 0 && !audioTracks_.empty()) {
         const bool single = audioTracks_.size() == 1;
@@ -137,25 +139,26 @@ int64_t ClipMedia::tryReader(uint32_t pixelFormat, int32_t audioConfig) const {
 bool ClipMedia::escalateDecodeFormat(double resumeSeconds, int errorCode) {
     const uint32_t failedFormat = decodeFormat_;
     log::line("PLAYBACK", log::format("startReading FAILED fmt=%s under=%ld \u2014 escalating decode format",
-                                     fourCCText(failedFormat).c_str(), long(errorCode)));
+                                      fourCCText(failedFormat).c_str(), long(errorCode)));
     for (const DecodeAttempt& attempt : kDecodeEscalation) {
         if (attempt.withAudio && attempt.format == failedFormat) continue;
         const int32_t audioConfig = attempt.withAudio ? audioReaderConfig_.load() : kSilentAudioConfig;
         int attemptError = 0;
         const ReaderStart started = startReader(attempt.format, audioConfig, resumeSeconds, attemptError, std::nullopt);
-        log::line("PLAYBACK", log::format("escalate fmt=%s audio=%d startReading=%d under=%ld",
-                                         fourCCText(attempt.format).c_str(), int(attempt.withAudio),
-                                         int(started == ReaderStart::Started), long(attemptError)));
+        log::line("PLAYBACK",
+                  log::format("escalate fmt=%s audio=%d startReading=%d under=%ld", fourCCText(attempt.format).c_str(),
+                              int(attempt.withAudio), int(started == ReaderStart::Started), long(attemptError)));
         if (started != ReaderStart::Started) continue;
         decodeFormat_ = attempt.format;
         if (keyFillActive_.exchange(false))
             log::line("KEYFILL", "BGRA decode failed mid-start \u2014 keying disabled for this clip");
         if (attempt.withAudio) {
             log::line("PLAYBACK", log::format("decode escalation SUCCEEDED with fmt=%s (will convert\u2192v210)",
-                                             fourCCText(attempt.format).c_str()));
+                                              fourCCText(attempt.format).c_str()));
         } else {
             audioReaderConfig_ = kSilentAudioConfig;
-            log::line("PLAYBACK", "decode escalation SUCCEEDED video-only (NO AUDIO) \u2014 audio track is the blocker");
+            log::line("PLAYBACK",
+                      "decode escalation SUCCEEDED video-only (NO AUDIO) \u2014 audio track is the blocker");
         }
         return true;
     }

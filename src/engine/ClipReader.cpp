@@ -36,7 +36,8 @@ std::unique_ptr<ClipReader> ClipReader::create(const std::string& path, int vide
     AVStream* track = context->streams[videoTrackIndex];
     VideoDecoder decoder = openVideoDecoder(*track->codecpar);
     if (!decoder) {
-        error = "ORVELO cannot decode this clip's video (" + std::string(avcodec_get_name(track->codecpar->codec_id)) + ").";
+        error = "ORVELO cannot decode this clip's video (" + std::string(avcodec_get_name(track->codecpar->codec_id)) +
+                ").";
         return nullptr;
     }
     // Only the picture track is read here; other tracks' packets are never demuxed.
@@ -128,7 +129,8 @@ std::optional<ReadSample> ClipReader::readNext() {
     if (status_ != Status::Reading) return std::nullopt;
     const double frameDuration = frameDurationSeconds();
     while (receiveNextFrame()) {
-        const int64_t timestamp = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+        const int64_t timestamp =
+            frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
         const double seconds = timestamp == AV_NOPTS_VALUE ? startSeconds_ : secondsOf(timestamp);
         // A frame belongs to the range when it is still on screen at the start time.
         if (seconds + frameDuration <= startSeconds_) {

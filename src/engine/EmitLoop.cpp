@@ -100,7 +100,7 @@ bool EmitLoop::pausedStep() {
     if (!pausedEntered_) {
         pausedEntered_ = true;
         log::line("SYNC-DIAG", log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
-                                          static_cast<long long>(transport_.frame())));
+                                           static_cast<long long>(transport_.frame())));
         lag_.unprime();
         if (device_ != nullptr) {
             sink_.flushPacingDevice(transport_.reviewMode());
@@ -150,9 +150,9 @@ void EmitLoop::writePaceDiagnostics() {
     const int queued = queue_.size();
     const int capacity = queue_.capacity();
     log::line("PACE-DIAG", log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
-                                      device_ != nullptr ? device_->deviceBufferLevel() : -1,
-                                      device_ != nullptr ? device_->observedFPS() : 0.0,
-                                      static_cast<long long>(transport_.frame())));
+                                       device_ != nullptr ? device_->deviceBufferLevel() : -1,
+                                       device_ != nullptr ? device_->observedFPS() : 0.0,
+                                       static_cast<long long>(transport_.frame())));
 }
 
 void EmitLoop::endOfClip(const DecodedFrame& marker) {

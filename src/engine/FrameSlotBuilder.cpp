@@ -17,8 +17,8 @@ void storeTimecode(std::array<int32_t, 4>& fields, const TimecodeFields& timecod
 
 }  // namespace
 
-void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame,
-                             int64_t generation, const VideoFileInfo& clip, const IDeviceSink* pacingDevice) {
+void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
+                             const VideoFileInfo& clip, const IDeviceSink* pacingDevice) {
     slot.frameNumber = frame;
     slot.generation = generation;
     slot.picture = picture;

@@ -63,13 +63,15 @@ double nominalFrameRate(const AVStream* track) {
 }
 
 // Raster, rate, duration and frame count of the first video track.
-void describeVideoTrack(VideoFileInfo& info, const AVStream* track, double assetDuration, const VideoTrackTexts& texts) {
+void describeVideoTrack(VideoFileInfo& info, const AVStream* track, double assetDuration,
+                        const VideoTrackTexts& texts) {
     info.width = track->codecpar->width;
     info.height = track->codecpar->height;
     const double nominalRate = nominalFrameRate(track);
     const VideoTiming timing = videoTiming(nominalRate, streamDurationSeconds(track), assetDuration);
     if (timing.rateDefaulted)
-        log::line(texts.tag, log::format("WARNING: Invalid frame rate from track: %.6f, using default 25.0", nominalRate));
+        log::line(texts.tag,
+                  log::format("WARNING: Invalid frame rate from track: %.6f, using default 25.0", nominalRate));
     log::line(texts.tag, log::format(texts.rateApplied, timing.frameRate));
     if (timing.durationClamped) log::line(texts.tag, "WARNING: non-finite duration \u2014 clamping to 0");
     info.frameRate = timing.frameRate;
@@ -127,7 +129,8 @@ void describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) {
     info.hasAudio = true;
     info.audioChannels = probe->channels;
     info.audioSampleRate = probe->sampleRate;
-    log::line("METADATA", log::format("audio file: %.2fs, %d ch @ %d Hz", probe->duration, probe->channels, probe->sampleRate));
+    log::line("METADATA",
+              log::format("audio file: %.2fs, %d ch @ %d Hz", probe->duration, probe->channels, probe->sampleRate));
 }
 
 }  // namespace
@@ -156,17 +159,15 @@ bool isAudioFilePath(const std::string& path) {
 }
 
 bool isStillImagePath(const std::string& path) {
-    static const std::array<const char*, 12> kStillExtensions{"jpg", "jpeg", "png", "tif", "tiff", "heic",
-                                                              "heif", "webp", "bmp", "gif", "jp2", "psd"};
+    static const std::array<const char*, 12> kStillExtensions{"jpg",  "jpeg", "png", "tif", "tiff", "heic",
+                                                              "heif", "webp", "bmp", "gif", "jp2",  "psd"};
     const std::string extension = lowercaseExt(path);
     return std::any_of(kStillExtensions.begin(), kStillExtensions.end(), [&](const char* e) { return extension == e; });
 }
 
 bool isLiveSynthKey(const std::string& path) { return lowercaseExt(path) == "orveloweb"; }
 
-std::string containerFormatForExtension(const std::string& extension) {
-    return toUpper(extension);
-}
+std::string containerFormatForExtension(const std::string& extension) { return toUpper(extension); }
 
 std::string fourCharacterText(uint32_t code) {
     std::string text;
@@ -305,13 +306,14 @@ VideoFileInfo extractFileMetadata(const std::string& path) {
         info.dropFrame = timecodeIsDropFrame(timecodeTracks.front());
         info.startFrame = readMovTimecodeStartFrame(path);
         log::line("METADATA-TC", log::format("startFrame=%lld dropFrame=%s", static_cast<long long>(info.startFrame),
-                                            yesNo(info.dropFrame)));
+                                             yesNo(info.dropFrame)));
     }
-    log::line("METADATA",
-              log::format("Extracted for %s: codec=%s, container=%s, colorSpace=%s, %dx%d@%.2ffps, startFrame=%lld dropFrame=%s",
-                         info.filename.c_str(), info.format.c_str(), info.containerFormat.c_str(), info.pixelFormat.c_str(),
-                         info.width, info.height, info.frameRate, static_cast<long long>(info.startFrame),
-                         yesNo(info.dropFrame)));
+    log::line(
+        "METADATA",
+        log::format(
+            "Extracted for %s: codec=%s, container=%s, colorSpace=%s, %dx%d@%.2ffps, startFrame=%lld dropFrame=%s",
+            info.filename.c_str(), info.format.c_str(), info.containerFormat.c_str(), info.pixelFormat.c_str(),
+            info.width, info.height, info.frameRate, static_cast<long long>(info.startFrame), yesNo(info.dropFrame)));
     return info;
 }
 
@@ -326,8 +328,9 @@ void extractLoadedFileInfo(VideoFileInfo& info, const std::string& path, const M
     const uint32_t tag = videoCodecTag(videoTrack->codecpar);
     info.format = fourCharacterText(tag);
     info.hasAlpha = formatDescHasAlpha(videoTrack->codecpar);
-    log::line("METADATA", log::format("Video codec: %s%s", info.format == "\u2014" ? "(non-printable FourCC)" : info.format.c_str(),
-                                     info.hasAlpha ? " (has alpha)" : ""));
+    log::line("METADATA",
+              log::format("Video codec: %s%s", info.format == "\u2014" ? "(non-printable FourCC)" : info.format.c_str(),
+                          info.hasAlpha ? " (has alpha)" : ""));
 
     if (source) {
         const std::string extension = urlPathExtension(source->path());

@@ -47,9 +47,9 @@ std::string lastComponent(const std::string& path) {
 std::string describeOpenFailure(const std::string& path, int code) {
     const std::string name = lastComponent(path);
     if (code == AVERROR(ENOENT))
-        return "The file \u201c" + name + "\u201d was not found. Check that its drive is connected and that it was not moved or renamed.";
-    if (code == AVERROR(EACCES))
-        return "ORVELO may not read \u201c" + name + "\u201d. Check the file's permissions.";
+        return "The file \u201c" + name +
+               "\u201d was not found. Check that its drive is connected and that it was not moved or renamed.";
+    if (code == AVERROR(EACCES)) return "ORVELO may not read \u201c" + name + "\u201d. Check the file's permissions.";
     if (code == AVERROR(ENAMETOOLONG))
         return "The file name \u201c" + name + "\u201d is too long to open. Rename the file with a shorter name.";
     if (code == AVERROR_INVALIDDATA || code == AVERROR_EOF)
@@ -68,9 +68,7 @@ struct OpenAttempt {
     int result = 0;
 };
 
-int interruptWhenAbandoned(void* opaque) {
-    return static_cast<OpenAttempt*>(opaque)->abandoned.load() ? 1 : 0;
-}
+int interruptWhenAbandoned(void* opaque) { return static_cast<OpenAttempt*>(opaque)->abandoned.load() ? 1 : 0; }
 
 void runOpen(const std::shared_ptr<OpenAttempt>& attempt, const std::string& path) {
     AVFormatContext* context = avformat_alloc_context();
@@ -115,9 +113,10 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
         attempt->abandoned = true;
         lock.unlock();
         opener.detach();
-        error = log::format("Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
-                           "Check the media and load the clip again.",
-                           lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
+        error = log::format(
+            "Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
+            "Check the media and load the clip again.",
+            lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
         return nullptr;
     }
     lock.unlock();

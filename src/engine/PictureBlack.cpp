@@ -32,16 +32,13 @@ void fillPixelBufferWithBlack(PixelBuffer& picture) {
         uint8_t pattern[sizeof kV210BlackWords];
         // The words are little-endian whatever the host.
         for (size_t word = 0; word < 4; ++word)
-            for (size_t byte = 0; byte < 4; ++byte) pattern[word * 4 + byte] = uint8_t(kV210BlackWords[word] >> (8 * byte));
+            for (size_t byte = 0; byte < 4; ++byte)
+                pattern[word * 4 + byte] = uint8_t(kV210BlackWords[word] >> (8 * byte));
         repeatPattern(data, size, pattern, sizeof pattern);
         break;
     }
-    case kPixelFormat2vuy:
-        repeatPattern(data, size, k2vuyBlackBytes, sizeof k2vuyBlackBytes);
-        break;
-    default:
-        std::memset(data, 0, size);
-        break;
+    case kPixelFormat2vuy: repeatPattern(data, size, k2vuyBlackBytes, sizeof k2vuyBlackBytes); break;
+    default: std::memset(data, 0, size); break;
     }
 }
 

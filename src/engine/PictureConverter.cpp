@@ -55,7 +55,8 @@ YCbCrMatrix matrixOf(AVColorSpace space, int height) {
 
 }  // namespace
 
-std::unique_ptr<PictureConverter> PictureConverter::create(int sourceLayout, int width, int height, uint32_t targetFormat) {
+std::unique_ptr<PictureConverter> PictureConverter::create(int sourceLayout, int width, int height,
+                                                           uint32_t targetFormat) {
     if (width <= 0 || height <= 0 || scalerTarget(targetFormat) == AV_PIX_FMT_NONE) return nullptr;
     std::unique_ptr<PictureConverter> converter(new PictureConverter(sourceLayout, width, height, targetFormat));
     if (!converter->setUp()) return nullptr;
@@ -80,7 +81,8 @@ bool PictureConverter::setUp() {
 
     const bool needsScaler = !(targetFormat_ == kPixelFormatV210 && source == AV_PIX_FMT_YUV422P10LE);
     if (needsScaler) {
-        scaler_ = sws_getContext(width_, height_, source, width_, height_, target, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        scaler_ =
+            sws_getContext(width_, height_, source, width_, height_, target, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!scaler_) return false;
     }
     if (targetFormat_ != kPixelFormatV210) return true;
@@ -152,8 +154,8 @@ void PictureConverter::applyColourOf(const AVFrame& frame) {
     appliedColour_ = colour;
     // YCbCr targets stay in limited range, RGB targets use the full range.
     const bool targetFullRange = targetFormat_ != kPixelFormatV210 && targetFormat_ != kPixelFormat2vuy;
-    sws_setColorspaceDetails(scaler_, sws_getCoefficients(space), fullRange, sws_getCoefficients(space), targetFullRange, 0,
-                             1 << 16, 1 << 16);
+    sws_setColorspaceDetails(scaler_, sws_getCoefficients(space), fullRange, sws_getCoefficients(space),
+                             targetFullRange, 0, 1 << 16, 1 << 16);
 }
 
 bool PictureConverter::packV210(const AVFrame& planar, PixelBuffer& picture) {

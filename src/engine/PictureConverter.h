@@ -44,10 +44,10 @@ private:
     const int width_;
     const int height_;
     const uint32_t targetFormat_;
-    SwsContext* scaler_ = nullptr;          // null when the source is already 10-bit 4:2:2 for v210
-    AVFrame* planar422_ = nullptr;          // swscale's output on the way to v210
+    SwsContext* scaler_ = nullptr;  // null when the source is already 10-bit 4:2:2 for v210
+    AVFrame* planar422_ = nullptr;  // swscale's output on the way to v210
     AVCodecContext* v210Encoder_ = nullptr;
-    AVPacket* packed_ = nullptr;            // the encoder's output, reused per picture
+    AVPacket* packed_ = nullptr;  // the encoder's output, reused per picture
     int appliedColour_ = -1;
     std::unique_ptr<PixelBufferPool> pool_;
 };

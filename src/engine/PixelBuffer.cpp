@@ -16,11 +16,11 @@ constexpr size_t kRowAlignment = 64;
 
 size_t bytesPerPixel(uint32_t pixelFormat) {
     switch (pixelFormat) {
-        case kPixelFormatBGRA:
-        case kPixelFormatL10r: return 4;
-        case kPixelFormat2vuy: return 2;
-        case kPixelFormatL64r: return 8;
-        default: return 0;
+    case kPixelFormatBGRA:
+    case kPixelFormatL10r: return 4;
+    case kPixelFormat2vuy: return 2;
+    case kPixelFormatL64r: return 8;
+    default: return 0;
     }
 }
 
@@ -30,10 +30,8 @@ size_t alignUp(size_t value, size_t alignment) { return (value + alignment - 1) 
 
 void PixelBuffer::AlignedFree::operator()(uint8_t* memory) const { std::free(memory); }
 
-PixelBuffer::PixelBuffer(uint32_t pixelFormat, int32_t width, int32_t height, size_t bytesPerRow,
-                         uint8_t* storage)
-    : pixelFormat_(pixelFormat), width_(width), height_(height), bytesPerRow_(bytesPerRow),
-      storage_(storage) {}
+PixelBuffer::PixelBuffer(uint32_t pixelFormat, int32_t width, int32_t height, size_t bytesPerRow, uint8_t* storage)
+    : pixelFormat_(pixelFormat), width_(width), height_(height), bytesPerRow_(bytesPerRow), storage_(storage) {}
 
 size_t PixelBuffer::bytesPerRowFor(uint32_t pixelFormat, int32_t width) {
     if (width <= 0 || width > kMaxDimension) return 0;

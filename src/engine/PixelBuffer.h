@@ -68,8 +68,7 @@ private:
         void operator()(uint8_t* memory) const;
     };
 
-    PixelBuffer(uint32_t pixelFormat, int32_t width, int32_t height, size_t bytesPerRow,
-                uint8_t* storage);
+    PixelBuffer(uint32_t pixelFormat, int32_t width, int32_t height, size_t bytesPerRow, uint8_t* storage);
     ~PixelBuffer() = default;
 
     const uint32_t pixelFormat_;

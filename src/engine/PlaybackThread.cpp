@@ -34,7 +34,7 @@ void applyPlaybackScheduling(pthread_t thread, PlaybackThreadRole role) {
     // There is no separate extended-policy call here; its result reads 0.
     if (result != 0 && !gSchedulingRefusalLogged.exchange(true))
         log::line("SCHED", log::format("playback thread role %d: thread_policy_set %d, pthread_setschedparam %d",
-                                      int(role), 0, result));
+                                       int(role), 0, result));
 }
 
 void adoptPlaybackThreadScheduling(PlaybackThreadGate& gate, PlaybackThreadRole role) {
@@ -58,7 +58,8 @@ void PlaybackThread::start(std::function<void()> body, PlaybackThreadRole role) 
         running_.store(false, std::memory_order_release);
     });
     gate_.started.store(true, std::memory_order_release);
-    if (const pthread_t published = gate_.thread.load(std::memory_order_acquire)) applyPlaybackScheduling(published, role);
+    if (const pthread_t published = gate_.thread.load(std::memory_order_acquire))
+        applyPlaybackScheduling(published, role);
 }
 
 void PlaybackThread::join() {

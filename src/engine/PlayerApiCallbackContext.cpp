@@ -99,8 +99,8 @@ bool player_set_callback_context(orvelo_player* player, player_context_callback 
     const std::size_t slot = slotFor(shared, player);
     if (slot == kRouteCount) {
         orvelo::log::line("CALLBACK-SETUP", orvelo::log::format("ERROR: all %zu report routes are taken; this "
-                                                               "player's reports are not delivered",
-                                                               kRouteCount));
+                                                                "player's reports are not delivered",
+                                                                kRouteCount));
         return false;
     }
     {

@@ -28,8 +28,8 @@ bool player_load_video_file(orvelo_player* handle, const char* path) {
 
 bool player_load_media(orvelo_player* handle, const char* path, const char* linkedAudio, double stillDuration) {
     VideoFilePlayer* player = playerFrom(handle);
-    return player != nullptr && path != nullptr
-        && player->loadMediaFile(path, optionalText(linkedAudio), stillDuration);
+    return player != nullptr && path != nullptr &&
+           player->loadMediaFile(path, optionalText(linkedAudio), stillDuration);
 }
 
 bool player_preload_and_show_first_frame(orvelo_player* handle, const char* path, int64_t startFrame) {
@@ -40,8 +40,8 @@ bool player_preload_and_show_first_frame(orvelo_player* handle, const char* path
 bool player_preload_show_media(orvelo_player* handle, const char* path, const char* linkedAudio, int64_t startFrame,
                                double stillDuration) {
     VideoFilePlayer* player = playerFrom(handle);
-    return player != nullptr && path != nullptr
-        && player->preloadAndShowMedia(path, optionalText(linkedAudio), stillDuration, startFrame);
+    return player != nullptr && path != nullptr &&
+           player->preloadAndShowMedia(path, optionalText(linkedAudio), stillDuration, startFrame);
 }
 
 bool player_unload_file(orvelo_player* handle) {

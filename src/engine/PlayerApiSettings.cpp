@@ -37,8 +37,8 @@ private:
 };
 
 bool isComplete(const player_settings_bridge& bridge) {
-    return bridge.read_bool != nullptr && bridge.read_integer != nullptr && bridge.write_bool != nullptr
-        && bridge.write_integer != nullptr && bridge.remove_key != nullptr;
+    return bridge.read_bool != nullptr && bridge.read_integer != nullptr && bridge.write_bool != nullptr &&
+           bridge.write_integer != nullptr && bridge.remove_key != nullptr;
 }
 
 }  // namespace

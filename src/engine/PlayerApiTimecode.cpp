@@ -31,8 +31,7 @@ double timecode_to_seconds(int32_t hours, int32_t minutes, int32_t seconds, int3
     return double(timecodeToFrameCount(TimecodeFields{hours, minutes, seconds, frames}, rate)) / fps;
 }
 
-void seconds_to_timecode(double seconds, double fps, int32_t* hours, int32_t* minutes, int32_t* secs,
-                         int32_t* frames) {
+void seconds_to_timecode(double seconds, double fps, int32_t* hours, int32_t* minutes, int32_t* secs, int32_t* frames) {
     const double rate = timecodeRateFor(fps);
     const double position = seconds * fps + 0.5;
     if (rate <= 0 || !std::isfinite(position)) {

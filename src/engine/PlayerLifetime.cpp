@@ -27,7 +27,7 @@ void PlayerLifetime::waitForLivePushes() const {
     while (livePushesInFlight_.load() > 0) {
         if (!reported && std::chrono::steady_clock::now() - start >= kLivePushPatience) {
             log::line("PLAYBACK", log::format("teardown still waiting for %d live frame push(es) to finish",
-                                             livePushesInFlight_.load()));
+                                              livePushesInFlight_.load()));
             reported = true;
         }
         std::this_thread::sleep_for(kLivePushPoll);

@@ -28,8 +28,8 @@ bool PreviewSink::configure(const VideoFormatSpec& spec) {
     // Capped so that an absurdly low rate cannot overflow the schedule arithmetic.
     intervalNs_ = int64_t(std::min(1'000'000'000.0 / spec.fps, kMaxIntervalNs));
     needsAnchor_ = true;
-    log::line("PREVIEW-SINK", log::format("configure: %dx%d @ %.3f fps (interval %lld ns)", spec.width,
-                                         spec.height, spec.fps, static_cast<long long>(intervalNs_)));
+    log::line("PREVIEW-SINK", log::format("configure: %dx%d @ %.3f fps (interval %lld ns)", spec.width, spec.height,
+                                          spec.fps, static_cast<long long>(intervalNs_)));
     return true;
 }
 

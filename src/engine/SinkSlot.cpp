@@ -118,7 +118,8 @@ bool SinkSlot::configureForClip(const VideoFileInfo& clip, bool synthetic, bool 
     } else {
         if (device) device->setKeying(keyEnabled_, keyExternal_);
         if (!(fixedOutputFormat_ && device && !decodesForKeying))
-            format = {clip.width, clip.height, clip.frameRate > 0 ? clip.frameRate : kDefaultClipRate, decodesForKeying};
+            format = {clip.width, clip.height, clip.frameRate > 0 ? clip.frameRate : kDefaultClipRate,
+                      decodesForKeying};
         frameBudgetRate_ = clip.frameRate > 0 ? clip.frameRate : kDefaultClipRate;
     }
 
@@ -275,7 +276,8 @@ void SinkSlot::writePlayedFrame(const RetainedPixelBuffer& picture, const uint8_
     const int64_t convertedNs = timed ? engineClockNs() : 0;
 
     const uint8_t* deviceAudio = audio;
-    if (audioBytes != 0 && (silent || !deviceAudioEnabled_)) deviceAudio = silenceLocked(silentPlayedAudio_, audioBytes);
+    if (audioBytes != 0 && (silent || !deviceAudioEnabled_))
+        deviceAudio = silenceLocked(silentPlayedAudio_, audioBytes);
     sink_->writeFrame(converted.get(), deviceAudio, audioBytes);
 
     if (timed) noteWriteTimingLocked(*picture, *converted, startNs, convertedNs);
@@ -288,11 +290,12 @@ void SinkSlot::noteWriteTimingLocked(const PixelBuffer& picture, const PixelBuff
     if (++writeTimingCount_ < kWriteTimingWindow) return;
     const double budgetRate = frameBudgetRate_;
     log::line("FIXED-PERF",
-              log::format("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f ms, per-frame budget %.2f ms (%.2f fps)",
-                         size_t(picture.width()), size_t(picture.height()), converted.width(), converted.height(),
-                         writeTimingCount_, writeTimingConvertSeconds_ * 1000.0 / writeTimingCount_,
-                         writeTimingWriteSeconds_ * 1000.0 / writeTimingCount_, budgetRate > 0 ? 1000.0 / budgetRate : 0.0,
-                         budgetRate));
+              log::format("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f "
+                          "ms, per-frame budget %.2f ms (%.2f fps)",
+                          size_t(picture.width()), size_t(picture.height()), converted.width(), converted.height(),
+                          writeTimingCount_, writeTimingConvertSeconds_ * 1000.0 / writeTimingCount_,
+                          writeTimingWriteSeconds_ * 1000.0 / writeTimingCount_,
+                          budgetRate > 0 ? 1000.0 / budgetRate : 0.0, budgetRate));
     writeTimingConvertSeconds_ = 0;
     writeTimingWriteSeconds_ = 0;
     writeTimingCount_ = 0;
@@ -320,8 +323,7 @@ bool SinkSlot::writeSingle(const RetainedPixelBuffer& picture, const SingleWrite
     return true;
 }
 
-void SinkSlot::writeRepeat(const RetainedPixelBuffer& converted, const uint8_t* audio, size_t audioBytes,
-                           bool silent) {
+void SinkSlot::writeRepeat(const RetainedPixelBuffer& converted, const uint8_t* audio, size_t audioBytes, bool silent) {
     std::lock_guard lock(mutex_);
     if (!converted || !sink_) return;
     const uint8_t* slice = nullptr;

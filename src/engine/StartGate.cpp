@@ -54,15 +54,16 @@ void StartGate::waitIfArmed(const char* label, uint64_t generation, const Playba
             if (remaining <= 0) break;
             // The last few microseconds are spun: a sleep's wake-up comes late by about as much.
             if (remaining <= kSpinWindowNs) continue;
-            sleepUntilEngineNs(now + std::min(remaining - kSpinWindowNs, remaining > kFineWindowNs ? kCoarsePollNs : kFinePollNs));
+            sleepUntilEngineNs(
+                now + std::min(remaining - kSpinWindowNs, remaining > kFineWindowNs ? kCoarsePollNs : kFinePollNs));
         }
-        log::line("SYNC-DIAG", log::format("%s gate released wall=%lld frame=%lld", label,
-                                          static_cast<long long>(engineClockNs()),
-                                          static_cast<long long>(transport.frame())));
+        log::line("SYNC-DIAG",
+                  log::format("%s gate released wall=%lld frame=%lld", label, static_cast<long long>(engineClockNs()),
+                              static_cast<long long>(transport.frame())));
     } else {
         log::line("SYNC-DIAG", log::format("%s gate was already past (+%.1f ms late) wall=%lld frame=%lld", label,
-                                          double(-ahead) / 1e6, static_cast<long long>(engineClockNs()),
-                                          static_cast<long long>(transport.frame())));
+                                           double(-ahead) / 1e6, static_cast<long long>(engineClockNs()),
+                                           static_cast<long long>(transport.frame())));
     }
 }
 

@@ -10,8 +10,7 @@ namespace {
 class SystemSteadyClock final : public SteadyClock {
 public:
     int64_t nowNs() const override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     void sleepForNs(int64_t durationNs) override {

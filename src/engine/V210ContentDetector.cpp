@@ -22,8 +22,7 @@ constexpr int kBlackWordThreshold = 173;
 std::atomic<int> gPreviewContent{int(PictureContent::Unknown)};
 
 uint32_t littleEndianWord(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16)
-         | (uint32_t(bytes[3]) << 24);
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
 }
 
 // Legal black (Y 64) and full-range black (Y 0), both with Cb and Cr at 512.
@@ -33,9 +32,9 @@ bool isBlackWord(uint32_t word) {
 
 const char* stateName(PictureContent content) {
     switch (content) {
-        case PictureContent::Black: return "BLACK";
-        case PictureContent::Content: return "CONTENT";
-        case PictureContent::Unknown: break;
+    case PictureContent::Black: return "BLACK";
+    case PictureContent::Content: return "CONTENT";
+    case PictureContent::Unknown: break;
     }
     return "start";
 }

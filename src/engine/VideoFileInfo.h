@@ -16,8 +16,8 @@ struct VideoFileInfo {
     int32_t height = 0;
     double frameRate = 0.0;
     int64_t totalFrames = 0;
-    double duration = 0.0;        // seconds
-    std::string pixelFormat;      // the colour label, e.g. "Rec. 709"
+    double duration = 0.0;    // seconds
+    std::string pixelFormat;  // the colour label, e.g. "Rec. 709"
     bool hasAudio = false;
     int32_t audioChannels = 0;
     int32_t audioSampleRate = 0;

@@ -18,7 +18,7 @@ std::string transportTimecode(int64_t frame, double rate) {
     const int32_t perSecond = std::max<int32_t>(int32_t(std::lround(std::isfinite(rate) ? rate : 0)), 1);
     const auto counted = int32_t(frame);
     return log::format("%02d:%02d:%02d:%02d", counted / (perSecond * 3600), (counted / (perSecond * 60)) % 60,
-                      (counted / perSecond) % 60, counted % perSecond);
+                       (counted / perSecond) % 60, counted % perSecond);
 }
 
 }  // namespace
@@ -55,11 +55,11 @@ PlaybackState VideoFilePlayer::getPlaybackState() const {
         state.currentTime = double(state.currentFrame) / rate;
         const auto verified = int64_t(std::llround(rate * state.currentTime));
         if (verified != state.currentFrame)
-            log::line("PLAYBACK-STATE",
-                      log::format("PRECISION WARNING: Frame %lld -> Time %.12f -> Verify Frame %lld (diff: %lld)",
-                                 static_cast<long long>(state.currentFrame), state.currentTime,
-                                 static_cast<long long>(verified),
-                                 static_cast<long long>(verified - state.currentFrame)));
+            log::line(
+                "PLAYBACK-STATE",
+                log::format("PRECISION WARNING: Frame %lld -> Time %.12f -> Verify Frame %lld (diff: %lld)",
+                            static_cast<long long>(state.currentFrame), state.currentTime,
+                            static_cast<long long>(verified), static_cast<long long>(verified - state.currentFrame)));
     } else {
         log::line("PLAYBACK-STATE", log::format("WARNING: Invalid frame rate %.6f, using time 0.0", rate));
     }

@@ -55,7 +55,8 @@ private:
 };
 
 void MovieDecoderRun::run() {
-    log::line("DECODER", log::format("decoderLoop starting (cursor=%lld)", static_cast<long long>(run_.decoderPosition())));
+    log::line("DECODER",
+              log::format("decoderLoop starting (cursor=%lld)", static_cast<long long>(run_.decoderPosition())));
     run_.setDecoderRunning(true);
     p_.slotBuilder().startRun(p_.clipInfo().snapshot().frameRate);
 
@@ -109,9 +110,10 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
     const int64_t total = totalFrames();
     if (!pastCountedEndLogged_ && total > 0 && position >= total) {
         pastCountedEndLogged_ = true;
-        log::line("DECODER", log::format("frame past the counted end: cursor=%lld total=%lld trimOut=%lld (reader delivered more samples than counted)",
-                                        static_cast<long long>(position), static_cast<long long>(total),
-                                        static_cast<long long>(transport_.trimOut())));
+        log::line("DECODER", log::format("frame past the counted end: cursor=%lld total=%lld trimOut=%lld (reader "
+                                         "delivered more samples than counted)",
+                                         static_cast<long long>(position), static_cast<long long>(total),
+                                         static_cast<long long>(transport_.trimOut())));
     }
 
     DecodedFrame slot;
@@ -142,33 +144,36 @@ MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status stat
             const int attempt = ++failedRecoveries_;
             if (restartAt(position, true, nextKind_)) {
                 transport_.setFrame(run_.decoderPosition());
-                log::line("DECODER", log::format("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
-                                                static_cast<long long>(position),
-                                                static_cast<long long>(run_.decoderPosition()), attempt));
+                log::line("DECODER",
+                          log::format("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
+                                      static_cast<long long>(position), static_cast<long long>(run_.decoderPosition()),
+                                      attempt));
                 return Next::Decode;
             }
         }
         log::line("DECODER", log::format("unrecoverable decode failure at frame %lld \u2014 treating as end of clip",
-                                        static_cast<long long>(position)));
+                                         static_cast<long long>(position)));
         return endClip(false);
     }
     if (status == ClipReader::Status::Completed) return endClip(true);
 
     const int64_t total = totalFrames();
     if (total > 0 && position >= total) {
-        log::line("DECODER", log::format("reader stuck at status %ld, last frame already delivered (cursor %lld/%lld) \u2014 end of clip (seamless)",
-                                        long(status), static_cast<long long>(position), static_cast<long long>(total)));
+        log::line("DECODER",
+                  log::format("reader stuck at status %ld, last frame already delivered (cursor %lld/%lld) \u2014 end "
+                              "of clip (seamless)",
+                              long(status), static_cast<long long>(position), static_cast<long long>(total)));
         return endClip(false);
     }
     if (stallRetries_ < kStallRetries) {
         ++stallRetries_;
         log::line("DECODER", log::format("nil sample, reader status %ld \u2014 seek/swap in flight, retrying (%d/%d)",
-                                        long(status), stallRetries_, kStallRetries));
+                                         long(status), stallRetries_, kStallRetries));
         std::this_thread::sleep_for(kStallRetryDelay);
         return Next::Decode;
     }
     log::line("DECODER", log::format("nil sample stuck at status %ld for %d retries \u2014 treating as end of clip",
-                                    long(status), kStallRetries + 1));
+                                     long(status), kStallRetries + 1));
     return endClip(false);
 }
 
@@ -177,11 +182,13 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
     if (!transport_.looping() || run_.decoderStopRequested()) {
         VideoFileInfo info = p_.clipInfo().snapshot();
         log::line("DECODER", log::format("reader ended: cursor=%lld total=%lld%s", static_cast<long long>(position),
-                                        static_cast<long long>(info.totalFrames),
-                                        cleanEnd ? "" : " (not a clean end: failed or stuck reader)"));
+                                         static_cast<long long>(info.totalFrames),
+                                         cleanEnd ? "" : " (not a clean end: failed or stuck reader)"));
         if (cleanEnd && position > 0 && position < info.totalFrames) {
-            log::line("DECODER", log::format("EOF reconciliation: metadata said %lld frames, decoder delivered %lld \u2014 clamping totalFrames to actual.",
-                                            static_cast<long long>(info.totalFrames), static_cast<long long>(position)));
+            log::line("DECODER",
+                      log::format("EOF reconciliation: metadata said %lld frames, decoder delivered %lld \u2014 "
+                                  "clamping totalFrames to actual.",
+                                  static_cast<long long>(info.totalFrames), static_cast<long long>(position)));
             info.totalFrames = position;
             info.fileInfoVersion = generateUUID();
             p_.clipInfo().update(info);
@@ -204,7 +211,8 @@ bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
 }
 
 bool MovieDecoderRun::pushEndMarker() {
-    return queue_.push(DecodedFrame::endMarker(p_.nextClip().nextClipPreRolled() ? Kind::EndWithNextClip : Kind::EndOfClip));
+    return queue_.push(
+        DecodedFrame::endMarker(p_.nextClip().nextClipPreRolled() ? Kind::EndWithNextClip : Kind::EndOfClip));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool VideoFilePlayer::loadMediaFile(const std::string& path, const std::string& 
 
 bool VideoFilePlayer::preloadAndShowFirstFrame(const std::string& path, int64_t startFrame) {
     log::line("FIRST-FRAME", log::format("Attempting to preload and show first frame (startFrame=%lld)",
-                                        static_cast<long long>(startFrame)));
+                                         static_cast<long long>(startFrame)));
     if (!loadVideoFile(path)) {
         log::line("FIRST-FRAME", "ERROR: Failed to load video file");
         return false;
@@ -55,9 +55,10 @@ std::string VideoFilePlayer::getLastLoadError() const { return impl_->loadError(
 
 // --- Loading --------------------------------------------------------------------
 
-bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string& linkedAudio, double /*stillDuration*/) {
+bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string& linkedAudio,
+                                     double /*stillDuration*/) {
     log::line("LOAD", log::format("VideoFilePlayer loadFile: %s (audio: %s)", path.c_str(),
-                                 linkedAudio.empty() ? "-" : linkedAudio.c_str()));
+                                  linkedAudio.empty() ? "-" : linkedAudio.c_str()));
     transport_.halt();
     stopPlaybackThread();
     // A parked frame of the previous clip still being shown finishes first, so that it
@@ -68,8 +69,9 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
 
     if (isLiveSynthKey(path) || isAudioFilePath(path) || isStillImagePath(path)) {
         // Synthetic clips (and their still duration) are not playable yet.
-        const std::string refusal = "\u201c" + fileNameOfPath(path) +
-                                    "\u201d is a still image, audio file or web page; this build plays movie files only.";
+        const std::string refusal =
+            "\u201c" + fileNameOfPath(path) +
+            "\u201d is a still image, audio file or web page; this build plays movie files only.";
         log::line("LOAD", "ERROR: " + refusal);
         loadError_.set(refusal);
         return false;
@@ -119,7 +121,8 @@ void VideoFilePlayer::Impl::detectDecodeFormats() {
     const bool keying = hasAlpha && sink_.keyEnabled();
     const bool canKey = keying && sink_.canKeyClip();
     if (keying && !canKey)
-        log::line("KEYFILL", "clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque");
+        log::line("KEYFILL",
+                  "clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque");
     media_.chooseDecodeFormats(canKey, sink_.keyExternal());
 }
 
@@ -127,7 +130,7 @@ void VideoFilePlayer::Impl::detectDecodeFormats() {
 
 bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
     log::line("FIRST-FRAME", log::format("Preparing video for instant playback and showing frame %lld",
-                                        static_cast<long long>(startFrame)));
+                                         static_cast<long long>(startFrame)));
     if (!media_.loaded() || !media_.hasVideo()) {
         log::line("FIRST-FRAME", "ERROR: Video not loaded properly");
         return false;

@@ -47,12 +47,13 @@ bool VideoFilePlayer::deviceSupportsOutputFormat(int width, int height, double f
 }
 
 int VideoFilePlayer::referenceLockCheck(double fps, double* referenceFps) const {
-    return impl_->sink().ask(-1, [&](const IDeviceSink& device) { return device.referenceLockCheck(fps, referenceFps); });
+    return impl_->sink().ask(-1,
+                             [&](const IDeviceSink& device) { return device.referenceLockCheck(fps, referenceFps); });
 }
 
 int64_t VideoFilePlayer::alignedPlayDeadlineWallNs(double leadMs) const {
     return impl_->sink().ask(int64_t(0),
-                                [&](const IDeviceSink& device) { return device.alignedPlayDeadlineWallNs(leadMs); });
+                             [&](const IDeviceSink& device) { return device.alignedPlayDeadlineWallNs(leadMs); });
 }
 
 std::string VideoFilePlayer::getGenlockStatus() const {
@@ -79,9 +80,8 @@ bool VideoFilePlayer::getDeviceMetrics(DeviceMetrics& metrics) const {
 void VideoFilePlayer::setKeyFill(bool enabled, bool external) { impl_->sink().setKeyFill(enabled, external); }
 
 bool VideoFilePlayer::deviceSupportsKeying(bool external) const {
-    return impl_->sink().ask(false, [&](const IDeviceSink& device) {
-        return device.offersKeying() && device.supportsKeying(external);
-    });
+    return impl_->sink().ask(
+        false, [&](const IDeviceSink& device) { return device.offersKeying() && device.supportsKeying(external); });
 }
 
 }  // namespace orvelo::engine

@@ -49,15 +49,15 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
     seeks.raiseGeneration();
     const VideoFileInfo info = p.clipInfo().snapshot();
     log::line("FRAME-SEEK", log::format("Clip: %.6f fps, %lld frames, %.6f s", info.frameRate,
-                                       static_cast<long long>(info.totalFrames), info.duration));
+                                        static_cast<long long>(info.totalFrames), info.duration));
     const int64_t clamped = std::clamp<int64_t>(frame, 0, std::max<int64_t>(info.totalFrames - 1, 0));
     if (clamped != frame)
         log::line("FRAME-SEEK", log::format("Requested frame %lld clamped to %lld", static_cast<long long>(frame),
-                                           static_cast<long long>(clamped)));
+                                            static_cast<long long>(clamped)));
     seeks.holdAt(clamped);
     const double rate = std::max(info.frameRate, 1.0);
     log::line("FRAME-SEEK", log::format("Frame %lld -> %.6f s at %.6f fps", static_cast<long long>(clamped),
-                                       double(clamped) / rate, rate));
+                                        double(clamped) / rate, rate));
 
     if (p.transport().playing() && p.run().decoderRunning()) {
         log::line("FRAME-SEEK", "Deferring seek to playback thread for thread safety");
@@ -69,7 +69,8 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
             return true;
         }
         if (p.run().decoderRunning()) {
-            log::line("FRAME-SEEK", "Deferred seek still pending \u2014 decoder busy in decode-walk; leaving request queued");
+            log::line("FRAME-SEEK",
+                      "Deferred seek still pending \u2014 decoder busy in decode-walk; leaving request queued");
             return true;
         }
         log::line("FRAME-SEEK", "Decoder gone; falling back to sync path");
@@ -119,7 +120,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
     // A parked first frame still being shown would race this seek for the reader.
     joinFirstFrameWork();
     log::line("FRAME-THREAD-SEEK", log::format("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
-                                              static_cast<long long>(frame), fps));
+                                               static_cast<long long>(frame), fps));
     if (fps <= 0) {
         log::line("FRAME-THREAD-SEEK", log::format("ERROR: Invalid native frame rate: %.6f", fps));
         return false;
@@ -134,21 +135,24 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
     }
     if (!media_.recreateReaderAtFrame(frame, false)) {
         log::line("FRAME-THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at frame %lld",
-                                                  static_cast<long long>(frame)));
+                                                   static_cast<long long>(frame)));
         media_.releaseReader();
         return false;
     }
     const int64_t landing = media_.carriedFrame();
     const double readerStart = media_.readerStartSeconds();
     transport_.setFrame(landing);
-    log::line("FRAME-THREAD-SEEK", log::format("Precision: target frame %lld at %.6fs; reader starts at %.6fs (frame %.3f); drift %.3f frames (%.6fs)",
-                                              static_cast<long long>(frame), target, readerStart, readerStart * fps,
-                                              readerStart * fps - double(frame), readerStart - target));
+    log::line(
+        "FRAME-THREAD-SEEK",
+        log::format(
+            "Precision: target frame %lld at %.6fs; reader starts at %.6fs (frame %.3f); drift %.3f frames (%.6fs)",
+            static_cast<long long>(frame), target, readerStart, readerStart * fps, readerStart * fps - double(frame),
+            readerStart - target));
     log::line("FRAME-THREAD-SEEK", log::format("Sending frame %lld at systemTime %.6f", static_cast<long long>(landing),
-                                              engineClockSeconds()));
+                                               engineClockSeconds()));
     showFirstSampleAfterSeek();
-    log::line("FRAME-THREAD-SEEK", log::format("Frame-accurate seek completed successfully to frame %lld",
-                                              static_cast<long long>(landing)));
+    log::line("FRAME-THREAD-SEEK",
+              log::format("Frame-accurate seek completed successfully to frame %lld", static_cast<long long>(landing)));
     transport_.forgetOutputFlushedOnPause();
     sink_.resetDropBaseline();
     return true;
@@ -160,8 +164,8 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     int64_t frame = 0;
     if (rate > 0) {
         frame = std::llround(seconds * rate);
-        log::line("DEBUG", log::format("Seeking to frame %lld (from %.6f sec @ %.3f fps)", static_cast<long long>(frame),
-                                      seconds, rate));
+        log::line("DEBUG", log::format("Seeking to frame %lld (from %.6f sec @ %.3f fps)",
+                                       static_cast<long long>(frame), seconds, rate));
     } else {
         log::line("THREAD-SEEK", log::format("ERROR: Invalid frame rate: %.6f", rate));
     }

@@ -38,7 +38,7 @@ bool VideoFilePlayer::play() {
     const int64_t total = p.clipInfo().totalFrames();
     if (total > 0 && transport.frame() >= total - 1 && !transport.playing()) {
         log::line("PLAY", log::format("At end of clip (frame %lld of %lld); play is a no-op. Press Q to rewind.",
-                                     static_cast<long long>(transport.frame()), static_cast<long long>(total)));
+                                      static_cast<long long>(transport.frame()), static_cast<long long>(total)));
         return false;
     }
     if (transport.playing()) return false;
@@ -63,9 +63,9 @@ void VideoFilePlayer::setReviewMode(bool enabled) { impl_->transport().setReview
 void VideoFilePlayer::setLoopRange(int64_t inFrame, int64_t outFrame) {
     TransportState& transport = impl_->transport();
     transport.setTrims(inFrame, outFrame);
-    log::line("TRIM-SET", log::format("in=%lld out=%lld (currentFrame=%lld, isPlaying=%d)", static_cast<long long>(inFrame),
-                                     static_cast<long long>(outFrame), static_cast<long long>(transport.frame()),
-                                     int(transport.playing())));
+    log::line("TRIM-SET", log::format("in=%lld out=%lld (currentFrame=%lld, isPlaying=%d)",
+                                      static_cast<long long>(inFrame), static_cast<long long>(outFrame),
+                                      static_cast<long long>(transport.frame()), int(transport.playing())));
 }
 
 void VideoFilePlayer::setLooping(bool looping) {
@@ -76,14 +76,15 @@ void VideoFilePlayer::setLooping(bool looping) {
 // --- Starting and stopping a run ------------------------------------------------
 
 bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
-    log::line("PLAYBACK", log::format("startPlayback called (useExistingReader=%s)", useExistingReader ? "true" : "false"));
+    log::line("PLAYBACK",
+              log::format("startPlayback called (useExistingReader=%s)", useExistingReader ? "true" : "false"));
     log::line("PLAYBACK", media_.stateText());
     log::line("AUDIO", log::format("play start: SDI device audio %s",
-                                  sink_.deviceAudioEnabled() ? "ON" : "OFF (silence on the wire)"));
-    log::line("PLAYBACK-START", log::format("currentFrame=%lld trimIn=%lld trimOut=%lld shouldLoop=%d",
-                                           static_cast<long long>(transport_.frame()),
-                                           static_cast<long long>(transport_.trimIn()),
-                                           static_cast<long long>(transport_.trimOut()), int(transport_.looping())));
+                                   sink_.deviceAudioEnabled() ? "ON" : "OFF (silence on the wire)"));
+    log::line("PLAYBACK-START",
+              log::format("currentFrame=%lld trimIn=%lld trimOut=%lld shouldLoop=%d",
+                          static_cast<long long>(transport_.frame()), static_cast<long long>(transport_.trimIn()),
+                          static_cast<long long>(transport_.trimOut()), int(transport_.looping())));
     if (!media_.loaded()) {
         log::line("PLAYBACK", "ERROR: File not loaded");
         return false;
@@ -103,7 +104,7 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
 
     if (useExistingReader) {
         log::line("PLAYBACK", log::format("Reusing pre-rolled asset reader (currentFrameNumber=%lld)",
-                                         static_cast<long long>(transport_.frame())));
+                                          static_cast<long long>(transport_.frame())));
     } else {
         // The threads of a run that ended by itself are still to be joined, and a
         // parked-frame show still to finish.

@@ -40,14 +40,13 @@ orvelo_pixel_buffer* pixel_buffer_create(uint32_t pixel_format, int32_t width, i
 orvelo_pixel_buffer* pixel_buffer_retain(orvelo_pixel_buffer* buffer);
 void pixel_buffer_release(orvelo_pixel_buffer* buffer);
 uint32_t pixel_buffer_get_pixel_format(const orvelo_pixel_buffer* buffer); /* 0 */
-int32_t pixel_buffer_get_width(const orvelo_pixel_buffer* buffer);          /* 0 */
-int32_t pixel_buffer_get_height(const orvelo_pixel_buffer* buffer);         /* 0 */
-size_t pixel_buffer_get_bytes_per_row(const orvelo_pixel_buffer* buffer);   /* 0 */
-uint8_t* pixel_buffer_get_base_address(orvelo_pixel_buffer* buffer);        /* null */
-int32_t pixel_buffer_get_ycbcr_matrix(const orvelo_pixel_buffer* buffer);   /* 0 */
+int32_t pixel_buffer_get_width(const orvelo_pixel_buffer* buffer);         /* 0 */
+int32_t pixel_buffer_get_height(const orvelo_pixel_buffer* buffer);        /* 0 */
+size_t pixel_buffer_get_bytes_per_row(const orvelo_pixel_buffer* buffer);  /* 0 */
+uint8_t* pixel_buffer_get_base_address(orvelo_pixel_buffer* buffer);       /* null */
+int32_t pixel_buffer_get_ycbcr_matrix(const orvelo_pixel_buffer* buffer);  /* 0 */
 /* Writes the pixel aspect ratio (1:1 for a null picture) through the non-null pointers. */
-void pixel_buffer_get_pixel_aspect_ratio(const orvelo_pixel_buffer* buffer, int32_t* horizontal,
-                                         int32_t* vertical);
+void pixel_buffer_get_pixel_aspect_ratio(const orvelo_pixel_buffer* buffer, int32_t* horizontal, int32_t* vertical);
 /* False when the whole picture is meant to be seen; nothing is written then. */
 bool pixel_buffer_get_clean_aperture(const orvelo_pixel_buffer* buffer, double* width, double* height,
                                      double* horizontal_offset, double* vertical_offset);
@@ -136,27 +135,26 @@ void player_destroy(orvelo_player* player);
 
 /* ---- Output attachment and device queries ------------------------------------------ */
 // Not built yet: attaches nothing and answers false.
-bool player_initialize_aja_device(orvelo_player* player, int32_t unified_index);        /* false */
+bool player_initialize_aja_device(orvelo_player* player, int32_t unified_index); /* false */
 // Not built yet: attaches nothing and answers false.
 bool player_initialize_output_by_stable_id(orvelo_player* player, const char* stable_id); /* false */
 void player_set_bmd_output_connector(orvelo_player* player, int64_t connector);
 // Not built yet: does nothing.
 void player_shutdown_aja_device(orvelo_player* player);
-bool player_is_aja_device_ready(orvelo_player* player);          /* false */
-bool player_is_aja_device_present_live(orvelo_player* player);   /* false */
-const char* player_get_last_aja_error(orvelo_player* player);    /* null */
+bool player_is_aja_device_ready(orvelo_player* player);             /* false */
+bool player_is_aja_device_present_live(orvelo_player* player);      /* false */
+const char* player_get_last_aja_error(orvelo_player* player);       /* null */
 const char* player_get_attached_device_name(orvelo_player* player); /* null */
 /* 0 preview, 1 AJA, 2 DeckLink, 3 external display. */
-int32_t player_get_active_output_kind(orvelo_player* player);            /* 0 */
-bool player_device_supports_analog_ltc_bnc(orvelo_player* player);       /* true */
-bool player_device_supports_xlr_ltc(orvelo_player* player);              /* true */
-bool player_device_supports_sdi_embedded_audio(orvelo_player* player);   /* true */
-bool player_device_supports_output_format(orvelo_player* player, int32_t width, int32_t height,
-                                          double fps);                   /* true */
+int32_t player_get_active_output_kind(orvelo_player* player);                                                /* 0 */
+bool player_device_supports_analog_ltc_bnc(orvelo_player* player);                                           /* true */
+bool player_device_supports_xlr_ltc(orvelo_player* player);                                                  /* true */
+bool player_device_supports_sdi_embedded_audio(orvelo_player* player);                                       /* true */
+bool player_device_supports_output_format(orvelo_player* player, int32_t width, int32_t height, double fps); /* true */
 /* -1 unknown, 0 compatible, 1 incompatible. */
 int32_t player_reference_lock_check(orvelo_player* player, double fps, double* reference_fps); /* -1 */
-const char* player_get_genlock_status(orvelo_player* player);   /* null */
-double player_get_genlock_framerate(orvelo_player* player);     /* 0 */
+const char* player_get_genlock_status(orvelo_player* player);                                  /* null */
+double player_get_genlock_framerate(orvelo_player* player);                                    /* 0 */
 /* True with a device attached, filling every non-null pointer; false and nothing written otherwise. */
 bool player_get_device_metrics(orvelo_player* player, double* fps, double* smoothness, uint64_t* frames_written,
                                uint32_t* device_frame_index, int32_t* buffer_level, int32_t* buffer_capacity,
@@ -190,7 +188,7 @@ void player_set_idle_content(orvelo_player* player, int32_t kind, const char* te
 // Not built yet: does nothing.
 void player_set_idle_image_path(orvelo_player* player, const char* path);
 // Not built yet: answers false.
-bool player_engage_idle_output(orvelo_player* player);       /* false */
+bool player_engage_idle_output(orvelo_player* player); /* false */
 // Not built yet: answers false.
 bool player_cue_black_on_loaded_clip(orvelo_player* player); /* false */
 // Not built yet: does nothing.
@@ -201,27 +199,26 @@ void player_clear_cue_black_hold(orvelo_player* player);
 /* ---- Clip loading and clip information ---------------------------------------------- */
 bool player_load_video_file(orvelo_player* player, const char* path); /* false */
 bool player_load_media(orvelo_player* player, const char* path, const char* linked_audio,
-                       double still_duration);                         /* false */
-bool player_preload_and_show_first_frame(orvelo_player* player, const char* path,
-                                         int64_t start_frame);         /* false */
-bool player_preload_show_media(orvelo_player* player, const char* path, const char* linked_audio,
-                               int64_t start_frame, double still_duration); /* false */
-bool player_unload_file(orvelo_player* player);            /* false */
-bool player_sync_current_file_info(orvelo_player* player); /* false */
-CVideoFileInfo player_get_file_info(orvelo_player* player); /* all zeros */
+                       double still_duration);                                                          /* false */
+bool player_preload_and_show_first_frame(orvelo_player* player, const char* path, int64_t start_frame); /* false */
+bool player_preload_show_media(orvelo_player* player, const char* path, const char* linked_audio, int64_t start_frame,
+                               double still_duration);           /* false */
+bool player_unload_file(orvelo_player* player);                  /* false */
+bool player_sync_current_file_info(orvelo_player* player);       /* false */
+CVideoFileInfo player_get_file_info(orvelo_player* player);      /* all zeros */
 const char* player_get_current_file_path(orvelo_player* player); /* null */
 /* Needs no player; all zeros for a null path. */
 CVideoFileInfo extract_file_metadata(const char* path);
 
 /* ---- Transport, preview, reverse ----------------------------------------------------- */
-bool player_play(orvelo_player* player);  /* false */
-bool player_pause(orvelo_player* player); /* false */
-bool player_stop(orvelo_player* player);  /* false */
-bool player_seek_to_frame(orvelo_player* player, int64_t frame);  /* false */
-bool player_seek_to_time(orvelo_player* player, double seconds);  /* false */
-CPlaybackState player_get_playback_state(orvelo_player* player);  /* all zeros */
-bool player_is_playing(orvelo_player* player); /* false */
-bool player_is_paused(orvelo_player* player);  /* false */
+bool player_play(orvelo_player* player);                         /* false */
+bool player_pause(orvelo_player* player);                        /* false */
+bool player_stop(orvelo_player* player);                         /* false */
+bool player_seek_to_frame(orvelo_player* player, int64_t frame); /* false */
+bool player_seek_to_time(orvelo_player* player, double seconds); /* false */
+CPlaybackState player_get_playback_state(orvelo_player* player); /* all zeros */
+bool player_is_playing(orvelo_player* player);                   /* false */
+bool player_is_paused(orvelo_player* player);                    /* false */
 void player_set_playback_rate(orvelo_player* player, int32_t rate);
 int32_t player_get_playback_rate(orvelo_player* player); /* 1 */
 void player_set_review_mode(orvelo_player* player, bool enabled);
@@ -245,8 +242,8 @@ bool player_is_reversing(orvelo_player* player); /* false */
 void player_set_looping(orvelo_player* player, bool looping);
 bool player_is_looping(orvelo_player* player); /* false */
 // Not built yet: answers false.
-bool player_preload_next_video(orvelo_player* player, const char* path, bool loop, int64_t in_frame,
-                               int64_t out_frame, bool cue_black); /* false */
+bool player_preload_next_video(orvelo_player* player, const char* path, bool loop, int64_t in_frame, int64_t out_frame,
+                               bool cue_black); /* false */
 // Not built yet: answers false.
 bool player_preload_next_media(orvelo_player* player, const char* path, const char* linked_audio, bool loop,
                                int64_t in_frame, int64_t out_frame, bool cue_black, double still_duration,
@@ -330,8 +327,7 @@ void player_set_xlr_ltc_absolute_mode(orvelo_player* player, bool absolute);
 /* The frame count of the timecode at the rate fps maps to, divided by fps; 0 for a rate of 0 or less. */
 double timecode_to_seconds(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames, double fps);
 /* The timecode of frame seconds x fps + 0.5, truncated. */
-void seconds_to_timecode(double seconds, double fps, int32_t* hours, int32_t* minutes, int32_t* secs,
-                         int32_t* frames);
+void seconds_to_timecode(double seconds, double fps, int32_t* hours, int32_t* minutes, int32_t* secs, int32_t* frames);
 void frame_to_timecode(int64_t frame, bool drop_frame, int32_t* hours, int32_t* minutes, int32_t* seconds,
                        int32_t* frames, double fps);
 

@@ -82,8 +82,7 @@ std::vector<std::string> Recorder::lines() const {
 std::vector<std::string> Recorder::linesTagged(std::string_view tag) const {
     std::vector<std::string> tagged;
     for (const std::string& text : lines()) {
-        if (text.size() > tag.size() && std::string_view(text).substr(0, tag.size()) == tag &&
-            text[tag.size()] == ' ')
+        if (text.size() > tag.size() && std::string_view(text).substr(0, tag.size()) == tag && text[tag.size()] == ' ')
             tagged.push_back(text);
     }
     return tagged;

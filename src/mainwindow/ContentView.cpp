@@ -1,7 +1,7 @@
 #include "mainwindow/ContentView.h"
 
-#include "ui/InterfaceScaling.h"
 #include "settings/AppSettings.h"
+#include "ui/InterfaceScaling.h"
 
 #include <QVBoxLayout>
 

@@ -103,10 +103,14 @@ std::uint32_t PlaylistItem::transitionColorRGB() const {
     for (const QChar c : digits) {
         const char16_t u = c.unicode();
         std::uint32_t digit = 0;
-        if (u >= u'0' && u <= u'9') digit = u - u'0';
-        else if (u >= u'a' && u <= u'f') digit = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'F') digit = u - u'A' + 10;
-        else return 0;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        else
+            return 0;
         if (value > 0x0FFFFFFFu) return 0;  // a fifth byte does not fit
         value = value * 16 + digit;
     }
@@ -114,17 +118,16 @@ std::uint32_t PlaylistItem::transitionColorRGB() const {
 }
 
 const QSet<QString>& PlaylistItem::stillImageExtensions() {
-    static const QSet<QString> extensions{
-        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("tif"),
-        QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
-        QStringLiteral("bmp"),  QStringLiteral("gif"),  QStringLiteral("jp2"), QStringLiteral("psd")};
+    static const QSet<QString> extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                          QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("heic"),
+                                          QStringLiteral("heif"), QStringLiteral("webp"), QStringLiteral("bmp"),
+                                          QStringLiteral("gif"),  QStringLiteral("jp2"),  QStringLiteral("psd")};
     return extensions;
 }
 
 const QSet<QString>& PlaylistItem::audioFileExtensions() {
-    static const QSet<QString> extensions{QStringLiteral("wav"), QStringLiteral("aif"),
-                                          QStringLiteral("aiff"), QStringLiteral("mp3"),
-                                          QStringLiteral("m4a"), QStringLiteral("aac"),
+    static const QSet<QString> extensions{QStringLiteral("wav"), QStringLiteral("aif"), QStringLiteral("aiff"),
+                                          QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
                                           QStringLiteral("caf"), QStringLiteral("flac")};
     return extensions;
 }

@@ -182,8 +182,8 @@ bool PlaylistManager::goToPreviousItem() {
 void PlaylistManager::updateItem(const PlaylistItem& item, const QString& undoLabel) {
     if (QThread::currentThread() != thread()) {
         // Dropped with the object if it is gone before the main loop gets there.
-        QMetaObject::invokeMethod(this, [this, item, undoLabel] { updateItem(item, undoLabel); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, item, undoLabel] { updateItem(item, undoLabel); }, Qt::QueuedConnection);
         return;
     }
     const auto index = indexOfId(item.id);

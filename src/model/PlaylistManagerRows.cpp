@@ -8,9 +8,7 @@
 namespace orvelo {
 namespace {
 
-QString addClipsLabel(qsizetype count) {
-    return count == 1 ? QStringLiteral("Add Clip") : QStringLiteral("Add Clips");
-}
+QString addClipsLabel(qsizetype count) { return count == 1 ? QStringLiteral("Add Clip") : QStringLiteral("Add Clips"); }
 
 }  // namespace
 
@@ -170,8 +168,8 @@ QList<int> PlaylistManager::removeSelectedItems() {
         }
     }
     if (doomed.empty()) return {};
-    return removeIndicesReanchored(doomed, doomed.size() == 1 ? QStringLiteral("Delete Clip")
-                                                              : QStringLiteral("Delete Clips"));
+    return removeIndicesReanchored(doomed,
+                                   doomed.size() == 1 ? QStringLiteral("Delete Clip") : QStringLiteral("Delete Clips"));
 }
 
 QList<int> PlaylistManager::removeIndicesReanchored(const IndexSet& indices, const QString& undoLabel) {

@@ -66,12 +66,8 @@ QString toText(PlaylistItemKind kind) { return textOf(kKindTexts, kind); }
 QString toText(TransitionType type) { return textOf(kTransitionTexts, type); }
 QString toText(TransitionDirection direction) { return textOf(kDirectionTexts, direction); }
 
-std::optional<PlaylistItemKind> playlistItemKindFromText(const QString& text) {
-    return valueOf(kKindTexts, text);
-}
-std::optional<TransitionType> transitionTypeFromText(const QString& text) {
-    return valueOf(kTransitionTexts, text);
-}
+std::optional<PlaylistItemKind> playlistItemKindFromText(const QString& text) { return valueOf(kKindTexts, text); }
+std::optional<TransitionType> transitionTypeFromText(const QString& text) { return valueOf(kTransitionTexts, text); }
 std::optional<TransitionDirection> transitionDirectionFromText(const QString& text) {
     return valueOf(kDirectionTexts, text);
 }
@@ -86,9 +82,7 @@ const QList<TransitionDirection>& allTransitionDirections() {
     return cases;
 }
 
-bool usesDirection(TransitionType type) {
-    return type == TransitionType::slide || type == TransitionType::wipe;
-}
+bool usesDirection(TransitionType type) { return type == TransitionType::slide || type == TransitionType::wipe; }
 
 size_t qHash(const TimecodeBookmark& bookmark, size_t seed) {
     return qHashMulti(seed, bookmark.id, bookmark.frame, bookmark.note);

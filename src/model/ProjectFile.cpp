@@ -79,7 +79,8 @@ QJsonObject encodeClip(const ProjectClip& clip, NumberGuard& number) {
     flag("autoplayFirst", clip.autoplayFirst);
     if (clip.transitionType != TransitionType::none) {
         object.insert("transitionType", toText(clip.transitionType));
-        object.insert("transitionSeconds", number(clip.transitionSeconds, where + QStringLiteral(" transition length")));
+        object.insert("transitionSeconds",
+                      number(clip.transitionSeconds, where + QStringLiteral(" transition length")));
         if (usesDirection(clip.transitionType)) object.insert("transitionDirection", toText(clip.transitionDirection));
         if (clip.transitionType == TransitionType::dipToColor) object.insert("transitionColor", clip.transitionColor);
     }
@@ -205,7 +206,9 @@ std::optional<ProjectFile> ProjectFile::decode(const QByteArray& json, QString* 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        reason = QStringLiteral("not a project document (%1 at byte %2)").arg(parseError.errorString()).arg(parseError.offset);
+        reason = QStringLiteral("not a project document (%1 at byte %2)")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
     } else if (!document.isObject()) {
         reason = QStringLiteral("not a project document (no object at the top)");
     }

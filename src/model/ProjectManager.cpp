@@ -49,10 +49,9 @@ VideoFileInfo savedFileInfo(const ProjectClip& clip) {
 }
 
 ProjectFileInfo projectFileInfo(const VideoFileInfo& info) {
-    return {info.width,       info.height,         info.frameRate,       info.duration,
-            info.format,      info.containerFormat, info.pixelFormat,    info.hasAudio,
-            info.audioChannels, info.audioSampleRate, info.totalFrames,  info.startFrame,
-            info.dropFrame,   info.hasAlpha};
+    return {info.width,           info.height,      info.frameRate, info.duration,      info.format,
+            info.containerFormat, info.pixelFormat, info.hasAudio,  info.audioChannels, info.audioSampleRate,
+            info.totalFrames,     info.startFrame,  info.dropFrame, info.hasAlpha};
 }
 
 PlaylistItem webRow(const ProjectClip& clip) {
@@ -72,7 +71,8 @@ PlaylistItem fileRow(const ProjectClip& clip) {
     const QUrl url = QUrl::fromLocalFile(clip.filePath);
     std::optional<VideoFileInfo> info;
     if (!QFileInfo::exists(clip.filePath)) {
-        log::untagged(QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(clip.filePath).toStdString());
+        log::untagged(
+            QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(clip.filePath).toStdString());
         info = savedFileInfo(clip);
     } else if (PlaylistItem::stillImageExtensions().contains(pathExtension(clip.filePath).toLower())) {
         info = PlaylistItem::makeStillFileInfo(url);
@@ -263,7 +263,8 @@ bool ProjectManager::loadProject(const QString& path, PlaylistManager& playlist)
     const QList<PlaylistItem> rows = buildItems(*file);
     const bool pairedBackup = services_.isPairedBackup && services_.isPairedBackup();
     if (file->settings && !pairedBackup && services_.settingsSync) {
-        postToMainLoop(this, [sync = services_.settingsSync, settings = *file->settings] { sync->applyRemote(settings); });
+        postToMainLoop(this,
+                       [sync = services_.settingsSync, settings = *file->settings] { sync->applyRemote(settings); });
     }
     QPointer<PlaylistManager> list(&playlist);
     postToMainLoop(this, [this, list, rows, name = file->name, path] {

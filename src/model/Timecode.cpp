@@ -30,8 +30,8 @@ QString twoDigits(std::int64_t value) { return QStringLiteral("%1").arg(value, 2
 
 QString joinFields(std::int64_t frames, std::int64_t fps, QChar frameSeparator) {
     const std::int64_t seconds = frames / fps;
-    return twoDigits(seconds / 3600) + u':' + twoDigits((seconds / 60) % 60) + u':' +
-           twoDigits(seconds % 60) + frameSeparator + twoDigits(frames % fps);
+    return twoDigits(seconds / 3600) + u':' + twoDigits((seconds / 60) % 60) + u':' + twoDigits(seconds % 60) +
+           frameSeparator + twoDigits(frames % fps);
 }
 
 // Converts a frame count to the label count of the drop-frame rule, or nothing when the
@@ -60,9 +60,7 @@ std::int64_t readPair(const std::u32string& digits, std::size_t offset) {
 
 }  // namespace
 
-std::int64_t frameBase(double frameRate) {
-    return std::max<std::int64_t>(roundAway(saneRate(frameRate)), 1);
-}
+std::int64_t frameBase(double frameRate) { return std::max<std::int64_t>(roundAway(saneRate(frameRate)), 1); }
 
 std::int64_t dropCount(double frameRate) { return roundAway(saneRate(frameRate) * kDropFactor); }
 
@@ -121,8 +119,8 @@ SmartParseResult smartParse(const QString& digits, double frameRate, bool dropFr
     // Lifts a label the drop-frame rule skips to the first label that exists.
     if (dropFrame && seconds == 0 && minutes % 10 != 0) frames = std::max(frames, dropCount(frameRate));
 
-    const QString typed = twoDigits(hours) + u':' + twoDigits(minutes) + u':' + twoDigits(seconds) +
-                          u':' + twoDigits(frames);
+    const QString typed =
+        twoDigits(hours) + u':' + twoDigits(minutes) + u':' + twoDigits(seconds) + u':' + twoDigits(frames);
     const std::int64_t frame = parse(typed, frameRate, dropFrame).value_or(0);
     return {format(frame, frameRate, dropFrame), frame};
 }

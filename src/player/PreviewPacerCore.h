@@ -16,7 +16,7 @@ struct PreviewPacerStats {
     int64_t refreshes = 0;
     int64_t arrived = 0;
     int64_t shown = 0;
-    int64_t stalls = 0;   // restarts within 30 refreshes of running dry
+    int64_t stalls = 0;  // restarts within 30 refreshes of running dry
     int64_t held = 0;
     int64_t skipped = 0;
     int64_t dropped = 0;  // frames discarded unseen
@@ -25,7 +25,7 @@ struct PreviewPacerStats {
     double leadMin = 99;
     double leadMax = -99;
     int64_t queueMax = 0;
-    double rate = 0;      // last pace rate, frames per refresh
+    double rate = 0;  // last pace rate, frames per refresh
 };
 
 // Applied in this order: discard the oldest `discardOldest` queued frames, then, when

@@ -9,10 +9,10 @@
 namespace orvelo {
 
 struct RefreshTimestamp {
-    int64_t videoTime = 0;            // in units of videoTimeScale; 0 means none
-    int64_t videoTimeScale = 0;       // units per second
-    int64_t videoRefreshPeriod = 0;   // in units of videoTimeScale
-    double actualRefreshPeriod = 0;   // seconds as measured by the source; 0 when unknown
+    int64_t videoTime = 0;           // in units of videoTimeScale; 0 means none
+    int64_t videoTimeScale = 0;      // units per second
+    int64_t videoRefreshPeriod = 0;  // in units of videoTimeScale
+    double actualRefreshPeriod = 0;  // seconds as measured by the source; 0 when unknown
 };
 
 class PreviewRefreshSource {

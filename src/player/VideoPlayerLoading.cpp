@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
+#include "core/AppTermination.h"
 #include "log/Log.h"
 #include "player/PlayerLogText.h"
-#include "core/AppTermination.h"
 #include "player/VideoFileInfoRecord.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"

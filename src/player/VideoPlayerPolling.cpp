@@ -4,8 +4,8 @@
 
 #include "core/AppTime.h"
 #include "log/Log.h"
-#include "player/PlayerLogText.h"
 #include "player/AudioMeterState.h"
+#include "player/PlayerLogText.h"
 #include "player/PollTimer.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
@@ -37,7 +37,7 @@ void tracePositionJump(const PlaybackState& from, const PlaybackState& to) {
     log::line("PLAYBACK-UPDATE",
               log::format("Time: %.6fs -> %.6fs (diff: %.6fs)", from.currentTime, to.currentTime, timeDiff));
     log::line("PLAYBACK-UPDATE", log::format("Frame: %lld -> %lld (diff: %lld)", (long long)from.currentFrame,
-                                               (long long)to.currentFrame, (long long)frameDiff));
+                                             (long long)to.currentFrame, (long long)frameDiff));
     log::line("PLAYBACK-UPDATE",
               "Timecode: " + from.currentTimecode.toStdString() + " -> " + to.currentTimecode.toStdString());
     if (std::abs(timeDiff) > kMajorTimeJumpSeconds)

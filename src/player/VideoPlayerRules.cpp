@@ -50,14 +50,10 @@ OutputFormatSpec outputFormatSpec(AJAOutputFormat format) {
 
 QString outputKindName(std::int32_t kind) {
     switch (kind) {
-        case 1:
-            return QStringLiteral("aja");
-        case 2:
-            return QStringLiteral("bmd");
-        case 3:
-            return QStringLiteral("display");
-        default:
-            return QStringLiteral("none");
+    case 1: return QStringLiteral("aja");
+    case 2: return QStringLiteral("bmd");
+    case 3: return QStringLiteral("display");
+    default: return QStringLiteral("none");
     }
 }
 

@@ -84,15 +84,15 @@ bool VideoPlayer::seekToTime(double seconds) {
         return false;
     }
     log::line("SEEK", log::format("Seek to %.6fs requested (published %.6fs) in %s: duration %.3fs, %.3f fps, "
-                                    "%lld frames",
-                                    seconds, playbackState_.currentTime, fileInfo_.filename.toUtf8().constData(),
-                                    fileInfo_.duration, fileInfo_.frameRate, (long long)fileInfo_.totalFrames));
+                                  "%lld frames",
+                                  seconds, playbackState_.currentTime, fileInfo_.filename.toUtf8().constData(),
+                                  fileInfo_.duration, fileInfo_.frameRate, (long long)fileInfo_.totalFrames));
     publish(isInternalSeeking_, true, &VideoPlayer::isInternalSeekingChanged);
 
     const double fps = std::max(fileInfo_.frameRate, 1.0);
     const std::int64_t frame = frameForSeekTime(seconds, fileInfo_.frameRate);
     log::line("SEEK", log::format("%.6f x %.3f + 0.5 / %.3f -> frame %lld (expected time %.6fs)", seconds, fps, fps,
-                                    (long long)frame, double(frame) / fps));
+                                  (long long)frame, double(frame) / fps));
 
     consumePendingSeekGate();
     if (!player_seek_to_frame(playerRef_, frame)) {
@@ -116,8 +116,8 @@ void VideoPlayer::settleSeek(std::int64_t frame, double fps) {
     const double drift = playbackState_.currentTime - expected;
     const std::int64_t frameDrift = playbackState_.currentFrame - frame;
     log::line("SEEK", log::format("Settled: expected %.6fs, published %.6fs at frame %lld; drift %.6fs (%lld frames)",
-                                    expected, playbackState_.currentTime, (long long)playbackState_.currentFrame, drift,
-                                    (long long)frameDrift));
+                                  expected, playbackState_.currentTime, (long long)playbackState_.currentFrame, drift,
+                                  (long long)frameDrift));
     if (std::llabs(frameDrift) >= 1) {
         log::line("SEEK", "WARNING: the published position is a frame or more from the seek target");
     } else {

@@ -7,8 +7,6 @@ LTCReceiver& LTCReceiver::shared() {
     return receiver;
 }
 
-void LTCReceiver::start() {
-    started_ = true;
-}
+void LTCReceiver::start() { started_ = true; }
 
 }  // namespace orvelo

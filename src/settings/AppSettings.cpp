@@ -15,7 +15,7 @@ namespace {
 // Without a valid stored mode, the older launch flag decides.
 ProjectOpenMode seededProjectOpenMode(const UserDefaults& store) {
     return store.boolValue(QStringLiteral("appSettings.autoOpenProject.enabled")) ? ProjectOpenMode::specific
-                                                                                   : ProjectOpenMode::off;
+                                                                                  : ProjectOpenMode::off;
 }
 
 // Earlier builds used the product's former name as the default prefix.
@@ -35,18 +35,25 @@ AppSettings::AppSettings(UserDefaults& store, const SettingsLoadRules& rules, QO
     : SettingsObject(store, parent),
       autoOpenEnabled(*this, QStringLiteral("appSettings.autoOpenProject.enabled"), rules.flag()),
       autoOpenProjectPath(*this, QStringLiteral("appSettings.autoOpenProject.path"), rules.optionalText()),
-      projectOpenMode(*this, QStringLiteral("appSettings.autoOpenProject.mode"), rules.enumeration(seededProjectOpenMode(store))),
+      projectOpenMode(*this, QStringLiteral("appSettings.autoOpenProject.mode"),
+                      rules.enumeration(seededProjectOpenMode(store))),
       lastOpenedProjectPath(*this, QStringLiteral("appSettings.autoOpenProject.lastOpened"), rules.optionalText()),
-      uiFontScale(*this, QStringLiteral("appSettings.ui.fontScale"), rules.enumeration(UIFontScale::x1, {{QStringLiteral("x2"), UIFontScale::x1_25}, {QStringLiteral("x1_5"), UIFontScale::x1_25}})),
+      uiFontScale(*this, QStringLiteral("appSettings.ui.fontScale"),
+                  rules.enumeration(UIFontScale::x1, {{QStringLiteral("x2"), UIFontScale::x1_25},
+                                                      {QStringLiteral("x1_5"), UIFontScale::x1_25}})),
       confirmBeforeDelete(*this, QStringLiteral("appSettings.ui.confirmBeforeDelete"), rules.flagWithDefault(true)),
-      askBeforeQuitUnsaved(*this, QStringLiteral("appSettings.project.askBeforeQuitUnsaved"), rules.flagWithDefault(true)),
+      askBeforeQuitUnsaved(*this, QStringLiteral("appSettings.project.askBeforeQuitUnsaved"),
+                           rules.flagWithDefault(true)),
       autoSaveEnabled(*this, QStringLiteral("appSettings.project.autoSaveEnabled"), rules.flagWithDefault(false)),
-      autoSaveMinutes(*this, QStringLiteral("appSettings.project.autoSaveMinutes"), rules.integerFromList({1, 5, 10}, 5)),
+      autoSaveMinutes(*this, QStringLiteral("appSettings.project.autoSaveMinutes"),
+                      rules.integerFromList({1, 5, 10}, 5)),
       preventSleep(*this, QStringLiteral("appSettings.system.preventSleep"), rules.flagWithDefault(true)),
-      defaultOutputFormat(*this, QStringLiteral("appSettings.aja.defaultOutputFormat"), rules.enumeration(AJAOutputFormat::uhd2160p2997)),
+      defaultOutputFormat(*this, QStringLiteral("appSettings.aja.defaultOutputFormat"),
+                          rules.enumeration(AJAOutputFormat::uhd2160p2997)),
       selectedOutputStableID(*this, QStringLiteral("appSettings.output.selectedStableID"), rules.text()),
       bmdOutputConnector(*this, QStringLiteral("appSettings.output.bmdConnector"), rules.integer()),
-      hideCursorOnExternal(*this, QStringLiteral("appSettings.output.hideCursorOnExternal"), rules.flagWithDefault(true)),
+      hideCursorOnExternal(*this, QStringLiteral("appSettings.output.hideCursorOnExternal"),
+                           rules.flagWithDefault(true)),
       keyFillEnabled(*this, QStringLiteral("appSettings.output.keyFillEnabled"), rules.flag()),
       keyFillExternal(*this, QStringLiteral("appSettings.output.keyFillExternal"), rules.flagWithDefault(true)),
       outputMode(*this, QStringLiteral("appSettings.aja.outputMode"), rules.enumeration(AJAOutputMode::followSource)),
@@ -56,7 +63,10 @@ AppSettings::AppSettings(UserDefaults& store, const SettingsLoadRules& rules, QO
       oscHost(*this, QStringLiteral("appSettings.osc.host"), rules.text(QStringLiteral("127.0.0.1"))),
       oscPort(*this, QStringLiteral("appSettings.osc.port"), rules.integerInRange(1, 65535, 9000)),
       oscAddress(*this, QStringLiteral("appSettings.osc.address"), rules.text(QStringLiteral("/timecode"))),
-      oscFormat(*this, QStringLiteral("appSettings.osc.format"), rules.enumeration(OSCTimecodeFormat::hhmmss, {{QStringLiteral("hhmmssff"), OSCTimecodeFormat::hhmmss}, {QStringLiteral("mmssff"), OSCTimecodeFormat::mmss}, {QStringLiteral("ssff"), OSCTimecodeFormat::seconds}})),
+      oscFormat(*this, QStringLiteral("appSettings.osc.format"),
+                rules.enumeration(OSCTimecodeFormat::hhmmss, {{QStringLiteral("hhmmssff"), OSCTimecodeFormat::hhmmss},
+                                                              {QStringLiteral("mmssff"), OSCTimecodeFormat::mmss},
+                                                              {QStringLiteral("ssff"), OSCTimecodeFormat::seconds}})),
       oscSendRate(*this, QStringLiteral("appSettings.osc.sendRate"), rules.enumeration(OSCSendRate::perFrame)),
       oscSourceAddress(*this, QStringLiteral("appSettings.osc.sourceAddress"), rules.text()),
       oscRxEnabled(*this, QStringLiteral("appSettings.oscrx.enabled"), rules.flag()),
@@ -90,8 +100,10 @@ AppSettings::AppSettings(UserDefaults& store, const SettingsLoadRules& rules, QO
       syncBackupDelaySec(*this, QStringLiteral("appSettings.sync.backupDelaySec"), rules.realClamped(0, 30)),
       quantizedPlayStart(*this, QStringLiteral("appSettings.playback.quantizedPlayStart"), rules.flag()),
       deviceAudioEnabled(*this, QStringLiteral("appSettings.audio.deviceEnabled"), rules.flagWithDefault(true)),
-      sdiChannelMap(*this, QStringLiteral("appSettings.audio.sdiChannelMap"), rules.channelMap(channel_maps::defaultSDI())),
-      monitorChannelMap(*this, QStringLiteral("appSettings.audio.monitorChannelMap"), rules.channelMap(channel_maps::defaultMonitor())),
+      sdiChannelMap(*this, QStringLiteral("appSettings.audio.sdiChannelMap"),
+                    rules.channelMap(channel_maps::defaultSDI())),
+      monitorChannelMap(*this, QStringLiteral("appSettings.audio.monitorChannelMap"),
+                        rules.channelMap(channel_maps::defaultMonitor())),
       countdownFormat(*this, QStringLiteral("appSettings.countdown.format"), rules.text(QStringLiteral("mmss"))),
       countdownShowBookmark(*this, QStringLiteral("appSettings.countdown.showBookmark"), rules.flag()),
       countdownShowClipNames(*this, QStringLiteral("appSettings.countdown.showClipNames"), rules.flag()),
@@ -111,11 +123,13 @@ AppSettings::AppSettings(UserDefaults& store, const SettingsLoadRules& rules, QO
       countdownBMDEnabled(*this, QStringLiteral("appSettings.countdown.bmdEnabled"), rules.flag()),
       countdownBMDSubDevice(*this, QStringLiteral("appSettings.countdown.bmdSubDevice"), rules.text()),
       countdownBMDUse5994(*this, QStringLiteral("appSettings.countdown.bmdUse5994"), rules.flag()),
-      countdownCurrentColor(*this, QStringLiteral("appSettings.countdown.currentColor"), rules.text(QStringLiteral("gray"))),
+      countdownCurrentColor(*this, QStringLiteral("appSettings.countdown.currentColor"),
+                            rules.text(QStringLiteral("gray"))),
       countdownCurrentSize(*this, QStringLiteral("appSettings.countdown.currentSize"), rules.integerAtLeastOne(16)),
       countdownNextColor(*this, QStringLiteral("appSettings.countdown.nextColor"), rules.text(QStringLiteral("gray"))),
       countdownNextSize(*this, QStringLiteral("appSettings.countdown.nextSize"), rules.integerAtLeastOne(16)),
-      countdownBookmarkColor(*this, QStringLiteral("appSettings.countdown.bookmarkColor"), rules.text(QStringLiteral("white"))),
+      countdownBookmarkColor(*this, QStringLiteral("appSettings.countdown.bookmarkColor"),
+                             rules.text(QStringLiteral("white"))),
       countdownBookmarkSize(*this, QStringLiteral("appSettings.countdown.bookmarkSize"), rules.integerAtLeastOne(20)),
       countdownDigitsSize(*this, QStringLiteral("appSettings.countdown.digitsSize"), rules.integerAtLeastOne(100)),
       autoPlayOnLoad(*this, QStringLiteral("appSettings.playback.autoPlayOnLoad"), rules.flag()),
@@ -134,9 +148,10 @@ void AppSettings::programOutputAssigned(const QString& previous) {
     const QString current = selectedOutputStableID.value();
     if (current == previous || !current.startsWith(QLatin1String("display:"))) return;
     if (countdownDisplayID.value() != 0) {
-        log::line("COUNTDOWN-DISPLAY", QStringLiteral("program output moved to %1 — countdown display reset to Not selected")
-                                           .arg(current)
-                                           .toStdString());
+        log::line("COUNTDOWN-DISPLAY",
+                  QStringLiteral("program output moved to %1 — countdown display reset to Not selected")
+                      .arg(current)
+                      .toStdString());
         countdownDisplayID.set(0);
     }
     if (!mainWindowRescue_) return;

@@ -30,8 +30,8 @@ QString quoted(const QString& text) { return QStringLiteral("“") + text + QStr
 
 }  // namespace
 
-ProjectSettingsSync::ProjectSettingsSync(const SettingsRegistry& registry, AppSettings& settings,
-                                         UserDefaults& store, QObject* parent)
+ProjectSettingsSync::ProjectSettingsSync(const SettingsRegistry& registry, AppSettings& settings, UserDefaults& store,
+                                         QObject* parent)
     : QObject(parent), registry_(registry), settings_(settings), store_(store) {
     overrides_ = readRecord(store_, kOverridesKey);
     lastApplied_ = readRecord(store_, kLastAppliedKey);
@@ -70,7 +70,8 @@ void ProjectSettingsSync::localChanged() {
         const SettingValue current = spec->get();
         if (current == *applied) {
             changed |= overrides_.remove(spec->key) > 0;
-        } else if (const auto kept = overrides_.constFind(spec->key); kept == overrides_.constEnd() || !(*kept == current)) {
+        } else if (const auto kept = overrides_.constFind(spec->key);
+                   kept == overrides_.constEnd() || !(*kept == current)) {
             overrides_.insert(spec->key, current);
             changed = true;
         }
@@ -123,8 +124,8 @@ bool ProjectSettingsSync::applyRow(const SettingSpec& spec, const SettingValue& 
     SettingValue received = receivedValue;
     const QString* receivedText = received.asString();
     if (spec.scope.kind == SettingScope::Kind::deviceByName && receivedText && !receivedText->isEmpty()) {
-        const auto name = remote.deviceNames.contains(spec.key) ? std::optional(remote.deviceNames.value(spec.key))
-                                                                : std::nullopt;
+        const auto name =
+            remote.deviceNames.contains(spec.key) ? std::optional(remote.deviceNames.value(spec.key)) : std::nullopt;
         if (const auto uid = device_resolver::resolve(*receivedText, name, spec.scope.role)) {
             received = SettingValue::ofString(*uid);
         } else {
@@ -132,10 +133,10 @@ bool ProjectSettingsSync::applyRow(const SettingSpec& spec, const SettingValue& 
             const SettingValue current = spec.get();
             const QString* currentUID = current.asString();
             const auto devices = device_resolver::devices(spec.scope.role);
-            const bool ownDevicePresent =
-                currentUID && !currentUID->isEmpty() &&
-                std::any_of(devices.begin(), devices.end(),
-                            [&](const AudioDevice& device) { return device.uid == *currentUID; });
+            const bool ownDevicePresent = currentUID && !currentUID->isEmpty() &&
+                                          std::any_of(devices.begin(), devices.end(), [&](const AudioDevice& device) {
+                                              return device.uid == *currentUID;
+                                          });
             if (!overrides_.contains(spec.key)) {
                 if (ownDevicePresent) {
                     overrides_.insert(spec.key, current);
@@ -174,8 +175,9 @@ std::optional<QString> ProjectSettingsSync::sampleRateMessage() const {
         if (device.uid != uid) continue;
         const QList<double> rates = lists.availableSampleRates(uid);
         if (rates.isEmpty() || rates.contains(rate)) return std::nullopt;
-        return QStringLiteral("Monitor sample rate: ") + quoted(device.name) + QStringLiteral(" here doesn't support ") +
-               QString::number(qint64(rate)) + QStringLiteral(" Hz — pick one in Settings → Audio");
+        return QStringLiteral("Monitor sample rate: ") + quoted(device.name) +
+               QStringLiteral(" here doesn't support ") + QString::number(qint64(rate)) +
+               QStringLiteral(" Hz — pick one in Settings → Audio");
     }
     return std::nullopt;
 }

@@ -41,7 +41,8 @@ public:
     static std::optional<SettingValue> fromJson(const QJsonValue& json, QString* error = nullptr);
 
 private:
-    template <typename T> explicit SettingValue(T value) : payload_(std::move(value)) {}
+    template <typename T>
+    explicit SettingValue(T value) : payload_(std::move(value)) {}
     std::variant<bool, qint64, double, QString> payload_;
 };
 

@@ -16,30 +16,18 @@ const std::array<std::pair<ProjectOpenMode, std::string_view>, 3> EnumCases<Proj
 }};
 
 const std::array<std::pair<AJAOutputFormat, std::string_view>, 24> EnumCases<AJAOutputFormat>::table{{
-    {AJAOutputFormat::hd1080p2398, "hd1080p2398"sv},
-    {AJAOutputFormat::hd1080p24, "hd1080p24"sv},
-    {AJAOutputFormat::hd1080p25, "hd1080p25"sv},
-    {AJAOutputFormat::hd1080p2997, "hd1080p2997"sv},
-    {AJAOutputFormat::hd1080p30, "hd1080p30"sv},
-    {AJAOutputFormat::hd1080p50, "hd1080p50"sv},
-    {AJAOutputFormat::hd1080p5994, "hd1080p5994"sv},
-    {AJAOutputFormat::hd1080p60, "hd1080p60"sv},
-    {AJAOutputFormat::uhd2160p2398, "uhd2160p2398"sv},
-    {AJAOutputFormat::uhd2160p24, "uhd2160p24"sv},
-    {AJAOutputFormat::uhd2160p25, "uhd2160p25"sv},
-    {AJAOutputFormat::uhd2160p2997, "uhd2160p2997"sv},
-    {AJAOutputFormat::uhd2160p30, "uhd2160p30"sv},
-    {AJAOutputFormat::uhd2160p50, "uhd2160p50"sv},
-    {AJAOutputFormat::uhd2160p5994, "uhd2160p5994"sv},
-    {AJAOutputFormat::uhd2160p60, "uhd2160p60"sv},
-    {AJAOutputFormat::uhd4320p2398, "uhd4320p2398"sv},
-    {AJAOutputFormat::uhd4320p24, "uhd4320p24"sv},
-    {AJAOutputFormat::uhd4320p25, "uhd4320p25"sv},
-    {AJAOutputFormat::uhd4320p2997, "uhd4320p2997"sv},
-    {AJAOutputFormat::uhd4320p30, "uhd4320p30"sv},
-    {AJAOutputFormat::uhd4320p50, "uhd4320p50"sv},
-    {AJAOutputFormat::uhd4320p5994, "uhd4320p5994"sv},
-    {AJAOutputFormat::uhd4320p60, "uhd4320p60"sv},
+    {AJAOutputFormat::hd1080p2398, "hd1080p2398"sv},   {AJAOutputFormat::hd1080p24, "hd1080p24"sv},
+    {AJAOutputFormat::hd1080p25, "hd1080p25"sv},       {AJAOutputFormat::hd1080p2997, "hd1080p2997"sv},
+    {AJAOutputFormat::hd1080p30, "hd1080p30"sv},       {AJAOutputFormat::hd1080p50, "hd1080p50"sv},
+    {AJAOutputFormat::hd1080p5994, "hd1080p5994"sv},   {AJAOutputFormat::hd1080p60, "hd1080p60"sv},
+    {AJAOutputFormat::uhd2160p2398, "uhd2160p2398"sv}, {AJAOutputFormat::uhd2160p24, "uhd2160p24"sv},
+    {AJAOutputFormat::uhd2160p25, "uhd2160p25"sv},     {AJAOutputFormat::uhd2160p2997, "uhd2160p2997"sv},
+    {AJAOutputFormat::uhd2160p30, "uhd2160p30"sv},     {AJAOutputFormat::uhd2160p50, "uhd2160p50"sv},
+    {AJAOutputFormat::uhd2160p5994, "uhd2160p5994"sv}, {AJAOutputFormat::uhd2160p60, "uhd2160p60"sv},
+    {AJAOutputFormat::uhd4320p2398, "uhd4320p2398"sv}, {AJAOutputFormat::uhd4320p24, "uhd4320p24"sv},
+    {AJAOutputFormat::uhd4320p25, "uhd4320p25"sv},     {AJAOutputFormat::uhd4320p2997, "uhd4320p2997"sv},
+    {AJAOutputFormat::uhd4320p30, "uhd4320p30"sv},     {AJAOutputFormat::uhd4320p50, "uhd4320p50"sv},
+    {AJAOutputFormat::uhd4320p5994, "uhd4320p5994"sv}, {AJAOutputFormat::uhd4320p60, "uhd4320p60"sv},
 }};
 
 const std::array<std::pair<AJAOutputMode, std::string_view>, 2> EnumCases<AJAOutputMode>::table{{
@@ -70,8 +58,7 @@ const std::array<std::pair<OSCSendRate, std::string_view>, 5> EnumCases<OSCSendR
 
 QString displayName(AJAOutputFormat format) {
     // Formats run in three families of eight rates; the name is family + rate.
-    static constexpr std::array<std::string_view, 8> kRates{"23.98", "24", "25", "29.97",
-                                                            "30", "50", "59.94", "60"};
+    static constexpr std::array<std::string_view, 8> kRates{"23.98", "24", "25", "29.97", "30", "50", "59.94", "60"};
     const int index = int(format);
     const auto rate = QString::fromLatin1(kRates[index % 8].data(), qsizetype(kRates[index % 8].size()));
     switch (index / 8) {

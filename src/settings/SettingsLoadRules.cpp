@@ -9,7 +9,10 @@
 namespace orvelo {
 namespace {
 
-template <typename N> N clampedTo(N value, N lo, N hi) { return value < lo ? lo : (value > hi ? hi : value); }
+template <typename N>
+N clampedTo(N value, N lo, N hi) {
+    return value < lo ? lo : (value > hi ? hi : value);
+}
 
 }  // namespace
 
@@ -110,8 +113,7 @@ LoadRule<ChannelMap> SettingsLoadRules::channelMap(const ChannelMap& fallback) c
             map.append(element.toLongLong());
         }
         if (map.size() != fallback.size()) return fallback;
-        if (std::any_of(map.begin(), map.end(), [](qint64 entry) { return entry < -1 || entry > 15; }))
-            return fallback;
+        if (std::any_of(map.begin(), map.end(), [](qint64 entry) { return entry < -1 || entry > 15; })) return fallback;
         // Earlier builds stored eight channels through and eight muted as the SDI default.
         if (map == channel_maps::legacySDI() && fallback == channel_maps::defaultSDI())
             return channel_maps::defaultSDI();

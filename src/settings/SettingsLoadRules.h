@@ -14,7 +14,8 @@
 
 namespace orvelo {
 
-template <typename T> using LoadRule = std::function<T(const QString& key)>;
+template <typename T>
+using LoadRule = std::function<T(const QString& key)>;
 
 class SettingsLoadRules {
 public:

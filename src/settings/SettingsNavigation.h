@@ -16,8 +16,8 @@ enum class SettingsTab { general, ajaOutput, audio, timecode, countdown, backup,
 enum class HelpSubTab { guide, keyboard, api, backupSetup, logs };
 
 inline constexpr SettingsTab kAllSettingsTabs[] = {
-    SettingsTab::general,   SettingsTab::ajaOutput, SettingsTab::audio,  SettingsTab::timecode, SettingsTab::countdown,
-    SettingsTab::backup,    SettingsTab::device,    SettingsTab::osc,    SettingsTab::help,
+    SettingsTab::general, SettingsTab::ajaOutput, SettingsTab::audio, SettingsTab::timecode, SettingsTab::countdown,
+    SettingsTab::backup,  SettingsTab::device,    SettingsTab::osc,   SettingsTab::help,
 };
 
 QString title(SettingsTab tab);

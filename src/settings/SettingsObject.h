@@ -11,8 +11,7 @@ class UserDefaults;
 class SettingsObject : public QObject {
     Q_OBJECT
 public:
-    explicit SettingsObject(UserDefaults& store, QObject* parent = nullptr)
-        : QObject(parent), store_(store) {}
+    explicit SettingsObject(UserDefaults& store, QObject* parent = nullptr) : QObject(parent), store_(store) {}
 
     UserDefaults& store() const { return store_; }
 

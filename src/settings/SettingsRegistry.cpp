@@ -43,8 +43,7 @@ Accessors accessors(Setting<QString>& setting) {
 
 // Only the current raw values are accepted, never the older texts the loader still reads.
 template <typename E>
-    requires std::is_enum_v<E>
-Accessors accessors(Setting<E>& setting) {
+requires std::is_enum_v<E> Accessors accessors(Setting<E>& setting) {
     return {[&setting] { return SettingValue::ofString(rawValue(setting.value())); },
             [&setting](const SettingValue& value) {
                 const QString* text = value.asString();
@@ -74,8 +73,8 @@ Accessors accessors(Setting<ChannelMap>& setting) {
 template <typename T>
 SettingSpec row(const char* label, const char* panel, SettingScope scope, Setting<T>& setting) {
     Accessors access = accessors(setting);
-    return {setting.key(), QString::fromUtf8(label), QString::fromUtf8(panel), scope, std::move(access.get),
-            std::move(access.set)};
+    return {setting.key(), QString::fromUtf8(label), QString::fromUtf8(panel),
+            scope,         std::move(access.get),    std::move(access.set)};
 }
 
 }  // namespace

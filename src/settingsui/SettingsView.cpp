@@ -1,8 +1,8 @@
 #include "settingsui/SettingsView.h"
 
+#include "settings/AppSettings.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
-#include "settings/AppSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,10 +35,10 @@ SettingsView::SettingsView(SettingsNavigation& navigation, AppSettings& settings
         tabButtons_.append(button);
     }
     sidebarLayout->addStretch();
-    sidebar->setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: left; padding: 6px 8px; border-radius: 6px; border: none; }"
-        "QPushButton:checked { color: %1; background-color: rgba(10, 132, 255, 46); }")
-                               .arg(orveloAccent().name()));
+    sidebar->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border-radius: 6px; border: none; }"
+                       "QPushButton:checked { color: %1; background-color: rgba(10, 132, 255, 46); }")
+            .arg(orveloAccent().name()));
 
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
@@ -90,8 +90,6 @@ void SettingsView::takeRequest() {
     navigation_.setRequestedTab(std::nullopt);
 }
 
-void SettingsView::applyScale() {
-    appFontScale(this, settings_.uiFontScale.value());
-}
+void SettingsView::applyScale() { appFontScale(this, settings_.uiFontScale.value()); }
 
 }  // namespace orvelo

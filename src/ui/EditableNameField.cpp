@@ -26,7 +26,9 @@ public:
         setToolTip(text);
         refresh();
     }
-    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, QLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, QLabel::minimumSizeHint().height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -87,9 +89,7 @@ EditableNameField::EditableNameField(QString text, QString defaultText, QWidget*
     layout->addStretch();
 }
 
-EditableNameField::~EditableNameField() {
-    removeOutsideClickMonitor();
-}
+EditableNameField::~EditableNameField() { removeOutsideClickMonitor(); }
 
 void EditableNameField::setText(const QString& text) {
     text_ = text;
@@ -139,9 +139,7 @@ void EditableNameField::installOutsideClickMonitor() {
     outsideClickMonitor_ = new ClickMonitor([this](QWidget* window, QWidget* hit) { outsideClick(window, hit); }, this);
 }
 
-void EditableNameField::removeOutsideClickMonitor() {
-    delete outsideClickMonitor_;
-}
+void EditableNameField::removeOutsideClickMonitor() { delete outsideClickMonitor_; }
 
 void EditableNameField::outsideClick(QWidget* window, QWidget* hit) {
     if (!window || !hit) return;

@@ -35,8 +35,6 @@ void GlobalFocusDismisser::install() {
     installedMonitor = new ClickMonitor(dismissTextEditing);
 }
 
-const ClickMonitor* GlobalFocusDismisser::monitor() {
-    return installedMonitor;
-}
+const ClickMonitor* GlobalFocusDismisser::monitor() { return installedMonitor; }
 
 }  // namespace orvelo

@@ -86,9 +86,7 @@ QFont systemFont(double designPoints, std::optional<QFont::Weight> weight, std::
     return font;
 }
 
-double designPointSize(const QFont& font) {
-    return font.pointSizeF() / kQtPointsPerDesignPoint;
-}
+double designPointSize(const QFont& font) { return font.pointSizeF() / kQtPointsPerDesignPoint; }
 
 QFont ScaledStyleFont::resolved() const {
     if (scale == 1.0) {
@@ -96,13 +94,12 @@ QFont ScaledStyleFont::resolved() const {
         if (weight) font.setWeight(*weight);
         return font;
     }
-    const auto effectiveWeight = weight ? weight : (style == TextStyle::headline ? std::optional(QFont::DemiBold) : std::nullopt);
+    const auto effectiveWeight =
+        weight ? weight : (style == TextStyle::headline ? std::optional(QFont::DemiBold) : std::nullopt);
     return systemFont(baseSize(style) * scale, effectiveWeight, design);
 }
 
-QFont ScaledSizeFont::resolved() const {
-    return systemFont(size * scale, weight, design);
-}
+QFont ScaledSizeFont::resolved() const { return systemFont(size * scale, weight, design); }
 
 ControlSize ScaledControlSize::resolved() const {
     if (scale <= 1.0) return base;
@@ -118,9 +115,7 @@ double uiFontScaleValue(const QWidget* widget) {
     return 1.0;
 }
 
-double scaleFactor(UIFontScale scale) {
-    return scale == UIFontScale::x1_25 ? 1.25 : 1.0;
-}
+double scaleFactor(UIFontScale scale) { return scale == UIFontScale::x1_25 ? 1.25 : 1.0; }
 
 void appFontScale(QWidget* root, UIFontScale scale) {
     const double factor = scaleFactor(scale);

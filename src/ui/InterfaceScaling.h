@@ -17,7 +17,19 @@ class QWidget;
 
 namespace orvelo {
 
-enum class TextStyle { largeTitle, title, title2, title3, headline, subheadline, body, callout, footnote, caption, caption2 };
+enum class TextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    subheadline,
+    body,
+    callout,
+    footnote,
+    caption,
+    caption2
+};
 enum class FontDesign { standard, monospaced, rounded, serif };
 enum class ControlSize { mini, small, regular, large, extraLarge };
 

@@ -18,8 +18,8 @@ quint32 stableDisplayNumber(const QString& connectorName, const QString& serialN
 QList<ScreenInfo> QtScreenProvider::connectedScreens() const {
     QList<ScreenInfo> screens;
     for (const QScreen* screen : QGuiApplication::screens())
-        screens.append({screen->name(), stableDisplayNumber(screen->name(), screen->serialNumber()),
-                        screen->geometry(), screen->availableGeometry()});
+        screens.append({screen->name(), stableDisplayNumber(screen->name(), screen->serialNumber()), screen->geometry(),
+                        screen->availableGeometry()});
     return screens;
 }
 

@@ -8,13 +8,9 @@
 
 namespace orvelo {
 
-QColor orveloAccent() {
-    return QColor::fromRgb(10, 132, 255);
-}
+QColor orveloAccent() { return QColor::fromRgb(10, 132, 255); }
 
-QColor orveloSurface() {
-    return QColor::fromRgb(30, 30, 30);
-}
+QColor orveloSurface() { return QColor::fromRgb(30, 30, 30); }
 
 void applyDarkAppearance(QApplication& application) {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -9,20 +9,18 @@
 
 #include "../settings/SettingsTestStore.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
 
-QUrl file(const QString& path) {
-    return QUrl::fromLocalFile(path);
-}
+QUrl file(const QString& path) { return QUrl::fromLocalFile(path); }
 
 QStringList storedPaths(UserDefaults& store) {
     QStringList paths;
@@ -135,7 +133,8 @@ TEST(FileLogger, UsesTheDesktopOrElseTheDataFolder) {
     EXPECT_EQ(FileLogger::defaultLogFilePath(dir.filePath("NoDesktop"), dir.filePath("data")),
               dir.filePath("data/Brennascope_Debug.log"));
     EXPECT_TRUE(QFileInfo(dir.filePath("data")).isDir());
-    EXPECT_EQ(FileLogger::defaultLogFilePath(QString(), dir.filePath("data")), dir.filePath("data/Brennascope_Debug.log"));
+    EXPECT_EQ(FileLogger::defaultLogFilePath(QString(), dir.filePath("data")),
+              dir.filePath("data/Brennascope_Debug.log"));
 }
 
 TEST(PersistenceController, OpensItsDatabaseOrReportsWhyNot) {

@@ -3,20 +3,18 @@
 #include "app/DocumentHandoff.h"
 #include "log/Log.h"
 
+#include <gtest/gtest.h>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
 
-QString uniqueServerName() {
-    return QStringLiteral("orvelo-test-") + QUuid::createUuid().toString(QUuid::Id128);
-}
+QString uniqueServerName() { return QStringLiteral("orvelo-test-") + QUuid::createUuid().toString(QUuid::Id128); }
 
 TEST(DocumentHandoff, ASecondLaunchHandsItsFilesToTheRunningCopy) {
     const QString name = uniqueServerName();

@@ -6,10 +6,10 @@
 
 #include "../settings/SettingsTestStore.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QThread>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -52,9 +52,9 @@ protected:
 
 TEST_F(MainWindowRescueTest, ProgramOutputScreenNeedsADisplayIdentifierOfAConnectedScreen) {
     const std::pair<const char*, std::optional<QString>> cases[] = {
-        {"display:2", "Middle"}, {"display:3", "Right"},  {"display:9", std::nullopt},
-        {"display:", std::nullopt}, {"display:x2", std::nullopt}, {"display: 2", std::nullopt},
-        {"display:-1", std::nullopt}, {"bmd:2", std::nullopt}, {"", std::nullopt},
+        {"display:2", "Middle"},      {"display:3", "Right"},       {"display:9", std::nullopt},
+        {"display:", std::nullopt},   {"display:x2", std::nullopt}, {"display: 2", std::nullopt},
+        {"display:-1", std::nullopt}, {"bmd:2", std::nullopt},      {"", std::nullopt},
     };
     for (const auto& [identifier, expected] : cases) {
         settings.selectedOutputStableID.set(QString::fromUtf8(identifier));
@@ -104,10 +104,10 @@ TEST_F(MainWindowRescueTest, OnlyTheMainWindowTouchingTheProgrammeScreenMoves) {
         bool moves;
     };
     const Case cases[] = {
-        {"ORVELO", QRect(1950, 50, 400, 300), false},           // already elsewhere
-        {"ORVELO — Show.orvelo", QRect(1800, 50, 400, 300), true}, // overlaps the programme screen
-        {"ORVELO Settings", QRect(100, 100, 400, 300), false},  // a Settings window is not the main window
-        {"", QRect(100, 100, 400, 300), true},                   // untitled falls back
+        {"ORVELO", QRect(1950, 50, 400, 300), false},               // already elsewhere
+        {"ORVELO — Show.orvelo", QRect(1800, 50, 400, 300), true},  // overlaps the programme screen
+        {"ORVELO Settings", QRect(100, 100, 400, 300), false},      // a Settings window is not the main window
+        {"", QRect(100, 100, 400, 300), true},                      // untitled falls back
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

@@ -1,22 +1,22 @@
 // The main window and its menus: every item's title, shortcut and what it posts or does.
 #include "app/AppMenus.h"
 #include "app/BrennascopeApp.h"
-#include "mainwindow/ContentView.h"
-#include "ui/InterfaceScaling.h"
-#include "mainwindow/MainWindow.h"
 #include "core/UserDefaults.h"
+#include "mainwindow/ContentView.h"
+#include "mainwindow/MainWindow.h"
 #include "settingsui/SettingsView.h"
+#include "ui/InterfaceScaling.h"
 
 #include "ManualTime.h"
 #include "TestAppServices.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {

@@ -1,18 +1,18 @@
 // Quitting through the one quit check, and project files opened from outside.
 #include "app/AppDelegate.h"
 #include "app/AppNotifier.h"
-#include "core/AppTermination.h"
 #include "app/BrennascopeApp.h"
 #include "app/EngineHooks.h"
+#include "core/AppTermination.h"
+#include "log/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TerminationGate.h"
-#include "log/Log.h"
 
 #include "ManualTime.h"
 #include "TestAppServices.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace orvelo {
 namespace {
@@ -155,11 +155,11 @@ TEST_F(OpenDocumentsTest, TheLastProjectFileWinsInAnyLetterCase) {
 }
 
 TEST_F(OpenDocumentsTest, CommandLineFilesAreResolvedAgainstTheWorkingFolder) {
-    const QStringList arguments{"/usr/bin/orvelo", "Show.orvelo", "-ORVELOOpenTranscode", "../other/Old.zkproj",
-                                "/abs/Path.orvelo", ""};
-    EXPECT_EQ(documentsFromArguments(arguments, QStringLiteral("/home/op/shows")),
-              (QList<QUrl>{file("/home/op/shows/Show.orvelo"), file("/home/op/other/Old.zkproj"),
-                           file("/abs/Path.orvelo")}));
+    const QStringList arguments{"/usr/bin/orvelo",     "Show.orvelo",      "-ORVELOOpenTranscode",
+                                "../other/Old.zkproj", "/abs/Path.orvelo", ""};
+    EXPECT_EQ(
+        documentsFromArguments(arguments, QStringLiteral("/home/op/shows")),
+        (QList<QUrl>{file("/home/op/shows/Show.orvelo"), file("/home/op/other/Old.zkproj"), file("/abs/Path.orvelo")}));
     EXPECT_TRUE(documentsFromArguments({"/usr/bin/orvelo"}, QStringLiteral("/")).isEmpty());
 }
 

@@ -10,9 +10,9 @@
 
 #include "../settings/SettingsTestStore.h"
 
+#include <gtest/gtest.h>
 #include <QDBusUnixFileDescriptor>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -80,7 +80,8 @@ protected:
                                             QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(services.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
                                             QDBusConnection::ExportAllSlots));
-        inhibitor.emplace(bus.connect(QStringLiteral("sleep-test-session")), bus.connect(QStringLiteral("sleep-test-system")));
+        inhibitor.emplace(bus.connect(QStringLiteral("sleep-test-session")),
+                          bus.connect(QStringLiteral("sleep-test-system")));
     }
 
     std::vector<std::string> powerLines() const { return recorder.linesTagged("[POWER]"); }
@@ -150,7 +151,8 @@ TEST(SleepPreventionWithoutBus, SaysOnceThatNoBusExistsAndStillFollowsTheSetting
     test::SettingsTestStore fixture;
     AppSettings settings{fixture.store()};
     settings.preventSleep.set(true);
-    SleepInhibitor inhibitor(QDBusConnection(QStringLiteral("no-session")), QDBusConnection(QStringLiteral("no-system")));
+    SleepInhibitor inhibitor(QDBusConnection(QStringLiteral("no-session")),
+                             QDBusConnection(QStringLiteral("no-system")));
     SleepPreventer preventer(settings, inhibitor);
     log::Recorder recorder;
 
@@ -158,12 +160,12 @@ TEST(SleepPreventionWithoutBus, SaysOnceThatNoBusExistsAndStillFollowsTheSetting
     settings.preventSleep.set(false);
     settings.preventSleep.set(true);
 
-    EXPECT_EQ(recorder.linesTagged("[POWER]"),
-              (std::vector<std::string>{
-                  "[POWER] no session D-Bus: the screensaver cannot be held off, the display may blank",
-                  "[POWER] no system D-Bus: idle system sleep cannot be held off",
-                  "[POWER] Sleep/screensaver prevention ON", "[POWER] Sleep/screensaver prevention OFF",
-                  "[POWER] Sleep/screensaver prevention ON"}));
+    EXPECT_EQ(
+        recorder.linesTagged("[POWER]"),
+        (std::vector<std::string>{"[POWER] no session D-Bus: the screensaver cannot be held off, the display may blank",
+                                  "[POWER] no system D-Bus: idle system sleep cannot be held off",
+                                  "[POWER] Sleep/screensaver prevention ON", "[POWER] Sleep/screensaver prevention OFF",
+                                  "[POWER] Sleep/screensaver prevention ON"}));
 }
 
 TEST(PlayoutActivity, BeginsOnceAndAsksForTheSmallestTimerSlack) {

@@ -2,16 +2,16 @@
 // to the sync link, the engine and the other services.
 #include "app/AppMenus.h"
 #include "app/BrennascopeApp.h"
-#include "mainwindow/MainWindow.h"
 #include "app/UpdateChecker.h"
 #include "core/UserDefaults.h"
 #include "log/Log.h"
+#include "mainwindow/MainWindow.h"
 
 #include "ManualTime.h"
 #include "TestAppServices.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -21,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 std::size_t indexOfLineStarting(const std::vector<std::string>& lines, const std::string& prefix) {
-    const auto found = std::find_if(lines.begin(), lines.end(),
-                                    [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    const auto found =
+        std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     return std::size_t(found - lines.begin());
 }
 

@@ -10,9 +10,10 @@ namespace {
 
 TEST(SyncProviders, OutputKindComesFromCaseSensitivePrefixesOfTheIdentifier) {
     const std::pair<const char*, const char*> cases[] = {
-        {"display:3", "display"}, {"display:", "display"}, {"bmd:123456", "bmd"}, {"bmd123", "bmd"},
-        {"bmd", "bmd"},           {"", "none"},            {"aja:Kona:0", "aja"}, {"Display:3", "aja"},
-        {"display", "aja"},       {"BMD:1", "aja"},        {" display:3", "aja"},
+        {"display:3", "display"}, {"display:", "display"}, {"bmd:123456", "bmd"},
+        {"bmd123", "bmd"},        {"bmd", "bmd"},          {"", "none"},
+        {"aja:Kona:0", "aja"},    {"Display:3", "aja"},    {"display", "aja"},
+        {"BMD:1", "aja"},         {" display:3", "aja"},
     };
     for (const auto& [identifier, kind] : cases)
         EXPECT_EQ(localOutputKind(QString::fromUtf8(identifier)), QString::fromUtf8(kind)) << identifier;
@@ -24,8 +25,9 @@ TEST(SyncProviders, GenlockTextFollowsTheEngineAnswer) {
         const char* reference;
         const char* text;
     } cases[] = {
-        {1, "", "locked"}, {1, "1080i50", "locked:1080i50"}, {0, "", "unlocked"},
-        {0, "1080i50", "unlocked"}, {-1, "", "n/a"}, {2, "1080i50", "n/a"},
+        {1, "", "locked"},   {1, "1080i50", "locked:1080i50"},
+        {0, "", "unlocked"}, {0, "1080i50", "unlocked"},
+        {-1, "", "n/a"},     {2, "1080i50", "n/a"},
     };
     for (const auto& [status, reference, text] : cases)
         EXPECT_EQ(localGenlock(status, QString::fromUtf8(reference)), QString::fromUtf8(text)) << status << reference;
@@ -41,9 +43,8 @@ TEST(SyncEngineStandIn, AnswersNoneAndNotAvailableUntilProvidersAreInstalled) {
 
 TEST(SyncSandbox, InstanceIsAStrictDecimalIntegerOrOne) {
     const std::pair<std::optional<QByteArray>, int> cases[] = {
-        {std::nullopt, 1}, {"", 1},        {"2", 2},   {"+2", 2},  {"1", 1},          {"0", 0},
-        {"-3", -3},        {" 2", 1},      {"2 ", 1},  {"two", 1}, {"2x", 1},         {"0x2", 1},
-        {"-", 1},          {"99999999999", 1},
+        {std::nullopt, 1}, {"", 1},   {"2", 2},   {"+2", 2}, {"1", 1},   {"0", 0}, {"-3", -3},
+        {" 2", 1},         {"2 ", 1}, {"two", 1}, {"2x", 1}, {"0x2", 1}, {"-", 1}, {"99999999999", 1},
     };
     for (const auto& [value, instance] : cases)
         EXPECT_EQ(SyncSandbox::instanceFromEnvironmentValue(value), instance)

@@ -7,10 +7,10 @@
 
 #include "../settings/SettingsTestStore.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {

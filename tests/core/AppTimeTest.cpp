@@ -2,9 +2,9 @@
 
 #include "ManualTime.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <string>
 

@@ -7,8 +7,8 @@
 
 #include "../settings/SettingsTestStore.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace orvelo {
 namespace {

@@ -20,7 +20,9 @@ TEST(CopySanitizedLabel, KeepsPrintableAsciiOnly) {
         {"HLG (Rec. 2100)", "HLG (Rec. 2100)"},
         {std::string(40, 'x'), std::string(31, 'x')},
         {"Caf\xC3\xA9 Cr\xC3\xA8me", "Caf Crme"},
-        {"a\tb\nc\x7F" "d", "abcd"},
+        {"a\tb\nc\x7F"
+         "d",
+         "abcd"},
         {"", kEmDash},
         {"\xE2\x80\x94", kEmDash},
         {"\x01\x02", kEmDash},
@@ -73,8 +75,12 @@ TEST(ConvertFileInfo, CopiesEveryFieldIntoTheFixedRecord) {
 
 TEST(ConvertFileInfo, FileNameKeepsItsBytesAsTheyAre) {
     VideoFileInfo info;
-    info.filename = "Szene \xC3\xBC" "ber.mov";
-    EXPECT_STREQ(convertFileInfo(info).filename, "Szene \xC3\xBC" "ber.mov");
+    info.filename =
+        "Szene \xC3\xBC"
+        "ber.mov";
+    EXPECT_STREQ(convertFileInfo(info).filename,
+                 "Szene \xC3\xBC"
+                 "ber.mov");
 }
 
 TEST(ConvertPlaybackState, CutsTheTimecodeToFifteenBytes) {

@@ -69,8 +69,11 @@ TEST(ClipReader, DeliversEveryEnginePixelFormat) {
         uint32_t format;
         bool bandReadable;
     };
-    const Case cases[] = {{kPixelFormatV210, true}, {kPixelFormatBGRA, true}, {kPixelFormat2vuy, true},
-                          {kPixelFormatL10r, false}, {kPixelFormatL64r, false}};
+    const Case cases[] = {{kPixelFormatV210, true},
+                          {kPixelFormatBGRA, true},
+                          {kPixelFormat2vuy, true},
+                          {kPixelFormatL10r, false},
+                          {kPixelFormatL64r, false}};
     for (const Case& c : cases) {
         auto reader = readerFor(path, c.format);
         ASSERT_TRUE(reader);
@@ -106,9 +109,9 @@ TEST(ClipReader, ReadsToTheEndThenReportsCompleted) {
 
 TEST(ClipReader, AMovieCutShortEndsEarlyWithoutHarm) {
     // The index first, so that the cut leaves an openable movie with its pictures missing.
-    const std::string whole = test::testMediaPath(
-        {"faststart.mov", {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=4", "-c:v", "prores_ks",
-                           "-movflags", "+faststart"}});
+    const std::string whole = test::testMediaPath({"faststart.mov",
+                                                   {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=4",
+                                                    "-c:v", "prores_ks", "-movflags", "+faststart"}});
     ASSERT_FALSE(whole.empty());
     std::ifstream in(whole, std::ios::binary);
     std::stringstream bytes;

@@ -134,7 +134,8 @@ TEST(StartGate, FirstFrameLeavesAtTheFireInstant) {
     // Held until the run is ready, then fired 200 ms ahead.
     player.impl().startGate().armHold();
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"); }));
     const auto fireAt = std::chrono::steady_clock::now() + 200ms;
     player.impl().startGate().armAt(engineClockNs() + 200'000'000);
     std::this_thread::sleep_until(fireAt - 30ms);

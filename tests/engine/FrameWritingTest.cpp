@@ -42,7 +42,8 @@ TEST(FrameWriting, AudioGoesOutOrIsSilencedAtTheSameLength) {
         player.setReviewMode(c.review);
         player.setPlaybackRate(c.rate);
         player.impl().sink().setDeviceAudioEnabled(c.deviceAudio);
-        player.impl().emitFrameWithAudio(picture(kPixelFormatV210), audio.data(), audio.size(), c.afterSeek, nullptr, 0, 2);
+        player.impl().emitFrameWithAudio(picture(kPixelFormatV210), audio.data(), audio.size(), c.afterSeek, nullptr, 0,
+                                         2);
         const auto frames = log->framesSnapshot();
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0].audioBytes, audio.size());
@@ -74,8 +75,10 @@ TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesOnlyV210) {
         player.impl().emitFrameWithAudio(picture(c.format), nullptr, 0, false, nullptr, 0, 2);
         const auto frames = log->framesSnapshot();
         ASSERT_EQ(frames.size(), c.written ? 1u : 0u);
-        if (c.written) EXPECT_EQ(frames[0].pixelFormat, c.format);
-        else EXPECT_TRUE(recorder.contains("[PLAYBACK] to-v210 conversion failed \u2014 dropping frame"));
+        if (c.written)
+            EXPECT_EQ(frames[0].pixelFormat, c.format);
+        else
+            EXPECT_TRUE(recorder.contains("[PLAYBACK] to-v210 conversion failed \u2014 dropping frame"));
     }
 }
 

@@ -41,7 +41,8 @@ int64_t framesOfTimecode(const std::string& text, double rate) {
 
 bool anyLineHas(const log::Recorder& recorder, const std::string& text) {
     const auto lines = recorder.lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 std::string fileBytes(const std::string& path) {
@@ -57,10 +58,10 @@ TEST(MediaProbe, StaticProbeAgreesWithFfprobe) {
         const char* codec;
     };
     const Case cases[] = {
-        {test::media::h264LongGop25(), "avc1"},      {test::media::proRes2997DropFrame(), "apcn"},
-        {test::media::h264At5994Mp4(), "avc1"},      {test::media::h264At23976Mkv(), "avc1"},
-        {test::media::proRes4444Alpha(), "ap4h"},    {test::media::proRes4444Opaque(), "ap4h"},
-        {test::media::twoAudioTracks(), "avc1"},     {test::media::rec2020(), "avc1"},
+        {test::media::h264LongGop25(), "avc1"},   {test::media::proRes2997DropFrame(), "apcn"},
+        {test::media::h264At5994Mp4(), "avc1"},   {test::media::h264At23976Mkv(), "avc1"},
+        {test::media::proRes4444Alpha(), "ap4h"}, {test::media::proRes4444Opaque(), "ap4h"},
+        {test::media::twoAudioTracks(), "avc1"},  {test::media::rec2020(), "avc1"},
     };
     for (const Case& c : cases) {
         const std::string path = test::testMediaPath(c.recipe);
@@ -90,7 +91,8 @@ TEST(MediaProbe, StaticProbeAgreesWithFfprobe) {
 
         int channels = 0;
         for (int s = 0; probe.streamValue(s, "index"); ++s)
-            if (probe.streamValue(s, "codec_type") == "audio") channels += int(std::min(16LL, probe.streamInteger(s, "channels")));
+            if (probe.streamValue(s, "codec_type") == "audio")
+                channels += int(std::min(16LL, probe.streamInteger(s, "channels")));
         const int audio = probe.firstStream("audio");
         EXPECT_EQ(info.hasAudio, audio >= 0);
         EXPECT_EQ(info.audioChannels, channels);
@@ -115,8 +117,9 @@ TEST(MediaProbe, StaticProbeLogsWhatItFound) {
     EXPECT_TRUE(recorder.contains("[STATIC-METADATA] Generated new fileInfoVersion: " + info.fileInfoVersion));
     EXPECT_TRUE(recorder.contains("[SYNC-METADATA] Frame rate updated to: 29.970030 fps"));
     EXPECT_TRUE(recorder.contains("[METADATA-TC] startFrame=107892 dropFrame=YES"));
-    EXPECT_TRUE(recorder.contains("[METADATA] Extracted for " + info.filename +
-                                  ": codec=apcn, container=MOV, colorSpace=Rec. 709, 320x180@29.97fps, startFrame=107892 dropFrame=YES"));
+    EXPECT_TRUE(recorder.contains(
+        "[METADATA] Extracted for " + info.filename +
+        ": codec=apcn, container=MOV, colorSpace=Rec. 709, 320x180@29.97fps, startFrame=107892 dropFrame=YES"));
 }
 
 TEST(MediaProbe, ColourLabelComesFromThePrimaries) {
@@ -253,17 +256,17 @@ TEST(MediaProbe, VideoTimingFallsBackAndRounds) {
     };
     const Case cases[] = {
         {25, 6, 7, 25, 6, 150, false, false},
-        {0, 4, 9, 25, 4, 100, true, false},           // rate 0
-        {-30, 2, 9, 25, 2, 50, true, false},          // negative rate
-        {nan, 2, 9, 25, 2, 50, true, false},          // no rate at all
-        {25, nan, 3, 25, 3, 75, false, false},        // track duration unknown: the file's
-        {25, 0, 3, 25, 3, 75, false, false},          // track duration 0: the file's
-        {25, inf, 3, 25, 3, 75, false, false},        // indefinite track duration
-        {25, nan, nan, 25, 0, 0, false, true},        // nothing known
-        {25, nan, -1, 25, 0, 0, false, true},         // negative
-        {25, nan, inf, 25, 0, 0, false, true},        // infinite
-        {25, nan, -0.0, 25, 0, 0, false, false},      // -0 passes silently
-        {25, 0.1, 0, 25, 0.1, 3, false, false},       // 2.5 frames round away from zero
+        {0, 4, 9, 25, 4, 100, true, false},       // rate 0
+        {-30, 2, 9, 25, 2, 50, true, false},      // negative rate
+        {nan, 2, 9, 25, 2, 50, true, false},      // no rate at all
+        {25, nan, 3, 25, 3, 75, false, false},    // track duration unknown: the file's
+        {25, 0, 3, 25, 3, 75, false, false},      // track duration 0: the file's
+        {25, inf, 3, 25, 3, 75, false, false},    // indefinite track duration
+        {25, nan, nan, 25, 0, 0, false, true},    // nothing known
+        {25, nan, -1, 25, 0, 0, false, true},     // negative
+        {25, nan, inf, 25, 0, 0, false, true},    // infinite
+        {25, nan, -0.0, 25, 0, 0, false, false},  // -0 passes silently
+        {25, 0.1, 0, 25, 0.1, 3, false, false},   // 2.5 frames round away from zero
         {30000.0 / 1001, 10.01, 0, 30000.0 / 1001, 10.01, 300, false, false},
     };
     for (const Case& c : cases) {

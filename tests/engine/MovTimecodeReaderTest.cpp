@@ -38,7 +38,7 @@ struct MovieShape {
     uint32_t tableSize = 4;
     uint32_t chunkCount = 1;
     bool largeMoov = false;
-    std::string extraMoovChild;   // placed before the tracks
+    std::string extraMoovChild;  // placed before the tracks
 };
 
 std::string timecodeTrack(const MovieShape& shape, uint64_t chunkOffset) {
@@ -52,9 +52,9 @@ std::string timecodeTrack(const MovieShape& shape, uint64_t chunkOffset) {
         stbl += box("co64", bigEndian(0, 4) + bigEndian(shape.chunkCount, 4) + bigEndian(chunkOffset, 8));
     else
         stbl += box("stco", bigEndian(0, 4) + bigEndian(shape.chunkCount, 4) + bigEndian(chunkOffset, 4));
-    return box("trak", box("tkhd", std::string(84, '\0')) +
-                           box("mdia", box("mdhd", std::string(24, '\0')) + handler("tmcd") +
-                                           box("minf", box("stbl", stbl))));
+    return box("trak",
+               box("tkhd", std::string(84, '\0')) +
+                   box("mdia", box("mdhd", std::string(24, '\0')) + handler("tmcd") + box("minf", box("stbl", stbl))));
 }
 
 std::string videoTrack() {
@@ -172,7 +172,7 @@ TEST(MovTimecodeReader, ReadsTheTimecodeFfmpegWrites) {
     const std::string dropFrame = test::testMediaPath(test::media::proRes2997DropFrame());
     ASSERT_FALSE(nonDrop.empty());
     ASSERT_FALSE(dropFrame.empty());
-    EXPECT_EQ(readMovTimecodeStartFrame(nonDrop), 90000);    // 01:00:00:00 at 25 fps
+    EXPECT_EQ(readMovTimecodeStartFrame(nonDrop), 90000);     // 01:00:00:00 at 25 fps
     EXPECT_EQ(readMovTimecodeStartFrame(dropFrame), 107892);  // 01:00:00;00 at 29.97 drop-frame
 }
 

@@ -22,15 +22,11 @@ TEST(PixelBuffer, RowLengthFollowsTheFormat) {
     const RowCase cases[] = {
         {kPixelFormatV210, 1920, 5120},  // 40 groups of 48 pixels
         {kPixelFormatV210, 320, 896},    // 6.7 groups round up to 7
-        {kPixelFormatV210, 3840, 10240},
-        {kPixelFormatBGRA, 1920, 7680},
-        {kPixelFormatBGRA, 321, 1344},   // 1284 padded to 64 bytes
-        {kPixelFormat2vuy, 320, 640},
-        {kPixelFormatL10r, 100, 448},
-        {kPixelFormatL64r, 100, 832},
-        {fourCC("yuvs"), 1920, 0},
-        {kPixelFormatV210, 0, 0},
-        {kPixelFormatV210, -16, 0},
+        {kPixelFormatV210, 3840, 10240}, {kPixelFormatBGRA, 1920, 7680},
+        {kPixelFormatBGRA, 321, 1344},  // 1284 padded to 64 bytes
+        {kPixelFormat2vuy, 320, 640},    {kPixelFormatL10r, 100, 448},
+        {kPixelFormatL64r, 100, 832},    {fourCC("yuvs"), 1920, 0},
+        {kPixelFormatV210, 0, 0},        {kPixelFormatV210, -16, 0},
         {kPixelFormatBGRA, 100000, 0},
     };
     for (const RowCase& c : cases)

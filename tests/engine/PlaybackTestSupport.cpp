@@ -11,8 +11,8 @@ namespace orvelo::engine::test {
 
 MediaRecipe frameNumberedClip(const std::string& rate, double seconds) {
     std::vector<std::string> arguments = frameNumberedVideoInput(rate, seconds);
-    const std::vector<std::string> encoding{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
-                                            "-g", "25", "-crf", "18"};
+    const std::vector<std::string> encoding{"-c:v",    "libx264", "-preset", "veryfast", "-pix_fmt",
+                                            "yuv420p", "-g",      "25",      "-crf",     "18"};
     arguments.insert(arguments.end(), encoding.begin(), encoding.end());
     std::string name = "playback-" + rate + "-" + std::to_string(int(seconds * 1000)) + "ms.mov";
     for (char& c : name)

@@ -37,7 +37,8 @@ std::vector<Row> nullHandleRows() {
     return {
         {"player_destroy", [=] { return nothing([=] { player_destroy(none); }); }},
         {"player_initialize_aja_device", [=] { return !player_initialize_aja_device(none, 0); }},
-        {"player_initialize_output_by_stable_id", [=] { return !player_initialize_output_by_stable_id(none, "bmd:1"); }},
+        {"player_initialize_output_by_stable_id",
+         [=] { return !player_initialize_output_by_stable_id(none, "bmd:1"); }},
         {"player_set_bmd_output_connector", [=] { return nothing([=] { player_set_bmd_output_connector(none, 2); }); }},
         {"player_shutdown_aja_device", [=] { return nothing([=] { player_shutdown_aja_device(none); }); }},
         {"player_is_aja_device_ready", [=] { return !player_is_aja_device_ready(none); }},
@@ -64,15 +65,16 @@ std::vector<Row> nullHandleRows() {
              uint32_t index = 7;
              int32_t level = kUntouchedInt, capacity = kUntouchedInt;
              return !player_get_device_metrics(none, &fps, &smoothness, &written, &index, &level, &capacity,
-                                               &dropped)
-                 && fps == kUntouchedDouble && smoothness == kUntouchedDouble && written == 5 && index == 7
-                 && level == kUntouchedInt && capacity == kUntouchedInt && dropped == 6;
+                                               &dropped) &&
+                    fps == kUntouchedDouble && smoothness == kUntouchedDouble && written == 5 && index == 7 &&
+                    level == kUntouchedInt && capacity == kUntouchedInt && dropped == 6;
          }},
         {"player_set_key_fill", [=] { return nothing([=] { player_set_key_fill(none, true, true); }); }},
         {"player_device_supports_keying", [=] { return !player_device_supports_keying(none, true); }},
         {"player_arm_start_gate", [=] { return nothing([=] { player_arm_start_gate(none, 1); }); }},
         {"player_arm_start_gate_hold", [=] { return nothing([=] { player_arm_start_gate_hold(none); }); }},
-        {"player_arm_start_gate_after_seek", [=] { return nothing([=] { player_arm_start_gate_after_seek(none, 1); }); }},
+        {"player_arm_start_gate_after_seek",
+         [=] { return nothing([=] { player_arm_start_gate_after_seek(none, 1); }); }},
         {"player_cancel_start_gate", [=] { return nothing([=] { player_cancel_start_gate(none); }); }},
         {"player_set_gate_ready_callback",
          [=] { return nothing([=] { player_set_gate_ready_callback(none, [] {}); }); }},
@@ -89,7 +91,8 @@ std::vector<Row> nullHandleRows() {
         {"player_clear_cue_black_hold", [=] { return nothing([=] { player_clear_cue_black_hold(none); }); }},
         {"player_load_video_file", [=] { return !player_load_video_file(none, "/clip.mov"); }},
         {"player_load_media", [=] { return !player_load_media(none, "/clip.mov", "/a.wav", 5); }},
-        {"player_preload_and_show_first_frame", [=] { return !player_preload_and_show_first_frame(none, "/c.mov", 3); }},
+        {"player_preload_and_show_first_frame",
+         [=] { return !player_preload_and_show_first_frame(none, "/c.mov", 3); }},
         {"player_preload_show_media", [=] { return !player_preload_show_media(none, "/c.mov", nullptr, 3, 0); }},
         {"player_unload_file", [=] { return !player_unload_file(none); }},
         {"player_sync_current_file_info", [=] { return !player_sync_current_file_info(none); }},
@@ -116,8 +119,8 @@ std::vector<Row> nullHandleRows() {
              auto* sentinel = reinterpret_cast<orvelo_pixel_buffer*>(0x1);
              orvelo_pixel_buffer* current = sentinel;
              double paceFps = kUntouchedDouble;
-             return player_drain_preview_frames(none, out, 4, &current, &paceFps) == 0 && current == nullptr
-                 && paceFps == 0.0;
+             return player_drain_preview_frames(none, out, 4, &current, &paceFps) == 0 && current == nullptr &&
+                    paceFps == 0.0;
          }},
         {"player_set_video_ended_callback",
          [=] { return nothing([=] { player_set_video_ended_callback(none, [] {}); }); }},
@@ -141,7 +144,8 @@ std::vector<Row> nullHandleRows() {
              player_get_synth_output_spec(none, nullptr, nullptr, nullptr);
              return width == 1920 && height == 1080 && fps == 30.0;
          }},
-        {"player_push_live_synth_frame", [=] { return player_push_live_synth_frame(none, "page.orveloweb", nullptr) == 0; }},
+        {"player_push_live_synth_frame",
+         [=] { return player_push_live_synth_frame(none, "page.orveloweb", nullptr) == 0; }},
         {"player_drop_live_synth", [=] { return nothing([=] { player_drop_live_synth(none, "page.orveloweb"); }); }},
         {"player_refresh_cued_live_synth", [=] { return !player_refresh_cued_live_synth(none); }},
         {"player_set_outgoing_transition",
@@ -157,7 +161,8 @@ std::vector<Row> nullHandleRows() {
                  if (level != -1) return false;
              return true;
          }},
-        {"player_set_audio_channel_muted", [=] { return nothing([=] { player_set_audio_channel_muted(none, 3, true); }); }},
+        {"player_set_audio_channel_muted",
+         [=] { return nothing([=] { player_set_audio_channel_muted(none, 3, true); }); }},
         {"player_is_audio_channel_muted", [=] { return !player_is_audio_channel_muted(none, 3); }},
         {"player_set_clip_gain_db", [=] { return nothing([=] { player_set_clip_gain_db(none, -6); }); }},
         {"player_set_audio_routing", [=] { return nothing([=] { player_set_audio_routing(none, nullptr, true); }); }},

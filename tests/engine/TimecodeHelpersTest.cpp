@@ -39,13 +39,13 @@ TEST(FrameToTimecode, CountsWholeAndDropFrameRates) {
         Timecode expected;
     };
     const Case cases[] = {
-        {1800, true, 29.97, {0, 1, 0, 2}},      // the first minute skips frames 0 and 1
-        {17982, true, 29.97, {0, 10, 0, 0}},    // every tenth minute skips none
+        {1800, true, 29.97, {0, 1, 0, 2}},    // the first minute skips frames 0 and 1
+        {17982, true, 29.97, {0, 10, 0, 0}},  // every tenth minute skips none
         {1799, true, 29.97, {0, 0, 59, 29}},
         {3600, true, 59.94, {0, 1, 0, 4}},
         {90000, false, 25, {1, 0, 0, 0}},
         {1800, false, 29.97, {0, 1, 0, 0}},
-        {1440, true, 23.976, {0, 1, 0, 0}},     // 23.976 is never drop-frame
+        {1440, true, 23.976, {0, 1, 0, 0}},  // 23.976 is never drop-frame
         {1440, false, 24, {0, 1, 0, 0}},
         {-5, true, 29.97, {0, 0, 0, 0}},
         {25 * 3600 * 30, false, 25, {30, 0, 0, 0}},  // hours do not wrap at 24
@@ -65,14 +65,10 @@ TEST(TimecodeToSeconds, CountsFramesAtTheMappedRate) {
         double frames;  // the expected count, divided by fps below
     };
     const Case cases[] = {
-        {{0, 1, 0, 2}, 29.97, 1800},
-        {{0, 10, 0, 0}, 29.97, 17982},
-        {{1, 0, 0, 0}, 29.97, 107892},
-        {{0, 1, 0, 4}, 59.94, 3600},
-        {{1, 0, 0, 0}, 25, 90000},
-        {{0, 1, 0, 0}, 23.976, 1440},  // whole-rate counting, no frames dropped
-        {{0, 1, 0, 0}, 30, 1800},
-        {{0, 0, 1, 0}, 50, 50},
+        {{0, 1, 0, 2}, 29.97, 1800},   {{0, 10, 0, 0}, 29.97, 17982},
+        {{1, 0, 0, 0}, 29.97, 107892}, {{0, 1, 0, 4}, 59.94, 3600},
+        {{1, 0, 0, 0}, 25, 90000},     {{0, 1, 0, 0}, 23.976, 1440},  // whole-rate counting, no frames dropped
+        {{0, 1, 0, 0}, 30, 1800},      {{0, 0, 1, 0}, 50, 50},
     };
     for (const Case& c : cases) {
         const Timecode& t = c.timecode;
@@ -108,8 +104,8 @@ TEST(TimecodeHelpers, AgreeWithEachOtherAtEveryRate) {
         double fps;
         bool dropFrame;
     };
-    for (const Rate rate : {Rate{29.97, true}, Rate{59.94, true}, Rate{23.976, false}, Rate{25, false},
-                            Rate{24, false}, Rate{30, false}, Rate{50, false}, Rate{60, false}}) {
+    for (const Rate rate : {Rate{29.97, true}, Rate{59.94, true}, Rate{23.976, false}, Rate{25, false}, Rate{24, false},
+                            Rate{30, false}, Rate{50, false}, Rate{60, false}}) {
         for (int64_t frame = 0; frame < 200'000; frame += 997) {
             const Timecode t = frameToTimecode(frame, rate.dropFrame, rate.fps);
             const double seconds = timecode_to_seconds(t.hours, t.minutes, t.seconds, t.frames, rate.fps);

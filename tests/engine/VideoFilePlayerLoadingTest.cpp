@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "FrameBand.h"
 #include "RecordingSink.h"
@@ -166,12 +166,13 @@ TEST(ClipLoading, TransferFunctionNamesHdrClipsWithoutPrimaries) {
         const char* transfer;
         const char* loadedLabel;
     };
-    const Case cases[] = {{"arib-std-b67", "HLG (Rec. 2100)"}, {"smpte2084", "PQ (HDR10/Dolby Vision)"}, {"bt709", "Rec. 709"}};
+    const Case cases[] = {
+        {"arib-std-b67", "HLG (Rec. 2100)"}, {"smpte2084", "PQ (HDR10/Dolby Vision)"}, {"bt709", "Rec. 709"}};
     for (const Case& c : cases) {
-        const std::string path = test::testMediaPath(
-            {std::string("trc-") + c.transfer + ".mov",
-             {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-              "-color_trc", c.transfer}});
+        const std::string path =
+            test::testMediaPath({std::string("trc-") + c.transfer + ".mov",
+                                 {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25:duration=1", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p", "-color_trc", c.transfer}});
         ASSERT_FALSE(path.empty());
         VideoFilePlayer player;
         log::Recorder recorder;
@@ -188,7 +189,8 @@ TEST(ClipLoading, AClipWithAlphaPlaysOpaqueWhenTheOutputCannotKey) {
     player.setKeyFill(true, true);
     log::Recorder recorder;
     ASSERT_TRUE(player.loadVideoFile(path));
-    EXPECT_TRUE(recorder.contains("[KEYFILL] clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque"));
+    EXPECT_TRUE(recorder.contains(
+        "[KEYFILL] clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque"));
     EXPECT_FALSE(recorder.contains("[PLAYBACK] detect video BGRA -> 0"));
     EXPECT_EQ(player.impl().media().decodeFormat(), kPixelFormatV210);
     EXPECT_FALSE(player.impl().media().keyFillActive());
@@ -221,7 +223,8 @@ TEST(ClipLoading, PendingMediaIsConsumedByTheNextLoadEvenWhenItFails) {
     VideoFilePlayer player;
     log::Recorder recorder;
     EXPECT_FALSE(player.loadMediaFile(test::scratchFolder() + "/missing.mov", "/media/linked.wav", 5.0));
-    EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + test::scratchFolder() + "/missing.mov (audio: /media/linked.wav)"));
+    EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + test::scratchFolder() +
+                                  "/missing.mov (audio: /media/linked.wav)"));
     ASSERT_TRUE(player.loadVideoFile(good));
     EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + good + " (audio: -)"));
     EXPECT_EQ(player.impl().media().linkedAudioPath(), "");
@@ -237,8 +240,10 @@ TEST(ClipLoading, BadInputFailsWithAReasonAndLeavesNoClip) {
     };
     const Case cases[] = {
         {"empty file", test::writeScratchFile("empty.mov", ""), "is not a media file ORVELO can read"},
-        {"text renamed .mov", test::writeScratchFile("notes.mov", "Running order\n"), "is not a media file ORVELO can read"},
-        {"truncated movie", test::writeScratchFile("cut.mov", movie.substr(0, movie.size() / 2)), "is not a media file ORVELO can read"},
+        {"text renamed .mov", test::writeScratchFile("notes.mov", "Running order\n"),
+         "is not a media file ORVELO can read"},
+        {"truncated movie", test::writeScratchFile("cut.mov", movie.substr(0, movie.size() / 2)),
+         "is not a media file ORVELO can read"},
         {"missing file", folder + "/gone.mov", "was not found"},
         {"300-byte file name", folder + "/" + std::string(296, 'y') + ".mov", "is too long to open"},
         {"empty path", "", "No file was given"},
@@ -314,7 +319,9 @@ TEST(ClipLoading, ReaderRebuildsLandOnTheWantedFrame) {
     EXPECT_EQ(media.carriedFrame(), 124);
     // The carried sample is the one read first.
     EXPECT_EQ(test::readFrameBand(*media.readNextSample()->picture.get()), 124);
-    EXPECT_TRUE(recorder.contains("[DECODER] seek recovery: 4.960s refused mid-stream open; re-opened 0.5s earlier and walked forward to frame 124"));
+    EXPECT_TRUE(
+        recorder.contains("[DECODER] seek recovery: 4.960s refused mid-stream open; re-opened 0.5s earlier and walked "
+                          "forward to frame 124"));
 }
 
 TEST(ClipLoading, CInterfaceParksAFrame) {

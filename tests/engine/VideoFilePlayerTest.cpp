@@ -194,8 +194,9 @@ TEST(VideoFilePlayer, CallbacksAreStoredAndTheEndedOneIsLogged) {
     EXPECT_EQ(player.impl().transport().endedCallback(), callback);
     EXPECT_EQ(player.impl().startGate().readyCallback(), callback);
     ASSERT_EQ(recorder.linesTagged("[CALLBACK-SETUP]").size(), 1u);
-    EXPECT_EQ(recorder.linesTagged("[CALLBACK-SETUP]")[0].rfind("[CALLBACK-SETUP] Setting video ended callback to: 0x", 0),
-              0u);
+    EXPECT_EQ(
+        recorder.linesTagged("[CALLBACK-SETUP]")[0].rfind("[CALLBACK-SETUP] Setting video ended callback to: 0x", 0),
+        0u);
     player.setVideoEndedCallback(nullptr);
     EXPECT_EQ(player.impl().transport().endedCallback(), nullptr);
 }

@@ -14,8 +14,8 @@ TEST(Log, WritesTaggedAndUntaggedLinesToEveryRecorder) {
         Recorder inner;
         line("PLAYLIST-REORDER", "moved 1 → 3");
         untagged("Failed to save project: disk full");
-        EXPECT_EQ(inner.lines(), (std::vector<std::string>{"[PLAYLIST-REORDER] moved 1 → 3",
-                                                            "Failed to save project: disk full"}));
+        EXPECT_EQ(inner.lines(),
+                  (std::vector<std::string>{"[PLAYLIST-REORDER] moved 1 → 3", "Failed to save project: disk full"}));
     }
     line("APP INIT", "after inner recorder ended");
     EXPECT_EQ(outer.lines().size(), 3u);

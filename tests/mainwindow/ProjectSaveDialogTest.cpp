@@ -1,5 +1,6 @@
 #include "mainwindow/ProjectSaveDialog.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -7,13 +8,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
 
-const ProjectSavePanelRequest kRequest{"Save Project", "Choose a location to save your ORVELO project",
-                                      "Untitled.orvelo", "Save As:", "Save", {"orvelo", "zkproj"}};
+const ProjectSavePanelRequest kRequest{
+    "Save Project",      "Choose a location to save your ORVELO project", "Untitled.orvelo", "Save As:", "Save",
+    {"orvelo", "zkproj"}};
 
 QFileDialog* openDialog(const std::function<void(std::optional<QString>)>& done) {
     projectSaveDialog(nullptr)(kRequest, done);

@@ -2,8 +2,8 @@
 
 #include "PlaylistRows.h"
 
-#include <QUndoStack>
 #include <gtest/gtest.h>
+#include <QUndoStack>
 
 namespace orvelo {
 namespace {
@@ -15,9 +15,9 @@ using test::inFolder;
 using test::linkedNames;
 using test::movieRow;
 using test::names;
-using test::words;
 using test::stillRow;
 using test::webRow;
+using test::words;
 using Indices = PlaylistManager::IndexSet;
 
 class PlaylistEditing : public testing::Test {
@@ -113,7 +113,8 @@ TEST_F(PlaylistEditing, AddingIntoSomethingThatIsNotAFolderDoesNothing) {
 }
 
 TEST_F(PlaylistEditing, WebPageRowGetsItsDefaults) {
-    const auto index = playlist.addWebPage(QStringLiteral(" https://scores.example.org/live "), QStringLiteral("  Scores\n"));
+    const auto index =
+        playlist.addWebPage(QStringLiteral(" https://scores.example.org/live "), QStringLiteral("  Scores\n"));
     ASSERT_EQ(index, 0);
     const PlaylistItem& page = playlist.items()[0];
     EXPECT_EQ(page.kind, PlaylistItemKind::web);

@@ -3,12 +3,12 @@
 #include "ManualTime.h"
 #include "PlaylistRows.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -17,8 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QRegularExpression kUpperUuid(QStringLiteral(
-    "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+const QRegularExpression kUpperUuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
 class PlaylistItemFiles : public testing::Test {
 protected:
@@ -181,10 +180,9 @@ TEST(PlaylistItemSection, EffectiveOutFrameAndTrimmedDuration) {
         double trimmedSeconds;  // at 25 fps, file duration 4.0 s
     };
     const std::vector<Case> cases = {
-        {100, {}, {}, 100, 4.0},  {100, {}, 150, 100, 4.0}, {100, {}, 40, 40, 1.6},
-        {100, 60, 40, 61, 0.04},  {100, -5, {}, 100, 4.0},  {100, 25, {}, 100, 3.0},
-        {100, {}, 50, 50, 2.0},   {100, 500, {}, 100, 0.04}, {0, {}, {}, 1, 4.0},
-        {0, 3, {}, 1, 4.0},
+        {100, {}, {}, 100, 4.0}, {100, {}, 150, 100, 4.0}, {100, {}, 40, 40, 1.6}, {100, 60, 40, 61, 0.04},
+        {100, -5, {}, 100, 4.0}, {100, 25, {}, 100, 3.0},  {100, {}, 50, 50, 2.0}, {100, 500, {}, 100, 0.04},
+        {0, {}, {}, 1, 4.0},     {0, 3, {}, 1, 4.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "total " << c.total << " in " << c.in.value_or(-99) << " out "
@@ -205,9 +203,18 @@ TEST(PlaylistItemSection, EffectiveOutFrameAndTrimmedDuration) {
 
 TEST(PlaylistItemTransition, ColourTextReadsAsHexOrZero) {
     const std::vector<std::pair<const char*, std::uint32_t>> cases = {
-        {"000000", 0},        {"FF8000", 0xFF8000},     {"ff0000", 0xFF0000}, {"+00ff00", 0x00FF00},
-        {"#FF0000", 0},       {"", 0},                  {"+", 0},             {"12 34", 0},
-        {"FFFFFFFF", 0xFFFFFFFF}, {"100000000", 0},     {"-1", 0},            {"0x10", 0},
+        {"000000", 0},
+        {"FF8000", 0xFF8000},
+        {"ff0000", 0xFF0000},
+        {"+00ff00", 0x00FF00},
+        {"#FF0000", 0},
+        {"", 0},
+        {"+", 0},
+        {"12 34", 0},
+        {"FFFFFFFF", 0xFFFFFFFF},
+        {"100000000", 0},
+        {"-1", 0},
+        {"0x10", 0},
     };
     for (const auto& [text, rgb] : cases) {
         SCOPED_TRACE(text);

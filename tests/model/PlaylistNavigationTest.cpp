@@ -2,9 +2,9 @@
 
 #include "PlaylistRows.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QUndoStack>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -31,8 +31,8 @@ TEST(PlaylistNavigation, NextAndPreviousPassOverFoldersAndAttachedAudio) {
     showWithAttachedAudio(playlist);
     const std::vector<std::tuple<int, OptIndex, OptIndex>> cases = {
         // index, nextClipIndex(after:), previousClipIndex(before:)
-        {-1, 1, std::nullopt}, {0, 1, std::nullopt}, {1, 2, std::nullopt}, {2, 4, 1},
-        {3, 4, 2},             {4, std::nullopt, 2}, {99, std::nullopt, 4},
+        {-1, 1, std::nullopt}, {0, 1, std::nullopt},  {1, 2, std::nullopt}, {2, 4, 1}, {3, 4, 2},
+        {4, std::nullopt, 2},  {99, std::nullopt, 4},
     };
     for (const auto& [index, next, previous] : cases) {
         SCOPED_TRACE(index);
@@ -143,10 +143,8 @@ TEST(PlaylistSelection, ToggleExtendAndSelectAll) {
         {"toggle another row out", {5, {2, 5}}, [](auto& p) { p.toggleSelection(2); }, {5, {5}}},
         {"toggle a row in", {5, {5}}, [](auto& p) { p.toggleSelection(1); }, {1, {1, 5}}},
         {"extend upwards", {6, {6}}, [](auto& p) { p.extendSelection(2); }, {6, {2, 3, 4, 5, 6}}},
-        {"extend shrinks around the anchor", {6, {2, 3, 4, 5, 6}}, [](auto& p) { p.extendSelection(7); },
-         {6, {6, 7}}},
-        {"extend with no anchor selects the row alone", {-1, {}}, [](auto& p) { p.extendSelection(3); },
-         {3, {3}}},
+        {"extend shrinks around the anchor", {6, {2, 3, 4, 5, 6}}, [](auto& p) { p.extendSelection(7); }, {6, {6, 7}}},
+        {"extend with no anchor selects the row alone", {-1, {}}, [](auto& p) { p.extendSelection(3); }, {3, {3}}},
         {"extend to no row", {6, {6}}, [](auto& p) { p.extendSelection(-1); }, {6, {6}}},
         {"select all without anchor", {-1, {}}, [](auto& p) { p.selectAll(); }, {0, {0, 1, 2, 3, 4, 5, 6, 7}}},
         {"select all keeps the anchor", {3, {3}}, [](auto& p) { p.selectAll(); }, {3, {0, 1, 2, 3, 4, 5, 6, 7}}},

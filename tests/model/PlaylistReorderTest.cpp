@@ -4,8 +4,8 @@
 
 #include "PlaylistRows.h"
 
-#include <QUndoStack>
 #include <gtest/gtest.h>
+#include <QUndoStack>
 
 #include <functional>
 #include <vector>
@@ -61,31 +61,32 @@ TEST(PlaylistReorder, RowsStillsWithAudioAndFoldersLandWhereDropped) {
         {"folder to the end", folderOfTwo(), moveOne(2, 6), "m0 m1 m5 F f3 f4", "- - - - F F", "", true},
         {"folder into its own run", folderOfTwo(), moveOne(2, 4), "m0 m1 F f3 f4 m5", "- - - F F -", "", false},
         {"folder below its own run", folderOfTwo(), moveOne(2, 5), "m0 m1 F f3 f4 m5", "- - - F F -", "", false},
-        {"folder onto another folder row's members", twoFolders(), moveOne(1, 7),
-         "A B C G g7 g8 g9 F f2 f3", "- - - - G G G - F F", "", true},
-        {"folder between two members", twoFolders(), moveOne(1, 8),
-         "A B C G g7 g8 g9 F f2 f3", "- - - - G G G - F F", "", true},
-        {"folder above the last member", twoFolders(), moveOne(1, 9),
-         "A B C G g7 g8 g9 F f2 f3", "- - - - G G G - F F", "", true},
-        {"folder below the other run", twoFolders(), moveOne(1, 10),
-         "A B C G g7 g8 g9 F f2 f3", "- - - - G G G - F F", "", true},
-        {"folder above a last member with an outside row below", foldersThenOutside(), moveOne(0, 4),
-         "G g3 g4 F f1 Z", "- G G - F -", "", true},
+        {"folder onto another folder row's members", twoFolders(), moveOne(1, 7), "A B C G g7 g8 g9 F f2 f3",
+         "- - - - G G G - F F", "", true},
+        {"folder between two members", twoFolders(), moveOne(1, 8), "A B C G g7 g8 g9 F f2 f3", "- - - - G G G - F F",
+         "", true},
+        {"folder above the last member", twoFolders(), moveOne(1, 9), "A B C G g7 g8 g9 F f2 f3", "- - - - G G G - F F",
+         "", true},
+        {"folder below the other run", twoFolders(), moveOne(1, 10), "A B C G g7 g8 g9 F f2 f3", "- - - - G G G - F F",
+         "", true},
+        {"folder above a last member with an outside row below", foldersThenOutside(), moveOne(0, 4), "G g3 g4 F f1 Z",
+         "- G G - F -", "", true},
         {"row into a folder's run", folderOfTwo(), moveOne(0, 4), "m1 F f3 m0 f4 m5", "- - F F F -", "", true},
-        {"row directly below an expanded folder row", folderOfTwo(), moveOne(5, 3),
-         "m0 m1 F m5 f3 f4", "- - - F F F", "", true},
-        {"member out below its folder's last member", folderOfTwo(), moveOne(3, 5),
-         "m0 m1 F f4 f3 m5", "- - - F - -", "", true},
+        {"row directly below an expanded folder row", folderOfTwo(), moveOne(5, 3), "m0 m1 F m5 f3 f4", "- - - F F F",
+         "", true},
+        {"member out below its folder's last member", folderOfTwo(), moveOne(3, 5), "m0 m1 F f4 f3 m5", "- - - F - -",
+         "", true},
         {"rows directly below an expanded folder row", layout({"F:F", "m:f1@F", "m:m2", "m:m3", "m:m4"}),
          moveMany({3, 4}, 1), "F m3 m4 f1 m2", "- F F F -", "", true},
-        {"rows below a last member with another folder next", layout({"F:F", "m:f1@F", "m:f2@F", "F:G", "m:g4@G", "m:g5@G", "m:m6"}),
-         moveMany({4, 5}, 3), "F f1 f2 g4 g5 G m6", "- F F - - - -", "", true},
+        {"rows below a last member with another folder next",
+         layout({"F:F", "m:f1@F", "m:f2@F", "F:G", "m:g4@G", "m:g5@G", "m:m6"}), moveMany({4, 5}, 3),
+         "F f1 f2 g4 g5 G m6", "- F F - - - -", "", true},
         {"rows below a collapsed folder row", layout({"Fc:F", "m:f1@F", "m:m2", "m:m3"}), moveMany({2, 3}, 1),
          "F m2 m3 f1", "- - - F", "", true},
         {"several rows keep each still's audio", layout({"m:A", "s:S", "a+:a", "m:B", "m:C"}), moveMany({1, 4}, 0),
          "S a C A B", "- - - - -", "a", true},
-        {"a folder row in a multi source is ignored", folderOfTwo(), moveMany({2, 5}, 0),
-         "m5 m0 m1 F f3 f4", "- - - - F F", "", true},
+        {"a folder row in a multi source is ignored", folderOfTwo(), moveMany({2, 5}, 0), "m5 m0 m1 F f3 f4",
+         "- - - - F F", "", true},
         {"nothing movable", folderOfTwo(), moveMany({2, 17, -1}, 0), "m0 m1 F f3 f4 m5", "- - - F F -", "", false},
         {"no such row", folderOfTwo(), moveOne(9, 0), "m0 m1 F f3 f4 m5", "- - - F F -", "", false},
     };
@@ -164,20 +165,19 @@ TEST(PlaylistReorder, WritesItsLogLines) {
 
     playlist.moveItem({3}, 0);  // [B, A, S, a, F, f]
     playlist.activateItem(0);
-    playlist.moveItems({1, 2}, 6);  // S brings its audio: [B, F, f, A, S, a]
+    playlist.moveItems({1, 2}, 6);                          // S brings its audio: [B, F, f, A, S, a]
     playlist.moveItems({0, 3, 4}, playlist.items()[1].id);  // [F, f, B, A, S, a]
-    playlist.moveItem({4}, 5);  // still below its own audio: nothing moves
+    playlist.moveItem({4}, 5);                              // still below its own audio: nothing moves
     playlist.moveItem({2}, 0);
-    EXPECT_EQ(recorder.linesTagged("[PLAYLIST-REORDER]"),
-              std::vector<std::string>({
-                  "[PLAYLIST-REORDER] Starting reorder from 3 to 0",
-                  "[PLAYLIST-REORDER] Currently playing: nil at index -1",
-                  "[PLAYLIST-REORDER] Multi reorder 1,2,3 -> 6",
-                  "[PLAYLIST-REORDER] Move 4 clip(s) into folder 'F'",
-                  "[PLAYLIST-REORDER] Starting reorder from 4 to 5",
-                  "[PLAYLIST-REORDER] Starting reorder from 2 to 0",
-                  "[PLAYLIST-REORDER] Currently playing: B.mov at index 2",
-              }));
+    EXPECT_EQ(recorder.linesTagged("[PLAYLIST-REORDER]"), std::vector<std::string>({
+                                                              "[PLAYLIST-REORDER] Starting reorder from 3 to 0",
+                                                              "[PLAYLIST-REORDER] Currently playing: nil at index -1",
+                                                              "[PLAYLIST-REORDER] Multi reorder 1,2,3 -> 6",
+                                                              "[PLAYLIST-REORDER] Move 4 clip(s) into folder 'F'",
+                                                              "[PLAYLIST-REORDER] Starting reorder from 4 to 5",
+                                                              "[PLAYLIST-REORDER] Starting reorder from 2 to 0",
+                                                              "[PLAYLIST-REORDER] Currently playing: B.mov at index 2",
+                                                          }));
 }
 
 TEST(PlaylistMoveToFolder, RowsJoinTheEndOfTheFoldersRun) {

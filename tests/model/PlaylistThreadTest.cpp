@@ -2,10 +2,10 @@
 
 #include "PlaylistRows.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QThread>
 #include <QUndoStack>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -22,12 +22,14 @@ TEST(PlaylistUpdateFromWorker, LandsOnTheMainThreadAndChangesNothingElse) {
     const auto before = playlist.items();
 
     QList<QThread*> changedOn;
-    QObject::connect(&playlist, &PlaylistManager::itemsChanged, &playlist,
-                     [&] { changedOn.append(QThread::currentThread()); }, Qt::DirectConnection);
+    QObject::connect(
+        &playlist, &PlaylistManager::itemsChanged, &playlist, [&] { changedOn.append(QThread::currentThread()); },
+        Qt::DirectConnection);
 
     PlaylistItem renamed = before[2];
     renamed.displayName = QStringLiteral("Renamed on a worker");
-    std::unique_ptr<QThread> worker(QThread::create([&] { playlist.updateItem(renamed, QStringLiteral("Rename Clip")); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { playlist.updateItem(renamed, QStringLiteral("Rename Clip")); }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
 

@@ -2,8 +2,8 @@
 
 #include "PlaylistRows.h"
 
-#include <QUndoStack>
 #include <gtest/gtest.h>
+#include <QUndoStack>
 
 namespace orvelo {
 namespace {
@@ -134,15 +134,27 @@ TEST_F(PlaylistUndo, EveryEditNamesItsStep) {
     const std::vector<Case> cases = {
         {"Add Folder", [](auto& p) { p.addFolder(); }},
         {"Add Clip", [](auto& p) { p.addItems({QUrl::fromLocalFile("/show/x.mov")}); }},
-        {"Add Clips", [](auto& p) { p.addItems({QUrl::fromLocalFile("/show/x.mov"), QUrl::fromLocalFile("/show/y.mov")}); }},
+        {"Add Clips",
+         [](auto& p) {
+             p.addItems({QUrl::fromLocalFile("/show/x.mov"), QUrl::fromLocalFile("/show/y.mov")});
+         }},
         {"Add Web Page", [](auto& p) { p.addWebPage(QStringLiteral("https://example.org")); }},
         {"Delete Clip", [](auto& p) { p.removeItem(0); }},
         {"Delete Folder", [](auto& p) { p.removeItem(1); }},
-        {"Delete Clips", [](auto& p) { p.setSelectedIndices({0, 3}); p.removeSelectedItems(); }},
+        {"Delete Clips",
+         [](auto& p) {
+             p.setSelectedIndices({0, 3});
+             p.removeSelectedItems();
+         }},
         {"Move to Folder", [](auto& p) { p.moveItems({3}, p.items()[1].id); }},
         {"Reorder Playlist", [](auto& p) { p.moveItem({3}, 0); }},
         {"Clear Playlist", [](auto& p) { p.clear(); }},
-        {"Rename Clip", [](auto& p) { auto row = p.items()[0]; row.displayName = "Intro"; p.updateItem(row, "Rename Clip"); }},
+        {"Rename Clip",
+         [](auto& p) {
+             auto row = p.items()[0];
+             row.displayName = "Intro";
+             p.updateItem(row, "Rename Clip");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,11 +5,11 @@
 
 #include "log/Log.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
@@ -51,8 +51,8 @@ TEST(ProjectFileRead, RequiredKeysAloneGiveARowWithEveryDefault) {
     EXPECT_EQ(row.fileInfo.filename, "intro.mov");
     EXPECT_TRUE(row.fileInfoVersion.isEmpty());
     EXPECT_FALSE(row.isAvailable());
-    EXPECT_TRUE(recorder.contains(
-        "Warning: File not found at /nonexistent/orvelo-fixture/intro.mov — loading as unavailable"));
+    EXPECT_TRUE(
+        recorder.contains("Warning: File not found at /nonexistent/orvelo-fixture/intro.mov — loading as unavailable"));
 }
 
 TEST(ProjectFileRead, EveryOptionalKey) {
@@ -112,12 +112,12 @@ TEST(ProjectFileRead, UnknownTextsAndNullsFallBackToDefaults) {
 TEST(ProjectFileRead, FoldersAreJoinedByPositionAndTheFirstTriggerWins) {
     const QList<PlaylistItem> rows = ProjectManager::buildItems(decoded("folder-runs.zkproj"));
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_FALSE(rows[0].groupID);             // a folder never joins another
-    EXPECT_EQ(rows[1].groupID, rows[0].id);    // member
-    EXPECT_FALSE(rows[2].groupID);             // non-member closes the folder
-    EXPECT_FALSE(rows[3].groupID);             // flagged, but no folder is open
+    EXPECT_FALSE(rows[0].groupID);           // a folder never joins another
+    EXPECT_EQ(rows[1].groupID, rows[0].id);  // member
+    EXPECT_FALSE(rows[2].groupID);           // non-member closes the folder
+    EXPECT_FALSE(rows[3].groupID);           // flagged, but no folder is open
     EXPECT_EQ(rows[1].triggerTC, "01:00:00:00");
-    EXPECT_FALSE(rows[2].triggerTC);           // the same text again
+    EXPECT_FALSE(rows[2].triggerTC);              // the same text again
     EXPECT_EQ(rows[3].triggerTC, "01:00:00;00");  // a different text
     // A web row without an address reads as an unavailable file at its placeholder path.
     EXPECT_EQ(rows[4].kind, PlaylistItemKind::clip);

@@ -10,12 +10,12 @@
 
 #include "../settings/SettingsTestStore.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {

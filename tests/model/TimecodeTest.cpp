@@ -24,33 +24,20 @@ struct FormatCase {
 
 TEST(TimecodeFormat, MinuteTenMinuteAndHourBoundariesAtEveryRate) {
     const std::vector<FormatCase> cases = {
-        {k23976, false, 1439, "00:00:59:23"},
-        {k23976, false, 1440, "00:01:00:00"},
-        {24, false, 86400, "01:00:00:00"},
-        {25, false, -5, "00:00:00:00"},
-        {25, false, 90000, "01:00:00:00"},
-        {25, false, 2160000, "24:00:00:00"},  // hours do not wrap
-        {25, false, 9000000, "100:00:00:00"},
-        {k2997, true, 1799, "00:00:59;29"},
-        {k2997, true, 1800, "00:01:00;02"},
-        {k2997, true, 3597, "00:01:59;29"},
-        {k2997, true, 3598, "00:02:00;02"},
-        {k2997, true, 17981, "00:09:59;29"},
-        {k2997, true, 17982, "00:10:00;00"},
-        {k2997, true, 17983, "00:10:00;01"},
-        {k2997, true, 19782, "00:11:00;02"},
-        {k2997, true, 107892, "01:00:00;00"},
-        {k2997, false, 1800, "00:01:00:00"},
-        {30, false, 1800, "00:01:00:00"},
-        {30, false, 18000, "00:10:00:00"},
-        {50, false, 2999, "00:00:59:49"},
-        {50, false, 180000, "01:00:00:00"},
-        {k5994, true, 3599, "00:00:59;59"},
-        {k5994, true, 3600, "00:01:00;04"},
-        {k5994, true, 35964, "00:10:00;00"},
-        {k5994, true, 215784, "01:00:00;00"},
-        {60, false, 216000, "01:00:00:00"},
-        {0, false, 61, "00:01:01:00"},   // no rate counts one frame per second
+        {k23976, false, 1439, "00:00:59:23"}, {k23976, false, 1440, "00:01:00:00"},
+        {24, false, 86400, "01:00:00:00"},    {25, false, -5, "00:00:00:00"},
+        {25, false, 90000, "01:00:00:00"},    {25, false, 2160000, "24:00:00:00"},  // hours do not wrap
+        {25, false, 9000000, "100:00:00:00"}, {k2997, true, 1799, "00:00:59;29"},
+        {k2997, true, 1800, "00:01:00;02"},   {k2997, true, 3597, "00:01:59;29"},
+        {k2997, true, 3598, "00:02:00;02"},   {k2997, true, 17981, "00:09:59;29"},
+        {k2997, true, 17982, "00:10:00;00"},  {k2997, true, 17983, "00:10:00;01"},
+        {k2997, true, 19782, "00:11:00;02"},  {k2997, true, 107892, "01:00:00;00"},
+        {k2997, false, 1800, "00:01:00:00"},  {30, false, 1800, "00:01:00:00"},
+        {30, false, 18000, "00:10:00:00"},    {50, false, 2999, "00:00:59:49"},
+        {50, false, 180000, "01:00:00:00"},   {k5994, true, 3599, "00:00:59;59"},
+        {k5994, true, 3600, "00:01:00;04"},   {k5994, true, 35964, "00:10:00;00"},
+        {k5994, true, 215784, "01:00:00;00"}, {60, false, 216000, "01:00:00:00"},
+        {0, false, 61, "00:01:01:00"},  // no rate counts one frame per second
         {-25, false, 61, "00:01:01:00"},
     };
     for (const auto& c : cases) {
@@ -76,8 +63,8 @@ TEST(TimecodeFormat, AbsurdFramesStayDefined) {
 
 TEST(TimecodeDropFrameRate, OnlyNtscMultiplesOfThirtyDrop) {
     const std::vector<std::pair<double, bool>> cases = {
-        {k2997, true},   {29.97, true},  {k5994, true},  {59.94, true}, {k11988, true},
-        {k23976, false}, {24, false},    {25, false},    {30, false},   {60, false},
+        {k2997, true},   {29.97, true},   {k5994, true}, {59.94, true},         {k11988, true},
+        {k23976, false}, {24, false},     {25, false},   {30, false},           {60, false},
         {0, false},      {-29.97, false}, {29.5, false}, {std::nan(""), false},
     };
     for (const auto& [rate, drops] : cases) {
@@ -118,7 +105,7 @@ TEST(TimecodeParse, FieldsSeparatorsSignsAndSkippedLabels) {
         {"-1:00:00:05", 25, false, 5},
         {"-1:00:00:05", k2997, true, 5},
         {"00:75:00:40", 25, false, 75 * 60 * 25 + 40},  // no field is limited to its range
-        {"1 :00:00:00", 25, false, std::nullopt},        // a space is not part of a number
+        {"1 :00:00:00", 25, false, std::nullopt},       // a space is not part of a number
         {"99999999999999999999:00:00:00", 25, false, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -138,9 +125,9 @@ TEST(TimecodeRoundTrip, EveryFrameOfTwoTenMinuteCyclesSurvivesFormatAndParse) {
         double rate;
         bool dropFrame;
     };
-    for (const auto& [rate, dropFrame] : {Rate{k2997, true}, Rate{k5994, true}, Rate{k11988, true}, Rate{k23976, false},
-                                          Rate{24, false}, Rate{25, false}, Rate{30, false}, Rate{50, false},
-                                          Rate{60, false}}) {
+    for (const auto& [rate, dropFrame] :
+         {Rate{k2997, true}, Rate{k5994, true}, Rate{k11988, true}, Rate{k23976, false}, Rate{24, false},
+          Rate{25, false}, Rate{30, false}, Rate{50, false}, Rate{60, false}}) {
         const auto cycle = static_cast<std::int64_t>(std::llround(rate * 600));
         const std::int64_t hourOffset = 10 * 6 * cycle;  // and a few cycles ten hours in
         for (const std::int64_t start : {std::int64_t{0}, hourOffset}) {

@@ -4,8 +4,8 @@
 
 #include "VideoPlayerTestSupport.h"
 
-#include <QUrl>
 #include <gtest/gtest.h>
+#include <QUrl>
 
 namespace orvelo {
 namespace {

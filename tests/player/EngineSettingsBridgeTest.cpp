@@ -4,8 +4,8 @@
 #include "engine/EngineSettings.h"
 #include "engine/player_api.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace orvelo {
 namespace {

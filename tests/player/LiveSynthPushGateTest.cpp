@@ -26,8 +26,8 @@ TEST(LiveSynthPushGateTest, PushAfterTeardownNeverReachesTheEngine) {
     orvelo_player* player = player_create();
     ASSERT_NE(player, nullptr);
     gate.setPlayerRef(player);
-    EXPECT_EQ(gate.push("page.orveloweb", picture.buffer), player_push_live_synth_frame(player, "page.orveloweb",
-                                                                                       picture.buffer));
+    EXPECT_EQ(gate.push("page.orveloweb", picture.buffer),
+              player_push_live_synth_frame(player, "page.orveloweb", picture.buffer));
     gate.setPlayerRef(nullptr);
     player_destroy(player);
     // The handle is gone; a push that reached the engine would use freed memory.

@@ -57,8 +57,8 @@ std::vector<Shown> run(PreviewPacer<int>& pacer, SteadySource& source, int64_t f
 
 struct CadenceCase {
     double fps;
-    int frameStep;      // frames the picture advances per shown frame
-    int minGap, maxGap; // refreshes between shown frames
+    int frameStep;       // frames the picture advances per shown frame
+    int minGap, maxGap;  // refreshes between shown frames
     double rate;
 };
 
@@ -102,7 +102,7 @@ TEST(PreviewPacerCadence, TwentyFiveOnSixtyNeverDropsAFrame) {
 TEST(PreviewPacerStart, TrimsToTheStartDepthAndShowsTheOldestKept) {
     struct Case {
         double hintFps;
-        int expectedFirst;   // of frames 0…5 queued at once
+        int expectedFirst;  // of frames 0…5 queued at once
         int64_t dropped;
     };
     // 25 fps keeps 2 (skip above 1.87), 60 fps keeps 3 (skip above 2.8).
@@ -211,11 +211,10 @@ TEST(PreviewPacerRate, MeasuresAndSnapsToStandardRates) {
         double expectedFps;
     };
     const Case cases[] = {
-        {24, 0, 23.976},      // measured 24.0 takes 23.976, which comes first
-        {30, 0, 29.97},
-        {90, 0, 90},          // no standard rate within 3 %
-        {30, 25, 29.97},      // a hint 20 % off is overruled
-        {23.976, 24, 24},     // a hint within 12 % stands
+        {24, 0, 23.976},                // measured 24.0 takes 23.976, which comes first
+        {30, 0, 29.97},   {90, 0, 90},  // no standard rate within 3 %
+        {30, 25, 29.97},                // a hint 20 % off is overruled
+        {23.976, 24, 24},               // a hint within 12 % stands
         {50, 50, 50},
     };
     for (const Case& c : cases) {

@@ -5,11 +5,11 @@
 #include "SettingValueReader.h"
 #include "SettingsTestStore.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
@@ -33,12 +33,17 @@ TEST(AppSettingsMigration, WritesOnlyWhatEachStartingStoreNeeds) {
     QStringList allButPreventSleep = kMigrationKeys.mid(1);
     const MigrationCase cases[] = {
         {"first launch", {}, {marker}},
-        {"earlier build by output", {{"appSettings.output.selectedStableID", "bmd:1"}}, kMigrationKeys + QStringList{marker}},
-        {"earlier build by last project", {{"appSettings.autoOpenProject.lastOpened", "/p.orvelo"}},
+        {"earlier build by output",
+         {{"appSettings.output.selectedStableID", "bmd:1"}},
          kMigrationKeys + QStringList{marker}},
-        {"earlier build by confirm flag", {{"appSettings.ui.confirmBeforeDelete", false}},
+        {"earlier build by last project",
+         {{"appSettings.autoOpenProject.lastOpened", "/p.orvelo"}},
          kMigrationKeys + QStringList{marker}},
-        {"earlier build, marker 1", {{marker, 1LL}, {"appSettings.ui.confirmBeforeDelete", true}},
+        {"earlier build by confirm flag",
+         {{"appSettings.ui.confirmBeforeDelete", false}},
+         kMigrationKeys + QStringList{marker}},
+        {"earlier build, marker 1",
+         {{marker, 1LL}, {"appSettings.ui.confirmBeforeDelete", true}},
          kMigrationKeys + QStringList{marker}},
         {"earlier build with preventSleep kept",
          {{"appSettings.ui.confirmBeforeDelete", true}, {"appSettings.system.preventSleep", true}},
@@ -109,8 +114,7 @@ TEST(AppSettingsAssign, WritesAtOnceEvenWhenUnchangedAndNeverValidates) {
     fixture.store().flush();
     AppSettings relaunched(fixture.relaunch());
     EXPECT_EQ(relaunched.oscPort.value(), 9000);
-    EXPECT_EQ(test::toVariant(relaunched.sdiChannelMap.value()),
-              test::toVariant(channel_maps::defaultSDI()));
+    EXPECT_EQ(test::toVariant(relaunched.sdiChannelMap.value()), test::toVariant(channel_maps::defaultSDI()));
     EXPECT_EQ(relaunched.oscFormat.value(), OSCTimecodeFormat::seconds);
     EXPECT_EQ(relaunched.syncLeadMs.value(), 200.0);
 }

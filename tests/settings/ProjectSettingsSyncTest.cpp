@@ -8,8 +8,8 @@
 #include "ManualTime.h"
 #include "SettingsTestStore.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 #include <memory>
 
@@ -126,15 +126,22 @@ struct DeviceCase {
 };
 
 TEST_F(ProjectSettingsSyncTest, DevicesResolveByIdentifierThenByName) {
-    const QString missing = "Monitor output device: “Studio Monitors” isn't on this machine — pick one in "
-                            "Settings → Audio";
+    const QString missing =
+        "Monitor output device: “Studio Monitors” isn't on this machine — pick one in "
+        "Settings → Audio";
     const DeviceCase cases[] = {
         {"same device here", "out-1", QString("Whatever"), "", "out-1", false, {}, 1},
         {"same name here", "primary-uid", QString("Headphones"), "", "out-2", false, {}, 1},
         {"missing, own device kept", "primary-uid", QString("Studio Monitors"), "out-1", "out-1", true, {}, 0},
         {"missing, nothing usable", "primary-uid", QString("Studio Monitors"), "gone", "gone", false, {missing}, 0},
-        {"missing, no name sent", "primary-uid", std::nullopt, "", "",  false,
-         {"Monitor output device: “primary-uid” isn't on this machine — pick one in Settings → Audio"}, 0},
+        {"missing, no name sent",
+         "primary-uid",
+         std::nullopt,
+         "",
+         "",
+         false,
+         {"Monitor output device: “primary-uid” isn't on this machine — pick one in Settings → Audio"},
+         0},
         {"empty applies as is", "", QString("Speakers"), "out-1", "", false, {}, 1},
     };
     for (const auto& c : cases) {
@@ -148,7 +155,8 @@ TEST_F(ProjectSettingsSyncTest, DevicesResolveByIdentifierThenByName) {
 
         QMap<QString, QString> names;
         if (c.receivedName) names.insert("appSettings.audio.monitorDeviceUID", *c.receivedName);
-        localSync.applyRemote(record({{"appSettings.audio.monitorDeviceUID", SettingValue::ofString(c.receivedUID)}}, names));
+        localSync.applyRemote(
+            record({{"appSettings.audio.monitorDeviceUID", SettingValue::ofString(c.receivedUID)}}, names));
 
         EXPECT_EQ(local.monitorDeviceUID.value(), c.expectedUID);
         EXPECT_EQ(localSync.overrides().contains("appSettings.audio.monitorDeviceUID"), c.expectOverride);
@@ -191,8 +199,8 @@ TEST_F(ProjectSettingsSyncTest, WatcherOnABackupTurnsALocalChangeIntoAnOverride)
     time.advance(400ms);
     EXPECT_EQ(sync->overrides(), (SettingValueMap{{"appSettings.countdown.t1Color", SettingValue::ofString("blue")},
                                                   {"appSettings.oscrx.port", SettingValue::ofInt(8100)}}));
-    EXPECT_TRUE(recorder.contains(
-        "[SYNC-SETTINGS] local overrides now: Countdown color change 1 — color, OSC receive port"));
+    EXPECT_TRUE(
+        recorder.contains("[SYNC-SETTINGS] local overrides now: Countdown color change 1 — color, OSC receive port"));
     EXPECT_EQ(localChanges, 0);
 
     recreate();  // the overrides survive a restart

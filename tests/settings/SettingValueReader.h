@@ -22,7 +22,8 @@ inline QVariant toVariant(const ChannelMap& value) {
     for (qint64 entry : value) entries.append(qlonglong(entry));
     return entries;
 }
-template <typename E, typename = std::enable_if_t<std::is_enum_v<E>>> QVariant toVariant(E value) {
+template <typename E, typename = std::enable_if_t<std::is_enum_v<E>>>
+QVariant toVariant(E value) {
     return rawValue(value);
 }
 

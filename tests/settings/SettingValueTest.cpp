@@ -1,15 +1,13 @@
 #include "settings/SettingValue.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
 
-QJsonValue json(const char* text) {
-    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
-}
+QJsonValue json(const char* text) { return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0); }
 
 TEST(SettingValue, DecodesByTheFirstPresentMemberInOrderBIDS) {
     struct Case {
@@ -76,7 +74,8 @@ TEST(ProjectSettingsFormat, DecodingIsLenientPerValueButNotPerDeviceName) {
         {R"({"values": [], "deviceNames": {"k": 3}})", {}, {}},
         {R"({"values": null, "deviceNames": null})", {}, {}},
         {R"({"values": {"appSettings.osc.port": {"i": 9000}, "appSettings.osc.host": 5}})",
-         {"appSettings.osc.port"}, {}},
+         {"appSettings.osc.port"},
+         {}},
         {R"({"values": {"a": {"i": "5"}, "b": {"s": "x"}, "c": {}}})", {"b"}, {}},
         {R"({"values": {}, "deviceNames": {"a": "Speakers", "b": "Headphones"}, "extra": 1})", {}, {"a", "b"}},
         {R"({"deviceNames": {"a": "Speakers", "b": null}})", {}, {}},
@@ -98,8 +97,10 @@ TEST(ProjectSettingsFormat, WriterAlwaysWritesBothMapsAndRoundTrips) {
     EXPECT_EQ(ProjectSettings::fromJson(*empty.toJson()), empty);
 
     ProjectSettings full;
-    full.values = {{"i", SettingValue::ofInt((qint64(1) << 62) + 1)}, {"d", SettingValue::ofDouble(-6.25)},
-                   {"b", SettingValue::ofBool(true)}, {"s", SettingValue::ofString("Grüße")}};
+    full.values = {{"i", SettingValue::ofInt((qint64(1) << 62) + 1)},
+                   {"d", SettingValue::ofDouble(-6.25)},
+                   {"b", SettingValue::ofBool(true)},
+                   {"s", SettingValue::ofString("Grüße")}};
     full.deviceNames = {{"s", "Built-in Output"}};
     const QByteArray text = QJsonDocument(*full.toJson()).toJson(QJsonDocument::Compact);
     EXPECT_EQ(ProjectSettings::fromJson(QJsonDocument::fromJson(text).object()), full);

@@ -1,12 +1,13 @@
 #include "settings/SettingsEnums.h"
 
-#include <QJsonValue>
 #include <gtest/gtest.h>
+#include <QJsonValue>
 
 namespace orvelo {
 namespace {
 
-template <typename E> QStringList rawValues() {
+template <typename E>
+QStringList rawValues() {
     QStringList raws;
     for (E value : allCases<E>()) raws << rawValue(value);
     return raws;

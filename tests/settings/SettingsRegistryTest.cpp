@@ -5,8 +5,8 @@
 #include "FakeAudioDevices.h"
 #include "SettingsTestStore.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
+#include <QSet>
 
 namespace orvelo {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(SettingsRegistryTest, SetAcceptsOnlyItsOwnCaseAndValidTexts) {
          SettingValue::ofString(defaultMap)},
         {"appSettings.audio.sdiChannelMap", SettingValue::ofString(",5,1,2,3,4,5,6,7,x,8,9,10,11,12,13,14,15,,"),
          SettingValue::ofString("5,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15")},
-        {"appSettings.audio.sdiChannelMap", SettingValue::ofString("0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15"),
+        {"appSettings.audio.sdiChannelMap",
+         SettingValue::ofString("0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15"),
          SettingValue::ofString(defaultMap)},
         {"appSettings.audio.sdiChannelMap", SettingValue::ofString("00,1,2,3,4,5,6,7,8,9,10,11,12,13,14,+99"),
          SettingValue::ofString("0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,99")},
@@ -111,10 +112,10 @@ TEST_F(SettingsRegistryTest, SnapshotHoldsSyncedRowsAndNamesOfPresentDevices) {
     settings.ltcInputDeviceUID.set("in-gone");
     ProjectSettings snapshot = registry.snapshot();
     EXPECT_EQ(snapshot.values.size(), 53);
-    for (const char* local : {"appSettings.osc.host", "appSettings.osc.sourceAddress", "appSettings.oscrx.interface",
-                              "appSettings.oscstatus.host", "appSettings.countdown.floatingWindow",
-                              "appSettings.countdown.displayID", "appSettings.countdown.webInterface",
-                              "appSettings.countdown.bmdSubDevice"})
+    for (const char* local :
+         {"appSettings.osc.host", "appSettings.osc.sourceAddress", "appSettings.oscrx.interface",
+          "appSettings.oscstatus.host", "appSettings.countdown.floatingWindow", "appSettings.countdown.displayID",
+          "appSettings.countdown.webInterface", "appSettings.countdown.bmdSubDevice"})
         EXPECT_FALSE(snapshot.values.contains(local)) << local;
     EXPECT_EQ(*snapshot.values.constFind("appSettings.tccontrol.inputDeviceUID"), SettingValue::ofString("in-gone"));
     EXPECT_EQ(snapshot.deviceNames, (QMap<QString, QString>{{"appSettings.audio.monitorDeviceUID", "Headphones"}}));

@@ -1,9 +1,9 @@
 // GoogleTest entry for every test executable: a QApplication exists for the whole run,
 // so queued calls, timers and widgets behave as in the application.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,19 +2,19 @@
 // scale changes.
 #include "ui/InterfaceScaling.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
 
 TEST(InterfaceScaling, TextStylesAtScaleOneKeepThePlatformSizes) {
     const std::pair<TextStyle, double> cases[] = {
-        {TextStyle::largeTitle, 26}, {TextStyle::title, 22},  {TextStyle::title2, 17},   {TextStyle::title3, 15},
-        {TextStyle::headline, 13},   {TextStyle::subheadline, 11}, {TextStyle::body, 13}, {TextStyle::callout, 12},
-        {TextStyle::footnote, 10},   {TextStyle::caption, 10}, {TextStyle::caption2, 10},
+        {TextStyle::largeTitle, 26}, {TextStyle::title, 22},       {TextStyle::title2, 17},   {TextStyle::title3, 15},
+        {TextStyle::headline, 13},   {TextStyle::subheadline, 11}, {TextStyle::body, 13},     {TextStyle::callout, 12},
+        {TextStyle::footnote, 10},   {TextStyle::caption, 10},     {TextStyle::caption2, 10},
     };
     for (const auto& [style, size] : cases) {
         const QFont atOne = ScaledStyleFont{1.0, style, std::nullopt, std::nullopt}.resolved();
@@ -26,7 +26,8 @@ TEST(InterfaceScaling, TextStylesAtScaleOneKeepThePlatformSizes) {
 
 TEST(InterfaceScaling, HeadlineWeightsFollowTheScale) {
     // At 1.25 the headline is semibold unless a weight is given; the body stays regular.
-    EXPECT_EQ(ScaledStyleFont({1.25, TextStyle::headline, std::nullopt, std::nullopt}).resolved().weight(), QFont::DemiBold);
+    EXPECT_EQ(ScaledStyleFont({1.25, TextStyle::headline, std::nullopt, std::nullopt}).resolved().weight(),
+              QFont::DemiBold);
     EXPECT_EQ(ScaledStyleFont({1.25, TextStyle::body, std::nullopt, std::nullopt}).resolved().weight(), QFont::Normal);
     EXPECT_EQ(ScaledStyleFont({1.25, TextStyle::headline, std::nullopt, QFont::Bold}).resolved().weight(), QFont::Bold);
     // At 1.0 the platform headline, made bold when asked.

@@ -3,13 +3,13 @@
 #include "ui/EditableNameField.h"
 #include "ui/GlobalFocusDismisser.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {

@@ -52,15 +52,19 @@ int64_t readFrameBand(const uint8_t* data, uint32_t pixelFormat, int width, int 
             }
         }
         const double level = sum / samples;
-        if (level > 0.7) number = number * 2 + 1;
-        else if (level < 0.3) number = number * 2;
-        else return -1;
+        if (level > 0.7)
+            number = number * 2 + 1;
+        else if (level < 0.3)
+            number = number * 2;
+        else
+            return -1;
     }
     return number;
 }
 
 int64_t readFrameBand(const PixelBuffer& picture) {
-    return readFrameBand(picture.data(), picture.pixelFormat(), picture.width(), picture.height(), picture.bytesPerRow());
+    return readFrameBand(picture.data(), picture.pixelFormat(), picture.width(), picture.height(),
+                         picture.bytesPerRow());
 }
 
 }  // namespace orvelo::engine::test

@@ -14,7 +14,8 @@ std::vector<RecordedFrame> RecordingSinkLog::framesSnapshot() {
 }
 
 RecordingSink::RecordingSink(RecordingSinkOptions options, std::shared_ptr<RecordingSinkLog> log)
-    : options_(options), log_(std::move(log)), bufferLevel_(options.bufferLevel), bufferCapacity_(options.bufferCapacity) {}
+    : options_(options), log_(std::move(log)), bufferLevel_(options.bufferLevel),
+      bufferCapacity_(options.bufferCapacity) {}
 
 RecordingSink::~RecordingSink() {
     std::lock_guard lock(log_->mutex);

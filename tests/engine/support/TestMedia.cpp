@@ -98,7 +98,8 @@ std::string testMediaPath(const MediaRecipe& recipe) {
     // Made under a name of this process and renamed into place, so that test processes
     // running side by side never see half a file.
     const std::string unique = std::to_string(getpid());
-    const fs::path partial = folder / (name.stem().string() + "-" + hash + "." + unique + ".partial" + name.extension().string());
+    const fs::path partial =
+        folder / (name.stem().string() + "-" + hash + "." + unique + ".partial" + name.extension().string());
     const fs::path logPath = folder / (name.stem().string() + "-" + hash + "." + unique + ".log");
     std::vector<std::string> arguments = recipe.arguments;
     arguments.push_back(partial.string());
@@ -133,10 +134,10 @@ std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double
     const std::string inBand = "lt(Y,H*" + std::to_string(kFrameBandHeightFraction) + ")";
     const std::string bit = "mod(floor(N/pow(2," + std::to_string(kFrameBandBits - 1) + "-floor(X*" +
                             std::to_string(kFrameBandBits) + "/W))),2)";
-    const std::string graph = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + rate +
-                              ":duration=" + std::to_string(seconds) + ",format=yuv444p,geq=lum='if(" + inBand +
-                              ",if(" + bit + ",235,16),lum(X,Y))':cb='if(" + inBand + ",128,cb(X,Y))':cr='if(" +
-                              inBand + ",128,cr(X,Y))'";
+    const std::string graph = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
+                              ":rate=" + rate + ":duration=" + std::to_string(seconds) +
+                              ",format=yuv444p,geq=lum='if(" + inBand + ",if(" + bit + ",235,16),lum(X,Y))':cb='if(" +
+                              inBand + ",128,cb(X,Y))':cr='if(" + inBand + ",128,cr(X,Y))'";
     return {"-f", "lavfi", "-i", graph};
 }
 
@@ -205,21 +206,15 @@ MediaRecipe rec2020() {
                   "-color_trc", "bt2020-10", "-colorspace", "bt2020nc"});
 }
 
-MediaRecipe pngStill() {
-    return movie("still.png", frameNumberedVideoInput("25", 0.04), {"-frames:v", "1"});
-}
+MediaRecipe pngStill() { return movie("still.png", frameNumberedVideoInput("25", 0.04), {"-frames:v", "1"}); }
 
 MediaRecipe jpegStill() {
     return movie("still.jpg", frameNumberedVideoInput("25", 0.04), {"-frames:v", "1", "-pix_fmt", "yuvj420p"});
 }
 
-MediaRecipe wavStereo() {
-    return movie("ramp-stereo.wav", audioRampInput(2, 48000, 3), {"-c:a", "pcm_s24le"});
-}
+MediaRecipe wavStereo() { return movie("ramp-stereo.wav", audioRampInput(2, 48000, 3), {"-c:a", "pcm_s24le"}); }
 
-MediaRecipe flacSurround() {
-    return movie("ramp-surround.flac", audioRampInput(6, 44100, 2), {"-c:a", "flac"});
-}
+MediaRecipe flacSurround() { return movie("ramp-surround.flac", audioRampInput(6, 44100, 2), {"-c:a", "flac"}); }
 
 MediaRecipe proRes1080p() {
     return movie("hq1080-prores.mov", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=4"},

@@ -11,8 +11,8 @@
 namespace orvelo::engine::test {
 
 struct MediaRecipe {
-    std::string fileName;                 // extension decides the container
-    std::vector<std::string> arguments;   // ffmpeg arguments between the inputs and the output
+    std::string fileName;                // extension decides the container
+    std::vector<std::string> arguments;  // ffmpeg arguments between the inputs and the output
 };
 
 // Path of the file the recipe makes; made once and reused. Empty when ffmpeg cannot
@@ -44,10 +44,10 @@ MediaRecipe twoAudioTracks();       // 25 fps, 2 s, tracks of 2 and 6 channels
 MediaRecipe rec2020();              // 25 fps, 2 s, tagged BT.2020 primaries
 MediaRecipe pngStill();
 MediaRecipe jpegStill();
-MediaRecipe wavStereo();            // 2 ch 48 kHz, 3 s
-MediaRecipe flacSurround();         // 6 ch 44.1 kHz, 2 s
-MediaRecipe proRes1080p();          // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no band (benchmarks)
-MediaRecipe h264At1080p();          // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (benchmarks)
+MediaRecipe wavStereo();     // 2 ch 48 kHz, 3 s
+MediaRecipe flacSurround();  // 6 ch 44.1 kHz, 2 s
+MediaRecipe proRes1080p();   // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no band (benchmarks)
+MediaRecipe h264At1080p();   // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (benchmarks)
 }  // namespace media
 
 }  // namespace orvelo::engine::test
