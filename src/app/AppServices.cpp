@@ -12,7 +12,9 @@
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
 #include "model/ProjectManager.h"
+#include "player/AudioMeterState.h"
 #include "player/VideoPlayer.h"
+#include "player/VideoPlayerServices.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "settings/AppSettings.h"
@@ -20,6 +22,7 @@
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsRegistry.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
 #include "sync/SyncSandbox.h"
 #include "tools/SystemStatsWindowController.h"
 
@@ -60,9 +63,11 @@ AppServices AppServices::shared() {
     return AppServices{
         .store = UserDefaults::standard(),
         .settings = made.settings,
+        .registry = made.registry,
         .notifier = AppNotifier::shared(),
         .terminationGate = TerminationGate::shared(),
         .syncEngine = SyncEngine::shared(),
+        .syncMirror = SyncMirror::shared(),
         .settingsSync = made.settingsSync,
         .sleepPreventer = made.sleepPreventer,
         .playoutActivity = PlayoutActivity::shared(),
@@ -70,6 +75,7 @@ AppServices AppServices::shared() {
         .countdown = made.countdown,
         .ltcReceiver = LTCReceiver::shared(),
         .settingsNavigation = SettingsNavigation::shared(),
+        .audioMeters = AudioMeterState::shared(),
         .versionDisplay = UpdateVersionDisplay::shared(),
         .systemStats = SystemStatsWindowController::shared(),
         .ltcMonitor = LTCMonitorWindowController::shared(),
@@ -82,15 +88,18 @@ AppServices AppServices::shared() {
     };
 }
 
-ProjectServices applicationProjectServices() {
-    ApplicationInstances& made = instances();
+ProjectServices AppServices::projectServices() const {
     ProjectServices services;
-    services.registry = &made.registry;
-    services.settingsSync = &made.settingsSync;
-    services.settings = &made.settings;
-    services.isPairedBackup = [] { return SyncEngine::shared().isPairedBackup(); };
+    services.registry = &registry;
+    services.settingsSync = &settingsSync;
+    services.settings = &settings;
+    services.isPairedBackup = [&syncEngine = syncEngine] { return syncEngine.isPairedBackup(); };
     services.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return services;
+}
+
+VideoPlayerServices AppServices::playerServices() const {
+    return VideoPlayerServices{settings, syncMirror, audioMeters, settingsNavigation};
 }
 
 }  // namespace orvelo

@@ -10,6 +10,7 @@ namespace orvelo {
 
 class AppNotifier;
 class AppSettings;
+class AudioMeterState;
 class CountdownSurfaceCoordinator;
 class LTCMonitorWindowController;
 class LTCReceiver;
@@ -18,14 +19,17 @@ class PlayoutActivity;
 class ProjectSettingsSync;
 class RecentProjectsStore;
 class SettingsNavigation;
+class SettingsRegistry;
 class SleepPreventer;
 class SyncEngine;
+class SyncMirror;
 class SystemStatsWindowController;
 class TerminationGate;
 class UpdateVersionDisplay;
 class UserDefaults;
 struct EngineHooks;
 struct ProjectServices;
+struct VideoPlayerServices;
 
 struct AppServices {
     // The application's own services on the standard user defaults.
@@ -33,9 +37,11 @@ struct AppServices {
 
     UserDefaults& store;
     AppSettings& settings;
+    const SettingsRegistry& registry;
     AppNotifier& notifier;
     TerminationGate& terminationGate;
     SyncEngine& syncEngine;
+    SyncMirror& syncMirror;
     ProjectSettingsSync& settingsSync;
     SleepPreventer& sleepPreventer;
     PlayoutActivity& playoutActivity;
@@ -43,6 +49,7 @@ struct AppServices {
     CountdownSurfaceCoordinator& countdown;
     LTCReceiver& ltcReceiver;
     SettingsNavigation& settingsNavigation;
+    AudioMeterState& audioMeters;
     const UpdateVersionDisplay& versionDisplay;
     // The windows of the Tools menu.
     SystemStatsWindowController& systemStats;
@@ -52,9 +59,10 @@ struct AppServices {
     std::function<RecentProjectsStore&()> recentProjects;
     // This copy's instance number on this machine; above 1 is preview-only.
     int instance = 1;
-};
 
-// The application's own project services: its settings, registry and sync role.
-ProjectServices applicationProjectServices();
+    // What a project manager and a player are made with, from the services above.
+    ProjectServices projectServices() const;
+    VideoPlayerServices playerServices() const;
+};
 
 }  // namespace orvelo

@@ -6,6 +6,8 @@
 #include "core/UserDefaults.h"
 #include "log/Log.h"
 #include "mainwindow/MainWindow.h"
+#include "model/ProjectManager.h"
+#include "player/VideoPlayerServices.h"
 
 #include "ManualTime.h"
 #include "TestAppServices.h"
@@ -150,6 +152,27 @@ TEST(StartUp, InstallsThePairedBackupCheckOfTheSyncLinkBeforeStartingTheSettings
     services.settings.oscPort.set(9002);
     time.advance(1s);
     EXPECT_TRUE(localChange);
+}
+
+// The project manager's and the player's services are the world's own objects, and the
+// project's paired-Backup question follows the sync link as it changes.
+TEST(StartUp, HandsProjectsAndPlayersTheServicesOfItsOwnWorld) {
+    test::TestAppServices services;
+    const AppServices world = services.services();
+
+    const ProjectServices project = world.projectServices();
+    EXPECT_EQ(project.settings, &services.settings);
+    EXPECT_EQ(project.registry, &services.registry);
+    EXPECT_EQ(project.settingsSync, &services.settingsSync);
+    EXPECT_FALSE(project.isPairedBackup());
+    services.syncEngine.setPairing(SyncPairing{SyncRole::backup});
+    EXPECT_TRUE(project.isPairedBackup());
+
+    const VideoPlayerServices player = world.playerServices();
+    EXPECT_EQ(&player.settings, &services.settings);
+    EXPECT_EQ(&player.syncMirror, &services.syncMirror);
+    EXPECT_EQ(&player.audioMeters, &services.audioMeters);
+    EXPECT_EQ(&player.settingsNavigation, &services.settingsNavigation);
 }
 
 TEST(StartUp, SetsThePlayoutEnvironment) {

@@ -15,6 +15,7 @@
 #include "app/UpdateVersionDisplay.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
+#include "player/AudioMeterState.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "settings/AppSettings.h"
@@ -22,6 +23,7 @@
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsRegistry.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
 #include "tools/SystemStatsWindowController.h"
 
 #include "../settings/SettingsTestStore.h"
@@ -49,9 +51,11 @@ public:
         return AppServices{
             .store = fixture.store(),
             .settings = settings,
+            .registry = registry,
             .notifier = notifier,
             .terminationGate = terminationGate,
             .syncEngine = syncEngine,
+            .syncMirror = syncMirror,
             .settingsSync = settingsSync,
             .sleepPreventer = sleepPreventer,
             .playoutActivity = playoutActivity,
@@ -59,6 +63,7 @@ public:
             .countdown = countdown,
             .ltcReceiver = ltcReceiver,
             .settingsNavigation = settingsNavigation,
+            .audioMeters = audioMeters,
             .versionDisplay = versionDisplay,
             .systemStats = systemStats,
             .ltcMonitor = ltcMonitor,
@@ -81,6 +86,7 @@ public:
     AppNotifier notifier;
     TerminationGate terminationGate;
     SyncEngine syncEngine;
+    SyncMirror syncMirror;
     // Named connections that were never opened: no bus at all.
     SleepInhibitor inhibitor{QDBusConnection(QStringLiteral("orvelo-test-no-session-bus")),
                              QDBusConnection(QStringLiteral("orvelo-test-no-system-bus"))};
@@ -90,6 +96,7 @@ public:
     CountdownSurfaceCoordinator countdown{settings};
     LTCReceiver ltcReceiver;
     SettingsNavigation settingsNavigation;
+    AudioMeterState audioMeters;
     UpdateVersionDisplay versionDisplay;
     SystemStatsWindowController systemStats;
     LTCMonitorWindowController ltcMonitor;
