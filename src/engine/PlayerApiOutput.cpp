@@ -125,7 +125,9 @@ int64_t player_aligned_play_deadline_wall_ns(orvelo_player* handle, double leadM
     return player != nullptr ? player->alignedPlayDeadlineWallNs(leadMs) : 0;
 }
 
-void player_set_default_output_format(orvelo_player*, int32_t, int32_t, double) {}
+void player_set_default_output_format(orvelo_player* handle, int32_t width, int32_t height, double fps) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setDefaultOutputFormat(width, height, fps);
+}
 
 void player_set_aja_output_mode(orvelo_player*, bool) {}
 

@@ -44,6 +44,11 @@ public:
     void setGateReadyCallback(Callback callback);
 
     // The attached output.
+    // The raster and rate used while idle, for synth clips and in fixed mode; a loaded
+    // clip in fixed mode is configured to it at once, in follow-source mode it applies
+    // from the next unload.
+    // Not built yet: with no clip loaded the idle output is not engaged.
+    void setDefaultOutputFormat(int width, int height, double fps);
     void setBMDOutputConnector(int64_t connector);
     bool isAJADeviceReady() const;
     bool isAJADevicePresentLive() const;

@@ -178,7 +178,7 @@ void player_set_gate_ready_callback(orvelo_player* player, player_callback callb
 int64_t player_aligned_play_deadline_wall_ns(orvelo_player* player, double lead_ms); /* 0 */
 
 /* ---- Output format, idle picture, cue in black ------------------------------------- */
-// Not built yet: does nothing.
+// Not built yet: with no clip loaded the idle output is not engaged.
 void player_set_default_output_format(orvelo_player* player, int32_t width, int32_t height, double fps);
 // Not built yet: does nothing.
 void player_set_aja_output_mode(orvelo_player* player, bool fixed);

@@ -218,6 +218,55 @@ TEST(ClipLoading, AClipWithAlphaDecodesBgraForAKeyingDeckLink) {
     EXPECT_EQ(written[0].pixelFormat, kPixelFormatBGRA);
 }
 
+// The default format is always kept and logged; a device playing a loaded clip takes it at
+// once only in fixed mode (follow-source keeps the clip's own raster until the next unload).
+TEST(OutputFormat, TheDefaultFormatReconfiguresALoadedClipOnlyInFixedMode) {
+    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    struct Case {
+        const char* name;
+        bool loadClip;
+        bool fixed;
+        bool reconfigured;
+    };
+    const Case cases[] = {
+        {"fixed, clip loaded", true, true, true},
+        {"follow-source, clip loaded", true, false, false},
+        {"fixed, nothing loaded", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFilePlayer player;
+        auto sink = std::make_unique<test::RecordingSink>(test::RecordingSinkOptions{});
+        const auto sinkLog = sink->log();
+        player.impl().sink().install(std::move(sink));
+        player.impl().sink().setFixedOutputFormat(c.fixed);
+        if (c.loadClip) {
+            ASSERT_TRUE(player.loadVideoFile(path));
+        }
+        std::size_t configuredBefore = 0;
+        {
+            std::lock_guard lock(sinkLog->mutex);
+            configuredBefore = sinkLog->configured.size();
+        }
+
+        log::Recorder recorder;
+        player_set_default_output_format(reinterpret_cast<orvelo_player*>(&player), 1280, 720, 50.0);
+
+        EXPECT_TRUE(recorder.contains("[IDLE] default output set to 1280x720 @ 50.000 fps"));
+        const VideoFormatSpec stored = player.impl().sink().outputFormat();
+        EXPECT_EQ(stored.width, 1280);
+        EXPECT_EQ(stored.height, 720);
+        EXPECT_DOUBLE_EQ(stored.fps, 50.0);
+        std::lock_guard lock(sinkLog->mutex);
+        ASSERT_EQ(sinkLog->configured.size(), configuredBefore + (c.reconfigured ? 1 : 0));
+        if (c.reconfigured) {
+            EXPECT_EQ(sinkLog->configured.back().width, 1280);
+            EXPECT_EQ(sinkLog->configured.back().height, 720);
+            EXPECT_DOUBLE_EQ(sinkLog->configured.back().fps, 50.0);
+        }
+    }
+}
+
 TEST(ClipLoading, PendingMediaIsConsumedByTheNextLoadEvenWhenItFails) {
     const std::string good = test::testMediaPath(test::media::proRes4444Opaque());
     VideoFilePlayer player;
