@@ -121,6 +121,15 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
     return ReaderStart::Started;
 }
 
+void ClipMedia::adoptPreRolledReader(PreRolledReader preroll) {
+    std::lock_guard lock(mutex_);
+    if (reader_) reader_->cancel();
+    reader_ = std::move(preroll.reader);
+    carriedSample_ = std::move(preroll.firstSample);
+    carriedFrame_ = preroll.firstFrame;
+    readerStartSeconds_ = preroll.startSeconds;
+}
+
 ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame) {
     ParkedRead parked;
     if (!asset_ || !videoTrack_) {

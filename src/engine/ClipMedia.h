@@ -22,6 +22,7 @@
 #include "engine/ClipReader.h"
 #include "engine/FourCC.h"
 #include "engine/MediaSource.h"
+#include "engine/NextClipSlot.h"
 #include "engine/VideoFileInfo.h"
 
 struct AVStream;
@@ -107,6 +108,9 @@ public:
     // -1 leaves the clip's audio out); `resumeFrame`, when given, is named in the log.
     ReaderStart startReader(uint32_t format, int32_t audioConfig, double seconds, int& errorCode,
                             std::optional<int64_t> resumeFrame);
+    // Makes a reader started ahead of time the playback reader; its first picture is
+    // carried as the next one read, standing for `preroll.firstFrame`.
+    void adoptPreRolledReader(PreRolledReader preroll);
     // Tries the fallback decode formats after the reader refused to start; true when one
     // started, which then becomes the clip's decode format.
     bool escalateDecodeFormat(double resumeSeconds, int errorCode);

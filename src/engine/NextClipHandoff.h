@@ -13,15 +13,20 @@
 
 namespace orvelo::engine {
 
-// Not built yet: nothing pre-rolls or switches clips; it reads as no switch and no next clip.
 class NextClipHandoff {
 public:
+    // A switch happened with the device's queue at `deviceLevel` (-1 unknown).
+    void noteSwitch(int32_t deviceLevel) {
+        deviceLevelAtSwitch_ = deviceLevel;
+        switchHappened_ = true;
+    }
     bool switchHappened() const { return switchHappened_; }
     // True once per switch.
     bool takeSwitch() { return switchHappened_.exchange(false); }
     // The device's queue level at the switch; -1 when unknown.
     int32_t takeDeviceLevelAtSwitch() { return deviceLevelAtSwitch_.exchange(-1); }
     bool nextClipPreRolled() const { return nextClipPreRolled_; }
+    void setNextClipPreRolled(bool preRolled) { nextClipPreRolled_ = preRolled; }
 
 private:
     std::atomic<bool> switchHappened_{false};

@@ -113,18 +113,33 @@ bool player_is_looping(orvelo_player* handle) {
     return player != nullptr && player->isLooping();
 }
 
-bool player_preload_next_video(orvelo_player*, const char*, bool, int64_t, int64_t, bool) { return false; }
-
-bool player_preload_next_media(orvelo_player*, const char*, const char*, bool, int64_t, int64_t, bool, double, double,
-                               double, double) {
-    return false;
+bool player_preload_next_video(orvelo_player* handle, const char* path, bool loop, int64_t inFrame, int64_t outFrame,
+                               bool cueBlack) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && path != nullptr && player->preloadNextVideo(path, loop, inFrame, outFrame, cueBlack);
 }
 
-bool player_switch_to_next_video(orvelo_player*) { return false; }
+bool player_preload_next_media(orvelo_player* handle, const char* path, const char* linkedAudio, bool loop,
+                               int64_t inFrame, int64_t outFrame, bool cueBlack, double stillDuration,
+                               double fadeInSeconds, double fadeOutSeconds, double gainDb) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && path != nullptr &&
+           player->preloadNextMedia(path, optionalText(linkedAudio), stillDuration, loop, inFrame, outFrame, cueBlack,
+                                    fadeInSeconds, fadeOutSeconds, gainDb);
+}
 
-void player_update_next_video_loop_setting(orvelo_player*, bool) {}
+bool player_switch_to_next_video(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->switchToNextVideo();
+}
 
-void player_clear_next_video_preload(orvelo_player*) {}
+void player_update_next_video_loop_setting(orvelo_player* handle, bool loop) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->updateNextVideoLoopSetting(loop);
+}
+
+void player_clear_next_video_preload(orvelo_player* handle) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->clearNextVideoPreload();
+}
 
 void player_get_synth_output_spec(orvelo_player*, int32_t* width, int32_t* height, double* fps) {
     if (width != nullptr) *width = kSynthDefaultWidth;

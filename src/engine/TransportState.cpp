@@ -1,6 +1,7 @@
 #include "engine/TransportState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvelo::engine {
 
@@ -8,12 +9,21 @@ namespace {
 
 constexpr int kMinPlaybackRate = 1;
 constexpr int kMaxPlaybackRate = 32;
+constexpr double kClipGainFloorDb = -60.0;
+constexpr double kClipGainCapDb = 24.0;
+// At or below this the clip is muted outright rather than merely very quiet.
+constexpr double kClipGainMuteDb = -59.5;
 
 }  // namespace
 
 void TransportState::beginRun() {
     playing_ = true;
     paused_ = startPaused_.exchange(false);
+}
+
+void TransportState::setClipGainDb(double db) {
+    const double kept = std::isnan(db) ? 0.0 : std::clamp(db, kClipGainFloorDb, kClipGainCapDb);
+    clipGain_ = kept <= kClipGainMuteDb ? 0.0f : float(std::pow(10.0, kept / 20.0));
 }
 
 void TransportState::halt() {

@@ -20,6 +20,8 @@ public:
     bool paused() const { return paused_; }
     // A run starts playing, paused when it was asked to start paused.
     void beginRun();
+    // The next run starts paused, parked on its first frame.
+    void startNextRunPaused() { startPaused_ = true; }
     // The emit thread's run is over.
     void endRun() { playing_ = false; }
     // Neither playing nor paused.
@@ -51,6 +53,11 @@ public:
     int64_t trimIn() const { return trimIn_; }
     int64_t trimOut() const { return trimOut_; }
 
+    // The clip's gain in dB, kept as a linear factor: -60 dB and below mutes, above
+    // +24 dB is held at +24.
+    void setClipGainDb(double db);
+    float clipGain() const { return clipGain_; }
+
     // Review mode plays fast-forward and seek landings silent.
     void setReviewMode(bool enabled) { reviewMode_ = enabled; }
     bool reviewMode() const { return reviewMode_; }
@@ -64,7 +71,7 @@ public:
 private:
     std::atomic<bool> playing_{false};
     std::atomic<bool> paused_{false};
-    // Nothing asks for a paused start yet; a run takes the flag when it begins.
+    // A run takes the flag when it begins.
     std::atomic<bool> startPaused_{false};
     std::atomic<bool> flushedOnPause_{false};
     std::atomic<int64_t> currentFrame_{0};
@@ -72,6 +79,7 @@ private:
     std::atomic<bool> looping_{false};
     std::atomic<int64_t> trimIn_{-1};
     std::atomic<int64_t> trimOut_{-1};
+    std::atomic<float> clipGain_{1.0f};
     std::atomic<bool> reviewMode_{false};
     std::atomic<Callback> endedCallback_{nullptr};
 };

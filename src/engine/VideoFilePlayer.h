@@ -85,6 +85,23 @@ public:
     // Why the last load failed, in words for the operator; empty after a load that worked.
     std::string getLastLoadError() const;
 
+    // The next clip, pre-rolled beside the current one so that the switch to it is
+    // seamless. A pre-roll blocks its caller while the file opens (at most 10 s) and
+    // replaces what the slot held; the clip on air plays on meanwhile. The still
+    // duration is for stills, which are not pre-rolled yet.
+    // Not built yet: stills, audio files and web pages are refused, and the fades are ignored.
+    bool preloadNextMedia(const std::string& path, const std::string& linkedAudio, double stillDuration, bool loop,
+                          int64_t inFrame, int64_t outFrame, bool cueBlack, double fadeInSeconds, double fadeOutSeconds,
+                          double gainDb);
+    bool preloadNextVideo(const std::string& path, bool loop, int64_t inFrame, int64_t outFrame, bool cueBlack);
+    // Plays the pre-rolled clip from its IN; false, the current clip untouched, when none
+    // is pre-rolled. Never from an engine thread (not inside the ended callback itself).
+    // Not built yet: a start-in-black next clip arrives paused on its entry frame, not cued to black.
+    bool switchToNextVideo();
+    void clearNextVideoPreload();
+    void updateNextVideoLoopSetting(bool loop);
+    bool hasPreloadedNextVideo() const;
+
     // The current clip.
     bool syncCurrentFileInfo() const;
     VideoFileInfo getFileInfo() const;

@@ -22,6 +22,7 @@ void VideoFilePlayer::Impl::cleanup() {
     transport_.halt();
     displayLag_.clear();
     preview_.clear();
+    cleanupNextVideo();
     media_.release();
     sink_.release();
     lifetime_.endCleanup();

@@ -25,6 +25,7 @@
 #include "engine/FrameSlotBuilder.h"
 #include "engine/LoadHandoff.h"
 #include "engine/NextClipHandoff.h"
+#include "engine/NextClipSlot.h"
 #include "engine/PixelBuffer.h"
 #include "engine/PlaybackRun.h"
 #include "engine/PlayerLifetime.h"
@@ -64,6 +65,7 @@ public:
     PlaybackRun& run() { return run_; }
     SeekHandoff& seeks() { return seeks_; }
     NextClipHandoff& nextClip() { return nextClip_; }
+    NextClipSlot& nextSlot() { return nextSlot_; }
     StartGate& startGate() { return startGate_; }
     FrameSlotBuilder& slotBuilder() { return slotBuilder_; }
     DisplayLag& displayLag() { return displayLag_; }
@@ -83,6 +85,13 @@ public:
     void joinFirstFrameWork();
     bool extractAndShowFirstFrame(int64_t startFrame);
     bool unloadFileToIdle();
+
+    // --- The next clip: pre-rolled outside the next-clip mutex, switched to seamlessly ---
+    bool preloadNextMovie(NextClip clip, double gainDb, bool cueBlack);
+    // A new reader at the slot's IN, built outside the mutex.
+    void rebuildNextPreroll();
+    void cleanupNextVideo();
+    bool switchToNextVideo();
 
     // --- Playback runs: the decoder fills the frame queue, the emit thread paces it out ---
     bool startPlayback(bool useExistingReader);
@@ -124,6 +133,7 @@ private:
     PlaybackRun run_;
     SeekHandoff seeks_;
     NextClipHandoff nextClip_;
+    NextClipSlot nextSlot_{nextClip_};
     StartGate startGate_;
     FrameSlotBuilder slotBuilder_;
     DisplayLag displayLag_;

@@ -160,6 +160,7 @@ bool VideoFilePlayer::Impl::unloadFileToIdle() {
     stopPlaybackThread();
     joinFirstFrameWork();
     preview_.clear();
+    cleanupNextVideo();
     media_.release();
     // Back to the idle picture; the preview has none, so it reports false.
     return sink_.writeIdleFrame();

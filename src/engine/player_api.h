@@ -241,18 +241,18 @@ bool player_is_reversing(orvelo_player* player); /* false */
 /* ---- Next clip and looping ----------------------------------------------------------- */
 void player_set_looping(orvelo_player* player, bool looping);
 bool player_is_looping(orvelo_player* player); /* false */
-// Not built yet: answers false.
+/* Blocks while the next file opens (at most 10 s). */
+// Not built yet: stills, audio files and web pages are refused (false).
 bool player_preload_next_video(orvelo_player* player, const char* path, bool loop, int64_t in_frame, int64_t out_frame,
                                bool cue_black); /* false */
-// Not built yet: answers false.
+// Not built yet: stills, audio files and web pages are refused (false), and the fades are ignored.
 bool player_preload_next_media(orvelo_player* player, const char* path, const char* linked_audio, bool loop,
                                int64_t in_frame, int64_t out_frame, bool cue_black, double still_duration,
                                double fade_in_seconds, double fade_out_seconds, double gain_db); /* false */
-// Not built yet: answers false.
+/* Never from inside the ended callback: queue it to another thread first. */
+// Not built yet: a start-in-black next clip arrives paused on its entry frame, not cued to black.
 bool player_switch_to_next_video(orvelo_player* player); /* false */
-// Not built yet: does nothing.
 void player_update_next_video_loop_setting(orvelo_player* player, bool loop);
-// Not built yet: does nothing.
 void player_clear_next_video_preload(orvelo_player* player);
 
 /* ---- Synthetic and live clips -------------------------------------------------------- */

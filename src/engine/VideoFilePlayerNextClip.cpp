@@ -1,0 +1,210 @@
+// The next clip: pre-rolling it beside the clip on air, keeping its loop flag, clearing
+// it, and the seamless switch that makes it the current clip. Everything slow (opening
+// the file, building and starting its reader, decoding its first picture) happens at
+// pre-roll time, outside the next-clip mutex, so that neither the clip on air nor the
+// switch ever waits for the file.
+
+#include <algorithm>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "engine/MediaProbe.h"
+#include "engine/StartNudge.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+
+namespace {
+
+const char* trueOrFalse(bool value) { return value ? "true" : "false"; }
+
+void logSuperseded(const std::string& path) {
+    log::line("PRELOAD", "A newer pre-roll or a clear came meanwhile; dropping the pre-roll of " + path);
+}
+
+// Opens and starts a reader at the target's IN and decodes its first picture. Opening
+// is bounded in time like every open of the engine.
+PreRolledReader preRollReader(const PrerollTarget& target) {
+    PreRolledReader preroll;
+    std::string error;
+    auto reader = ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error);
+    if (!reader) {
+        log::line("PRELOAD", "Pre-roll reader create failed: " + error);
+        return preroll;
+    }
+    const int64_t inFrame = std::max<int64_t>(target.inFrame, 0);
+    double startSeconds = 0;
+    if (inFrame > 0 && target.frameRate > 0) {
+        const double nudged = double(inFrame) / target.frameRate + startNudge(target.frameRate);
+        // An IN at or past the end opens at the start, as a parked frame does.
+        if (nudged < target.durationSeconds) startSeconds = nudged;
+    }
+    std::optional<ReadSample> first;
+    if (reader->start(startSeconds)) first = reader->readNext();
+    if (!first) {
+        log::line("PRELOAD", "Pre-roll startReading failed: " + describeAvError(reader->lastErrorCode()));
+        return preroll;
+    }
+    preroll.reader = std::move(reader);
+    preroll.firstSample = std::move(first);
+    preroll.firstFrame = startSeconds > 0 ? inFrame : 0;
+    preroll.startSeconds = startSeconds;
+    log::line("PRELOAD", log::format("Pre-rolled AssetReader at %.6fs (frame %lld)", startSeconds,
+                                     static_cast<long long>(preroll.firstFrame)));
+    return preroll;
+}
+
+}  // namespace
+
+// --- The public operations -------------------------------------------------------
+
+bool VideoFilePlayer::preloadNextMedia(const std::string& path, const std::string& linkedAudio,
+                                       double /*stillDuration*/, bool loop, int64_t inFrame, int64_t outFrame,
+                                       bool cueBlack, double /*fadeInSeconds*/, double /*fadeOutSeconds*/,
+                                       double gainDb) {
+    log::line("PRELOAD",
+              log::format("Starting preload for next video: %s (audio: %s, shouldLoop: %s, in=%lld, out=%lld, "
+                          "cueBlack=%s)",
+                          path.c_str(), linkedAudio.empty() ? "-" : linkedAudio.c_str(), trueOrFalse(loop),
+                          static_cast<long long>(inFrame), static_cast<long long>(outFrame), trueOrFalse(cueBlack)));
+    if (isLiveSynthKey(path) || isAudioFilePath(path) || isStillImagePath(path)) {
+        log::line("PRELOAD", "ERROR: stills, audio files and web pages cannot be pre-rolled yet: " + path);
+        impl_->cleanupNextVideo();
+        return false;
+    }
+    NextClip clip;
+    clip.path = path;
+    clip.loop = loop;
+    clip.inFrame = inFrame;
+    clip.outFrame = outFrame;
+    clip.linkedAudioPath = linkedAudio;
+    return impl_->preloadNextMovie(std::move(clip), gainDb, cueBlack);
+}
+
+bool VideoFilePlayer::preloadNextVideo(const std::string& path, bool loop, int64_t inFrame, int64_t outFrame,
+                                       bool cueBlack) {
+    return preloadNextMedia(path, {}, 0, loop, inFrame, outFrame, cueBlack, 0, 0, 0);
+}
+
+bool VideoFilePlayer::switchToNextVideo() { return impl_->switchToNextVideo(); }
+
+void VideoFilePlayer::clearNextVideoPreload() { impl_->cleanupNextVideo(); }
+
+void VideoFilePlayer::updateNextVideoLoopSetting(bool loop) {
+    if (impl_->nextSlot().setLoop(loop))
+        log::line("PRELOAD", log::format("Updated next video loop setting to: %s", trueOrFalse(loop)));
+}
+
+bool VideoFilePlayer::hasPreloadedNextVideo() const { return impl_->nextSlot().occupied(); }
+
+// --- Pre-rolling ------------------------------------------------------------------
+
+bool VideoFilePlayer::Impl::preloadNextMovie(NextClip clip, double gainDb, bool cueBlack) {
+    NextClip previous;
+    const uint64_t generation = nextSlot_.begin(gainDb, cueBlack, previous);
+    // The clip it replaces is let go here, outside the next-clip mutex.
+    previous = NextClip{};
+    if (clip.path.empty()) {
+        log::line("PRELOAD", "ERROR: Failed to create AVAsset for next video");
+        return false;
+    }
+    std::string error;
+    clip.asset = MediaSource::open(clip.path, error);
+    if (!clip.asset) {
+        log::line("PRELOAD", "Asset loading error: " + error);
+        log::line("PRELOAD", "ERROR: Failed to load asset properties");
+        return false;
+    }
+    const auto videoTracks = clip.asset->videoTracks();
+    if (videoTracks.empty()) {
+        log::line("PRELOAD", "ERROR: No video tracks found in next video");
+        return false;
+    }
+    clip.videoTrackIndex = videoTracks.front()->index;
+    extractLoadedFileInfo(clip.info, clip.path, clip.asset.get(), videoTracks.front(), clip.asset->audioTracks());
+    const std::string path = clip.path;
+    if (!nextSlot_.install(generation, clip)) {
+        logSuperseded(path);
+        return false;
+    }
+    rebuildNextPreroll();
+    log::line("PRELOAD", "Successfully preloaded next video: " + path);
+    return true;
+}
+
+void VideoFilePlayer::Impl::rebuildNextPreroll() {
+    const std::optional<PrerollTarget> target = nextSlot_.prerollTarget();
+    if (!target) return;
+    PreRolledReader preroll = preRollReader(*target);
+    if (!nextSlot_.installReader(target->generation, preroll)) logSuperseded(target->path);
+}
+
+void VideoFilePlayer::Impl::cleanupNextVideo() {
+    // Let go outside the next-clip mutex.
+    NextClip taken = nextSlot_.takeClip();
+}
+
+// --- The switch ---------------------------------------------------------------------
+
+bool VideoFilePlayer::Impl::switchToNextVideo() {
+    if (!nextSlot_.occupied()) {
+        log::line("SWITCH", "ERROR: No next video preloaded");
+        return false;
+    }
+    // The threads stop before the slot is taken, so that no lock is held while the
+    // decoder is waited for.
+    joinFirstFrameWork();
+    stopPlaybackThread();
+    const bool cueBlack = nextSlot_.takeCueBlack();
+    const int64_t consumed = nextSlot_.takeWindowFramesConsumed();
+    const double gainDb = nextSlot_.takeGainDb();
+    NextClip clip = nextSlot_.takeClip();
+    if (!clip.occupied()) {
+        // Cleared while the threads stopped.
+        log::line("SWITCH", "ERROR: No next video preloaded");
+        return false;
+    }
+    transport_.setRate(1);
+    if (cueBlack) {
+        transport_.startNextRunPaused();
+        log::line("SWITCH", "next clip is start-in-black \u2014 arriving parked, black cued");
+    }
+    log::line("SWITCH", "Switching to preloaded next video: " + clip.path);
+
+    media_.release();
+    media_.prepareForLoad(clip.linkedAudioPath);
+    media_.adopt(std::move(clip.asset));
+    transport_.setLooping(clip.loop);
+    transport_.setTrims(clip.inFrame, clip.outFrame);
+    transport_.setClipGainDb(gainDb);
+    clipInfo_.store(clip.info, clip.path);
+    detectDecodeFormats();
+    configureSinkForCurrentClip();
+    media_.markLoaded();
+    loadError_.set({});
+
+    const int64_t entryFrame = std::max<int64_t>(clip.inFrame, 0) + consumed;
+    if (consumed > 0)
+        log::line("SWITCH", log::format("cross-fade consumed %lld frames \u2014 entering at %lld",
+                                        static_cast<long long>(consumed), static_cast<long long>(entryFrame)));
+    transport_.setFrame(entryFrame);
+    PreRolledReader& preroll = clip.preroll;
+    // A reader pre-rolled elsewhere than the entry, or in another format than the one
+    // chosen for the output, is not used.
+    if (preroll.reader && preroll.firstFrame == entryFrame && preroll.reader->pixelFormat() == media_.decodeFormat()) {
+        media_.adoptPreRolledReader(std::move(preroll));
+        nextClip_.noteSwitch(-1);
+        log::line("SWITCH",
+                  log::format("Using pre-rolled reader (start frame %lld)", static_cast<long long>(entryFrame)));
+        return startPlayback(true);
+    }
+    log::line("SWITCH", log::format("No pre-rolled reader; falling back to fresh-reader path (start frame %lld)",
+                                    static_cast<long long>(entryFrame)));
+    return startPlayback(false);
+}
+
+}  // namespace orvelo::engine

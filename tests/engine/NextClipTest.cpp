@@ -1,0 +1,379 @@
+// The next clip: pre-rolled while the current one plays and switched to when it ends,
+// on real frame-numbered clips played into a paced preview that records every frame.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "FrameBand.h"
+#include "PlaybackTestSupport.h"
+#include "engine/EngineClock.h"
+#include "engine/PreviewSink.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kFps = 25.0;
+constexpr int64_t kSlotNs = int64_t(1e9 / kFps);
+
+std::string clip25(double seconds) {
+    const std::string path = test::testMediaPath(test::frameNumberedClip("25", seconds));
+    EXPECT_FALSE(path.empty());
+    return path;
+}
+
+// A frame as it reached the output: the number its band carries and when.
+struct TimedFrame {
+    int64_t number = -1;
+    int64_t writtenNs = 0;
+};
+
+// The preview sink, paced on the real clock, recording each frame's number and time.
+class TimedPreviewSink final : public IVideoOutputSink {
+public:
+    struct Log {
+        std::mutex mutex;
+        std::vector<TimedFrame> frames;
+        std::vector<TimedFrame> snapshot() {
+            std::lock_guard lock(mutex);
+            return frames;
+        }
+    };
+
+    explicit TimedPreviewSink(std::shared_ptr<Log> log) : log_(std::move(log)) {
+        preview_.configure(VideoFormatSpec{320, 180, kFps, false});
+    }
+    int kind() const override { return kSinkKindPreview; }
+    bool initialize() override { return preview_.initialize(); }
+    void shutdown() override { preview_.shutdown(); }
+    bool isReady() const override { return preview_.isReady(); }
+    bool configure(const VideoFormatSpec& spec) override { return preview_.configure(spec); }
+    void waitForNextFrameTime() override { preview_.waitForNextFrameTime(); }
+    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override {
+        const TimedFrame frame{picture != nullptr ? test::readFrameBand(*picture) : -1, engineClockNs()};
+        {
+            std::lock_guard lock(log_->mutex);
+            log_->frames.push_back(frame);
+        }
+        return preview_.writeFrame(picture, audio, audioBytes);
+    }
+
+private:
+    PreviewSink preview_;
+    std::shared_ptr<Log> log_;
+};
+
+// The clip-ended report, taken on the test's thread as the application takes it on its
+// main thread: the switch must not run inside the callback on the engine's thread.
+struct EndedReports {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+
+    bool waitForMore(int seen, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, limit, [&] { return count > seen; });
+    }
+};
+EndedReports gEnded;
+
+void reportEnded() {
+    std::lock_guard lock(gEnded.mutex);
+    ++gEnded.count;
+    gEnded.arrived.notify_all();
+}
+
+class NextClipPlayback {
+public:
+    NextClipPlayback() {
+        {
+            std::lock_guard lock(gEnded.mutex);
+            gEnded.count = 0;
+        }
+        player.impl().sink().install(std::make_unique<TimedPreviewSink>(frames));
+        player.impl().sink().initialize();
+        player.setVideoEndedCallback(reportEnded);
+    }
+    ~NextClipPlayback() { player.setVideoEndedCallback(nullptr); }
+
+    // Waits for the current clip's end report and answers whether it came.
+    bool waitForEnd(std::chrono::milliseconds limit = 20s) { return gEnded.waitForMore(endsSeen_++, limit); }
+
+    std::vector<int64_t> numbers() {
+        std::vector<int64_t> numbers;
+        for (const TimedFrame& frame : frames->snapshot()) numbers.push_back(frame.number);
+        return numbers;
+    }
+
+    std::shared_ptr<TimedPreviewSink::Log> frames = std::make_shared<TimedPreviewSink::Log>();
+    VideoFilePlayer player;
+
+private:
+    int endsSeen_ = 0;
+};
+
+std::vector<int64_t> range(int64_t from, int64_t to) {
+    std::vector<int64_t> numbers;
+    for (int64_t n = from; n < to; ++n) numbers.push_back(n);
+    return numbers;
+}
+
+// Whether a logged line holds `part`.
+bool loggedWith(const log::Recorder& recorder, std::string_view part) {
+    for (const std::string& line : recorder.lines())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+void append(std::vector<int64_t>& to, const std::vector<int64_t>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+// The longest interval between two writes, in output slots.
+double longestIntervalInSlots(const std::vector<TimedFrame>& frames, size_t from, size_t to) {
+    double longest = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < std::min(to, frames.size()); ++i)
+        longest = std::max(longest, double(frames[i].writtenNs - frames[i - 1].writtenNs) / double(kSlotNs));
+    return longest;
+}
+
+TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
+    // 25, 30 and 35 frames, so that each clip's frames are told apart by their count.
+    const std::vector<std::string> chain{clip25(1.0), clip25(1.2), clip25(1.4)};
+    NextClipPlayback playback;
+    log::Recorder recorder;
+    ASSERT_TRUE(playback.player.loadVideoFile(chain[0]));
+    ASSERT_TRUE(playback.player.play());
+
+    std::vector<size_t> firstWriteOfClip{0};
+    for (size_t next = 1; next < chain.size(); ++next) {
+        ASSERT_TRUE(playback.player.preloadNextVideo(chain[next], false, -1, -1, false));
+        EXPECT_TRUE(playback.player.isPlaying()) << "pre-rolled while the clip before plays";
+        EXPECT_TRUE(playback.player.hasPreloadedNextVideo());
+        ASSERT_TRUE(playback.waitForEnd());
+        firstWriteOfClip.push_back(playback.frames->snapshot().size());
+        ASSERT_TRUE(playback.player.switchToNextVideo());
+        EXPECT_FALSE(playback.player.hasPreloadedNextVideo());
+    }
+    ASSERT_TRUE(playback.waitForEnd());
+    ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }, 2s));
+
+    std::vector<int64_t> expected;
+    for (const int64_t frames : {25, 30, 35}) append(expected, range(0, frames));
+    // Every frame once, in order; a black or foreign picture would read as -1.
+    EXPECT_EQ(playback.numbers(), expected);
+    EXPECT_EQ(recorder.linesTagged("[SWITCH]").size(), 2 * (chain.size() - 1));
+    EXPECT_TRUE(recorder.contains("[SWITCH] Using pre-rolled reader (start frame 0)"));
+    EXPECT_FALSE(loggedWith(recorder, "falling back to fresh-reader path"));
+    EXPECT_EQ(playback.player.getCurrentFilePath(), chain.back());
+    EXPECT_EQ(playback.player.getFileInfo().totalFrames, 35);
+
+    // The first frame of each next clip takes the slot after the last one of the clip
+    // before it, give or take a slot on a loaded machine.
+    const auto frames = playback.frames->snapshot();
+    for (size_t clip = 1; clip < firstWriteOfClip.size(); ++clip) {
+        const size_t first = firstWriteOfClip[clip];
+        ASSERT_LT(first, frames.size());
+        EXPECT_LT(longestIntervalInSlots(frames, first, first + 1), 4.0) << "switch into clip " << clip;
+    }
+}
+
+TEST(NextClip, ANextClipEntersAtItsTrimInAndEndsAtItsTrimOut) {
+    const std::string current = clip25(1.0);
+    const std::string next = clip25(2.0);
+    NextClipPlayback playback;
+    ASSERT_TRUE(playback.player.loadVideoFile(current));
+    ASSERT_TRUE(playback.player.play());
+    ASSERT_TRUE(playback.player.preloadNextVideo(next, false, 10, 30, false));
+    ASSERT_TRUE(playback.waitForEnd());
+    log::Recorder recorder;
+    ASSERT_TRUE(playback.player.switchToNextVideo());
+    EXPECT_TRUE(recorder.contains("[SWITCH] Using pre-rolled reader (start frame 10)"));
+    ASSERT_TRUE(playback.waitForEnd());
+    ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }, 2s));
+
+    std::vector<int64_t> expected = range(0, 25);
+    append(expected, range(10, 30));
+    EXPECT_EQ(playback.numbers(), expected);
+    EXPECT_EQ(playback.player.getCurrentFrameNumber(), 29);
+}
+
+TEST(NextClip, TheSwitchHandsTheClipItsPathLengthLoopFlagAndGain) {
+    const std::string current = clip25(1.0);
+    const std::string next = clip25(2.0);
+    NextClipPlayback playback;
+    VideoFilePlayer& player = playback.player;
+    ASSERT_TRUE(player.loadVideoFile(current));
+    ASSERT_TRUE(player.preloadNextMedia(next, "", 0, false, -1, -1, false, 0, 0, -60));
+    log::Recorder recorder;
+    player.updateNextVideoLoopSetting(true);
+    EXPECT_TRUE(recorder.contains("[PRELOAD] Updated next video loop setting to: true"));
+
+    ASSERT_TRUE(player.switchToNextVideo());
+    EXPECT_EQ(player.getCurrentFilePath(), next);
+    EXPECT_EQ(player.getFileInfo().totalFrames, 50);
+    EXPECT_TRUE(player.isLooping());
+    EXPECT_EQ(player.impl().transport().clipGain(), 0.0f) << "a muted row enters silent";
+    EXPECT_TRUE(player.isPlaying());
+    player.stop();
+}
+
+TEST(NextClip, APreRollOvertakenByANewerOneOrAClearIsDropped) {
+    const std::string path = clip25(1.0);
+    NextClipHandoff handoff;
+    NextClipSlot slot(handoff);
+    std::string error;
+    const auto opened = [&] {
+        NextClip clip;
+        clip.path = path;
+        clip.asset = MediaSource::open(path, error);
+        clip.videoTrackIndex = clip.asset->videoTracks().front()->index;
+        return clip;
+    };
+
+    NextClip previous;
+    const uint64_t older = slot.begin(0, false, previous);
+    const uint64_t newer = slot.begin(0, false, previous);
+    NextClip late = opened();
+    EXPECT_FALSE(slot.install(older, late));
+    EXPECT_TRUE(late.occupied()) << "left with its pre-roll, to be let go outside the lock";
+    EXPECT_FALSE(slot.occupied());
+    EXPECT_FALSE(handoff.nextClipPreRolled());
+
+    NextClip current = opened();
+    ASSERT_TRUE(slot.install(newer, current));
+    EXPECT_TRUE(handoff.nextClipPreRolled()) << "the decoder ends the clip with the next-clip marker";
+    const std::optional<PrerollTarget> target = slot.prerollTarget();
+    ASSERT_TRUE(target);
+
+    // A clear while the reader was being built: the reader is not taken.
+    EXPECT_TRUE(slot.takeClip().occupied());
+    EXPECT_FALSE(handoff.nextClipPreRolled());
+    PreRolledReader reader;
+    reader.reader = ClipReader::create(path, target->videoTrackIndex, kPixelFormatV210, error);
+    EXPECT_FALSE(slot.installReader(target->generation, reader));
+    EXPECT_TRUE(reader.reader);
+}
+
+TEST(NextClip, ClipGainIsKeptLinearWithAMuteFloorAndACap) {
+    const struct {
+        double db;
+        float linear;
+    } cases[] = {
+        {0, 1.0f},     {-6, 0.501187f}, {6, 1.995262f},   {-59.4, 0.001072f},
+        {-59.5, 0.0f}, {-80, 0.0f},     {30, 15.848932f}, {std::numeric_limits<double>::quiet_NaN(), 1.0f},
+    };
+    for (const auto& c : cases) {
+        TransportState transport;
+        transport.setClipGainDb(c.db);
+        EXPECT_NEAR(transport.clipGain(), c.linear, 1e-5) << c.db << " dB";
+    }
+}
+
+TEST(NextClip, NothingPreRolledOrClearedPlaysNothingMore) {
+    const std::string current = clip25(1.0);
+    const std::string next = clip25(1.2);
+    NextClipPlayback playback;
+    VideoFilePlayer& player = playback.player;
+    ASSERT_TRUE(player.loadVideoFile(current));
+    {
+        log::Recorder recorder;
+        EXPECT_FALSE(player.switchToNextVideo());
+        EXPECT_TRUE(recorder.contains("[SWITCH] ERROR: No next video preloaded"));
+        EXPECT_EQ(player.getCurrentFilePath(), current);
+    }
+
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(player.preloadNextVideo(next, false, -1, -1, false));
+    player.clearNextVideoPreload();
+    EXPECT_FALSE(player.hasPreloadedNextVideo());
+    ASSERT_TRUE(playback.waitForEnd());
+    log::Recorder recorder;
+    EXPECT_FALSE(player.switchToNextVideo());
+    EXPECT_TRUE(recorder.contains("[SWITCH] ERROR: No next video preloaded"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(playback.numbers(), range(0, 25));
+    EXPECT_EQ(player.getCurrentFilePath(), current);
+}
+
+// A next file on media that never answers: a pipe nobody writes to.
+class DeadNextFile {
+public:
+    DeadNextFile() : path_(test::scratchFolder() + "/dead-next.mov") { EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0); }
+    ~DeadNextFile() {
+        // Lets the abandoned open finish: it sees an empty stream and cleans up after itself.
+        const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        ::unlink(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHoldsTheSlot) {
+    const std::string current = clip25(2.0);
+    const std::string next = clip25(1.2);
+    DeadNextFile dead;
+    NextClipPlayback playback;
+    VideoFilePlayer& player = playback.player;
+    ASSERT_TRUE(player.loadVideoFile(current));
+    player.setLooping(true);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->snapshot().size() >= 5; }, 5s));
+
+    log::Recorder recorder;
+    const size_t writtenBefore = playback.frames->snapshot().size();
+    const auto started = std::chrono::steady_clock::now();
+    auto deadPreRoll =
+        std::async(std::launch::async, [&] { return player.preloadNextVideo(dead.path(), false, -1, -1, false); });
+    ASSERT_TRUE(
+        test::waitUntil([&] { return loggedWith(recorder, "Starting preload for next video: " + dead.path()); }, 2s));
+    // Well past the moment it took the slot and went to open the file.
+    std::this_thread::sleep_for(500ms);
+
+    // The slot is not locked while the dead file is opened: a pre-roll of a live file
+    // goes through at once, and the dead one, which began first, leaves it in place.
+    const auto liveStarted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(player.preloadNextVideo(next, false, -1, -1, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - liveStarted, 5s);
+    ASSERT_EQ(deadPreRoll.wait_for(30s), std::future_status::ready);
+    EXPECT_FALSE(deadPreRoll.get());
+    const double waitedSlots = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() * kFps;
+    EXPECT_TRUE(loggedWith(recorder, "took longer than 10 s")) << "the open is bounded in time";
+    EXPECT_TRUE(player.hasPreloadedNextVideo());
+
+    // The clip on air kept its rate throughout: one frame per slot, no long interval.
+    const auto frames = playback.frames->snapshot();
+    const double written = double(frames.size() - writtenBefore);
+    EXPECT_GT(written, 0.8 * waitedSlots);
+    EXPECT_LT(longestIntervalInSlots(frames, writtenBefore, frames.size()), 4.0);
+    for (size_t i = writtenBefore; i < frames.size(); ++i) ASSERT_GE(frames[i].number, 0) << "write " << i;
+
+    player.setLooping(false);
+    ASSERT_TRUE(playback.waitForEnd());
+    ASSERT_TRUE(player.switchToNextVideo());
+    EXPECT_EQ(player.getCurrentFilePath(), next);
+    player.stop();
+}
+
+}  // namespace
+}  // namespace orvelo::engine
