@@ -8,6 +8,7 @@
 #include "engine/FourCC.h"
 #include "engine/PlaybackDiagnostics.h"
 #include "engine/SyntheticClip.h"
+#include "engine/V210Converter.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -20,7 +21,8 @@ constexpr double kDefaultClipRate = 25.0;
 
 }  // namespace
 
-SinkSlot::SinkSlot(std::unique_ptr<IVideoOutputSink> initial) : sink_(std::move(initial)) {}
+SinkSlot::SinkSlot(std::unique_ptr<IVideoOutputSink> initial, V210Converter& toV210)
+    : sink_(std::move(initial)), toV210_(toV210) {}
 
 SinkSlot::~SinkSlot() = default;
 
@@ -246,16 +248,15 @@ const uint8_t* SinkSlot::silenceLocked(std::vector<uint8_t>& scratch, size_t byt
     return scratch.data();
 }
 
-RetainedPixelBuffer SinkSlot::convertLocked(const RetainedPixelBuffer& picture, bool keyFillActive) const {
+RetainedPixelBuffer SinkSlot::convertLocked(const RetainedPixelBuffer& picture, bool keyFillActive) {
     if (!picture) return {};
     // The preview takes pictures as decoded.
     if (sink_ && sink_->asDevice() == nullptr) return picture;
     if (keyFillActive && picture->pixelFormat() == kPixelFormatBGRA) return picture;
-    if (picture->pixelFormat() != kPixelFormatV210) {
-        log::line("PLAYBACK", "to-v210 conversion failed \u2014 dropping frame");
-        return {};
-    }
-    return picture;
+    if (picture->pixelFormat() == kPixelFormatV210) return picture;
+    RetainedPixelBuffer converted = toV210_.convert(picture.get());
+    if (!converted) log::line("PLAYBACK", "to-v210 conversion failed \u2014 dropping frame");
+    return converted;
 }
 
 RetainedPixelBuffer SinkSlot::convertForOutput(const RetainedPixelBuffer& picture, bool keyFillActive) {

@@ -3,14 +3,15 @@
 // The output the engine writes into and what belongs to it: the sink itself (the
 // preview, or a device once one is attached), the format and keying it is configured
 // with, the texts the operator sees for it, the pacing a run chose from it, and the
-// scratch audio and write timing of the frames written through it.
+// scratch audio and write timing of the frames written through it. Pictures a device
+// cannot take as they are go through the player's converter to v210.
 //
 // Locks: the sink mutex guards the sink pointer and every call through it, the output
 // format, the idle picture, the scratch audio and the write timing. The text mutex,
 // taken inside the sink mutex when both are held, guards the attached device's name
 // and its last error. Flags and rates are atomics. A run's pacing is chosen under the
 // sink mutex and read by the engine threads without it: it changes only while they
-// are stopped.
+// are stopped. The converter's own lock is taken inside the sink mutex.
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +30,7 @@ namespace orvelo::engine {
 
 struct DecodedFrame;
 class SyntheticClip;
+class V210Converter;
 
 class SinkSlot {
 public:
@@ -60,7 +62,8 @@ public:
         int64_t frame = 0;
     };
 
-    explicit SinkSlot(std::unique_ptr<IVideoOutputSink> initial);
+    // `toV210` outlives the slot.
+    SinkSlot(std::unique_ptr<IVideoOutputSink> initial, V210Converter& toV210);
     ~SinkSlot();
     SinkSlot(const SinkSlot&) = delete;
     SinkSlot& operator=(const SinkSlot&) = delete;
@@ -158,13 +161,14 @@ public:
 
 private:
     IDeviceSink* deviceLocked() const;
-    RetainedPixelBuffer convertLocked(const RetainedPixelBuffer& picture, bool keyFillActive) const;
+    RetainedPixelBuffer convertLocked(const RetainedPixelBuffer& picture, bool keyFillActive);
     // `bytes` zero bytes that stay zero.
     static const uint8_t* silenceLocked(std::vector<uint8_t>& scratch, size_t bytes);
     void noteWriteTimingLocked(const PixelBuffer& picture, const PixelBuffer& converted, int64_t startNs,
                                int64_t convertedNs);
 
     std::unique_ptr<IVideoOutputSink> sink_;
+    V210Converter& toV210_;
     mutable std::mutex mutex_;
     std::atomic<int64_t> outputConnector_{0};
     mutable std::mutex textMutex_;

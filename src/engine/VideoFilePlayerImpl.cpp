@@ -7,7 +7,7 @@
 
 namespace orvelo::engine {
 
-VideoFilePlayer::Impl::Impl() : media_(clipInfo_), sink_(std::make_unique<PreviewSink>()) {
+VideoFilePlayer::Impl::Impl() : media_(clipInfo_), sink_(std::make_unique<PreviewSink>(), v210Converter_) {
     // Last, once every default is in place.
     sink_.initialize();
 }
@@ -25,6 +25,7 @@ void VideoFilePlayer::Impl::cleanup() {
     cleanupNextVideo();
     media_.release();
     sink_.release();
+    v210Converter_.release();
     lifetime_.endCleanup();
 }
 

@@ -35,6 +35,7 @@
 #include "engine/StartGate.h"
 #include "engine/SyntheticClip.h"
 #include "engine/TransportState.h"
+#include "engine/V210Converter.h"
 #include "engine/VideoFilePlayer.h"
 
 namespace orvelo::engine {
@@ -57,6 +58,7 @@ public:
     LoadError& loadError() { return loadError_; }
     PendingLoad& pendingLoad() { return pendingLoad_; }
     SinkSlot& sink() { return sink_; }
+    V210Converter& v210Converter() { return v210Converter_; }
     TransportState& transport() { return transport_; }
     SyntheticClip& synth() { return synth_; }
     ClipInformation& clipInfo() { return clipInfo_; }
@@ -124,6 +126,8 @@ private:
     ClipMedia media_;
     LoadError loadError_;
     FirstFrameWorker firstFrameWorker_;
+    // Pictures of other formats to v210: frame writing, still clips and fades.
+    V210Converter v210Converter_;
     SinkSlot sink_;
     PendingLoad pendingLoad_;
     TransportState transport_;

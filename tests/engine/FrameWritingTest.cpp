@@ -51,17 +51,17 @@ TEST(FrameWriting, AudioGoesOutOrIsSilencedAtTheSameLength) {
     }
 }
 
-TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesOnlyV210) {
+TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesV210) {
     struct Case {
         int kind;
         uint32_t format;
-        bool written;
+        uint32_t written;
     };
     const Case cases[] = {
-        {kSinkKindPreview, kPixelFormatBGRA, true},
-        {kSinkKindPreview, kPixelFormatL10r, true},
-        {kSinkKindAJA, kPixelFormatV210, true},
-        {kSinkKindAJA, kPixelFormatBGRA, false},
+        {kSinkKindPreview, kPixelFormatBGRA, kPixelFormatBGRA}, {kSinkKindPreview, kPixelFormatL10r, kPixelFormatL10r},
+        {kSinkKindAJA, kPixelFormatV210, kPixelFormatV210},     {kSinkKindAJA, kPixelFormatBGRA, kPixelFormatV210},
+        {kSinkKindAJA, kPixelFormat2vuy, kPixelFormatV210},     {kSinkKindDeckLink, kPixelFormatL10r, kPixelFormatV210},
+        {kSinkKindAJA, kPixelFormatL64r, kPixelFormatV210},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind * 1000 + int(c.format & 0xff));
@@ -71,15 +71,39 @@ TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesOnlyV210) {
         auto sink = std::make_unique<test::RecordingSink>(options);
         auto log = sink->log();
         player.impl().sink().install(std::move(sink));
-        log::Recorder recorder;
         player.impl().emitFrameWithAudio(picture(c.format), nullptr, 0, false, nullptr, 0, 2);
+        EXPECT_TRUE(player.impl().emitFrame(picture(c.format), false, 0));
         const auto frames = log->framesSnapshot();
-        ASSERT_EQ(frames.size(), c.written ? 1u : 0u);
-        if (c.written)
-            EXPECT_EQ(frames[0].pixelFormat, c.format);
-        else
-            EXPECT_TRUE(recorder.contains("[PLAYBACK] to-v210 conversion failed \u2014 dropping frame"));
+        ASSERT_EQ(frames.size(), 2u);
+        for (const test::RecordedFrame& frame : frames) {
+            EXPECT_EQ(frame.pixelFormat, c.written);
+            EXPECT_EQ(frame.width, 96);
+            EXPECT_EQ(frame.height, 4);
+        }
     }
+}
+
+TEST(FrameWritingPlayback, AClipDecodedAs2vuyReachesTheDeviceAsV210) {
+    auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::frameNumberedClip("25", 1)));
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer::Impl& impl = recorded.player->impl();
+    // As after the decode format was escalated: the reader of the run decodes 2vuy.
+    impl.media().setDecodeFormat(kPixelFormat2vuy);
+    const size_t before = test::writtenCount(*recorded.log);
+    log::Recorder recorder;
+    ASSERT_TRUE(test::playFromFullQueue(*recorded.player));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= before + 25; }));
+    recorded.player->stop();
+    EXPECT_EQ(impl.media().decodeFormat(), kPixelFormat2vuy);
+    const auto frames = recorded.log->framesSnapshot();
+    std::vector<int64_t> numbers;
+    for (size_t index = before; index < frames.size(); ++index) {
+        EXPECT_EQ(frames[index].pixelFormat, kPixelFormatV210);
+        numbers.push_back(frames[index].frameNumber);
+    }
+    ASSERT_GE(numbers.size(), 25u);
+    for (int64_t frame = 0; frame < 25; ++frame) EXPECT_EQ(numbers[size_t(frame)], frame);
+    EXPECT_FALSE(recorder.contains("[PLAYBACK] to-v210 conversion failed \u2014 dropping frame"));
 }
 
 TEST(FrameWriting, StaleLiveFrameWritesNothing) {

@@ -1,0 +1,22 @@
+#pragma once
+
+// Draws a still image into a 32BGRA picture at the output raster, the way a still clip
+// is shown: scaled (up or down) to fit, centred, on opaque black, so that the image is
+// letterboxed or pillarboxed and never cropped. Transparent parts show the black.
+// Images are decoded with FFmpeg's image decoders.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/PixelBuffer.h"
+
+namespace orvelo::engine {
+
+// The picture of a still clip at `width` × `height` (a side below 1 is taken as 1920
+// wide or 1080 high); plain black for an empty path. An image that cannot be read leaves the picture
+// black and, when `errorText` is given, says why in a text for the operator (cleared on
+// success). Empty only when the raster cannot be allocated.
+RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width, int32_t height,
+                                    std::string* errorText = nullptr);
+
+}  // namespace orvelo::engine
