@@ -215,6 +215,51 @@ TEST(NextClip, ANextClipEntersAtItsTrimInAndEndsAtItsTrimOut) {
     EXPECT_EQ(playback.player.getCurrentFrameNumber(), 29);
 }
 
+TEST(NextClip, FramesAWindowAlreadyShowedAreSkippedWithAFreshReader) {
+    const std::string current = clip25(1.0);
+    const std::string next = clip25(2.0);
+    NextClipPlayback playback;
+    ASSERT_TRUE(playback.player.loadVideoFile(current));
+    ASSERT_TRUE(playback.player.play());
+    ASSERT_TRUE(playback.player.preloadNextVideo(next, false, 10, -1, false));
+    // A transition window showed five frames of the next clip past its IN, so the reader
+    // pre-rolled at IN no longer stands where the clip is entered.
+    playback.player.impl().nextSlot().noteWindowFramesConsumed(5);
+    ASSERT_TRUE(playback.waitForEnd());
+    log::Recorder recorder;
+    ASSERT_TRUE(playback.player.switchToNextVideo());
+    EXPECT_TRUE(recorder.contains("[SWITCH] cross-fade consumed 5 frames — entering at 15"));
+    EXPECT_TRUE(recorder.contains("[SWITCH] No pre-rolled reader; falling back to fresh-reader path (start frame 15)"));
+    ASSERT_TRUE(playback.waitForEnd());
+    ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }, 2s));
+
+    std::vector<int64_t> expected = range(0, 25);
+    append(expected, range(15, 50));
+    EXPECT_EQ(playback.numbers(), expected);
+}
+
+TEST(NextClip, AStartInBlackNextClipArrivesPausedOnItsEntryFrame) {
+    const std::string current = clip25(1.0);
+    const std::string next = clip25(2.0);
+    NextClipPlayback playback;
+    VideoFilePlayer& player = playback.player;
+    ASSERT_TRUE(player.loadVideoFile(current));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(player.preloadNextVideo(next, false, 20, -1, true));
+    ASSERT_TRUE(playback.waitForEnd());
+    const size_t writtenBefore = playback.frames->snapshot().size();
+    ASSERT_TRUE(player.switchToNextVideo());
+    EXPECT_TRUE(player.isPaused());
+    EXPECT_EQ(player.getCurrentFrameNumber(), 20);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(playback.frames->snapshot().size(), writtenBefore) << "parked: nothing of the next clip plays yet";
+
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->snapshot().size() > writtenBefore; }, 5s));
+    EXPECT_EQ(playback.frames->snapshot()[writtenBefore].number, 20);
+    player.stop();
+}
+
 TEST(NextClip, TheSwitchHandsTheClipItsPathLengthLoopFlagAndGain) {
     const std::string current = clip25(1.0);
     const std::string next = clip25(2.0);
