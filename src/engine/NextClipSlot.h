@@ -2,9 +2,9 @@
 
 // The next-clip slot: at most one clip pre-rolled beside the one that plays, so that
 // the switch to it only moves references and starts threads on a reader that is
-// already reading. Holds the opened file, its first video track, the played range, the
-// loop flag, the linked audio, the fades and the gain, and the reader started at the
-// clip's IN with its first picture already decoded.
+// already reading. Holds the opened file with its first video track and information,
+// the played range, the loop flag, the linked audio and the gain, and the reader
+// started at the clip's IN with its first picture already decoded.
 //
 // Lock: the next-clip mutex guards every field; it is first in the lock order and is
 // never held across a file open, a reader start or a wait for a thread. Pre-rolls open

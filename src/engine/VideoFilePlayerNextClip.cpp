@@ -144,8 +144,8 @@ void VideoFilePlayer::Impl::rebuildNextPreroll() {
 }
 
 void VideoFilePlayer::Impl::cleanupNextVideo() {
-    // Let go outside the next-clip mutex.
-    NextClip taken = nextSlot_.takeClip();
+    // What the slot held is let go here, outside the next-clip mutex.
+    nextSlot_.takeClip();
 }
 
 // --- The switch ---------------------------------------------------------------------
