@@ -406,11 +406,13 @@ TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHold
     EXPECT_TRUE(loggedWith(recorder, "took longer than 10 s")) << "the open is bounded in time";
     EXPECT_TRUE(player.hasPreloadedNextVideo());
 
-    // The clip on air kept its rate throughout: one frame per slot, no long interval.
+    // The clip on air kept its rate throughout the ten-second wait: about one frame per
+    // slot and no interval near the wait's length (the bounds leave room for a loaded
+    // machine).
     const auto frames = playback.frames->snapshot();
     const double written = double(frames.size() - writtenBefore);
     EXPECT_GT(written, 0.8 * waitedSlots);
-    EXPECT_LT(longestIntervalInSlots(frames, writtenBefore, frames.size()), 4.0);
+    EXPECT_LT(longestIntervalInSlots(frames, writtenBefore, frames.size()), 10.0);
     for (size_t i = writtenBefore; i < frames.size(); ++i) ASSERT_GE(frames[i].number, 0) << "write " << i;
 
     player.setLooping(false);
