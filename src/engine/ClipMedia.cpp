@@ -73,6 +73,10 @@ bool ClipMedia::adopt(std::unique_ptr<MediaSource> opened) {
     return true;
 }
 
+const std::string& ClipMedia::videoPath() const { return asset_->path(); }
+
+int ClipMedia::videoTrackIndex() const { return videoTrack_->index; }
+
 VideoFileInfo ClipMedia::describe(const std::string& path) const {
     VideoFileInfo info;
     std::vector<AVStream*> tracks;

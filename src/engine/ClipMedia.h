@@ -79,6 +79,9 @@ public:
     bool hasAsset() const { return asset_ != nullptr; }
     bool hasVideoTrack() const { return videoTrack_ != nullptr; }
     bool hasVideo() const { return hasAsset() && hasVideoTrack(); }
+    // The opened file and its video track, for a reader of its own; only with video.
+    const std::string& videoPath() const;
+    int videoTrackIndex() const;
     // "fileLoaded: …, asset: …, videoTrack: …" for the log.
     std::string stateText() const;
     const std::string& linkedAudioPath() const { return linkedAudioPath_; }

@@ -98,11 +98,18 @@ void player_set_video_ended_callback(orvelo_player* handle, player_callback call
     if (VideoFilePlayer* player = playerFrom(handle)) player->setVideoEndedCallback(callback);
 }
 
-void player_start_reverse(orvelo_player*, int32_t) {}
+void player_start_reverse(orvelo_player* handle, int32_t step) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->startReverse(step);
+}
 
-void player_stop_reverse(orvelo_player*) {}
+void player_stop_reverse(orvelo_player* handle) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->stopReverse();
+}
 
-bool player_is_reversing(orvelo_player*) { return false; }
+bool player_is_reversing(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->isReversing();
+}
 
 void player_set_looping(orvelo_player* handle, bool looping) {
     if (VideoFilePlayer* player = playerFrom(handle)) player->setLooping(looping);

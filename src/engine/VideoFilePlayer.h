@@ -141,6 +141,13 @@ public:
     // The picture now on the output, with a reference of the caller's own.
     RetainedPixelBuffer getCurrentFrameAsPixelBuffer() const;
 
+    // Reverse play from the current frame to the clip's start, `step` (above 0) frames
+    // back per picture at the clip's rate. Forward play stops it and continues from the
+    // frame it left on the output.
+    void startReverse(int step);
+    void stopReverse();
+    bool isReversing() const;
+
 private:
     std::unique_ptr<Impl> impl_;
 };

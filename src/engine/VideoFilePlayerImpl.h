@@ -30,6 +30,7 @@
 #include "engine/PlaybackRun.h"
 #include "engine/PlayerLifetime.h"
 #include "engine/PreviewFeed.h"
+#include "engine/ReversePlayback.h"
 #include "engine/SeekHandoff.h"
 #include "engine/SinkSlot.h"
 #include "engine/StartGate.h"
@@ -73,6 +74,7 @@ public:
     DisplayLag& displayLag() { return displayLag_; }
     BufferMonitor& bufferMonitor() { return bufferMonitor_; }
     PlayerLifetime& lifetime() { return lifetime_; }
+    ReversePlayback& reverse() { return reverse_; }
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
     void cleanup();
@@ -143,6 +145,8 @@ private:
     DisplayLag displayLag_;
     BufferMonitor bufferMonitor_;
     PlayerLifetime lifetime_;
+    // Last, so that it goes first: its thread writes through the parts above.
+    ReversePlayback reverse_{*this};
 };
 
 }  // namespace orvelo::engine

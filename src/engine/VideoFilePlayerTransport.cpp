@@ -26,6 +26,7 @@ bool VideoFilePlayer::play() {
     Impl& p = *impl_;
     TransportState& transport = p.transport();
     if (!p.media().loaded()) return false;
+    p.reverse().stop();
     if (transport.playing() && !p.run().decoderRunning()) {
         log::line("PLAY", "Stuck-state detected (isPlaying=true, decoder dead); forcing tear-down before restart");
         p.stopPlaybackThread();
@@ -55,6 +56,12 @@ bool VideoFilePlayer::stop() {
     impl_->transport().setFrame(0);
     return true;
 }
+
+void VideoFilePlayer::startReverse(int step) { impl_->reverse().start(step); }
+
+void VideoFilePlayer::stopReverse() { impl_->reverse().stop(); }
+
+bool VideoFilePlayer::isReversing() const { return impl_->reverse().running(); }
 
 void VideoFilePlayer::setPlaybackRate(int rate) { impl_->transport().setRate(rate); }
 
@@ -145,6 +152,9 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
 }
 
 void VideoFilePlayer::Impl::stopPlaybackThread() {
+    // Reverse play writes through the clip's media and the sink: it ends with every run,
+    // load and release of the clip.
+    reverse_.stop();
     run_.requestStop();
     frameQueue_.shutdown();
     if (run_.decoderActive() || run_.emitActive()) sink_.abortWaits();

@@ -231,11 +231,10 @@ orvelo_pixel_buffer* player_get_current_frame(orvelo_player* player); /* null */
 int32_t player_drain_preview_frames(orvelo_player* player, orvelo_pixel_buffer** out, int32_t max,
                                     orvelo_pixel_buffer** current, double* pace_fps);
 void player_set_video_ended_callback(orvelo_player* player, player_callback callback);
-// Not built yet: does nothing.
+/* Plays backwards from the current frame, step (above 0) frames back per picture; does
+ * nothing for a lower step or with nothing loaded. Forward play stops it. */
 void player_start_reverse(orvelo_player* player, int32_t step);
-// Not built yet: does nothing.
 void player_stop_reverse(orvelo_player* player);
-// Not built yet: answers false.
 bool player_is_reversing(orvelo_player* player); /* false */
 
 /* ---- Next clip and looping ----------------------------------------------------------- */

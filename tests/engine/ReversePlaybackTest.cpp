@@ -1,0 +1,184 @@
+// Reverse play on a frame-numbered long-GOP clip: which frames reach the output, in what
+// order, where reverse play stops, and how forward play continues from it. Frame numbers
+// are read back from the picture band of what the sink was given.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "FrameBand.h"
+#include "PlaybackTestSupport.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "engine/player_api.h"
+
+namespace orvelo::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 25 fps, 10 s, a key frame every 25 frames.
+std::string tenSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 10)); }
+
+std::vector<int64_t> writtenSince(test::RecordingSinkLog& log, size_t from) {
+    const auto all = test::writtenFrameNumbers(log);
+    return {all.begin() + std::ptrdiff_t(from), all.end()};
+}
+
+std::vector<int64_t> descending(int64_t from, int64_t to, int64_t step) {
+    std::vector<int64_t> frames;
+    for (int64_t frame = from; frame >= to; frame -= step) frames.push_back(frame);
+    return frames;
+}
+
+TEST(ReversePlayback, ShowsEveryStepthFrameBackToTheClipsStart) {
+    struct Case {
+        const char* name;
+        int64_t from;
+        int step;
+        std::vector<int64_t> shown;
+    };
+    const Case cases[] = {
+        // Batches of 16 end at 59, 43, 27 and 11, across the key frames at 50 and 25.
+        {"step 1 across key frames", 60, 1, descending(59, 0, 1)},
+        {"step 2", 40, 2, descending(38, 0, 2)},
+        // The only batch is clamped to start at 0: frames 0, 3 and 6 are kept, 7 is not.
+        {"step 3 clamped at the start", 10, 3, {6, 3, 0}},
+        {"step 8, one frame per batch", 40, 8, {32, 24, 16, 8, 0}},
+        // Frames counted from each batch's start: the start itself is never reached.
+        {"step 5 ends above the start", 23, 5, {18, 13, 8, 3}},
+        {"already at the start", 0, 1, {}},
+    };
+    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(player.seekToFrame(c.from));
+        const size_t from = test::writtenCount(*recorded.log);
+        player.startReverse(c.step);
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
+        EXPECT_EQ(writtenSince(*recorded.log, from), c.shown);
+        EXPECT_EQ(player.getCurrentFrameNumber(), c.shown.empty() ? c.from : c.shown.back());
+        if (!c.shown.empty()) {
+            EXPECT_EQ(test::readFrameBand(*player.getCurrentFrameAsPixelBuffer()), c.shown.back());
+        }
+    }
+}
+
+TEST(ReversePlayback, PacesAtTheClipsRate) {
+    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    ASSERT_TRUE(player.seekToFrame(50));
+    const auto started = std::chrono::steady_clock::now();
+    player.startReverse(1);
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
+    // 50 pictures at 25 fps: 2 s at the least, with room for a loaded machine above it.
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 10s);
+}
+
+TEST(ReversePlayback, StopLeavesTheShownFrameAndPlayContinuesFromIt) {
+    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    ASSERT_TRUE(player.seekToFrame(200));
+    const size_t from = test::writtenCount(*recorded.log);
+    player.startReverse(1);
+    ASSERT_TRUE(player.isReversing());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= from + 5; }));
+    player.stopReverse();
+    EXPECT_FALSE(player.isReversing());
+    const auto reversed = writtenSince(*recorded.log, from);
+    ASSERT_GE(reversed.size(), 5u);
+    EXPECT_EQ(reversed, descending(199, reversed.back(), 1));
+    const int64_t left = reversed.back();
+    EXPECT_EQ(player.getCurrentFrameNumber(), left);
+    EXPECT_EQ(test::readFrameBand(*player.getCurrentFrameAsPixelBuffer()), left);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(test::writtenCount(*recorded.log), from + reversed.size()) << "nothing is shown after the stop";
+
+    const size_t beforePlay = test::writtenCount(*recorded.log);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= beforePlay + 5; }));
+    player.stop();
+    const auto played = writtenSince(*recorded.log, beforePlay);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(played[i], left + int64_t(i));
+}
+
+// A paused run keeps its decoder ahead of where reverse play goes: resuming starts over
+// at the frame reverse play left on the output.
+TEST(ReversePlayback, PlayAfterAPausedRunResumesWhereReverseLeft) {
+    VideoFilePlayer player;
+    auto log = std::make_shared<test::RecordingSinkLog>();
+    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.impl().sink().initialize();
+    ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
+    ASSERT_TRUE(player.seekToFrame(100));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 105; }));
+    ASSERT_TRUE(player.pause());
+    std::this_thread::sleep_for(100ms);
+
+    const size_t from = test::writtenCount(*log);
+    player.startReverse(1);
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= from + 20; }));
+    ASSERT_TRUE(player.play());
+    EXPECT_FALSE(player.isReversing()) << "forward play stops reverse play";
+    const auto reversed = writtenSince(*log, from);
+    const int64_t left = reversed.back();
+    EXPECT_EQ(reversed, descending(reversed.front(), left, 1));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= from + reversed.size() + 5; }));
+    player.stop();
+    const auto resumed = writtenSince(*log, from + reversed.size());
+    ASSERT_GE(resumed.size(), 5u);
+    EXPECT_LE(std::abs(resumed.front() - left), 1) << "resumes at the frame reverse play left";
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(resumed[i], resumed[i - 1] + 1);
+}
+
+TEST(ReversePlayback, StaysOffWithoutAClipOrAStep) {
+    struct Case {
+        const char* name;
+        bool loaded;
+        int32_t step;
+    };
+    const Case cases[] = {{"nothing loaded", false, 1}, {"step 0", true, 0}, {"negative step", true, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorded = test::loadWithRecordingSink(tenSecondClip());
+        ASSERT_TRUE(recorded.player);
+        if (c.loaded) {
+            ASSERT_TRUE(recorded.player->seekToFrame(50));
+        } else {
+            recorded.player->unloadFile();
+        }
+        const size_t from = test::writtenCount(*recorded.log);
+        auto* handle = reinterpret_cast<orvelo_player*>(recorded.player.get());
+        player_start_reverse(handle, c.step);
+        EXPECT_FALSE(player_is_reversing(handle));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(test::writtenCount(*recorded.log), from);
+        player_stop_reverse(handle);
+    }
+}
+
+// Through the C interface, and a load while reversing ends the run before the clip goes.
+TEST(ReversePlayback, CInterfaceRunsAndALoadEndsIt) {
+    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+    ASSERT_TRUE(recorded.player);
+    auto* handle = reinterpret_cast<orvelo_player*>(recorded.player.get());
+    ASSERT_TRUE(player_seek_to_frame(handle, 150));
+    player_start_reverse(handle, 1);
+    EXPECT_TRUE(player_is_reversing(handle));
+    ASSERT_TRUE(test::waitUntil([&] { return player_get_current_frame_number(handle) < 148; }));
+    ASSERT_TRUE(recorded.player->loadVideoFile(tenSecondClip()));
+    EXPECT_FALSE(player_is_reversing(handle));
+    player_stop_reverse(handle);
+    EXPECT_FALSE(player_is_reversing(handle));
+}
+
+}  // namespace
+}  // namespace orvelo::engine
