@@ -148,10 +148,14 @@ void player_clear_next_video_preload(orvelo_player* handle) {
     if (VideoFilePlayer* player = playerFrom(handle)) player->clearNextVideoPreload();
 }
 
-void player_get_synth_output_spec(orvelo_player*, int32_t* width, int32_t* height, double* fps) {
-    if (width != nullptr) *width = kSynthDefaultWidth;
-    if (height != nullptr) *height = kSynthDefaultHeight;
-    if (fps != nullptr) *fps = kSynthDefaultFps;
+void player_get_synth_output_spec(orvelo_player* handle, int32_t* width, int32_t* height, double* fps) {
+    int32_t specWidth = kSynthDefaultWidth;
+    int32_t specHeight = kSynthDefaultHeight;
+    double specFps = kSynthDefaultFps;
+    if (VideoFilePlayer* player = playerFrom(handle)) player->getSynthOutputSpec(specWidth, specHeight, specFps);
+    if (width != nullptr) *width = specWidth;
+    if (height != nullptr) *height = specHeight;
+    if (fps != nullptr) *fps = specFps;
 }
 
 int32_t player_push_live_synth_frame(orvelo_player*, const char*, orvelo_pixel_buffer*) { return 0; }

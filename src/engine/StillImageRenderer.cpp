@@ -194,4 +194,14 @@ RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width,
     return picture;
 }
 
+bool readImageDims(const std::string& imagePath, int32_t& width, int32_t& height, std::string* errorText) {
+    std::string error;
+    const FramePointer image = decodeStill(imagePath, error);
+    if (errorText != nullptr) *errorText = error;
+    if (!image) return false;
+    width = image->width;
+    height = image->height;
+    return true;
+}
+
 }  // namespace orvelo::engine

@@ -19,4 +19,8 @@ namespace orvelo::engine {
 RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width, int32_t height,
                                     std::string* errorText = nullptr);
 
+// The pixel size of the image in `imagePath`; false, with the reason for the operator in
+// `errorText` when given, when it cannot be read or has no pixels.
+bool readImageDims(const std::string& imagePath, int32_t& width, int32_t& height, std::string* errorText = nullptr);
+
 }  // namespace orvelo::engine

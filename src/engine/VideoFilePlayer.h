@@ -49,6 +49,9 @@ public:
     // from the next unload.
     // Not built yet: with no clip loaded the idle output is not engaged.
     void setDefaultOutputFormat(int width, int height, double fps);
+    // The raster and rate still images, audio files and live pages are made at: the
+    // default output format's, each part 1920, 1080 or 30 where unset.
+    void getSynthOutputSpec(int32_t& width, int32_t& height, double& fps) const;
     void setBMDOutputConnector(int64_t connector);
     bool isAJADeviceReady() const;
     bool isAJADevicePresentLive() const;

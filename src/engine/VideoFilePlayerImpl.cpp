@@ -4,6 +4,7 @@
 
 #include "engine/MediaProbe.h"
 #include "engine/PreviewSink.h"
+#include "log/Log.h"
 
 namespace orvelo::engine {
 
@@ -24,17 +25,28 @@ void VideoFilePlayer::Impl::cleanup() {
     preview_.clear();
     cleanupNextVideo();
     media_.release();
+    synth_.release();
     sink_.release();
     v210Converter_.release();
     lifetime_.endCleanup();
 }
 
 bool VideoFilePlayer::Impl::configureSinkForCurrentClip() {
-    return sink_.configureForClip(clipInfo_.snapshot(), synth_.isCurrent(), media_.decodeFormat() == kPixelFormatBGRA);
+    const bool synthetic = synth_.isCurrent();
+    if (sink_.configureForClip(clipInfo_.snapshot(), synthetic, media_.decodeFormat() == kPixelFormatBGRA)) return true;
+    if (synthetic) {
+        const VideoFormatSpec format = sink_.outputFormat();
+        log::line("LOAD", log::format("synth: sink configure(%dx%d@%.3f) failed: %s", format.width, format.height,
+                                      format.fps, sink_.lastError().c_str()));
+    }
+    return false;
 }
 
 void VideoFilePlayer::Impl::startFirstFrameWork(int64_t startFrame) {
-    firstFrameWorker_.start([this, startFrame] { extractAndShowFirstFrame(startFrame); });
+    if (synth_.isCurrent())
+        firstFrameWorker_.start([this, startFrame] { cueSynthFirstFrame(startFrame); });
+    else
+        firstFrameWorker_.start([this, startFrame] { extractAndShowFirstFrame(startFrame); });
 }
 
 void VideoFilePlayer::Impl::joinFirstFrameWork() { firstFrameWorker_.join(); }

@@ -90,6 +90,24 @@ public:
     bool extractAndShowFirstFrame(int64_t startFrame);
     bool unloadFileToIdle();
 
+    // --- Synthetic clips: a still image, an audio-only file or a live page ---
+    // `key` names the clip (the path, or a live page's key); the picture comes from
+    // `imagePath` (black without one), the duration from `audioPath`, else `stillDuration`.
+    bool loadSynthClip(const std::string& key, const std::string& imagePath, const std::string& audioPath,
+                       double stillDuration, bool live);
+    // The raster and rate synthetic clips are made at: the default output format's, each
+    // part 1920, 1080 or 30 where unset.
+    VideoFormatSpec synthOutputSpec() const;
+    // A live page's first pictures at `width` × `height`: black until it has been painted.
+    bool makeLiveSynthInitialPair(const std::string& key, int32_t width, int32_t height, SynthPictures& pictures,
+                                  bool& fromCache);
+    // The parked first frame of a synthetic clip, at `startFrame`.
+    void cueSynthFirstFrame(int64_t startFrame);
+    // A seek while a synthetic clip is stopped: shows its picture at `frame`; always true.
+    bool synthSeekStopped(int64_t frame);
+    // The timecode of the current frame, for the next picture the sink is given.
+    void updateSinkTimecodeForCurrentFrame();
+
     // --- The next clip: pre-rolled outside the next-clip mutex, switched to seamlessly ---
     bool preloadNextMovie(NextClip clip, double gainDb, bool cueBlack);
     // A new reader at the slot's IN, built outside the mutex.
@@ -102,6 +120,9 @@ public:
     // Never from the emit or decoder thread.
     void stopPlaybackThread();
     void decoderLoop();
+    // The decoder's loop for a synthetic clip: its one picture for every frame.
+    // Not built yet: no audio file is read; every frame carries silence of the output's cadence.
+    void decoderLoopSynth();
     void playbackLoop();
     // The frame queue's capacity for a RAM buffer depth and the current clip.
     int queueCapacityFor(int depth) const;

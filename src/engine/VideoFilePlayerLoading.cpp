@@ -55,8 +55,7 @@ std::string VideoFilePlayer::getLastLoadError() const { return impl_->loadError(
 
 // --- Loading --------------------------------------------------------------------
 
-bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string& linkedAudio,
-                                     double /*stillDuration*/) {
+bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string& linkedAudio, double stillDuration) {
     log::line("LOAD", log::format("VideoFilePlayer loadFile: %s (audio: %s)", path.c_str(),
                                   linkedAudio.empty() ? "-" : linkedAudio.c_str()));
     transport_.halt();
@@ -66,16 +65,11 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     joinFirstFrameWork();
     sink_.flushPendingFrames();
     media_.release();
+    synth_.release();
 
-    if (isLiveSynthKey(path) || isAudioFilePath(path) || isStillImagePath(path)) {
-        // Synthetic clips (and their still duration) are not playable yet.
-        const std::string refusal =
-            "\u201c" + fileNameOfPath(path) +
-            "\u201d is a still image, audio file or web page; this build plays movie files only.";
-        log::line("LOAD", "ERROR: " + refusal);
-        loadError_.set(refusal);
-        return false;
-    }
+    if (isLiveSynthKey(path)) return loadSynthClip(path, {}, {}, stillDuration, true);
+    if (isStillImagePath(path)) return loadSynthClip(path, path, linkedAudio, stillDuration, false);
+    if (isAudioFilePath(path)) return loadSynthClip(path, {}, path, stillDuration, false);
 
     sink_.clearHoldImage();
     media_.prepareForLoad(linkedAudio);
@@ -162,6 +156,7 @@ bool VideoFilePlayer::Impl::unloadFileToIdle() {
     preview_.clear();
     cleanupNextVideo();
     media_.release();
+    synth_.release();
     // Back to the idle picture; the preview has none, so it reports false.
     return sink_.writeIdleFrame();
 }

@@ -8,7 +8,6 @@
 
 #include "engine/EngineClock.h"
 #include "engine/StartNudge.h"
-#include "engine/TimecodeMath.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -119,6 +118,7 @@ bool VideoFilePlayer::seekToTime(double seconds) {
 bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, double fps) {
     // A parked first frame still being shown would race this seek for the reader.
     joinFirstFrameWork();
+    if (synth_.isCurrent()) return synthSeekStopped(frame);
     log::line("FRAME-THREAD-SEEK", log::format("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
                                                static_cast<long long>(frame), fps));
     if (fps <= 0) {
@@ -161,6 +161,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
 bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     joinFirstFrameWork();
     const double rate = clipInfo_.snapshot().frameRate;
+    if (synth_.isCurrent()) return synthSeekStopped(rate > 0 ? std::llround(seconds * rate) : 0);
     int64_t frame = 0;
     if (rate > 0) {
         frame = std::llround(seconds * rate);
@@ -191,12 +192,7 @@ void VideoFilePlayer::Impl::showFirstSampleAfterSeek() {
         return;
     }
     preview_.show(sample->picture);
-    const VideoFileInfo info = clipInfo_.snapshot();
-    if (info.frameRate > 0) {
-        const bool dropFrame = info.dropFrame && isDropFrameRate(info.frameRate);
-        sink_.setNextFrameTimecode(frameToTimecode(transport_.frame() + info.startFrame, dropFrame, info.frameRate),
-                                   dropFrame);
-    }
+    updateSinkTimecodeForCurrentFrame();
     emitFrame(sample->picture, true, 0);
 }
 

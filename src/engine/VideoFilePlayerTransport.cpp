@@ -96,15 +96,16 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
         log::line("PLAYBACK", "ERROR: File not loaded");
         return false;
     }
-    if (synth_.isCurrent()) {
+    const bool synthetic = synth_.isCurrent();
+    if (synthetic && !synth_.picture()) {
         log::line("PLAYBACK", "ERROR: synth frame is nil");
         return false;
     }
-    if (!media_.hasAsset()) {
+    if (!synthetic && !media_.hasAsset()) {
         log::line("PLAYBACK", "ERROR: Asset is nil");
         return false;
     }
-    if (!media_.hasVideoTrack()) {
+    if (!synthetic && !media_.hasVideoTrack()) {
         log::line("PLAYBACK", "ERROR: Video track is nil");
         return false;
     }
@@ -119,6 +120,9 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
         stopPlaybackThread();
         displayLag_.clear();
         media_.releaseReader();
+    }
+    // A synthetic clip plays from its picture, without a reader.
+    if (!useExistingReader && !synthetic) {
         const VideoFileInfo info = clipInfo_.snapshot();
         const int64_t frame = transport_.frame();
         const double resumeSeconds = frame > 0 && info.frameRate > 0 ? double(frame) / info.frameRate : 0.0;
@@ -146,7 +150,10 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
     sink_.choosePacingForRun();
     run_.setDecoderPosition(transport_.frame());
     seeks_.startRunGeneration();
-    run_.launch([this] { decoderLoop(); }, [this] { playbackLoop(); });
+    if (synthetic)
+        run_.launch([this] { decoderLoopSynth(); }, [this] { playbackLoop(); });
+    else
+        run_.launch([this] { decoderLoop(); }, [this] { playbackLoop(); });
     log::line("PLAYBACK", log::format("Decoder + emit threads started (RAM buffer depth=%d)", run_.bufferDepth()));
     return true;
 }

@@ -255,8 +255,8 @@ void player_update_next_video_loop_setting(orvelo_player* player, bool loop);
 void player_clear_next_video_preload(orvelo_player* player);
 
 /* ---- Synthetic and live clips -------------------------------------------------------- */
-/* Writes 1920, 1080, 30.0 (or the engine's values) through the non-null pointers, always. */
-// Not built yet: writes 1920, 1080 and 30.0 whatever the output format.
+/* Writes the default output format's raster and rate (1920, 1080, 30.0 where unset or
+ * without a player) through the non-null pointers, always. */
 void player_get_synth_output_spec(orvelo_player* player, int32_t* width, int32_t* height, double* fps);
 // Not built yet: answers 0.
 int32_t player_push_live_synth_frame(orvelo_player* player, const char* key,

@@ -100,14 +100,29 @@ TEST_F(PlayerApi, LoadWithoutAPathDoesNothing) {
     EXPECT_FALSE(player_sync_current_file_info(handle_));
 }
 
-TEST_F(PlayerApi, SynthOutputSpecStartsAtTheDefaults) {
+TEST_F(PlayerApi, SynthOutputSpecFollowsTheDefaultOutputFormat) {
+    struct Case {
+        int32_t width, height;
+        double fps;
+        int32_t expectedWidth, expectedHeight;
+        double expectedFps;
+    };
+    // Untouched, the default output format is UHD at 29.97; a part left unset reads as HD at 30.
     int32_t width = 0;
     int32_t height = 0;
     double fps = 0;
     player_get_synth_output_spec(handle_, &width, &height, &fps);
-    EXPECT_EQ(width, 1920);
-    EXPECT_EQ(height, 1080);
-    EXPECT_EQ(fps, 30.0);
+    EXPECT_EQ(width, 3840);
+    EXPECT_EQ(height, 2160);
+    EXPECT_EQ(fps, 29.97);
+    for (const Case& c :
+         {Case{1280, 720, 50, 1280, 720, 50}, Case{0, 0, 0, 1920, 1080, 30.0}, Case{720, -1, 25, 720, 1080, 25}}) {
+        player_set_default_output_format(handle_, c.width, c.height, c.fps);
+        player_get_synth_output_spec(handle_, &width, &height, &fps);
+        EXPECT_EQ(width, c.expectedWidth);
+        EXPECT_EQ(height, c.expectedHeight);
+        EXPECT_EQ(fps, c.expectedFps);
+    }
 }
 
 TEST_F(PlayerApi, DrainWithoutRoomDrainsNothing) {

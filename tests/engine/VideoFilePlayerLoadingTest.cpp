@@ -296,7 +296,7 @@ TEST(ClipLoading, BadInputFailsWithAReasonAndLeavesNoClip) {
         {"missing file", folder + "/gone.mov", "was not found"},
         {"300-byte file name", folder + "/" + std::string(296, 'y') + ".mov", "is too long to open"},
         {"empty path", "", "No file was given"},
-        {"audio only", test::testMediaPath(test::media::wavStereo()), "plays movie files only"},
+        {"audio file without audio", test::writeScratchFile("broken.wav", "RIFF"), "holds no audio ORVELO can read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,217 @@
+// Synthetic clips: loading a still image, an audio-only file or a live page as the
+// current clip, parking its first frame and showing it after a seek while stopped.
+// The picture is made once at load, never per frame.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "engine/MediaProbe.h"
+#include "engine/StillImageRenderer.h"
+#include "engine/TimecodeMath.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+
+namespace {
+
+constexpr int32_t kSynthDefaultWidth = 1920;
+constexpr int32_t kSynthDefaultHeight = 1080;
+constexpr double kSynthDefaultFps = 30.0;
+// A still without audio and without a duration of its own.
+constexpr double kDefaultStillSeconds = 10.0;
+
+std::string quoted(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
+
+std::string upperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+// The clip's information as the application shows it.
+VideoFileInfo describeSynthClip(const std::string& key, const std::string& imagePath, int32_t imageWidth,
+                                int32_t imageHeight, const std::optional<AudioFileProbe>& audio, double rate,
+                                int64_t totalFrames, double duration, const VideoFormatSpec& raster, bool live) {
+    VideoFileInfo info;
+    info.filename = key;
+    const std::string extension = upperCase(lowercaseExt(key));
+    info.format = (imagePath.empty() ? "Audio " : "Still ") + extension;
+    info.containerFormat = extension;
+    info.width = imageWidth;
+    info.height = imageHeight;
+    info.pixelFormat = imagePath.empty() ? "" : "RGB";
+    if (live) {
+        info.format = "Web Page";
+        info.containerFormat = "Web";
+        info.width = raster.width;
+        info.height = raster.height;
+        info.pixelFormat = "RGB";
+    }
+    info.frameRate = rate;
+    info.totalFrames = totalFrames;
+    info.duration = duration;
+    info.hasAudio = audio.has_value();
+    info.audioChannels = audio ? audio->channels : 0;
+    info.audioSampleRate = audio ? audio->sampleRate : 0;
+    info.fileInfoVersion = generateUUID();
+    return info;
+}
+
+}  // namespace
+
+void VideoFilePlayer::getSynthOutputSpec(int32_t& width, int32_t& height, double& fps) const {
+    const VideoFormatSpec spec = impl_->synthOutputSpec();
+    width = spec.width;
+    height = spec.height;
+    fps = spec.fps;
+}
+
+VideoFormatSpec VideoFilePlayer::Impl::synthOutputSpec() const {
+    VideoFormatSpec spec = sink_.outputFormat();
+    if (spec.width < 1) spec.width = kSynthDefaultWidth;
+    if (spec.height < 1) spec.height = kSynthDefaultHeight;
+    if (!(spec.fps > 0)) spec.fps = kSynthDefaultFps;
+    spec.keyFill = false;
+    return spec;
+}
+
+bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::string& imagePath,
+                                          const std::string& givenAudioPath, double stillDuration, bool live) {
+    sink_.clearHoldImage();
+    transport_.setFrame(0);
+    preview_.clear();
+
+    std::string audioPath = givenAudioPath;
+    std::optional<AudioFileProbe> audio;
+    if (!audioPath.empty()) {
+        audio = probeAudioFile(audioPath);
+        if (!audio) {
+            log::line("LOAD", log::format("synth: audio file unreadable '%s'", audioPath.c_str()));
+            if (imagePath.empty()) {
+                loadError_.set(quoted(audioPath) + " holds no audio ORVELO can read.");
+                return false;
+            }
+            // A still plays on silent when its linked audio cannot be read.
+            audioPath.clear();
+        }
+    }
+
+    int32_t imageWidth = 0;
+    int32_t imageHeight = 0;
+    if (!live && !imagePath.empty()) {
+        std::string error;
+        if (!readImageDims(imagePath, imageWidth, imageHeight, &error)) {
+            log::line("LOAD", log::format("synth: could not read image '%s'", imagePath.c_str()));
+            loadError_.set(error);
+            return false;
+        }
+    }
+
+    const VideoFormatSpec raster = synthOutputSpec();
+    const double duration = audio && audio->duration > 0 ? audio->duration
+                            : stillDuration > 0          ? stillDuration
+                                                         : kDefaultStillSeconds;
+    const int64_t totalFrames = std::max<int64_t>(1, std::llround(raster.fps * duration));
+
+    SynthPictures pictures;
+    bool fromCache = false;
+    if (live) {
+        if (!makeLiveSynthInitialPair(key, raster.width, raster.height, pictures, fromCache)) {
+            log::line("LOAD", "synth: live initial frame failed");
+            loadError_.set("The web page " + quoted(key) + " could not be prepared for the output.");
+            return false;
+        }
+    } else {
+        pictures.bgra = renderImageBGRA(imagePath, raster.width, raster.height);
+        if (!pictures.bgra) {
+            log::line("LOAD", "synth: BGRA render failed");
+            loadError_.set("There is not enough memory to draw " + quoted(key) + " at the output size.");
+            return false;
+        }
+        pictures.v210 = v210Converter_.convert(pictures.bgra.get());
+        if (!pictures.v210) {
+            log::line("LOAD", "synth: v210 conversion failed");
+            loadError_.set(quoted(key) + " could not be converted for the output.");
+            return false;
+        }
+    }
+
+    const RetainedPixelBuffer previewPicture = pictures.bgra;
+    synth_.install(std::move(pictures), live ? key : std::string(), raster.fps);
+    preview_.show(previewPicture);
+    clipInfo_.store(describeSynthClip(key, imagePath, imageWidth, imageHeight, audioPath.empty() ? std::nullopt : audio,
+                                      raster.fps, totalFrames, duration, raster, live),
+                    key);
+    configureSinkForCurrentClip();
+    media_.prepareForLoad(audioPath);
+    media_.markLoaded();
+    loadError_.set({});
+
+    log::line("LOAD",
+              log::format("synth clip: row='%s' image=%s audio=%s %.2fs @ %.3f fps (%lld frames, out %dx%d)",
+                          key.c_str(), imagePath.empty() ? "-" : "yes", audioPath.empty() ? "-" : "yes", duration,
+                          raster.fps, static_cast<long long>(totalFrames), raster.width, raster.height));
+    if (live)
+        log::line("WEB", log::format("live synth clip loaded: %s (%dx%d @ %.3f, first frame = %s)", key.c_str(),
+                                     raster.width, raster.height, raster.fps,
+                                     fromCache ? "cached live picture" : "black (page not painted yet)"));
+    return true;
+}
+
+bool VideoFilePlayer::Impl::makeLiveSynthInitialPair(const std::string& /*key*/, int32_t width, int32_t height,
+                                                     SynthPictures& pictures, bool& fromCache) {
+    fromCache = false;
+    pictures.bgra = renderImageBGRA({}, width, height);
+    pictures.v210 = v210Converter_.convert(pictures.bgra.get());
+    return pictures.bgra && pictures.v210;
+}
+
+// --- The parked first frame and a stopped seek ------------------------------------
+
+void VideoFilePlayer::Impl::cueSynthFirstFrame(int64_t startFrame) {
+    int64_t generation = 0;
+    const SynthPictures pictures = synth_.pictures(generation);
+    if (!media_.loaded() || !synth_.isCurrent() || !pictures.v210) {
+        log::line("FIRST-FRAME", "synth cue skipped \u2014 clip changed before the cue ran");
+        return;
+    }
+    int64_t frame = startFrame;
+    if (frame > 0) {
+        const int64_t total = clipInfo_.totalFrames();
+        if (total >= 1 && frame >= total) frame = total - 1;
+        transport_.setFrame(frame);
+    }
+    updateSinkTimecodeForCurrentFrame();
+    synth_.beginCue();
+    emitFrame(pictures.v210, false, generation);
+    synth_.endCue();
+    sink_.resetDropBaseline();
+    log::line("FIRST-FRAME", log::format("synth cued at frame %lld (blackout=no)", static_cast<long long>(frame)));
+}
+
+bool VideoFilePlayer::Impl::synthSeekStopped(int64_t frame) {
+    const int64_t total = clipInfo_.totalFrames();
+    frame = std::max<int64_t>(frame, 0);
+    if (total > 0) frame = std::min(frame, total - 1);
+    transport_.setFrame(frame);
+    updateSinkTimecodeForCurrentFrame();
+    int64_t generation = 0;
+    const SynthPictures pictures = synth_.pictures(generation);
+    if (pictures.bgra) preview_.show(pictures.bgra);
+    emitFrame(pictures.v210, true, generation);
+    log::line("SEEK", log::format("synth stopped-seek to frame %lld", static_cast<long long>(frame)));
+    return true;
+}
+
+void VideoFilePlayer::Impl::updateSinkTimecodeForCurrentFrame() {
+    const VideoFileInfo info = clipInfo_.snapshot();
+    if (!(info.frameRate > 0)) return;
+    const bool dropFrame = info.dropFrame && isDropFrameRate(info.frameRate);
+    sink_.setNextFrameTimecode(frameToTimecode(transport_.frame() + info.startFrame, dropFrame, info.frameRate),
+                               dropFrame);
+}
+
+}  // namespace orvelo::engine

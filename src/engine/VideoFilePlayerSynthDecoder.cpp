@@ -1,0 +1,121 @@
+// The decoder thread's loop for synthetic clips: every frame shows the clip's one
+// picture (for a live page, whichever is current when the frame is made), with the same
+// seeks, loops, trims and slot building as a movie's frames.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+
+namespace {
+
+constexpr auto kPausedPoll = std::chrono::milliseconds(16);
+
+using Kind = DecodedFrame::Kind;
+
+class SynthDecoderRun {
+public:
+    explicit SynthDecoderRun(VideoFilePlayer::Impl& impl)
+        : p_(impl), run_(impl.run()), seeks_(impl.seeks()), transport_(impl.transport()), queue_(impl.frameQueue()),
+          clip_(impl.clipInfo().snapshot()) {}
+    void run();
+
+private:
+    void serveSeekRequest();
+    // The frame the clip ends before: trim OUT inside the clip, else its length; -1 for none.
+    int64_t endFrame() const;
+    // At the end: back to IN when looping (true), else the end marker (false).
+    bool loopOrEnd();
+
+    VideoFilePlayer::Impl& p_;
+    PlaybackRun& run_;
+    SeekHandoff& seeks_;
+    TransportState& transport_;
+    DecodedFrameQueue& queue_;
+    // Read once: a synthetic clip's information does not change while it plays.
+    const VideoFileInfo clip_;
+    Kind nextKind_ = Kind::Frame;
+};
+
+void SynthDecoderRun::run() {
+    log::line("DECODER",
+              log::format("decoderLoopSynth starting (cursor=%lld, total=%lld)",
+                          static_cast<long long>(run_.decoderPosition()), static_cast<long long>(clip_.totalFrames)));
+    run_.setDecoderRunning(true);
+    p_.slotBuilder().startRun(clip_.frameRate);
+
+    while (!run_.decoderStopRequested()) {
+        if (seeks_.pending()) serveSeekRequest();
+        if (transport_.paused() && nextKind_ == Kind::Frame) {
+            std::this_thread::sleep_for(kPausedPoll);
+            continue;
+        }
+        const RetainedPixelBuffer picture = p_.synth().picture();
+        if (!picture) {
+            log::line("DECODER", "synth frame missing, exiting");
+            break;
+        }
+        const int64_t position = run_.decoderPosition();
+        const int64_t end = endFrame();
+        // A frame that starts a loop or lands a seek is made even at the end, so that a
+        // range that is empty still moves on instead of spinning.
+        if (nextKind_ == Kind::Frame && end >= 0 && position >= end) {
+            if (loopOrEnd()) continue;
+            break;
+        }
+        DecodedFrame slot;
+        p_.slotBuilder().build(slot, picture, position, seeks_.runGeneration(), clip_, p_.sink().pacing().device);
+        slot.kind = nextKind_;
+        nextKind_ = Kind::Frame;
+        if (!queue_.push(std::move(slot))) break;
+        run_.setDecoderPosition(position + 1);
+    }
+
+    run_.setDecoderRunning(false);
+    log::line("DECODER", "decoderLoopSynth finished");
+}
+
+void SynthDecoderRun::serveSeekRequest() {
+    const double target = seeks_.takeTarget();
+    if (target >= 0) {
+        queue_.drain();
+        int64_t frame = clip_.frameRate > 0 ? std::llround(target * clip_.frameRate) : 0;
+        frame = std::max<int64_t>(frame, 0);
+        if (clip_.totalFrames >= 1) frame = std::min(frame, clip_.totalFrames - 1);
+        run_.setDecoderPosition(frame);
+        transport_.setFrame(frame);
+        seeks_.startRunGeneration();
+        nextKind_ = Kind::AfterSeek;
+    }
+    seeks_.settle();
+}
+
+int64_t SynthDecoderRun::endFrame() const {
+    const int64_t trimOut = transport_.trimOut();
+    if (trimOut > 0 && (trimOut < clip_.totalFrames || clip_.totalFrames < 1)) return trimOut;
+    return clip_.totalFrames >= 1 ? clip_.totalFrames : -1;
+}
+
+bool SynthDecoderRun::loopOrEnd() {
+    if (transport_.looping() && !run_.decoderStopRequested()) {
+        const int64_t loopIn = transport_.trimIn();
+        log::line("DECODER", log::format("synth EOF \u2014 looping to IN=%lld", static_cast<long long>(loopIn)));
+        run_.setDecoderPosition(std::max<int64_t>(loopIn, 0));
+        nextKind_ = Kind::LoopRestart;
+        return true;
+    }
+    queue_.push(DecodedFrame::endMarker(p_.nextClip().nextClipPreRolled() ? Kind::EndWithNextClip : Kind::EndOfClip));
+    return false;
+}
+
+}  // namespace
+
+void VideoFilePlayer::Impl::decoderLoopSynth() { SynthDecoderRun(*this).run(); }
+
+}  // namespace orvelo::engine
