@@ -16,6 +16,12 @@ bool DecodedFrameQueue::push(DecodedFrame&& item) {
     return true;
 }
 
+bool DecodedFrameQueue::waitForRoom() {
+    std::unique_lock lock(mutex_);
+    notFull_.wait(lock, [&] { return isShutdown_ || int(items_.size()) < capacity_; });
+    return !isShutdown_;
+}
+
 bool DecodedFrameQueue::pop(DecodedFrame& out) {
     std::unique_lock lock(mutex_);
     notEmpty_.wait(lock, [&] { return isShutdown_ || !items_.empty(); });

@@ -20,6 +20,9 @@ public:
 
     // Waits for room; false (the item is released) once the queue is shut down.
     bool push(DecodedFrame&& item);
+    // Waits until the producer's next push would not wait; false once shut down. A
+    // producer whose picture may change meanwhile makes it only then, so that it is new.
+    bool waitForRoom();
     // Waits for an item; still delivers what it holds after shutdown, then false.
     bool pop(DecodedFrame& out);
     // Never waits; ignores shutdown.

@@ -158,10 +158,19 @@ void player_get_synth_output_spec(orvelo_player* handle, int32_t* width, int32_t
     if (fps != nullptr) *fps = specFps;
 }
 
-int32_t player_push_live_synth_frame(orvelo_player*, const char*, orvelo_pixel_buffer*) { return 0; }
+int32_t player_push_live_synth_frame(orvelo_player* handle, const char* key, orvelo_pixel_buffer* frame) {
+    VideoFilePlayer* player = playerFrom(handle);
+    if (player == nullptr || key == nullptr || frame == nullptr) return 0;
+    return player->pushLiveSynthFrame(key, RetainedPixelBuffer::retaining(pictureFrom(frame)));
+}
 
-void player_drop_live_synth(orvelo_player*, const char*) {}
+void player_drop_live_synth(orvelo_player* handle, const char* key) {
+    if (VideoFilePlayer* player = playerFrom(handle); player != nullptr && key != nullptr) player->dropLiveSynth(key);
+}
 
-bool player_refresh_cued_live_synth(orvelo_player*) { return false; }
+bool player_refresh_cued_live_synth(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->refreshCuedLiveSynth();
+}
 
 }  // extern "C"

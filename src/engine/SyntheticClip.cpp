@@ -1,13 +1,19 @@
 #include "engine/SyntheticClip.h"
 
+#include "engine/LiveFrameCache.h"
+
 #include <utility>
 
 namespace orvelo::engine {
 
-void SyntheticClip::install(SynthPictures pictures, const std::string& liveKey, double rate) {
+bool SyntheticClip::install(SynthPictures pictures, const std::string& liveKey, double rate,
+                            const LiveFrameCache* cache) {
     SynthPictures previous;
+    bool fromCache = false;
     {
         std::lock_guard lock(mutex_);
+        if (cache != nullptr && !liveKey.empty() && pictures.v210)
+            fromCache = cache->copy(liveKey, pictures.v210->width(), pictures.v210->height(), pictures);
         previous = std::exchange(pictures_, std::move(pictures));
         liveKey_ = liveKey;
         rate_ = rate;
@@ -15,6 +21,7 @@ void SyntheticClip::install(SynthPictures pictures, const std::string& liveKey, 
         current_ = true;
         ++generation_;
     }
+    return fromCache;
 }
 
 void SyntheticClip::release() {
@@ -49,6 +56,17 @@ double SyntheticClip::rate() const {
 std::string SyntheticClip::liveKey() const {
     std::lock_guard lock(mutex_);
     return liveKey_;
+}
+
+int64_t SyntheticClip::replaceLive(const std::string& key, SynthPictures pictures) {
+    SynthPictures previous;
+    std::lock_guard lock(mutex_);
+    const PixelBuffer* current = pictures_.v210.get();
+    if (!current_ || !live_ || key != liveKey_ || current == nullptr || !pictures.v210 ||
+        current->width() != pictures.v210->width() || current->height() != pictures.v210->height())
+        return 0;
+    previous = std::exchange(pictures_, std::move(pictures));
+    return ++generation_;
 }
 
 }  // namespace orvelo::engine

@@ -19,6 +19,8 @@
 
 namespace orvelo::engine {
 
+class LiveFrameCache;
+
 // One synthetic picture in both forms the engine keeps it in.
 struct SynthPictures {
     RetainedPixelBuffer v210;
@@ -38,8 +40,10 @@ public:
     bool stillWanted(int64_t generation) const { return generation == 0 || generation == generation_; }
 
     // Makes a clip of `pictures` current, made for `rate`; `liveKey` is empty but for a
-    // live page. A new generation.
-    void install(SynthPictures pictures, const std::string& liveKey, double rate);
+    // live page. A new generation. With `cache`, a live page takes the cache's newest
+    // picture of the same size instead (true), so that no push is lost meanwhile.
+    bool install(SynthPictures pictures, const std::string& liveKey, double rate,
+                 const LiveFrameCache* cache = nullptr);
     // No synthetic clip is current any more; a new generation.
     void release();
     // The v210 picture every frame of the clip shows; empty without a clip.
@@ -48,6 +52,9 @@ public:
     SynthPictures pictures(int64_t& generation) const;
     double rate() const;
     std::string liveKey() const;
+    // A pushed picture of the live page `key`, while it is current with pictures of the
+    // same size: it replaces them. The generation after the replacement, else 0.
+    int64_t replaceLive(const std::string& key, SynthPictures pictures);
 
     // A first-frame cue is under way: live pictures keep off the output meanwhile.
     void beginCue() { ++cuesInProgress_; }

@@ -88,6 +88,15 @@ public:
     // Why the last load failed, in words for the operator; empty after a load that worked.
     std::string getLastLoadError() const;
 
+    // Live pages. A push hands over the newest picture of the page `key` (32BGRA at
+    // exactly the synth raster) from any thread: 0 refused, 1 only cached, 3 the current
+    // clip shows it from its next frame.
+    int32_t pushLiveSynthFrame(const std::string& key, const RetainedPixelBuffer& picture);
+    // Forgets the cached pictures of the page.
+    void dropLiveSynth(const std::string& key);
+    // Puts the newest picture of a cued (not playing) live page on the output.
+    bool refreshCuedLiveSynth();
+
     // The next clip, pre-rolled beside the current one so that the switch to it is
     // seamless. A pre-roll blocks its caller while the file opens (at most 10 s) and
     // replaces what the slot held; the clip on air plays on meanwhile. The still

@@ -26,8 +26,10 @@ void VideoFilePlayer::Impl::cleanup() {
     cleanupNextVideo();
     media_.release();
     synth_.release();
+    liveCache_.clear();
     sink_.release();
     v210Converter_.release();
+    liveV210Converter_.release();
     lifetime_.endCleanup();
 }
 

@@ -23,6 +23,7 @@
 #include "engine/DisplayLag.h"
 #include "engine/FirstFrameWorker.h"
 #include "engine/FrameSlotBuilder.h"
+#include "engine/LiveFrameCache.h"
 #include "engine/LoadHandoff.h"
 #include "engine/NextClipHandoff.h"
 #include "engine/NextClipSlot.h"
@@ -62,6 +63,8 @@ public:
     V210Converter& v210Converter() { return v210Converter_; }
     TransportState& transport() { return transport_; }
     SyntheticClip& synth() { return synth_; }
+    LiveFrameCache& liveCache() { return liveCache_; }
+    V210Converter& liveV210Converter() { return liveV210Converter_; }
     ClipInformation& clipInfo() { return clipInfo_; }
     PreviewFeed& preview() { return preview_; }
     DecodedFrameQueue& frameQueue() { return frameQueue_; }
@@ -155,6 +158,10 @@ private:
     PendingLoad pendingLoad_;
     TransportState transport_;
     SyntheticClip synth_;
+    // Live page pushes convert with their own converter, so that a push never waits for
+    // the conversions of loading and frame writing.
+    V210Converter liveV210Converter_;
+    LiveFrameCache liveCache_;
     PreviewFeed preview_;
     DecodedFrameQueue frameQueue_;
     PlaybackRun run_;

@@ -139,9 +139,11 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
         }
     }
 
-    const RetainedPixelBuffer previewPicture = pictures.bgra;
-    synth_.install(std::move(pictures), live ? key : std::string(), raster.fps);
-    preview_.show(previewPicture);
+    // A live page takes a picture pushed while it was being prepared.
+    if (synth_.install(std::move(pictures), live ? key : std::string(), raster.fps, live ? &liveCache_ : nullptr))
+        fromCache = true;
+    int64_t generation = 0;
+    preview_.show(synth_.pictures(generation).bgra);
     clipInfo_.store(describeSynthClip(key, imagePath, imageWidth, imageHeight, audioPath.empty() ? std::nullopt : audio,
                                       raster.fps, totalFrames, duration, raster, live),
                     key);
@@ -159,14 +161,6 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
                                      raster.width, raster.height, raster.fps,
                                      fromCache ? "cached live picture" : "black (page not painted yet)"));
     return true;
-}
-
-bool VideoFilePlayer::Impl::makeLiveSynthInitialPair(const std::string& /*key*/, int32_t width, int32_t height,
-                                                     SynthPictures& pictures, bool& fromCache) {
-    fromCache = false;
-    pictures.bgra = renderImageBGRA({}, width, height);
-    pictures.v210 = v210Converter_.convert(pictures.bgra.get());
-    return pictures.bgra && pictures.v210;
 }
 
 // --- The parked first frame and a stopped seek ------------------------------------

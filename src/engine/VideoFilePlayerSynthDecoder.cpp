@@ -56,6 +56,8 @@ void SynthDecoderRun::run() {
             std::this_thread::sleep_for(kPausedPoll);
             continue;
         }
+        // A live page's newest picture is taken once the frame can be queued at once.
+        if (!queue_.waitForRoom()) break;
         const RetainedPixelBuffer picture = p_.synth().picture();
         if (!picture) {
             log::line("DECODER", "synth frame missing, exiting");

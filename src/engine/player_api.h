@@ -258,12 +258,13 @@ void player_clear_next_video_preload(orvelo_player* player);
 /* Writes the default output format's raster and rate (1920, 1080, 30.0 where unset or
  * without a player) through the non-null pointers, always. */
 void player_get_synth_output_spec(orvelo_player* player, int32_t* width, int32_t* height, double* fps);
-// Not built yet: answers 0.
+/* The newest 32BGRA picture of a live page (".orveloweb" key) at exactly the synth raster:
+ * 0 refused, 1 only cached, 2 the next clip updated, 3 the current clip updated. */
+// Not built yet: a live page waiting as the next clip is never updated (2 is not answered).
 int32_t player_push_live_synth_frame(orvelo_player* player, const char* key,
                                      orvelo_pixel_buffer* frame); /* 0, also for a null key or frame */
-// Not built yet: does nothing.
 void player_drop_live_synth(orvelo_player* player, const char* key);
-// Not built yet: answers false.
+/* Puts the newest picture of a cued live page on the output; false while it plays. */
 bool player_refresh_cued_live_synth(orvelo_player* player); /* false */
 
 /* ---- Transitions and fade to black --------------------------------------------------- */

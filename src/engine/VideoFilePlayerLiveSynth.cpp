@@ -1,0 +1,89 @@
+// Live pages: pictures the application's page renderers push for a page, kept in the
+// live frame cache and, while the page is the current clip, shown from its next frame.
+// Pushes arrive on the renderers' threads and convert with a converter of their own.
+
+#include <atomic>
+#include <string>
+
+#include "engine/FourCC.h"
+#include "engine/MediaProbe.h"
+#include "engine/StillImageRenderer.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+
+namespace {
+
+enum PushResult : int32_t { kRefused = 0, kCachedOnly = 1, kCurrentUpdated = 3 };
+
+// Why a push cannot be used; empty when it can.
+std::string pushRefusal(const std::string& key, const PixelBuffer& picture, const VideoFormatSpec& raster) {
+    if (key.empty()) return "no page key";
+    if (!isLiveSynthKey(key)) return "'" + key + "' is no live page key";
+    if (picture.pixelFormat() != kPixelFormatBGRA) return "picture for '" + key + "' is not 32BGRA";
+    if (picture.width() != raster.width || picture.height() != raster.height)
+        return log::format("picture for '%s' is %dx%d, the output is %dx%d", key.c_str(), picture.width(),
+                           picture.height(), raster.width, raster.height);
+    return {};
+}
+
+}  // namespace
+
+int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const RetainedPixelBuffer& picture) {
+    Impl& p = *impl_;
+    const PlayerLifetime::LivePushScope scope(p.lifetime());
+    if (!scope.admitted() || !picture) return kRefused;
+    const std::string refusal = pushRefusal(key, *picture, p.synthOutputSpec());
+    if (!refusal.empty()) {
+        log::line("WEB", "live push refused: " + refusal);
+        return kRefused;
+    }
+
+    SynthPictures pictures{p.liveV210Converter().convert(picture.get()), picture};
+    if (!pictures.v210) {
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true))
+            log::line("WEB", log::format("live push: BGRA\u2192v210 conversion failed (%zux%zu)",
+                                         size_t(picture->width()), size_t(picture->height())));
+        return kRefused;
+    }
+    p.liveCache().store(key, {pictures.v210, pictures.bgra});
+
+    if (!p.media().loaded()) return kCachedOnly;
+    const int64_t generation = p.synth().replaceLive(key, std::move(pictures));
+    if (generation == 0) return kCachedOnly;
+    // A cued page shows the picture in the preview at once; while it plays the decoder
+    // takes it with its next frame, and a cue under way keeps its picture.
+    const bool playing = p.transport().playing() && !p.transport().paused();
+    if (!playing && !p.synth().cueInProgress() && !p.lifetime().cleanupInProgress() &&
+        p.synth().generation() == generation)
+        p.preview().show(picture);
+    return kCurrentUpdated;
+}
+
+void VideoFilePlayer::dropLiveSynth(const std::string& key) { impl_->liveCache().drop(key); }
+
+bool VideoFilePlayer::refreshCuedLiveSynth() {
+    Impl& p = *impl_;
+    SyntheticClip& synth = p.synth();
+    if (!synth.isCurrent() || !synth.isLive() || !p.media().loaded() || p.lifetime().cleanupInProgress() ||
+        p.run().emitActive() || p.run().decoderActive() || synth.cueInProgress())
+        return false;
+    int64_t generation = 0;
+    const SynthPictures pictures = synth.pictures(generation);
+    if (synth.generation() == generation) p.preview().show(pictures.bgra);
+    return p.emitFrame(pictures.v210, false, generation);
+}
+
+bool VideoFilePlayer::Impl::makeLiveSynthInitialPair(const std::string& key, int32_t width, int32_t height,
+                                                     SynthPictures& pictures, bool& fromCache) {
+    fromCache = liveCache_.copy(key, width, height, pictures);
+    if (fromCache) return true;
+    pictures.bgra = renderImageBGRA({}, width, height);
+    pictures.v210 = v210Converter_.convert(pictures.bgra.get());
+    return pictures.bgra && pictures.v210;
+}
+
+}  // namespace orvelo::engine
