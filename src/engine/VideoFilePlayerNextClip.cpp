@@ -176,6 +176,7 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
     log::line("SWITCH", "Switching to preloaded next video: " + clip.path);
 
     media_.release();
+    synth_.release();
     media_.prepareForLoad(clip.linkedAudioPath);
     media_.adopt(std::move(clip.asset));
     transport_.setLooping(clip.loop);

@@ -276,5 +276,24 @@ TEST(SynthClip, ParkedAndSoughtFramesShowThePictureAtTheirFrame) {
     EXPECT_NE(std::find(played.begin(), played.end(), 40), played.end());
 }
 
+TEST(SynthClip, ANextMovieTakesOverFromAStill) {
+    test::RecordedPlayer recorded = synthPlayer();
+    VideoFilePlayer& player = *recorded.player;
+    ASSERT_TRUE(player.loadMediaFile(redStill(), "", 0.4));
+    const std::string movie = test::testMediaPath(test::frameNumberedClip("25", 1));
+    ASSERT_TRUE(player.preloadNextVideo(movie, false, -1, -1, false));
+    ASSERT_TRUE(playToEnd(player));
+    const size_t stillFrames = recorded.log->framesSnapshot().size();
+    EXPECT_EQ(stillFrames, 10u);
+
+    ASSERT_TRUE(player.switchToNextVideo());
+    EXPECT_FALSE(player.impl().synth().isCurrent());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 30s));
+    const auto numbers = test::writtenFrameNumbers(*recorded.log);
+    std::vector<int64_t> expected(25);
+    for (int64_t i = 0; i < 25; ++i) expected[size_t(i)] = i;
+    EXPECT_EQ(std::vector<int64_t>(numbers.begin() + long(stillFrames), numbers.end()), expected);
+}
+
 }  // namespace
 }  // namespace orvelo::engine
