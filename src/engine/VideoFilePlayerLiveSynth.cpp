@@ -51,7 +51,8 @@ int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const Retain
     }
     p.liveCache().store(key, {pictures.v210, pictures.bgra});
 
-    if (!p.media().loaded()) return kCachedOnly;
+    // Only a page made current by a finished load takes it: a load in progress takes the
+    // cache's newest picture itself.
     const int64_t generation = p.synth().replaceLive(key, std::move(pictures));
     if (generation == 0) return kCachedOnly;
     // A cued page shows the picture in the preview at once; while it plays the decoder

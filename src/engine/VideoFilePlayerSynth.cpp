@@ -3,6 +3,7 @@
 // The picture is made once at load, never per frame.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
