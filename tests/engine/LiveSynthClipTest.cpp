@@ -185,9 +185,9 @@ TEST(LiveSynthClip, PushesReachAPlayingOutputBehindOnlyTheFramesAlreadyQueued) {
         }));
         const auto numbers = test::writtenFrameNumbers(*log);
         const auto shown = std::find(numbers.begin() + long(before), numbers.end(), page);
-        // Only the frames queued before the push (at most three) and the one the emit
-        // thread holds for its next slot go out first.
-        EXPECT_LE(shown - (numbers.begin() + long(before)), 4);
+        // Only the frames queued before the push (at most three), the one the emit thread
+        // holds for its next slot and the one the decoder was making go out first.
+        EXPECT_LE(shown - (numbers.begin() + long(before)), 5);
     }
     player.stop();
 }
