@@ -70,7 +70,7 @@ bool VideoFilePlayer::refreshCuedLiveSynth() {
     Impl& p = *impl_;
     SyntheticClip& synth = p.synth();
     if (!synth.isCurrent() || !synth.isLive() || !p.media().loaded() || p.lifetime().cleanupInProgress() ||
-        p.run().emitActive() || p.run().decoderActive() || synth.cueInProgress())
+        p.reverse().running() || p.run().emitActive() || p.run().decoderActive() || synth.cueInProgress())
         return false;
     int64_t generation = 0;
     const SynthPictures pictures = synth.pictures(generation);
