@@ -15,6 +15,7 @@
 #include "PlayerWorld.h"
 #include "TestMedia.h"
 #include "VideoPlayerTestSupport.h"
+#include "engine/player_api.h"
 #include "log/Log.h"
 #include "player/AudioMeterState.h"
 #include "player/PollTimer.h"
@@ -203,7 +204,19 @@ TEST_F(VideoPlayerAudio, MutingZeroesTheMeterAtOnceAndOutOfRangeChannelsAreIgnor
 TEST_F(VideoPlayerOutput, WithoutADeviceTheOutputIsThePreview) {
     VideoPlayer player(world.services());
     EXPECT_EQ(player.activeOutputKindString(), "none");
-    const OutputRaster raster = player.synthOutputRaster();
+    // Synthetic clips are made at the output's default format; an unset one reads as
+    // 1920 × 1080 at 30.
+    OutputRaster raster = player.synthOutputRaster();
+    EXPECT_EQ(raster.width, 3840);
+    EXPECT_EQ(raster.height, 2160);
+    EXPECT_EQ(raster.fps, 29.97);
+    player.setDefaultOutputFormat(AJAOutputFormat::hd1080p25);
+    raster = player.synthOutputRaster();
+    EXPECT_EQ(raster.width, 1920);
+    EXPECT_EQ(raster.height, 1080);
+    EXPECT_EQ(raster.fps, 25.0);
+    player_set_default_output_format(player.playerRef(), 0, 0, 0);
+    raster = player.synthOutputRaster();
     EXPECT_EQ(raster.width, 1920);
     EXPECT_EQ(raster.height, 1080);
     EXPECT_EQ(raster.fps, 30.0);
