@@ -7,9 +7,14 @@ using namespace orvelo::engine;
 
 extern "C" {
 
-void player_set_outgoing_transition(orvelo_player*, int32_t, double, int32_t, uint32_t) {}
+void player_set_outgoing_transition(orvelo_player* handle, int32_t type, double seconds, int32_t direction,
+                                    uint32_t colour) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setOutgoingTransition(type, seconds, direction, colour);
+}
 
-void player_set_ftb(orvelo_player*, double, double) {}
+void player_set_ftb(orvelo_player* handle, double fadeInSeconds, double fadeOutSeconds) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setFTB(fadeInSeconds, fadeOutSeconds);
+}
 
 void player_get_audio_levels(orvelo_player*, float*) {}
 

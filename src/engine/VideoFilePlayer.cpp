@@ -96,4 +96,12 @@ void VideoFilePlayer::setRamBufferDepth(int depth) {
     impl_->frameQueue().setCapacity(impl_->queueCapacityFor(kept));
 }
 
+void VideoFilePlayer::setOutgoingTransition(int32_t type, double seconds, int32_t direction, uint32_t colour) {
+    impl_->transitions().setOutgoingTransition(type, seconds, direction, colour);
+}
+
+void VideoFilePlayer::setFTB(double fadeInSeconds, double fadeOutSeconds) {
+    impl_->transitions().setFadeToBlack(fadeInSeconds, fadeOutSeconds);
+}
+
 }  // namespace orvelo::engine

@@ -143,6 +143,14 @@ public:
     void getRamBufferStatus(int& level, int& capacity) const;
     void setRamBufferDepth(int depth);
 
+    // How the current clip leaves into the next one (type 0 none, 1 cross-fade, 2 slide,
+    // 3 dip to colour, 4 wipe; direction 0 left, 1 right, 2 up, 3 down; colour 0xRRGGBB)
+    // and its fades from and to black, each clamped to 0..30 seconds.
+    // Not built yet: stored, but no transition window opens; the clip cuts to the next one.
+    void setOutgoingTransition(int32_t type, double seconds, int32_t direction, uint32_t colour);
+    // Not built yet: a picture shown outside playback (a cued first frame, a seek while stopped) is not faded.
+    void setFTB(double fadeInSeconds, double fadeOutSeconds);
+
     // Transport state.
     PlaybackState getPlaybackState() const;
     bool isPlaying() const;

@@ -116,8 +116,10 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
                                          static_cast<long long>(transport_.trimOut())));
     }
 
+    const VideoFileInfo clip = p_.clipInfo().snapshot();
+    const RetainedPixelBuffer faded = p_.maybeApplyFTB(picture, position, clip);
     DecodedFrame slot;
-    p_.slotBuilder().build(slot, picture, position, seeks_.runGeneration(), p_.clipInfo().snapshot(),
+    p_.slotBuilder().build(slot, faded ? faded : picture, position, seeks_.runGeneration(), clip,
                            p_.sink().pacing().device);
     slot.kind = nextKind_;
     nextKind_ = Kind::Frame;

@@ -21,6 +21,7 @@
 #include "engine/ClipMedia.h"
 #include "engine/DecodedFrameQueue.h"
 #include "engine/DisplayLag.h"
+#include "engine/FadeStage.h"
 #include "engine/FirstFrameWorker.h"
 #include "engine/FrameSlotBuilder.h"
 #include "engine/LiveFrameCache.h"
@@ -36,6 +37,7 @@
 #include "engine/SinkSlot.h"
 #include "engine/StartGate.h"
 #include "engine/SyntheticClip.h"
+#include "engine/TransitionSettings.h"
 #include "engine/TransportState.h"
 #include "engine/V210Converter.h"
 #include "engine/VideoFilePlayer.h"
@@ -78,6 +80,8 @@ public:
     BufferMonitor& bufferMonitor() { return bufferMonitor_; }
     PlayerLifetime& lifetime() { return lifetime_; }
     ReversePlayback& reverse() { return reverse_; }
+    TransitionSettings& transitions() { return transitions_; }
+    FadeStage& fades() { return fades_; }
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
     void cleanup();
@@ -145,6 +149,12 @@ public:
     // generation (0: any) that is no longer current.
     bool emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration);
 
+    // --- Fades, on the decoder thread ---
+    // The picture of `frame` faded by the clip's fade-in and fade-out, or empty when none
+    // is due; publishes the frame's fade level either way. A run that drives a device
+    // following each clip's format neither fades pictures nor sound.
+    RetainedPixelBuffer maybeApplyFTB(const RetainedPixelBuffer& picture, int64_t frame, const VideoFileInfo& clip);
+
 private:
     bool currentClipIsLiveSource() const;
 
@@ -173,6 +183,8 @@ private:
     DisplayLag displayLag_;
     BufferMonitor bufferMonitor_;
     PlayerLifetime lifetime_;
+    TransitionSettings transitions_;
+    FadeStage fades_{transitions_, v210Converter_};
     // Last, so that it goes first: its thread writes through the parts above.
     ReversePlayback reverse_{*this};
 };

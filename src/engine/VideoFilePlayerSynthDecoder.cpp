@@ -71,8 +71,10 @@ void SynthDecoderRun::run() {
             if (loopOrEnd()) continue;
             break;
         }
+        const RetainedPixelBuffer faded = p_.maybeApplyFTB(picture, position, clip_);
         DecodedFrame slot;
-        p_.slotBuilder().build(slot, picture, position, seeks_.runGeneration(), clip_, p_.sink().pacing().device);
+        p_.slotBuilder().build(slot, faded ? faded : picture, position, seeks_.runGeneration(), clip_,
+                               p_.sink().pacing().device);
         slot.kind = nextKind_;
         nextKind_ = Kind::Frame;
         if (!queue_.push(std::move(slot))) break;

@@ -268,10 +268,10 @@ void player_drop_live_synth(orvelo_player* player, const char* key);
 bool player_refresh_cued_live_synth(orvelo_player* player); /* false */
 
 /* ---- Transitions and fade to black --------------------------------------------------- */
-// Not built yet: does nothing.
+// Not built yet: stored, but no transition window opens; the clip cuts to the next one.
 void player_set_outgoing_transition(orvelo_player* player, int32_t type, double seconds, int32_t direction,
                                     uint32_t colour);
-// Not built yet: does nothing.
+// Not built yet: a picture shown outside playback (a cued first frame, a seek while stopped) is not faded.
 void player_set_ftb(orvelo_player* player, double fade_in_seconds, double fade_out_seconds);
 
 /* ---- Programme audio, RAM buffer, monitor audio -------------------------------------- */

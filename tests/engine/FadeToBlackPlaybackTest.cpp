@@ -1,0 +1,138 @@
+// A clip's fade-in and fade-out on the pictures that reach the output, and the fade level
+// published for the programme audio.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "FrameBand.h"
+#include "PlaybackTestSupport.h"
+#include "TransitionTestPictures.h"
+#include "engine/FourCC.h"
+#include "engine/TransitionBlend.h"
+#include "engine/V210WordBlend.h"
+#include "engine/VideoFilePlayerImpl.h"
+
+namespace orvelo::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ShownPicture {
+    bool v210 = false;
+    double meanLuma = 0;
+    bool legalBlack = false;
+};
+
+struct ShownLog {
+    std::mutex mutex;
+    std::vector<ShownPicture> pictures;
+};
+
+bool isLegalBlack(const PixelBuffer& picture) {
+    const std::array<uint32_t, 4> black = TransitionBlend::packColorWords(0);
+    const size_t words = v210WidthWords(picture.width());
+    for (int32_t line = 0; line < picture.height(); ++line) {
+        const uint32_t* row = v210RowWords(picture, line);
+        for (size_t word = 0; word < words; ++word) {
+            if (row[word] != black[word % 4]) return false;
+        }
+    }
+    return true;
+}
+
+// The preview, noting the luma of every picture it is given.
+class LumaRecordingSink final : public IVideoOutputSink {
+public:
+    explicit LumaRecordingSink(std::shared_ptr<ShownLog> log) : log_(std::move(log)) {
+        preview_.configure(VideoFormatSpec{320, 180, 25.0, false});
+    }
+    int kind() const override { return kSinkKindPreview; }
+    bool initialize() override { return preview_.initialize(); }
+    void shutdown() override { preview_.shutdown(); }
+    bool isReady() const override { return preview_.isReady(); }
+    bool configure(const VideoFormatSpec& spec) override { return preview_.configure(spec); }
+    void waitForNextFrameTime() override { preview_.waitForNextFrameTime(); }
+    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override {
+        ShownPicture shown;
+        if (picture != nullptr && picture->pixelFormat() == kPixelFormatV210) {
+            shown = {true, test::v210MeanLuma(*picture), isLegalBlack(*picture)};
+        }
+        {
+            std::lock_guard lock(log_->mutex);
+            log_->pictures.push_back(shown);
+        }
+        return preview_.writeFrame(picture, audio, audioBytes);
+    }
+
+private:
+    PreviewSink preview_;
+    std::shared_ptr<ShownLog> log_;
+};
+
+TEST(FadeToBlackPlayback, FadesInFromAndOutToExactBlack) {
+    const std::string path = test::testMediaPath(test::frameNumberedClip("25", 2));
+    ASSERT_FALSE(path.empty());
+    VideoFilePlayer player;
+    auto log = std::make_shared<ShownLog>();
+    player.impl().sink().install(std::make_unique<LumaRecordingSink>(log));
+    player.impl().sink().initialize();
+    ASSERT_TRUE(player.loadVideoFile(path));
+    // Ten frames each way at 25 fps.
+    player.setFTB(0.4, 0.4);
+    ASSERT_TRUE(player.seekToFrame(0));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(log->mutex);
+        return log->pictures.size() >= 50;
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
+
+    std::vector<ShownPicture> shown;
+    {
+        std::lock_guard lock(log->mutex);
+        shown = log->pictures;
+    }
+    // Played frames, after whatever the cue showed.
+    ASSERT_GE(shown.size(), 50u);
+    const std::vector<ShownPicture> played(shown.end() - 50, shown.end());
+    for (size_t i : {0, 4, 9, 25, 40, 45, 49}) ASSERT_TRUE(played[i].v210) << "a faded picture is v210, frame " << i;
+
+    constexpr double kBlackLuma = 64;
+    const double full = played[25].meanLuma - kBlackLuma;
+    ASSERT_GT(full, 50) << "the test clip is not dark";
+    // Frame 0 shows a tenth of the picture, frame 4 half of it, frame 9 all of it.
+    EXPECT_NEAR(played[0].meanLuma - kBlackLuma, full * 0.1, full * 0.05);
+    EXPECT_NEAR(played[4].meanLuma - kBlackLuma, full * 0.5, full * 0.05);
+    EXPECT_NEAR(played[9].meanLuma - kBlackLuma, full, full * 0.05);
+    // Falling over the last ten frames to legal black on the very last.
+    EXPECT_NEAR(played[40].meanLuma - kBlackLuma, full * 0.9, full * 0.05);
+    EXPECT_NEAR(played[45].meanLuma - kBlackLuma, full * 0.4, full * 0.05);
+    EXPECT_FALSE(played[48].legalBlack);
+    EXPECT_TRUE(played[49].legalBlack);
+    EXPECT_FLOAT_EQ(player.impl().transitions().fadeLevel(), 0) << "the level of the last frame built";
+}
+
+TEST(FadeToBlackPlayback, NoFadeLeavesPicturesAndLevelUntouched) {
+    const std::string path = test::testMediaPath(test::frameNumberedClip("25", 1));
+    ASSERT_FALSE(path.empty());
+    VideoFilePlayer player;
+    auto log = std::make_shared<ShownLog>();
+    player.impl().sink().install(std::make_unique<LumaRecordingSink>(log));
+    player.impl().sink().initialize();
+    ASSERT_TRUE(player.loadVideoFile(path));
+    player.setFTB(0, 0);
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+    std::lock_guard lock(log->mutex);
+    ASSERT_GE(log->pictures.size(), 25u);
+    EXPECT_FALSE(log->pictures.back().legalBlack);
+    EXPECT_FLOAT_EQ(player.impl().transitions().fadeLevel(), 1);
+}
+
+}  // namespace
+}  // namespace orvelo::engine
