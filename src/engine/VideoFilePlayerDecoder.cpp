@@ -123,6 +123,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
                            p_.sink().pacing().device);
     slot.kind = nextKind_;
     nextKind_ = Kind::Frame;
+    p_.frameDump().dump(slot, position, {});
     if (!queue_.push(std::move(slot))) return Next::Finish;
     run_.setDecoderPosition(position + 1);
 

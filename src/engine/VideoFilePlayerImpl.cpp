@@ -30,6 +30,8 @@ void VideoFilePlayer::Impl::cleanup() {
     sink_.release();
     v210Converter_.release();
     liveV210Converter_.release();
+    fades_.release();
+    transitions_.publishFadeLevel(1.0F);
     lifetime_.endCleanup();
 }
 

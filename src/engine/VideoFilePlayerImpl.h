@@ -23,6 +23,7 @@
 #include "engine/DisplayLag.h"
 #include "engine/FadeStage.h"
 #include "engine/FirstFrameWorker.h"
+#include "engine/FrameDiagnosticDump.h"
 #include "engine/FrameSlotBuilder.h"
 #include "engine/LiveFrameCache.h"
 #include "engine/LoadHandoff.h"
@@ -82,6 +83,7 @@ public:
     ReversePlayback& reverse() { return reverse_; }
     TransitionSettings& transitions() { return transitions_; }
     FadeStage& fades() { return fades_; }
+    FrameDiagnosticDump& frameDump() { return frameDump_; }
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
     void cleanup();
@@ -185,6 +187,7 @@ private:
     PlayerLifetime lifetime_;
     TransitionSettings transitions_;
     FadeStage fades_{transitions_, v210Converter_};
+    FrameDiagnosticDump frameDump_;
     // Last, so that it goes first: its thread writes through the parts above.
     ReversePlayback reverse_{*this};
 };

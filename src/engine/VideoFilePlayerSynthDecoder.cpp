@@ -77,6 +77,7 @@ void SynthDecoderRun::run() {
                                p_.sink().pacing().device);
         slot.kind = nextKind_;
         nextKind_ = Kind::Frame;
+        p_.frameDump().dump(slot, position, {});
         if (!queue_.push(std::move(slot))) break;
         run_.setDecoderPosition(position + 1);
     }
