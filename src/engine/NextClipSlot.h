@@ -12,6 +12,8 @@
 // generation (a newer pre-roll or a clear came meanwhile) is refused, and what is taken
 // out of the slot is let go by the caller after the lock is released. The
 // start-in-black flag and the frames a transition window already showed are atomics.
+// The live frame cache's mutex may be taken inside the next-clip mutex, so that a page
+// pre-rolled while pictures are pushed for it takes the newest one.
 
 #include <atomic>
 #include <cstdint>
@@ -22,10 +24,12 @@
 
 #include "engine/ClipReader.h"
 #include "engine/MediaSource.h"
+#include "engine/SyntheticClip.h"
 #include "engine/VideoFileInfo.h"
 
 namespace orvelo::engine {
 
+class LiveFrameCache;
 class NextClipHandoff;
 
 // A reader started at a clip's IN, with the picture it delivers first.
@@ -37,7 +41,14 @@ struct PreRolledReader {
     double startSeconds = 0;
 };
 
-// One pre-rolled movie clip.
+// A pre-rolled still, audio file or live page: its picture made at the output raster.
+struct NextSynth {
+    SynthPictures pictures;
+    double rate = 0;
+    bool live = false;
+};
+
+// One pre-rolled clip: a movie (opened file and reader) or a synthetic clip.
 struct NextClip {
     std::string path;
     std::unique_ptr<MediaSource> asset;
@@ -50,8 +61,9 @@ struct NextClip {
     std::string linkedAudioPath;
     // Empty when the reader could not be built or started: the switch opens a fresh one.
     PreRolledReader preroll;
+    std::optional<NextSynth> synth;
 
-    bool occupied() const { return !path.empty() && asset != nullptr; }
+    bool occupied() const { return !path.empty() && (asset != nullptr || synth.has_value()); }
 };
 
 // What a reader rebuild needs of the slot, copied out under the lock.
@@ -67,6 +79,9 @@ struct PrerollTarget {
 // The rebuild target of an occupied clip, for results of `generation`.
 PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation);
 
+// Says that a pre-roll of `path` was overtaken by a newer one or a clear and is dropped.
+void logPreRollSuperseded(const std::string& path);
+
 class NextClipSlot {
 public:
     // Keeps the playback threads' view of whether a next clip is pre-rolled true to the slot.
@@ -78,10 +93,16 @@ public:
     // Takes `clip` when `generation` is still current; false leaves it with the caller.
     // On success `clip` holds what the slot held before.
     bool install(uint64_t generation, NextClip& clip);
+    // As install; a live page first takes the cache's picture of its size, pushed after
+    // its own was made (`fromCache` then true).
+    bool installLivePage(uint64_t generation, NextClip& clip, const LiveFrameCache& cache, bool& fromCache);
+    // A pushed picture of the live page `key` waiting in the slot with pictures of the same
+    // size: it replaces them, and `pictures` holds the replaced ones.
+    bool replaceLive(const std::string& key, SynthPictures& pictures);
     // Takes `preroll` as the slot's reader when `generation` is still current; on success
     // `preroll` holds the reader it replaced.
     bool installReader(uint64_t generation, PreRolledReader& preroll);
-    // The occupant's rebuild target; nothing when the slot is empty.
+    // The occupant's rebuild target; nothing when the slot is empty or holds no movie.
     std::optional<PrerollTarget> prerollTarget() const;
     // Empties the slot (forgetting its start-in-black flag and window frames) and answers
     // what it held; pre-rolls still running are refused.

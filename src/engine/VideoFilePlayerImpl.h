@@ -119,10 +119,14 @@ public:
 
     // --- The next clip: pre-rolled outside the next-clip mutex, switched to seamlessly ---
     bool preloadNextMovie(NextClip clip, double gainDb, bool cueBlack);
+    // A still, audio file or live page as the next clip: its picture made and converted here.
+    bool preloadNextSynth(NextClip clip, double stillDuration, double gainDb, bool cueBlack);
     // A new reader at the slot's IN, built outside the mutex.
     void rebuildNextPreroll();
     void cleanupNextVideo();
     bool switchToNextVideo();
+    // The switch's part for a synthetic next clip, taken out of the slot with the threads stopped.
+    bool switchToNextSynth(NextClip& clip, bool cueBlack, int64_t windowFramesConsumed, double gainDb);
 
     // --- Playback runs: the decoder fills the frame queue, the emit thread paces it out ---
     bool startPlayback(bool useExistingReader);

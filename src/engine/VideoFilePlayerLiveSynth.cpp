@@ -1,5 +1,6 @@
 // Live pages: pictures the application's page renderers push for a page, kept in the
-// live frame cache and, while the page is the current clip, shown from its next frame.
+// live frame cache, handed to the page waiting as the next clip and, while the page is
+// the current clip, shown from its next frame.
 // Pushes arrive on the renderers' threads and convert with a converter of their own.
 
 #include <atomic>
@@ -16,7 +17,7 @@ namespace orvelo::engine {
 
 namespace {
 
-enum PushResult : int32_t { kRefused = 0, kCachedOnly = 1, kCurrentUpdated = 3 };
+enum PushResult : int32_t { kRefused = 0, kCachedOnly = 1, kNextUpdated = 2, kCurrentUpdated = 3 };
 
 // Why a push cannot be used; empty when it can.
 std::string pushRefusal(const std::string& key, const PixelBuffer& picture, const VideoFormatSpec& raster) {
@@ -51,10 +52,13 @@ int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const Retain
     }
     p.liveCache().store(key, {pictures.v210, pictures.bgra});
 
+    // A page waiting as the next clip arrives showing it; what it replaces is let go here.
+    SynthPictures forNext{pictures.v210, pictures.bgra};
+    const bool nextUpdated = p.nextSlot().replaceLive(key, forNext);
     // Only a page made current by a finished load takes it: a load in progress takes the
     // cache's newest picture itself.
     const int64_t generation = p.synth().replaceLive(key, std::move(pictures));
-    if (generation == 0) return kCachedOnly;
+    if (generation == 0) return nextUpdated ? kNextUpdated : kCachedOnly;
     // A cued page shows the picture in the preview at once; while it plays the decoder
     // takes it with its next frame, and a cue under way keeps its picture.
     const bool playing = p.transport().playing() && !p.transport().paused();

@@ -22,10 +22,6 @@ namespace {
 
 const char* trueOrFalse(bool value) { return value ? "true" : "false"; }
 
-void logSuperseded(const std::string& path) {
-    log::line("PRELOAD", "A newer pre-roll or a clear came meanwhile; dropping the pre-roll of " + path);
-}
-
 // Opens and starts a reader at the target's IN and decodes its first picture. Opening
 // is bounded in time like every open of the engine.
 PreRolledReader preRollReader(const PrerollTarget& target) {
@@ -62,26 +58,26 @@ PreRolledReader preRollReader(const PrerollTarget& target) {
 
 // --- The public operations -------------------------------------------------------
 
-bool VideoFilePlayer::preloadNextMedia(const std::string& path, const std::string& linkedAudio,
-                                       double /*stillDuration*/, bool loop, int64_t inFrame, int64_t outFrame,
-                                       bool cueBlack, double /*fadeInSeconds*/, double /*fadeOutSeconds*/,
-                                       double gainDb) {
+bool VideoFilePlayer::preloadNextMedia(const std::string& path, const std::string& linkedAudio, double stillDuration,
+                                       bool loop, int64_t inFrame, int64_t outFrame, bool cueBlack,
+                                       double /*fadeInSeconds*/, double /*fadeOutSeconds*/, double gainDb) {
     log::line("PRELOAD",
               log::format("Starting preload for next video: %s (audio: %s, shouldLoop: %s, in=%lld, out=%lld, "
                           "cueBlack=%s)",
                           path.c_str(), linkedAudio.empty() ? "-" : linkedAudio.c_str(), trueOrFalse(loop),
                           static_cast<long long>(inFrame), static_cast<long long>(outFrame), trueOrFalse(cueBlack)));
-    if (isLiveSynthKey(path) || isAudioFilePath(path) || isStillImagePath(path)) {
-        log::line("PRELOAD", "ERROR: stills, audio files and web pages cannot be pre-rolled yet: " + path);
-        impl_->cleanupNextVideo();
-        return false;
-    }
     NextClip clip;
     clip.path = path;
     clip.loop = loop;
     clip.inFrame = inFrame;
     clip.outFrame = outFrame;
     clip.linkedAudioPath = linkedAudio;
+    const bool live = isLiveSynthKey(path);
+    if (live || isAudioFilePath(path) || isStillImagePath(path)) {
+        // A page has no audio; an audio file is its own.
+        clip.linkedAudioPath = live ? std::string() : isAudioFilePath(path) ? path : linkedAudio;
+        return impl_->preloadNextSynth(std::move(clip), stillDuration, gainDb, cueBlack);
+    }
     return impl_->preloadNextMovie(std::move(clip), gainDb, cueBlack);
 }
 
@@ -128,7 +124,7 @@ bool VideoFilePlayer::Impl::preloadNextMovie(NextClip clip, double gainDb, bool 
     extractLoadedFileInfo(clip.info, clip.path, clip.asset.get(), videoTracks.front(), clip.asset->audioTracks());
     const std::string path = clip.path;
     if (!nextSlot_.install(generation, clip)) {
-        logSuperseded(path);
+        logPreRollSuperseded(path);
         return false;
     }
     rebuildNextPreroll();
@@ -140,7 +136,7 @@ void VideoFilePlayer::Impl::rebuildNextPreroll() {
     const std::optional<PrerollTarget> target = nextSlot_.prerollTarget();
     if (!target) return;
     PreRolledReader preroll = preRollReader(*target);
-    if (!nextSlot_.installReader(target->generation, preroll)) logSuperseded(target->path);
+    if (!nextSlot_.installReader(target->generation, preroll)) logPreRollSuperseded(target->path);
 }
 
 void VideoFilePlayer::Impl::cleanupNextVideo() {
@@ -168,6 +164,7 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
         log::line("SWITCH", "ERROR: No next video preloaded");
         return false;
     }
+    if (clip.synth) return switchToNextSynth(clip, cueBlack, consumed, gainDb);
     transport_.setRate(1);
     if (cueBlack) {
         transport_.startNextRunPaused();

@@ -3,13 +3,13 @@
 // The picture is made once at load, never per frame.
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "engine/MediaProbe.h"
 #include "engine/StillImageRenderer.h"
+#include "engine/SynthClipInfo.h"
 #include "engine/TimecodeMath.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -22,44 +22,8 @@ namespace {
 constexpr int32_t kSynthDefaultWidth = 1920;
 constexpr int32_t kSynthDefaultHeight = 1080;
 constexpr double kSynthDefaultFps = 30.0;
-// A still without audio and without a duration of its own.
-constexpr double kDefaultStillSeconds = 10.0;
 
 std::string quoted(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
-
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
-// The clip's information as the application shows it.
-VideoFileInfo describeSynthClip(const std::string& key, const std::string& imagePath, int32_t imageWidth,
-                                int32_t imageHeight, const std::optional<AudioFileProbe>& audio, double rate,
-                                int64_t totalFrames, double duration, const VideoFormatSpec& raster, bool live) {
-    VideoFileInfo info;
-    info.filename = key;
-    const std::string extension = upperCase(lowercaseExt(key));
-    info.format = (imagePath.empty() ? "Audio " : "Still ") + extension;
-    info.containerFormat = extension;
-    info.width = imageWidth;
-    info.height = imageHeight;
-    info.pixelFormat = imagePath.empty() ? "" : "RGB";
-    if (live) {
-        info.format = "Web Page";
-        info.containerFormat = "Web";
-        info.width = raster.width;
-        info.height = raster.height;
-        info.pixelFormat = "RGB";
-    }
-    info.frameRate = rate;
-    info.totalFrames = totalFrames;
-    info.duration = duration;
-    info.hasAudio = audio.has_value();
-    info.audioChannels = audio ? audio->channels : 0;
-    info.audioSampleRate = audio ? audio->sampleRate : 0;
-    info.fileInfoVersion = generateUUID();
-    return info;
-}
 
 }  // namespace
 
@@ -112,9 +76,7 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
     }
 
     const VideoFormatSpec raster = synthOutputSpec();
-    const double duration = audio && audio->duration > 0 ? audio->duration
-                            : stillDuration > 0          ? stillDuration
-                                                         : kDefaultStillSeconds;
+    const double duration = synthClipSeconds(audio, stillDuration);
     const int64_t totalFrames = std::max<int64_t>(1, std::llround(raster.fps * duration));
 
     SynthPictures pictures;

@@ -30,18 +30,9 @@ const std::string kLobby = "/shows/lobby.orveloweb";
 // tells which push it shows.
 RetainedPixelBuffer bandedPage(int64_t number, int32_t width = kOutWidth, int32_t height = kOutHeight,
                                uint32_t format = kPixelFormatBGRA) {
+    if (format == kPixelFormatBGRA) return test::bandedBgraPicture(number, width, height);
     RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(format, width, height));
     std::memset(picture->data(), 0, picture->dataSize());
-    if (format != kPixelFormatBGRA) return picture;
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = picture->row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const int bit = test::kFrameBandBits - 1 - x * test::kFrameBandBits / width;
-            const bool light = y < height * test::kFrameBandHeightFraction && ((number >> bit) & 1) != 0;
-            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = light ? 255 : 0;
-            row[4 * x + 3] = 255;
-        }
-    }
     return picture;
 }
 

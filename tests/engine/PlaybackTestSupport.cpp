@@ -5,6 +5,7 @@
 
 #include "FrameBand.h"
 #include "engine/EngineClock.h"
+#include "engine/FourCC.h"
 #include "engine/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::test {
@@ -46,6 +47,7 @@ RecordingPreviewSink::RecordingPreviewSink(double fps, std::shared_ptr<Recording
 
 bool RecordingPreviewSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
     RecordedFrame frame;
+    frame.writtenNs = engineClockNs();
     if (picture != nullptr) {
         frame.pixelFormat = picture->pixelFormat();
         frame.frameNumber = readFrameBand(*picture);
@@ -56,6 +58,20 @@ bool RecordingPreviewSink::writeFrame(const PixelBuffer* picture, const uint8_t*
         log_->frames.push_back(frame);
     }
     return preview_.writeFrame(picture, audio, audioBytes);
+}
+
+RetainedPixelBuffer bandedBgraPicture(int64_t number, int32_t width, int32_t height) {
+    RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, width, height));
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = picture->row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const int bit = kFrameBandBits - 1 - x * kFrameBandBits / width;
+            const bool light = y < height * kFrameBandHeightFraction && ((number >> bit) & 1) != 0;
+            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = light ? 255 : 0;
+            row[4 * x + 3] = 255;
+        }
+    }
+    return picture;
 }
 
 bool playFromFullQueue(VideoFilePlayer& player) {

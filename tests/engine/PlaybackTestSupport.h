@@ -11,6 +11,7 @@
 
 #include "RecordingSink.h"
 #include "TestMedia.h"
+#include "engine/PixelBuffer.h"
 #include "engine/PreviewSink.h"
 #include "engine/VideoFilePlayer.h"
 
@@ -27,6 +28,9 @@ size_t writtenCount(RecordingSinkLog& log);
 
 // The frame numbers (from the picture band) of the recorded frames, in write order.
 std::vector<int64_t> writtenFrameNumbers(RecordingSinkLog& log);
+
+// A 32BGRA picture carrying `number` in the test clips' frame band, black below it.
+RetainedPixelBuffer bandedBgraPicture(int64_t number, int32_t width, int32_t height);
 
 // The preview sink, paced on the real clock at the configured rate, recording every
 // frame it is given in a RecordingSinkLog.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "FrameBand.h"
+#include "engine/EngineClock.h"
 #include "engine/PixelBuffer.h"
 
 namespace orvelo::engine::test {
@@ -89,6 +90,7 @@ void RecordingSink::abortWaits() {
 
 bool RecordingSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
     RecordedFrame frame;
+    frame.writtenNs = engineClockNs();
     if (picture != nullptr) {
         frame.pixelFormat = picture->pixelFormat();
         frame.width = picture->width();

@@ -39,6 +39,7 @@ struct RecordedFrame {
     bool audioSilent = true;
     RecordedTimecode timecode;
     RecordedTimecode analogLtc;
+    int64_t writtenNs = 0;  // the engine clock at the write
 };
 
 struct RecordingSinkOptions {

@@ -1,0 +1,227 @@
+// Stills and live pages as the next clip: pre-rolled while the clip before plays and
+// switched to when it ends, on pictures that carry a frame band so that the paced
+// output tells every frame apart from black and from its neighbours.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "PlaybackTestSupport.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int32_t kOutWidth = 320;
+constexpr int32_t kOutHeight = 180;
+constexpr double kOutFps = 25.0;
+constexpr int64_t kSlotNs = int64_t(1e9 / kOutFps);
+// Bands no movie frame of these tests carries; black reads as 0.
+constexpr int64_t kStillBand = 100;
+constexpr int64_t kPageBand = 200;
+const std::string kPage = "/shows/lobby.orveloweb";
+
+std::string movie25() { return test::testMediaPath(test::frameNumberedClip("25", 1.0)); }
+
+// A still at the output raster whose picture carries kStillBand.
+std::string bandedStill() {
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 5);
+    for (const char* argument : {"-vf", "select=eq(n\\,100)", "-frames:v", "1"}) arguments.push_back(argument);
+    return test::testMediaPath({"banded-still.png", arguments});
+}
+
+// The clip-ended report, taken on the test's thread as the application takes it on its
+// main thread.
+struct EndedReports {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+};
+EndedReports gEnded;
+
+void reportEnded() {
+    std::lock_guard lock(gEnded.mutex);
+    ++gEnded.count;
+    gEnded.arrived.notify_all();
+}
+
+class SynthChainPlayback {
+public:
+    SynthChainPlayback() {
+        {
+            std::lock_guard lock(gEnded.mutex);
+            gEnded.count = 0;
+        }
+        player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(kOutFps, log));
+        player.impl().sink().initialize();
+        player.setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps);
+        player.setVideoEndedCallback(reportEnded);
+    }
+    ~SynthChainPlayback() { player.setVideoEndedCallback(nullptr); }
+
+    bool waitForEnd() {
+        std::unique_lock lock(gEnded.mutex);
+        const int seen = endsSeen_++;
+        return gEnded.arrived.wait_for(lock, 30s, [&] { return gEnded.count > seen; });
+    }
+    bool preRoll(const std::string& path, double seconds) {
+        return player.preloadNextMedia(path, "", seconds, false, -1, -1, false, 0, 0, 0);
+    }
+
+    std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
+    VideoFilePlayer player;
+
+private:
+    int endsSeen_ = 0;
+};
+
+struct ChainItem {
+    std::string path;
+    double seconds;  // for a synthetic clip
+    std::vector<int64_t> bands;
+};
+
+std::vector<int64_t> repeated(int64_t band, size_t count) { return std::vector<int64_t>(count, band); }
+std::vector<int64_t> movieBands() {
+    std::vector<int64_t> bands(25);
+    for (int64_t n = 0; n < 25; ++n) bands[size_t(n)] = n;
+    return bands;
+}
+
+TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOrAGap) {
+    const ChainItem movie{movie25(), 0, movieBands()};
+    const ChainItem still{bandedStill(), 0.4, repeated(kStillBand, 10)};
+    const ChainItem page{kPage, 0.6, repeated(kPageBand, 15)};
+    const struct {
+        const char* name;
+        std::vector<ChainItem> chain;
+    } cases[] = {
+        {"movie, still, movie", {movie, still, movie}},
+        {"still, page, movie", {still, page, movie}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SynthChainPlayback playback;
+        VideoFilePlayer& player = playback.player;
+        log::Recorder recorder;
+        // The page has been painted before it is pre-rolled.
+        EXPECT_EQ(player.pushLiveSynthFrame(kPage, test::bandedBgraPicture(kPageBand, kOutWidth, kOutHeight)), 1);
+        ASSERT_TRUE(player.loadMediaFile(c.chain[0].path, "", c.chain[0].seconds));
+        ASSERT_TRUE(player.play());
+
+        std::vector<size_t> firstWriteOfClip;
+        for (size_t next = 1; next < c.chain.size(); ++next) {
+            ASSERT_TRUE(playback.preRoll(c.chain[next].path, c.chain[next].seconds));
+            EXPECT_TRUE(player.isPlaying()) << "pre-rolled while the clip before plays";
+            EXPECT_TRUE(player.hasPreloadedNextVideo());
+            ASSERT_TRUE(playback.waitForEnd());
+            firstWriteOfClip.push_back(test::writtenCount(*playback.log));
+            ASSERT_TRUE(player.switchToNextVideo());
+            EXPECT_FALSE(player.hasPreloadedNextVideo());
+        }
+        ASSERT_TRUE(playback.waitForEnd());
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
+
+        std::vector<int64_t> expected;
+        for (const ChainItem& item : c.chain) expected.insert(expected.end(), item.bands.begin(), item.bands.end());
+        EXPECT_EQ(test::writtenFrameNumbers(*playback.log), expected);
+        EXPECT_EQ(player.getCurrentFilePath(), c.chain.back().path);
+        EXPECT_FALSE(player.impl().synth().isCurrent());
+
+        // Each next clip's first frame takes the slot after the clip before it, give or
+        // take a few on a loaded machine.
+        const auto frames = playback.log->framesSnapshot();
+        for (const size_t first : firstWriteOfClip) {
+            ASSERT_LT(first, frames.size());
+            ASSERT_GT(first, 0u);
+            EXPECT_LT(double(frames[first].writtenNs - frames[first - 1].writtenNs) / double(kSlotNs), 4.0);
+        }
+        if (c.chain[1].path == kPage) {
+            EXPECT_TRUE(recorder.contains("[PRELOAD] synth pre-roll ready: " + kPage +
+                                          " (0.60s @ 25.000 fps, audio=-, live: cached picture)"));
+            EXPECT_TRUE(recorder.contains("[SWITCH] Switching to preloaded SYNTH item: " + kPage));
+        }
+    }
+}
+
+TEST(NextSynthClip, APushToAPageWaitingAsTheNextClipIsWhatItShowsOnArrival) {
+    SynthChainPlayback playback;
+    VideoFilePlayer& player = playback.player;
+    ASSERT_TRUE(player.loadVideoFile(movie25()));
+    log::Recorder recorder;
+    ASSERT_TRUE(playback.preRoll(kPage, 0.4));
+    EXPECT_TRUE(
+        recorder.contains("[PRELOAD] synth pre-roll ready: " + kPage + " (0.40s @ 25.000 fps, audio=-, live: black)"));
+    EXPECT_EQ(player.pushLiveSynthFrame(kPage, test::bandedBgraPicture(kPageBand + 1, kOutWidth, kOutHeight)), 2);
+    EXPECT_EQ(player.pushLiveSynthFrame("/other.orveloweb", test::bandedBgraPicture(7, kOutWidth, kOutHeight)), 1);
+
+    ASSERT_TRUE(player.switchToNextVideo());
+    ASSERT_TRUE(playback.waitForEnd());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
+    EXPECT_EQ(test::writtenFrameNumbers(*playback.log), repeated(kPageBand + 1, 10));
+    const VideoFileInfo info = player.getFileInfo();
+    EXPECT_EQ(info.format, "Web Page");
+    EXPECT_EQ(info.totalFrames, 10);
+}
+
+TEST(NextSynthClip, AClearedSynthPreRollIsNotSwitchedToAndTakesNoPushes) {
+    SynthChainPlayback playback;
+    VideoFilePlayer& player = playback.player;
+    const std::string movie = movie25();
+    ASSERT_TRUE(player.loadVideoFile(movie));
+    for (const std::string& next : {bandedStill(), kPage}) {
+        SCOPED_TRACE(next);
+        ASSERT_TRUE(playback.preRoll(next, 0.4));
+        EXPECT_TRUE(player.hasPreloadedNextVideo());
+        player.clearNextVideoPreload();
+        EXPECT_FALSE(player.hasPreloadedNextVideo());
+        EXPECT_EQ(player.pushLiveSynthFrame(kPage, test::bandedBgraPicture(kPageBand, kOutWidth, kOutHeight)), 1);
+        log::Recorder recorder;
+        EXPECT_FALSE(player.switchToNextVideo());
+        EXPECT_TRUE(recorder.contains("[SWITCH] ERROR: No next video preloaded"));
+        EXPECT_EQ(player.getCurrentFilePath(), movie);
+    }
+}
+
+TEST(NextSynthClip, AnUnreadableNextClipFailsItsPreRollAndLeavesTheClipOnAirAlone) {
+    const std::string missing = test::scratchFolder() + "/missing";
+    const struct {
+        std::string path;
+        std::string logLine;
+    } cases[] = {
+        {missing + ".png", "[PRELOAD] synth: image unreadable '" + missing + ".png'"},
+        {missing + ".wav", "[PRELOAD] synth: audio unreadable '" + missing + ".wav'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SynthChainPlayback playback;
+        VideoFilePlayer& player = playback.player;
+        const std::string movie = movie25();
+        ASSERT_TRUE(player.loadVideoFile(movie));
+        ASSERT_TRUE(player.play());
+        // The failed pre-roll replaces a good one: the slot ends empty.
+        ASSERT_TRUE(playback.preRoll(bandedStill(), 0.4));
+        log::Recorder recorder;
+        EXPECT_FALSE(playback.preRoll(c.path, 0.4));
+        EXPECT_TRUE(recorder.contains(c.logLine));
+        EXPECT_FALSE(player.hasPreloadedNextVideo());
+
+        EXPECT_TRUE(player.isPlaying());
+        ASSERT_TRUE(playback.waitForEnd());
+        EXPECT_FALSE(player.switchToNextVideo());
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
+        EXPECT_EQ(test::writtenFrameNumbers(*playback.log), movieBands());
+        EXPECT_EQ(player.getCurrentFilePath(), movie);
+    }
+}
+
+}  // namespace
+}  // namespace orvelo::engine
