@@ -12,14 +12,6 @@ namespace orvelo::engine {
 // Rows are read as native words; v210 words are little-endian.
 static_assert(std::endian::native == std::endian::little);
 
-// The row loops are also built for AVX2 where the processor has it (picked once, when
-// the program loads): twice the lanes of the x86-64 baseline, with a native 32-bit multiply.
-#if defined(__x86_64__)
-#define ORVELO_WIDE_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
-#else
-#define ORVELO_WIDE_VECTOR_CLONES
-#endif
-
 namespace {
 
 constexpr uint32_t kComponentMask = 0x3ff;
@@ -54,13 +46,18 @@ const uint32_t* v210RowWords(const PixelBuffer& picture, int32_t line) {
 
 uint32_t* v210RowWords(PixelBuffer& picture, int32_t line) { return reinterpret_cast<uint32_t*>(picture.row(line)); }
 
-ORVELO_WIDE_VECTOR_CLONES void blendV210Row(const uint32_t* a, const uint32_t* b, uint32_t* out, size_t words,
+namespace {
+
+// The row loops, written once and inlined into a baseline copy and an AVX2 copy (twice the
+// lanes, with a native 32-bit multiply). The copy is chosen at run time rather than by the
+// loader, so that sanitizer runtimes are up before any of it runs.
+[[gnu::always_inline]] inline void blendRow(const uint32_t* a, const uint32_t* b, uint32_t* out, size_t words,
                                             uint32_t weightB) {
     const uint32_t weightA = kV210FullWeight - weightB;
     for (size_t i = 0; i < words; ++i) out[i] = blendWord(a[i], b[i], weightA, weightB);
 }
 
-ORVELO_WIDE_VECTOR_CLONES void blendV210RowTowardGroup(const uint32_t* row, const std::array<uint32_t, 4>& group,
+[[gnu::always_inline]] inline void blendRowTowardGroup(const uint32_t* row, const std::array<uint32_t, 4>& group,
                                                        uint32_t* out, size_t words, uint32_t weightGroup) {
     const uint32_t weightRow = kV210FullWeight - weightGroup;
     const uint32_t g0 = group[0], g1 = group[1], g2 = group[2], g3 = group[3];
@@ -70,6 +67,40 @@ ORVELO_WIDE_VECTOR_CLONES void blendV210RowTowardGroup(const uint32_t* row, cons
         out[i + 2] = blendWord(row[i + 2], g2, weightRow, weightGroup);
         out[i + 3] = blendWord(row[i + 3], g3, weightRow, weightGroup);
     }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void blendRowAvx2(const uint32_t* a, const uint32_t* b, uint32_t* out, size_t words,
+                                          uint32_t weightB) {
+    blendRow(a, b, out, words, weightB);
+}
+
+[[gnu::target("avx2")]] void blendRowTowardGroupAvx2(const uint32_t* row, const std::array<uint32_t, 4>& group,
+                                                     uint32_t* out, size_t words, uint32_t weightGroup) {
+    blendRowTowardGroup(row, group, out, words, weightGroup);
+}
+
+bool processorHasAvx2() {
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2;
+}
+#endif
+
+}  // namespace
+
+void blendV210Row(const uint32_t* a, const uint32_t* b, uint32_t* out, size_t words, uint32_t weightB) {
+#if defined(__x86_64__)
+    if (processorHasAvx2()) return blendRowAvx2(a, b, out, words, weightB);
+#endif
+    blendRow(a, b, out, words, weightB);
+}
+
+void blendV210RowTowardGroup(const uint32_t* row, const std::array<uint32_t, 4>& group, uint32_t* out, size_t words,
+                             uint32_t weightGroup) {
+#if defined(__x86_64__)
+    if (processorHasAvx2()) return blendRowTowardGroupAvx2(row, group, out, words, weightGroup);
+#endif
+    blendRowTowardGroup(row, group, out, words, weightGroup);
 }
 
 bool blendV210Buffers(const PixelBuffer& a, const PixelBuffer& b, PixelBuffer& out, float t) {
