@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlaybackTestSupport.h"
@@ -221,6 +222,63 @@ TEST(NextSynthClip, AnUnreadableNextClipFailsItsPreRollAndLeavesTheClipOnAirAlon
         EXPECT_EQ(test::writtenFrameNumbers(*playback.log), movieBands());
         EXPECT_EQ(player.getCurrentFilePath(), movie);
     }
+}
+
+TEST(NextSynthClip, ASynthNextClipArrivesAtItsEntryParkedOrPlaying) {
+    const struct {
+        const char* name;
+        int64_t inFrame;
+        bool cueBlack;
+        int64_t windowFrames;
+        const char* logLine;
+        size_t framesPlayed;  // 0: parked
+    } cases[] = {
+        {"after a window's frames", -1, false, 3, "[SWITCH] cross-fade consumed 3 synth frames \u2014 entering at 3",
+         7},
+        {"at its IN", 4, false, 0, "[PLAYBACK-START] currentFrame=4 trimIn=4 trimOut=-1 shouldLoop=0", 6},
+        {"start in black", 4, true, 0, "[SWITCH] synth next is start-in-black \u2014 arriving parked, black cued", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SynthChainPlayback playback;
+        VideoFilePlayer& player = playback.player;
+        ASSERT_TRUE(player.loadVideoFile(movie25()));
+        ASSERT_TRUE(player.preloadNextMedia(bandedStill(), "", 0.4, false, c.inFrame, -1, c.cueBlack, 0, 0, 0));
+        player.impl().nextSlot().noteWindowFramesConsumed(c.windowFrames);
+        log::Recorder recorder;
+        ASSERT_TRUE(player.switchToNextVideo());
+        EXPECT_TRUE(recorder.contains(c.logLine));
+        EXPECT_TRUE(player.impl().synth().isCurrent());
+        if (c.framesPlayed == 0) {
+            EXPECT_TRUE(player.isPaused());
+            EXPECT_EQ(player.getCurrentFrameNumber(), c.inFrame);
+            std::this_thread::sleep_for(300ms);
+            EXPECT_EQ(test::writtenCount(*playback.log), 0u) << "parked: nothing of the still plays yet";
+            player.stop();
+            continue;
+        }
+        ASSERT_TRUE(playback.waitForEnd());
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
+        EXPECT_EQ(test::writtenFrameNumbers(*playback.log), repeated(kStillBand, c.framesPlayed));
+    }
+}
+
+TEST(NextSynthClip, AnAudioFileAsTheNextClipLastsItsLengthInBlack) {
+    SynthChainPlayback playback;
+    VideoFilePlayer& player = playback.player;
+    ASSERT_TRUE(player.loadVideoFile(movie25()));
+    const std::string wav = test::testMediaPath(test::media::wavStereo());
+    log::Recorder recorder;
+    ASSERT_TRUE(playback.preRoll(wav, 0));
+    EXPECT_TRUE(recorder.contains("[PRELOAD] synth pre-roll ready: " + wav + " (3.00s @ 25.000 fps, audio=yes)"));
+    ASSERT_TRUE(player.switchToNextVideo());
+    const VideoFileInfo info = player.getFileInfo();
+    EXPECT_EQ(info.format, "Audio WAV");
+    EXPECT_EQ(info.totalFrames, 75);
+    EXPECT_TRUE(info.hasAudio);
+    ASSERT_TRUE(playback.waitForEnd());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
+    EXPECT_EQ(test::writtenFrameNumbers(*playback.log), repeated(0, 75));
 }
 
 }  // namespace
