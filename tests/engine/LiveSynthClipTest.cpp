@@ -37,12 +37,7 @@ RetainedPixelBuffer bandedPage(int64_t number, int32_t width = kOutWidth, int32_
 }
 
 test::RecordedPlayer livePlayer() {
-    test::RecordedPlayer recorded;
-    auto sink = std::make_unique<test::RecordingSink>();
-    sink->initialize();
-    recorded.sink = sink.get();
-    recorded.log = sink->log();
-    recorded.player->impl().sink().install(std::move(sink));
+    test::RecordedPlayer recorded = test::playerWithRecordingSink();
     recorded.player->setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps);
     return recorded;
 }

@@ -87,13 +87,18 @@ bool playFromFullQueue(VideoFilePlayer& player) {
     return filled;
 }
 
-RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptions options) {
+RecordedPlayer playerWithRecordingSink(RecordingSinkOptions options) {
     RecordedPlayer recorded;
     auto sink = std::make_unique<RecordingSink>(options);
     sink->initialize();
     recorded.sink = sink.get();
     recorded.log = sink->log();
     recorded.player->impl().sink().install(std::move(sink));
+    return recorded;
+}
+
+RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptions options) {
+    RecordedPlayer recorded = playerWithRecordingSink(options);
     if (!recorded.player->loadVideoFile(path)) recorded.player.reset();
     return recorded;
 }

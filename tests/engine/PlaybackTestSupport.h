@@ -61,6 +61,8 @@ struct RecordedPlayer {
     RecordingSink* sink = nullptr;  // owned by the player
     std::shared_ptr<RecordingSinkLog> log;
 };
+// A player whose output is a new recording device.
+RecordedPlayer playerWithRecordingSink(RecordingSinkOptions options = {});
 RecordedPlayer loadWithRecordingSink(const std::string& path, RecordingSinkOptions options = {});
 
 }  // namespace orvelo::engine::test

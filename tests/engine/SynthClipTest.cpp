@@ -43,12 +43,7 @@ std::string stereoWav() { return test::testMediaPath(test::media::wavStereo()); 
 
 // A player whose output is a recording device at the small output format.
 test::RecordedPlayer synthPlayer() {
-    test::RecordedPlayer recorded;
-    auto sink = std::make_unique<test::RecordingSink>();
-    sink->initialize();
-    recorded.sink = sink.get();
-    recorded.log = sink->log();
-    recorded.player->impl().sink().install(std::move(sink));
+    test::RecordedPlayer recorded = test::playerWithRecordingSink();
     recorded.player->setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps);
     return recorded;
 }
