@@ -20,8 +20,6 @@ extern "C" {
 
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
-#include "engine/EngineClock.h"
-#include "engine/PreviewSink.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -38,47 +36,6 @@ std::string clip25(double seconds) {
     EXPECT_FALSE(path.empty());
     return path;
 }
-
-// A frame as it reached the output: the number its band carries and when.
-struct TimedFrame {
-    int64_t number = -1;
-    int64_t writtenNs = 0;
-};
-
-// The preview sink, paced on the real clock, recording each frame's number and time.
-class TimedPreviewSink final : public IVideoOutputSink {
-public:
-    struct Log {
-        std::mutex mutex;
-        std::vector<TimedFrame> frames;
-        std::vector<TimedFrame> snapshot() {
-            std::lock_guard lock(mutex);
-            return frames;
-        }
-    };
-
-    explicit TimedPreviewSink(std::shared_ptr<Log> log) : log_(std::move(log)) {
-        preview_.configure(VideoFormatSpec{320, 180, kFps, false});
-    }
-    int kind() const override { return kSinkKindPreview; }
-    bool initialize() override { return preview_.initialize(); }
-    void shutdown() override { preview_.shutdown(); }
-    bool isReady() const override { return preview_.isReady(); }
-    bool configure(const VideoFormatSpec& spec) override { return preview_.configure(spec); }
-    void waitForNextFrameTime() override { preview_.waitForNextFrameTime(); }
-    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override {
-        const TimedFrame frame{picture != nullptr ? test::readFrameBand(*picture) : -1, engineClockNs()};
-        {
-            std::lock_guard lock(log_->mutex);
-            log_->frames.push_back(frame);
-        }
-        return preview_.writeFrame(picture, audio, audioBytes);
-    }
-
-private:
-    PreviewSink preview_;
-    std::shared_ptr<Log> log_;
-};
 
 // The clip-ended report, taken on the test's thread as the application takes it on its
 // main thread: the switch must not run inside the callback on the engine's thread.
@@ -107,7 +64,7 @@ public:
             std::lock_guard lock(gEnded.mutex);
             gEnded.count = 0;
         }
-        player.impl().sink().install(std::make_unique<TimedPreviewSink>(frames));
+        player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(kFps, frames));
         player.impl().sink().initialize();
         player.setVideoEndedCallback(reportEnded);
     }
@@ -118,11 +75,11 @@ public:
 
     std::vector<int64_t> numbers() {
         std::vector<int64_t> numbers;
-        for (const TimedFrame& frame : frames->snapshot()) numbers.push_back(frame.number);
+        for (const test::RecordedFrame& frame : frames->framesSnapshot()) numbers.push_back(frame.frameNumber);
         return numbers;
     }
 
-    std::shared_ptr<TimedPreviewSink::Log> frames = std::make_shared<TimedPreviewSink::Log>();
+    std::shared_ptr<test::RecordingSinkLog> frames = std::make_shared<test::RecordingSinkLog>();
     VideoFilePlayer player;
 
 private:
@@ -147,7 +104,7 @@ void append(std::vector<int64_t>& to, const std::vector<int64_t>& more) {
 }
 
 // The longest interval between two writes, in output slots.
-double longestIntervalInSlots(const std::vector<TimedFrame>& frames, size_t from, size_t to) {
+double longestIntervalInSlots(const std::vector<test::RecordedFrame>& frames, size_t from, size_t to) {
     double longest = 0;
     for (size_t i = std::max<size_t>(from, 1); i < std::min(to, frames.size()); ++i)
         longest = std::max(longest, double(frames[i].writtenNs - frames[i - 1].writtenNs) / double(kSlotNs));
@@ -168,7 +125,7 @@ TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
         EXPECT_TRUE(playback.player.isPlaying()) << "pre-rolled while the clip before plays";
         EXPECT_TRUE(playback.player.hasPreloadedNextVideo());
         ASSERT_TRUE(playback.waitForEnd());
-        firstWriteOfClip.push_back(playback.frames->snapshot().size());
+        firstWriteOfClip.push_back(playback.frames->framesSnapshot().size());
         ASSERT_TRUE(playback.player.switchToNextVideo());
         EXPECT_FALSE(playback.player.hasPreloadedNextVideo());
     }
@@ -187,7 +144,7 @@ TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
 
     // The first frame of each next clip takes the slot after the last one of the clip
     // before it, give or take a slot on a loaded machine.
-    const auto frames = playback.frames->snapshot();
+    const auto frames = playback.frames->framesSnapshot();
     for (size_t clip = 1; clip < firstWriteOfClip.size(); ++clip) {
         const size_t first = firstWriteOfClip[clip];
         ASSERT_LT(first, frames.size());
@@ -247,16 +204,16 @@ TEST(NextClip, AStartInBlackNextClipArrivesPausedOnItsEntryFrame) {
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(player.preloadNextVideo(next, false, 20, -1, true));
     ASSERT_TRUE(playback.waitForEnd());
-    const size_t writtenBefore = playback.frames->snapshot().size();
+    const size_t writtenBefore = playback.frames->framesSnapshot().size();
     ASSERT_TRUE(player.switchToNextVideo());
     EXPECT_TRUE(player.isPaused());
     EXPECT_EQ(player.getCurrentFrameNumber(), 20);
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(playback.frames->snapshot().size(), writtenBefore) << "parked: nothing of the next clip plays yet";
+    EXPECT_EQ(playback.frames->framesSnapshot().size(), writtenBefore) << "parked: nothing of the next clip plays yet";
 
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->snapshot().size() > writtenBefore; }, 5s));
-    EXPECT_EQ(playback.frames->snapshot()[writtenBefore].number, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->framesSnapshot().size() > writtenBefore; }, 5s));
+    EXPECT_EQ(playback.frames->framesSnapshot()[writtenBefore].frameNumber, 20);
     player.stop();
 }
 
@@ -383,10 +340,10 @@ TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHold
     ASSERT_TRUE(player.loadVideoFile(current));
     player.setLooping(true);
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->snapshot().size() >= 5; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->framesSnapshot().size() >= 5; }, 5s));
 
     log::Recorder recorder;
-    const size_t writtenBefore = playback.frames->snapshot().size();
+    const size_t writtenBefore = playback.frames->framesSnapshot().size();
     const auto started = std::chrono::steady_clock::now();
     auto deadPreRoll =
         std::async(std::launch::async, [&] { return player.preloadNextVideo(dead.path(), false, -1, -1, false); });
@@ -409,11 +366,11 @@ TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHold
     // The clip on air kept its rate throughout the ten-second wait: about one frame per
     // slot and no interval near the wait's length (the bounds leave room for a loaded
     // machine).
-    const auto frames = playback.frames->snapshot();
+    const auto frames = playback.frames->framesSnapshot();
     const double written = double(frames.size() - writtenBefore);
     EXPECT_GT(written, 0.8 * waitedSlots);
     EXPECT_LT(longestIntervalInSlots(frames, writtenBefore, frames.size()), 10.0);
-    for (size_t i = writtenBefore; i < frames.size(); ++i) ASSERT_GE(frames[i].number, 0) << "write " << i;
+    for (size_t i = writtenBefore; i < frames.size(); ++i) ASSERT_GE(frames[i].frameNumber, 0) << "write " << i;
 
     player.setLooping(false);
     ASSERT_TRUE(playback.waitForEnd());
