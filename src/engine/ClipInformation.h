@@ -22,15 +22,25 @@ public:
         std::lock_guard lock(mutex_);
         info_ = info;
         path_ = path;
+        ++revision_;
     }
     // Replaces the record and keeps the path.
     void update(const VideoFileInfo& info) {
         std::lock_guard lock(mutex_);
         info_ = info;
+        ++revision_;
     }
     VideoFileInfo snapshot() const {
         std::lock_guard lock(mutex_);
         return info_;
+    }
+    // Copies the record into `copy` only when it changed since `revision`, so that a
+    // per-frame reader does not copy its texts every frame.
+    void refresh(VideoFileInfo& copy, uint64_t& revision) const {
+        std::lock_guard lock(mutex_);
+        if (revision == revision_) return;
+        copy = info_;
+        revision = revision_;
     }
     std::string path() const {
         std::lock_guard lock(mutex_);
@@ -46,6 +56,8 @@ private:
     mutable std::mutex mutex_;
     VideoFileInfo info_;
     std::string path_;
+    // Raised by every write; starts above 0 so that a reader's 0 always refreshes.
+    uint64_t revision_ = 1;
 };
 
 }  // namespace orvelo::engine

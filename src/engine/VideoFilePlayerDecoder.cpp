@@ -49,6 +49,9 @@ private:
     TransportState& transport_;
     DecodedFrameQueue& queue_;
     Kind nextKind_ = Kind::Frame;
+    // The clip's information as the frames are built with it, refreshed when it changes.
+    VideoFileInfo clip_;
+    uint64_t clipRevision_ = 0;
     bool pastCountedEndLogged_ = false;
     int failedRecoveries_ = 0;
     int stallRetries_ = 0;
@@ -116,10 +119,10 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
                                          static_cast<long long>(transport_.trimOut())));
     }
 
-    const VideoFileInfo clip = p_.clipInfo().snapshot();
-    const RetainedPixelBuffer faded = p_.maybeApplyFTB(picture, position, clip);
+    p_.clipInfo().refresh(clip_, clipRevision_);
+    const RetainedPixelBuffer faded = p_.maybeApplyFTB(picture, position, clip_);
     DecodedFrame slot;
-    p_.slotBuilder().build(slot, faded ? faded : picture, position, seeks_.runGeneration(), clip,
+    p_.slotBuilder().build(slot, faded ? faded : picture, position, seeks_.runGeneration(), clip_,
                            p_.sink().pacing().device);
     slot.kind = nextKind_;
     nextKind_ = Kind::Frame;
