@@ -4,6 +4,7 @@
 
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPool.h"
+#include "engine/V210Rows.h"
 
 namespace orvelo::engine {
 
@@ -77,16 +78,8 @@ struct L64rPixels {
     }
 };
 
-// One row as 10-bit samples on its way to packing: Y per pixel, Cb and Cr per pair.
-// Each runs on to whole six-pixel groups, repeating its last sample.
-struct RowSamples {
-    uint16_t* luma;
-    uint16_t* cb;
-    uint16_t* cr;
-};
-
 template <typename Pixels>
-void readRgbRow(const uint8_t* row, int32_t width, const RowSamples& samples) {
+void readRgbRow(const uint8_t* row, int32_t width, const V210RowSamples& samples) {
     using Wide = typename Pixels::Wide;
     using Math = typename Pixels::Math;
     for (int32_t x = 0; x < width; ++x) {
@@ -105,31 +98,11 @@ void readRgbRow(const uint8_t* row, int32_t width, const RowSamples& samples) {
 }
 
 // '2vuy' (Cb Y0 Cr Y1 bytes) keeps its matrix and range; 8-bit codes become 10-bit.
-void read2vuyRow(const uint8_t* row, int32_t width, const RowSamples& samples) {
+void read2vuyRow(const uint8_t* row, int32_t width, const V210RowSamples& samples) {
     for (int32_t x = 0; x < width; ++x) samples.luma[x] = uint16_t(row[2 * size_t(x) + 1] << 2);
     for (int32_t pair = 0; pair < (width + 1) / 2; ++pair) {
         samples.cb[pair] = uint16_t(row[4 * size_t(pair)] << 2);
         samples.cr[pair] = uint16_t(row[4 * size_t(pair) + 2] << 2);
-    }
-}
-
-uint32_t word(uint32_t first, uint32_t second, uint32_t third) { return first | (second << 10) | (third << 20); }
-
-// Six pixels in four words: Cb0 Y0 Cr0 | Y1 Cb1 Y2 | Cr1 Y3 Cb2 | Y4 Cr2 Y5.
-void packRow(const RowSamples& samples, int32_t width, uint32_t* words) {
-    const int32_t groups = (width + 5) / 6;
-    const int32_t pairs = (width + 1) / 2;
-    std::fill(samples.luma + width, samples.luma + 6 * groups, samples.luma[width - 1]);
-    std::fill(samples.cb + pairs, samples.cb + 3 * groups, samples.cb[pairs - 1]);
-    std::fill(samples.cr + pairs, samples.cr + 3 * groups, samples.cr[pairs - 1]);
-    for (int32_t group = 0; group < groups; ++group, words += 4) {
-        const uint16_t* y = samples.luma + 6 * group;
-        const uint16_t* cb = samples.cb + 3 * group;
-        const uint16_t* cr = samples.cr + 3 * group;
-        words[0] = word(cb[0], y[0], cr[0]);
-        words[1] = word(y[1], cb[1], y[2]);
-        words[2] = word(cr[1], y[3], cb[2]);
-        words[3] = word(y[4], cr[2], y[5]);
     }
 }
 
@@ -156,7 +129,7 @@ RetainedPixelBuffer V210Converter::convert(const PixelBuffer* picture) {
     }
     RetainedPixelBuffer v210 = pool_->acquire();
     if (!v210) return {};
-    const RowSamples samples{rowSamples_.data(), rowSamples_.data() + 6 * groups, rowSamples_.data() + 9 * groups};
+    const V210RowSamples samples{rowSamples_.data(), rowSamples_.data() + 6 * groups, rowSamples_.data() + 9 * groups};
     for (int32_t line = 0; line < picture->height(); ++line) {
         const uint8_t* row = picture->row(line);
         switch (picture->pixelFormat()) {
@@ -165,7 +138,7 @@ RetainedPixelBuffer V210Converter::convert(const PixelBuffer* picture) {
         case kPixelFormatL64r: readRgbRow<L64rPixels>(row, width, samples); break;
         default: read2vuyRow(row, width, samples); break;
         }
-        packRow(samples, width, reinterpret_cast<uint32_t*>(v210->row(line)));
+        packV210Row(samples, width, reinterpret_cast<uint32_t*>(v210->row(line)));
     }
     PixelBufferAttachments attachments = picture->attachments();
     if (picture->pixelFormat() != kPixelFormat2vuy) attachments.yCbCrMatrix = YCbCrMatrix::ItuR709;

@@ -1,5 +1,6 @@
 #include "TransitionTestPictures.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/FourCC.h"
@@ -45,6 +46,30 @@ RetainedPixelBuffer flatV210Picture(int32_t width, int32_t height, uint32_t y, u
     return picture;
 }
 
+RetainedPixelBuffer v210PictureOf(int32_t width, int32_t height,
+                                  const std::function<V210Sample(int32_t line, int32_t column)>& sampleAt) {
+    RetainedPixelBuffer picture = newV210Picture(width, height);
+    for (int32_t line = 0; line < height; ++line) {
+        for (int32_t group = 0; group < (width + 5) / 6; ++group) {
+            V210Sample s[6];
+            for (int32_t pixel = 0; pixel < 6; ++pixel) {
+                const int32_t column = 6 * group + pixel;
+                s[pixel] = sampleAt(line, std::min(column, width - 1));
+                if (pixel % 2 == 0 && column >= width) {
+                    const V210Sample lastPair = sampleAt(line, (width - 1) / 2 * 2);
+                    s[pixel].cb = lastPair.cb;
+                    s[pixel].cr = lastPair.cr;
+                }
+            }
+            const uint32_t words[4] = {
+                packV210Word({s[0].cb, s[0].y, s[0].cr}), packV210Word({s[1].y, s[2].cb, s[2].y}),
+                packV210Word({s[2].cr, s[3].y, s[4].cb}), packV210Word({s[4].y, s[4].cr, s[5].y})};
+            for (size_t word = 0; word < 4; ++word) storeWord(*picture, line, size_t(group) * 4 + word, words[word]);
+        }
+    }
+    return picture;
+}
+
 RetainedPixelBuffer placeTaggedV210Picture(int32_t width, int32_t height, uint32_t tag) {
     RetainedPixelBuffer picture = newV210Picture(width, height);
     for (int32_t line = 0; line < height; ++line)
@@ -75,6 +100,18 @@ double v210MeanLuma(const PixelBuffer& picture) {
     for (int32_t line = 0; line < picture.height(); ++line)
         for (int32_t column = 0; column < picture.width(); ++column) sum += v210LumaAt(picture, line, column);
     return sum / (double(picture.width()) * picture.height());
+}
+
+V210Sample v210SampleAt(const PixelBuffer& picture, int32_t line, int32_t column) {
+    // Chroma places of a group's three pairs: Cb in word 0 first, word 1 middle, word 2
+    // third; Cr in word 0 third, word 2 first, word 3 middle.
+    constexpr size_t kCbWord[3] = {0, 1, 2}, kCrWord[3] = {0, 2, 3};
+    constexpr int kCbShift[3] = {0, 10, 20}, kCrShift[3] = {20, 0, 10};
+    const size_t group = size_t(column / 6) * 4;
+    const int pair = column % 6 / 2;
+    return {v210LumaAt(picture, line, column),
+            (v210WordAt(picture, line, group + kCbWord[pair]) >> kCbShift[pair]) & 0x3ff,
+            (v210WordAt(picture, line, group + kCrWord[pair]) >> kCrShift[pair]) & 0x3ff};
 }
 
 }  // namespace orvelo::engine::test
