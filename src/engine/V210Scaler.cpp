@@ -20,6 +20,9 @@ constexpr uint16_t kBlackChroma = 512;
 // cache lines suit its vector code better still.
 constexpr size_t kAlignment = 64;
 constexpr size_t kSamplesPerAlignment = kAlignment / sizeof(uint16_t);
+// Source rows unpacked and scaled at a time. swscale takes in each row it is given before
+// it returns, so the band's planes are used again for the next band and stay in cache.
+constexpr int32_t kBandLines = 16;
 
 int32_t groupsOf(int32_t width) { return (width + 5) / 6; }
 
@@ -55,9 +58,19 @@ V210Scaler::~V210Scaler() = default;
 bool V210Scaler::scaleInto(const PixelBuffer& source, PixelBuffer& out) {
     if (!isUsableV210(source) || !isUsableV210(out)) return false;
     if (!prepare({source.width(), source.height(), out.width(), out.height()})) return false;
-    unpackSource(source);
-    if (!scaleImage()) return false;
-    packOut(out);
+    packOut(out, 0, placement_.y);
+    // A band of source rows at a time, packing the out rows each band completes.
+    int32_t scaledLines = 0;
+    for (int32_t first = 0; first < source.height(); first += kBandLines) {
+        const int32_t lines = std::min(kBandLines, source.height() - first);
+        unpackSource(source, first, lines);
+        const int produced = scaleBand(first, lines);
+        if (produced < 0) return false;
+        packOut(out, placement_.y + scaledLines, produced);
+        scaledLines += produced;
+    }
+    if (scaledLines != placement_.height) return false;
+    packOut(out, placement_.y + placement_.height, out.height() - placement_.y - placement_.height);
 
     PixelBufferAttachments attachments = source.attachments();
     // The clean aperture is counted in pixels, so it shrinks or grows with the picture;
@@ -98,9 +111,9 @@ bool V210Scaler::prepare(const Rasters& rasters) {
     placement_ = placement;
 
     const size_t sourceGroups = size_t(groupsOf(rasters.sourceWidth));
-    source_[0].allocate(6 * sourceGroups, rasters.sourceHeight, kBlackLuma, 0, 0);
-    source_[1].allocate(3 * sourceGroups, rasters.sourceHeight, kBlackChroma, 0, 0);
-    source_[2].allocate(3 * sourceGroups, rasters.sourceHeight, kBlackChroma, 0, 0);
+    source_[0].allocate(6 * sourceGroups, kBandLines, kBlackLuma, 0, 0);
+    source_[1].allocate(3 * sourceGroups, kBandLines, kBlackChroma, 0, 0);
+    source_[2].allocate(3 * sourceGroups, kBandLines, kBlackChroma, 0, 0);
     // Black everywhere once; each frame's scaling writes only the placement.
     const size_t outGroups = size_t(groupsOf(rasters.outWidth));
     out_[0].allocate(6 * outGroups, rasters.outHeight, kBlackLuma, placement.x, placement.y);
@@ -109,14 +122,14 @@ bool V210Scaler::prepare(const Rasters& rasters) {
     return true;
 }
 
-void V210Scaler::unpackSource(const PixelBuffer& source) {
-    for (int32_t line = 0; line < source.height(); ++line) {
-        unpackV210Row(reinterpret_cast<const uint32_t*>(source.row(line)), source.width(),
+void V210Scaler::unpackSource(const PixelBuffer& source, int32_t first, int32_t lines) {
+    for (int32_t line = 0; line < lines; ++line) {
+        unpackV210Row(reinterpret_cast<const uint32_t*>(source.row(first + line)), source.width(),
                       {source_[0].row(line), source_[1].row(line), source_[2].row(line)});
     }
 }
 
-bool V210Scaler::scaleImage() {
+int V210Scaler::scaleBand(int32_t first, int32_t lines) {
     const uint8_t* sourcePlanes[4] = {};
     int sourceStrides[4] = {};
     uint8_t* outPlanes[4] = {};
@@ -125,15 +138,15 @@ bool V210Scaler::scaleImage() {
         const int32_t column = plane == 0 ? placement_.x : placement_.x / 2;
         sourcePlanes[plane] = reinterpret_cast<const uint8_t*>(source_[plane].origin);
         sourceStrides[plane] = int(source_[plane].stride * sizeof(uint16_t));
+        // The whole placement every time: swscale keeps count of the rows it has written.
         outPlanes[plane] = reinterpret_cast<uint8_t*>(out_[plane].row(placement_.y) + column);
         outStrides[plane] = int(out_[plane].stride * sizeof(uint16_t));
     }
-    return sws_scale(scaler_.get(), sourcePlanes, sourceStrides, 0, rasters_.sourceHeight, outPlanes, outStrides) ==
-           placement_.height;
+    return sws_scale(scaler_.get(), sourcePlanes, sourceStrides, first, lines, outPlanes, outStrides);
 }
 
-void V210Scaler::packOut(PixelBuffer& out) {
-    for (int32_t line = 0; line < out.height(); ++line) {
+void V210Scaler::packOut(PixelBuffer& out, int32_t first, int32_t lines) {
+    for (int32_t line = first; line < first + lines; ++line) {
         packV210Row({out_[0].row(line), out_[1].row(line), out_[2].row(line)}, out.width(),
                     reinterpret_cast<uint32_t*>(out.row(line)));
     }

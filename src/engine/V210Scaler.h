@@ -30,7 +30,8 @@ public:
     // Scales all of `source` into `out` by min(out width / source width, out height /
     // source height), centred on black, and gives `out` the source's attachments (the
     // clean aperture scaled with the picture). False, with `out` untouched, when either
-    // picture is not v210 or empty, or when the scaler cannot be set up.
+    // picture is not v210 or empty, or when the scaler cannot be set up; false with `out`
+    // partly written should swscale fail part way.
     bool scaleInto(const PixelBuffer& source, PixelBuffer& out);
 
 private:
@@ -65,14 +66,15 @@ private:
 
     static Placement fit(const Rasters& rasters);
     bool prepare(const Rasters& rasters);
-    void unpackSource(const PixelBuffer& source);
-    bool scaleImage();
-    void packOut(PixelBuffer& out);
+    void unpackSource(const PixelBuffer& source, int32_t first, int32_t lines);
+    // The out rows the band completes, negative when swscale fails.
+    int scaleBand(int32_t first, int32_t lines);
+    void packOut(PixelBuffer& out, int32_t first, int32_t lines);
 
     Rasters rasters_;
     Placement placement_;
     std::unique_ptr<SwsContext, SwsContextFree> scaler_;
-    SamplePlane source_[3];  // Y, Cb, Cr of the source raster
+    SamplePlane source_[3];  // Y, Cb, Cr of one band of source rows
     SamplePlane out_[3];     // Y, Cb, Cr of the out raster, black outside the placement
 };
 
