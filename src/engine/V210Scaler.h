@@ -8,7 +8,7 @@
 // one clip's frames allocates nothing once warmed up. Only the words of a row's groups are
 // written, never the padding after them.
 //
-// Not thread-safe: one scaler per calling thread (the decoder thread).
+// No lock: owned and called by one thread (the decoder thread, for a transition window).
 
 #include <cstdint>
 #include <memory>
