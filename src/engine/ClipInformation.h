@@ -51,6 +51,10 @@ public:
         std::lock_guard lock(mutex_);
         return info_.totalFrames;
     }
+    double frameRate() const {
+        std::lock_guard lock(mutex_);
+        return info_.frameRate;
+    }
 
 private:
     mutable std::mutex mutex_;

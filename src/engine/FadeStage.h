@@ -27,6 +27,8 @@ public:
     void skip() { settings_.publishFadeLevel(1.0F); }
     // Lets go of the fade's pool and black picture (at a clip switch or player cleanup).
     void release() { fadeToBlack_.release(); }
+    // The fade's pool and black picture, shared with the fade-in of a transition's next clip.
+    FadeToBlack& fadeToBlack() { return fadeToBlack_; }
 
 private:
     TransitionSettings& settings_;

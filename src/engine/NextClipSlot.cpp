@@ -1,9 +1,13 @@
 #include "engine/NextClipSlot.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "engine/FourCC.h"
 #include "engine/LiveFrameCache.h"
+#include "engine/MediaProbe.h"
 #include "engine/NextClipHandoff.h"
+#include "engine/StartNudge.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -17,18 +21,46 @@ PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation) {
                          .generation = generation};
 }
 
+PreRolledReader preRollReader(const PrerollTarget& target) {
+    PreRolledReader preroll;
+    std::string error;
+    auto reader = ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error);
+    if (!reader) {
+        log::line("PRELOAD", "Pre-roll reader create failed: " + error);
+        return preroll;
+    }
+    const int64_t inFrame = std::max<int64_t>(target.inFrame, 0);
+    double startSeconds = 0;
+    if (inFrame > 0 && target.frameRate > 0) {
+        const double nudged = double(inFrame) / target.frameRate + startNudge(target.frameRate);
+        // An IN at or past the end opens at the start, as a parked frame does.
+        if (nudged < target.durationSeconds) startSeconds = nudged;
+    }
+    std::optional<ReadSample> first;
+    if (reader->start(startSeconds)) first = reader->readNext();
+    if (!first) {
+        log::line("PRELOAD", "Pre-roll startReading failed: " + describeAvError(reader->lastErrorCode()));
+        return preroll;
+    }
+    preroll.reader = std::move(reader);
+    preroll.firstSample = std::move(first);
+    preroll.firstFrame = startSeconds > 0 ? inFrame : 0;
+    preroll.startSeconds = startSeconds;
+    log::line("PRELOAD", log::format("Pre-rolled AssetReader at %.6fs (frame %lld)", startSeconds,
+                                     static_cast<long long>(preroll.firstFrame)));
+    return preroll;
+}
+
 void logPreRollSuperseded(const std::string& path) {
     log::line("PRELOAD", "A newer pre-roll or a clear came meanwhile; dropping the pre-roll of " + path);
 }
 
 uint64_t NextClipSlot::begin(double gainDb, bool cueBlack, NextClip& previous) {
     std::lock_guard lock(mutex_);
+    previous = emptyLocked();
     gainDb_ = gainDb;
     cueBlack_ = cueBlack;
-    previous = std::move(clip_);
-    clip_ = NextClip{};
-    publishOccupied();
-    return ++generation_;
+    return generation_;
 }
 
 bool NextClipSlot::install(uint64_t generation, NextClip& clip) {
@@ -66,36 +98,93 @@ bool NextClipSlot::replaceLive(const std::string& key, SynthPictures& pictures) 
 
 bool NextClipSlot::installReader(uint64_t generation, PreRolledReader& preroll) {
     std::lock_guard lock(mutex_);
-    if (generation != generation_ || !clip_.asset) return false;
+    if (generation != generation_ || !clip_.occupied() || clip_.synth) return false;
     std::swap(clip_.preroll, preroll);
     return true;
 }
 
 std::optional<PrerollTarget> NextClipSlot::prerollTarget() const {
     std::lock_guard lock(mutex_);
-    if (!clip_.occupied() || !clip_.asset) return std::nullopt;
+    if (!clip_.occupied() || clip_.synth) return std::nullopt;
     return prerollTargetOf(clip_, generation_);
 }
 
 NextClip NextClipSlot::takeClip() {
     std::lock_guard lock(mutex_);
-    NextClip taken = std::move(clip_);
-    clip_ = NextClip{};
-    ++generation_;
-    cueBlack_ = false;
-    windowFramesConsumed_ = 0;
-    publishOccupied();
-    return taken;
+    return emptyLocked();
+}
+
+NextClip NextClipSlot::takeNextClip() {
+    std::lock_guard lock(mutex_);
+    if (clip_.loopPreroll) return {};
+    return emptyLocked();
+}
+
+std::optional<WindowSource> NextClipSlot::windowSource() const {
+    std::lock_guard lock(mutex_);
+    if (!clip_.occupied() || (!clip_.synth && !clip_.preroll.reader)) return std::nullopt;
+    return WindowSource{.loopPreroll = clip_.loopPreroll,
+                        .inFrame = clip_.inFrame,
+                        .frameRate = clip_.synth ? clip_.synth->rate : clip_.info.frameRate,
+                        .fadeInSeconds = clip_.fadeInSeconds};
+}
+
+RetainedPixelBuffer NextClipSlot::pullWindowPicture() {
+    std::lock_guard lock(mutex_);
+    if (clip_.synth) return clip_.synth->pictures.v210;
+    PreRolledReader& preroll = clip_.preroll;
+    if (!preroll.reader || !preroll.firstSample || !preroll.firstSample->picture) return {};
+    RetainedPixelBuffer picture = std::move(preroll.firstSample->picture);
+    preroll.firstSample = preroll.reader->readNext();
+    ++preroll.firstFrame;
+    return picture;
+}
+
+bool NextClipSlot::keepForRequest(const PrerollRequest& request, bool cueBlack) {
+    std::lock_guard lock(mutex_);
+    if (!clip_.isNextClip() || clip_.path != request.path || clip_.linkedAudioPath != request.linkedAudioPath ||
+        clip_.inFrame != request.inFrame || clip_.outFrame != request.outFrame || clip_.loop != request.loop)
+        return false;
+    cueBlack_ = cueBlack;
+    return true;
+}
+
+std::optional<uint64_t> NextClipSlot::beginLoopPreroll(NextClip& previous) {
+    std::lock_guard lock(mutex_);
+    if (clip_.isNextClip()) return std::nullopt;
+    previous = emptyLocked();
+    return generation_;
+}
+
+bool NextClipSlot::installLoopPreroll(uint64_t generation, NextClip& clip, int64_t inFrame) {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) return false;
+    clip.loopPreroll = true;
+    std::swap(clip_, clip);
+    loopInFrame_ = inFrame;
+    loopReady_ = true;
+    return true;
+}
+
+bool NextClipSlot::holdsLoopPreroll() const {
+    std::lock_guard lock(mutex_);
+    return clip_.loopPreroll;
+}
+
+std::optional<NextClip> NextClipSlot::takeLoopPreroll() {
+    std::lock_guard lock(mutex_);
+    if (!clip_.loopPreroll) return std::nullopt;
+    return emptyLocked();
 }
 
 bool NextClipSlot::occupied() const {
     std::lock_guard lock(mutex_);
-    return clip_.occupied();
+    return clip_.isNextClip();
 }
 
 bool NextClipSlot::setLoop(bool loop) {
     std::lock_guard lock(mutex_);
-    if (clip_.path.empty()) return false;
+    if (!clip_.isNextClip()) return false;
     clip_.loop = loop;
     return true;
 }
@@ -105,6 +194,19 @@ double NextClipSlot::takeGainDb() {
     return std::exchange(gainDb_, 0.0);
 }
 
-void NextClipSlot::publishOccupied() { handoff_.setNextClipPreRolled(clip_.occupied()); }
+void NextClipSlot::publishOccupied() { handoff_.setNextClipPreRolled(clip_.isNextClip()); }
+
+NextClip NextClipSlot::emptyLocked() {
+    NextClip taken = std::move(clip_);
+    clip_ = NextClip{};
+    ++generation_;
+    cueBlack_ = false;
+    windowFramesConsumed_ = 0;
+    hardCut_ = false;
+    loopReady_ = false;
+    loopInFrame_ = -1;
+    publishOccupied();
+    return taken;
+}
 
 }  // namespace orvelo::engine

@@ -11,7 +11,8 @@
 // and start outside it and hand their result in under it; a result made for an older
 // generation (a newer pre-roll or a clear came meanwhile) is refused, and what is taken
 // out of the slot is let go by the caller after the lock is released. The
-// start-in-black flag and the frames a transition window already showed are atomics.
+// start-in-black flag, the frames a transition window already showed, the hard-cut flag
+// and the loop pre-roll's readiness are atomics.
 // The live frame cache's mutex may be taken inside the next-clip mutex, so that a page
 // pre-rolled while pictures are pushed for it takes the newest one.
 
@@ -59,11 +60,35 @@ struct NextClip {
     int64_t inFrame = -1;
     int64_t outFrame = -1;
     std::string linkedAudioPath;
+    double fadeInSeconds = 0;
+    double fadeOutSeconds = 0;
     // Empty when the reader could not be built or started: the switch opens a fresh one.
     PreRolledReader preroll;
     std::optional<NextSynth> synth;
+    // The clip on air's own IN, pre-rolled so that a looping clip wraps through a
+    // transition; never played as a next clip. A movie's has a reader but no asset.
+    bool loopPreroll = false;
 
-    bool occupied() const { return !path.empty() && (asset != nullptr || synth.has_value()); }
+    bool occupied() const { return !path.empty() && (asset != nullptr || synth.has_value() || loopPreroll); }
+    bool isNextClip() const { return occupied() && !loopPreroll; }
+};
+
+// What a transition window needs of the slot's occupant when it opens.
+struct WindowSource {
+    bool loopPreroll = false;
+    int64_t inFrame = -1;
+    // The occupant's own frame rate: a synthetic clip's, or the movie's nominal one.
+    double frameRate = 0;
+    double fadeInSeconds = 0;
+};
+
+// A request to pre-roll, compared with the occupant while a window pulls from it.
+struct PrerollRequest {
+    const std::string& path;
+    const std::string& linkedAudioPath;
+    int64_t inFrame;
+    int64_t outFrame;
+    bool loop;
 };
 
 // What a reader rebuild needs of the slot, copied out under the lock.
@@ -78,6 +103,10 @@ struct PrerollTarget {
 
 // The rebuild target of an occupied clip, for results of `generation`.
 PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation);
+
+// Opens and starts a reader at the target's IN and decodes its first picture; empty when
+// that fails. Opening is bounded in time like every open of the engine.
+PreRolledReader preRollReader(const PrerollTarget& target);
 
 // Says that a pre-roll of `path` was overtaken by a newer one or a clear and is dropped.
 void logPreRollSuperseded(const std::string& path);
@@ -104,17 +133,49 @@ public:
     bool installReader(uint64_t generation, PreRolledReader& preroll);
     // The occupant's rebuild target; nothing when the slot is empty or holds no movie.
     std::optional<PrerollTarget> prerollTarget() const;
-    // Empties the slot (forgetting its start-in-black flag and window frames) and answers
-    // what it held; pre-rolls still running are refused.
+    // Empties the slot (forgetting its start-in-black flag, window frames, hard cut and
+    // loop pre-roll) and answers what it held; pre-rolls still running are refused.
     NextClip takeClip();
+    // As takeClip, but a loop pre-roll stays: the application clears only next clips.
+    NextClip takeNextClip();
 
+    // --- Transition windows, on the decoder thread ---
+    // The occupant when it can feed a window: a synthetic clip, or a movie whose reader
+    // started; nothing otherwise.
+    std::optional<WindowSource> windowSource() const;
+    // The occupant's next picture for a window, or empty when it has none: a synthetic
+    // clip's picture every time, a movie's pre-rolled pictures one after the other. The
+    // reader then stands at the frame after the last picture taken, so that a switch that
+    // enters there keeps it.
+    RetainedPixelBuffer pullWindowPicture();
+    // Keeps the running pre-roll when `request` names the occupant (only its start-in-
+    // black flag is taken): a window is pulling from it.
+    bool keepForRequest(const PrerollRequest& request, bool cueBlack);
+
+    // --- The loop pre-roll ---
+    // Starts arming: only when the slot is empty or holds the loop pre-roll, which is let
+    // go into `previous`. Answers the generation to install with, or nothing.
+    std::optional<uint64_t> beginLoopPreroll(NextClip& previous);
+    // Installs an armed loop pre-roll made at `inFrame`, when `generation` is still current.
+    bool installLoopPreroll(uint64_t generation, NextClip& clip, int64_t inFrame);
+    bool holdsLoopPreroll() const;
+    // Empties the slot when it holds the loop pre-roll, answering what it held.
+    std::optional<NextClip> takeLoopPreroll();
+    bool loopPrerollReady() const { return loopReady_; }
+    int64_t loopPrerollInFrame() const { return loopInFrame_; }
+
+    // True while a next clip (not the loop pre-roll) is in the slot.
     bool occupied() const;
     // Sets the occupant's loop flag; false when the slot is empty.
     bool setLoop(bool loop);
     // The gain in dB given with the last pre-roll; it goes with the clip at the switch.
     double takeGainDb();
 
+    bool cueBlack() const { return cueBlack_; }
     bool takeCueBlack() { return cueBlack_.exchange(false); }
+    // No window for the occupant: it failed in a way it would fail again.
+    void setHardCut() { hardCut_ = true; }
+    bool hardCut() const { return hardCut_; }
     // Frames of the next clip already shown by a completed transition window; the
     // switch enters the clip after them.
     void noteWindowFramesConsumed(int64_t frames) { windowFramesConsumed_ = frames; }
@@ -122,6 +183,8 @@ public:
 
 private:
     void publishOccupied();
+    // Under the mutex: empties the slot into the returned clip.
+    NextClip emptyLocked();
 
     NextClipHandoff& handoff_;
     mutable std::mutex mutex_;
@@ -130,6 +193,9 @@ private:
     uint64_t generation_ = 0;
     std::atomic<bool> cueBlack_{false};
     std::atomic<int64_t> windowFramesConsumed_{0};
+    std::atomic<bool> hardCut_{false};
+    std::atomic<bool> loopReady_{false};
+    std::atomic<int64_t> loopInFrame_{-1};
 };
 
 }  // namespace orvelo::engine

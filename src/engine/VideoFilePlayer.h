@@ -100,8 +100,8 @@ public:
     // The next clip, pre-rolled beside the current one so that the switch to it is
     // seamless. A pre-roll blocks its caller while the file opens (at most 10 s) and
     // replaces what the slot held; the clip on air plays on meanwhile. The still
-    // duration is for stills, which are not pre-rolled yet.
-    // Not built yet: stills, audio files and web pages are refused, and the fades are ignored.
+    // duration is for stills. The fades become the clip's at the switch; the fade-in also
+    // runs inside a transition window into the clip.
     bool preloadNextMedia(const std::string& path, const std::string& linkedAudio, double stillDuration, bool loop,
                           int64_t inFrame, int64_t outFrame, bool cueBlack, double fadeInSeconds, double fadeOutSeconds,
                           double gainDb);
@@ -146,9 +146,10 @@ public:
     // How the current clip leaves into the next one (type 0 none, 1 cross-fade, 2 slide,
     // 3 dip to colour, 4 wipe; direction 0 left, 1 right, 2 up, 3 down; colour 0xRRGGBB)
     // and its fades from and to black, each clamped to 0..30 seconds.
-    // Not built yet: stored, but no transition window opens; the clip cuts to the next one.
+    // A transition blends the clip's last frames with the next clip's first (or its own IN
+    // when it loops); fades apply to played frames and to single pictures, but not while a
+    // device follows each clip's format during playback.
     void setOutgoingTransition(int32_t type, double seconds, int32_t direction, uint32_t colour);
-    // Not built yet: a picture shown outside playback (a cued first frame, a seek while stopped) is not faded.
     void setFTB(double fadeInSeconds, double fadeOutSeconds);
 
     // Transport state.

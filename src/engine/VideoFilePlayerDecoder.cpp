@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "engine/MediaProbe.h"
@@ -37,6 +38,9 @@ private:
     Next handlePicture(RetainedPixelBuffer picture);
     Next handleEndOfReader(ClipReader::Status status);
     Next endClip(bool cleanEnd);
+    // After a loop window's last frame: true when the pre-rolled IN carries on; otherwise
+    // the window is given up and the plain loop wraps at the clip's end.
+    bool carryOnThroughLoopWindow();
     // Rebuilds the reader at `frame`; the next frame then carries `kind`.
     bool restartAt(int64_t frame, bool skipExactOpen, Kind kind);
     bool pushEndMarker();
@@ -62,6 +66,8 @@ void MovieDecoderRun::run() {
               log::format("decoderLoop starting (cursor=%lld)", static_cast<long long>(run_.decoderPosition())));
     run_.setDecoderRunning(true);
     p_.slotBuilder().startRun(p_.clipInfo().snapshot().frameRate);
+    p_.window().close();
+    p_.dropLoopPreroll("decoder start");
 
     Next next = Next::Decode;
     while (next == Next::Decode) {
@@ -87,6 +93,7 @@ void MovieDecoderRun::run() {
         if (read.sample->picture) next = handlePicture(std::move(read.sample->picture));
     }
 
+    p_.abandonWindowAtTeardown();
     media_.dropCarriedSample();
     run_.setDecoderRunning(false);
     log::line("DECODER", "decoderLoop finished");
@@ -97,6 +104,7 @@ void MovieDecoderRun::serveSeekRequest() {
     // stays pending for the next turn instead of being erased.
     const double target = seeks_.takeTarget();
     if (target >= 0) {
+        if (p_.window().isOpen()) p_.cancelFadeAndRewind("seek");
         queue_.drain();
         const double fps = p_.clipInfo().snapshot().frameRate;
         const int64_t frame = fps > 0 ? std::llround(target * fps) : 0;
@@ -120,15 +128,33 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
     }
 
     p_.clipInfo().refresh(clip_, clipRevision_);
-    const RetainedPixelBuffer faded = p_.maybeApplyFTB(picture, position, clip_);
+    p_.maintainLoopPreroll(position, clip_);
+    TransitionWindow& window = p_.window();
+    // The first frame after a seek or a loop restart shows as it is, unless a window runs.
+    const RetainedPixelBuffer blended = window.isOpen() || nextKind_ == Kind::Frame
+                                            ? p_.maybeBlendTransition(picture, position, clip_)
+                                            : RetainedPixelBuffer();
+    const RetainedPixelBuffer& shown = blended ? blended : picture;
+    const RetainedPixelBuffer faded = p_.maybeApplyFTB(shown, position, clip_);
     DecodedFrame slot;
-    p_.slotBuilder().build(slot, faded ? faded : picture, position, seeks_.runGeneration(), clip_,
+    p_.slotBuilder().build(slot, faded ? faded : shown, position, seeks_.runGeneration(), clip_,
                            p_.sink().pacing().device);
     slot.kind = nextKind_;
     nextKind_ = Kind::Frame;
-    p_.frameDump().dump(slot, position, {});
+    p_.frameDump().dump(slot, position, p_.windowPlace(static_cast<bool>(blended)));
+    const bool windowDone = window.isOpen() && window.finished();
+    const bool loopWindow = window.loopWindow();
+    if (windowDone) p_.finishFadeWindow();
     if (!queue_.push(std::move(slot))) return Next::Finish;
     run_.setDecoderPosition(position + 1);
+    if (windowDone) {
+        // The window showed the clip's last frames: it ends here, or wraps through its IN.
+        if (!loopWindow) {
+            pushEndMarker();
+            return Next::Finish;
+        }
+        if (carryOnThroughLoopWindow()) return Next::Decode;
+    }
 
     const int64_t trimOut = transport_.trimOut();
     if (trimOut < 1 || position + 1 < trimOut) return Next::Decode;
@@ -136,6 +162,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
         pushEndMarker();
         return Next::Finish;
     }
+    if (window.isOpen()) p_.cancelFadeAndRewind("loop wrap");
     const int64_t loopIn = std::max<int64_t>(transport_.trimIn(), 0);
     log::line("DECODER", log::format("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
     if (restartAt(loopIn, false, Kind::LoopRestart)) return Next::Decode;
@@ -184,6 +211,12 @@ MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status stat
 }
 
 MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
+    // The reader ran out inside a window: the next clip is credited with what it showed.
+    if (p_.window().isOpen()) {
+        const bool loopWindow = p_.window().loopWindow();
+        p_.finishFadeWindow();
+        if (loopWindow && carryOnThroughLoopWindow()) return Next::Decode;
+    }
     const int64_t position = run_.decoderPosition();
     if (!transport_.looping() || run_.decoderStopRequested()) {
         VideoFileInfo info = p_.clipInfo().snapshot();
@@ -206,6 +239,18 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
     if (restartAt(0, false, Kind::LoopRestart)) return Next::Decode;
     log::line("DECODER", "LOOP restart failed; exiting");
     return Next::Finish;
+}
+
+bool MovieDecoderRun::carryOnThroughLoopWindow() {
+    if (!seeks_.pending() && !run_.decoderStopRequested() && transport_.looping()) {
+        if (const std::optional<int64_t> carryOn = p_.adoptLoopPreroll()) {
+            run_.setDecoderPosition(*carryOn);
+            pastCountedEndLogged_ = false;
+            return true;
+        }
+    }
+    p_.abandonLoopWindow();
+    return false;
 }
 
 bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {

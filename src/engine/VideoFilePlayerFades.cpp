@@ -1,4 +1,5 @@
-// The fade step of both decoder loops: a clip's fade-in and fade-out over its played range.
+// The fade step: a clip's fade-in and fade-out over its played range, for the decoder
+// loops' frames and for single pictures written outside a run.
 
 #include <cstdint>
 
@@ -9,13 +10,21 @@ namespace orvelo::engine {
 
 RetainedPixelBuffer VideoFilePlayer::Impl::maybeApplyFTB(const RetainedPixelBuffer& picture, int64_t frame,
                                                          const VideoFileInfo& clip) {
-    const SinkSlot::RunPacing& pacing = sink_.pacing();
-    if (!picture || (pacing.device != nullptr && !pacing.fixedOutput)) {
+    if (!picture || !transitionsApply()) {
         fades_.skip();
         return {};
     }
-    const FadeRange range{transport_.trimIn(), transport_.trimOut(), clip.totalFrames, clip.frameRate};
-    return fades_.apply(*picture, frame, range, media_.keyFillActive());
+    return fadeAt(*picture, frame, clip.totalFrames, clip.frameRate);
+}
+
+RetainedPixelBuffer VideoFilePlayer::Impl::fadeSinglePicture(PixelBuffer& picture) {
+    return fadeAt(picture, transport_.frame(), clipInfo_.totalFrames(), clipInfo_.frameRate());
+}
+
+RetainedPixelBuffer VideoFilePlayer::Impl::fadeAt(PixelBuffer& picture, int64_t frame, int64_t totalFrames,
+                                                  double frameRate) {
+    const FadeRange range{transport_.trimIn(), transport_.trimOut(), totalFrames, frameRate};
+    return fades_.apply(picture, frame, range, media_.keyFillActive());
 }
 
 }  // namespace orvelo::engine

@@ -72,11 +72,13 @@ void VideoFilePlayer::Impl::emitFrameWithAudio(const RetainedPixelBuffer& pictur
 bool VideoFilePlayer::Impl::emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration) {
     if (!picture) return true;
     if (!synth_.stillWanted(forSynthGeneration)) return false;
+    const RetainedPixelBuffer faded = fadeSinglePicture(*picture);
+    if (faded) preview_.show(faded);
     const SinkSlot::SingleWrite write{.flushFirst = flushFirst,
                                       .keyFillActive = media_.keyFillActive(),
                                       .clipAudioAttached = media_.audioAttached(),
                                       .frame = transport_.frame()};
-    return sink_.writeSingle(picture, write, synth_, forSynthGeneration);
+    return sink_.writeSingle(faded ? faded : picture, write, synth_, forSynthGeneration);
 }
 
 }  // namespace orvelo::engine

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/BufferMonitor.h"
@@ -39,6 +40,7 @@
 #include "engine/StartGate.h"
 #include "engine/SyntheticClip.h"
 #include "engine/TransitionSettings.h"
+#include "engine/TransitionWindow.h"
 #include "engine/TransportState.h"
 #include "engine/V210Converter.h"
 #include "engine/VideoFilePlayer.h"
@@ -83,6 +85,7 @@ public:
     ReversePlayback& reverse() { return reverse_; }
     TransitionSettings& transitions() { return transitions_; }
     FadeStage& fades() { return fades_; }
+    TransitionWindow& window() { return window_; }
     FrameDiagnosticDump& frameDump() { return frameDump_; }
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
@@ -127,6 +130,8 @@ public:
     bool switchToNextVideo();
     // The switch's part for a synthetic next clip, taken out of the slot with the threads stopped.
     bool switchToNextSynth(NextClip& clip, bool cueBlack, int64_t windowFramesConsumed, double gainDb);
+    // The switch's part for both kinds: looping, trims, gain and fades become the clip's.
+    void adoptNextClipPlayRules(const NextClip& clip, double gainDb);
 
     // --- Playback runs: the decoder fills the frame queue, the emit thread paces it out ---
     bool startPlayback(bool useExistingReader);
@@ -160,9 +165,44 @@ public:
     // is due; publishes the frame's fade level either way. A run that drives a device
     // following each clip's format neither fades pictures nor sound.
     RetainedPixelBuffer maybeApplyFTB(const RetainedPixelBuffer& picture, int64_t frame, const VideoFileInfo& clip);
+    // A single picture written outside a run (a cued first frame, a seek while stopped) at
+    // the current frame: faded whatever the output mode, or empty when no fade is due.
+    RetainedPixelBuffer fadeSinglePicture(PixelBuffer& picture);
+
+    // --- Transition windows, on the decoder thread ---
+    // Whether transitions and fades apply to the run: not while a device follows each
+    // clip's format, whose changes of raster a blend could not bridge.
+    bool transitionsApply() const;
+    // The blend of `picture` (the clip's `frame`) with the next clip when a window is open
+    // or opens at this frame; empty otherwise, and when the window had to end early.
+    RetainedPixelBuffer maybeBlendTransition(const RetainedPixelBuffer& picture, int64_t frame,
+                                             const VideoFileInfo& clip);
+    // After the window's last frame: the next clip is credited with the frames it showed.
+    void finishFadeWindow();
+    // Ends a window early; the next clip's pre-roll starts again from its IN.
+    void cancelFadeAndRewind(const char* reason);
+    // A decoder run ends: a window still open is given up like a cancelled one.
+    void abandonWindowAtTeardown();
+    // Where the window stands, for the frame dump of a frame that was (or was not) blended.
+    FrameDiagnosticDump::WindowPlace windowPlace(bool blended) const;
+
+    // --- The loop pre-roll: a looping clip with a transition wraps through its own IN ---
+    bool loopTransitionWanted() const;
+    // Once per decoded frame: arms the pre-roll shortly before the window, or drops it.
+    void maintainLoopPreroll(int64_t frame, const VideoFileInfo& clip);
+    bool armLoopPreroll(int64_t inFrame, const VideoFileInfo& clip);
+    // At the end of a loop window: the pre-rolled reader carries on; answers the frame it
+    // stands at, or nothing when the plain loop must take over.
+    std::optional<int64_t> adoptLoopPreroll();
+    void abandonLoopWindow();
+    void dropLoopPreroll(const char* reason);
 
 private:
     bool currentClipIsLiveSource() const;
+    RetainedPixelBuffer fadeAt(PixelBuffer& picture, int64_t frame, int64_t totalFrames, double frameRate);
+    std::optional<WindowOpening> windowOpeningAt(int64_t frame, const VideoFileInfo& clip) const;
+    // Why an open window must end before this frame's blend; null when it goes on.
+    const char* reasonToEndWindow() const;
 
     ClipInformation clipInfo_;
     ClipMedia media_;
@@ -191,6 +231,9 @@ private:
     PlayerLifetime lifetime_;
     TransitionSettings transitions_;
     FadeStage fades_{transitions_, v210Converter_};
+    TransitionWindow window_{fades_.fadeToBlack()};
+    // No new loop pre-roll is tried before this time after one failed (decoder thread).
+    int64_t loopPrerollRetryAtNs_ = 0;
     FrameDiagnosticDump frameDump_;
     // Last, so that it goes first: its thread writes through the parts above.
     ReversePlayback reverse_{*this};

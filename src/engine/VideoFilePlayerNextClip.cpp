@@ -22,45 +22,13 @@ namespace {
 
 const char* trueOrFalse(bool value) { return value ? "true" : "false"; }
 
-// Opens and starts a reader at the target's IN and decodes its first picture. Opening
-// is bounded in time like every open of the engine.
-PreRolledReader preRollReader(const PrerollTarget& target) {
-    PreRolledReader preroll;
-    std::string error;
-    auto reader = ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error);
-    if (!reader) {
-        log::line("PRELOAD", "Pre-roll reader create failed: " + error);
-        return preroll;
-    }
-    const int64_t inFrame = std::max<int64_t>(target.inFrame, 0);
-    double startSeconds = 0;
-    if (inFrame > 0 && target.frameRate > 0) {
-        const double nudged = double(inFrame) / target.frameRate + startNudge(target.frameRate);
-        // An IN at or past the end opens at the start, as a parked frame does.
-        if (nudged < target.durationSeconds) startSeconds = nudged;
-    }
-    std::optional<ReadSample> first;
-    if (reader->start(startSeconds)) first = reader->readNext();
-    if (!first) {
-        log::line("PRELOAD", "Pre-roll startReading failed: " + describeAvError(reader->lastErrorCode()));
-        return preroll;
-    }
-    preroll.reader = std::move(reader);
-    preroll.firstSample = std::move(first);
-    preroll.firstFrame = startSeconds > 0 ? inFrame : 0;
-    preroll.startSeconds = startSeconds;
-    log::line("PRELOAD", log::format("Pre-rolled AssetReader at %.6fs (frame %lld)", startSeconds,
-                                     static_cast<long long>(preroll.firstFrame)));
-    return preroll;
-}
-
 }  // namespace
 
 // --- The public operations -------------------------------------------------------
 
 bool VideoFilePlayer::preloadNextMedia(const std::string& path, const std::string& linkedAudio, double stillDuration,
                                        bool loop, int64_t inFrame, int64_t outFrame, bool cueBlack,
-                                       double /*fadeInSeconds*/, double /*fadeOutSeconds*/, double gainDb) {
+                                       double fadeInSeconds, double fadeOutSeconds, double gainDb) {
     log::line("PRELOAD",
               log::format("Starting preload for next video: %s (audio: %s, shouldLoop: %s, in=%lld, out=%lld, "
                           "cueBlack=%s)",
@@ -72,12 +40,18 @@ bool VideoFilePlayer::preloadNextMedia(const std::string& path, const std::strin
     clip.inFrame = inFrame;
     clip.outFrame = outFrame;
     clip.linkedAudioPath = linkedAudio;
+    clip.fadeInSeconds = fadeInSeconds;
+    clip.fadeOutSeconds = fadeOutSeconds;
     const bool live = isLiveSynthKey(path);
-    if (live || isAudioFilePath(path) || isStillImagePath(path)) {
-        // A page has no audio; an audio file is its own.
-        clip.linkedAudioPath = live ? std::string() : isAudioFilePath(path) ? path : linkedAudio;
-        return impl_->preloadNextSynth(std::move(clip), stillDuration, gainDb, cueBlack);
+    const bool synth = live || isAudioFilePath(path) || isStillImagePath(path);
+    // A page has no audio; an audio file is its own.
+    if (synth) clip.linkedAudioPath = live ? std::string() : isAudioFilePath(path) ? path : linkedAudio;
+    if (impl_->window().isOpen() &&
+        impl_->nextSlot().keepForRequest({clip.path, clip.linkedAudioPath, inFrame, outFrame, loop}, cueBlack)) {
+        log::line("PRELOAD", "identical target during active transition window \u2014 keeping the running pre-roll");
+        return true;
     }
+    if (synth) return impl_->preloadNextSynth(std::move(clip), stillDuration, gainDb, cueBlack);
     return impl_->preloadNextMovie(std::move(clip), gainDb, cueBlack);
 }
 
@@ -141,12 +115,16 @@ void VideoFilePlayer::Impl::rebuildNextPreroll() {
 
 void VideoFilePlayer::Impl::cleanupNextVideo() {
     // What the slot held is let go here, outside the next-clip mutex.
-    nextSlot_.takeClip();
+    nextSlot_.takeNextClip();
 }
 
 // --- The switch ---------------------------------------------------------------------
 
 bool VideoFilePlayer::Impl::switchToNextVideo() {
+    if (nextSlot_.takeLoopPreroll()) {
+        log::line("SWITCH", "slot holds the loop's own pre-roll, not a next clip \u2014 no seamless switch");
+        return false;
+    }
     if (!nextSlot_.occupied()) {
         log::line("SWITCH", "ERROR: No next video preloaded");
         return false;
@@ -159,7 +137,7 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
     const int64_t consumed = nextSlot_.takeWindowFramesConsumed();
     const double gainDb = nextSlot_.takeGainDb();
     NextClip clip = nextSlot_.takeClip();
-    if (!clip.occupied()) {
+    if (!clip.isNextClip()) {
         // Cleared while the threads stopped.
         log::line("SWITCH", "ERROR: No next video preloaded");
         return false;
@@ -176,9 +154,7 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
     synth_.release();
     media_.prepareForLoad(clip.linkedAudioPath);
     media_.adopt(std::move(clip.asset));
-    transport_.setLooping(clip.loop);
-    transport_.setTrims(clip.inFrame, clip.outFrame);
-    transport_.setClipGainDb(gainDb);
+    adoptNextClipPlayRules(clip, gainDb);
     clipInfo_.store(clip.info, clip.path);
     detectDecodeFormats();
     configureSinkForCurrentClip();
@@ -203,6 +179,15 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
     log::line("SWITCH", log::format("No pre-rolled reader; falling back to fresh-reader path (start frame %lld)",
                                     static_cast<long long>(entryFrame)));
     return startPlayback(false);
+}
+
+void VideoFilePlayer::Impl::adoptNextClipPlayRules(const NextClip& clip, double gainDb) {
+    transport_.setLooping(clip.loop);
+    transport_.setTrims(clip.inFrame, clip.outFrame);
+    transport_.setClipGainDb(gainDb);
+    transitions_.setFadeToBlack(clip.fadeInSeconds, clip.fadeOutSeconds);
+    fades_.skip();
+    fades_.release();
 }
 
 }  // namespace orvelo::engine

@@ -95,9 +95,7 @@ bool VideoFilePlayer::Impl::switchToNextSynth(NextClip& clip, bool cueBlack, int
     clip.info.fileInfoVersion = generateUUID();
     clipInfo_.store(clip.info, clip.path);
     media_.prepareForLoad(clip.linkedAudioPath);
-    transport_.setLooping(clip.loop);
-    transport_.setTrims(clip.inFrame, clip.outFrame);
-    transport_.setClipGainDb(gainDb);
+    adoptNextClipPlayRules(clip, gainDb);
     configureSinkForCurrentClip();
     media_.markLoaded();
     loadError_.set({});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "engine/VideoFilePlayer.h"
@@ -32,6 +33,9 @@ private:
     int64_t endFrame() const;
     // At the end: back to IN when looping (true), else the end marker (false).
     bool loopOrEnd();
+    void pushEndMarker();
+    // After a loop window's last frame: true when the pre-rolled IN carries on.
+    bool carryOnThroughLoopWindow();
 
     VideoFilePlayer::Impl& p_;
     PlaybackRun& run_;
@@ -49,6 +53,9 @@ void SynthDecoderRun::run() {
                           static_cast<long long>(run_.decoderPosition()), static_cast<long long>(clip_.totalFrames)));
     run_.setDecoderRunning(true);
     p_.slotBuilder().startRun(clip_.frameRate);
+    p_.window().close();
+    p_.dropLoopPreroll("decoder start");
+    TransitionWindow& window = p_.window();
 
     while (!run_.decoderStopRequested()) {
         if (seeks_.pending()) serveSeekRequest();
@@ -71,17 +78,35 @@ void SynthDecoderRun::run() {
             if (loopOrEnd()) continue;
             break;
         }
-        const RetainedPixelBuffer faded = p_.maybeApplyFTB(picture, position, clip_);
+        p_.maintainLoopPreroll(position, clip_);
+        // A looping clip's first frame after a seek or a wrap shows as it is, unless a window runs.
+        const bool mayBlend = window.isOpen() || nextKind_ == Kind::Frame || !transport_.looping();
+        const RetainedPixelBuffer blended =
+            mayBlend ? p_.maybeBlendTransition(picture, position, clip_) : RetainedPixelBuffer();
+        const RetainedPixelBuffer& shown = blended ? blended : picture;
+        const RetainedPixelBuffer faded = p_.maybeApplyFTB(shown, position, clip_);
         DecodedFrame slot;
-        p_.slotBuilder().build(slot, faded ? faded : picture, position, seeks_.runGeneration(), clip_,
+        p_.slotBuilder().build(slot, faded ? faded : shown, position, seeks_.runGeneration(), clip_,
                                p_.sink().pacing().device);
         slot.kind = nextKind_;
         nextKind_ = Kind::Frame;
-        p_.frameDump().dump(slot, position, {});
+        p_.frameDump().dump(slot, position, p_.windowPlace(static_cast<bool>(blended)));
+        const bool windowDone = window.isOpen() && window.finished();
+        const bool loopWindow = window.loopWindow();
+        if (windowDone) p_.finishFadeWindow();
         if (!queue_.push(std::move(slot))) break;
         run_.setDecoderPosition(position + 1);
+        if (windowDone) {
+            // The window showed the clip's last frames: it ends here, or wraps through its IN.
+            if (!loopWindow) {
+                pushEndMarker();
+                break;
+            }
+            carryOnThroughLoopWindow();
+        }
     }
 
+    p_.abandonWindowAtTeardown();
     run_.setDecoderRunning(false);
     log::line("DECODER", "decoderLoopSynth finished");
 }
@@ -89,6 +114,7 @@ void SynthDecoderRun::run() {
 void SynthDecoderRun::serveSeekRequest() {
     const double target = seeks_.takeTarget();
     if (target >= 0) {
+        if (p_.window().isOpen()) p_.cancelFadeAndRewind("seek");
         queue_.drain();
         int64_t frame = clip_.frameRate > 0 ? std::llround(target * clip_.frameRate) : 0;
         frame = std::max<int64_t>(frame, 0);
@@ -109,13 +135,29 @@ int64_t SynthDecoderRun::endFrame() const {
 
 bool SynthDecoderRun::loopOrEnd() {
     if (transport_.looping() && !run_.decoderStopRequested()) {
+        if (p_.window().isOpen()) p_.cancelFadeAndRewind("loop wrap");
         const int64_t loopIn = transport_.trimIn();
         log::line("DECODER", log::format("synth EOF \u2014 looping to IN=%lld", static_cast<long long>(loopIn)));
         run_.setDecoderPosition(std::max<int64_t>(loopIn, 0));
         nextKind_ = Kind::LoopRestart;
         return true;
     }
+    pushEndMarker();
+    return false;
+}
+
+void SynthDecoderRun::pushEndMarker() {
     queue_.push(DecodedFrame::endMarker(p_.nextClip().nextClipPreRolled() ? Kind::EndWithNextClip : Kind::EndOfClip));
+}
+
+bool SynthDecoderRun::carryOnThroughLoopWindow() {
+    if (!seeks_.pending() && !run_.decoderStopRequested() && transport_.looping()) {
+        if (const std::optional<int64_t> carryOn = p_.adoptLoopPreroll()) {
+            run_.setDecoderPosition(*carryOn);
+            return true;
+        }
+    }
+    p_.abandonLoopWindow();
     return false;
 }
 

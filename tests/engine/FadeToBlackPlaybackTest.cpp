@@ -134,5 +134,42 @@ TEST(FadeToBlackPlayback, NoFadeLeavesPicturesAndLevelUntouched) {
     EXPECT_FLOAT_EQ(player.impl().transitions().fadeLevel(), 1);
 }
 
+TEST(FadeToBlackPlayback, ASinglePictureIsFadedWhateverTheOutputMode) {
+    // A flat 8-bit grey of 200 (10-bit 800) below the band, faded in over 25 frames.
+    const std::string path = test::testMediaPath(test::flatFrameNumberedClip("25", 2, 200));
+    ASSERT_FALSE(path.empty());
+    constexpr double kBlackLuma = 64;
+    constexpr double kFull = 800 - kBlackLuma;
+    const struct {
+        const char* name;
+        test::RecordingSinkOptions sink;
+    } cases[] = {
+        {"the preview", {.kind = kSinkKindPreview}},
+        {"a device following each clip's format", {.kind = kSinkKindAJA}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordedPlayer recorded = test::playerWithRecordingSink(c.sink);
+        recorded.log->keepPictures = true;
+        VideoFilePlayer& player = *recorded.player;
+        ASSERT_TRUE(player.loadVideoFile(path));
+        player.setFTB(1.0, 0);
+        const struct {
+            int64_t frame;
+            double level;
+        } cues[] = {{0, 1.0 / 25}, {11, 12.0 / 25}, {30, 1.0}};
+        for (const auto& cue : cues) {
+            ASSERT_TRUE(player.seekToFrame(cue.frame));
+            const std::vector<test::RecordedFrame> frames = recorded.log->framesSnapshot();
+            ASSERT_FALSE(frames.empty());
+            const PixelBuffer& shown = *frames.back().picture;
+            EXPECT_NEAR(test::v210LumaAt(shown, 120, 160) - kBlackLuma, kFull * cue.level, 6.0)
+                << "cued at frame " << cue.frame;
+            EXPECT_EQ(player.impl().preview().current().get(), frames.back().picture.get())
+                << "the preview shows the faded picture";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvelo::engine

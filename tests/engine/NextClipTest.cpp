@@ -8,16 +8,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <future>
 #include <limits>
-#include <mutex>
 #include <thread>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "ClipChainPlayback.h"
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -37,72 +36,6 @@ std::string clip25(double seconds) {
     return path;
 }
 
-// The clip-ended report, taken on the test's thread as the application takes it on its
-// main thread: the switch must not run inside the callback on the engine's thread.
-struct EndedReports {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
-
-    bool waitForMore(int seen, std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex);
-        return arrived.wait_for(lock, limit, [&] { return count > seen; });
-    }
-};
-EndedReports gEnded;
-
-void reportEnded() {
-    std::lock_guard lock(gEnded.mutex);
-    ++gEnded.count;
-    gEnded.arrived.notify_all();
-}
-
-class NextClipPlayback {
-public:
-    NextClipPlayback() {
-        {
-            std::lock_guard lock(gEnded.mutex);
-            gEnded.count = 0;
-        }
-        player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(kFps, frames));
-        player.impl().sink().initialize();
-        player.setVideoEndedCallback(reportEnded);
-    }
-    ~NextClipPlayback() { player.setVideoEndedCallback(nullptr); }
-
-    // Waits for the current clip's end report and answers whether it came.
-    bool waitForEnd(std::chrono::milliseconds limit = 20s) { return gEnded.waitForMore(endsSeen_++, limit); }
-
-    std::vector<int64_t> numbers() {
-        std::vector<int64_t> numbers;
-        for (const test::RecordedFrame& frame : frames->framesSnapshot()) numbers.push_back(frame.frameNumber);
-        return numbers;
-    }
-
-    std::shared_ptr<test::RecordingSinkLog> frames = std::make_shared<test::RecordingSinkLog>();
-    VideoFilePlayer player;
-
-private:
-    int endsSeen_ = 0;
-};
-
-std::vector<int64_t> range(int64_t from, int64_t to) {
-    std::vector<int64_t> numbers;
-    for (int64_t n = from; n < to; ++n) numbers.push_back(n);
-    return numbers;
-}
-
-// Whether a logged line holds `part`.
-bool loggedWith(const log::Recorder& recorder, std::string_view part) {
-    for (const std::string& line : recorder.lines())
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
-
-void append(std::vector<int64_t>& to, const std::vector<int64_t>& more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
-
 // The longest interval between two writes, in output slots.
 double longestIntervalInSlots(const std::vector<test::RecordedFrame>& frames, size_t from, size_t to) {
     double longest = 0;
@@ -114,7 +47,7 @@ double longestIntervalInSlots(const std::vector<test::RecordedFrame>& frames, si
 TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
     // 25, 30 and 35 frames, so that each clip's frames are told apart by their count.
     const std::vector<std::string> chain{clip25(1.0), clip25(1.2), clip25(1.4)};
-    NextClipPlayback playback;
+    test::ClipChainPlayback playback(kFps);
     log::Recorder recorder;
     ASSERT_TRUE(playback.player.loadVideoFile(chain[0]));
     ASSERT_TRUE(playback.player.play());
@@ -133,12 +66,12 @@ TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
     ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }, 2s));
 
     std::vector<int64_t> expected;
-    for (const int64_t frames : {25, 30, 35}) append(expected, range(0, frames));
+    for (const int64_t frames : {25, 30, 35}) test::append(expected, test::frameRange(0, frames));
     // Every frame once, in order; a black or foreign picture would read as -1.
     EXPECT_EQ(playback.numbers(), expected);
     EXPECT_EQ(recorder.linesTagged("[SWITCH]").size(), 2 * (chain.size() - 1));
     EXPECT_TRUE(recorder.contains("[SWITCH] Using pre-rolled reader (start frame 0)"));
-    EXPECT_FALSE(loggedWith(recorder, "falling back to fresh-reader path"));
+    EXPECT_FALSE(test::loggedWith(recorder, "falling back to fresh-reader path"));
     EXPECT_EQ(playback.player.getCurrentFilePath(), chain.back());
     EXPECT_EQ(playback.player.getFileInfo().totalFrames, 35);
 
@@ -155,7 +88,7 @@ TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
 TEST(NextClip, ANextClipEntersAtItsTrimInAndEndsAtItsTrimOut) {
     const std::string current = clip25(1.0);
     const std::string next = clip25(2.0);
-    NextClipPlayback playback;
+    test::ClipChainPlayback playback(kFps);
     ASSERT_TRUE(playback.player.loadVideoFile(current));
     ASSERT_TRUE(playback.player.play());
     ASSERT_TRUE(playback.player.preloadNextVideo(next, false, 10, 30, false));
@@ -166,8 +99,8 @@ TEST(NextClip, ANextClipEntersAtItsTrimInAndEndsAtItsTrimOut) {
     ASSERT_TRUE(playback.waitForEnd());
     ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }, 2s));
 
-    std::vector<int64_t> expected = range(0, 25);
-    append(expected, range(10, 30));
+    std::vector<int64_t> expected = test::frameRange(0, 25);
+    test::append(expected, test::frameRange(10, 30));
     EXPECT_EQ(playback.numbers(), expected);
     EXPECT_EQ(playback.player.getCurrentFrameNumber(), 29);
 }
@@ -175,7 +108,7 @@ TEST(NextClip, ANextClipEntersAtItsTrimInAndEndsAtItsTrimOut) {
 TEST(NextClip, FramesAWindowAlreadyShowedAreSkippedWithAFreshReader) {
     const std::string current = clip25(1.0);
     const std::string next = clip25(2.0);
-    NextClipPlayback playback;
+    test::ClipChainPlayback playback(kFps);
     ASSERT_TRUE(playback.player.loadVideoFile(current));
     ASSERT_TRUE(playback.player.play());
     ASSERT_TRUE(playback.player.preloadNextVideo(next, false, 10, -1, false));
@@ -190,15 +123,15 @@ TEST(NextClip, FramesAWindowAlreadyShowedAreSkippedWithAFreshReader) {
     ASSERT_TRUE(playback.waitForEnd());
     ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }, 2s));
 
-    std::vector<int64_t> expected = range(0, 25);
-    append(expected, range(15, 50));
+    std::vector<int64_t> expected = test::frameRange(0, 25);
+    test::append(expected, test::frameRange(15, 50));
     EXPECT_EQ(playback.numbers(), expected);
 }
 
 TEST(NextClip, AStartInBlackNextClipArrivesPausedOnItsEntryFrame) {
     const std::string current = clip25(1.0);
     const std::string next = clip25(2.0);
-    NextClipPlayback playback;
+    test::ClipChainPlayback playback(kFps);
     VideoFilePlayer& player = playback.player;
     ASSERT_TRUE(player.loadVideoFile(current));
     ASSERT_TRUE(player.play());
@@ -220,7 +153,7 @@ TEST(NextClip, AStartInBlackNextClipArrivesPausedOnItsEntryFrame) {
 TEST(NextClip, TheSwitchHandsTheClipItsPathLengthLoopFlagAndGain) {
     const std::string current = clip25(1.0);
     const std::string next = clip25(2.0);
-    NextClipPlayback playback;
+    test::ClipChainPlayback playback(kFps);
     VideoFilePlayer& player = playback.player;
     ASSERT_TRUE(player.loadVideoFile(current));
     ASSERT_TRUE(player.preloadNextMedia(next, "", 0, false, -1, -1, false, 0, 0, -60));
@@ -292,7 +225,7 @@ TEST(NextClip, ClipGainIsKeptLinearWithAMuteFloorAndACap) {
 TEST(NextClip, NothingPreRolledOrClearedPlaysNothingMore) {
     const std::string current = clip25(1.0);
     const std::string next = clip25(1.2);
-    NextClipPlayback playback;
+    test::ClipChainPlayback playback(kFps);
     VideoFilePlayer& player = playback.player;
     ASSERT_TRUE(player.loadVideoFile(current));
     {
@@ -311,7 +244,7 @@ TEST(NextClip, NothingPreRolledOrClearedPlaysNothingMore) {
     EXPECT_FALSE(player.switchToNextVideo());
     EXPECT_TRUE(recorder.contains("[SWITCH] ERROR: No next video preloaded"));
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(playback.numbers(), range(0, 25));
+    EXPECT_EQ(playback.numbers(), test::frameRange(0, 25));
     EXPECT_EQ(player.getCurrentFilePath(), current);
 }
 
@@ -335,7 +268,7 @@ TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHold
     const std::string current = clip25(2.0);
     const std::string next = clip25(1.2);
     DeadNextFile dead;
-    NextClipPlayback playback;
+    test::ClipChainPlayback playback(kFps);
     VideoFilePlayer& player = playback.player;
     ASSERT_TRUE(player.loadVideoFile(current));
     player.setLooping(true);
@@ -347,8 +280,8 @@ TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHold
     const auto started = std::chrono::steady_clock::now();
     auto deadPreRoll =
         std::async(std::launch::async, [&] { return player.preloadNextVideo(dead.path(), false, -1, -1, false); });
-    ASSERT_TRUE(
-        test::waitUntil([&] { return loggedWith(recorder, "Starting preload for next video: " + dead.path()); }, 2s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::loggedWith(recorder, "Starting preload for next video: " + dead.path()); }, 2s));
     // Well past the moment it took the slot and went to open the file.
     std::this_thread::sleep_for(500ms);
 
@@ -360,7 +293,7 @@ TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHold
     ASSERT_EQ(deadPreRoll.wait_for(30s), std::future_status::ready);
     EXPECT_FALSE(deadPreRoll.get());
     const double waitedSlots = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() * kFps;
-    EXPECT_TRUE(loggedWith(recorder, "took longer than 10 s")) << "the open is bounded in time";
+    EXPECT_TRUE(test::loggedWith(recorder, "took longer than 10 s")) << "the open is bounded in time";
     EXPECT_TRUE(player.hasPreloadedNextVideo());
 
     // The clip on air kept its rate throughout the ten-second wait: about one frame per

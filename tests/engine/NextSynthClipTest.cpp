@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ClipChainPlayback.h"
 #include "PlaybackTestSupport.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -39,49 +38,12 @@ std::string bandedStill() {
     return test::testMediaPath({"banded-still.png", arguments});
 }
 
-// The clip-ended report, taken on the test's thread as the application takes it on its
-// main thread.
-struct EndedReports {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
-};
-EndedReports gEnded;
-
-void reportEnded() {
-    std::lock_guard lock(gEnded.mutex);
-    ++gEnded.count;
-    gEnded.arrived.notify_all();
-}
-
-class SynthChainPlayback {
+class SynthChainPlayback : public test::ClipChainPlayback {
 public:
-    SynthChainPlayback() {
-        {
-            std::lock_guard lock(gEnded.mutex);
-            gEnded.count = 0;
-        }
-        player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(kOutFps, log));
-        player.impl().sink().initialize();
-        player.setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps);
-        player.setVideoEndedCallback(reportEnded);
-    }
-    ~SynthChainPlayback() { player.setVideoEndedCallback(nullptr); }
-
-    bool waitForEnd() {
-        std::unique_lock lock(gEnded.mutex);
-        const int seen = endsSeen_++;
-        return gEnded.arrived.wait_for(lock, 30s, [&] { return gEnded.count > seen; });
-    }
+    SynthChainPlayback() : ClipChainPlayback(kOutFps) { player.setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps); }
     bool preRoll(const std::string& path, double seconds) {
         return player.preloadNextMedia(path, "", seconds, false, -1, -1, false, 0, 0, 0);
     }
-
-    std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
-    VideoFilePlayer player;
-
-private:
-    int endsSeen_ = 0;
 };
 
 struct ChainItem {
@@ -124,7 +86,7 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
             EXPECT_TRUE(player.isPlaying()) << "pre-rolled while the clip before plays";
             EXPECT_TRUE(player.hasPreloadedNextVideo());
             ASSERT_TRUE(playback.waitForEnd());
-            firstWriteOfClip.push_back(test::writtenCount(*playback.log));
+            firstWriteOfClip.push_back(test::writtenCount(*playback.frames));
             ASSERT_TRUE(player.switchToNextVideo());
             EXPECT_FALSE(player.hasPreloadedNextVideo());
         }
@@ -133,13 +95,13 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
 
         std::vector<int64_t> expected;
         for (const ChainItem& item : c.chain) expected.insert(expected.end(), item.bands.begin(), item.bands.end());
-        EXPECT_EQ(test::writtenFrameNumbers(*playback.log), expected);
+        EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), expected);
         EXPECT_EQ(player.getCurrentFilePath(), c.chain.back().path);
         EXPECT_FALSE(player.impl().synth().isCurrent());
 
         // Each next clip's first frame takes the slot after the clip before it, give or
         // take a few on a loaded machine.
-        const auto frames = playback.log->framesSnapshot();
+        const auto frames = playback.frames->framesSnapshot();
         for (const size_t first : firstWriteOfClip) {
             ASSERT_LT(first, frames.size());
             ASSERT_GT(first, 0u);
@@ -167,7 +129,7 @@ TEST(NextSynthClip, APushToAPageWaitingAsTheNextClipIsWhatItShowsOnArrival) {
     ASSERT_TRUE(player.switchToNextVideo());
     ASSERT_TRUE(playback.waitForEnd());
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
-    EXPECT_EQ(test::writtenFrameNumbers(*playback.log), repeated(kPageBand + 1, 10));
+    EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), repeated(kPageBand + 1, 10));
     const VideoFileInfo info = player.getFileInfo();
     EXPECT_EQ(info.format, "Web Page");
     EXPECT_EQ(info.totalFrames, 10);
@@ -219,7 +181,7 @@ TEST(NextSynthClip, AnUnreadableNextClipFailsItsPreRollAndLeavesTheClipOnAirAlon
         ASSERT_TRUE(playback.waitForEnd());
         EXPECT_FALSE(player.switchToNextVideo());
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
-        EXPECT_EQ(test::writtenFrameNumbers(*playback.log), movieBands());
+        EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), movieBands());
         EXPECT_EQ(player.getCurrentFilePath(), movie);
     }
 }
@@ -253,13 +215,13 @@ TEST(NextSynthClip, ASynthNextClipArrivesAtItsEntryParkedOrPlaying) {
             EXPECT_TRUE(player.isPaused());
             EXPECT_EQ(player.getCurrentFrameNumber(), c.inFrame);
             std::this_thread::sleep_for(300ms);
-            EXPECT_EQ(test::writtenCount(*playback.log), 0u) << "parked: nothing of the still plays yet";
+            EXPECT_EQ(test::writtenCount(*playback.frames), 0u) << "parked: nothing of the still plays yet";
             player.stop();
             continue;
         }
         ASSERT_TRUE(playback.waitForEnd());
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
-        EXPECT_EQ(test::writtenFrameNumbers(*playback.log), repeated(kStillBand, c.framesPlayed));
+        EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), repeated(kStillBand, c.framesPlayed));
     }
 }
 
@@ -278,7 +240,7 @@ TEST(NextSynthClip, AnAudioFileAsTheNextClipLastsItsLengthInBlack) {
     EXPECT_TRUE(info.hasAudio);
     ASSERT_TRUE(playback.waitForEnd());
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
-    EXPECT_EQ(test::writtenFrameNumbers(*playback.log), repeated(0, 75));
+    EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), repeated(0, 75));
 }
 
 }  // namespace

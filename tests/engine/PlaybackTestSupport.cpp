@@ -10,15 +10,34 @@
 
 namespace orvelo::engine::test {
 
-MediaRecipe frameNumberedClip(const std::string& rate, double seconds) {
-    std::vector<std::string> arguments = frameNumberedVideoInput(rate, seconds);
+namespace {
+
+MediaRecipe h264Clip(std::vector<std::string> arguments, std::string name) {
     const std::vector<std::string> encoding{"-c:v",    "libx264", "-preset", "veryfast", "-pix_fmt",
                                             "yuv420p", "-g",      "25",      "-crf",     "18"};
     arguments.insert(arguments.end(), encoding.begin(), encoding.end());
-    std::string name = "playback-" + rate + "-" + std::to_string(int(seconds * 1000)) + "ms.mov";
     for (char& c : name)
         if (c == '/') c = '_';
     return {name, arguments};
+}
+
+}  // namespace
+
+MediaRecipe frameNumberedClip(const std::string& rate, double seconds) {
+    return h264Clip(frameNumberedVideoInput(rate, seconds),
+                    "playback-" + rate + "-" + std::to_string(int(seconds * 1000)) + "ms.mov");
+}
+
+MediaRecipe flatFrameNumberedClip(const std::string& rate, double seconds, int luma, int width, int height) {
+    return h264Clip(frameNumberedFlatInput(rate, seconds, luma, width, height),
+                    "flat-" + std::to_string(luma) + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+                        rate + "-" + std::to_string(int(seconds * 1000)) + "ms.mov");
+}
+
+bool loggedWith(const log::Recorder& recorder, std::string_view part) {
+    for (const std::string& line : recorder.lines())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -48,14 +67,11 @@ RecordingPreviewSink::RecordingPreviewSink(double fps, std::shared_ptr<Recording
 bool RecordingPreviewSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
     RecordedFrame frame;
     frame.writtenNs = engineClockNs();
-    if (picture != nullptr) {
-        frame.pixelFormat = picture->pixelFormat();
-        frame.frameNumber = readFrameBand(*picture);
-    }
     frame.audioBytes = audioBytes;
     {
         std::lock_guard lock(log_->mutex);
-        log_->frames.push_back(frame);
+        notePicture(frame, picture, log_->keepPictures);
+        log_->frames.push_back(std::move(frame));
     }
     return preview_.writeFrame(picture, audio, audioBytes);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RecordingSink.h"
@@ -14,14 +15,20 @@
 #include "engine/PixelBuffer.h"
 #include "engine/PreviewSink.h"
 #include "engine/VideoFilePlayer.h"
+#include "log/Log.h"
 
 namespace orvelo::engine::test {
 
 // H.264, 320x180, frame-numbered, `rate` as ffmpeg reads it ("25", "30000/1001").
 MediaRecipe frameNumberedClip(const std::string& rate, double seconds);
+// As frameNumberedClip, one flat grey of 8-bit `luma` below the band, at any raster.
+MediaRecipe flatFrameNumberedClip(const std::string& rate, double seconds, int luma, int width = 320, int height = 180);
 
 // Polls `condition` every millisecond until it holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Whether a logged line holds `part`.
+bool loggedWith(const log::Recorder& recorder, std::string_view part);
 
 // How many frames the sink has been given so far.
 size_t writtenCount(RecordingSinkLog& log);

@@ -88,18 +88,23 @@ void RecordingSink::abortWaits() {
     ++log_->abortCalls;
 }
 
+void notePicture(RecordedFrame& frame, const PixelBuffer* picture, bool keep) {
+    if (picture == nullptr) return;
+    frame.pixelFormat = picture->pixelFormat();
+    frame.width = picture->width();
+    frame.height = picture->height();
+    frame.frameNumber = readFrameBand(*picture);
+    // The sink is handed the picture for the write only; a kept one takes a reference.
+    if (keep) frame.picture = RetainedPixelBuffer::retaining(const_cast<PixelBuffer*>(picture));
+}
+
 bool RecordingSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
     RecordedFrame frame;
     frame.writtenNs = engineClockNs();
-    if (picture != nullptr) {
-        frame.pixelFormat = picture->pixelFormat();
-        frame.width = picture->width();
-        frame.height = picture->height();
-        frame.frameNumber = readFrameBand(*picture);
-    }
     frame.audioBytes = audioBytes;
     if (audio != nullptr) frame.audioSilent = std::all_of(audio, audio + audioBytes, [](uint8_t b) { return b == 0; });
     std::lock_guard lock(log_->mutex);
+    notePicture(frame, picture, log_->keepPictures);
     frame.timecode = std::exchange(nextTimecode_, RecordedTimecode{});
     frame.analogLtc = std::exchange(nextAnalogLtc_, RecordedTimecode{});
     log_->frames.push_back(frame);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/IDeviceSink.h"
+#include "engine/PixelBuffer.h"
 
 namespace orvelo::engine::test {
 
@@ -40,7 +41,13 @@ struct RecordedFrame {
     RecordedTimecode timecode;
     RecordedTimecode analogLtc;
     int64_t writtenNs = 0;  // the engine clock at the write
+    // The picture itself, when the log keeps pictures.
+    RetainedPixelBuffer picture;
 };
+
+// Notes what a sink was given of `picture` (nothing for none): format, raster, band number,
+// and the picture itself when `keep`.
+void notePicture(RecordedFrame& frame, const PixelBuffer* picture, bool keep);
 
 struct RecordingSinkOptions {
     int kind = kSinkKindAJA;
@@ -64,6 +71,8 @@ struct RecordingSinkLog {
     bool keyingEnabled = false;
     bool keyingExternal = false;
     bool destroyed = false;
+    // Set before playing: every frame keeps its picture, for tests that look at it.
+    bool keepPictures = false;
 
     std::vector<RecordedFrame> framesSnapshot();
 };

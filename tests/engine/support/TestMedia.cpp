@@ -128,17 +128,34 @@ std::string writeScratchFile(const std::string& name, const std::string& bytes) 
     return path.string();
 }
 
-std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width, int height) {
+namespace {
+
+// A lavfi graph: `body` (a source filter) with the frame-number band drawn over its top.
+std::vector<std::string> bandedInput(const std::string& body, const std::string& bodyLuma) {
     // The band covers the top of the picture: kFrameBandBits cells across, most
     // significant bit on the left, white for 1 and black for 0, in limited range.
     const std::string inBand = "lt(Y,H*" + std::to_string(kFrameBandHeightFraction) + ")";
     const std::string bit = "mod(floor(N/pow(2," + std::to_string(kFrameBandBits - 1) + "-floor(X*" +
                             std::to_string(kFrameBandBits) + "/W))),2)";
-    const std::string graph = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
-                              ":rate=" + rate + ":duration=" + std::to_string(seconds) +
-                              ",format=yuv444p,geq=lum='if(" + inBand + ",if(" + bit + ",235,16),lum(X,Y))':cb='if(" +
-                              inBand + ",128,cb(X,Y))':cr='if(" + inBand + ",128,cr(X,Y))'";
+    const std::string graph = body + ",format=yuv444p,geq=lum='if(" + inBand + ",if(" + bit + ",235,16)," + bodyLuma +
+                              ")':cb='if(" + inBand + ",128,cb(X,Y))':cr='if(" + inBand + ",128,cr(X,Y))'";
     return {"-f", "lavfi", "-i", graph};
+}
+
+std::string sourceArguments(const std::string& rate, double seconds, int width, int height) {
+    return "size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + rate +
+           ":duration=" + std::to_string(seconds);
+}
+
+}  // namespace
+
+std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width, int height) {
+    return bandedInput("testsrc2=" + sourceArguments(rate, seconds, width, height), "lum(X,Y)");
+}
+
+std::vector<std::string> frameNumberedFlatInput(const std::string& rate, double seconds, int luma, int width,
+                                                int height) {
+    return bandedInput("color=c=gray:" + sourceArguments(rate, seconds, width, height), std::to_string(luma));
 }
 
 std::vector<std::string> audioRampInput(int channels, int sampleRate, double seconds) {

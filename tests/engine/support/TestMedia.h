@@ -29,6 +29,9 @@ std::string writeScratchFile(const std::string& name, const std::string& bytes);
 // lavfi input of a frame-numbered picture: `rate` as ffmpeg reads it ("25", "30000/1001").
 std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width = 320,
                                                  int height = 180);
+// As frameNumberedVideoInput, with one grey of 8-bit `luma` (16 to 235) below the band.
+std::vector<std::string> frameNumberedFlatInput(const std::string& rate, double seconds, int luma, int width = 320,
+                                                int height = 180);
 // lavfi input of a sawtooth ramp per channel at `sampleRate`, repeating every 480 samples.
 std::vector<std::string> audioRampInput(int channels, int sampleRate, double seconds);
 
