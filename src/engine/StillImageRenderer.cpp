@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "engine/FourCC.h"
+#include "engine/ImageOrientation.h"
 #include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
 
@@ -117,33 +118,61 @@ struct Placement {
     int32_t height = 0;
 };
 
-// The largest rectangle of the image's shape (its pixel aspect included) inside the
-// raster, centred.
-Placement fit(const AVFrame& image, int32_t width, int32_t height) {
-    double imageWidth = image.width;
+// The image's shape as shown: its pixel aspect applied, its sides swapped when it is
+// turned a quarter.
+struct ShownShape {
+    double width = 0;
+    double height = 0;
+};
+
+ShownShape shownShape(const AVFrame& image, ImageOrientation orientation) {
+    double storedWidth = image.width;
     const AVRational aspect = image.sample_aspect_ratio;
-    if (aspect.num > 0 && aspect.den > 0) imageWidth *= av_q2d(aspect);
-    const double scale = std::min(width / imageWidth, height / double(image.height));
+    if (aspect.num > 0 && aspect.den > 0) storedWidth *= av_q2d(aspect);
+    if (orientation.transposed) return {double(image.height), storedWidth};
+    return {storedWidth, double(image.height)};
+}
+
+// The largest rectangle of the shown shape inside the raster, centred.
+Placement fit(ShownShape shape, int32_t width, int32_t height) {
+    const double scale = std::min(width / shape.width, height / shape.height);
     Placement placement;
-    placement.width = std::clamp(int32_t(std::lround(imageWidth * scale)), 1, width);
-    placement.height = std::clamp(int32_t(std::lround(image.height * scale)), 1, height);
+    placement.width = std::clamp(int32_t(std::lround(shape.width * scale)), 1, width);
+    placement.height = std::clamp(int32_t(std::lround(shape.height * scale)), 1, height);
     placement.x = (width - placement.width) / 2;
     placement.y = (height - placement.height) / 2;
     return placement;
 }
 
-bool drawScaled(const AVFrame& image, PixelBuffer& picture, const Placement& placement) {
+// Scales the whole image, as stored, into the `width` × `height` 32BGRA area at `target`.
+bool drawScaled(const AVFrame& image, uint8_t* target, size_t bytesPerRow, int32_t width, int32_t height) {
     bool fullRange = image.color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat layout = withoutRangeAlias(AVPixelFormat(image.format), fullRange);
     std::unique_ptr<SwsContext, ScalerFree> scaler(
-        sws_getContext(image.width, image.height, layout, placement.width, placement.height, AV_PIX_FMT_BGRA,
+        sws_getContext(image.width, image.height, layout, width, height, AV_PIX_FMT_BGRA,
                        SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!scaler) return false;
     const int* table = sws_getCoefficients(swsColourspaceOf(image.colorspace));
     sws_setColorspaceDetails(scaler.get(), table, fullRange, table, 1, 0, 1 << 16, 1 << 16);
-    uint8_t* planes[4] = {picture.row(placement.y) + size_t(placement.x) * 4, nullptr, nullptr, nullptr};
-    int strides[4] = {int(picture.bytesPerRow()), 0, 0, 0};
-    return sws_scale(scaler.get(), image.data, image.linesize, 0, image.height, planes, strides) == placement.height;
+    uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
+    int strides[4] = {int(bytesPerRow), 0, 0, 0};
+    return sws_scale(scaler.get(), image.data, image.linesize, 0, image.height, planes, strides) == height;
+}
+
+// Draws the image upright into its placement; one that must be turned is scaled at its
+// stored orientation first, then copied across turned.
+bool drawUpright(const AVFrame& image, ImageOrientation orientation, PixelBuffer& picture, const Placement& placement) {
+    uint8_t* corner = picture.row(placement.y) + size_t(placement.x) * 4;
+    if (orientation.isUpright())
+        return drawScaled(image, corner, picture.bytesPerRow(), placement.width, placement.height);
+    const int32_t storedWidth = orientation.transposed ? placement.height : placement.width;
+    const int32_t storedHeight = orientation.transposed ? placement.width : placement.height;
+    const RetainedPixelBuffer stored =
+        RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, storedWidth, storedHeight));
+    if (!stored || !drawScaled(image, stored->row(0), stored->bytesPerRow(), storedWidth, storedHeight)) return false;
+    copyOriented(stored->row(0), stored->bytesPerRow(), storedWidth, storedHeight, corner, picture.bytesPerRow(),
+                 orientation);
+    return true;
 }
 
 // Source-over onto the black beneath: colour scaled by alpha, then opaque. Pictures
@@ -183,8 +212,9 @@ RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width,
     std::string error;
     const FramePointer image = decodeStill(imagePath, error);
     if (image) {
-        const Placement placement = fit(*image, width, height);
-        if (drawScaled(*image, *picture, placement))
+        const ImageOrientation orientation = orientationOf(*image);
+        const Placement placement = fit(shownShape(*image, orientation), width, height);
+        if (drawUpright(*image, orientation, *picture, placement))
             composeOverBlack(*picture, placement);
         else
             error = unreadableText(imagePath);
@@ -199,8 +229,9 @@ bool readImageDims(const std::string& imagePath, int32_t& width, int32_t& height
     const FramePointer image = decodeStill(imagePath, error);
     if (errorText != nullptr) *errorText = error;
     if (!image) return false;
-    width = image->width;
-    height = image->height;
+    const bool turnedQuarter = orientationOf(*image).transposed;
+    width = turnedQuarter ? image->height : image->width;
+    height = turnedQuarter ? image->width : image->height;
     return true;
 }
 

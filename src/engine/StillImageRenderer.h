@@ -2,7 +2,8 @@
 
 // Draws a still image into a 32BGRA picture at the output raster, the way a still clip
 // is shown: scaled (up or down) to fit, centred, on opaque black, so that the image is
-// letterboxed or pillarboxed and never cropped. Transparent parts show the black.
+// letterboxed or pillarboxed and never cropped. Transparent parts show the black. A photo
+// stands upright as its EXIF orientation asks, as in any photo viewer.
 // Images are decoded with FFmpeg's image decoders.
 
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace orvelo::engine {
 RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width, int32_t height,
                                     std::string* errorText = nullptr);
 
-// The pixel size of the image in `imagePath`; false, with the reason for the operator in
+// The pixel size of the image in `imagePath` as shown, its sides swapped when its EXIF
+// orientation turns it a quarter; false, with the reason for the operator in
 // `errorText` when given, when it cannot be read or has no pixels.
 bool readImageDims(const std::string& imagePath, int32_t& width, int32_t& height, std::string* errorText = nullptr);
 

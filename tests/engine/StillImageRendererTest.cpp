@@ -1,8 +1,10 @@
 // Stills drawn at the output raster: every image kind this machine's ffmpeg writes,
-// letterboxing and pillarboxing on black, transparency, and files that are no picture.
+// letterboxing and pillarboxing on black, transparency, EXIF orientation, and files that
+// are no picture.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,17 @@ bool allOpaqueBlack(const PixelBuffer& picture) {
         for (int32_t x = 0; x < picture.width(); ++x)
             if (!isOpaqueBlack(pixelAt(picture, x, y))) return false;
     return true;
+}
+
+// The whole content of the file at `path`; empty when it cannot be read.
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    char buffer[4096];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, read);
+    std::fclose(file);
+    return bytes;
 }
 
 // A solid image made by ffmpeg; empty when it cannot write the kind. `colour` may carry
@@ -120,6 +133,119 @@ TEST(StillImageRenderer, TransparencyShowsTheBlackBeneath) {
     EXPECT_EQ(blended.a, 255);
 }
 
+// A 64 × 32 image, as stored: red top left, green top right, blue bottom left, yellow
+// bottom right.
+std::string quadrantImage(const std::string& name) {
+    const std::string quadrants =
+        "color=red:s=32x16[tl];color=lime:s=32x16[tr];color=blue:s=32x16[bl];"
+        "color=yellow:s=32x16[br];[tl][tr]hstack[top];[bl][br]hstack[bottom];"
+        "[top][bottom]vstack";
+    return test::testMediaPath({name, {"-f", "lavfi", "-i", quadrants, "-frames:v", "1"}});
+}
+
+std::string bigEndian16(unsigned value) { return {char(value >> 8), char(value & 0xFF)}; }
+std::string bigEndian32(unsigned value) { return bigEndian16(value >> 16) + bigEndian16(value & 0xFFFF); }
+std::string littleEndian32(unsigned value) {
+    return {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF), char(value >> 24)};
+}
+
+// A big-endian TIFF block whose one directory holds only the Orientation tag (a SHORT).
+std::string exifOrientationTiff(unsigned orientation) {
+    return std::string("MM") + bigEndian16(42) + bigEndian32(8) + bigEndian16(1) + bigEndian16(0x0112) +
+           bigEndian16(3) + bigEndian32(1) + bigEndian16(orientation) + bigEndian16(0) + bigEndian32(0);
+}
+
+// The JPEG with an EXIF APP1 segment right after its start-of-image marker.
+std::string jpegWithExif(const std::string& jpeg, const std::string& tiff) {
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    return jpeg.substr(0, 2) + "\xFF\xE1" + bigEndian16(unsigned(payload.size()) + 2) + payload + jpeg.substr(2);
+}
+
+// The simple lossy WebP of a 64 × 32 image rewritten in the extended layout: a VP8X
+// header announcing EXIF, the image chunk, then the EXIF chunk.
+std::string webpWithExif(const std::string& webp, const std::string& tiff) {
+    const std::string header = std::string("VP8X") + littleEndian32(10) + std::string("\x08\0\0\0", 4) +
+                               std::string("\x3F\0\0\x1F\0\0", 6);  // canvas 64 × 32, each side less one
+    std::string exif = "EXIF" + littleEndian32(unsigned(tiff.size())) + tiff;
+    if (tiff.size() % 2 != 0) exif += '\0';
+    const std::string body = "WEBP" + header + webp.substr(12) + exif;
+    return "RIFF" + littleEndian32(unsigned(body.size())) + body;
+}
+
+std::string colourName(const Bgra& p) {
+    const bool r = p.r > 160, g = p.g > 160, b = p.b > 160;
+    const bool lowR = p.r < 90, lowG = p.g < 90, lowB = p.b < 90;
+    if (r && lowG && lowB) return "red";
+    if (lowR && g && lowB) return "green";
+    if (lowR && lowG && b) return "blue";
+    if (r && g && lowB) return "yellow";
+    if (isOpaqueBlack(p)) return "black";
+    return "other";
+}
+
+TEST(StillImageRenderer, PhotosStandUprightAsTheirExifOrientationSays) {
+    const std::string jpeg = fileBytes(quadrantImage("quadrants.jpg"));
+    const std::string webp = fileBytes(quadrantImage("quadrants.webp"));
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_EQ(webp.substr(8, 8), "WEBPVP8 ") << "expected ffmpeg's simple lossy WebP";
+    constexpr int kNoExif = -1;
+    struct Case {
+        const char* name;
+        int orientation;
+        bool webp;
+        // The colours shown in the top-left, top-right, bottom-left and bottom-right quarters.
+        const char* corners[4];
+    };
+    const Case cases[] = {
+        {"no EXIF", kNoExif, false, {"red", "green", "blue", "yellow"}},
+        {"1: as stored", 1, false, {"red", "green", "blue", "yellow"}},
+        {"2: mirrored left to right", 2, false, {"green", "red", "yellow", "blue"}},
+        {"3: half turn", 3, false, {"yellow", "blue", "green", "red"}},
+        {"4: mirrored top to bottom", 4, false, {"blue", "yellow", "red", "green"}},
+        {"5: mirrored along the leading diagonal", 5, false, {"red", "blue", "green", "yellow"}},
+        {"6: quarter turn clockwise", 6, false, {"blue", "red", "yellow", "green"}},
+        {"7: mirrored along the other diagonal", 7, false, {"yellow", "green", "blue", "red"}},
+        {"8: quarter turn anticlockwise", 8, false, {"green", "yellow", "red", "blue"}},
+        {"0: not an orientation", 0, false, {"red", "green", "blue", "yellow"}},
+        {"9: not an orientation", 9, false, {"red", "green", "blue", "yellow"}},
+        {"WebP, 6: quarter turn clockwise", 6, true, {"blue", "red", "yellow", "green"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tiff = exifOrientationTiff(unsigned(c.orientation));
+        const std::string path = c.orientation == kNoExif ? test::writeScratchFile("plain.jpg", jpeg)
+                                 : c.webp ? test::writeScratchFile("oriented.webp", webpWithExif(webp, tiff))
+                                          : test::writeScratchFile("oriented.jpg", jpegWithExif(jpeg, tiff));
+        const bool onItsSide = c.orientation >= 5 && c.orientation <= 8;
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(readImageDims(path, width, height));
+        EXPECT_EQ(width, onItsSide ? 32 : 64);
+        EXPECT_EQ(height, onItsSide ? 64 : 32);
+
+        // In 320 × 180 a 64 × 32 picture fills 320 × 160 letterboxed; one on its side,
+        // 32 × 64, fills 90 × 180 pillarboxed.
+        const int left = onItsSide ? 115 : 0, top = onItsSide ? 0 : 10;
+        const int right = onItsSide ? 205 : 320, bottom = onItsSide ? 180 : 170;
+        std::string error;
+        const RetainedPixelBuffer picture = renderImageBGRA(path, 320, 180, &error);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(error.empty()) << error;
+        const int quarterX[2] = {left + (right - left) / 4, right - (right - left) / 4};
+        const int quarterY[2] = {top + (bottom - top) / 4, bottom - (bottom - top) / 4};
+        for (int corner = 0; corner < 4; ++corner) {
+            const int x = quarterX[corner % 2], y = quarterY[corner / 2];
+            EXPECT_EQ(colourName(pixelAt(*picture, x, y)), c.corners[corner]) << "at " << x << "," << y;
+        }
+        if (onItsSide) {
+            EXPECT_EQ(colourName(pixelAt(*picture, left - 2, 90)), "black");
+            EXPECT_EQ(colourName(pixelAt(*picture, right + 1, 90)), "black");
+        } else {
+            EXPECT_EQ(colourName(pixelAt(*picture, 160, top - 2)), "black");
+            EXPECT_EQ(colourName(pixelAt(*picture, 160, bottom + 1)), "black");
+        }
+    }
+}
+
 TEST(StillImageRenderer, NoImageIsPlainBlackAtTheDefaultRaster) {
     std::string error = "left over";
     const RetainedPixelBuffer picture = renderImageBGRA("", 0, -1, &error);
@@ -133,14 +259,8 @@ TEST(StillImageRenderer, NoImageIsPlainBlackAtTheDefaultRaster) {
 TEST(StillImageRenderer, AFileThatIsNoPictureGivesBlackAndSaysWhy) {
     const std::string png = solidImage("whole.png", "red", 320, 180);
     ASSERT_FALSE(png.empty());
-    std::string pngBytes;
-    {
-        FILE* file = std::fopen(png.c_str(), "rb");
-        ASSERT_TRUE(file);
-        char buffer[4096];
-        for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) pngBytes.append(buffer, read);
-        std::fclose(file);
-    }
+    const std::string pngBytes = fileBytes(png);
+    ASSERT_FALSE(pngBytes.empty());
     struct Case {
         const char* name;
         std::string path;
