@@ -1,0 +1,130 @@
+// The seamless switch at 1080p, paced by the preview's frame grid: two banded clips played
+// one into the other, with a plain cut and through a one-second cross-fade. Goal: no
+// output slot missed at the switch (longest interval one slot) and no frame repeated.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "FrameBand.h"
+#include "TestMedia.h"
+#include "engine/EngineClock.h"
+#include "engine/PreviewSink.h"
+#include "engine/TransitionSettings.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+
+namespace orvelo::engine::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kFps = 25.0;
+
+test::MediaRecipe bandedClip1080p(const char* name) {
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 2.0, 1920, 1080);
+    for (const char* option : {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25"})
+        arguments.push_back(option);
+    return {name, arguments};
+}
+
+struct Written {
+    int64_t band;
+    int64_t ns;
+};
+
+// The preview's pacing, noting each frame's band and write time.
+class NotingSink final : public IVideoOutputSink {
+public:
+    explicit NotingSink(std::vector<Written>& written, std::mutex& mutex) : written_(written), mutex_(mutex) {
+        preview_.configure(VideoFormatSpec{1920, 1080, kFps, false});
+    }
+    int kind() const override { return kSinkKindPreview; }
+    bool initialize() override { return preview_.initialize(); }
+    void shutdown() override { preview_.shutdown(); }
+    bool isReady() const override { return preview_.isReady(); }
+    bool configure(const VideoFormatSpec& spec) override { return preview_.configure(spec); }
+    void waitForNextFrameTime() override { preview_.waitForNextFrameTime(); }
+    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t bytes) override {
+        const Written noted{picture != nullptr ? test::readFrameBand(*picture) : -1, engineClockNs()};
+        {
+            std::lock_guard lock(mutex_);
+            written_.push_back(noted);
+        }
+        return preview_.writeFrame(picture, audio, bytes);
+    }
+
+private:
+    PreviewSink preview_;
+    std::vector<Written>& written_;
+    std::mutex& mutex_;
+};
+
+std::atomic<int> gEnded{0};
+void noteEnded() { ++gEnded; }
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
+    const std::string first = test::testMediaPath(bandedClip1080p("switch-a-1080p.mov"));
+    const std::string second = test::testMediaPath(bandedClip1080p("switch-b-1080p.mov"));
+    if (first.empty() || second.empty()) {
+        state.SkipWithError("ffmpeg could not make the clips");
+        return;
+    }
+    double longestSlots = 0;
+    int64_t repeated = 0;
+    for (auto _ : state) {
+        std::vector<Written> written;
+        std::mutex mutex;
+        VideoFilePlayer player;
+        player.impl().sink().install(std::make_unique<NotingSink>(written, mutex));
+        player.impl().sink().initialize();
+        gEnded = 0;
+        player.setVideoEndedCallback(noteEnded);
+        player.loadVideoFile(first);
+        player.setOutgoingTransition(transitionSeconds > 0 ? kTransitionCrossFade : kTransitionNone, transitionSeconds,
+                                     0, 0);
+        player.preloadNextVideo(second, false, -1, -1, false);
+        player.play();
+        waitFor([] { return gEnded.load() >= 1; }, 30s);
+        const size_t atSwitch = [&] {
+            std::lock_guard lock(mutex);
+            return written.size();
+        }();
+        player.switchToNextVideo();
+        waitFor([] { return gEnded.load() >= 2; }, 30s);
+        player.setVideoEndedCallback(nullptr);
+
+        std::lock_guard lock(mutex);
+        const double slotNs = 1e9 / kFps;
+        for (size_t n = std::max<size_t>(atSwitch, 1) - 1; n + 1 < written.size() && n < atSwitch + 2; ++n)
+            longestSlots = std::max(longestSlots, double(written[n + 1].ns - written[n].ns) / slotNs);
+        for (size_t n = 1; n < written.size(); ++n)
+            if (written[n].band >= 0 && written[n].band == written[n - 1].band) ++repeated;
+    }
+    state.counters["longest_interval_slots_at_switch"] = longestSlots;
+    state.counters["repeated_frames"] = double(repeated);
+}
+
+void BM_SeamlessSwitch_Cut_1080p(benchmark::State& state) { seamlessSwitch(state, 0); }
+void BM_SeamlessSwitch_CrossFade_1080p(benchmark::State& state) { seamlessSwitch(state, 1.0); }
+
+}  // namespace
+
+BENCHMARK(BM_SeamlessSwitch_Cut_1080p)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SeamlessSwitch_CrossFade_1080p)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace orvelo::engine::bench
