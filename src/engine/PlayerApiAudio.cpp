@@ -16,15 +16,26 @@ void player_set_ftb(orvelo_player* handle, double fadeInSeconds, double fadeOutS
     if (VideoFilePlayer* player = playerFrom(handle)) player->setFTB(fadeInSeconds, fadeOutSeconds);
 }
 
-void player_get_audio_levels(orvelo_player*, float*) {}
+void player_get_audio_levels(orvelo_player* handle, float* levels) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->getAudioLevels(levels);
+}
 
-void player_set_audio_channel_muted(orvelo_player*, int32_t, bool) {}
+void player_set_audio_channel_muted(orvelo_player* handle, int32_t channel, bool muted) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setAudioChannelMuted(channel, muted);
+}
 
-bool player_is_audio_channel_muted(orvelo_player*, int32_t) { return false; }
+bool player_is_audio_channel_muted(orvelo_player* handle, int32_t channel) {
+    const VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->isAudioChannelMuted(channel);
+}
 
-void player_set_clip_gain_db(orvelo_player*, double) {}
+void player_set_clip_gain_db(orvelo_player* handle, double db) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setClipGainDB(db);
+}
 
-void player_set_audio_routing(orvelo_player*, const int32_t*, bool) {}
+void player_set_audio_routing(orvelo_player* handle, const int32_t* map, bool deviceEnabled) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setAudioRouting(map, deviceEnabled);
+}
 
 void player_get_ram_buffer_status(orvelo_player* handle, int32_t* level, int32_t* capacity) {
     VideoFilePlayer* player = playerFrom(handle);

@@ -152,6 +152,17 @@ public:
     void setOutgoingTransition(int32_t type, double seconds, int32_t direction, uint32_t colour);
     void setFTB(double fadeInSeconds, double fadeOutSeconds);
 
+    // Programme audio: output channel o plays merged source channel map[o] (-1 silence;
+    // entries outside -1..15 become -1); with deviceEnabled off the device gets silence.
+    void setAudioRouting(const int32_t* map, bool deviceEnabled);
+    // Channels 0..15; others are ignored (and read as not muted).
+    void setAudioChannelMuted(int32_t channel, bool muted);
+    bool isAudioChannelMuted(int32_t channel) const;
+    // Clamped to -60..+24 dB; at or below -59.5 dB the clip is silent.
+    void setClipGainDB(double db);
+    // The 16 output channels' peak meters, 0..1, into `levels`.
+    void getAudioLevels(float* levels) const;
+
     // Transport state.
     PlaybackState getPlaybackState() const;
     bool isPlaying() const;

@@ -66,7 +66,8 @@ bool VideoFilePlayer::Impl::currentClipIsLiveSource() const {
 
 void VideoFilePlayer::Impl::emitFrameWithAudio(const RetainedPixelBuffer& picture, const uint8_t* audio,
                                                size_t audioBytes, bool afterSeek, const uint8_t*, size_t, int) {
-    sink_.writePlayedFrame(picture, audio, audioBytes, transport_.silencesAudio(afterSeek), media_.keyFillActive());
+    const bool silent = transport_.silencesAudio(afterSeek) || !programmeAudio_.deviceAudioEnabled();
+    sink_.writePlayedFrame(picture, audio, audioBytes, silent, media_.keyFillActive());
 }
 
 bool VideoFilePlayer::Impl::emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration) {

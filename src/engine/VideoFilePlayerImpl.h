@@ -34,6 +34,7 @@
 #include "engine/PlaybackRun.h"
 #include "engine/PlayerLifetime.h"
 #include "engine/PreviewFeed.h"
+#include "engine/ProgrammeAudio.h"
 #include "engine/ReversePlayback.h"
 #include "engine/SeekHandoff.h"
 #include "engine/SinkSlot.h"
@@ -86,6 +87,7 @@ public:
     TransitionSettings& transitions() { return transitions_; }
     FadeStage& fades() { return fades_; }
     TransitionWindow& window() { return window_; }
+    ProgrammeAudio& programmeAudio() { return programmeAudio_; }
     FrameDiagnosticDump& frameDump() { return frameDump_; }
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
@@ -235,6 +237,7 @@ private:
     // No new loop pre-roll is tried before this time after one failed (decoder thread).
     int64_t loopPrerollRetryAtNs_ = 0;
     FrameDiagnosticDump frameDump_;
+    ProgrammeAudio programmeAudio_;
     // Last, so that it goes first: its thread writes through the parts above.
     ReversePlayback reverse_{*this};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -133,6 +134,31 @@ TEST_F(PlayerApi, DrainWithoutRoomDrainsNothing) {
     EXPECT_EQ(paceFps, 0);
     orvelo_pixel_buffer* out[2] = {};
     EXPECT_EQ(player_drain_preview_frames(handle_, out, 0, nullptr, nullptr), 0);
+}
+
+TEST_F(PlayerApi, AudioSettingsReachTheProgrammeAudio) {
+    player_set_audio_channel_muted(handle_, 3, true);
+    EXPECT_TRUE(player_is_audio_channel_muted(handle_, 3));
+    EXPECT_FALSE(player_is_audio_channel_muted(handle_, 4));
+    EXPECT_FALSE(player_is_audio_channel_muted(handle_, 99));
+
+    const struct {
+        double db;
+        float linear;
+    } gains[] = {{-59.7, 0.0F}, {-59.4, 0.0010715F}, {0, 1.0F}, {30, 15.8489F}};
+    for (const auto& gain : gains) {
+        player_set_clip_gain_db(handle_, gain.db);
+        EXPECT_NEAR(player().impl().transport().clipGain(), gain.linear, gain.linear * 1e-3F) << gain.db << " dB";
+    }
+
+    int32_t silent[16];
+    std::fill(std::begin(silent), std::end(silent), -1);
+    player_set_audio_routing(handle_, silent, false);
+    EXPECT_FALSE(player().impl().programmeAudio().deviceAudioEnabled());
+    float levels[16];
+    std::fill(std::begin(levels), std::end(levels), 7.0F);
+    player_get_audio_levels(handle_, levels);
+    for (float level : levels) EXPECT_EQ(level, 0.0F) << "nothing has played";
 }
 
 TEST_F(PlayerApi, CallbacksReachThePlayer) {
