@@ -87,6 +87,8 @@ public:
     const std::string& linkedAudioPath() const { return linkedAudioPath_; }
     // The clip's own audio plays with its pictures.
     bool audioAttached() const { return audioTrack_ != nullptr && audioReaderConfig_ >= 0; }
+    // The clip's audio tracks, in file order.
+    const std::vector<const AVStream*>& audioTracks() const { return audioTracks_; }
 
     // --- The decode choice ---
     // Back to v210 with the first audio configuration and no keying; false without

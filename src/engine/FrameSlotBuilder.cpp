@@ -1,6 +1,7 @@
 #include "engine/FrameSlotBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/IDeviceSink.h"
 #include "engine/TimecodeMath.h"
@@ -11,6 +12,11 @@ namespace {
 
 constexpr int32_t kMaxMonitorLanes = 16;
 
+void copyBlock(const std::vector<int32_t>& block, std::vector<uint8_t>& bytes) {
+    bytes.resize(block.size() * sizeof(int32_t));
+    std::memcpy(bytes.data(), block.data(), bytes.size());
+}
+
 void storeTimecode(std::array<int32_t, 4>& fields, const TimecodeFields& timecode) {
     fields = {timecode.hours, timecode.minutes, timecode.seconds, timecode.frames};
 }
@@ -18,7 +24,7 @@ void storeTimecode(std::array<int32_t, 4>& fields, const TimecodeFields& timecod
 }  // namespace
 
 void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
-                             const VideoFileInfo& clip, const IDeviceSink* pacingDevice) {
+                             const VideoFileInfo& clip, const IDeviceSink* pacingDevice, const SlotAudio& audio) {
     slot.frameNumber = frame;
     slot.generation = generation;
     slot.picture = picture;
@@ -43,9 +49,16 @@ void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& pict
     if (sampleFrames < 1) return;
 
     const int32_t lanes = std::clamp(monitorChannels_.load(), 1, kMaxMonitorLanes);
+    slot.monitorLanes = lanes;
+    const MonitorTap monitor{.enabled = false, .lanes = lanes};
+    if (audio.programme != nullptr && audio.programme->fillFrameAudio(sampleFrames, audio.clipGain, audio.fadeLevel,
+                                                                      monitor, audio.window, audio.stop) > 0) {
+        copyBlock(audio.programme->programmeBlock(), slot.audio);
+        copyBlock(audio.programme->monitorBlock(), slot.monitorAudio);
+        return;
+    }
     slot.audio.assign(size_t(sampleFrames) * kSinkAudioBytesPerSampleFrame, 0);
     slot.monitorAudio.assign(size_t(sampleFrames) * size_t(lanes) * sizeof(int32_t), 0);
-    slot.monitorLanes = lanes;
 }
 
 }  // namespace orvelo::engine

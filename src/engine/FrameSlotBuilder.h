@@ -11,21 +11,33 @@
 
 #include "engine/AudioCadence.h"
 #include "engine/DecodedFrame.h"
+#include "engine/ProgrammeAudio.h"
 #include "engine/VideoFileInfo.h"
 
 namespace orvelo::engine {
 
 class IDeviceSink;
 
+// The sound a slot is built with: the clip's programme audio (none: silence) at its gain
+// and fade level, and the step of a transition window the frame belongs to.
+struct SlotAudio {
+    ProgrammeAudio* programme = nullptr;
+    float clipGain = 1.0F;
+    float fadeLevel = 1.0F;
+    WindowAudioStep* window = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+};
+
 class FrameSlotBuilder {
 public:
     // The audio cadence starts again at the clip's rate.
     void startRun(double fps) { cadence_.setRate(fps); }
     // Fills `slot` for `frame` of `clip`: a clip without a rate takes the pacing
-    // device's audio cadence (none without one).
-    // Not built yet: the audio is silence of the frame's length; the clip's own audio is not decoded.
+    // device's audio cadence (none without one); without programme audio the frame
+    // carries silence of its length.
+    // Not built yet: the monitor lanes are silent.
     void build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
-               const VideoFileInfo& clip, const IDeviceSink* pacingDevice);
+               const VideoFileInfo& clip, const IDeviceSink* pacingDevice, const SlotAudio& audio);
 
 private:
     AudioCadence cadence_;

@@ -27,6 +27,8 @@ public:
     void requestStop();
     bool stopRequested() const { return stopRequested_; }
     bool decoderStopRequested() const { return decoderStopRequested_; }
+    // For readers that check the request between reads.
+    const std::atomic<bool>& decoderStopFlag() const { return decoderStopRequested_; }
 
     // Set by launch() and by the decoder thread itself, cleared when its loop ends.
     void setDecoderRunning(bool running) { decoderRunning_ = running; }

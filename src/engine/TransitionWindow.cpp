@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/FadeToBlack.h"
 #include "engine/FourCC.h"
@@ -51,8 +52,17 @@ void TransitionWindow::open(const WindowOpening& opening) {
     nextPicture_.reset();
     pullNs_ = 0;
     blendNs_ = 0;
+    blendedFrameMade_ = false;
+    audioSamplesDone_ = 0;
+    // The next clip's sound is not read yet: the window fades the clip's own into black
+    // or leaves it to the switch.
+    audioStep_ = WindowAudioStep{
+        .incoming = nullptr,
+        .intoBlack = opening.intoBlack,
+        .mix = false,
+        .windowSamples = std::max<int64_t>(1, std::llround(double(frames_) * 48000.0 / opening.currentRate)),
+        .samplesDone = &audioSamplesDone_};
     open_ = true;
-    // The next clip's audio joins the window with the programme audio; until then it has none.
     log::line("TRANSITION",
               log::format("window begins: type=%d frames=%lld (%.2fs requested), dir=%d, B audio=%s%s", opening.type,
                           static_cast<long long>(frames_), opening.requestedSeconds, opening.direction, "none",
@@ -81,11 +91,19 @@ TransitionWindow::Blended TransitionWindow::blendNext(const PixelBuffer& a, Next
     output->setAttachments(a.attachments());
     blendNs_ += nowNs() - blendStart;
     ++index_;
+    blendedFrameMade_ = true;
     return Blended{.picture = std::move(output)};
+}
+
+WindowAudioStep* TransitionWindow::takeAudioStep() {
+    if (!blendedFrameMade_) return nullptr;
+    blendedFrameMade_ = false;
+    return &audioStep_;
 }
 
 void TransitionWindow::close() {
     open_ = false;
+    blendedFrameMade_ = false;
     nextPicture_.reset();
     pool_.reset();
 }

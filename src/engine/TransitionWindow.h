@@ -17,6 +17,7 @@
 
 #include "engine/PixelBuffer.h"
 #include "engine/PixelBufferPool.h"
+#include "engine/ProgrammeAudio.h"
 #include "engine/V210Scaler.h"
 
 namespace orvelo::engine {
@@ -67,6 +68,9 @@ public:
     int64_t index() const { return index_; }
     int64_t frames() const { return frames_; }
     int64_t nextFramesPulled() const { return nextFramesPulled_; }
+    // The sound of the frame just blended: the window's length and progress in 48 kHz
+    // sample frames, taken once per blended frame; null when no frame was blended since.
+    WindowAudioStep* takeAudioStep();
     // Average pull and blend times per blended frame, in milliseconds.
     double averagePullMs() const;
     double averageBlendMs() const;
@@ -96,6 +100,9 @@ private:
     V210Scaler scaler_;
     int64_t pullNs_ = 0;
     int64_t blendNs_ = 0;
+    bool blendedFrameMade_ = false;
+    int64_t audioSamplesDone_ = 0;
+    WindowAudioStep audioStep_;
 };
 
 }  // namespace orvelo::engine

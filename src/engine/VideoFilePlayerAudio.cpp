@@ -1,9 +1,49 @@
-// The programme audio's settings as the application sets them, and its meters.
+// The programme audio: its settings as the application sets them, its meters, and the
+// readers of the clip's sound, attached wherever the decoder (re)starts reading pictures.
 
+#include <algorithm>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "engine/ClipAudioReader.h"
+#include "engine/MediaProbe.h"
+#include "engine/MediaSource.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
 
 namespace orvelo::engine {
+
+namespace {
+
+constexpr int32_t kMergedChannels = 16;
+
+// A linked audio file: its first track, decoded to at least stereo.
+std::shared_ptr<ClipAudioReader> openLinkedAudio(const std::string& path, double start, int32_t& channels) {
+    std::string error;
+    const std::unique_ptr<MediaSource> probe = MediaSource::open(path, error);
+    const std::vector<AVStream*> tracks = probe ? probe->audioTracks() : std::vector<AVStream*>{};
+    if (tracks.empty()) {
+        log::line("EXT-AUDIO", log::format("no audio track in '%s'", path.c_str()));
+        return nullptr;
+    }
+    const double duration = probe->durationSeconds();
+    if (start > 0 && duration == duration && start >= duration) {
+        log::line("EXT-AUDIO", log::format("start %.3fs is past '%s' end \u2014 silent", start, path.c_str()));
+        return nullptr;
+    }
+    channels = std::clamp(detectSourceChannelCount(tracks.front()), 2, kMergedChannels);
+    AudioTrackPlan plan;
+    plan.streamIndex = tracks.front()->index;
+    plan.channels = channels;
+    std::shared_ptr<ClipAudioReader> reader = ClipAudioReader::open(path, {plan}, start, error);
+    if (!reader) log::line("EXT-AUDIO", "reader create failed: " + error);
+    return reader;
+}
+
+}  // namespace
 
 void VideoFilePlayer::setAudioRouting(const int32_t* map, bool deviceEnabled) {
     impl_->programmeAudio().setRouting(map, deviceEnabled);
@@ -20,5 +60,63 @@ bool VideoFilePlayer::isAudioChannelMuted(int32_t channel) const {
 void VideoFilePlayer::setClipGainDB(double db) { impl_->transport().setClipGainDb(db); }
 
 void VideoFilePlayer::getAudioLevels(float* levels) const { impl_->programmeAudio().levels(levels); }
+
+void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
+    programmeAudio_.releaseAudioOutput();
+    const std::string& linked = media_.linkedAudioPath();
+    if (!linked.empty()) {
+        int32_t channels = 0;
+        const std::shared_ptr<ClipAudioReader> reader = openLinkedAudio(linked, seconds, channels);
+        if (!reader) {
+            log::line("EXT-AUDIO", log::format("attach failed for '%s' \u2014 silent playback", linked.c_str()));
+            return;
+        }
+        programmeAudio_.sources().attach(reader->makeSlots(reader));
+        log::line("EXT-AUDIO",
+                  log::format("attached '%s' at %.3fs (%d ch @ 48kHz s32)", linked.c_str(), seconds, channels));
+        return;
+    }
+    if (!media_.hasAsset()) return;
+    const std::vector<const AVStream*>& tracks = media_.audioTracks();
+    const int32_t config = media_.audioReaderConfig();
+    if (tracks.empty()) {
+        log::line("AUDIO", "attachAudioOutput: clip has no audio track \u2014 silent playback");
+        return;
+    }
+    if (config < 0) {
+        log::line("AUDIO", "attachAudioOutput: no working audio config for this clip \u2014 silent playback");
+        return;
+    }
+    int32_t total = 0;
+    const std::vector<AudioTrackPlan> plans = planAudioTracks(tracks, config, total);
+    if (plans.empty() || total < 1) return;
+    std::string error;
+    const std::shared_ptr<ClipAudioReader> reader = ClipAudioReader::open(media_.videoPath(), plans, seconds, error);
+    if (!reader) {
+        log::line("AUDIO", log::format("buildAudioSlots: reader rejected %d-ch %s output (cfg=%d, track %d of %d) "
+                                       "\u2014 silent playback (%s)",
+                                       total, plans.front().passThrough ? "pass-through" : "decoded", config, 1,
+                                       int(plans.size()), error.c_str()));
+        return;
+    }
+    if (tracks.size() > 1) {
+        const auto passThrough = std::count_if(plans.begin(), plans.end(), [](const auto& p) { return p.passThrough; });
+        log::line("AUDIO", log::format("buildAudioSlots: %d slot(s), %d pass-through / %d decoded", int(plans.size()),
+                                       int(passThrough), int(plans.size() - size_t(passThrough))));
+    }
+    programmeAudio_.sources().attach(reader->makeSlots(reader));
+    log::line("AUDIO", log::format("attachAudioOutput: SUCCESS \u2014 cfg=%d %d slot(s), %d ch @ 48kHz s32", config,
+                                   int(plans.size()), total));
+}
+
+void VideoFilePlayer::Impl::buildSlot(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame,
+                                      const VideoFileInfo& clip) {
+    const SlotAudio audio{.programme = &programmeAudio_,
+                          .clipGain = transport_.clipGain(),
+                          .fadeLevel = transitions_.fadeLevel(),
+                          .window = window_.takeAudioStep(),
+                          .stop = &run_.decoderStopFlag()};
+    slotBuilder_.build(slot, picture, frame, seeks_.runGeneration(), clip, sink_.pacing().device, audio);
+}
 
 }  // namespace orvelo::engine

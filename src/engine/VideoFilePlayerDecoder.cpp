@@ -38,6 +38,8 @@ private:
     Next handlePicture(RetainedPixelBuffer picture);
     Next handleEndOfReader(ClipReader::Status status);
     Next endClip(bool cleanEnd);
+    // The clip's sound from the decoder's position on.
+    void attachAudio();
     // After a loop window's last frame: true when the pre-rolled IN carries on; otherwise
     // the window is given up and the plain loop wraps at the clip's end.
     bool carryOnThroughLoopWindow();
@@ -68,6 +70,8 @@ void MovieDecoderRun::run() {
     p_.slotBuilder().startRun(p_.clipInfo().snapshot().frameRate);
     p_.window().close();
     p_.dropLoopPreroll("decoder start");
+    p_.clipInfo().refresh(clip_, clipRevision_);
+    attachAudio();
 
     Next next = Next::Decode;
     while (next == Next::Decode) {
@@ -94,6 +98,7 @@ void MovieDecoderRun::run() {
     }
 
     p_.abandonWindowAtTeardown();
+    p_.programmeAudio().releaseAudioOutput();
     media_.dropCarriedSample();
     run_.setDecoderRunning(false);
     log::line("DECODER", "decoderLoop finished");
@@ -137,8 +142,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
     const RetainedPixelBuffer& shown = blended ? blended : picture;
     const RetainedPixelBuffer faded = p_.maybeApplyFTB(shown, position, clip_);
     DecodedFrame slot;
-    p_.slotBuilder().build(slot, faded ? faded : shown, position, seeks_.runGeneration(), clip_,
-                           p_.sink().pacing().device);
+    p_.buildSlot(slot, faded ? faded : shown, position, clip_);
     slot.kind = nextKind_;
     nextKind_ = Kind::Frame;
     p_.frameDump().dump(slot, position, p_.windowPlace(static_cast<bool>(blended)));
@@ -246,6 +250,7 @@ bool MovieDecoderRun::carryOnThroughLoopWindow() {
         if (const std::optional<int64_t> carryOn = p_.adoptLoopPreroll()) {
             run_.setDecoderPosition(*carryOn);
             pastCountedEndLogged_ = false;
+            attachAudio();
             return true;
         }
     }
@@ -258,7 +263,13 @@ bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
     run_.setDecoderPosition(media_.carriedFrame());
     nextKind_ = kind;
     pastCountedEndLogged_ = false;
+    attachAudio();
     return true;
+}
+
+void MovieDecoderRun::attachAudio() {
+    const double rate = clip_.frameRate;
+    p_.attachAudioAt(rate > 0 ? double(run_.decoderPosition()) / rate : 0.0);
 }
 
 bool MovieDecoderRun::pushEndMarker() {

@@ -140,8 +140,8 @@ public:
     // Never from the emit or decoder thread.
     void stopPlaybackThread();
     void decoderLoop();
-    // The decoder's loop for a synthetic clip: its one picture for every frame.
-    // Not built yet: no audio file is read; every frame carries silence of the output's cadence.
+    // The decoder's loop for a synthetic clip: its one picture for every frame, with the
+    // sound of its audio file when it has one.
     void decoderLoopSynth();
     void playbackLoop();
     // The frame queue's capacity for a RAM buffer depth and the current clip.
@@ -161,6 +161,13 @@ public:
     // One picture outside the paced loop; false when it was made for a synthetic clip's
     // generation (0: any) that is no longer current.
     bool emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration);
+
+    // --- Programme audio, on the decoder thread ---
+    // Reads the clip's sound from `seconds` on: its linked audio file, else its own tracks.
+    // Every failure leaves the clip silent, with a log line saying why.
+    void attachAudioAt(double seconds);
+    // The queue slot of a decoded (blended, faded) picture with its sound and timecodes.
+    void buildSlot(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, const VideoFileInfo& clip);
 
     // --- Fades, on the decoder thread ---
     // The picture of `frame` faded by the clip's fade-in and fade-out, or empty when none

@@ -34,6 +34,8 @@ private:
     // At the end: back to IN when looping (true), else the end marker (false).
     bool loopOrEnd();
     void pushEndMarker();
+    // The linked audio from the decoder's position on.
+    void attachAudio();
     // After a loop window's last frame: true when the pre-rolled IN carries on.
     bool carryOnThroughLoopWindow();
 
@@ -56,6 +58,7 @@ void SynthDecoderRun::run() {
     p_.window().close();
     p_.dropLoopPreroll("decoder start");
     TransitionWindow& window = p_.window();
+    attachAudio();
 
     while (!run_.decoderStopRequested()) {
         if (seeks_.pending()) serveSeekRequest();
@@ -86,8 +89,7 @@ void SynthDecoderRun::run() {
         const RetainedPixelBuffer& shown = blended ? blended : picture;
         const RetainedPixelBuffer faded = p_.maybeApplyFTB(shown, position, clip_);
         DecodedFrame slot;
-        p_.slotBuilder().build(slot, faded ? faded : shown, position, seeks_.runGeneration(), clip_,
-                               p_.sink().pacing().device);
+        p_.buildSlot(slot, faded ? faded : shown, position, clip_);
         slot.kind = nextKind_;
         nextKind_ = Kind::Frame;
         p_.frameDump().dump(slot, position, p_.windowPlace(static_cast<bool>(blended)));
@@ -107,6 +109,7 @@ void SynthDecoderRun::run() {
     }
 
     p_.abandonWindowAtTeardown();
+    p_.programmeAudio().releaseAudioOutput();
     run_.setDecoderRunning(false);
     log::line("DECODER", "decoderLoopSynth finished");
 }
@@ -123,6 +126,7 @@ void SynthDecoderRun::serveSeekRequest() {
         transport_.setFrame(frame);
         seeks_.startRunGeneration();
         nextKind_ = Kind::AfterSeek;
+        attachAudio();
     }
     seeks_.settle();
 }
@@ -140,10 +144,16 @@ bool SynthDecoderRun::loopOrEnd() {
         log::line("DECODER", log::format("synth EOF \u2014 looping to IN=%lld", static_cast<long long>(loopIn)));
         run_.setDecoderPosition(std::max<int64_t>(loopIn, 0));
         nextKind_ = Kind::LoopRestart;
+        attachAudio();
         return true;
     }
     pushEndMarker();
     return false;
+}
+
+void SynthDecoderRun::attachAudio() {
+    const double rate = clip_.frameRate;
+    p_.attachAudioAt(rate > 0 ? double(run_.decoderPosition()) / rate : 0.0);
 }
 
 void SynthDecoderRun::pushEndMarker() {
@@ -154,6 +164,7 @@ bool SynthDecoderRun::carryOnThroughLoopWindow() {
     if (!seeks_.pending() && !run_.decoderStopRequested() && transport_.looping()) {
         if (const std::optional<int64_t> carryOn = p_.adoptLoopPreroll()) {
             run_.setDecoderPosition(*carryOn);
+            attachAudio();
             return true;
         }
     }

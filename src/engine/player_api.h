@@ -241,10 +241,8 @@ bool player_is_reversing(orvelo_player* player); /* false */
 void player_set_looping(orvelo_player* player, bool looping);
 bool player_is_looping(orvelo_player* player); /* false */
 /* Blocks while the next file opens (at most 10 s). */
-// Not built yet: stills, audio files and web pages are refused (false).
 bool player_preload_next_video(orvelo_player* player, const char* path, bool loop, int64_t in_frame, int64_t out_frame,
                                bool cue_black); /* false */
-// Not built yet: stills, audio files and web pages are refused (false), and the fades are ignored.
 bool player_preload_next_media(orvelo_player* player, const char* path, const char* linked_audio, bool loop,
                                int64_t in_frame, int64_t out_frame, bool cue_black, double still_duration,
                                double fade_in_seconds, double fade_out_seconds, double gain_db); /* false */
@@ -260,7 +258,6 @@ void player_clear_next_video_preload(orvelo_player* player);
 void player_get_synth_output_spec(orvelo_player* player, int32_t* width, int32_t* height, double* fps);
 /* The newest 32BGRA picture of a live page (".orveloweb" key) at exactly the synth raster:
  * 0 refused, 1 only cached, 2 the next clip updated, 3 the current clip updated. */
-// Not built yet: a live page waiting as the next clip is never updated (2 is not answered).
 int32_t player_push_live_synth_frame(orvelo_player* player, const char* key,
                                      orvelo_pixel_buffer* frame); /* 0, also for a null key or frame */
 void player_drop_live_synth(orvelo_player* player, const char* key);
@@ -268,24 +265,17 @@ void player_drop_live_synth(orvelo_player* player, const char* key);
 bool player_refresh_cued_live_synth(orvelo_player* player); /* false */
 
 /* ---- Transitions and fade to black --------------------------------------------------- */
-// Not built yet: stored, but no transition window opens; the clip cuts to the next one.
 void player_set_outgoing_transition(orvelo_player* player, int32_t type, double seconds, int32_t direction,
                                     uint32_t colour);
-// Not built yet: a picture shown outside playback (a cued first frame, a seek while stopped) is not faded.
 void player_set_ftb(orvelo_player* player, double fade_in_seconds, double fade_out_seconds);
 
 /* ---- Programme audio, RAM buffer, monitor audio -------------------------------------- */
 /* levels: 16 entries; nothing is written through null. */
-// Not built yet: writes nothing.
 void player_get_audio_levels(orvelo_player* player, float* levels);
-// Not built yet: does nothing.
 void player_set_audio_channel_muted(orvelo_player* player, int32_t channel, bool muted);
-// Not built yet: answers false.
 bool player_is_audio_channel_muted(orvelo_player* player, int32_t channel); /* false */
-// Not built yet: does nothing.
 void player_set_clip_gain_db(orvelo_player* player, double db);
 /* map: 16 entries, copied first; may be null. */
-// Not built yet: does nothing.
 void player_set_audio_routing(orvelo_player* player, const int32_t* map, bool device_enabled);
 void player_get_ram_buffer_status(orvelo_player* player, int32_t* level, int32_t* capacity);
 void player_set_ram_buffer_depth(orvelo_player* player, int32_t frames);

@@ -1,6 +1,7 @@
 #include "RecordingSink.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "FrameBand.h"
@@ -105,6 +106,10 @@ bool RecordingSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio,
     if (audio != nullptr) frame.audioSilent = std::all_of(audio, audio + audioBytes, [](uint8_t b) { return b == 0; });
     std::lock_guard lock(log_->mutex);
     notePicture(frame, picture, log_->keepPictures);
+    if (log_->keepAudio && audio != nullptr) {
+        frame.audio.resize(audioBytes / sizeof(int32_t));
+        std::memcpy(frame.audio.data(), audio, frame.audio.size() * sizeof(int32_t));
+    }
     frame.timecode = std::exchange(nextTimecode_, RecordedTimecode{});
     frame.analogLtc = std::exchange(nextAnalogLtc_, RecordedTimecode{});
     log_->frames.push_back(frame);

@@ -43,6 +43,8 @@ struct RecordedFrame {
     int64_t writtenNs = 0;  // the engine clock at the write
     // The picture itself, when the log keeps pictures.
     RetainedPixelBuffer picture;
+    // The audio block itself, when the log keeps audio.
+    std::vector<int32_t> audio;
 };
 
 // Notes what a sink was given of `picture` (nothing for none): format, raster, band number,
@@ -71,8 +73,9 @@ struct RecordingSinkLog {
     bool keyingEnabled = false;
     bool keyingExternal = false;
     bool destroyed = false;
-    // Set before playing: every frame keeps its picture, for tests that look at it.
+    // Set before playing: every frame keeps its picture or its audio, for tests that look at them.
     bool keepPictures = false;
+    bool keepAudio = false;
 
     std::vector<RecordedFrame> framesSnapshot();
 };

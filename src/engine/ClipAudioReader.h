@@ -1,0 +1,67 @@
+#pragma once
+
+// Reads a file's planned audio tracks from a start time: one demuxer of its own (the
+// picture reader is left alone), each track decoded to 48 kHz int32 at its planned
+// channel count, or handed out as stored for a pass-through track. Packets of a track
+// read while another track was wanted wait in that track's queue.
+//
+// Used by the decoder thread alone: no lock.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AudioTrackPlan.h"
+#include "engine/MergedAudio.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace orvelo::engine {
+
+class MediaSource;
+
+class ClipAudioReader {
+public:
+    // Opens `path` (bounded in time like every open) and positions every planned track at
+    // `startSeconds`; null with `error` set when the file, a track or a decoder fails.
+    static std::shared_ptr<ClipAudioReader> open(const std::string& path, const std::vector<AudioTrackPlan>& plans,
+                                                 double startSeconds, std::string& error);
+    ~ClipAudioReader();
+    ClipAudioReader(const ClipAudioReader&) = delete;
+    ClipAudioReader& operator=(const ClipAudioReader&) = delete;
+
+    // The next buffer of planned track `track` into `bytes`; false at its end.
+    bool readBuffer(size_t track, std::vector<uint8_t>& bytes);
+    // One slot per planned track, reading through this reader.
+    std::vector<AudioSlot> makeSlots(const std::shared_ptr<ClipAudioReader>& self) const;
+
+private:
+    struct Track;
+    explicit ClipAudioReader(std::unique_ptr<MediaSource> source, double startSeconds);
+    bool addTrack(const AudioTrackPlan& plan, std::string& error);
+    // Reads one packet into its track's queue; false at the end of the file.
+    bool demuxOne();
+    // Turns the track's next packet into `bytes`; false when the track has ended.
+    bool nextBuffer(Track& track, std::vector<uint8_t>& bytes);
+    bool decodeInto(Track& track, std::vector<uint8_t>& bytes);
+    // Appends the samples of `frame` from the start time on, at the track's channel count.
+    void appendConverted(Track& track, AVFrame& frame, std::vector<uint8_t>& bytes);
+    // Resamples `inputSamples` (none: what the resampler still holds) onto `bytes`.
+    void resample(Track& track, const uint8_t** input, int inputSamples, std::vector<uint8_t>& bytes);
+    // At the end of a track: the samples the resampler held back; false when there were none.
+    bool flushResampler(Track& track, std::vector<uint8_t>& bytes);
+
+    std::unique_ptr<MediaSource> source_;
+    std::vector<std::unique_ptr<Track>> tracks_;
+    const double startSeconds_;
+    bool fileEnded_ = false;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+};
+
+}  // namespace orvelo::engine

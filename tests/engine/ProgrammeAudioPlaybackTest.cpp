@@ -1,0 +1,137 @@
+// The programme audio of real clips as the output device receives it: every frame's
+// 16-channel block, compared with what the ffmpeg command line decodes from the same file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PlaybackTestSupport.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t kOutputChannels = 16;
+
+// One audio stream of `path` as ffmpeg decodes it: interleaved int32 at 48 kHz.
+std::vector<int32_t> ffmpegDecode(const std::string& path, int stream) {
+    const std::string command =
+        "ffmpeg -v error -i '" + path + "' -map 0:a:" + std::to_string(stream) + " -ar 48000 -c:a pcm_s32le -f s32le -";
+    std::vector<int32_t> samples;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return samples;
+    int32_t buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, sizeof(int32_t), 4096, pipe)) > 0)
+        samples.insert(samples.end(), buffer, buffer + read);
+    pclose(pipe);
+    return samples;
+}
+
+// The blocks the device got while playing, from `firstWrite` on, as one interleaved stream.
+std::vector<int32_t> playedAudio(test::RecordingSinkLog& log, size_t firstWrite) {
+    std::vector<int32_t> stream;
+    const std::vector<test::RecordedFrame> frames = log.framesSnapshot();
+    for (size_t n = firstWrite; n < frames.size(); ++n)
+        stream.insert(stream.end(), frames[n].audio.begin(), frames[n].audio.end());
+    return stream;
+}
+
+// A track of the expected layout: ffmpeg's decode of one stream, laid into the merged
+// channels from `column` on; a mono stream plays on two channels.
+struct ExpectedTrack {
+    int stream;
+    size_t channels;
+    size_t column;
+    bool mono = false;
+};
+
+TEST(ProgrammeAudioPlayback, EveryFrameCarriesTheClipsSoundOnItsChannels) {
+    const struct {
+        const char* name;
+        test::MediaRecipe recipe;
+        bool synth;
+        std::vector<ExpectedTrack> tracks;
+        int64_t startFrame;
+        // Decoded audio of lossy codecs may differ from ffmpeg's by rounding.
+        int32_t tolerance;
+    } cases[] = {
+        {"stereo 24-bit PCM, one track", test::media::h264LongGop25(), false, {{0, 2, 0}}, 0, 0},
+        {"the same from frame 30", test::media::h264LongGop25(), false, {{0, 2, 0}}, 30, 0},
+        {"two PCM tracks side by side", test::media::twoAudioTracks(), false, {{0, 2, 0}, {1, 6, 2}}, 0, 0},
+        {"a mono track on two channels", test::media::h264At23976Mkv(), false, {{0, 2, 0, true}}, 0, 1 << 8},
+        {"AAC at 44.1 kHz", test::media::h264At5994Mp4(), false, {{0, 2, 0}}, 0, 1 << 8},
+        {"an audio file", test::media::wavStereo(), true, {{0, 2, 0}}, 0, 0},
+        {"a surround FLAC file at 44.1 kHz", test::media::flacSurround(), true, {{0, 6, 0}}, 0, 1 << 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = test::testMediaPath(c.recipe);
+        ASSERT_FALSE(path.empty());
+        test::RecordedPlayer recorded = test::playerWithRecordingSink();
+        recorded.log->keepAudio = true;
+        VideoFilePlayer& player = *recorded.player;
+        log::Recorder recorder;
+        ASSERT_TRUE(c.synth ? player.loadMediaFile(path, "", 0) : player.loadVideoFile(path));
+        if (c.startFrame > 0) {
+            ASSERT_TRUE(player.seekToFrame(c.startFrame));
+        }
+        const size_t firstWrite = test::writtenCount(*recorded.log);
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 30s));
+        const std::vector<int32_t> played = playedAudio(*recorded.log, firstWrite);
+        ASSERT_FALSE(played.empty());
+        EXPECT_TRUE(test::loggedWith(recorder, c.synth ? "[EXT-AUDIO] attached" : "attachAudioOutput: SUCCESS"));
+
+        const double rate = player.getFileInfo().frameRate;
+        const size_t skipped = size_t(std::llround(double(c.startFrame) * 48000.0 / rate));
+        const size_t frames = played.size() / kOutputChannels;
+        size_t total = 0;
+        for (const ExpectedTrack& track : c.tracks) total += track.channels;
+        size_t mismatches = 0;
+        for (const ExpectedTrack& track : c.tracks) {
+            const std::vector<int32_t> source = ffmpegDecode(path, track.stream);
+            const size_t width = track.mono ? 1 : track.channels;
+            ASSERT_GE(source.size() / width, skipped + frames / 2) << "ffmpeg decoded the stream";
+            for (size_t frame = 0; frame < frames && skipped + frame < source.size() / width; ++frame) {
+                for (size_t channel = 0; channel < track.channels; ++channel) {
+                    const int32_t expected = source[(skipped + frame) * width + (track.mono ? 0 : channel)];
+                    const int32_t got = played[frame * kOutputChannels + track.column + channel];
+                    if (std::abs(int64_t(expected) - int64_t(got)) > c.tolerance && mismatches++ < 5)
+                        ADD_FAILURE() << "frame " << frame << " channel " << track.column + channel << ": " << got
+                                      << " instead of " << expected;
+                }
+            }
+        }
+        for (size_t frame = 0; frame < frames; ++frame)
+            for (size_t channel = total; channel < kOutputChannels; ++channel)
+                ASSERT_EQ(played[frame * kOutputChannels + channel], 0) << "channel " << channel << " is unused";
+    }
+}
+
+TEST(ProgrammeAudioPlayback, AClipWithoutSoundPlaysSilentAndSaysWhy) {
+    const std::string path = test::testMediaPath(test::frameNumberedClip("25", 1.0));
+    ASSERT_FALSE(path.empty());
+    test::RecordedPlayer recorded = test::playerWithRecordingSink();
+    recorded.log->keepAudio = true;
+    log::Recorder recorder;
+    ASSERT_TRUE(recorded.player->loadVideoFile(path));
+    ASSERT_TRUE(recorded.player->play());
+    ASSERT_TRUE(test::waitUntil([&] { return !recorded.player->isPlaying(); }, 30s));
+    EXPECT_TRUE(recorder.contains("[AUDIO] attachAudioOutput: clip has no audio track \u2014 silent playback"));
+    for (const test::RecordedFrame& frame : recorded.log->framesSnapshot()) {
+        ASSERT_EQ(frame.audio.size(), 1920u * kOutputChannels) << "silence of the frame's length";
+        for (int32_t sample : frame.audio) ASSERT_EQ(sample, 0);
+    }
+}
+
+}  // namespace
+}  // namespace orvelo::engine
