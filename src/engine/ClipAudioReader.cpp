@@ -10,13 +10,16 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
+#include "log/Log.h"
 
 namespace orvelo::engine {
 
 namespace {
 
 constexpr int kOutputRate = 48000;
+constexpr int32_t kMergedChannels = 16;
 
 // One planned track's samples through the shared reader.
 class TrackSource final : public AudioSampleSource {
@@ -54,12 +57,15 @@ struct ClipAudioReader::Track {
 
 std::shared_ptr<ClipAudioReader> ClipAudioReader::open(const std::string& path,
                                                        const std::vector<AudioTrackPlan>& plans, double startSeconds,
-                                                       std::string& error) {
+                                                       std::string& error, size_t* failedTrack) {
     std::unique_ptr<MediaSource> source = MediaSource::open(path, error);
     if (!source) return nullptr;
     std::shared_ptr<ClipAudioReader> reader(new ClipAudioReader(std::move(source), startSeconds));
-    for (const AudioTrackPlan& plan : plans)
-        if (!reader->addTrack(plan, error)) return nullptr;
+    for (size_t index = 0; index < plans.size(); ++index) {
+        if (reader->addTrack(plans[index], error)) continue;
+        if (failedTrack != nullptr) *failedTrack = index;
+        return nullptr;
+    }
     if (startSeconds > 0) {
         const auto target = int64_t(startSeconds * AV_TIME_BASE);
         avformat_seek_file(reader->source_->context(), -1, INT64_MIN, target, target, 0);
@@ -246,6 +252,41 @@ void ClipAudioReader::resample(Track& track, const uint8_t** input, int inputSam
             to[i * channels + channel] = source < width ? from[i * width + source] : 0;
         }
     }
+}
+
+PreRolledAudio openLinkedAudio(const std::string& path, double start) {
+    std::string error;
+    const std::unique_ptr<MediaSource> probe = MediaSource::open(path, error);
+    const std::vector<AVStream*> tracks = probe ? probe->audioTracks() : std::vector<AVStream*>{};
+    if (tracks.empty()) {
+        log::line("EXT-AUDIO", log::format("no audio track in '%s'", path.c_str()));
+        return {};
+    }
+    const double duration = probe->durationSeconds();
+    if (start > 0 && !std::isnan(duration) && start >= duration) {
+        log::line("EXT-AUDIO", log::format("start %.3fs is past '%s' end \u2014 silent", start, path.c_str()));
+        return {};
+    }
+    AudioTrackPlan plan;
+    plan.streamIndex = tracks.front()->index;
+    plan.channels = std::clamp(detectSourceChannelCount(tracks.front()), 2, kMergedChannels);
+    PreRolledAudio audio{.reader = ClipAudioReader::open(path, {plan}, start, error), .channels = plan.channels};
+    if (!audio.reader) log::line("EXT-AUDIO", "reader create failed: " + error);
+    return audio;
+}
+
+PreRolledAudio preRollAudio(const std::string& path, const std::vector<AudioTrackPlan>& plans,
+                            const std::string& linkedAudioPath, double start) {
+    if (!linkedAudioPath.empty()) return openLinkedAudio(linkedAudioPath, start);
+    if (plans.empty()) return {};
+    std::string error;
+    PreRolledAudio audio{.reader = ClipAudioReader::open(path, plans, start, error), .channels = 0};
+    for (const AudioTrackPlan& plan : plans) audio.channels += plan.channels;
+    if (!audio.reader) {
+        log::line("PRELOAD", "Pre-roll audio reader failed: " + error);
+        audio.channels = 0;
+    }
+    return audio;
 }
 
 }  // namespace orvelo::engine

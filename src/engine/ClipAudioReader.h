@@ -28,9 +28,11 @@ class MediaSource;
 class ClipAudioReader {
 public:
     // Opens `path` (bounded in time like every open) and positions every planned track at
-    // `startSeconds`; null with `error` set when the file, a track or a decoder fails.
+    // `startSeconds`; null with `error` set when the file, a track or a decoder fails
+    // (`failedTrack`, when given, then names the plan that failed).
     static std::shared_ptr<ClipAudioReader> open(const std::string& path, const std::vector<AudioTrackPlan>& plans,
-                                                 double startSeconds, std::string& error);
+                                                 double startSeconds, std::string& error,
+                                                 size_t* failedTrack = nullptr);
     ~ClipAudioReader();
     ClipAudioReader(const ClipAudioReader&) = delete;
     ClipAudioReader& operator=(const ClipAudioReader&) = delete;
@@ -63,5 +65,20 @@ private:
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
 };
+
+// A clip's sound opened ahead: the reader and its channel total.
+struct PreRolledAudio {
+    std::shared_ptr<ClipAudioReader> reader;
+    int32_t channels = 0;
+};
+
+// A linked audio file from `start` seconds: its first track, decoded to at least stereo.
+// Empty, with the reason logged, when the file has no sound there.
+PreRolledAudio openLinkedAudio(const std::string& path, double start);
+
+// The sound of a clip pre-rolled at `start` seconds: its linked audio file when it has one,
+// else its planned tracks; empty when it has none or it cannot be read.
+PreRolledAudio preRollAudio(const std::string& path, const std::vector<AudioTrackPlan>& plans,
+                            const std::string& linkedAudioPath, double start);
 
 }  // namespace orvelo::engine

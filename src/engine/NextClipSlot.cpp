@@ -18,6 +18,8 @@ PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation) {
                          .inFrame = clip.inFrame,
                          .frameRate = clip.info.frameRate,
                          .durationSeconds = clip.info.duration,
+                         .audioPlans = clip.audioPlans,
+                         .linkedAudioPath = clip.linkedAudioPath,
                          .generation = generation};
 }
 
@@ -48,6 +50,8 @@ PreRolledReader preRollReader(const PrerollTarget& target) {
     preroll.startSeconds = startSeconds;
     log::line("PRELOAD", log::format("Pre-rolled AssetReader at %.6fs (frame %lld)", startSeconds,
                                      static_cast<long long>(preroll.firstFrame)));
+    const double audioStart = target.frameRate > 0 ? double(preroll.firstFrame) / target.frameRate : 0.0;
+    preroll.audio = preRollAudio(target.path, target.audioPlans, target.linkedAudioPath, audioStart);
     return preroll;
 }
 
@@ -138,6 +142,11 @@ RetainedPixelBuffer NextClipSlot::pullWindowPicture() {
     preroll.firstSample = preroll.reader->readNext();
     ++preroll.firstFrame;
     return picture;
+}
+
+PreRolledAudio NextClipSlot::takeWindowAudio() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(clip_.preroll.audio, {});
 }
 
 bool NextClipSlot::keepForRequest(const PrerollRequest& request, bool cueBlack) {

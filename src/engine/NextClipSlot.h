@@ -23,6 +23,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/AudioTrackPlan.h"
+#include "engine/ClipAudioReader.h"
 #include "engine/ClipReader.h"
 #include "engine/MediaSource.h"
 #include "engine/SyntheticClip.h"
@@ -40,6 +42,8 @@ struct PreRolledReader {
     // The frame the first picture stands for, and the time the reader was started at.
     int64_t firstFrame = 0;
     double startSeconds = 0;
+    // The clip's sound from its IN, for a transition window into it.
+    PreRolledAudio audio;
 };
 
 // A pre-rolled still, audio file or live page: its picture made at the output raster.
@@ -60,6 +64,8 @@ struct NextClip {
     int64_t inFrame = -1;
     int64_t outFrame = -1;
     std::string linkedAudioPath;
+    // How the movie's own audio tracks are read.
+    std::vector<AudioTrackPlan> audioPlans;
     double fadeInSeconds = 0;
     double fadeOutSeconds = 0;
     // Empty when the reader could not be built or started: the switch opens a fresh one.
@@ -98,6 +104,8 @@ struct PrerollTarget {
     int64_t inFrame = -1;
     double frameRate = 0;
     double durationSeconds = 0;
+    std::vector<AudioTrackPlan> audioPlans;
+    std::string linkedAudioPath;
     uint64_t generation = 0;
 };
 
@@ -148,6 +156,8 @@ public:
     // reader then stands at the frame after the last picture taken, so that a switch that
     // enters there keeps it.
     RetainedPixelBuffer pullWindowPicture();
+    // The occupant's pre-rolled sound, taken by a window that blends into it.
+    PreRolledAudio takeWindowAudio();
     // Keeps the running pre-roll when `request` names the occupant (only its start-in-
     // black flag is taken): a window is pulling from it.
     bool keepForRequest(const PrerollRequest& request, bool cueBlack);

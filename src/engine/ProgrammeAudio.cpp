@@ -72,8 +72,13 @@ void ProgrammeAudio::releaseAudioOutput() {
 
 size_t ProgrammeAudio::fillFrameAudio(int64_t n, float clipGain, float fadeLevel, const MonitorTap& monitor,
                                       WindowAudioStep* window, const std::atomic<bool>* stop) {
-    if (!sources_.attached() || n < 1) return 0;
+    if (n < 1) return 0;
     const size_t frames = size_t(n);
+    if (!sources_.attached()) {
+        // The incoming clip's sound still keeps in step with its pictures.
+        if (window != nullptr) stepWindow(*window, frames, stop);
+        return 0;
+    }
     const int32_t total = sources_.totalChannels();
     sources_.drainTo(frames, stop);
     const bool incomingHasAudio = window != nullptr && window->incoming != nullptr && window->incoming->attached();

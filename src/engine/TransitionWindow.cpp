@@ -40,7 +40,7 @@ bool sameRaster(const PixelBuffer& a, const PixelBuffer& b) {
 
 }  // namespace
 
-void TransitionWindow::open(const WindowOpening& opening) {
+void TransitionWindow::open(const WindowOpening& opening, PreRolledAudio incoming, int32_t channels) {
     opening_ = opening;
     frames_ = opening.frames;
     index_ = 0;
@@ -54,18 +54,21 @@ void TransitionWindow::open(const WindowOpening& opening) {
     blendNs_ = 0;
     blendedFrameMade_ = false;
     audioSamplesDone_ = 0;
-    // The next clip's sound is not read yet: the window fades the clip's own into black
-    // or leaves it to the switch.
+    if (incoming.reader) incoming_.attach(incoming.reader->makeSlots(incoming.reader));
+    const bool mix = incoming.reader && incoming.channels == channels && channels > 0;
     audioStep_ = WindowAudioStep{
-        .incoming = nullptr,
+        .incoming = incoming.reader ? &incoming_ : nullptr,
         .intoBlack = opening.intoBlack,
-        .mix = false,
+        .mix = mix,
         .windowSamples = std::max<int64_t>(1, std::llround(double(frames_) * 48000.0 / opening.currentRate)),
         .samplesDone = &audioSamplesDone_};
     open_ = true;
     log::line("TRANSITION",
               log::format("window begins: type=%d frames=%lld (%.2fs requested), dir=%d, B audio=%s%s", opening.type,
-                          static_cast<long long>(frames_), opening.requestedSeconds, opening.direction, "none",
+                          static_cast<long long>(frames_), opening.requestedSeconds, opening.direction,
+                          !incoming.reader ? "none"
+                          : mix            ? "mix"
+                                           : "drain-only",
                           opening.loopWindow ? ", LOOP into the clip's own IN" : ""));
 }
 
@@ -104,6 +107,7 @@ WindowAudioStep* TransitionWindow::takeAudioStep() {
 void TransitionWindow::close() {
     open_ = false;
     blendedFrameMade_ = false;
+    incoming_.release();
     nextPicture_.reset();
     pool_.reset();
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/ClipAudioReader.h"
 #include "engine/PixelBuffer.h"
 #include "engine/PixelBufferPool.h"
 #include "engine/ProgrammeAudio.h"
@@ -54,8 +55,10 @@ public:
 
     explicit TransitionWindow(FadeToBlack& fades) : fades_(fades) {}
 
-    // Opens a window of `opening.frames` frames and says so in the log.
-    void open(const WindowOpening& opening);
+    // Opens a window of `opening.frames` frames and says so in the log. The next clip's
+    // sound (none into black) is mixed in when it has the current clip's `channels`, else
+    // read and dropped in step.
+    void open(const WindowOpening& opening, PreRolledAudio incoming, int32_t channels);
     // Blends the current clip's picture `a` with the next picture of the window.
     Blended blendNext(const PixelBuffer& a, NextClipSlot& slot);
     // Closes the window, letting go of its pool and next-clip picture.
@@ -103,6 +106,7 @@ private:
     bool blendedFrameMade_ = false;
     int64_t audioSamplesDone_ = 0;
     WindowAudioStep audioStep_;
+    MergedAudio incoming_;
 };
 
 }  // namespace orvelo::engine

@@ -3,47 +3,12 @@
 
 #include <algorithm>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include "engine/ClipAudioReader.h"
-#include "engine/MediaProbe.h"
-#include "engine/MediaSource.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
-
-namespace {
-
-constexpr int32_t kMergedChannels = 16;
-
-// A linked audio file: its first track, decoded to at least stereo.
-std::shared_ptr<ClipAudioReader> openLinkedAudio(const std::string& path, double start, int32_t& channels) {
-    std::string error;
-    const std::unique_ptr<MediaSource> probe = MediaSource::open(path, error);
-    const std::vector<AVStream*> tracks = probe ? probe->audioTracks() : std::vector<AVStream*>{};
-    if (tracks.empty()) {
-        log::line("EXT-AUDIO", log::format("no audio track in '%s'", path.c_str()));
-        return nullptr;
-    }
-    const double duration = probe->durationSeconds();
-    if (start > 0 && duration == duration && start >= duration) {
-        log::line("EXT-AUDIO", log::format("start %.3fs is past '%s' end \u2014 silent", start, path.c_str()));
-        return nullptr;
-    }
-    channels = std::clamp(detectSourceChannelCount(tracks.front()), 2, kMergedChannels);
-    AudioTrackPlan plan;
-    plan.streamIndex = tracks.front()->index;
-    plan.channels = channels;
-    std::shared_ptr<ClipAudioReader> reader = ClipAudioReader::open(path, {plan}, start, error);
-    if (!reader) log::line("EXT-AUDIO", "reader create failed: " + error);
-    return reader;
-}
-
-}  // namespace
 
 void VideoFilePlayer::setAudioRouting(const int32_t* map, bool deviceEnabled) {
     impl_->programmeAudio().setRouting(map, deviceEnabled);
@@ -65,15 +30,15 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
     programmeAudio_.releaseAudioOutput();
     const std::string& linked = media_.linkedAudioPath();
     if (!linked.empty()) {
-        int32_t channels = 0;
-        const std::shared_ptr<ClipAudioReader> reader = openLinkedAudio(linked, seconds, channels);
+        const PreRolledAudio audio = openLinkedAudio(linked, seconds);
+        const std::shared_ptr<ClipAudioReader>& reader = audio.reader;
         if (!reader) {
             log::line("EXT-AUDIO", log::format("attach failed for '%s' \u2014 silent playback", linked.c_str()));
             return;
         }
         programmeAudio_.sources().attach(reader->makeSlots(reader));
         log::line("EXT-AUDIO",
-                  log::format("attached '%s' at %.3fs (%d ch @ 48kHz s32)", linked.c_str(), seconds, channels));
+                  log::format("attached '%s' at %.3fs (%d ch @ 48kHz s32)", linked.c_str(), seconds, audio.channels));
         return;
     }
     if (!media_.hasAsset()) return;
@@ -91,12 +56,16 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
     const std::vector<AudioTrackPlan> plans = planAudioTracks(tracks, config, total);
     if (plans.empty() || total < 1) return;
     std::string error;
-    const std::shared_ptr<ClipAudioReader> reader = ClipAudioReader::open(media_.videoPath(), plans, seconds, error);
+    size_t failed = 0;
+    const std::shared_ptr<ClipAudioReader> reader =
+        ClipAudioReader::open(media_.videoPath(), plans, seconds, error, &failed);
     if (!reader) {
+        const AudioTrackPlan& refused = plans[failed];
         log::line("AUDIO", log::format("buildAudioSlots: reader rejected %d-ch %s output (cfg=%d, track %d of %d) "
-                                       "\u2014 silent playback (%s)",
-                                       total, plans.front().passThrough ? "pass-through" : "decoded", config, 1,
-                                       int(plans.size()), error.c_str()));
+                                       "\u2014 silent playback",
+                                       refused.channels, refused.passThrough ? "pass-through" : "decoded", config,
+                                       int(failed) + 1, int(plans.size())));
+        log::line("AUDIO", "buildAudioSlots: " + error);
         return;
     }
     if (tracks.size() > 1) {

@@ -90,11 +90,16 @@ bool VideoFilePlayer::Impl::armLoopPreroll(int64_t inFrame, const VideoFileInfo&
         SynthPictures pictures = synth_.pictures(synthGeneration);
         if (pictures.v210) {
             own.synth = NextSynth{.pictures = std::move(pictures), .rate = clip.frameRate, .live = false};
+            if (!own.linkedAudioPath.empty())
+                own.preroll.audio = openLinkedAudio(own.linkedAudioPath, double(inFrame) / clip.frameRate);
             ready = true;
         }
     } else if (media_.hasVideo()) {
         own.path = media_.videoPath();
         own.videoTrackIndex = media_.videoTrackIndex();
+        int32_t audioChannels = 0;
+        if (media_.audioReaderConfig() >= 0)
+            own.audioPlans = planAudioTracks(media_.audioTracks(), media_.audioReaderConfig(), audioChannels);
         own.preroll = preRollReader(prerollTargetOf(own, *generation));
         ready = own.preroll.reader != nullptr;
     }

@@ -96,6 +96,9 @@ bool VideoFilePlayer::Impl::preloadNextMovie(NextClip clip, double gainDb, bool 
     }
     clip.videoTrackIndex = videoTracks.front()->index;
     extractLoadedFileInfo(clip.info, clip.path, clip.asset.get(), videoTracks.front(), clip.asset->audioTracks());
+    const std::vector<AVStream*> audioTracks = clip.asset->audioTracks();
+    int32_t audioChannels = 0;
+    clip.audioPlans = planAudioTracks({audioTracks.begin(), audioTracks.end()}, 0, audioChannels);
     const std::string path = clip.path;
     if (!nextSlot_.install(generation, clip)) {
         logPreRollSuperseded(path);

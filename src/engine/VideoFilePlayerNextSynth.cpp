@@ -62,9 +62,13 @@ bool VideoFilePlayer::Impl::preloadNextSynth(NextClip clip, double stillDuration
                                   clip.linkedAudioPath.empty() ? std::nullopt : audio, raster.fps, totalFrames,
                                   duration, raster, live);
     clip.synth = std::move(synth);
+    const bool withAudio = !clip.linkedAudioPath.empty();
+    if (withAudio) {
+        const double start = raster.fps > 0 ? double(std::max<int64_t>(clip.inFrame, 0)) / raster.fps : 0.0;
+        clip.preroll.audio = openLinkedAudio(clip.linkedAudioPath, start);
+    }
 
     const std::string path = clip.path;
-    const bool withAudio = !clip.linkedAudioPath.empty();
     const bool installed =
         live ? nextSlot_.installLivePage(generation, clip, liveCache_, fromCache) : nextSlot_.install(generation, clip);
     if (!installed) {

@@ -23,7 +23,8 @@ RetainedPixelBuffer VideoFilePlayer::Impl::maybeBlendTransition(const RetainedPi
     if (!window_.isOpen()) {
         const std::optional<WindowOpening> opening = windowOpeningAt(frame, clip);
         if (!opening) return {};
-        window_.open(*opening);
+        PreRolledAudio incoming = opening->intoBlack ? PreRolledAudio{} : nextSlot_.takeWindowAudio();
+        window_.open(*opening, std::move(incoming), programmeAudio_.sources().totalChannels());
     } else if (const char* reason = reasonToEndWindow()) {
         cancelFadeAndRewind(reason);
         return {};

@@ -117,6 +117,63 @@ TEST(ProgrammeAudioPlayback, EveryFrameCarriesTheClipsSoundOnItsChannels) {
     }
 }
 
+// A flat clip whose two channels hold one constant `level` (of full scale) throughout.
+std::string constantSoundClip(double seconds, double level) {
+    std::vector<std::string> arguments = test::frameNumberedFlatInput("25", seconds, 120);
+    const std::string value = std::to_string(level);
+    for (const std::string& argument : {std::string("-f"), std::string("lavfi"), std::string("-i"),
+                                        "aevalsrc=" + value + "|" + value + ":s=48000:d=" + std::to_string(seconds),
+                                        std::string("-c:v"), std::string("libx264"), std::string("-pix_fmt"),
+                                        std::string("yuv420p"), std::string("-c:a"), std::string("pcm_s24le")})
+        arguments.push_back(argument);
+    const std::string path = test::testMediaPath(
+        {"sound-" + std::to_string(int(level * 1000)) + "-" + std::to_string(int(seconds * 1000)) + ".mov", arguments});
+    EXPECT_FALSE(path.empty());
+    return path;
+}
+
+TEST(ProgrammeAudioPlayback, ATransitionWindowCrossFadesTheSoundOrFadesItIntoBlack) {
+    constexpr double kFull = 2147483648.0;
+    const std::string current = constantSoundClip(1.0, 0.5);
+    const std::string next = constantSoundClip(2.0, -0.25);
+    const struct {
+        const char* name;
+        bool cueBlack;
+        const char* audioWord;
+        double endLevel;
+    } cases[] = {
+        {"cross-fade", false, "B audio=mix", -0.25},
+        {"into black", true, "B audio=none", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Transitions play where the output does not follow each clip's format.
+        test::RecordedPlayer recorded = test::playerWithRecordingSink({.kind = kSinkKindPreview});
+        recorded.log->keepAudio = true;
+        VideoFilePlayer& player = *recorded.player;
+        log::Recorder recorder;
+        ASSERT_TRUE(player.loadVideoFile(current));
+        // Ten frames: 19200 sample frames of window.
+        player.setOutgoingTransition(1, 0.4, 0, 0);
+        ASSERT_TRUE(player.preloadNextMedia(next, "", 0, false, -1, -1, c.cueBlack, 0, 0, 0));
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 30s));
+        EXPECT_TRUE(test::loggedWith(recorder, c.audioWord));
+
+        const std::vector<test::RecordedFrame> frames = recorded.log->framesSnapshot();
+        ASSERT_GE(frames.size(), 25u);
+        const auto sample = [&](size_t frame, size_t index) {
+            return double(frames[frame].audio[index * kOutputChannels]) / kFull;
+        };
+        EXPECT_NEAR(sample(14, 0), 0.5, 1e-6) << "before the window";
+        // Window frame i covers sample frames 1920 i to 1920 (i + 1) of the window.
+        const double angle = 5.0 / 10.0 * M_PI / 2;  // the end of the window's fifth frame
+        const double expectedMiddle = 0.5 * std::cos(angle) + (c.cueBlack ? 0.0 : -0.25 * std::sin(angle));
+        EXPECT_NEAR(sample(19, 1919), expectedMiddle, 1e-4);
+        EXPECT_NEAR(sample(24, 1919), c.endLevel, 1e-4) << "the window's last sample";
+    }
+}
+
 TEST(ProgrammeAudioPlayback, AClipWithoutSoundPlaysSilentAndSaysWhy) {
     const std::string path = test::testMediaPath(test::frameNumberedClip("25", 1.0));
     ASSERT_FALSE(path.empty());
