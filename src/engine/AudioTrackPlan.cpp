@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "engine/MediaProbe.h"
+#include "log/Log.h"
 
 namespace orvelo::engine {
 
@@ -46,6 +47,25 @@ PcmFormat storedPcmFormat(const AVStream* track) {
         format.bytesPerFrame = format.channels * stored.bits / 8;
     }
     return format;
+}
+
+void logAudioASBD(const AVStream* firstTrack) {
+    if (firstTrack == nullptr) {
+        log::line("PLAYBACK", "audio ASBD: (no audio track)");
+        return;
+    }
+    const AVCodecParameters& parameters = *firstTrack->codecpar;
+    const int bits =
+        parameters.bits_per_raw_sample > 0 ? parameters.bits_per_raw_sample : parameters.bits_per_coded_sample;
+    const uint64_t layout = parameters.ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? parameters.ch_layout.u.mask : 0;
+    log::line("PLAYBACK",
+              log::format("audio ASBD: fmt=%s rate=%.0f ch=%u bits=%u flags=0x%x bytesPerFrame=%u bytesPerPacket=%u "
+                          "framesPerPacket=%u layoutTag=0x%llx",
+                          avcodec_get_name(parameters.codec_id), double(parameters.sample_rate),
+                          unsigned(parameters.ch_layout.nb_channels), unsigned(std::max(bits, 0)),
+                          unsigned(parameters.format), unsigned(std::max(parameters.block_align, 0)),
+                          unsigned(std::max(parameters.block_align, 0)), unsigned(std::max(parameters.frame_size, 0)),
+                          static_cast<unsigned long long>(layout)));
 }
 
 std::vector<const AVStream*> decodableAudioTracks(const std::vector<const AVStream*>& tracks, int32_t config,

@@ -27,6 +27,9 @@ struct AudioTrackPlan {
 // The stored layout of a PCM track; `linearPcm` false for any other codec.
 PcmFormat storedPcmFormat(const AVStream* track);
 
+// Says how the clip's first audio track is stored, or that it has none, in the log.
+void logAudioASBD(const AVStream* firstTrack);
+
 // The tracks that fit in 16 channels, in order, and their channel total.
 std::vector<const AVStream*> decodableAudioTracks(const std::vector<const AVStream*>& tracks, int32_t config,
                                                   int32_t& channels);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/AudioTrackPlan.h"
 #include "engine/MediaProbe.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -118,6 +119,7 @@ void VideoFilePlayer::Impl::detectDecodeFormats() {
         log::line("KEYFILL",
                   "clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque");
     media_.chooseDecodeFormats(canKey, sink_.keyExternal());
+    logAudioASBD(media_.audioTracks().empty() ? nullptr : media_.audioTracks().front());
 }
 
 // --- The parked first frame -------------------------------------------------------
