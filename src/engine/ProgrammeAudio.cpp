@@ -22,10 +22,12 @@ constexpr double kFullScale = 2147483648.0;
 // Process-wide, so that players switching their device audio together say it once.
 std::atomic<int32_t> gLoggedDeviceAudio{-1};
 
-int32_t saturate(double value) {
-    const double rounded = std::nearbyint(value);
-    return int32_t(
-        std::clamp(rounded, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+// Rounded to nearest (halves away from zero) and clamped to the int32 range; inline, as it
+// runs for every sample of every channel.
+inline int32_t saturate(double value) {
+    const double clamped =
+        std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
+    return int32_t(clamped + (clamped >= 0 ? 0.5 : -0.5));
 }
 
 }  // namespace
@@ -146,17 +148,22 @@ float ProgrammeAudio::gainAt(size_t i, size_t n) const {
 
 void ProgrammeAudio::route(size_t used, int32_t total, bool identity) {
     const int32_t* merged = sources_.frames();
+    if (identity) {
+        for (size_t i = 0; i < used; ++i)
+            std::copy_n(merged + i * size_t(total), total, programme_.data() + i * kProgrammeChannels);
+        return;
+    }
+    // Read once: a change while the block is built applies from the next block.
+    std::array<int32_t, kProgrammeChannels> map{};
+    for (size_t channel = 0; channel < map.size(); ++channel) {
+        const int32_t source = routing_[channel];
+        map[channel] = source < total ? source : -1;
+    }
     for (size_t i = 0; i < used; ++i) {
         int32_t* out = programme_.data() + i * kProgrammeChannels;
         const int32_t* in = merged + i * size_t(total);
-        if (identity) {
-            std::copy_n(in, total, out);
-            continue;
-        }
-        for (int32_t channel = 0; channel < kProgrammeChannels; ++channel) {
-            const int32_t source = routing_[size_t(channel)];
-            out[channel] = source >= 0 && source < total ? in[source] : 0;
-        }
+        for (size_t channel = 0; channel < map.size(); ++channel)
+            out[channel] = map[channel] >= 0 ? in[map[channel]] : 0;
     }
 }
 
@@ -177,21 +184,23 @@ void ProgrammeAudio::fillMonitor(const MonitorTap& monitor, size_t n, size_t use
 }
 
 void ProgrammeAudio::gainMuteAndMeter(size_t n, int32_t channels) {
-    std::array<int64_t, kProgrammeChannels> peaks{};
-    std::array<bool, kProgrammeChannels> muted{};
-    for (int32_t channel = 0; channel < channels; ++channel) muted[size_t(channel)] = muted_[size_t(channel)];
-    for (size_t i = 0; i < n; ++i) {
-        const float gain = gainAt(i, n);
-        int32_t* frame = programme_.data() + i * kProgrammeChannels;
-        for (int32_t channel = 0; channel < channels; ++channel) {
-            int32_t& sample = frame[channel];
-            if (muted[size_t(channel)]) {
-                sample = 0;
-                continue;
-            }
-            if (!gainIsUnity_) sample = saturate(double(sample) * gain);
-            peaks[size_t(channel)] = std::max(peaks[size_t(channel)], std::abs(int64_t(sample)));
+    const size_t width = size_t(channels);
+    if (!gainIsUnity_) {
+        for (size_t i = 0; i < n; ++i) {
+            const double gain = gainAt(i, n);
+            int32_t* frame = programme_.data() + i * kProgrammeChannels;
+            for (size_t channel = 0; channel < width; ++channel) frame[channel] = saturate(frame[channel] * gain);
         }
+    }
+    std::array<int64_t, kProgrammeChannels> peaks{};
+    for (size_t channel = 0; channel < width; ++channel) {
+        if (!muted_[channel]) continue;
+        for (size_t i = 0; i < n; ++i) programme_[i * kProgrammeChannels + channel] = 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t* frame = programme_.data() + i * kProgrammeChannels;
+        for (size_t channel = 0; channel < width; ++channel)
+            peaks[channel] = std::max(peaks[channel], std::abs(int64_t(frame[channel])));
     }
     for (size_t channel = 0; channel < levels_.size(); ++channel) {
         const float peak = float(double(peaks[channel]) / kFullScale);
