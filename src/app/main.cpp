@@ -5,6 +5,7 @@
 #include "core/UserDefaults.h"
 #include "player/EngineMetadataProbe.h"
 #include "player/EngineSettingsBridge.h"
+#include "player/SystemAudioDeviceLists.h"
 #include "sync/SyncSandbox.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
 
     orvelo::installEngineSettingsBridge(orvelo::UserDefaults::standard());
     orvelo::installEngineMetadataProbe();
+    orvelo::installSystemAudioDeviceLists();
     orvelo::BrennascopeApp brennascope(orvelo::AppServices::shared());
     brennascope.buildMainWindow();
     brennascope.showMainWindow();

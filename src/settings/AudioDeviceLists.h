@@ -24,8 +24,7 @@ public:
     // Nominal rates in hertz the output device offers, ascending; empty when unknown.
     virtual QList<double> availableSampleRates(const QString& outputUID) const = 0;
 
-    // The installed lists, else empty ones.
-    // Not built yet: no audio back end installs its lists, so outside tests every list is empty.
+    // The installed lists (the application installs the machine's), else empty ones.
     static const AudioDeviceLists& installed();
     // Not owned; pass nullptr to go back to the empty lists.
     static void install(const AudioDeviceLists* lists);

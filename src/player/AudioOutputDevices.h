@@ -1,0 +1,49 @@
+#pragma once
+
+// The sound devices that can play, for the monitor-audio output and its sample rate. Every
+// call asks the sound system again, on the calling thread; nothing is cached. Devices are
+// named by their stable identifier (see AudioHardware.h), never by a list position.
+
+#include "player/AudioHardware.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvelo {
+
+struct AudioOutputDevice {
+    QString uid;
+    QString name;
+    // Output channels of the device.
+    int channelCount = 0;
+
+    bool operator==(const AudioOutputDevice&) const = default;
+};
+
+class AudioOutputDevices {
+public:
+    AudioOutputDevices() = delete;
+
+    // Every device with at least one output channel, in the sound system's order.
+    static QList<AudioOutputDevice> all();
+    // Rates in hertz the device offers, ascending, without repeats; empty when the device is
+    // not found. The empty identifier means the default output device.
+    static QList<double> availableSampleRates(const QString& uid);
+    // The device's output channels, at least 1; 2 for the empty identifier or a device that
+    // is not present.
+    static int channelCount(const QString& uid);
+    // False without touching anything for a rate not above 0 or a device not found (the
+    // empty identifier means the default output device). The back ends open each stream at
+    // its own rate and never set a device's rate, so for a device that is found this logs
+    // the refusal and returns false.
+    static bool setSampleRate(double rate, const QString& uid);
+
+private:
+    // The device with that identifier, of either direction; the empty identifier gives the
+    // default output device.
+    static std::optional<AudioHardwareDevice> findDevice(const QString& uid);
+};
+
+}  // namespace orvelo

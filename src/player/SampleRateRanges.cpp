@@ -1,0 +1,20 @@
+#include "player/SampleRateRanges.h"
+
+#include <set>
+
+namespace orvelo {
+
+QList<double> expandSampleRateRanges(const std::vector<SampleRateRange>& ranges) {
+    std::set<double> rates;
+    for (const SampleRateRange& range : ranges) {
+        if (range.minimum == range.maximum) {
+            rates.insert(range.minimum);
+            continue;
+        }
+        for (double rate : kStandardSampleRates)
+            if (range.minimum <= rate && rate <= range.maximum) rates.insert(rate);
+    }
+    return QList<double>(rates.begin(), rates.end());
+}
+
+}  // namespace orvelo
