@@ -106,6 +106,8 @@ bool EmitLoop::pausedStep() {
             sink_.flushPacingDevice(transport_.reviewMode());
             transport_.noteOutputFlushedOnPause();
         }
+        // A start-in-black clip arrives parked with black on the output.
+        if (p_.blackCue().takeRequestOnPause()) p_.cueBlackOnLoadedClip();
     }
 
     // Ordinary frames stay queued while paused; a loop restart or a seek's landing
@@ -120,8 +122,13 @@ bool EmitLoop::pausedStep() {
     }
     if (!item.picture) return true;
     transport_.setFrame(item.frameNumber);
-    p_.preview().show(item.picture);
+    const bool black = p_.blackCue().takeBlackFor(item.frameNumber);
+    if (!black) p_.preview().show(item.picture);
     sink_.cuePacingDevice(item);
+    if (black) {
+        p_.cueBlackOnLoadedClip();
+        return true;
+    }
     p_.emitFrameWithAudio(item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size(), true,
                           item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(), item.monitorAudio.size(),
                           item.monitorLanes);

@@ -1,5 +1,5 @@
-// The C interface: output attachment, device queries, start gate, output format and
-// idle picture.
+// The C interface: output attachment, device queries, start gate, output format, idle
+// picture and cue in black.
 
 #include "engine/EngineClock.h"
 #include "engine/PlayerApiSupport.h"
@@ -137,10 +137,17 @@ void player_set_idle_image_path(orvelo_player*, const char*) {}
 
 bool player_engage_idle_output(orvelo_player*) { return false; }
 
-bool player_cue_black_on_loaded_clip(orvelo_player*) { return false; }
+bool player_cue_black_on_loaded_clip(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->cueBlackOnLoadedClip();
+}
 
-void player_set_cue_black_on_next_extract(orvelo_player*, bool) {}
+void player_set_cue_black_on_next_extract(orvelo_player* handle, bool enabled) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setCueBlackOnNextExtract(enabled);
+}
 
-void player_clear_cue_black_hold(orvelo_player*) {}
+void player_clear_cue_black_hold(orvelo_player* handle) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->clearCueBlackHold();
+}
 
 }  // extern "C"

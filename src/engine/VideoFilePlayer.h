@@ -94,7 +94,8 @@ public:
     int32_t pushLiveSynthFrame(const std::string& key, const RetainedPixelBuffer& picture);
     // Forgets the cached pictures of the page.
     void dropLiveSynth(const std::string& key);
-    // Puts the newest picture of a cued (not playing) live page on the output.
+    // Puts the newest picture of a cued (not playing) live page on the output; false while
+    // black is cued there.
     bool refreshCuedLiveSynth();
 
     // The next clip, pre-rolled beside the current one so that the switch to it is
@@ -108,7 +109,7 @@ public:
     bool preloadNextVideo(const std::string& path, bool loop, int64_t inFrame, int64_t outFrame, bool cueBlack);
     // Plays the pre-rolled clip from its IN; false, the current clip untouched, when none
     // is pre-rolled. Never from an engine thread (not inside the ended callback itself).
-    // Not built yet: a start-in-black next clip arrives paused on its entry frame, not cued to black.
+    // A start-in-black clip arrives paused at its entry frame with black on the output.
     bool switchToNextVideo();
     void clearNextVideoPreload();
     void updateNextVideoLoopSetting(bool loop);
@@ -172,6 +173,15 @@ public:
     bool isLooping() const;
     // The picture now on the output, with a reference of the caller's own.
     RetainedPixelBuffer getCurrentFrameAsPixelBuffer() const;
+
+    // Black instead of the loaded clip's picture, at the output's raster, held at the
+    // current frame: a stopped seek or paused landing there stays black until the hold
+    // is cleared. False without a clip or before its first picture was shown.
+    bool cueBlackOnLoadedClip();
+    // The next first-frame show of a load, or a frame seek while stopped, shows black.
+    void setCueBlackOnNextExtract(bool enabled);
+    // Ends the hold and the requests: the next shown frame shows its picture.
+    void clearCueBlackHold();
 
     // Reverse play from the current frame to the clip's start, `step` (above 0) frames
     // back per picture at the clip's rate. Forward play stops it and continues from the

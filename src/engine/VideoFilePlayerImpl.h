@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/BlackCue.h"
 #include "engine/BufferMonitor.h"
 #include "engine/ClipInformation.h"
 #include "engine/ClipMedia.h"
@@ -89,6 +90,7 @@ public:
     TransitionWindow& window() { return window_; }
     ProgrammeAudio& programmeAudio() { return programmeAudio_; }
     FrameDiagnosticDump& frameDump() { return frameDump_; }
+    BlackCue& blackCue() { return blackCue_; }
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
     void cleanup();
@@ -150,8 +152,9 @@ public:
     // --- Seeking while stopped: the reader is rebuilt here and the sought frame shown ---
     bool performSeekToFrameInPlaybackThread(int64_t frame, double fps);
     bool performSeekInPlaybackThread(double seconds);
-    // Shows the first picture of a freshly built reader after a stopped seek.
-    void showFirstSampleAfterSeek();
+    // Shows the first picture of a freshly built reader after a stopped seek, or black
+    // instead when black is asked for or held at `soughtFrame` (-1: the seek makes no test).
+    void showFirstSampleAfterSeek(int64_t soughtFrame);
 
     // --- Frame writing ---
     // One played frame with its programme audio, silenced as the transport asks.
@@ -161,6 +164,9 @@ public:
     // One picture outside the paced loop; false when it was made for a synthetic clip's
     // generation (0: any) that is no longer current.
     bool emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration);
+    // Puts black of the picture on the output's size and format up in its place and holds
+    // it at the current frame; false, the output untouched, without a clip or a picture.
+    bool cueBlackOnLoadedClip();
 
     // --- Programme audio, on the decoder thread ---
     // Reads the clip's sound from `seconds` on: its linked audio file, else its own tracks.
@@ -245,6 +251,7 @@ private:
     int64_t loopPrerollRetryAtNs_ = 0;
     FrameDiagnosticDump frameDump_;
     ProgrammeAudio programmeAudio_;
+    BlackCue blackCue_;
     // Last, so that it goes first: its thread writes through the parts above.
     ReversePlayback reverse_{*this};
 };

@@ -60,10 +60,10 @@ int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const Retain
     const int64_t generation = p.synth().replaceLive(key, std::move(pictures));
     if (generation == 0) return nextUpdated ? kNextUpdated : kCachedOnly;
     // A cued page shows the picture in the preview at once; while it plays the decoder
-    // takes it with its next frame, and a cue under way keeps its picture.
+    // takes it with its next frame, and a cue under way or cued black keeps its picture.
     const bool playing = p.transport().playing() && !p.transport().paused();
-    if (!playing && !p.synth().cueInProgress() && !p.lifetime().cleanupInProgress() &&
-        p.synth().generation() == generation)
+    if (!playing && !p.synth().cueInProgress() && !p.blackCue().keepsOutputBlack(p.transport().frame()) &&
+        !p.lifetime().cleanupInProgress() && p.synth().generation() == generation)
         p.preview().show(picture);
     return kCurrentUpdated;
 }
@@ -74,7 +74,8 @@ bool VideoFilePlayer::refreshCuedLiveSynth() {
     Impl& p = *impl_;
     SyntheticClip& synth = p.synth();
     if (!synth.isCurrent() || !synth.isLive() || !p.media().loaded() || p.lifetime().cleanupInProgress() ||
-        p.reverse().running() || p.run().emitActive() || p.run().decoderActive() || synth.cueInProgress())
+        p.reverse().running() || p.run().emitActive() || p.run().decoderActive() || synth.cueInProgress() ||
+        p.blackCue().keepsOutputBlack(p.transport().frame()))
         return false;
     int64_t generation = 0;
     const SynthPictures pictures = synth.pictures(generation);

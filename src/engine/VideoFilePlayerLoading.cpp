@@ -144,8 +144,12 @@ bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
     if (parked.loadError) loadError_.set(*parked.loadError);
     if (!parked.sample) return false;
     preview_.show(parked.sample->picture);
-    emitFrame(parked.sample->picture, false, 0);
-    log::line("FIRST-FRAME", "First frame emitted to sink (blackout=no)");
+    const bool blackout = blackCue_.takeOnNextExtract();
+    if (blackout)
+        cueBlackOnLoadedClip();
+    else
+        emitFrame(parked.sample->picture, false, 0);
+    log::line("FIRST-FRAME", log::format("First frame emitted to sink (blackout=%s)", blackout ? "yes" : "no"));
     sink_.resetDropBaseline();
     sink_.suppressDropReporting(kDropReportingGraceFrames);
     return true;

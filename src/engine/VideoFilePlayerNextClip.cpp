@@ -147,8 +147,10 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
     }
     if (clip.synth) return switchToNextSynth(clip, cueBlack, consumed, gainDb);
     transport_.setRate(1);
+    blackCue_.forgetHeldFrame();
     if (cueBlack) {
         transport_.startNextRunPaused();
+        blackCue_.requestOnPause();
         log::line("SWITCH", "next clip is start-in-black \u2014 arriving parked, black cued");
     }
     log::line("SWITCH", "Switching to preloaded next video: " + clip.path);

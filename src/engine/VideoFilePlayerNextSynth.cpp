@@ -84,8 +84,10 @@ bool VideoFilePlayer::Impl::preloadNextSynth(NextClip clip, double stillDuration
 bool VideoFilePlayer::Impl::switchToNextSynth(NextClip& clip, bool cueBlack, int64_t windowFramesConsumed,
                                               double gainDb) {
     transport_.setRate(1);
+    blackCue_.forgetHeldFrame();
     if (cueBlack) {
         transport_.startNextRunPaused();
+        blackCue_.requestOnPause();
         log::line("SWITCH", "synth next is start-in-black \u2014 arriving parked, black cued");
     }
     log::line("SWITCH", "Switching to preloaded SYNTH item: " + clip.path);

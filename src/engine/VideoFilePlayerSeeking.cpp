@@ -150,7 +150,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
             readerStart - target));
     log::line("FRAME-THREAD-SEEK", log::format("Sending frame %lld at systemTime %.6f", static_cast<long long>(landing),
                                                engineClockSeconds()));
-    showFirstSampleAfterSeek();
+    showFirstSampleAfterSeek(frame);
     log::line("FRAME-THREAD-SEEK",
               log::format("Frame-accurate seek completed successfully to frame %lld", static_cast<long long>(landing)));
     transport_.forgetOutputFlushedOnPause();
@@ -179,21 +179,26 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     const int64_t landing = media_.carriedFrame();
     log::line("DEBUG", log::format("Asset reader started at: %.9f seconds", media_.readerStartSeconds()));
     transport_.setFrame(landing);
-    showFirstSampleAfterSeek();
+    // A seek by time always shows its picture: black cues apply to frame seeks.
+    showFirstSampleAfterSeek(BlackCue::kNoFrame);
     log::line("THREAD-SEEK", log::format("Seek completed successfully to frame %lld", static_cast<long long>(landing)));
     sink_.resetDropBaseline();
     return true;
 }
 
-void VideoFilePlayer::Impl::showFirstSampleAfterSeek() {
+void VideoFilePlayer::Impl::showFirstSampleAfterSeek(int64_t soughtFrame) {
     const std::optional<ReadSample> sample = media_.readNextSample();
     if (!sample || !sample->picture) {
         log::line("SEEK", "The sought frame could not be decoded; the output keeps its picture");
         return;
     }
-    preview_.show(sample->picture);
+    const bool black = soughtFrame >= 0 && blackCue_.takeBlackFor(soughtFrame);
+    if (!black) preview_.show(sample->picture);
     updateSinkTimecodeForCurrentFrame();
-    emitFrame(sample->picture, true, 0);
+    if (black)
+        cueBlackOnLoadedClip();
+    else
+        emitFrame(sample->picture, true, 0);
 }
 
 }  // namespace orvelo::engine

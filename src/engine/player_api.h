@@ -189,11 +189,11 @@ void player_set_idle_content(orvelo_player* player, int32_t kind, const char* te
 void player_set_idle_image_path(orvelo_player* player, const char* path);
 // Not built yet: answers false.
 bool player_engage_idle_output(orvelo_player* player); /* false */
-// Not built yet: answers false.
+/* Black in place of the loaded clip's picture, held at the current frame until cleared. */
 bool player_cue_black_on_loaded_clip(orvelo_player* player); /* false */
-// Not built yet: does nothing.
+/* The next first-frame show, or frame seek while stopped, shows black. */
 void player_set_cue_black_on_next_extract(orvelo_player* player, bool enabled);
-// Not built yet: does nothing.
+/* The next shown frame shows its picture again. */
 void player_clear_cue_black_hold(orvelo_player* player);
 
 /* ---- Clip loading and clip information ---------------------------------------------- */
@@ -246,8 +246,8 @@ bool player_preload_next_video(orvelo_player* player, const char* path, bool loo
 bool player_preload_next_media(orvelo_player* player, const char* path, const char* linked_audio, bool loop,
                                int64_t in_frame, int64_t out_frame, bool cue_black, double still_duration,
                                double fade_in_seconds, double fade_out_seconds, double gain_db); /* false */
-/* Never from inside the ended callback: queue it to another thread first. */
-// Not built yet: a start-in-black next clip arrives paused on its entry frame, not cued to black.
+/* Never from inside the ended callback: queue it to another thread first. A start-in-black
+   next clip arrives paused at its entry frame with black on the output. */
 bool player_switch_to_next_video(orvelo_player* player); /* false */
 void player_update_next_video_loop_setting(orvelo_player* player, bool loop);
 void player_clear_next_video_preload(orvelo_player* player);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -12,9 +11,8 @@
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "TransitionTestPictures.h"
+#include "V210Pictures.h"
 #include "engine/FourCC.h"
-#include "engine/TransitionBlend.h"
-#include "engine/V210WordBlend.h"
 #include "engine/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
@@ -33,18 +31,6 @@ struct ShownLog {
     std::vector<ShownPicture> pictures;
 };
 
-bool isLegalBlack(const PixelBuffer& picture) {
-    const std::array<uint32_t, 4> black = TransitionBlend::packColorWords(0);
-    const size_t words = v210WidthWords(picture.width());
-    for (int32_t line = 0; line < picture.height(); ++line) {
-        const uint32_t* row = v210RowWords(picture, line);
-        for (size_t word = 0; word < words; ++word) {
-            if (row[word] != black[word % 4]) return false;
-        }
-    }
-    return true;
-}
-
 // The preview, noting the luma of every picture it is given.
 class LumaRecordingSink final : public IVideoOutputSink {
 public:
@@ -60,7 +46,7 @@ public:
     bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override {
         ShownPicture shown;
         if (picture != nullptr && picture->pixelFormat() == kPixelFormatV210) {
-            shown = {true, test::v210MeanLuma(*picture), isLegalBlack(*picture)};
+            shown = {true, test::v210MeanLuma(*picture), test::isLegalBlackV210(*picture)};
         }
         {
             std::lock_guard lock(log_->mutex);

@@ -19,6 +19,7 @@ extern "C" {
 #include "ClipChainPlayback.h"
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
+#include "V210Pictures.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -128,26 +129,35 @@ TEST(NextClip, FramesAWindowAlreadyShowedAreSkippedWithAFreshReader) {
     EXPECT_EQ(playback.numbers(), expected);
 }
 
-TEST(NextClip, AStartInBlackNextClipArrivesPausedOnItsEntryFrame) {
+TEST(NextClip, AStartInBlackNextClipArrivesPausedOnBlackAtItsEntryFrame) {
     const std::string current = clip25(1.0);
     const std::string next = clip25(2.0);
-    test::ClipChainPlayback playback(kFps);
+    test::ClipChainPlayback playback(kFps, true);
     VideoFilePlayer& player = playback.player;
     ASSERT_TRUE(player.loadVideoFile(current));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(player.preloadNextVideo(next, false, 20, -1, true));
     ASSERT_TRUE(playback.waitForEnd());
     const size_t writtenBefore = playback.frames->framesSnapshot().size();
+    log::Recorder recorder;
     ASSERT_TRUE(player.switchToNextVideo());
     EXPECT_TRUE(player.isPaused());
     EXPECT_EQ(player.getCurrentFrameNumber(), 20);
+    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->framesSnapshot().size() > writtenBefore; }, 5s));
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(playback.frames->framesSnapshot().size(), writtenBefore) << "parked: nothing of the next clip plays yet";
+    auto frames = playback.frames->framesSnapshot();
+    ASSERT_EQ(frames.size(), writtenBefore + 1) << "parked: black only, nothing of the next clip plays yet";
+    ASSERT_TRUE(frames.back().picture);
+    EXPECT_TRUE(test::isLegalBlackV210(*frames.back().picture));
+    EXPECT_TRUE(test::loggedWith(recorder, "[CUE-BLACK] cued fresh black frame"));
+    EXPECT_EQ(player.getCurrentFrameNumber(), 20);
 
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->framesSnapshot().size() > writtenBefore; }, 5s));
-    EXPECT_EQ(playback.frames->framesSnapshot()[writtenBefore].frameNumber, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return playback.frames->framesSnapshot().size() > writtenBefore + 3; }, 5s));
     player.stop();
+    frames = playback.frames->framesSnapshot();
+    for (int64_t shown = 0; shown < 3; ++shown)
+        EXPECT_EQ(frames[writtenBefore + 1 + size_t(shown)].frameNumber, 20 + shown) << "play shows the pictures";
 }
 
 TEST(NextClip, TheSwitchHandsTheClipItsPathLengthLoopFlagAndGain) {

@@ -16,6 +16,7 @@
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "TransitionTestPictures.h"
+#include "V210Pictures.h"
 #include "engine/FourCC.h"
 #include "engine/TransitionBlend.h"
 #include "engine/TransitionSettings.h"
@@ -293,6 +294,11 @@ TEST(TransitionWindow, AStartInBlackNextClipIsJoinedThroughBlackAndArrivesParked
     EXPECT_TRUE(test::loggedWith(recorder, "[SWITCH] next clip is start-in-black \u2014 arriving parked, black cued"));
     EXPECT_TRUE(test::waitUntil([&] { return playback.player.isPaused(); }, 5s));
     EXPECT_EQ(playback.player.getCurrentFrameNumber(), 0) << "nothing of the next clip was consumed";
+    // Parked on black: the window ended in black and black stays on the output.
+    ASSERT_TRUE(test::waitUntil([&] { return test::loggedWith(recorder, "[CUE-BLACK] cued fresh black"); }, 5s));
+    const test::RecordedFrame parked = playback.frames->framesSnapshot().back();
+    ASSERT_TRUE(parked.picture);
+    EXPECT_TRUE(test::isLegalBlackV210(*parked.picture));
 }
 
 TEST(TransitionWindow, TheNextClipsFadeInRunsInsideTheWindowAndGoesOnAfterTheSwitch) {

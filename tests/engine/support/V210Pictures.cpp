@@ -1,6 +1,10 @@
 #include "V210Pictures.h"
 
+#include <array>
+
 #include "engine/FourCC.h"
+#include "engine/TransitionBlend.h"
+#include "engine/V210WordBlend.h"
 
 namespace orvelo::engine::test {
 
@@ -27,6 +31,19 @@ RetainedPixelBuffer blackV210Picture(int32_t width, int32_t height, bool fullRan
         }
     }
     return picture;
+}
+
+bool isLegalBlackV210(const PixelBuffer& picture) {
+    if (picture.pixelFormat() != kPixelFormatV210) return false;
+    const std::array<uint32_t, 4> black = TransitionBlend::packColorWords(0);
+    const size_t words = v210WidthWords(picture.width());
+    for (int32_t line = 0; line < picture.height(); ++line) {
+        const uint32_t* row = v210RowWords(picture, line);
+        for (size_t word = 0; word < words; ++word) {
+            if (row[word] != black[word % 4]) return false;
+        }
+    }
+    return true;
 }
 
 void paintGreyWords(PixelBuffer& picture, int32_t line, int words) {
