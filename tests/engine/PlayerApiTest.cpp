@@ -90,6 +90,18 @@ TEST_F(PlayerApi, CurrentFrameIsRetainedForTheCaller) {
     pixel_buffer_release(shown);
 }
 
+TEST_F(PlayerApi, CueBlackRequestsReachThePlayer) {
+    BlackCue& cue = player().impl().blackCue();
+    player_set_cue_black_on_next_extract(handle_, true);
+    EXPECT_TRUE(cue.takeOnNextExtract());
+    cue.holdAt(12);
+    player_set_cue_black_on_next_extract(handle_, true);
+    player_clear_cue_black_hold(handle_);
+    EXPECT_EQ(cue.heldFrame(), BlackCue::kNoFrame);
+    EXPECT_FALSE(cue.takeOnNextExtract());
+    EXPECT_FALSE(player_cue_black_on_loaded_clip(handle_)) << "nothing loaded";
+}
+
 TEST_F(PlayerApi, LoadWithoutAPathDoesNothing) {
     EXPECT_FALSE(player_load_video_file(handle_, nullptr));
     EXPECT_FALSE(player_load_media(handle_, nullptr, "/audio.wav", 0));
