@@ -60,6 +60,8 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     log::line("LOAD", log::format("VideoFilePlayer loadFile: %s (audio: %s)", path.c_str(),
                                   linkedAudio.empty() ? "-" : linkedAudio.c_str()));
     transport_.halt();
+    // A frame number of the clip before means nothing to the new one.
+    blackCue_.forgetHeldFrame();
     stopPlaybackThread();
     // A parked frame of the previous clip still being shown finishes first, so that it
     // can never show up over the clip loaded now.

@@ -108,6 +108,11 @@ TEST(BlackCue, ARequestForBlackBlacksOutTheNextFirstFrameShowOrStoppedFrameSeek)
     player.setCueBlackOnNextExtract(true);
     ASSERT_TRUE(player.seekToTime(2.4));
     EXPECT_EQ(shownBy(playback.frames->framesSnapshot().back()), 60);
+
+    player.setCueBlackOnNextExtract(false);
+    EXPECT_EQ(seekAndRead(playback, 40), kBlack) << "held where the last cue put it";
+    ASSERT_TRUE(player.loadVideoFile(fourSecondClip()));
+    EXPECT_EQ(seekAndRead(playback, 40), 40) << "a new clip starts without the hold";
 }
 
 TEST(BlackCue, BlackNeedsALoadedClipAndAShownPicture) {
