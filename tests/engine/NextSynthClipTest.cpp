@@ -12,6 +12,7 @@
 
 #include "ClipChainPlayback.h"
 #include "PlaybackTestSupport.h"
+#include "V210Pictures.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -207,15 +208,25 @@ TEST(NextSynthClip, ASynthNextClipArrivesAtItsEntryParkedOrPlaying) {
         ASSERT_TRUE(player.loadVideoFile(movie25()));
         ASSERT_TRUE(player.preloadNextMedia(bandedStill(), "", 0.4, false, c.inFrame, -1, c.cueBlack, 0, 0, 0));
         player.impl().nextSlot().noteWindowFramesConsumed(c.windowFrames);
+        const bool parked = c.framesPlayed == 0;
+        if (parked) {
+            // Black is made after the picture on the output: the movie shows one first.
+            playback.frames->keepPictures = true;
+            ASSERT_TRUE(player.seekToFrame(0));
+        }
         log::Recorder recorder;
         ASSERT_TRUE(player.switchToNextVideo());
         EXPECT_TRUE(recorder.contains(c.logLine));
         EXPECT_TRUE(player.impl().synth().isCurrent());
-        if (c.framesPlayed == 0) {
+        if (parked) {
             EXPECT_TRUE(player.isPaused());
             EXPECT_EQ(player.getCurrentFrameNumber(), c.inFrame);
+            ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*playback.frames) == 2; }, 5s));
             std::this_thread::sleep_for(300ms);
-            EXPECT_EQ(test::writtenCount(*playback.frames), 0u) << "parked: nothing of the still plays yet";
+            const auto written = playback.frames->framesSnapshot();
+            ASSERT_EQ(written.size(), 2u) << "parked on black: nothing of the still plays yet";
+            ASSERT_TRUE(written.back().picture);
+            EXPECT_TRUE(test::isLegalBlackV210(*written.back().picture));
             player.stop();
             continue;
         }
