@@ -67,9 +67,13 @@ void ProgrammeAudio::levels(float* out) const {
     for (size_t channel = 0; channel < levels_.size(); ++channel) out[channel] = levels_[channel];
 }
 
+void ProgrammeAudio::zeroMeters() {
+    for (std::atomic<float>& level : levels_) level = 0.0F;
+}
+
 void ProgrammeAudio::releaseAudioOutput() {
     sources_.release();
-    for (std::atomic<float>& level : levels_) level = 0.0F;
+    zeroMeters();
 }
 
 size_t ProgrammeAudio::fillFrameAudio(int64_t n, float clipGain, float fadeLevel, const MonitorTap& monitor,

@@ -53,6 +53,8 @@ public:
     bool deviceAudioEnabled() const { return deviceEnabled_; }
     // The 16 meters, 0..1.
     void levels(float* out) const;
+    // Every meter falls to 0 at once.
+    void zeroMeters();
 
     MergedAudio& sources() { return sources_; }
     // Drops every source and sample and zeroes the meters.

@@ -71,6 +71,7 @@ bool VideoFilePlayer::Impl::cueBlackOnLoadedClip() {
     preview_.show(black);
     emitFrame(black, true, 0);
     blackCue_.holdAt(transport_.frame());
+    programmeAudio_.zeroMeters();
     log::line("CUE-BLACK",
               log::format("cued fresh black frame (%zux%zu fmt=0x%x)", size_t(width), size_t(height), format));
     return true;

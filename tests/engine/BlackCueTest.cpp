@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
 #include "ClipChainPlayback.h"
 #include "PlaybackTestSupport.h"
+#include "TestMedia.h"
 #include "V210Pictures.h"
 #include "engine/FourCC.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -44,12 +47,20 @@ int64_t seekAndRead(test::ClipChainPlayback& playback, int64_t frame) {
     return shownBy(playback.frames->framesSnapshot().back());
 }
 
+float loudestMeter(const VideoFilePlayer& player) {
+    std::array<float, 16> levels{};
+    player.getAudioLevels(levels.data());
+    return *std::max_element(levels.begin(), levels.end());
+}
+
 TEST(BlackCue, CuedBlackHoldsAtItsFrameThroughSeeksUntilCleared) {
     const struct {
         const char* name;
         bool paused;
     } cases[] = {{"stopped", false}, {"paused", true}};
-    const std::string clip = fourSecondClip();
+    // Frame-numbered, with sound that moves the meters while it plays.
+    const std::string clip = test::testMediaPath(test::media::h264LongGop25());
+    ASSERT_FALSE(clip.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ClipChainPlayback playback(kFps, true);
@@ -60,6 +71,7 @@ TEST(BlackCue, CuedBlackHoldsAtItsFrameThroughSeeksUntilCleared) {
             ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*playback.frames) >= 3; }));
             ASSERT_TRUE(player.pause());
             std::this_thread::sleep_for(100ms);
+            EXPECT_GT(loudestMeter(player), 0.0F);
         }
         ASSERT_EQ(seekAndRead(playback, 10), 10);
 
@@ -71,6 +83,7 @@ TEST(BlackCue, CuedBlackHoldsAtItsFrameThroughSeeksUntilCleared) {
         const RetainedPixelBuffer onOutput = player.getCurrentFrameAsPixelBuffer();
         ASSERT_TRUE(onOutput);
         EXPECT_TRUE(test::isLegalBlackV210(*onOutput)) << "the preview shows the black too";
+        EXPECT_EQ(loudestMeter(player), 0.0F) << "black is silent on the meters";
         EXPECT_TRUE(
             recorder.contains(log::format("[CUE-BLACK] cued fresh black frame (320x180 fmt=0x%x)", kPixelFormatV210)));
 
