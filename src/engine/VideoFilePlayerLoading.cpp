@@ -144,6 +144,7 @@ bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
     if (parked.loadError) loadError_.set(*parked.loadError);
     if (!parked.sample) return false;
     preview_.show(parked.sample->picture);
+    updateSinkTimecodeForCurrentFrame();
     emitFrame(parked.sample->picture, false, 0);
     log::line("FIRST-FRAME", "First frame emitted to sink (blackout=no)");
     sink_.resetDropBaseline();
