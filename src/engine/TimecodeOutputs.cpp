@@ -14,7 +14,8 @@ constexpr int kProgrammeChannels = 16;
 constexpr int kBreakoutChannels = 8;
 constexpr double kQuietestLevelDb = -60;
 constexpr int32_t kHoursPerDay = 24;
-constexpr long kMaxLtcFrameRate = 30;
+// From this rate up (rates that round above 30) LTC counts frame pairs.
+constexpr double kFramePairLtcRate = 30.5;
 
 float linearLevel(double db) {
     // Written so that a level that is not a number becomes the quietest.
@@ -73,7 +74,7 @@ void TimecodeOutputs::writeLtcSignal(DecodedFrame& slot, Output output, int64_t 
     bool dropFrame = false;
     TimecodeFields timecode = clip.frameRate > 0 ? timecodeAt(output, frame, clip, dropFrame) : TimecodeFields{};
     LtcSpan span = LtcSpan::Whole;
-    if (std::lround(clip.frameRate) > kMaxLtcFrameRate) {
+    if (clip.frameRate >= kFramePairLtcRate) {
         // LTC's frame field counts no higher than 39: above 30 fps it runs at half the
         // rate, one word over each pair of frames, numbered by the pair.
         span = timecode.frames % 2 == 0 ? LtcSpan::FirstHalf : LtcSpan::SecondHalf;
