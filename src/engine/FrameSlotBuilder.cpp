@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/IDeviceSink.h"
-#include "engine/TimecodeMath.h"
 
 namespace orvelo::engine {
 
@@ -17,10 +16,6 @@ void copyBlock(const std::vector<int32_t>& block, std::vector<uint8_t>& bytes) {
     std::memcpy(bytes.data(), block.data(), bytes.size());
 }
 
-void storeTimecode(std::array<int32_t, 4>& fields, const TimecodeFields& timecode) {
-    fields = {timecode.hours, timecode.minutes, timecode.seconds, timecode.frames};
-}
-
 }  // namespace
 
 void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
@@ -29,16 +24,8 @@ void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& pict
     slot.generation = generation;
     slot.picture = picture;
 
+    timecode_.stampDeviceTimecodes(slot, frame, clip);
     const double rate = clip.frameRate;
-    if (rate > 0) {
-        // The clip's own timecode: its start timecode plus the frame index.
-        const bool dropFrame = clip.dropFrame && isDropFrameRate(rate);
-        const TimecodeFields timecode = frameToTimecode(frame + clip.startFrame, dropFrame, rate);
-        storeTimecode(slot.sdiTimecode, timecode);
-        storeTimecode(slot.analogLtcTimecode, timecode);
-        slot.sdiDropFrame = dropFrame;
-        slot.analogLtcDropFrame = dropFrame;
-    }
 
     int64_t sampleFrames = 0;
     if (rate > 0) {
@@ -55,10 +42,12 @@ void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& pict
                                                                       monitor, audio.window, audio.stop) > 0) {
         copyBlock(audio.programme->programmeBlock(), slot.audio);
         copyBlock(audio.programme->monitorBlock(), slot.monitorAudio);
-        return;
+    } else {
+        slot.audio.assign(size_t(sampleFrames) * kSinkAudioBytesPerSampleFrame, 0);
+        slot.monitorAudio.assign(size_t(sampleFrames) * size_t(lanes) * sizeof(int32_t), 0);
     }
-    slot.audio.assign(size_t(sampleFrames) * kSinkAudioBytesPerSampleFrame, 0);
-    slot.monitorAudio.assign(size_t(sampleFrames) * size_t(lanes) * sizeof(int32_t), 0);
+    const bool xlrBreakout = pacingDevice != nullptr && pacingDevice->supportsAnalogBreakoutLTC();
+    timecode_.writeLtcSignals(slot, frame, clip, xlrBreakout);
 }
 
 }  // namespace orvelo::engine

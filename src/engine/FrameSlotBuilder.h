@@ -4,7 +4,7 @@
 // outputs carry with it and the audio that belongs to it.
 //
 // No lock: the audio cadence belongs to the decoder thread; the monitor lane count is
-// an atomic.
+// an atomic; the timecode outputs read their settings once per frame.
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "engine/AudioCadence.h"
 #include "engine/DecodedFrame.h"
 #include "engine/ProgrammeAudio.h"
+#include "engine/TimecodeOutputs.h"
 #include "engine/VideoFileInfo.h"
 
 namespace orvelo::engine {
@@ -30,16 +31,22 @@ struct SlotAudio {
 
 class FrameSlotBuilder {
 public:
+    // `timecode` outlives the builder.
+    explicit FrameSlotBuilder(TimecodeOutputs& timecode) : timecode_(timecode) {}
+
     // The audio cadence starts again at the clip's rate.
     void startRun(double fps) { cadence_.setRate(fps); }
     // Fills `slot` for `frame` of `clip`: a clip without a rate takes the pacing
     // device's audio cadence (none without one); without programme audio the frame
-    // carries silence of its length.
+    // carries silence of its length. The LTC signals are written last, over the finished
+    // programme audio (so never gained, muted, faded or metered), and only into a
+    // breakout the pacing device has.
     // Not built yet: the monitor lanes are silent.
     void build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
                const VideoFileInfo& clip, const IDeviceSink* pacingDevice, const SlotAudio& audio);
 
 private:
+    TimecodeOutputs& timecode_;
     AudioCadence cadence_;
     // Lanes of the monitor output.
     std::atomic<int32_t> monitorChannels_{2};

@@ -1,5 +1,4 @@
-// The C interface: transitions, programme and monitor audio, the RAM buffer and the
-// timecode outputs.
+// The C interface: transitions, programme and monitor audio and the RAM buffer.
 
 #include "engine/PlayerApiSupport.h"
 
@@ -56,27 +55,5 @@ void player_set_monitor_audio(orvelo_player*, bool, const char*) {}
 void player_set_monitor_routing(orvelo_player*, const int32_t*, int32_t) {}
 
 void player_set_monitor_audio_delay_ms(orvelo_player*, int32_t) {}
-
-void player_set_sdi_timecode_embed_enabled(orvelo_player*, bool) {}
-
-void player_set_sdi_timecode_absolute_mode(orvelo_player*, bool) {}
-
-void player_set_ltc_output_enabled(orvelo_player*, bool) {}
-
-void player_set_ltc_absolute_mode(orvelo_player*, bool) {}
-
-void player_set_ltc_channel(orvelo_player*, int32_t) {}
-
-void player_set_ltc_level_db(orvelo_player*, double) {}
-
-void player_set_analog_ltc_absolute_mode(orvelo_player*, bool) {}
-
-void player_set_xlr_ltc_enabled(orvelo_player*, bool) {}
-
-void player_set_xlr_ltc_channel(orvelo_player*, int32_t) {}
-
-void player_set_xlr_ltc_level_db(orvelo_player*, double) {}
-
-void player_set_xlr_ltc_absolute_mode(orvelo_player*, bool) {}
 
 }  // extern "C"

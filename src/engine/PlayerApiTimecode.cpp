@@ -1,8 +1,9 @@
-// The C interface: timecode helpers that need no player.
+// The C interface: the timecode outputs' settings, and timecode helpers that need no player.
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/PlayerApiSupport.h"
 #include "engine/TimecodeMath.h"
 #include "engine/player_api.h"
 
@@ -24,6 +25,50 @@ void writeTimecode(const TimecodeFields& timecode, int32_t* hours, int32_t* minu
 }  // namespace
 
 extern "C" {
+
+void player_set_sdi_timecode_embed_enabled(orvelo_player* handle, bool enabled) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setSDITimecodeEmbedEnabled(enabled);
+}
+
+void player_set_sdi_timecode_absolute_mode(orvelo_player* handle, bool absolute) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setSDITimecodeAbsoluteMode(absolute);
+}
+
+void player_set_ltc_output_enabled(orvelo_player* handle, bool enabled) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setLTCOutputEnabled(enabled);
+}
+
+void player_set_ltc_absolute_mode(orvelo_player* handle, bool absolute) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setLTCAbsoluteMode(absolute);
+}
+
+void player_set_ltc_channel(orvelo_player* handle, int32_t channel) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setLTCChannel(channel);
+}
+
+void player_set_ltc_level_db(orvelo_player* handle, double db) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setLTCLevelDB(db);
+}
+
+void player_set_analog_ltc_absolute_mode(orvelo_player* handle, bool absolute) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setAnalogLTCAbsoluteMode(absolute);
+}
+
+void player_set_xlr_ltc_enabled(orvelo_player* handle, bool enabled) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setXLRLTCEnabled(enabled);
+}
+
+void player_set_xlr_ltc_channel(orvelo_player* handle, int32_t channel) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setXLRLTCChannel(channel);
+}
+
+void player_set_xlr_ltc_level_db(orvelo_player* handle, double db) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setXLRLTCLevelDB(db);
+}
+
+void player_set_xlr_ltc_absolute_mode(orvelo_player* handle, bool absolute) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setXLRLTCAbsoluteMode(absolute);
+}
 
 double timecode_to_seconds(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames, double fps) {
     const double rate = timecodeRateFor(fps);

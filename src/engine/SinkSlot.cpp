@@ -186,10 +186,9 @@ bool SinkSlot::writeIdleFrame() {
     return device != nullptr && device->writeIdleFrame();
 }
 
-void SinkSlot::setNextFrameTimecode(const TimecodeFields& timecode, bool dropFrame) {
+void SinkSlot::setSDITimecodeEmbedEnabled(bool enabled) {
     std::lock_guard lock(mutex_);
-    if (IDeviceSink* device = deviceLocked())
-        device->setNextFrameTimecode(timecode.hours, timecode.minutes, timecode.seconds, timecode.frames, dropFrame);
+    if (IDeviceSink* device = deviceLocked()) device->setSDITimecodeEmbedEnabled(enabled);
 }
 
 void SinkSlot::setNextFrameTimecodes(const DecodedFrame& frame) {

@@ -23,7 +23,6 @@
 
 #include "engine/IDeviceSink.h"
 #include "engine/PixelBuffer.h"
-#include "engine/TimecodeMath.h"
 #include "engine/VideoFileInfo.h"
 
 namespace orvelo::engine {
@@ -131,7 +130,7 @@ public:
     void armFpsWarmup(int frames);
     // Back to the idle picture; false with the preview, which has none.
     bool writeIdleFrame();
-    void setNextFrameTimecode(const TimecodeFields& timecode, bool dropFrame);
+    void setSDITimecodeEmbedEnabled(bool enabled);
     // The SDI timecode and the analogue LTC the frame carries.
     void setNextFrameTimecodes(const DecodedFrame& frame);
 

@@ -164,6 +164,24 @@ public:
     // The 16 output channels' peak meters, 0..1, into `levels`.
     void getAudioLevels(float* levels) const;
 
+    // The timecode outputs: SDI embedded timecode, the LTC connector (BNC), LTC in a
+    // programme channel and LTC on a channel of the analogue breakout (XLR, only on a
+    // device that has one). Absolute mode counts from 00:00:00:00 at the clip's first
+    // frame; otherwise an output carries the clip's own timecode. Changes reach the
+    // outputs with frames decoded after them. Channels and levels are clamped: programme
+    // channel 1..16, breakout channel 1..8, levels -60..0 dB.
+    void setSDITimecodeEmbedEnabled(bool enabled);
+    void setSDITimecodeAbsoluteMode(bool absolute);
+    void setLTCOutputEnabled(bool enabled);
+    void setLTCAbsoluteMode(bool absolute);
+    void setLTCChannel(int channel);
+    void setLTCLevelDB(double db);
+    void setAnalogLTCAbsoluteMode(bool absolute);
+    void setXLRLTCEnabled(bool enabled);
+    void setXLRLTCChannel(int channel);
+    void setXLRLTCLevelDB(double db);
+    void setXLRLTCAbsoluteMode(bool absolute);
+
     // Transport state.
     PlaybackState getPlaybackState() const;
     bool isPlaying() const;

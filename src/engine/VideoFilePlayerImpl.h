@@ -41,6 +41,7 @@
 #include "engine/SinkSlot.h"
 #include "engine/StartGate.h"
 #include "engine/SyntheticClip.h"
+#include "engine/TimecodeOutputs.h"
 #include "engine/TransitionSettings.h"
 #include "engine/TransitionWindow.h"
 #include "engine/TransportState.h"
@@ -81,6 +82,7 @@ public:
     NextClipSlot& nextSlot() { return nextSlot_; }
     StartGate& startGate() { return startGate_; }
     FrameSlotBuilder& slotBuilder() { return slotBuilder_; }
+    TimecodeOutputs& timecodeOutputs() { return timecodeOutputs_; }
     DisplayLag& displayLag() { return displayLag_; }
     BufferMonitor& bufferMonitor() { return bufferMonitor_; }
     PlayerLifetime& lifetime() { return lifetime_; }
@@ -240,7 +242,8 @@ private:
     NextClipHandoff nextClip_;
     NextClipSlot nextSlot_{nextClip_};
     StartGate startGate_;
-    FrameSlotBuilder slotBuilder_;
+    TimecodeOutputs timecodeOutputs_;
+    FrameSlotBuilder slotBuilder_{timecodeOutputs_};
     DisplayLag displayLag_;
     BufferMonitor bufferMonitor_;
     PlayerLifetime lifetime_;

@@ -146,6 +146,7 @@ bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
     if (parked.loadError) loadError_.set(*parked.loadError);
     if (!parked.sample) return false;
     preview_.show(parked.sample->picture);
+    updateSinkTimecodeForCurrentFrame();
     const bool blackout = blackCue_.takeOnNextExtract();
     if (blackout)
         cueBlackOnLoadedClip();

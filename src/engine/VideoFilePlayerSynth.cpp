@@ -10,7 +10,6 @@
 #include "engine/MediaProbe.h"
 #include "engine/StillImageRenderer.h"
 #include "engine/SynthClipInfo.h"
-#include "engine/TimecodeMath.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -161,14 +160,6 @@ bool VideoFilePlayer::Impl::synthSeekStopped(int64_t frame) {
     emitFrame(pictures.v210, true, generation);
     log::line("SEEK", log::format("synth stopped-seek to frame %lld", static_cast<long long>(frame)));
     return true;
-}
-
-void VideoFilePlayer::Impl::updateSinkTimecodeForCurrentFrame() {
-    const VideoFileInfo info = clipInfo_.snapshot();
-    if (!(info.frameRate > 0)) return;
-    const bool dropFrame = info.dropFrame && isDropFrameRate(info.frameRate);
-    sink_.setNextFrameTimecode(frameToTimecode(transport_.frame() + info.startFrame, dropFrame, info.frameRate),
-                               dropFrame);
 }
 
 }  // namespace orvelo::engine

@@ -288,27 +288,19 @@ void player_set_monitor_routing(orvelo_player* player, const int32_t* map, int32
 void player_set_monitor_audio_delay_ms(orvelo_player* player, int32_t ms);
 
 /* ---- Timecode outputs ---------------------------------------------------------------- */
-// Not built yet: does nothing.
+/* Absolute mode counts from 00:00:00:00 at the clip's first frame, otherwise the clip's own
+ * timecode. LTC channel clamped to 1..16, XLR channel to 1..8, levels to -60..0 dB. The XLR
+ * signal is written only on a device with an analogue breakout. */
 void player_set_sdi_timecode_embed_enabled(orvelo_player* player, bool enabled);
-// Not built yet: does nothing.
 void player_set_sdi_timecode_absolute_mode(orvelo_player* player, bool absolute);
-// Not built yet: does nothing.
 void player_set_ltc_output_enabled(orvelo_player* player, bool enabled);
-// Not built yet: does nothing.
 void player_set_ltc_absolute_mode(orvelo_player* player, bool absolute);
-// Not built yet: does nothing.
 void player_set_ltc_channel(orvelo_player* player, int32_t channel);
-// Not built yet: does nothing.
 void player_set_ltc_level_db(orvelo_player* player, double db);
-// Not built yet: does nothing.
 void player_set_analog_ltc_absolute_mode(orvelo_player* player, bool absolute);
-// Not built yet: does nothing.
 void player_set_xlr_ltc_enabled(orvelo_player* player, bool enabled);
-// Not built yet: does nothing.
 void player_set_xlr_ltc_channel(orvelo_player* player, int32_t channel);
-// Not built yet: does nothing.
 void player_set_xlr_ltc_level_db(orvelo_player* player, double db);
-// Not built yet: does nothing.
 void player_set_xlr_ltc_absolute_mode(orvelo_player* player, bool absolute);
 
 /* ---- Timecode helpers (no player) -----------------------------------------------------

@@ -57,6 +57,8 @@ struct RecordingSinkOptions {
     int32_t bufferCapacity = 0;
     bool canKey = false;
     bool present = true;
+    // The device has an analogue audio breakout that can carry LTC.
+    bool analogBreakoutLTC = false;
 };
 
 // What the sink saw; shared so that a test can read it after the engine deleted the sink.
@@ -107,6 +109,7 @@ public:
     std::string lastError() const override { return {}; }
     VideoFormatSpec currentSpec() const override;
     bool isDevicePhysicallyPresent() const override { return options_.present; }
+    bool supportsAnalogBreakoutLTC() const override { return options_.analogBreakoutLTC; }
     bool pacesByFrameQueue() const override;
     bool offersKeying() const override { return options_.kind == kSinkKindDeckLink; }
     bool supportsKeying(bool) const override { return options_.canKey; }
