@@ -54,23 +54,26 @@ struct ExpectedTrack {
     bool mono = false;
 };
 
+enum class Played { Movie, AudioFile, StillWithAudio };
+
 TEST(ProgrammeAudioPlayback, EveryFrameCarriesTheClipsSoundOnItsChannels) {
     const struct {
         const char* name;
         test::MediaRecipe recipe;
-        bool synth;
+        Played as;
         std::vector<ExpectedTrack> tracks;
         int64_t startFrame;
         // Decoded audio of lossy codecs may differ from ffmpeg's by rounding.
         int32_t tolerance;
     } cases[] = {
-        {"stereo 24-bit PCM, one track", test::media::h264LongGop25(), false, {{0, 2, 0}}, 0, 0},
-        {"the same from frame 30", test::media::h264LongGop25(), false, {{0, 2, 0}}, 30, 0},
-        {"two PCM tracks side by side", test::media::twoAudioTracks(), false, {{0, 2, 0}, {1, 6, 2}}, 0, 0},
-        {"a mono track on two channels", test::media::h264At23976Mkv(), false, {{0, 2, 0, true}}, 0, 1 << 8},
-        {"AAC at 44.1 kHz", test::media::h264At5994Mp4(), false, {{0, 2, 0}}, 0, 1 << 8},
-        {"an audio file", test::media::wavStereo(), true, {{0, 2, 0}}, 0, 0},
-        {"a surround FLAC file at 44.1 kHz", test::media::flacSurround(), true, {{0, 6, 0}}, 0, 1 << 8},
+        {"stereo 24-bit PCM, one track", test::media::h264LongGop25(), Played::Movie, {{0, 2, 0}}, 0, 0},
+        {"the same from frame 30", test::media::h264LongGop25(), Played::Movie, {{0, 2, 0}}, 30, 0},
+        {"two PCM tracks side by side", test::media::twoAudioTracks(), Played::Movie, {{0, 2, 0}, {1, 6, 2}}, 0, 0},
+        {"a mono track on two channels", test::media::h264At23976Mkv(), Played::Movie, {{0, 2, 0, true}}, 0, 1 << 8},
+        {"AAC at 44.1 kHz", test::media::h264At5994Mp4(), Played::Movie, {{0, 2, 0}}, 0, 1 << 8},
+        {"an audio file", test::media::wavStereo(), Played::AudioFile, {{0, 2, 0}}, 0, 0},
+        {"a still with its audio file", test::media::wavStereo(), Played::StillWithAudio, {{0, 2, 0}}, 0, 0},
+        {"a surround FLAC file at 44.1 kHz", test::media::flacSurround(), Played::AudioFile, {{0, 6, 0}}, 0, 1 << 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +83,12 @@ TEST(ProgrammeAudioPlayback, EveryFrameCarriesTheClipsSoundOnItsChannels) {
         recorded.log->keepAudio = true;
         VideoFilePlayer& player = *recorded.player;
         log::Recorder recorder;
-        ASSERT_TRUE(c.synth ? player.loadMediaFile(path, "", 0) : player.loadVideoFile(path));
+        const std::string still = test::testMediaPath(test::media::pngStill());
+        switch (c.as) {
+        case Played::Movie: ASSERT_TRUE(player.loadVideoFile(path)); break;
+        case Played::AudioFile: ASSERT_TRUE(player.loadMediaFile(path, "", 0)); break;
+        case Played::StillWithAudio: ASSERT_TRUE(player.loadMediaFile(still, path, 0)); break;
+        }
         if (c.startFrame > 0) {
             ASSERT_TRUE(player.seekToFrame(c.startFrame));
         }
@@ -89,7 +97,8 @@ TEST(ProgrammeAudioPlayback, EveryFrameCarriesTheClipsSoundOnItsChannels) {
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 30s));
         const std::vector<int32_t> played = playedAudio(*recorded.log, firstWrite);
         ASSERT_FALSE(played.empty());
-        EXPECT_TRUE(test::loggedWith(recorder, c.synth ? "[EXT-AUDIO] attached" : "attachAudioOutput: SUCCESS"));
+        EXPECT_TRUE(
+            test::loggedWith(recorder, c.as == Played::Movie ? "attachAudioOutput: SUCCESS" : "[EXT-AUDIO] attached"));
 
         const double rate = player.getFileInfo().frameRate;
         const size_t skipped = size_t(std::llround(double(c.startFrame) * 48000.0 / rate));
