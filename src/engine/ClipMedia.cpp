@@ -96,7 +96,7 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
                                               std::optional<int64_t> resumeFrame) {
     errorCode = 0;
     std::string error;
-    auto created = ClipReader::create(asset_->path(), videoTrack_->index, format, error);
+    auto created = ClipReader::create(asset_->path(), videoTrack_->index, format, error, &readsGivenUp_);
     if (!created) {
         log::line("PLAYBACK", "ERROR: Failed to create asset reader: " + error);
         return ReaderStart::CreateFailed;
@@ -129,6 +129,7 @@ void ClipMedia::adoptPreRolledReader(PreRolledReader preroll) {
     std::lock_guard lock(mutex_);
     if (reader_) reader_->cancel();
     reader_ = std::move(preroll.reader);
+    if (reader_) reader_->giveUpWhen(&readsGivenUp_);
     carriedSample_ = std::move(preroll.firstSample);
     carriedFrame_ = preroll.firstFrame;
     readerStartSeconds_ = preroll.startSeconds;
@@ -150,7 +151,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
 
     log::line("FIRST-FRAME", "Creating new asset reader for asset: " + asset_->path());
     std::string error;
-    reader_ = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error);
+    reader_ = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
     if (!reader_) {
         log::line("FIRST-FRAME", "ERROR: Failed to create main asset reader: " + error);
         parked.loadError = error;
@@ -189,37 +190,57 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     return parked;
 }
 
-bool ClipMedia::buildReaderAtTime(double seconds) {
-    std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
-    reader_.reset();
-    if (!asset_ || !videoTrack_) return false;
+std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) const {
+    if (!asset_ || !videoTrack_) return nullptr;
     std::string error;
-    auto rebuilt = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error);
-    if (!rebuilt) return false;
-    readerStartSeconds_ = seconds;
+    auto reader = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
+    if (!reader) return nullptr;
     double startSeconds = 0;
     if (seconds > 0) {
         const double start = seconds + startNudge(clip_.snapshot().frameRate);
         if (start < asset_->durationSeconds()) startSeconds = start;
     }
-    if (!rebuilt->start(startSeconds)) return false;
-    reader_ = std::move(rebuilt);
+    if (!reader->start(startSeconds)) return nullptr;
+    return reader;
+}
+
+void ClipMedia::installReader(std::unique_ptr<ClipReader> reader, double startSeconds, std::optional<ReadSample> first,
+                              int64_t frame) {
+    std::lock_guard lock(mutex_);
+    if (reader_) reader_->cancel();
+    reader_ = std::move(reader);
+    readerStartSeconds_ = startSeconds;
+    carriedSample_ = std::move(first);
+    carriedFrame_ = frame;
+}
+
+bool ClipMedia::buildReaderAtTime(double seconds) {
+    releaseReader();
+    auto rebuilt = openReaderAt(seconds);
+    if (!rebuilt) return false;
+    installReader(std::move(rebuilt), seconds, std::nullopt, carriedFrame());
     return true;
 }
 
-bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
+bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const std::function<bool()>& stopRequested) {
     const VideoFileInfo info = clip_.snapshot();
     const double fps = std::max(info.frameRate, 1.0);
     const double target = std::max(double(frame) / fps, 0.0);
+    const double halfFrame = 0.5 / fps;
     const double clipLength =
         info.totalFrames >= 1 ? double(info.totalFrames) / fps : (asset_ ? asset_->durationSeconds() : 0.0);
-    carriedSample_.reset();
-    carriedFrame_ = frame;
+    const auto stopping = [&] { return readsGivenUp_.load() || (stopRequested && stopRequested()); };
+    // The old reader goes at once: nobody may read it while the new one is sought.
+    releaseReader();
+    {
+        std::lock_guard lock(mutex_);
+        carriedFrame_ = frame;
+    }
 
     double lastOpenTime = -1;
     for (const double offset : kSeekRecoveryOffsets) {
         if (skipExactOpen && offset == 0) continue;
+        if (stopping()) return false;
         int64_t landingFrame = frame;
         double openTime = 0;
         if (offset > 0) {
@@ -232,37 +253,44 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
         if (std::abs(openTime - lastOpenTime) < 0.01) continue;
         lastOpenTime = openTime;
 
-        if (!buildReaderAtTime(openTime)) {
+        auto candidate = openReaderAt(openTime);
+        if (!candidate) {
             if (openTime <= 0) return false;
             continue;
         }
-        if (offset == 0) return true;
-
-        std::lock_guard lock(mutex_);
-        if (offset > 0) {
-            auto sample = reader_->readNext();
-            if (!sample) continue;
-            carriedSample_ = std::move(sample);
-            carriedFrame_ = landingFrame;
+        const double landingTime = double(landingFrame) / fps;
+        std::optional<ReadSample> first;
+        if (offset >= 0) {
+            // A picture after the landing frame is no landing: the demuxer put the reader
+            // past it.
+            first = candidate->readNext();
+            if (first && first->presentationSeconds >= landingTime + halfFrame) first.reset();
+        } else {
+            while (!stopping()) {
+                auto sample = candidate->readNext();
+                if (!sample) break;
+                if (sample->presentationSeconds >= target - halfFrame) {
+                    first = std::move(sample);
+                    break;
+                }
+            }
+        }
+        if (!first) {
+            if (stopping() || (offset <= 0 && openTime <= 0)) return false;
+            continue;
+        }
+        if (offset > 0)
             log::line(
                 "DECODER",
                 log::format(
                     "seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
                     target, openTime, static_cast<long long>(landingFrame), static_cast<long long>(frame)));
-            return true;
-        }
-        // Backward: walk forward to the wanted frame.
-        while (auto sample = reader_->readNext()) {
-            if (sample->presentationSeconds >= target - 0.5 / fps) {
-                carriedSample_ = std::move(sample);
-                carriedFrame_ = frame;
-                log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
-                                                 "earlier and walked forward to frame %lld",
-                                                 target, -offset, static_cast<long long>(frame)));
-                return true;
-            }
-        }
-        if (openTime <= 0) return false;
+        else if (offset < 0)
+            log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
+                                             "earlier and walked forward to frame %lld",
+                                             target, -offset, static_cast<long long>(frame)));
+        installReader(std::move(candidate), openTime, std::move(first), landingFrame);
+        return true;
     }
     return false;
 }

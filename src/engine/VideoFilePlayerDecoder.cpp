@@ -259,7 +259,8 @@ bool MovieDecoderRun::carryOnThroughLoopWindow() {
 }
 
 bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
-    if (!media_.recreateReaderAtFrame(frame, skipExactOpen)) return false;
+    if (!media_.recreateReaderAtFrame(frame, skipExactOpen, [this] { return run_.decoderStopRequested(); }))
+        return false;
     run_.setDecoderPosition(media_.carriedFrame());
     nextKind_ = kind;
     pastCountedEndLogged_ = false;

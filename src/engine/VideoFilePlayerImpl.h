@@ -150,8 +150,9 @@ public:
     // --- Seeking while stopped: the reader is rebuilt here and the sought frame shown ---
     bool performSeekToFrameInPlaybackThread(int64_t frame, double fps);
     bool performSeekInPlaybackThread(double seconds);
-    // Shows the first picture of a freshly built reader after a stopped seek.
-    void showFirstSampleAfterSeek();
+    // Shows the first picture of a freshly built reader after a stopped seek and makes
+    // `landing` the current frame; false (the counter unmoved) when no picture came.
+    bool showFirstSampleAfterSeek(int64_t landing);
 
     // --- Frame writing ---
     // One played frame with its programme audio, silenced as the transport asks.
