@@ -303,7 +303,8 @@ ClipMedia::DecoderRead ClipMedia::readForDecoder() {
     read.status = reader_->status();
     if (read.status != ClipReader::Status::Reading && read.status != ClipReader::Status::Completed) return read;
     read.readerValid = true;
-    if (carriedSample_) {
+    read.fromCarry = carriedSample_.has_value();
+    if (read.fromCarry) {
         read.sample = std::move(carriedSample_);
         carriedSample_.reset();
     } else {

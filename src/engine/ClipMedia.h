@@ -45,6 +45,8 @@ public:
         ClipReader::Status status = ClipReader::Status::Unknown;
         // False without a reader, or with one that is neither reading nor completed.
         bool readerValid = false;
+        // The sample is the one a reader rebuild carried, not a read of the reader.
+        bool fromCarry = false;
     };
 
     // What opening a reader to park a frame came to.

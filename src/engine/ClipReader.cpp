@@ -76,8 +76,7 @@ double ClipReader::frameDurationSeconds() const {
 void ClipReader::giveUpWhen(const std::atomic<bool>* giveUp) { source_->giveUpWhen(giveUp); }
 
 ReaderFault ClipReader::injectedFault(ReaderCall call, int64_t& callCount) {
-    const ReaderFaultAction action =
-        reader_faults::consult(call, source_->path(), source_->faultNumber(), ++callCount);
+    const ReaderFaultAction action = reader_faults::consult(call, source_->path(), source_->faultNumber(), ++callCount);
     if (action.fault != ReaderFault::Stall) return action.fault;
     // A stall stands for media that stopped answering: the read's time limit applies.
     const auto began = std::chrono::steady_clock::now();
@@ -108,8 +107,7 @@ bool ClipReader::start(double seconds) {
     if (reader_faults::installed()) {
         switch (injectedFault(ReaderCall::Start, startCalls_)) {
         case ReaderFault::None:
-        case ReaderFault::Stall:
-            break;
+        case ReaderFault::Stall: break;
         case ReaderFault::Refuse:
             lastErrorCode_ = AVERROR(EINVAL);
             status_ = Status::Failed;
@@ -118,9 +116,7 @@ bool ClipReader::start(double seconds) {
             if (status_ == Status::Unknown) lastErrorCode_ = AVERROR(EIO);
             status_ = Status::Failed;
             return false;
-        case ReaderFault::EndEarly:
-            status_ = Status::Completed;
-            return true;
+        case ReaderFault::EndEarly: status_ = Status::Completed; return true;
         }
     }
     startSeconds_ = std::max(seconds, 0.0);
@@ -235,19 +231,15 @@ std::optional<ReadSample> ClipReader::readNext() {
     if (reader_faults::installed()) {
         switch (injectedFault(ReaderCall::Read, readCalls_)) {
         case ReaderFault::None:
-        case ReaderFault::Stall:
-            break;
-        case ReaderFault::Refuse:
-            return std::nullopt;
+        case ReaderFault::Stall: break;
+        case ReaderFault::Refuse: return std::nullopt;
         case ReaderFault::Fail:
             if (status_ == Status::Reading) {
                 lastErrorCode_ = AVERROR(EIO);
                 status_ = Status::Failed;
             }
             return std::nullopt;
-        case ReaderFault::EndEarly:
-            status_ = Status::Completed;
-            return std::nullopt;
+        case ReaderFault::EndEarly: status_ = Status::Completed; return std::nullopt;
         }
     }
     const double frameDuration = frameDurationSeconds();

@@ -104,15 +104,11 @@ int interruptWhenAsked(void* opaque) { return static_cast<MediaSource::Interrupt
 
 int injectedOpenFailure(ReaderFault fault) {
     switch (fault) {
-    case ReaderFault::Refuse:
-        return AVERROR(EACCES);
-    case ReaderFault::Fail:
-        return AVERROR_INVALIDDATA;
-    case ReaderFault::EndEarly:
-        return AVERROR_EOF;
+    case ReaderFault::Refuse: return AVERROR(EACCES);
+    case ReaderFault::Fail: return AVERROR_INVALIDDATA;
+    case ReaderFault::EndEarly: return AVERROR_EOF;
     case ReaderFault::None:
-    case ReaderFault::Stall:
-        break;
+    case ReaderFault::Stall: break;
     }
     return 0;
 }

@@ -190,8 +190,9 @@ MediaRecipe mpeg2ProgramStream() {
 }
 
 MediaRecipe h264TransportStream() {
-    return movie("band25-h264.ts", frameNumberedVideoInput("25", 8),
-                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-bf", "2", "-crf", "18"});
+    return movie(
+        "band25-h264.ts", frameNumberedVideoInput("25", 8),
+        {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-bf", "2", "-crf", "18"});
 }
 
 MediaRecipe h264VeryLongGop() {
