@@ -79,25 +79,23 @@ ReaderFault ClipReader::injectedFault(ReaderCall call, int64_t& callCount) {
     const ReaderFaultAction action = reader_faults::consult(call, source_->path(), source_->faultNumber(), ++callCount);
     if (action.fault != ReaderFault::Stall) return action.fault;
     // A stall stands for media that stopped answering: the read's time limit applies.
-    const auto began = std::chrono::steady_clock::now();
     source_->beginTimedCall();
     const bool answered = reader_faults::stall(action.stall, [this] { return source_->interruptRequested(); });
-    if (!answered) endInterruptedRead(began);
+    if (!answered) endInterruptedRead();
     source_->endTimedCall();
     return answered ? ReaderFault::None : ReaderFault::Fail;
 }
 
-void ClipReader::endInterruptedRead(std::chrono::steady_clock::time_point began) {
+void ClipReader::endInterruptedRead() {
     if (!source_->timedOut()) {
         status_ = Status::Cancelled;
         return;
     }
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const auto slash = source_->path().find_last_of('/');
     const std::string name = slash == std::string::npos ? source_->path() : source_->path().substr(slash + 1);
-    log::line("DECODER", log::format("read of \u201c%s\u201d gave no answer for %.1f s \u2014 treating it as a failed "
-                                     "read; check that its drive or network share responds",
-                                     name.c_str(), waited));
+    log::line("DECODER", log::format("read of \u201c%s\u201d got no answer within %.1f s \u2014 treating it as a "
+                                     "failed read; check that its drive or network share responds",
+                                     name.c_str(), double(mediaReadTimeLimit().count()) / 1000));
     lastErrorCode_ = AVERROR(ETIMEDOUT);
     status_ = Status::Failed;
 }
@@ -192,13 +190,12 @@ bool ClipReader::receiveNextFrame() {
             return false;
         }
         if (!packetPending_ && !draining_) {
-            const auto began = std::chrono::steady_clock::now();
             source_->beginTimedCall();
             const int read = av_read_frame(source_->context(), packet_);
             const bool interrupted = read < 0 && source_->interruptRequested();
             source_->endTimedCall();
             if (interrupted) {
-                endInterruptedRead(began);
+                endInterruptedRead();
                 return false;
             }
             if (read < 0) {

@@ -9,7 +9,6 @@
 // within mediaReadTimeLimit() fails.
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,7 +78,7 @@ private:
     // interrupted stall ends the read.
     ReaderFault injectedFault(ReaderCall call, int64_t& callCount);
     // Ends a read that gave up: failed when it ran out of time (logged), else cancelled.
-    void endInterruptedRead(std::chrono::steady_clock::time_point began);
+    void endInterruptedRead();
     double secondsOfFrame() const;
     double secondsOf(int64_t timestamp) const;
     double frameDurationSeconds() const;

@@ -28,6 +28,7 @@ struct ScopedReaderFaults::State {
     int sourcesNumbered = 0;
     int stalling = 0;
     int faultsGiven = 0;
+    int stallsInterrupted = 0;
 };
 
 ScopedReaderFaults::ScopedReaderFaults(Rule rule) : state_(std::make_shared<State>()) {
@@ -55,6 +56,11 @@ void ScopedReaderFaults::releaseStalls() {
 int ScopedReaderFaults::stallsInProgress() const {
     std::lock_guard lock(state_->mutex);
     return state_->stalling;
+}
+
+int ScopedReaderFaults::stallsInterrupted() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->stallsInterrupted;
 }
 
 int ScopedReaderFaults::faultsGiven() const {
@@ -93,6 +99,7 @@ bool stall(std::chrono::milliseconds duration, const std::function<bool()>& inte
     while (state->releaseGeneration == generation && std::chrono::steady_clock::now() < until) {
         if (interrupted && interrupted()) {
             uninterrupted = false;
+            ++state->stallsInterrupted;
             break;
         }
         state->released.wait_for(lock, kStallInterruptPoll);

@@ -62,6 +62,8 @@ public:
     int stallsInProgress() const;
     // How many faults the rule has handed out.
     int faultsGiven() const;
+    // How many stalls ended because their reader was told to give up.
+    int stallsInterrupted() const;
 
     struct State;
 
