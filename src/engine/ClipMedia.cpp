@@ -35,8 +35,7 @@ ClipMedia::~ClipMedia() = default;
 
 void ClipMedia::release() {
     std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
-    reader_.reset();
+    retireReader(lock);
     carriedSample_.reset();
     decodeFormat_ = kPixelFormatV210;
     audioReaderConfig_ = 0;
@@ -119,6 +118,8 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
         return ReaderStart::StartFailed;
     }
     std::lock_guard lock(mutex_);
+    retireReader(lock);
+    created->reuseConverter(std::move(spareConverter_));
     reader_ = std::move(created);
     carriedSample_.reset();
     readerStartSeconds_ = start;
@@ -127,7 +128,7 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
 
 void ClipMedia::adoptPreRolledReader(PreRolledReader preroll) {
     std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
+    retireReader(lock);
     reader_ = std::move(preroll.reader);
     if (reader_) reader_->giveUpWhen(&readsGivenUp_);
     carriedSample_ = std::move(preroll.firstSample);
@@ -144,6 +145,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     if (reader_) {
         log::line("FIRST-FRAME",
                   log::format("Cleaning up existing asset reader (status: %ld)", long(reader_->status())));
+        if (auto converter = reader_->takeConverter()) spareConverter_ = std::move(converter);
         reader_->cancel();
         reader_.reset();
     }
@@ -158,6 +160,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
         return parked;
     }
     log::line("FIRST-FRAME", "Asset reader created successfully: " + asset_->path());
+    reader_->reuseConverter(std::move(spareConverter_));
 
     const double fps = clip_.snapshot().frameRate;
     double startSeconds = 0;
@@ -190,7 +193,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     return parked;
 }
 
-std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) const {
+std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) {
     if (!asset_ || !videoTrack_) return nullptr;
     std::string error;
     auto reader = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
@@ -200,14 +203,35 @@ std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) const {
         const double start = seconds + startNudge(clip_.snapshot().frameRate);
         if (start < asset_->durationSeconds()) startSeconds = start;
     }
-    if (!reader->start(startSeconds)) return nullptr;
+    lendSpareConverter(*reader);
+    if (!reader->start(startSeconds)) {
+        keepSpareConverter(*reader);
+        return nullptr;
+    }
     return reader;
+}
+
+void ClipMedia::retireReader(const std::lock_guard<std::mutex>&) {
+    if (!reader_) return;
+    reader_->cancel();
+    if (auto converter = reader_->takeConverter()) spareConverter_ = std::move(converter);
+    reader_.reset();
+}
+
+void ClipMedia::lendSpareConverter(ClipReader& reader) {
+    std::lock_guard lock(mutex_);
+    reader.reuseConverter(std::move(spareConverter_));
+}
+
+void ClipMedia::keepSpareConverter(ClipReader& reader) {
+    std::lock_guard lock(mutex_);
+    if (auto converter = reader.takeConverter()) spareConverter_ = std::move(converter);
 }
 
 void ClipMedia::installReader(std::unique_ptr<ClipReader> reader, double startSeconds, std::optional<ReadSample> first,
                               int64_t frame) {
     std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
+    retireReader(lock);
     reader_ = std::move(reader);
     readerStartSeconds_ = startSeconds;
     carriedSample_ = std::move(first);
@@ -276,6 +300,7 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const s
             }
         }
         if (!first) {
+            keepSpareConverter(*candidate);
             if (stopping() || (offset <= 0 && openTime <= 0)) return false;
             continue;
         }
@@ -353,8 +378,7 @@ bool ClipMedia::hasReader() const {
 
 void ClipMedia::releaseReader() {
     std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
-    reader_.reset();
+    retireReader(lock);
     carriedSample_.reset();
 }
 

@@ -24,6 +24,7 @@
 #include "engine/FourCC.h"
 #include "engine/MediaSource.h"
 #include "engine/NextClipSlot.h"
+#include "engine/PictureConverter.h"
 #include "engine/VideoFileInfo.h"
 
 struct AVStream;
@@ -156,7 +157,13 @@ public:
 private:
     // A reader of the clip started at `seconds` (the nudge added), not yet the playback
     // reader; null when it cannot be opened or started there.
-    std::unique_ptr<ClipReader> openReaderAt(double seconds) const;
+    std::unique_ptr<ClipReader> openReaderAt(double seconds);
+    // Under the media mutex: cancels and drops the playback reader, keeping its picture
+    // converter for the next reader of the clip.
+    void retireReader(const std::lock_guard<std::mutex>& lock);
+    // The kept converter goes to `reader`, and comes back from a reader not used.
+    void lendSpareConverter(ClipReader& reader);
+    void keepSpareConverter(ClipReader& reader);
     // Makes `reader` the playback reader, carrying `first` as the picture of `frame`.
     void installReader(std::unique_ptr<ClipReader> reader, double startSeconds, std::optional<ReadSample> first,
                        int64_t frame);
@@ -167,6 +174,10 @@ private:
     const AVStream* audioTrack_ = nullptr;
     std::vector<const AVStream*> audioTracks_;
     std::unique_ptr<ClipReader> reader_;
+    // The last reader's picture converter and its pool, for the next reader: pictures are
+    // reused across loop wraps, seeks and loads of the same raster instead of being
+    // freed and made again (which lets memory creep over a long looping show).
+    std::unique_ptr<PictureConverter> spareConverter_;
     std::optional<ReadSample> carriedSample_;
     int64_t carriedFrame_ = 0;
 

@@ -75,6 +75,12 @@ double ClipReader::frameDurationSeconds() const {
 
 void ClipReader::giveUpWhen(const std::atomic<bool>* giveUp) { source_->giveUpWhen(giveUp); }
 
+std::unique_ptr<PictureConverter> ClipReader::takeConverter() { return std::move(converter_); }
+
+void ClipReader::reuseConverter(std::unique_ptr<PictureConverter> converter) {
+    if (!converter_ && converter && converter->targetFormat() == pixelFormat_) converter_ = std::move(converter);
+}
+
 ReaderFault ClipReader::injectedFault(ReaderCall call, int64_t& callCount) {
     const ReaderFaultAction action = reader_faults::consult(call, source_->path(), source_->faultNumber(), ++callCount);
     if (action.fault != ReaderFault::Stall) return action.fault;

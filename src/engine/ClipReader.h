@@ -61,6 +61,12 @@ public:
     void cancel();
     // From now on every call on the reader gives up once `*giveUp` is true.
     void giveUpWhen(const std::atomic<bool>* giveUp);
+    // The picture converter, with its pool of pictures, passes from a reader to the
+    // next of the same clip, so that a rebuild (a loop wrap, a seek) reuses the pictures
+    // already made. A converter of another target format is dropped; one of another
+    // source layout is replaced at the first picture.
+    std::unique_ptr<PictureConverter> takeConverter();
+    void reuseConverter(std::unique_ptr<PictureConverter> converter);
 
     Status status() const { return status_; }
     uint32_t pixelFormat() const { return pixelFormat_; }
