@@ -134,16 +134,16 @@ bool ClipReader::start(double seconds) {
 
 bool ClipReader::seekBackTo(double seconds) {
     AVFormatContext* context = source_->context();
+    const int64_t origin = track_->start_time == AV_NOPTS_VALUE ? 0 : track_->start_time;
     int result = 0;
     if (seconds > 0) {
-        const int64_t origin = track_->start_time == AV_NOPTS_VALUE ? 0 : track_->start_time;
         const auto target = origin + int64_t(std::floor(seconds / av_q2d(track_->time_base)));
         result = av_seek_frame(context, track_->index, target, AVSEEK_FLAG_BACKWARD);
     } else if (!(context->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
         // The file's first byte: containers without an index cannot land later than that.
         result = av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE);
     } else {
-        result = av_seek_frame(context, track_->index, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+        result = av_seek_frame(context, track_->index, origin, AVSEEK_FLAG_BACKWARD);
     }
     if (result < 0) {
         lastErrorCode_ = result;

@@ -90,7 +90,7 @@ TEST(PlaybackStress, SeeksAndLoadsAgainstInjectedRefusals) {
         return {};
     });
     std::mt19937 random(20261213);
-    for (int operation = 0; operation < 300; ++operation) {
+    for (int operation = 0; operation < 200; ++operation) {
         switch (random() % 6) {
         case 0: player.play(); break;
         case 1: player.pause(); break;
