@@ -8,7 +8,6 @@
 //    emit thread per frame once running (goal 0).
 
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchPlayback.h"
 #include "EmitThreadAllocations.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
@@ -145,39 +145,6 @@ void BM_StartGateAccuracy(benchmark::State& state) {
     state.counters["gate_p50_ms"] = percentile(delaysMs, 0.5);
     state.counters["gate_p99_ms"] = percentile(delaysMs, 0.99);
 }
-
-// Confines the process's threads (and those it starts) to two cores.
-class TwoCores {
-public:
-    TwoCores() {
-        sched_getaffinity(0, sizeof previous_, &previous_);
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        CPU_SET(0, &two);
-        CPU_SET(1, &two);
-        sched_setaffinity(0, sizeof two, &two);
-    }
-    ~TwoCores() { sched_setaffinity(0, sizeof previous_, &previous_); }
-
-private:
-    cpu_set_t previous_{};
-};
-
-// The preview sink's pacing at the clip rate, writing nowhere.
-class PacedSink final : public IVideoOutputSink {
-public:
-    explicit PacedSink(double fps) { preview_.configure(VideoFormatSpec{1920, 1080, fps, false}); }
-    int kind() const override { return kSinkKindPreview; }
-    bool initialize() override { return preview_.initialize(); }
-    void shutdown() override { preview_.shutdown(); }
-    bool isReady() const override { return preview_.isReady(); }
-    bool configure(const VideoFormatSpec& spec) override { return preview_.configure(spec); }
-    void waitForNextFrameTime() override { preview_.waitForNextFrameTime(); }
-    bool writeFrame(const PixelBuffer*, const uint8_t*, size_t) override { return true; }
-
-private:
-    PreviewSink preview_;
-};
 
 void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
     const std::string path = test::testMediaPath(recipe);

@@ -23,9 +23,14 @@ constexpr auto kTag = "SETTINGS";
 
 void logLine(const QString& message) { log::line(kTag, message.toStdString()); }
 
+// A name beside the file that no earlier copy holds: two unreadable loads within the
+// same second must not meet on one name, since neither copy nor rename overwrites.
 QString asideName(const QString& filePath) {
-    return filePath + QStringLiteral(".unreadable-") +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamped = filePath + QStringLiteral(".unreadable-") +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stamped;
+    for (int counter = 2; QFileInfo::exists(name); ++counter) name = stamped + QStringLiteral("-%1").arg(counter);
+    return name;
 }
 
 // Plain ints and string lists arrive from callers; the store keeps 64-bit integers and
@@ -110,10 +115,18 @@ void UserDefaults::load() {
     if (unreadable > 0) {
         // The rest is usable; keep a copy of the whole file so the dropped entries are not lost.
         const QString copy = asideName(filePath_);
-        QFile::copy(filePath_, copy);
-        logLine(QStringLiteral("ignored %1 unreadable entries in %2 (copy kept as %3)")
-                    .arg(unreadable)
-                    .arg(filePath_, copy));
+        if (QFile::copy(filePath_, copy)) {
+            logLine(QStringLiteral("ignored %1 unreadable entries in %2 (copy kept as %3)")
+                        .arg(unreadable)
+                        .arg(filePath_, copy));
+        } else {
+            // Saving now would drop those entries for good.
+            persistenceAllowed_ = false;
+            logLine(QStringLiteral("ignored %1 unreadable entries in %2 and could not keep a copy as %3: changes "
+                                   "will not be saved until the file is fixed or removed")
+                        .arg(unreadable)
+                        .arg(filePath_, copy));
+        }
     }
 }
 

@@ -35,8 +35,7 @@ ClipMedia::~ClipMedia() = default;
 
 void ClipMedia::release() {
     std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
-    reader_.reset();
+    retireReader(lock);
     carriedSample_.reset();
     decodeFormat_ = kPixelFormatV210;
     audioReaderConfig_ = 0;
@@ -96,7 +95,7 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
                                               std::optional<int64_t> resumeFrame) {
     errorCode = 0;
     std::string error;
-    auto created = ClipReader::create(asset_->path(), videoTrack_->index, format, error);
+    auto created = ClipReader::create(asset_->path(), videoTrack_->index, format, error, &readsGivenUp_);
     if (!created) {
         log::line("PLAYBACK", "ERROR: Failed to create asset reader: " + error);
         return ReaderStart::CreateFailed;
@@ -119,6 +118,8 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
         return ReaderStart::StartFailed;
     }
     std::lock_guard lock(mutex_);
+    retireReader(lock);
+    created->reuseConverter(std::move(spareConverter_));
     reader_ = std::move(created);
     carriedSample_.reset();
     readerStartSeconds_ = start;
@@ -127,8 +128,9 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
 
 void ClipMedia::adoptPreRolledReader(PreRolledReader preroll) {
     std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
+    retireReader(lock);
     reader_ = std::move(preroll.reader);
+    if (reader_) reader_->giveUpWhen(&readsGivenUp_);
     carriedSample_ = std::move(preroll.firstSample);
     carriedFrame_ = preroll.firstFrame;
     readerStartSeconds_ = preroll.startSeconds;
@@ -143,6 +145,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     if (reader_) {
         log::line("FIRST-FRAME",
                   log::format("Cleaning up existing asset reader (status: %ld)", long(reader_->status())));
+        if (auto converter = reader_->takeConverter()) spareConverter_ = std::move(converter);
         reader_->cancel();
         reader_.reset();
     }
@@ -150,13 +153,14 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
 
     log::line("FIRST-FRAME", "Creating new asset reader for asset: " + asset_->path());
     std::string error;
-    reader_ = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error);
+    reader_ = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
     if (!reader_) {
         log::line("FIRST-FRAME", "ERROR: Failed to create main asset reader: " + error);
         parked.loadError = error;
         return parked;
     }
     log::line("FIRST-FRAME", "Asset reader created successfully: " + asset_->path());
+    reader_->reuseConverter(std::move(spareConverter_));
 
     const double fps = clip_.snapshot().frameRate;
     double startSeconds = 0;
@@ -189,37 +193,78 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     return parked;
 }
 
-bool ClipMedia::buildReaderAtTime(double seconds) {
-    std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
-    reader_.reset();
-    if (!asset_ || !videoTrack_) return false;
+std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) {
+    if (!asset_ || !videoTrack_) return nullptr;
     std::string error;
-    auto rebuilt = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error);
-    if (!rebuilt) return false;
-    readerStartSeconds_ = seconds;
+    auto reader = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
+    if (!reader) return nullptr;
     double startSeconds = 0;
     if (seconds > 0) {
         const double start = seconds + startNudge(clip_.snapshot().frameRate);
         if (start < asset_->durationSeconds()) startSeconds = start;
     }
-    if (!rebuilt->start(startSeconds)) return false;
-    reader_ = std::move(rebuilt);
+    lendSpareConverter(*reader);
+    if (!reader->start(startSeconds)) {
+        keepSpareConverter(*reader);
+        return nullptr;
+    }
+    return reader;
+}
+
+void ClipMedia::retireReader(const std::lock_guard<std::mutex>&) {
+    if (!reader_) return;
+    reader_->cancel();
+    if (auto converter = reader_->takeConverter()) spareConverter_ = std::move(converter);
+    reader_.reset();
+}
+
+void ClipMedia::lendSpareConverter(ClipReader& reader) {
+    std::lock_guard lock(mutex_);
+    reader.reuseConverter(std::move(spareConverter_));
+}
+
+void ClipMedia::keepSpareConverter(ClipReader& reader) {
+    std::lock_guard lock(mutex_);
+    if (auto converter = reader.takeConverter()) spareConverter_ = std::move(converter);
+}
+
+void ClipMedia::installReader(std::unique_ptr<ClipReader> reader, double startSeconds, std::optional<ReadSample> first,
+                              int64_t frame) {
+    std::lock_guard lock(mutex_);
+    retireReader(lock);
+    reader_ = std::move(reader);
+    readerStartSeconds_ = startSeconds;
+    carriedSample_ = std::move(first);
+    carriedFrame_ = frame;
+}
+
+bool ClipMedia::buildReaderAtTime(double seconds) {
+    releaseReader();
+    auto rebuilt = openReaderAt(seconds);
+    if (!rebuilt) return false;
+    installReader(std::move(rebuilt), seconds, std::nullopt, carriedFrame());
     return true;
 }
 
-bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
+bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const std::function<bool()>& stopRequested) {
     const VideoFileInfo info = clip_.snapshot();
     const double fps = std::max(info.frameRate, 1.0);
     const double target = std::max(double(frame) / fps, 0.0);
+    const double halfFrame = 0.5 / fps;
     const double clipLength =
         info.totalFrames >= 1 ? double(info.totalFrames) / fps : (asset_ ? asset_->durationSeconds() : 0.0);
-    carriedSample_.reset();
-    carriedFrame_ = frame;
+    const auto stopping = [&] { return readsGivenUp_.load() || (stopRequested && stopRequested()); };
+    // The old reader goes at once: nobody may read it while the new one is sought.
+    releaseReader();
+    {
+        std::lock_guard lock(mutex_);
+        carriedFrame_ = frame;
+    }
 
     double lastOpenTime = -1;
     for (const double offset : kSeekRecoveryOffsets) {
         if (skipExactOpen && offset == 0) continue;
+        if (stopping()) return false;
         int64_t landingFrame = frame;
         double openTime = 0;
         if (offset > 0) {
@@ -232,37 +277,45 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen) {
         if (std::abs(openTime - lastOpenTime) < 0.01) continue;
         lastOpenTime = openTime;
 
-        if (!buildReaderAtTime(openTime)) {
+        auto candidate = openReaderAt(openTime);
+        if (!candidate) {
             if (openTime <= 0) return false;
             continue;
         }
-        if (offset == 0) return true;
-
-        std::lock_guard lock(mutex_);
-        if (offset > 0) {
-            auto sample = reader_->readNext();
-            if (!sample) continue;
-            carriedSample_ = std::move(sample);
-            carriedFrame_ = landingFrame;
+        const double landingTime = double(landingFrame) / fps;
+        std::optional<ReadSample> first;
+        if (offset >= 0) {
+            // A picture after the landing frame is no landing: the demuxer put the reader
+            // past it.
+            first = candidate->readNext();
+            if (first && first->presentationSeconds >= landingTime + halfFrame) first.reset();
+        } else {
+            while (!stopping()) {
+                auto sample = candidate->readNext();
+                if (!sample) break;
+                if (sample->presentationSeconds >= target - halfFrame) {
+                    first = std::move(sample);
+                    break;
+                }
+            }
+        }
+        if (!first) {
+            keepSpareConverter(*candidate);
+            if (stopping() || (offset <= 0 && openTime <= 0)) return false;
+            continue;
+        }
+        if (offset > 0)
             log::line(
                 "DECODER",
                 log::format(
                     "seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
                     target, openTime, static_cast<long long>(landingFrame), static_cast<long long>(frame)));
-            return true;
-        }
-        // Backward: walk forward to the wanted frame.
-        while (auto sample = reader_->readNext()) {
-            if (sample->presentationSeconds >= target - 0.5 / fps) {
-                carriedSample_ = std::move(sample);
-                carriedFrame_ = frame;
-                log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
-                                                 "earlier and walked forward to frame %lld",
-                                                 target, -offset, static_cast<long long>(frame)));
-                return true;
-            }
-        }
-        if (openTime <= 0) return false;
+        else if (offset < 0)
+            log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
+                                             "earlier and walked forward to frame %lld",
+                                             target, -offset, static_cast<long long>(frame)));
+        installReader(std::move(candidate), openTime, std::move(first), landingFrame);
+        return true;
     }
     return false;
 }
@@ -275,7 +328,8 @@ ClipMedia::DecoderRead ClipMedia::readForDecoder() {
     read.status = reader_->status();
     if (read.status != ClipReader::Status::Reading && read.status != ClipReader::Status::Completed) return read;
     read.readerValid = true;
-    if (carriedSample_) {
+    read.fromCarry = carriedSample_.has_value();
+    if (read.fromCarry) {
         read.sample = std::move(carriedSample_);
         carriedSample_.reset();
     } else {
@@ -324,8 +378,7 @@ bool ClipMedia::hasReader() const {
 
 void ClipMedia::releaseReader() {
     std::lock_guard lock(mutex_);
-    if (reader_) reader_->cancel();
-    reader_.reset();
+    retireReader(lock);
     carriedSample_.reset();
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "engine/FourCC.h"
 #include "engine/MediaSource.h"
 #include "engine/NextClipSlot.h"
+#include "engine/PictureConverter.h"
 #include "engine/VideoFileInfo.h"
 
 struct AVStream;
@@ -44,6 +46,8 @@ public:
         ClipReader::Status status = ClipReader::Status::Unknown;
         // False without a reader, or with one that is neither reading nor completed.
         bool readerValid = false;
+        // The sample is the one a reader rebuild carried, not a read of the reader.
+        bool fromCarry = false;
     };
 
     // What opening a reader to park a frame came to.
@@ -124,10 +128,13 @@ public:
     ParkedRead readParkedFrame(const Lock& lock, int64_t startFrame);
     // A new reader started at `seconds`.
     bool buildReaderAtTime(double seconds);
-    // A new reader at `frame`. When the reader refuses to open there exactly, it opens a
-    // little earlier and walks forward, or a little later, and carries the first sample
-    // with the frame it stands for. Without `skipExactOpen` the exact open comes first.
-    bool recreateReaderAtFrame(int64_t frame, bool skipExactOpen);
+    // A new reader at `frame`, carrying its first sample with the frame it stands for.
+    // When the reader refuses to open there exactly (or lands on another picture), it
+    // opens a little earlier and walks forward, or a little later. Without
+    // `skipExactOpen` the exact open comes first. The re-opens and the walk run outside
+    // the media mutex, the old reader released first and the new one put in under it;
+    // they give up as soon as `stopRequested` says so.
+    bool recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const std::function<bool()>& stopRequested = {});
     // The carried sample if there is one, else the reader's next.
     DecoderRead readForDecoder();
     std::optional<ReadSample> readNextSample();
@@ -141,14 +148,36 @@ public:
     void releaseReader();
     // Cancels a reader inside a long read, so that the read gives up.
     void cancelReading();
+    // Without the media mutex: every open and read of the clip's readers gives up at once
+    // (a read in progress leaves its reader cancelled) until allowReads(). For stopping a
+    // decoder that may be inside a read of media that stopped answering.
+    void giveUpReads() { readsGivenUp_ = true; }
+    void allowReads() { readsGivenUp_ = false; }
 
 private:
+    // A reader of the clip started at `seconds` (the nudge added), not yet the playback
+    // reader; null when it cannot be opened or started there.
+    std::unique_ptr<ClipReader> openReaderAt(double seconds);
+    // Under the media mutex: cancels and drops the playback reader, keeping its picture
+    // converter for the next reader of the clip.
+    void retireReader(const std::lock_guard<std::mutex>& lock);
+    // The kept converter goes to `reader`, and comes back from a reader not used.
+    void lendSpareConverter(ClipReader& reader);
+    void keepSpareConverter(ClipReader& reader);
+    // Makes `reader` the playback reader, carrying `first` as the picture of `frame`.
+    void installReader(std::unique_ptr<ClipReader> reader, double startSeconds, std::optional<ReadSample> first,
+                       int64_t frame);
+
     // Declared first, so that they go last.
     std::unique_ptr<MediaSource> asset_;
     const AVStream* videoTrack_ = nullptr;
     const AVStream* audioTrack_ = nullptr;
     std::vector<const AVStream*> audioTracks_;
     std::unique_ptr<ClipReader> reader_;
+    // The last reader's picture converter and its pool, for the next reader: pictures are
+    // reused across loop wraps, seeks and loads of the same raster instead of being
+    // freed and made again (which lets memory creep over a long looping show).
+    std::unique_ptr<PictureConverter> spareConverter_;
     std::optional<ReadSample> carriedSample_;
     int64_t carriedFrame_ = 0;
 
@@ -158,6 +187,7 @@ private:
     std::atomic<int32_t> audioReaderConfig_{0};
     std::atomic<bool> keyFillActive_{false};
     std::atomic<bool> loaded_{false};
+    std::atomic<bool> readsGivenUp_{false};
     std::string linkedAudioPath_;
     double readerStartSeconds_ = 0;
 };

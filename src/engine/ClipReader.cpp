@@ -9,6 +9,7 @@ extern "C" {
 
 #include "engine/MediaSource.h"
 #include "engine/PictureConverter.h"
+#include "log/Log.h"
 
 namespace orvelo::engine {
 
@@ -25,9 +26,10 @@ VideoDecoder openVideoDecoder(const AVCodecParameters& parameters) {
 }
 
 std::unique_ptr<ClipReader> ClipReader::create(const std::string& path, int videoTrackIndex, uint32_t pixelFormat,
-                                               std::string& error) {
-    auto source = MediaSource::open(path, error);
+                                               std::string& error, const std::atomic<bool>* giveUp) {
+    auto source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     if (!source) return nullptr;
+    source->giveUpWhen(giveUp);
     AVFormatContext* context = source->context();
     if (videoTrackIndex < 0 || unsigned(videoTrackIndex) >= context->nb_streams) {
         error = "The clip's video track is missing.";
@@ -60,28 +62,123 @@ double ClipReader::secondsOf(int64_t timestamp) const {
     return double(timestamp - origin) * av_q2d(track_->time_base);
 }
 
+double ClipReader::secondsOfFrame() const {
+    const int64_t timestamp =
+        frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+    return timestamp == AV_NOPTS_VALUE ? startSeconds_ : secondsOf(timestamp);
+}
+
 double ClipReader::frameDurationSeconds() const {
     const AVRational rate = track_->avg_frame_rate.num > 0 ? track_->avg_frame_rate : track_->r_frame_rate;
     return rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : 1.0 / 25.0;
 }
 
+void ClipReader::giveUpWhen(const std::atomic<bool>* giveUp) { source_->giveUpWhen(giveUp); }
+
+std::unique_ptr<PictureConverter> ClipReader::takeConverter() { return std::move(converter_); }
+
+void ClipReader::reuseConverter(std::unique_ptr<PictureConverter> converter) {
+    if (!converter_ && converter && converter->targetFormat() == pixelFormat_) converter_ = std::move(converter);
+}
+
+ReaderFault ClipReader::injectedFault(ReaderCall call, int64_t& callCount) {
+    const ReaderFaultAction action = reader_faults::consult(call, source_->path(), source_->faultNumber(), ++callCount);
+    if (action.fault != ReaderFault::Stall) return action.fault;
+    // A stall stands for media that stopped answering: the read's time limit applies.
+    source_->beginTimedCall();
+    const bool answered = reader_faults::stall(action.stall, [this] { return source_->interruptRequested(); });
+    if (!answered) endInterruptedRead();
+    source_->endTimedCall();
+    return answered ? ReaderFault::None : ReaderFault::Fail;
+}
+
+void ClipReader::endInterruptedRead() {
+    if (!source_->timedOut()) {
+        status_ = Status::Cancelled;
+        return;
+    }
+    const auto slash = source_->path().find_last_of('/');
+    const std::string name = slash == std::string::npos ? source_->path() : source_->path().substr(slash + 1);
+    log::line("DECODER", log::format("read of \u201c%s\u201d got no answer within %.1f s \u2014 treating it as a "
+                                     "failed read; check that its drive or network share responds",
+                                     name.c_str(), double(mediaReadTimeLimit().count()) / 1000));
+    lastErrorCode_ = AVERROR(ETIMEDOUT);
+    status_ = Status::Failed;
+}
+
 bool ClipReader::start(double seconds) {
     if (status_ != Status::Unknown || !frame_ || !packet_) return false;
-    startSeconds_ = std::max(seconds, 0.0);
-    if (startSeconds_ > 0) {
-        const int64_t origin = track_->start_time == AV_NOPTS_VALUE ? 0 : track_->start_time;
-        const auto target = origin + int64_t(std::floor(startSeconds_ / av_q2d(track_->time_base)));
-        // Backward to the key frame at or before the target; the frames in between are
-        // decoded and dropped by readNext().
-        const int result = av_seek_frame(source_->context(), track_->index, target, AVSEEK_FLAG_BACKWARD);
-        if (result < 0) {
-            lastErrorCode_ = result;
+    if (reader_faults::installed()) {
+        switch (injectedFault(ReaderCall::Start, startCalls_)) {
+        case ReaderFault::None:
+        case ReaderFault::Stall: break;
+        case ReaderFault::Refuse:
+            lastErrorCode_ = AVERROR(EINVAL);
             status_ = Status::Failed;
             return false;
+        case ReaderFault::Fail:
+            if (status_ == Status::Unknown) lastErrorCode_ = AVERROR(EIO);
+            status_ = Status::Failed;
+            return false;
+        case ReaderFault::EndEarly: status_ = Status::Completed; return true;
         }
-        avcodec_flush_buffers(decoder_.get());
+    }
+    startSeconds_ = std::max(seconds, 0.0);
+    if (startSeconds_ > 0 && !seekToLandBy(startSeconds_)) {
+        status_ = Status::Failed;
+        return false;
     }
     status_ = Status::Reading;
+    return true;
+}
+
+bool ClipReader::seekBackTo(double seconds) {
+    AVFormatContext* context = source_->context();
+    const int64_t origin = track_->start_time == AV_NOPTS_VALUE ? 0 : track_->start_time;
+    int result = 0;
+    if (seconds > 0) {
+        const auto target = origin + int64_t(std::floor(seconds / av_q2d(track_->time_base)));
+        result = av_seek_frame(context, track_->index, target, AVSEEK_FLAG_BACKWARD);
+    } else if (!(context->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
+        // The file's first byte: containers without an index cannot land later than that.
+        result = av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE);
+    } else {
+        result = av_seek_frame(context, track_->index, origin, AVSEEK_FLAG_BACKWARD);
+    }
+    if (result < 0) {
+        lastErrorCode_ = result;
+        return false;
+    }
+    avcodec_flush_buffers(decoder_.get());
+    draining_ = false;
+    packetPending_ = false;
+    return true;
+}
+
+bool ClipReader::seekToLandBy(double target) {
+    // How much further back each retry aims, in seconds, until the clip's start.
+    double back = 0;
+    while (true) {
+        const double aim = target - back;
+        if (!seekBackTo(aim)) return false;
+        if (receiveNextFrame()) {
+            if (secondsOfFrame() <= target || aim <= 0) {
+                frameHeld_ = true;
+                return true;
+            }
+            av_frame_unref(frame_);
+        } else if (status_ == Status::Failed || status_ == Status::Cancelled || aim <= 0) {
+            return false;
+        }
+        // Landed after the target, or past the end: further back.
+        status_ = Status::Unknown;
+        back = back == 0 ? 1 : back * 2;
+    }
+}
+
+bool ClipReader::takeHeldFrame() {
+    if (!frameHeld_) return false;
+    frameHeld_ = false;
     return true;
 }
 
@@ -99,7 +196,14 @@ bool ClipReader::receiveNextFrame() {
             return false;
         }
         if (!packetPending_ && !draining_) {
+            source_->beginTimedCall();
             const int read = av_read_frame(source_->context(), packet_);
+            const bool interrupted = read < 0 && source_->interruptRequested();
+            source_->endTimedCall();
+            if (interrupted) {
+                endInterruptedRead();
+                return false;
+            }
             if (read < 0) {
                 // The end of the file, or a file cut short: the decoder gives what it holds.
                 if (read != AVERROR_EOF) lastErrorCode_ = read;
@@ -127,11 +231,23 @@ bool ClipReader::receiveNextFrame() {
 
 std::optional<ReadSample> ClipReader::readNext() {
     if (status_ != Status::Reading) return std::nullopt;
+    if (reader_faults::installed()) {
+        switch (injectedFault(ReaderCall::Read, readCalls_)) {
+        case ReaderFault::None:
+        case ReaderFault::Stall: break;
+        case ReaderFault::Refuse: return std::nullopt;
+        case ReaderFault::Fail:
+            if (status_ == Status::Reading) {
+                lastErrorCode_ = AVERROR(EIO);
+                status_ = Status::Failed;
+            }
+            return std::nullopt;
+        case ReaderFault::EndEarly: status_ = Status::Completed; return std::nullopt;
+        }
+    }
     const double frameDuration = frameDurationSeconds();
-    while (receiveNextFrame()) {
-        const int64_t timestamp =
-            frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
-        const double seconds = timestamp == AV_NOPTS_VALUE ? startSeconds_ : secondsOf(timestamp);
+    while (takeHeldFrame() || receiveNextFrame()) {
+        const double seconds = secondsOfFrame();
         // A frame belongs to the range when it is still on screen at the start time.
         if (seconds + frameDuration <= startSeconds_) {
             av_frame_unref(frame_);

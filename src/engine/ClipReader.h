@@ -3,14 +3,19 @@
 // The engine's reader of a movie's pictures (its "asset reader"): opens its own
 // demuxer on the file, decodes the video track from a start time and hands out
 // pictures in one engine pixel format. Starting at a time seeks backward to the key
-// frame before it and decodes and discards up to the frame that covers the time.
+// frame before it and decodes and discards up to the frame that covers the time; where
+// the demuxer lands after the time instead (MPEG program and transport streams), it
+// seeks further back until it lands in time. A read that gets no answer from the media
+// within mediaReadTimeLimit() fails.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/PixelBuffer.h"
+#include "engine/ReaderFaults.h"
 
 struct AVCodecContext;
 struct AVCodecParameters;
@@ -39,9 +44,10 @@ class ClipReader {
 public:
     enum class Status { Unknown = 0, Reading = 1, Completed = 2, Failed = 3, Cancelled = 4 };
 
-    // Opens the file again for this reader alone; null with `error` set on failure.
+    // Opens the file again for this reader alone; null with `error` set on failure. The
+    // open, and every call on the reader, gives up once `*giveUp` is true (null: never).
     static std::unique_ptr<ClipReader> create(const std::string& path, int videoTrackIndex, uint32_t pixelFormat,
-                                              std::string& error);
+                                              std::string& error, const std::atomic<bool>* giveUp = nullptr);
     ~ClipReader();
     ClipReader(const ClipReader&) = delete;
     ClipReader& operator=(const ClipReader&) = delete;
@@ -49,8 +55,18 @@ public:
     // Starts reading at `seconds` from the track's start (0: the first frame).
     bool start(double seconds);
     // The next picture, or nullopt at the end of the track, on failure or once cancelled.
+    // A read that gives up on the flag leaves the reader cancelled; one that runs out of
+    // time leaves it failed.
     std::optional<ReadSample> readNext();
     void cancel();
+    // From now on every call on the reader gives up once `*giveUp` is true.
+    void giveUpWhen(const std::atomic<bool>* giveUp);
+    // The picture converter, with its pool of pictures, passes from a reader to the
+    // next of the same clip, so that a rebuild (a loop wrap, a seek) reuses the pictures
+    // already made. A converter of another target format is dropped; one of another
+    // source layout is replaced at the first picture.
+    std::unique_ptr<PictureConverter> takeConverter();
+    void reuseConverter(std::unique_ptr<PictureConverter> converter);
 
     Status status() const { return status_; }
     uint32_t pixelFormat() const { return pixelFormat_; }
@@ -60,6 +76,16 @@ public:
 private:
     ClipReader(std::unique_ptr<MediaSource> source, AVStream* track, VideoDecoder decoder, uint32_t pixelFormat);
     bool receiveNextFrame();
+    bool takeHeldFrame();
+    // Seeks so that decoding begins at or before `target`; the first picture is held.
+    bool seekToLandBy(double target);
+    bool seekBackTo(double seconds);
+    // The fault the test seam hands this call, after a stall it asked for; an
+    // interrupted stall ends the read.
+    ReaderFault injectedFault(ReaderCall call, int64_t& callCount);
+    // Ends a read that gave up: failed when it ran out of time (logged), else cancelled.
+    void endInterruptedRead();
+    double secondsOfFrame() const;
     double secondsOf(int64_t timestamp) const;
     double frameDurationSeconds() const;
 
@@ -74,7 +100,10 @@ private:
     double startSeconds_ = 0;
     bool draining_ = false;       // the file has no more packets; the decoder is flushed
     bool packetPending_ = false;  // a packet (or the flush) still to be sent
+    bool frameHeld_ = false;      // frame_ holds the picture a seek landed on
     int lastErrorCode_ = 0;
+    int64_t startCalls_ = 0;
+    int64_t readCalls_ = 0;
 };
 
 }  // namespace orvelo::engine

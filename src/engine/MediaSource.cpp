@@ -1,4 +1,6 @@
 #include "engine/MediaSource.h"
+
+#include "engine/ReaderFaults.h"
 #include "log/Log.h"
 
 #include <atomic>
@@ -57,26 +59,71 @@ std::string describeOpenFailure(const std::string& path, int code) {
     return "Could not open \u201c" + name + "\u201d: " + describeAvError(code) + ".";
 }
 
-// Shared between the caller and the thread that opens the file: whoever finishes
-// last frees the context, so the caller may give up without waiting any longer.
-struct OpenAttempt {
+// How often a waiting open looks at its give-up flag, an atomic nobody signals.
+constexpr auto kGiveUpPoll = std::chrono::milliseconds(5);
+
+std::atomic<int64_t> gReadTimeLimitMs{kMediaReadTimeLimit.count()};
+
+int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+// Shared between the caller and the thread that opens the file: whoever finishes last
+// frees the context, so the caller may give up without waiting any longer. The file's
+// reader keeps asking it whether to give up, so it lives as long as the source.
+struct MediaSource::Interrupt {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::atomic<bool> abandoned{false};
     AVFormatContext* context = nullptr;
     int result = 0;
+    std::atomic<const std::atomic<bool>*> giveUpFlag{nullptr};
+    std::atomic<int64_t> deadlineNs{0};  // of the timed call in progress; 0 when none
+    std::atomic<bool> timedOut{false};
+
+    bool requested() {
+        if (abandoned.load(std::memory_order_relaxed)) return true;
+        const std::atomic<bool>* flag = giveUpFlag.load(std::memory_order_acquire);
+        if (flag && flag->load(std::memory_order_relaxed)) return true;
+        const int64_t deadline = deadlineNs.load(std::memory_order_relaxed);
+        if (deadline != 0 && steadyNowNs() > deadline) {
+            timedOut = true;
+            return true;
+        }
+        return false;
+    }
 };
 
-int interruptWhenAbandoned(void* opaque) { return static_cast<OpenAttempt*>(opaque)->abandoned.load() ? 1 : 0; }
+namespace {
 
-void runOpen(const std::shared_ptr<OpenAttempt>& attempt, const std::string& path) {
+int interruptWhenAsked(void* opaque) { return static_cast<MediaSource::Interrupt*>(opaque)->requested() ? 1 : 0; }
+
+int injectedOpenFailure(ReaderFault fault) {
+    switch (fault) {
+    case ReaderFault::Refuse: return AVERROR(EACCES);
+    case ReaderFault::Fail: return AVERROR_INVALIDDATA;
+    case ReaderFault::EndEarly: return AVERROR_EOF;
+    case ReaderFault::None:
+    case ReaderFault::Stall: break;
+    }
+    return 0;
+}
+
+void runOpen(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path,
+             ReaderFaultAction injected) {
     AVFormatContext* context = avformat_alloc_context();
     int result = AVERROR(ENOMEM);
+    if (injected.fault == ReaderFault::Stall)
+        reader_faults::stall(injected.stall, [&] { return attempt->abandoned.load(); });
     if (context) {
-        context->interrupt_callback.callback = interruptWhenAbandoned;
+        context->interrupt_callback.callback = interruptWhenAsked;
         context->interrupt_callback.opaque = attempt.get();
-        result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+        result = injectedOpenFailure(injected.fault);
+        if (result == 0) result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
         if (result >= 0) {
             result = avformat_find_stream_info(context, nullptr);
             if (result < 0) avformat_close_input(&context);
@@ -99,20 +146,32 @@ std::string describeAvError(int code) {
 }
 
 std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::string& error,
-                                               std::chrono::milliseconds timeLimit) {
+                                               std::chrono::milliseconds timeLimit, const std::atomic<bool>* giveUp) {
     error.clear();
     routeFfmpegLog();
     if (path.empty()) {
         error = "No file was given to open.";
         return nullptr;
     }
-    auto attempt = std::make_shared<OpenAttempt>();
-    std::thread opener(runOpen, attempt, path);
+    auto attempt = std::make_shared<Interrupt>();
+    attempt->giveUpFlag = giveUp;
+    const int faultNumber = reader_faults::numberNextSource();
+    const ReaderFaultAction injected =
+        faultNumber ? reader_faults::consult(ReaderCall::Open, path, faultNumber, 1) : ReaderFaultAction{};
+    std::thread opener(runOpen, attempt, path, injected);
     std::unique_lock lock(attempt->mutex);
-    if (!attempt->finished.wait_for(lock, timeLimit, [&] { return attempt->done; })) {
+    // In slices, so that a give-up flag raised meanwhile is seen.
+    const auto until = std::chrono::steady_clock::now() + timeLimit;
+    while (!attempt->done && !(giveUp && giveUp->load()) && std::chrono::steady_clock::now() < until)
+        attempt->finished.wait_for(lock, kGiveUpPoll);
+    if (!attempt->done) {
         attempt->abandoned = true;
         lock.unlock();
         opener.detach();
+        if (giveUp && giveUp->load()) {
+            error = "The open of “" + lastComponent(path) + "” was given up.";
+            return nullptr;
+        }
         error = log::format(
             "Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
             "Check the media and load the clip again.",
@@ -125,13 +184,30 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
         error = describeOpenFailure(path, attempt->result);
         return nullptr;
     }
-    // The file's reader keeps calling the interrupt check, so its state lives as long
-    // as the source.
-    return std::unique_ptr<MediaSource>(new MediaSource(path, attempt->context, attempt));
+    AVFormatContext* context = attempt->context;
+    return std::unique_ptr<MediaSource>(new MediaSource(path, context, std::move(attempt), faultNumber));
 }
 
-MediaSource::MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<const void> interruptState)
-    : path_(std::move(path)), context_(context), interruptState_(std::move(interruptState)) {}
+MediaSource::MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<Interrupt> interrupt,
+                         int faultNumber)
+    : path_(std::move(path)), context_(context), interrupt_(std::move(interrupt)), faultNumber_(faultNumber) {}
+
+void MediaSource::giveUpWhen(const std::atomic<bool>* flag) { interrupt_->giveUpFlag.store(flag); }
+
+void MediaSource::beginTimedCall() {
+    interrupt_->timedOut = false;
+    interrupt_->deadlineNs = steadyNowNs() + std::chrono::nanoseconds(mediaReadTimeLimit()).count();
+}
+
+void MediaSource::endTimedCall() { interrupt_->deadlineNs = 0; }
+
+bool MediaSource::timedOut() const { return interrupt_->timedOut; }
+
+bool MediaSource::interruptRequested() const { return interrupt_->requested(); }
+
+void setMediaReadTimeLimit(std::chrono::milliseconds limit) { gReadTimeLimitMs = limit.count(); }
+
+std::chrono::milliseconds mediaReadTimeLimit() { return std::chrono::milliseconds(gReadTimeLimitMs.load()); }
 
 MediaSource::~MediaSource() { avformat_close_input(&context_); }
 

@@ -4,7 +4,9 @@
 // probed. Opening is bounded in time so that dead media (a stalled network share,
 // a pipe nobody writes) fails with a clear message instead of freezing the caller.
 // From the first open on, FFmpeg's own error messages join the log as "[FFMPEG]" lines.
+// Reads are bounded too (see beginTimedCall), and can be given up from another thread.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,12 +18,20 @@ struct AVStream;
 namespace orvelo::engine {
 
 inline constexpr std::chrono::milliseconds kMediaOpenTimeLimit{10000};
+// As long as an open may take: a read that waits longer is on media that stopped answering.
+inline constexpr std::chrono::milliseconds kMediaReadTimeLimit{10000};
+
+// The time one read may take from now on (tests shorten it); kMediaReadTimeLimit until set.
+void setMediaReadTimeLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds mediaReadTimeLimit();
 
 class MediaSource {
 public:
-    // Null on failure, with `error` set to a text the operator can act on.
+    // Null on failure, with `error` set to a text the operator can act on. The open, and
+    // every blocking call on the source, gives up once `*giveUp` is true (null: never).
     static std::unique_ptr<MediaSource> open(const std::string& path, std::string& error,
-                                             std::chrono::milliseconds timeLimit = kMediaOpenTimeLimit);
+                                             std::chrono::milliseconds timeLimit = kMediaOpenTimeLimit,
+                                             const std::atomic<bool>* giveUp = nullptr);
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;
     MediaSource& operator=(const MediaSource&) = delete;
@@ -38,11 +48,27 @@ public:
     // The container's duration in seconds; NaN when the file does not say.
     double durationSeconds() const;
 
+    // Every blocking call on the file gives up once `*flag` is true (null: none). Set
+    // before the calls start; the flag outlives the source.
+    void giveUpWhen(const std::atomic<bool>* flag);
+    // The calls between these two give up after mediaReadTimeLimit() in all.
+    void beginTimedCall();
+    void endTimedCall();
+    // The timed call in progress ran out of time.
+    bool timedOut() const;
+    // A call in progress is told to give up: by the flag or by its time limit.
+    bool interruptRequested() const;
+    // The file's number for the reader-fault seam (0 when none was installed at open).
+    int faultNumber() const { return faultNumber_; }
+
+    struct Interrupt;
+
 private:
-    MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<const void> interruptState);
+    MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<Interrupt> interrupt, int faultNumber);
     std::string path_;
     AVFormatContext* context_ = nullptr;
-    std::shared_ptr<const void> interruptState_;
+    std::shared_ptr<Interrupt> interrupt_;
+    int faultNumber_ = 0;
 };
 
 // Seconds of a stream's own duration; NaN when unknown.

@@ -49,6 +49,12 @@ bool player_unload_file(orvelo_player* handle) {
     return player != nullptr && player->unloadFile();
 }
 
+const char* player_get_last_load_error(orvelo_player* handle) {
+    thread_local std::string copy;
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? returnedText(copy, player->getLastLoadError()) : nullptr;
+}
+
 bool player_sync_current_file_info(orvelo_player* handle) {
     VideoFilePlayer* player = playerFrom(handle);
     return player != nullptr && player->syncCurrentFileInfo();

@@ -10,7 +10,6 @@ namespace orvelo::engine {
 namespace {
 
 constexpr auto kLivePushPoll = std::chrono::milliseconds(1);
-constexpr auto kLivePushPatience = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -25,7 +24,7 @@ void PlayerLifetime::waitForLivePushes() const {
     const auto start = std::chrono::steady_clock::now();
     bool reported = false;
     while (livePushesInFlight_.load() > 0) {
-        if (!reported && std::chrono::steady_clock::now() - start >= kLivePushPatience) {
+        if (!reported && std::chrono::steady_clock::now() - start >= patience_) {
             log::line("PLAYBACK", log::format("teardown still waiting for %d live frame push(es) to finish",
                                               livePushesInFlight_.load()));
             reported = true;

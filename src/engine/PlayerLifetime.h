@@ -7,12 +7,18 @@
 // the teardown either sees it or refuses it.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace orvelo::engine {
 
+inline constexpr std::chrono::milliseconds kLivePushPatience{2000};
+
 class PlayerLifetime {
 public:
+    // `patience`: how long a teardown waits for live pushes before it says so.
+    explicit PlayerLifetime(std::chrono::milliseconds patience = kLivePushPatience) : patience_(patience) {}
+
     // Marks one live frame push as inside the player while it lives, so that the
     // teardown waits for it. A push that arrives during the teardown is refused.
     class LivePushScope {
@@ -30,7 +36,7 @@ public:
 
     // From here on pushes are refused.
     void beginTeardown() { destroying_ = true; }
-    // Waits for the pushes still inside; after two seconds it says so once and keeps
+    // Waits for the pushes still inside; after the patience it says so once and keeps
     // waiting, since a push still inside would otherwise touch freed state.
     void waitForLivePushes() const;
     int32_t livePushesInFlight() const { return livePushesInFlight_; }
@@ -40,6 +46,7 @@ public:
     bool cleanupInProgress() const { return cleanupInProgress_; }
 
 private:
+    const std::chrono::milliseconds patience_;
     std::atomic<bool> destroying_{false};
     std::atomic<int32_t> livePushesInFlight_{0};
     std::atomic<bool> cleanupInProgress_{false};

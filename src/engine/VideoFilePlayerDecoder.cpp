@@ -91,7 +91,10 @@ void MovieDecoderRun::run() {
             next = handleEndOfReader(read.status);
             continue;
         }
-        failedRecoveries_ = 0;
+        // The picture a recovery carried proves only the re-open; the reader itself has
+        // to deliver before the recoveries count from zero again, so that a reader that
+        // fails after every re-open ends the clip instead of crawling on frame by frame.
+        if (!read.fromCarry) failedRecoveries_ = 0;
         stallRetries_ = 0;
         // A sample without a picture carries nothing to show.
         if (read.sample->picture) next = handlePicture(std::move(read.sample->picture));
@@ -259,7 +262,8 @@ bool MovieDecoderRun::carryOnThroughLoopWindow() {
 }
 
 bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
-    if (!media_.recreateReaderAtFrame(frame, skipExactOpen)) return false;
+    if (!media_.recreateReaderAtFrame(frame, skipExactOpen, [this] { return run_.decoderStopRequested(); }))
+        return false;
     run_.setDecoderPosition(media_.carriedFrame());
     nextKind_ = kind;
     pastCountedEndLogged_ = false;

@@ -154,9 +154,11 @@ public:
     // --- Seeking while stopped: the reader is rebuilt here and the sought frame shown ---
     bool performSeekToFrameInPlaybackThread(int64_t frame, double fps);
     bool performSeekInPlaybackThread(double seconds);
-    // Shows the first picture of a freshly built reader after a stopped seek, or black
-    // instead when black is asked for or held at `soughtFrame` (-1: the seek makes no test).
-    void showFirstSampleAfterSeek(int64_t soughtFrame);
+    // Shows the first picture of a freshly built reader after a stopped seek and makes
+    // `landing` the current frame, or shows black instead when black is asked for or held
+    // at `soughtFrame` (-1: the seek makes no test); false (the counter unmoved) when no
+    // picture came.
+    bool showFirstSampleAfterSeek(int64_t landing, int64_t soughtFrame);
 
     // --- Frame writing ---
     // One played frame with its programme audio, silenced as the transport asks.

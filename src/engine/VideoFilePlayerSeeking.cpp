@@ -141,7 +141,6 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
     }
     const int64_t landing = media_.carriedFrame();
     const double readerStart = media_.readerStartSeconds();
-    transport_.setFrame(landing);
     log::line(
         "FRAME-THREAD-SEEK",
         log::format(
@@ -150,7 +149,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
             readerStart - target));
     log::line("FRAME-THREAD-SEEK", log::format("Sending frame %lld at systemTime %.6f", static_cast<long long>(landing),
                                                engineClockSeconds()));
-    showFirstSampleAfterSeek(frame);
+    if (!showFirstSampleAfterSeek(landing, frame)) return false;
     log::line("FRAME-THREAD-SEEK",
               log::format("Frame-accurate seek completed successfully to frame %lld", static_cast<long long>(landing)));
     transport_.forgetOutputFlushedOnPause();
@@ -178,20 +177,21 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     }
     const int64_t landing = media_.carriedFrame();
     log::line("DEBUG", log::format("Asset reader started at: %.9f seconds", media_.readerStartSeconds()));
-    transport_.setFrame(landing);
     // A seek by time always shows its picture: black cues apply to frame seeks.
-    showFirstSampleAfterSeek(BlackCue::kNoFrame);
+    if (!showFirstSampleAfterSeek(landing, BlackCue::kNoFrame)) return false;
     log::line("THREAD-SEEK", log::format("Seek completed successfully to frame %lld", static_cast<long long>(landing)));
     sink_.resetDropBaseline();
     return true;
 }
 
-void VideoFilePlayer::Impl::showFirstSampleAfterSeek(int64_t soughtFrame) {
+bool VideoFilePlayer::Impl::showFirstSampleAfterSeek(int64_t landing, int64_t soughtFrame) {
     const std::optional<ReadSample> sample = media_.readNextSample();
     if (!sample || !sample->picture) {
         log::line("SEEK", "The sought frame could not be decoded; the output keeps its picture");
-        return;
+        media_.releaseReader();
+        return false;
     }
+    transport_.setFrame(landing);
     const bool black = soughtFrame >= 0 && blackCue_.takeBlackFor(soughtFrame);
     if (!black) preview_.show(sample->picture);
     updateSinkTimecodeForCurrentFrame();
@@ -199,6 +199,7 @@ void VideoFilePlayer::Impl::showFirstSampleAfterSeek(int64_t soughtFrame) {
         cueBlackOnLoadedClip();
     else
         emitFrame(sample->picture, true, 0);
+    return true;
 }
 
 }  // namespace orvelo::engine

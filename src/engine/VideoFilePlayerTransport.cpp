@@ -165,9 +165,14 @@ void VideoFilePlayer::Impl::stopPlaybackThread() {
     run_.requestStop();
     frameQueue_.shutdown();
     if (run_.decoderActive() || run_.emitActive()) sink_.abortWaits();
-    // A decoder inside a long read: cancelling the reader makes the read give up.
-    if (!run_.awaitDecoderExit(kDecoderExitPatience)) media_.cancelReading();
+    // A decoder inside a long read or re-open: the read gives up without waiting for the
+    // media mutex it holds, and the reader is cancelled.
+    if (!run_.awaitDecoderExit(kDecoderExitPatience)) {
+        media_.giveUpReads();
+        media_.cancelReading();
+    }
     run_.joinThreads();
+    media_.allowReads();
     frameQueue_.drain();
     sink_.clearPacing();
 }

@@ -202,8 +202,10 @@ bool player_load_media(orvelo_player* player, const char* path, const char* link
                        double still_duration);                                                          /* false */
 bool player_preload_and_show_first_frame(orvelo_player* player, const char* path, int64_t start_frame); /* false */
 bool player_preload_show_media(orvelo_player* player, const char* path, const char* linked_audio, int64_t start_frame,
-                               double still_duration);           /* false */
-bool player_unload_file(orvelo_player* player);                  /* false */
+                               double still_duration); /* false */
+bool player_unload_file(orvelo_player* player);        /* false */
+/* Why the last load failed, for the operator; null after a load that worked. */
+const char* player_get_last_load_error(orvelo_player* player);   /* null */
 bool player_sync_current_file_info(orvelo_player* player);       /* false */
 CVideoFileInfo player_get_file_info(orvelo_player* player);      /* all zeros */
 const char* player_get_current_file_path(orvelo_player* player); /* null */

@@ -254,7 +254,8 @@ private:
     void pushInitialEngineSettings();
     void cleanup();
 
-    void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName);
+    // `reason` is the engine's account of a failed load, shown after the file name.
+    void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason);
     void supersedePendingLoads();
     void updateFileInfo();
     void publishDeviceReady();

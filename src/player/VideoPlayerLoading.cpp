@@ -43,27 +43,29 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
     orvelo_player* const handle = playerRef_;
     // Loads not yet begun are superseded by this one; only the newest need run.
     loadQueue_.clear();
-    loadQueue_.start(
-        [this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio), stillDuration] {
-            log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
-            if (!AppTermination::flag() && mayAttachOutputDevice() && !player_is_aja_device_ready(handle)) {
-                log::line("LOAD-VIDEO", "output device not ready, reinitializing...");
-                const QByteArray stableID = services_.settings.selectedOutputStableID.value().toUtf8();
-                const bool attached = player_initialize_output_by_stable_id(handle, stableID.constData());
-                log::line("LOAD-VIDEO", std::string("output device reinitialization: ") + trueFalse(attached));
-            }
-            log::line("LOAD-VIDEO", "Calling player_load_media()...");
-            const bool loaded = player_load_media(handle, clip.constData(), linked.get(), stillDuration);
-            log::line("LOAD-VIDEO", std::string("Load result: ") + trueFalse(loaded));
-            // The player waits for this worker before it goes, so it is alive here.
-            QMetaObject::invokeMethod(
-                this, [this, generation, loaded, fileName] { finishLoad(generation, loaded, fileName); },
-                Qt::QueuedConnection);
-        });
+    loadQueue_.start([this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio),
+                      stillDuration] {
+        log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
+        if (!AppTermination::flag() && mayAttachOutputDevice() && !player_is_aja_device_ready(handle)) {
+            log::line("LOAD-VIDEO", "output device not ready, reinitializing...");
+            const QByteArray stableID = services_.settings.selectedOutputStableID.value().toUtf8();
+            const bool attached = player_initialize_output_by_stable_id(handle, stableID.constData());
+            log::line("LOAD-VIDEO", std::string("output device reinitialization: ") + trueFalse(attached));
+        }
+        log::line("LOAD-VIDEO", "Calling player_load_media()...");
+        const bool loaded = player_load_media(handle, clip.constData(), linked.get(), stillDuration);
+        log::line("LOAD-VIDEO", std::string("Load result: ") + trueFalse(loaded));
+        const char* reason = loaded ? nullptr : player_get_last_load_error(handle);
+        const QString failure = reason ? QString::fromUtf8(reason) : QString();
+        // The player waits for this worker before it goes, so it is alive here.
+        QMetaObject::invokeMethod(
+            this, [this, generation, loaded, fileName, failure] { finishLoad(generation, loaded, fileName, failure); },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 
-void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QString& fileName) {
+void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason) {
     if (generation != loadGeneration_) {
         log::line("LOAD-VIDEO", "Dropping the result of a superseded load: " + fileName.toStdString());
         return;
@@ -76,7 +78,9 @@ void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QStrin
         startUpdates();
     } else {
         log::line("LOAD-VIDEO", "Failed to load: " + fileName.toStdString());
-        setErrorMessage(QStringLiteral("Failed to load video file: ") + fileName);
+        // The engine's reason says what to do about it; without one the name must do.
+        setErrorMessage(QStringLiteral("Failed to load video file: ") + fileName +
+                        (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason));
     }
 }
 

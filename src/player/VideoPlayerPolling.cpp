@@ -133,6 +133,8 @@ void VideoPlayer::pollDeviceMetrics() {
     metrics.framesDropped = std::int64_t(dropped);
     metrics.ramBufferLevel = ramLevel;
     metrics.ramBufferCapacity = ramCapacity;
+    // On change only: the views that show these values redraw from the current ones, and
+    // none counts the polls, so an unchanged value needs no signal.
     publish(deviceMetrics_, metrics, &VideoPlayer::deviceMetricsChanged);
 
     SettingsNavigation& navigation = services_.settingsNavigation;

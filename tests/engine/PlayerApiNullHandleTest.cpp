@@ -95,6 +95,7 @@ std::vector<Row> nullHandleRows() {
          [=] { return !player_preload_and_show_first_frame(none, "/c.mov", 3); }},
         {"player_preload_show_media", [=] { return !player_preload_show_media(none, "/c.mov", nullptr, 3, 0); }},
         {"player_unload_file", [=] { return !player_unload_file(none); }},
+        {"player_get_last_load_error", [=] { return player_get_last_load_error(none) == nullptr; }},
         {"player_sync_current_file_info", [=] { return !player_sync_current_file_info(none); }},
         {"player_get_file_info", [=] { return isAllZero(player_get_file_info(none)); }},
         {"player_get_current_file_path", [=] { return player_get_current_file_path(none) == nullptr; }},

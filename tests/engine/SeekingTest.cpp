@@ -112,5 +112,54 @@ TEST(Seeking, SeekWhilePausedShowsTheSoughtFrameOnceAndResumesAfterIt) {
     for (size_t i = beforeSeek; i < beforeSeek + 6; ++i) EXPECT_EQ(written[i], 60 + int64_t(i - beforeSeek));
 }
 
+// MPEG program and transport streams may land a backward seek on the key frame after
+// the wanted time; a very long GOP makes the walk from the key frame long. Each shows
+// exactly the frame the counter reports, stopped, paused and playing.
+TEST(Seeking, SeeksShowTheCountedFrameInContainersThatLandLate) {
+    const test::MediaRecipe fixtures[] = {test::media::mpeg2ProgramStream(), test::media::h264TransportStream(),
+                                          test::media::h264VeryLongGop()};
+    const int64_t targets[] = {1, 37, 101, 160, 199};
+    for (const test::MediaRecipe& fixture : fixtures) {
+        SCOPED_TRACE(fixture.fileName);
+        const std::string path = test::testMediaPath(fixture);
+        ASSERT_FALSE(path.empty());
+
+        auto stopped = test::loadWithRecordingSink(path);
+        for (const int64_t target : targets) {
+            SCOPED_TRACE("stopped at " + std::to_string(target));
+            ASSERT_TRUE(stopped.player->seekToFrame(target));
+            EXPECT_EQ(stopped.player->getCurrentFrameNumber(), target);
+            EXPECT_EQ(test::writtenFrameNumbers(*stopped.log).back(), target);
+        }
+
+        PacedPlayer paced(path);
+        VideoFilePlayer& player = paced.player;
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) >= 3; }));
+        ASSERT_TRUE(player.pause());
+        std::this_thread::sleep_for(100ms);  // the frame in flight at the pause goes out
+        for (const int64_t target : targets) {
+            SCOPED_TRACE("paused at " + std::to_string(target));
+            const size_t before = test::writtenCount(*paced.log);
+            ASSERT_TRUE(player.seekToFrame(target));
+            ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) > before; }));
+            EXPECT_EQ(test::writtenFrameNumbers(*paced.log).back(), target);
+            EXPECT_EQ(player.getCurrentFrameNumber(), target);
+        }
+        ASSERT_TRUE(player.play());
+        for (const int64_t target : {int64_t(37), int64_t(160)}) {
+            SCOPED_TRACE("playing at " + std::to_string(target));
+            const size_t before = test::writtenCount(*paced.log);
+            ASSERT_TRUE(player.seekToFrame(target));
+            ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= target + 3; }));
+            const auto written = test::writtenFrameNumbers(*paced.log);
+            const auto landing = std::find(written.begin() + before, written.end(), target);
+            ASSERT_NE(landing, written.end());
+            for (auto it = landing + 1; it != written.end(); ++it) ASSERT_EQ(*it, *(it - 1) + 1);
+        }
+        player.stop();
+    }
+}
+
 }  // namespace
 }  // namespace orvelo::engine

@@ -357,9 +357,11 @@ TEST(ClipLoading, ReaderRebuildsLandOnTheWantedFrame) {
         EXPECT_EQ(test::readFrameBand(*sample->picture.get()), 80);
     }
 
+    // The exact open carries the picture it landed on, checked to be the wanted one.
     ASSERT_TRUE(media.recreateReaderAtFrame(90, false));
-    EXPECT_FALSE(media.hasCarriedSample());
+    ASSERT_TRUE(media.hasCarriedSample());
     EXPECT_EQ(media.carriedFrame(), 90);
+    EXPECT_EQ(test::readFrameBand(*media.readNextSample()->picture.get()), 90);
 
     // Without the exact open: half a second earlier, then forward to the frame.
     log::Recorder recorder;

@@ -219,6 +219,34 @@ TEST(VideoFilePlayer, DestructionWaitsForALivePushInside) {
     pusher.join();
 }
 
+// Past its patience the teardown says so and keeps waiting: the push still inside
+// would otherwise touch freed state.
+TEST(VideoFilePlayer, TeardownWaitsPastItsPatienceForALivePushAndSaysSo) {
+    PlayerLifetime lifetime(std::chrono::milliseconds(20));
+    std::atomic<bool> inside{false};
+    std::atomic<bool> pushFinished{false};
+    std::atomic<bool> release{false};
+    std::thread pusher([&] {
+        PlayerLifetime::LivePushScope push(lifetime);
+        inside = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pushFinished = true;
+    });
+    while (!inside) std::this_thread::yield();
+    log::Recorder recorder;
+    lifetime.beginTeardown();
+    std::thread releaser([&] {
+        while (!recorder.contains("[PLAYBACK] teardown still waiting for 1 live frame push(es) to finish"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release = true;
+    });
+    lifetime.waitForLivePushes();
+    EXPECT_TRUE(pushFinished) << "the wait ended while a push was inside";
+    EXPECT_EQ(recorder.linesTagged("[PLAYBACK]").size(), 1u);
+    releaser.join();
+    pusher.join();
+}
+
 TEST(VideoFilePlayer, PushArrivingDuringDestructionIsRefused) {
     VideoFilePlayer player;
     PlayerLifetime& lifetime = player.impl().lifetime();

@@ -88,7 +88,11 @@ TEST_F(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
     const std::string missing = engine::test::scratchFolder() + "/missing clip.mov";
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(missing)));  // accepted all the same
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, kLoadTimeoutMs));
-    EXPECT_EQ(*player.errorMessage(), "Failed to load video file: missing clip.mov");
+    // The engine's reason follows the name, telling the operator what to do.
+    EXPECT_EQ(*player.errorMessage(),
+              "Failed to load video file: missing clip.mov. The file \u201cmissing clip.mov\u201d "
+              "was not found. Check that its drive is connected and that it was not moved or "
+              "renamed.");
     EXPECT_FALSE(player.isFileLoaded());
     EXPECT_EQ(player.fileInfo(), unloadedVideoFileInfo());
     EXPECT_EQ(player.findChild<PollTimer*>("updateTimer"), nullptr);

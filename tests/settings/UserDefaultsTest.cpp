@@ -4,11 +4,13 @@
 #include "SettingsTestStore.h"
 
 #include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -158,6 +160,39 @@ TEST(UserDefaults, UnreadableEntriesAreDroppedOneByOneAndTheFileIsCopiedAside) {
     EXPECT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
     EXPECT_EQ(asideFiles(path).size(), 1);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// Loads within one second must not meet on one aside name: a copy or rename onto an
+// existing name fails, and the unreadable entries would then be lost at the next save.
+TEST(UserDefaults, EachUnreadableLoadKeepsItsOwnCopyAside) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"partly unreadable", R"({"good": {"i": "5"}, "bad": {"i": " 5"}})"},
+        {"wholly unreadable", "{\"good\": "},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        for (int load = 1; load <= 3; ++load) {
+            writeFile(path, bytes);
+            log::Recorder recorder;
+            UserDefaults store(path);
+            EXPECT_EQ(asideFiles(path).size(), load);
+            const auto lines = recorder.linesTagged("[SETTINGS]");
+            ASSERT_EQ(lines.size(), 1u);
+            // The copy the log names holds the file as it was.
+            const QStringList aside = asideFiles(path);
+            const auto named = std::find_if(aside.begin(), aside.end(), [&](const QString& file) {
+                return lines[0].find(dir.filePath(file).toStdString()) != std::string::npos;
+            });
+            ASSERT_NE(named, aside.end()) << lines[0];
+            QFile kept(dir.filePath(*named));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), bytes);
+            store.setBool("saved", true);
+            EXPECT_TRUE(store.flush());
+        }
+    }
 }
 
 TEST(UserDefaults, FailedSaveIsLoggedOnceAndKeepsTheValuesInMemory) {

@@ -184,6 +184,23 @@ MediaRecipe h264LongGop25() {
                   "-c:a", "pcm_s24le", "-timecode", "01:00:00:00"});
 }
 
+MediaRecipe mpeg2ProgramStream() {
+    return movie("band25-mpeg2.mpg", frameNumberedVideoInput("25", 8),
+                 {"-c:v", "mpeg2video", "-q:v", "2", "-g", "50", "-bf", "2", "-f", "mpeg"});
+}
+
+MediaRecipe h264TransportStream() {
+    return movie(
+        "band25-h264.ts", frameNumberedVideoInput("25", 8),
+        {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-bf", "2", "-crf", "18"});
+}
+
+MediaRecipe h264VeryLongGop() {
+    return movie("band25-h264-gop100.mp4", frameNumberedVideoInput("25", 8),
+                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "100", "-keyint_min", "100",
+                  "-sc_threshold", "0", "-bf", "3", "-crf", "18"});
+}
+
 MediaRecipe proRes2997DropFrame() {
     return movie("band2997-prores.mov", join(frameNumberedVideoInput("30000/1001", 3), audioRampInput(6, 48000, 3)),
                  {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s16le", "-timecode",

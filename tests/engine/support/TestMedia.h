@@ -51,6 +51,10 @@ MediaRecipe wavStereo();     // 2 ch 48 kHz, 3 s
 MediaRecipe flacSurround();  // 6 ch 44.1 kHz, 2 s
 MediaRecipe proRes1080p();   // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no band (benchmarks)
 MediaRecipe h264At1080p();   // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (benchmarks)
+// Containers whose seeks may land after the wanted time: 25 fps, 8 s, no audio.
+MediaRecipe mpeg2ProgramStream();   // MPEG-2 video in an MPEG program stream (.mpg), GOP 50
+MediaRecipe h264TransportStream();  // H.264 in an MPEG transport stream (.ts), GOP 50
+MediaRecipe h264VeryLongGop();      // H.264 in MP4 with one key frame every 100 frames
 }  // namespace media
 
 }  // namespace orvelo::engine::test

@@ -1,0 +1,76 @@
+// A long looping show: a 1080p clip loops for 20 minutes at its own rate on two cores.
+// Reports the process's resident memory once the first wrap is behind (the pools have
+// their size) and at the end, its growth in percent (goal: within a few percent), and
+// the frame slots the output missed (goal 0). Runs in real time, so it is a benchmark of
+// its own: build/bench/orvelo_loop_memory_bench
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "BenchPlayback.h"
+#include "TestMedia.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+
+namespace orvelo::engine::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kShowLength = std::chrono::minutes(20);
+constexpr auto kWarmUp = 10s;  // past the first wraps of the 4-second clip
+
+// Resident memory of this process in MiB, from /proc.
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void BM_LoopMemory_H264_1080p(benchmark::State& state) {
+    const std::string path = test::testMediaPath(test::media::h264At1080p());
+    if (path.empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    TwoCores cores;
+    double startMiB = 0;
+    double endMiB = 0;
+    double missedSlots = 0;
+    for (auto _ : state) {
+        VideoFilePlayer player;
+        player.loadVideoFile(path);
+        const double fps = player.getFileInfo().frameRate;
+        player.impl().sink().install(std::make_unique<PacedSink>(fps));
+        player.setLooping(true);
+        player.play();
+        std::this_thread::sleep_for(kWarmUp);
+        const BufferMonitor& monitor = player.impl().bufferMonitor();
+        const int64_t fromFrame = monitor.framesProcessed();
+        const auto from = std::chrono::steady_clock::now();
+        startMiB = residentMiB();
+        std::this_thread::sleep_for(kShowLength - kWarmUp);
+        endMiB = residentMiB();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        const double played = double(monitor.framesProcessed() - fromFrame);
+        // One slot of slack for the frame in flight at either end.
+        missedSlots = std::max(0.0, std::floor(seconds * fps) - played - 1);
+        player.stop();
+    }
+    state.counters["rss_start_MiB"] = startMiB;
+    state.counters["rss_end_MiB"] = endMiB;
+    state.counters["rss_growth_pct"] = startMiB > 0 ? (endMiB - startMiB) / startMiB * 100 : 0;
+    state.counters["missed_slots"] = missedSlots;
+}
+
+BENCHMARK(BM_LoopMemory_H264_1080p)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace orvelo::engine::bench
