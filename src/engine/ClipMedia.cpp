@@ -218,6 +218,11 @@ void ClipMedia::retireReader(const std::lock_guard<std::mutex>&) {
     reader_.reset();
 }
 
+std::unique_ptr<PictureConverter> ClipMedia::takeSpareConverter() {
+    std::lock_guard lock(mutex_);
+    return std::move(spareConverter_);
+}
+
 void ClipMedia::lendSpareConverter(ClipReader& reader) {
     std::lock_guard lock(mutex_);
     reader.reuseConverter(std::move(spareConverter_));

@@ -146,6 +146,9 @@ public:
     bool hasReader() const;
     // Releases the reader alone.
     void releaseReader();
+    // The picture converter (and its pool) kept from the last reader, for a reader built
+    // elsewhere for this clip, such as the loop pre-roll; null when none is kept.
+    std::unique_ptr<PictureConverter> takeSpareConverter();
     // Cancels a reader inside a long read, so that the read gives up.
     void cancelReading();
     // Without the media mutex: every open and read of the clip's readers gives up at once

@@ -7,6 +7,7 @@
 #include "engine/LiveFrameCache.h"
 #include "engine/MediaProbe.h"
 #include "engine/NextClipHandoff.h"
+#include "engine/PictureConverter.h"
 #include "engine/StartNudge.h"
 #include "log/Log.h"
 
@@ -23,7 +24,7 @@ PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation) {
                          .generation = generation};
 }
 
-PreRolledReader preRollReader(const PrerollTarget& target) {
+PreRolledReader preRollReader(const PrerollTarget& target, std::unique_ptr<PictureConverter> converter) {
     PreRolledReader preroll;
     std::string error;
     auto reader = ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error);
@@ -31,6 +32,7 @@ PreRolledReader preRollReader(const PrerollTarget& target) {
         log::line("PRELOAD", "Pre-roll reader create failed: " + error);
         return preroll;
     }
+    if (converter) reader->reuseConverter(std::move(converter));
     const int64_t inFrame = std::max<int64_t>(target.inFrame, 0);
     double startSeconds = 0;
     if (inFrame > 0 && target.frameRate > 0) {

@@ -33,6 +33,7 @@
 namespace orvelo::engine {
 
 class LiveFrameCache;
+class PictureConverter;
 class NextClipHandoff;
 
 // A reader started at a clip's IN, with the picture it delivers first.
@@ -114,7 +115,8 @@ PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation);
 
 // Opens and starts a reader at the target's IN and decodes its first picture; empty when
 // that fails. Opening is bounded in time like every open of the engine.
-PreRolledReader preRollReader(const PrerollTarget& target);
+// A `converter` kept from another reader of the same raster is reused with its pool.
+PreRolledReader preRollReader(const PrerollTarget& target, std::unique_ptr<PictureConverter> converter = nullptr);
 
 // Says that a pre-roll of `path` was overtaken by a newer one or a clear and is dropped.
 void logPreRollSuperseded(const std::string& path);

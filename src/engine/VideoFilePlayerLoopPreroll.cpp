@@ -100,7 +100,9 @@ bool VideoFilePlayer::Impl::armLoopPreroll(int64_t inFrame, const VideoFileInfo&
         int32_t audioChannels = 0;
         if (media_.audioReaderConfig() >= 0)
             own.audioPlans = planAudioTracks(media_.audioTracks(), media_.audioReaderConfig(), audioChannels);
-        own.preroll = preRollReader(prerollTargetOf(own, *generation));
+        // The pool of the reader the last wrap retired serves this one: a long loop
+        // reuses two pools instead of making one per wrap.
+        own.preroll = preRollReader(prerollTargetOf(own, *generation), media_.takeSpareConverter());
         ready = own.preroll.reader != nullptr;
     }
     if (ready && nextSlot_.installLoopPreroll(*generation, own, inFrame)) return true;
