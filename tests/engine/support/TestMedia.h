@@ -51,6 +51,13 @@ MediaRecipe wavStereo();     // 2 ch 48 kHz, 3 s
 MediaRecipe flacSurround();  // 6 ch 44.1 kHz, 2 s
 MediaRecipe proRes1080p();   // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no band (benchmarks)
 MediaRecipe h264At1080p();   // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (benchmarks)
+
+// The codecs the benchmarks compare, at any raster, rate ("25", "60000/1001") and length;
+// no band, no audio.
+enum class BenchCodec { ProResHq, ProRes4444, H264, Hevc10, DnxHrHqx };
+MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string& rate, double seconds);
+// The codec's name as a benchmark prints it.
+const char* benchCodecName(BenchCodec codec);
 }  // namespace media
 
 }  // namespace orvelo::engine::test

@@ -1,0 +1,14 @@
+#pragma once
+
+// How a clip's reader shares the processor: frame threads for the video decoder, and
+// threads that scale and pack each decoded picture. Together they leave cores for the
+// emit thread, a second reader (next clip, reverse play) and the application.
+
+namespace orvelo::engine {
+
+// Frame threads for a clip's video decoder.
+int decoderFrameThreadCount();
+// Threads, the reader's own among them, that share one picture's conversion.
+int conversionThreadCount();
+
+}  // namespace orvelo::engine
