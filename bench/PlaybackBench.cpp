@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "EmitThreadAllocations.h"
+#include "AllocationHook.h"
+#include "CoreLimit.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
 #include "engine/EngineClock.h"
@@ -146,23 +147,6 @@ void BM_StartGateAccuracy(benchmark::State& state) {
     state.counters["gate_p99_ms"] = percentile(delaysMs, 0.99);
 }
 
-// Confines the process's threads (and those it starts) to two cores.
-class TwoCores {
-public:
-    TwoCores() {
-        sched_getaffinity(0, sizeof previous_, &previous_);
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        CPU_SET(0, &two);
-        CPU_SET(1, &two);
-        sched_setaffinity(0, sizeof two, &two);
-    }
-    ~TwoCores() { sched_setaffinity(0, sizeof previous_, &previous_); }
-
-private:
-    cpu_set_t previous_{};
-};
-
 // The preview sink's pacing at the clip rate, writing nowhere.
 class PacedSink final : public IVideoOutputSink {
 public:
@@ -185,7 +169,7 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
-    TwoCores cores;
+    const CoreLimit cores(2);
     double decodedFps = 0;
     double clipFps = 0;
     double levelSum = 0;

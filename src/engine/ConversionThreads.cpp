@@ -1,13 +1,20 @@
 #include "engine/ConversionThreads.h"
 
+#include <sched.h>
+
 #include <algorithm>
-#include <thread>
 
 namespace orvelo::engine {
 
 namespace {
 
-int coreCount() { return std::max(1, int(std::thread::hardware_concurrency())); }
+// The cores this process may run on, as FFmpeg counts them for its own threads.
+int coreCount() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+    return std::max(1, CPU_COUNT(&cores));
+}
 
 }  // namespace
 
