@@ -93,14 +93,11 @@ void drawBoxFiltered(const EnginePicture& picture, PreviewRowDecoder& rows, cons
     const size_t planeLength = size_t(rows.paddedWidth(int32_t(params.srcW)));
     std::vector<float> columnRed(planeLength), columnGreen(planeLength), columnBlue(planeLength);
 
-    // Rows first: each output row's sampled source rows are decoded straight into its
-    // column sums, then each output pixel takes its columns from those sums.
+    // Rows first: each output row's sampled source rows are decoded and summed into its
+    // column sums in one pass, then each output pixel takes its columns from those sums.
     for (uint32_t oy = 0; oy < params.imgH; ++oy) {
-        for (int32_t sy = lines.first[oy]; sy < lines.end[oy]; sy += lines.stride[oy]) {
-            const auto write =
-                sy == lines.first[oy] ? PreviewRowDecoder::Write::Replace : PreviewRowDecoder::Write::Add;
-            rows.decodeRow(picture, sy, write, columnRed.data(), columnGreen.data(), columnBlue.data());
-        }
+        const PreviewSourceLines sourceLines{lines.first[oy], lines.end[oy], lines.stride[oy]};
+        rows.decodeRows(picture, sourceLines, columnRed.data(), columnGreen.data(), columnBlue.data());
 
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(int(params.imgY0 + oy))) + params.imgX0;
         for (uint32_t ox = 0; ox < params.imgW; ++ox) {
