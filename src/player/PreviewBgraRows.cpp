@@ -9,7 +9,7 @@ bool PreviewBgraRows::rowsHoldWidth(const EnginePicture& picture) {
 }
 
 void PreviewBgraRows::decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* __restrict red,
-                                 float* __restrict green, float* __restrict blue) {
+                                 float* __restrict green, float* __restrict blue) const {
     constexpr float kScale = 1.0f / 255.0f;
     const int32_t width = picture.width();
     std::fill_n(red, width, 0.0f);

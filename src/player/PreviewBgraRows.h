@@ -11,7 +11,7 @@ public:
     static bool rowsHoldWidth(const EnginePicture& picture);
 
     void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
-                    float* blue) override;
+                    float* blue) const override;
 };
 
 }  // namespace orvelo

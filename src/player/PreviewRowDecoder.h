@@ -23,7 +23,7 @@ public:
     // Writes every plane entry below paddedWidth(width): the sum over `lines` of each
     // column's value (the box filter's sum down its columns, in one pass).
     virtual void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
-                            float* blue) = 0;
+                            float* blue) const = 0;
     // Plane length for a row of `width` pixels.
     virtual int32_t paddedWidth(int32_t width) const { return width; }
     // Where a column's value lies in the planes; a decoder may order them as suits it.

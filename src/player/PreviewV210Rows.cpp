@@ -191,7 +191,7 @@ int32_t PreviewV210Rows::planeIndex(int32_t column) const {
 }
 
 void PreviewV210Rows::decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red,
-                                 float* green, float* blue) {
+                                 float* green, float* blue) const {
     const Matrix& m = matrix601_ ? kBt601 : kBt709;
 #if defined(__x86_64__)
     if (groupsPerBlock_ == 8) {

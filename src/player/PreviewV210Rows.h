@@ -17,7 +17,7 @@ public:
     static bool rowsHoldWidth(const EnginePicture& picture);
 
     void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
-                    float* blue) override;
+                    float* blue) const override;
     int32_t paddedWidth(int32_t width) const override;
     int32_t planeIndex(int32_t column) const override;
 

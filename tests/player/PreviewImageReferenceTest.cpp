@@ -2,7 +2,8 @@
 // time: each image pixel the average of its region's taps (at most about 6 × 6), every
 // tap converted from video range and clamped on its own. Noise over all 10-bit codes
 // puts many taps out of gamut, so the clamping is compared as well. The fast renderer
-// sums in another order and may round differently: one 8-bit level is allowed.
+// sums in another order and may round differently: one 8-bit level is allowed. Drawn in
+// bands on the renderer's helper thread, the image is the same as drawn on one thread.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 
 #include "player/EnginePicture.h"
+#include "player/PreviewBandPool.h"
 #include "player/PreviewBoxFilter.h"
 #include "player/PreviewImage.h"
 
@@ -115,6 +117,7 @@ TEST(PreviewImageReference, WithinOneLevelOfTheRulesOnRastersAndFormats) {
         {kPixelFormatBGRA, 1920, 1080, YCbCrMatrix::Unknown, QSize(800, 450)},
         {kPixelFormatBGRA, 101, 57, YCbCrMatrix::ItuR601, QSize(300, 200)},
     };
+    const PreviewBandPool bandPool;
     for (const Case& c : cases) {
         const EnginePicture picture = noise(c.format, c.width, c.height, c.matrix, unsigned(c.width + c.height));
         const QImage fast = renderPreviewImage(picture, c.view);
@@ -128,6 +131,7 @@ TEST(PreviewImageReference, WithinOneLevelOfTheRulesOnRastersAndFormats) {
                                   std::abs(qBlue(a) - qBlue(b))});
             }
         EXPECT_LE(worst, 1) << c.width << "x" << c.height << " into " << c.view.width() << "x" << c.view.height();
+        EXPECT_EQ(renderPreviewImage(picture, c.view, bandPool.bands()), fast) << c.width << "x" << c.height;
     }
 }
 
