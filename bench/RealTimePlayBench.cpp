@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -79,8 +80,9 @@ double processCpuSeconds() {
 // The kernel's record of this process's peak resident memory starts again from now.
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-double peakMemoryMb() {
-    std::ifstream status("/proc/self/status");
+// A process's peak resident memory from its status file; 0 once it is gone.
+double peakMemoryMb(const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
@@ -104,13 +106,20 @@ CommandLineRun playWithFfmpeg(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return run;
+    // Read from the running process: the child's own high-water mark from the kernel's
+    // accounting would also hold this process's memory, which it shared until its exec.
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return run;
+    while (true) {
+        const pid_t waited = wait4(child, &status, WNOHANG, &usage);
+        if (waited == child) break;
+        if (waited < 0) return run;
+        run.peakMb = std::max(run.peakMb, peakMemoryMb(std::to_string(child)));
+        std::this_thread::sleep_for(20ms);
+    }
     run.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.cpuSeconds = cpuSeconds(usage);
-    run.peakMb = double(usage.ru_maxrss) / 1024.0;
     return run;
 }
 
