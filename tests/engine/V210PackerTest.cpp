@@ -131,13 +131,16 @@ TEST(V210Packer, ConvertedPicturesMatchSwscaleAndLibavcodec) {
     const Case cases[] = {
         {AV_PIX_FMT_YUV422P10LE, 1920, 1080}, {AV_PIX_FMT_YUV422P10LE, 1279, 33}, {AV_PIX_FMT_YUV420P, 1280, 720},
         {AV_PIX_FMT_YUV420P10LE, 722, 61},    {AV_PIX_FMT_YUV444P10LE, 3840, 64}, {AV_PIX_FMT_YUV422P, 50, 7},
+        {AV_PIX_FMT_GBRP10LE, 1920, 1080},    {AV_PIX_FMT_GBRP, 640, 480},
     };
     for (const Case& c : cases) {
         const std::string what =
             std::string(av_get_pix_fmt_name(c.layout)) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
         Frame source = makeFrame(c.layout, c.width, c.height);
         std::mt19937 random(unsigned(c.width * 7 + c.height));
-        const bool deep = c.layout != AV_PIX_FMT_YUV420P && c.layout != AV_PIX_FMT_YUV422P;
+        const bool rgb = c.layout == AV_PIX_FMT_GBRP10LE || c.layout == AV_PIX_FMT_GBRP;
+        const bool deep =
+            c.layout != AV_PIX_FMT_YUV420P && c.layout != AV_PIX_FMT_YUV422P && c.layout != AV_PIX_FMT_GBRP;
         const bool halfHeightChroma = c.layout == AV_PIX_FMT_YUV420P || c.layout == AV_PIX_FMT_YUV420P10LE;
         for (int plane = 0; plane < 3; ++plane)
             for (int line = 0; line < (plane > 0 && halfHeightChroma ? (c.height + 1) / 2 : c.height); ++line) {
@@ -156,9 +159,10 @@ TEST(V210Packer, ConvertedPicturesMatchSwscaleAndLibavcodec) {
         } else {
             SwsContext* scaler = sws_getContext(c.width, c.height, c.layout, c.width, c.height, AV_PIX_FMT_YUV422P10LE,
                                                 SWS_BICUBIC, nullptr, nullptr, nullptr);
-            // Untagged pictures: BT.709 from 720 lines up, BT.601 below, as the converter reads them.
+            // Untagged pictures: BT.709 from 720 lines up, BT.601 below, as the converter reads
+            // them; RGB in full range.
             const int* matrix = sws_getCoefficients(c.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-            sws_setColorspaceDetails(scaler, matrix, 0, matrix, 0, 0, 1 << 16, 1 << 16);
+            sws_setColorspaceDetails(scaler, matrix, rgb ? 1 : 0, matrix, 0, 0, 1 << 16, 1 << 16);
             sws_scale(scaler, source->data, source->linesize, 0, c.height, planar->data, planar->linesize);
             sws_freeContext(scaler);
         }
