@@ -15,8 +15,8 @@ extern "C" {
 
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPool.h"
+#include "engine/PlanarToV210.h"
 #include "engine/V210Converter.h"
-#include "engine/V210Packer.h"
 
 namespace orvelo::engine {
 namespace {
@@ -67,7 +67,7 @@ void BM_PackUhdPlanarToV210(benchmark::State& state) {
                 const auto plane = [&](int index) {
                     return reinterpret_cast<const uint16_t*>(planar->data[index] + planar->linesize[index] * line);
                 };
-                packV210Row(plane(0), plane(1), plane(2), kWidth, picture->row(line), picture->bytesPerRow());
+                packPlanarRowToV210(plane(0), plane(1), plane(2), kWidth, picture->row(line), picture->bytesPerRow());
             }
             benchmark::DoNotOptimize(picture->data());
         }

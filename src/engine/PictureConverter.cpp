@@ -10,8 +10,8 @@ extern "C" {
 #include "engine/ConversionThreads.h"
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPool.h"
+#include "engine/PlanarToV210.h"
 #include "engine/RowBandWorkers.h"
-#include "engine/V210Packer.h"
 
 namespace orvelo::engine {
 
@@ -168,8 +168,8 @@ void PictureConverter::packV210(const AVFrame& planar, PixelBuffer& picture) {
     auto packBand = [&](int band) {
         const int end = height_ * (band + 1) / bands;
         for (int line = height_ * band / bands; line < end; ++line)
-            packV210Row(plane(0, line), plane(1, line), plane(2, line), width_, picture.row(line),
-                        picture.bytesPerRow());
+            packPlanarRowToV210(plane(0, line), plane(1, line), plane(2, line), width_, picture.row(line),
+                                picture.bytesPerRow());
     };
     packers_->run(bands, packBand);
 }

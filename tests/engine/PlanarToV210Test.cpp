@@ -18,7 +18,7 @@ extern "C" {
 #include "engine/FourCC.h"
 #include "engine/PictureConverter.h"
 #include "engine/PixelBuffer.h"
-#include "engine/V210Packer.h"
+#include "engine/PlanarToV210.h"
 
 namespace orvelo::engine {
 namespace {
@@ -104,7 +104,7 @@ void expectRowsMatch(const PixelBuffer& picture, const std::vector<uint8_t>& ref
 constexpr int kWidths[] = {1,  2,  3,  4,  5,   6,   7,   8,   10,   11,   12,   13,   14,   16,   18,   46,
                            47, 48, 50, 52, 720, 721, 722, 724, 1279, 1280, 1918, 1920, 1922, 1924, 3840, 4096};
 
-TEST(V210Packer, RowsMatchLibavcodecByteForByte) {
+TEST(PlanarToV210, RowsMatchLibavcodecByteForByte) {
     for (const int width : kWidths) {
         const Frame planar = noisyPlanar422(width, 3, unsigned(width));
         const RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, width, 3));
@@ -114,7 +114,7 @@ TEST(V210Packer, RowsMatchLibavcodecByteForByte) {
             const auto plane = [&](int index) {
                 return reinterpret_cast<const uint16_t*>(planar->data[index] + planar->linesize[index] * line);
             };
-            packV210Row(plane(0), plane(1), plane(2), width, picture->row(line), picture->bytesPerRow());
+            packPlanarRowToV210(plane(0), plane(1), plane(2), width, picture->row(line), picture->bytesPerRow());
         }
         expectRowsMatch(*picture, referenceFor(*planar), "width " + std::to_string(width));
     }
@@ -122,7 +122,7 @@ TEST(V210Packer, RowsMatchLibavcodecByteForByte) {
 
 // Decoder layouts through the converter: 10-bit 4:2:2 packed as it comes, the rest
 // through swscale's threads, against one swscale pass and the encoder.
-TEST(V210Packer, ConvertedPicturesMatchSwscaleAndLibavcodec) {
+TEST(PlanarToV210, ConvertedPicturesMatchSwscaleAndLibavcodec) {
     struct Case {
         AVPixelFormat layout;
         int width;

@@ -1,4 +1,4 @@
-#include "engine/V210Packer.h"
+#include "engine/PlanarToV210.h"
 
 #include <algorithm>
 #include <bit>
@@ -86,8 +86,8 @@ bool processorHasAvx2() {
 
 }  // namespace
 
-void packV210Row(const uint16_t* luma, const uint16_t* cb, const uint16_t* cr, int32_t width, uint8_t* row,
-                 size_t rowBytes) {
+void packPlanarRowToV210(const uint16_t* luma, const uint16_t* cb, const uint16_t* cr, int32_t width, uint8_t* row,
+                         size_t rowBytes) {
     if (width <= 0) return;
     auto* words = reinterpret_cast<uint32_t*>(row);
     const int32_t wholeGroups = width / 6;

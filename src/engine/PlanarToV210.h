@@ -13,7 +13,7 @@ namespace orvelo::engine {
 
 // `luma` holds `width` samples and `cb`, `cr` (width + 1) / 2 each; `rowBytes` is the
 // v210 row's length, at least the width's whole six-pixel groups.
-void packV210Row(const uint16_t* luma, const uint16_t* cb, const uint16_t* cr, int32_t width, uint8_t* row,
-                 size_t rowBytes);
+void packPlanarRowToV210(const uint16_t* luma, const uint16_t* cb, const uint16_t* cr, int32_t width, uint8_t* row,
+                         size_t rowBytes);
 
 }  // namespace orvelo::engine
