@@ -18,7 +18,11 @@ int coreCount() {
 
 }  // namespace
 
-int decoderFrameThreadCount() { return std::max(1, coreCount() - 2); }
+// Two cores stay free where there are more than four; a small machine still decodes on two.
+int decoderFrameThreadCount() {
+    const int cores = coreCount();
+    return std::min(cores, std::max(2, cores - 2));
+}
 
 int conversionThreadCount() { return std::clamp(coreCount() / 2, 1, 4); }
 

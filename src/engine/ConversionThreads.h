@@ -6,9 +6,9 @@
 
 namespace orvelo::engine {
 
-// Frame threads for a clip's video decoder.
+// Frame threads for a clip's video decoder: all cores but two, at least two (one on one core).
 int decoderFrameThreadCount();
-// Threads, the reader's own among them, that share one picture's conversion.
+// Threads, the reader's own among them, that share one picture's conversion: half the cores, one to four.
 int conversionThreadCount();
 
 }  // namespace orvelo::engine
