@@ -12,8 +12,8 @@ void* __libc_memalign(size_t alignment, size_t size);
 namespace orvelo::engine::bench {
 namespace {
 
-std::atomic<pthread_t> gWatched{0};
-std::atomic<uint64_t> gAllocations{0};
+std::atomic<pthread_t> gWatched[kWatchSlots] = {};
+std::atomic<uint64_t> gAllocations[kWatchSlots] = {};
 std::atomic<uint64_t> gProcessAllocations{0};
 std::atomic<uint64_t> gProcessLargeAllocations{0};
 
@@ -24,18 +24,21 @@ namespace {
 void count(size_t size) {
     gProcessAllocations.fetch_add(1, std::memory_order_relaxed);
     if (size >= kLargeAllocationBytes) gProcessLargeAllocations.fetch_add(1, std::memory_order_relaxed);
-    const pthread_t watched = gWatched.load(std::memory_order_relaxed);
-    if (watched != 0 && pthread_equal(watched, pthread_self())) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    for (int slot = 0; slot < kWatchSlots; ++slot) {
+        const pthread_t watched = gWatched[slot].load(std::memory_order_relaxed);
+        if (watched != 0 && pthread_equal(watched, pthread_self()))
+            gAllocations[slot].fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 }  // namespace
 
-void watchAllocationsOf(pthread_t thread) {
-    gAllocations = 0;
-    gWatched = thread;
+void watchAllocationsOf(pthread_t thread, int slot) {
+    gAllocations[slot] = 0;
+    gWatched[slot] = thread;
 }
 
-uint64_t watchedAllocations() { return gAllocations.load(); }
+uint64_t watchedAllocations(int slot) { return gAllocations[slot].load(); }
 
 void resetProcessAllocations() {
     gProcessAllocations = 0;

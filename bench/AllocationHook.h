@@ -15,9 +15,12 @@ namespace orvelo::engine::bench {
 // Allocations from this size up count as large.
 constexpr size_t kLargeAllocationBytes = 128 * 1024;
 
-// Counting follows `thread` from now on (0 stops it).
-void watchAllocationsOf(pthread_t thread);
-uint64_t watchedAllocations();
+// Two threads can be followed at once, each in its own slot (0 or 1).
+constexpr int kWatchSlots = 2;
+
+// Counting in `slot` follows `thread` from now on, from zero (0 stops it).
+void watchAllocationsOf(pthread_t thread, int slot = 0);
+uint64_t watchedAllocations(int slot = 0);
 
 // Starts both process-wide counts again from zero.
 void resetProcessAllocations();

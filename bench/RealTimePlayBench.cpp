@@ -5,8 +5,9 @@
 //  - cores: processor time over wall time, for the engine and for ffmpeg;
 //  - peak_mb: the highest resident memory while playing, for the engine (this whole
 //    process) and for ffmpeg, at the default RAM buffer depth;
-//  - allocations per frame in steady play: every thread of the process, the large ones
-//    (fresh pages each) apart, and the emit thread alone.
+//  - allocations per frame in steady play: every thread of the process (FFmpeg's demuxer
+//    and decoder threads among them), the large ones (fresh pages each) apart, the emit
+//    thread alone and the decoder thread (reading, converting, building slots) alone.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -149,13 +150,16 @@ void realTimePlay(benchmark::State& state, BenchCodec codec, int width, int heig
         const BufferMonitor& monitor = player.impl().bufferMonitor();
         const int64_t fromFrame = monitor.framesProcessed();
         resetProcessAllocations();
-        watchAllocationsOf(player.impl().run().emitThreadHandle());
+        watchAllocationsOf(player.impl().run().emitThreadHandle(), 0);
+        watchAllocationsOf(player.impl().run().decoderThreadHandle(), 1);
         std::this_thread::sleep_for(5s);
         const double steadyFrames = double(std::max<int64_t>(1, monitor.framesProcessed() - fromFrame));
         state.counters["allocs_per_frame"] = double(processAllocations()) / steadyFrames;
         state.counters["large_allocs_per_frame"] = double(processLargeAllocations()) / steadyFrames;
-        state.counters["emit_allocs_per_frame"] = double(watchedAllocations()) / steadyFrames;
-        watchAllocationsOf(0);
+        state.counters["emit_allocs_per_frame"] = double(watchedAllocations(0)) / steadyFrames;
+        state.counters["decoder_allocs_per_frame"] = double(watchedAllocations(1)) / steadyFrames;
+        watchAllocationsOf(0, 0);
+        watchAllocationsOf(0, 1);
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (player.isPlaying() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
