@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvelo::engine {
 
@@ -24,6 +25,10 @@ int decoderFrameThreadCount() {
     return std::min(cores, std::max(2, cores - 2));
 }
 
-int conversionThreadCount() { return std::clamp(coreCount() / 2, 1, 4); }
+int conversionThreadCount(int width, int height) {
+    constexpr int64_t kSmallestSharedPicture = 1280 * 720;
+    if (int64_t(width) * height < kSmallestSharedPicture) return 1;
+    return std::clamp(coreCount() / 2, 1, 4);
+}
 
 }  // namespace orvelo::engine

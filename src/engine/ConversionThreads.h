@@ -8,7 +8,9 @@ namespace orvelo::engine {
 
 // Frame threads for a clip's video decoder: all cores but two, at least two (one on one core).
 int decoderFrameThreadCount();
-// Threads, the reader's own among them, that share one picture's conversion: half the cores, one to four.
-int conversionThreadCount();
+// Threads, the reader's own among them, that share the conversion of one picture of
+// `width` × `height`: half the cores, one to four; one below 720p, where waking helpers
+// costs more than they save.
+int conversionThreadCount(int width, int height);
 
 }  // namespace orvelo::engine

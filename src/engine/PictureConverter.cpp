@@ -82,7 +82,7 @@ bool PictureConverter::setUp() {
     if (needsScaler && !setUpScaler(source, target)) return false;
     if (targetFormat_ != kPixelFormatV210) return true;
 
-    packers_ = std::make_unique<RowBandWorkers>(conversionThreadCount() - 1);
+    packers_ = std::make_unique<RowBandWorkers>(conversionThreadCount(width_, height_) - 1);
     if (needsScaler) {
         planar422_ = av_frame_alloc();
         if (!planar422_) return false;
@@ -106,7 +106,8 @@ bool PictureConverter::setUpScaler(int source, int target) {
     av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
     // swscale cuts the picture into slices of its own threads, reached through its frame
     // call; the v210 path scales through that call into its planar picture.
-    if (targetFormat_ == kPixelFormatV210) av_opt_set_int(scaler_, "threads", conversionThreadCount(), 0);
+    if (targetFormat_ == kPixelFormatV210)
+        av_opt_set_int(scaler_, "threads", conversionThreadCount(width_, height_), 0);
     return sws_init_context(scaler_, nullptr, nullptr) >= 0;
 }
 
