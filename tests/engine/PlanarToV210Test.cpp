@@ -1,6 +1,7 @@
 // The v210 packer against libavcodec's v210 encoder, byte for byte over whole rows
 // (padding included): on its own for a table of widths, and inside the picture converter
-// for decoder layouts that need swscale first.
+// for decoder layouts that need swscale first, its rows shared among helper threads (run
+// under ThreadSanitizer with the playback tests).
 
 #include <gtest/gtest.h>
 
