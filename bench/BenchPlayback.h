@@ -1,9 +1,6 @@
 #pragma once
 
-// What the playback benchmarks share: two cores to run on and an output paced at the
-// clip rate that writes nowhere.
-
-#include <sched.h>
+// What the playback benchmarks share: an output paced at the clip rate that writes nowhere.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +8,6 @@
 #include "engine/PreviewSink.h"
 
 namespace orvelo::engine::bench {
-
-// Confines the process's threads (and those it starts) to two cores.
-class TwoCores {
-public:
-    TwoCores();
-    ~TwoCores();
-    TwoCores(const TwoCores&) = delete;
-    TwoCores& operator=(const TwoCores&) = delete;
-
-private:
-    cpu_set_t previous_{};
-};
 
 // The preview sink's pacing at the clip rate, writing nowhere.
 class PacedSink final : public IVideoOutputSink {

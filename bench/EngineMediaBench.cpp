@@ -1,7 +1,8 @@
 // The engine's media path beside FFmpeg alone on the same file in the same run:
 //  - probe and parked first frame of a 1080p ProRes clip;
-//  - decode to v210 throughput per codec. Goal: at least 90 % of FFmpeg's
-//    decode + convert (the "ratio" counter).
+//  - decode to v210 throughput per codec and raster, on one core and on all: the engine's
+//    reader against FFmpeg decode + swscale + libavcodec's v210 encoder. Goals (the
+//    "ratio" counter): at least 1.0 on one core, at least 1.5 on all.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "CoreLimit.h"
 #include "PlainFfmpegDecode.h"
 #include "TestMedia.h"
 #include "engine/ClipReader.h"
@@ -43,13 +45,15 @@ int64_t decodeAllToV210(const std::string& path, int videoTrack) {
 }
 
 // Both paths alternate inside each iteration, so that machine load hits them alike.
-void decodeThroughput(benchmark::State& state, const test::MediaRecipe& recipe) {
-    const std::string path = test::testMediaPath(recipe);
+// `cores` 0: every core the process has.
+void decodeThroughput(benchmark::State& state, test::media::BenchCodec codec, int width, int height, int cores) {
+    const std::string path = test::testMediaPath(test::media::benchClip(codec, width, height, "25", 2));
     if (path.empty()) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
     const int videoTrack = firstVideoTrackIndex(path);
+    const CoreLimit limit(cores);
     double engineSeconds = 0, plainSeconds = 0;
     int64_t engineFrames = 0, plainFrames = 0;
     for (auto _ : state) {
@@ -66,9 +70,6 @@ void decodeThroughput(benchmark::State& state, const test::MediaRecipe& recipe) 
     state.counters["ffmpeg_fps"] = plainFps;
     state.counters["ratio"] = engineFps / plainFps;
 }
-
-void BM_DecodeToV210_ProRes1080p(benchmark::State& state) { decodeThroughput(state, test::media::proRes1080p()); }
-void BM_DecodeToV210_H264_1080p(benchmark::State& state) { decodeThroughput(state, test::media::h264At1080p()); }
 
 void BM_ProbeAndParkFirstFrame_ProRes1080p(benchmark::State& state) {
     const std::string path = test::testMediaPath(test::media::proRes1080p());
@@ -96,8 +97,17 @@ void BM_ProbeAndParkFirstFrame_ProRes1080p(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ProbeAndParkFirstFrame_ProRes1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeToV210_ProRes1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeToV210_H264_1080p)->Unit(benchmark::kMillisecond);
+using test::media::BenchCodec;
+#define ORVELO_DECODE_BENCH(name, codec)                                                                             \
+    BENCHMARK_CAPTURE(decodeThroughput, name##_1080p_1core, codec, 1920, 1080, 1)->Unit(benchmark::kMillisecond);    \
+    BENCHMARK_CAPTURE(decodeThroughput, name##_1080p_allcores, codec, 1920, 1080, 0)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(decodeThroughput, name##_2160p_1core, codec, 3840, 2160, 1)->Unit(benchmark::kMillisecond);    \
+    BENCHMARK_CAPTURE(decodeThroughput, name##_2160p_allcores, codec, 3840, 2160, 0)->Unit(benchmark::kMillisecond)
+ORVELO_DECODE_BENCH(ProResHq, BenchCodec::ProResHq);
+ORVELO_DECODE_BENCH(ProRes4444, BenchCodec::ProRes4444);
+ORVELO_DECODE_BENCH(H264, BenchCodec::H264);
+ORVELO_DECODE_BENCH(Hevc10, BenchCodec::Hevc10);
+ORVELO_DECODE_BENCH(DnxHrHqx, BenchCodec::DnxHrHqx);
 
 }  // namespace
 }  // namespace orvelo::engine::bench

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "BenchPlayback.h"
+#include "CoreLimit.h"
 #include "TestMedia.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -40,7 +41,7 @@ void BM_LoopMemory_H264_1080p(benchmark::State& state) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
-    TwoCores cores;
+    const CoreLimit cores(2);
     double startMiB = 0;
     double endMiB = 0;
     double missedSlots = 0;

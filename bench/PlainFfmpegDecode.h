@@ -2,7 +2,7 @@
 
 // The yardstick for the engine's decode path: FFmpeg alone, decoding a file's video,
 // converting it with swscale to 10-bit 4:2:2 (skipped when the decoder already gives
-// that) and packing it with the v210 encoder, with the decoder threads the engine uses.
+// that) and packing it with the v210 encoder, with FFmpeg's own choice of decoder threads.
 
 #include <cstdint>
 #include <string>

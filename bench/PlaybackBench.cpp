@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationHook.h"
 #include "BenchPlayback.h"
-#include "EmitThreadAllocations.h"
+#include "CoreLimit.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
 #include "engine/EngineClock.h"
@@ -152,7 +153,7 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
-    TwoCores cores;
+    const CoreLimit cores(2);
     double decodedFps = 0;
     double clipFps = 0;
     double levelSum = 0;

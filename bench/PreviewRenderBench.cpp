@@ -1,11 +1,13 @@
-// Preview render cost per frame on one core. Goals: UHD v210 into 960 × 540 within
-// 4 ms, 1080p v210 into 800 × 450 within 2 ms.
+// Preview render cost per frame, on the rendering thread alone and with the renderer's
+// helper band. Goals on one core: UHD v210 into 960 × 540 within 2.5 ms, 1080p v210 into
+// 800 × 450 within 1.2 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "player/EnginePicture.h"
+#include "player/PreviewBandPool.h"
 #include "player/PreviewImage.h"
 
 namespace {
@@ -27,18 +29,27 @@ EnginePicture rampV210(int32_t width, int32_t height) {
     return picture;
 }
 
-void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize pixelSize) {
+void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize pixelSize, bool helperBand) {
     const EnginePicture picture = rampV210(width, height);
+    const orvelo::PreviewBandPool pool;
+    const orvelo::PreviewBands oneBand;
     for (auto _ : state) {
-        QImage image = orvelo::renderPreviewImage(picture, pixelSize);
+        QImage image = orvelo::renderPreviewImage(picture, pixelSize, helperBand ? pool.bands() : oneBand);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 
-void BM_PreviewUhdV210To960x540(benchmark::State& state) { renderPreview(state, 3840, 2160, QSize(960, 540)); }
-void BM_Preview1080pV210To800x450(benchmark::State& state) { renderPreview(state, 1920, 1080, QSize(800, 450)); }
-
-BENCHMARK(BM_PreviewUhdV210To960x540)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Preview1080pV210To800x450)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderPreview, UhdV210To960x540_OneThread, 3840, 2160, QSize(960, 540), false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(renderPreview, UhdV210To960x540_TwoBands, 3840, 2160, QSize(960, 540), true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(renderPreview, Hd1080pV210To800x450_OneThread, 1920, 1080, QSize(800, 450), false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(renderPreview, Hd1080pV210To800x450_TwoBands, 1920, 1080, QSize(800, 450), true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "EmitThreadAllocations.h"
+#include "AllocationHook.h"
 #include "engine/FourCC.h"
 #include "engine/V210Scaler.h"
 

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "engine/ConversionThreads.h"
 #include "engine/MediaSource.h"
 #include "engine/PictureConverter.h"
 #include "log/Log.h"
@@ -20,7 +21,7 @@ VideoDecoder openVideoDecoder(const AVCodecParameters& parameters) {
     if (!codec) return nullptr;
     VideoDecoder decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return nullptr;
-    decoder->thread_count = 0;  // one per core
+    decoder->thread_count = decoderFrameThreadCount();
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
     return decoder;
 }

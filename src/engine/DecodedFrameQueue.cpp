@@ -1,6 +1,7 @@
 #include "engine/DecodedFrameQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvelo::engine {
 
@@ -11,7 +12,7 @@ bool DecodedFrameQueue::push(DecodedFrame&& item) {
         DecodedFrame released(std::move(item));
         return false;
     }
-    items_.push_back(std::move(item));
+    items_.pushBack(std::move(item));
     notEmpty_.notify_one();
     return true;
 }
@@ -26,8 +27,7 @@ bool DecodedFrameQueue::pop(DecodedFrame& out) {
     std::unique_lock lock(mutex_);
     notEmpty_.wait(lock, [&] { return isShutdown_ || !items_.empty(); });
     if (items_.empty()) return false;
-    out = std::move(items_.front());
-    items_.pop_front();
+    out = items_.popFront();
     notFull_.notify_one();
     return true;
 }
@@ -35,8 +35,7 @@ bool DecodedFrameQueue::pop(DecodedFrame& out) {
 bool DecodedFrameQueue::tryPop(DecodedFrame& out) {
     std::lock_guard lock(mutex_);
     if (items_.empty()) return false;
-    out = std::move(items_.front());
-    items_.pop_front();
+    out = items_.popFront();
     notFull_.notify_one();
     return true;
 }
@@ -44,15 +43,16 @@ bool DecodedFrameQueue::tryPop(DecodedFrame& out) {
 bool DecodedFrameQueue::peekFrontKind(DecodedFrame::Kind& out) const {
     std::lock_guard lock(mutex_);
     if (items_.empty()) return false;
-    out = items_.front().kind;
+    out = items_[0].kind;
     return true;
 }
 
 void DecodedFrameQueue::drain() {
-    std::deque<DecodedFrame> released;
+    // The pictures go back to their pools outside the lock.
+    RingBuffer<DecodedFrame> released(kDefaultCapacity);
     {
         std::lock_guard lock(mutex_);
-        released.swap(items_);
+        std::swap(released, items_);
         notFull_.notify_all();
     }
 }

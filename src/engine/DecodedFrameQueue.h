@@ -6,10 +6,10 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 #include "engine/DecodedFrame.h"
+#include "engine/RingBuffer.h"
 
 namespace orvelo::engine {
 
@@ -46,7 +46,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable notFull_;
     std::condition_variable notEmpty_;
-    std::deque<DecodedFrame> items_;
+    // Reused storage: moving frames through allocates nothing once it has its size.
+    RingBuffer<DecodedFrame> items_{kDefaultCapacity};
     int capacity_ = kDefaultCapacity;
     bool isShutdown_ = false;
 };

@@ -1,16 +1,17 @@
 #include "engine/PictureConverter.h"
 
-#include <cstring>
-
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
+#include "engine/ConversionThreads.h"
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPool.h"
+#include "engine/PlanarToV210.h"
+#include "engine/RowBandWorkers.h"
 
 namespace orvelo::engine {
 
@@ -69,8 +70,6 @@ PictureConverter::PictureConverter(int sourceLayout, int width, int height, uint
 PictureConverter::~PictureConverter() {
     sws_freeContext(scaler_);
     av_frame_free(&planar422_);
-    avcodec_free_context(&v210Encoder_);
-    av_packet_free(&packed_);
 }
 
 bool PictureConverter::setUp() {
@@ -80,24 +79,10 @@ bool PictureConverter::setUp() {
     pool_ = std::make_unique<PixelBufferPool>(targetFormat_, width_, height_);
 
     const bool needsScaler = !(targetFormat_ == kPixelFormatV210 && source == AV_PIX_FMT_YUV422P10LE);
-    if (needsScaler) {
-        scaler_ =
-            sws_getContext(width_, height_, source, width_, height_, target, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!scaler_) return false;
-    }
+    if (needsScaler && !setUpScaler(source, target)) return false;
     if (targetFormat_ != kPixelFormatV210) return true;
 
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_V210);
-    if (!codec) return false;
-    v210Encoder_ = avcodec_alloc_context3(codec);
-    if (!v210Encoder_) return false;
-    v210Encoder_->width = width_;
-    v210Encoder_->height = height_;
-    v210Encoder_->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-    v210Encoder_->time_base = AVRational{1, 25};
-    if (avcodec_open2(v210Encoder_, codec, nullptr) < 0) return false;
-    packed_ = av_packet_alloc();
-    if (!packed_) return false;
+    packers_ = std::make_unique<RowBandWorkers>(conversionThreadCount(width_, height_) - 1);
     if (needsScaler) {
         planar422_ = av_frame_alloc();
         if (!planar422_) return false;
@@ -107,6 +92,23 @@ bool PictureConverter::setUp() {
         if (av_frame_get_buffer(planar422_, 0) < 0) return false;
     }
     return true;
+}
+
+bool PictureConverter::setUpScaler(int source, int target) {
+    scaler_ = sws_alloc_context();
+    if (!scaler_) return false;
+    av_opt_set_int(scaler_, "srcw", width_, 0);
+    av_opt_set_int(scaler_, "srch", height_, 0);
+    av_opt_set_int(scaler_, "src_format", source, 0);
+    av_opt_set_int(scaler_, "dstw", width_, 0);
+    av_opt_set_int(scaler_, "dsth", height_, 0);
+    av_opt_set_int(scaler_, "dst_format", target, 0);
+    av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
+    // swscale cuts the picture into slices of its own threads, reached through its frame
+    // call; the v210 path scales through that call into its planar picture.
+    if (targetFormat_ == kPixelFormatV210)
+        av_opt_set_int(scaler_, "threads", conversionThreadCount(width_, height_), 0);
+    return sws_init_context(scaler_, nullptr, nullptr) >= 0;
 }
 
 bool PictureConverter::accepts(const AVFrame& frame) const {
@@ -124,10 +126,11 @@ RetainedPixelBuffer PictureConverter::convert(const AVFrame& frame) {
     if (targetFormat_ == kPixelFormatV210) {
         if (scaler_) {
             if (av_frame_make_writable(planar422_) < 0) return {};
-            sws_scale(scaler_, frame.data, frame.linesize, 0, height_, planar422_->data, planar422_->linesize);
-            converted = packV210(*planar422_, *picture.get());
+            converted = sws_scale_frame(scaler_, planar422_, &frame) >= 0;
+            if (converted) packV210(*planar422_, *picture.get());
         } else {
-            converted = packV210(frame, *picture.get());
+            packV210(frame, *picture.get());
+            converted = true;
         }
     } else {
         uint8_t* planes[4] = {picture->data(), nullptr, nullptr, nullptr};
@@ -158,18 +161,18 @@ void PictureConverter::applyColourOf(const AVFrame& frame) {
                              targetFullRange, 0, 1 << 16, 1 << 16);
 }
 
-bool PictureConverter::packV210(const AVFrame& planar, PixelBuffer& picture) {
-    // The encoder takes its own reference to the planes; one picture in, one packet out.
-    if (avcodec_send_frame(v210Encoder_, &planar) < 0) return false;
-    if (avcodec_receive_packet(v210Encoder_, packed_) < 0) return false;
-    const size_t encodedRow = size_t(packed_->size) / size_t(height_);
-    const bool fits = encodedRow > 0 && encodedRow <= picture.bytesPerRow();
-    if (fits) {
-        for (int line = 0; line < height_; ++line)
-            std::memcpy(picture.row(line), packed_->data + encodedRow * size_t(line), encodedRow);
-    }
-    av_packet_unref(packed_);
-    return fits;
+void PictureConverter::packV210(const AVFrame& planar, PixelBuffer& picture) {
+    const int bands = packers_->bandCount();
+    const auto plane = [&](int index, int line) {
+        return reinterpret_cast<const uint16_t*>(planar.data[index] + ptrdiff_t(planar.linesize[index]) * line);
+    };
+    auto packBand = [&](int band) {
+        const int end = height_ * (band + 1) / bands;
+        for (int line = height_ * band / bands; line < end; ++line)
+            packPlanarRowToV210(plane(0, line), plane(1, line), plane(2, line), width_, picture.row(line),
+                                picture.bytesPerRow());
+    };
+    packers_->run(bands, packBand);
 }
 
 }  // namespace orvelo::engine

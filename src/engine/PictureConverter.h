@@ -1,8 +1,10 @@
 #pragma once
 
 // Converts decoded pictures into the engine's picture formats: swscale to 10-bit
-// 4:2:2 and libavcodec's v210 encoder to pack it (SIMD), or swscale straight to BGRA,
-// 2vuy, l10r or l64r. One converter serves one source layout and raster.
+// 4:2:2 (skipped when the decoder gives that) and our packer straight into the pooled
+// v210 picture, or swscale straight to BGRA, 2vuy, l10r or l64r. Scaling and packing
+// share the rows among a few threads. One converter serves one source layout and raster;
+// once made it allocates no picture memory of its own per frame.
 
 #include <cstdint>
 #include <memory>
@@ -10,13 +12,12 @@
 #include "engine/PixelBuffer.h"
 
 struct AVFrame;
-struct AVCodecContext;
-struct AVPacket;
 struct SwsContext;
 
 namespace orvelo::engine {
 
 class PixelBufferPool;
+class RowBandWorkers;
 
 class PictureConverter {
 public:
@@ -36,7 +37,8 @@ public:
 private:
     PictureConverter(int sourceLayout, int width, int height, uint32_t targetFormat);
     bool setUp();
-    bool packV210(const AVFrame& planar, PixelBuffer& picture);
+    bool setUpScaler(int source, int target);
+    void packV210(const AVFrame& planar, PixelBuffer& picture);
     // Tells swscale the frame's matrix and range when they differ from the last frame's.
     void applyColourOf(const AVFrame& frame);
 
@@ -46,8 +48,7 @@ private:
     const uint32_t targetFormat_;
     SwsContext* scaler_ = nullptr;  // null when the source is already 10-bit 4:2:2 for v210
     AVFrame* planar422_ = nullptr;  // swscale's output on the way to v210
-    AVCodecContext* v210Encoder_ = nullptr;
-    AVPacket* packed_ = nullptr;  // the encoder's output, reused per picture
+    std::unique_ptr<RowBandWorkers> packers_;
     int appliedColour_ = -1;
     std::unique_ptr<PixelBufferPool> pool_;
 };

@@ -41,6 +41,7 @@ public:
     // Waits for both threads without a time limit.
     void joinThreads();
     pthread_t emitThreadHandle() const { return emitThread_.handle(); }
+    pthread_t decoderThreadHandle() const { return decoderThread_.handle(); }
 
     // The number of the next frame the decoder queues.
     int64_t decoderPosition() const { return decoderPosition_; }

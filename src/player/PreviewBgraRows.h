@@ -10,8 +10,8 @@ class PreviewBgraRows final : public PreviewRowDecoder {
 public:
     static bool rowsHoldWidth(const EnginePicture& picture);
 
-    void decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
-                   float* blue) override;
+    void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
+                    float* blue) const override;
 };
 
 }  // namespace orvelo

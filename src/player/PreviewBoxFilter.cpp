@@ -73,8 +73,8 @@ PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH)
     return params;
 }
 
-void drawBoxFiltered(const EnginePicture& picture, PreviewRowDecoder& rows, const PreviewParams& params,
-                     QImage& target) {
+void drawBoxFiltered(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
+                     QImage& target, const PreviewBands& bands) {
     fillBands(params, target);
     const AxisTaps columns = tapsFor(params.imgW, params.srcW);
     const AxisTaps lines = tapsFor(params.imgH, params.srcH);
@@ -89,31 +89,36 @@ void drawBoxFiltered(const EnginePicture& picture, PreviewRowDecoder& rows, cons
         }
     }
     tapStart[params.imgW] = tapIndex.size();
-
     const size_t planeLength = size_t(rows.paddedWidth(int32_t(params.srcW)));
-    std::vector<float> columnRed(planeLength), columnGreen(planeLength), columnBlue(planeLength);
 
-    // Rows first: each output row's sampled source rows are decoded straight into its
-    // column sums, then each output pixel takes its columns from those sums.
-    for (uint32_t oy = 0; oy < params.imgH; ++oy) {
-        for (int32_t sy = lines.first[oy]; sy < lines.end[oy]; sy += lines.stride[oy]) {
-            const auto write =
-                sy == lines.first[oy] ? PreviewRowDecoder::Write::Replace : PreviewRowDecoder::Write::Add;
-            rows.decodeRow(picture, sy, write, columnRed.data(), columnGreen.data(), columnBlue.data());
-        }
+    // Rows first: each output row's sampled source rows are decoded and summed into its
+    // column sums in one pass, then each output pixel takes its columns from those sums.
+    const int count = bands.run ? std::max(1, bands.count) : 1;
+    const auto drawBand = [&](int band) {
+        std::vector<float> columnRed(planeLength), columnGreen(planeLength), columnBlue(planeLength);
+        const uint32_t end = uint32_t(uint64_t(params.imgH) * uint64_t(band + 1) / uint64_t(count));
+        for (uint32_t oy = uint32_t(uint64_t(params.imgH) * uint64_t(band) / uint64_t(count)); oy < end; ++oy) {
+            const PreviewSourceLines sourceLines{lines.first[oy], lines.end[oy], lines.stride[oy]};
+            rows.decodeRows(picture, sourceLines, columnRed.data(), columnGreen.data(), columnBlue.data());
 
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(int(params.imgY0 + oy))) + params.imgX0;
-        for (uint32_t ox = 0; ox < params.imgW; ++ox) {
-            float r = 0, g = 0, b = 0;
-            for (size_t tap = tapStart[ox]; tap < tapStart[ox + 1]; ++tap) {
-                const size_t index = size_t(tapIndex[tap]);
-                r += columnRed[index];
-                g += columnGreen[index];
-                b += columnBlue[index];
+            auto* out = reinterpret_cast<QRgb*>(target.scanLine(int(params.imgY0 + oy))) + params.imgX0;
+            for (uint32_t ox = 0; ox < params.imgW; ++ox) {
+                float r = 0, g = 0, b = 0;
+                for (size_t tap = tapStart[ox]; tap < tapStart[ox + 1]; ++tap) {
+                    const size_t index = size_t(tapIndex[tap]);
+                    r += columnRed[index];
+                    g += columnGreen[index];
+                    b += columnBlue[index];
+                }
+                const float inverseTaps = 1.0f / float(columns.count[ox] * lines.count[oy]);
+                out[ox] = qRgb(unitToByte(r * inverseTaps), unitToByte(g * inverseTaps), unitToByte(b * inverseTaps));
             }
-            const float inverseTaps = 1.0f / float(columns.count[ox] * lines.count[oy]);
-            out[ox] = qRgb(unitToByte(r * inverseTaps), unitToByte(g * inverseTaps), unitToByte(b * inverseTaps));
         }
+    };
+    if (count == 1) {
+        drawBand(0);
+    } else {
+        bands.run(count, drawBand);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 
 #include "player/PreviewRowDecoder.h"
 
@@ -28,8 +29,17 @@ struct PreviewParams {
 // The picture rectangle for a source in a target of dstW × dstH; every size must be at least 1.
 PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH);
 
-// Draws into `target`, an RGB32 image of dstW × dstH.
-void drawBoxFiltered(const EnginePicture& picture, PreviewRowDecoder& rows, const PreviewParams& params,
-                     QImage& target);
+// Runs work(band) for every band in 0 … count − 1, side by side where it can, and returns
+// once all are done.
+struct PreviewBands {
+    int count = 1;
+    std::function<void(int count, const std::function<void(int band)>& work)> run;
+};
+
+// Draws into `target`, an RGB32 image of dstW × dstH; the picture's rows are shared out
+// among `bands` (one band on the calling thread without a runner). The row decoder is
+// used from every band at once.
+void drawBoxFiltered(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
+                     QImage& target, const PreviewBands& bands = {});
 
 }  // namespace orvelo

@@ -11,7 +11,7 @@ bool isDirectPreviewFormat(uint32_t pixelFormat) {
     return pixelFormat == kPixelFormatV210 || pixelFormat == kPixelFormatBGRA;
 }
 
-QImage renderPreviewImage(const EnginePicture& picture, QSize pixelSize) {
+QImage renderPreviewImage(const EnginePicture& picture, QSize pixelSize, const PreviewBands& bands) {
     if (!isDirectPreviewFormat(picture.pixelFormat())) return {};
     if (picture.width() < 1 || picture.height() < 1) return {};
     if (pixelSize.width() < 1 || pixelSize.height() < 1) return {};
@@ -25,11 +25,11 @@ QImage renderPreviewImage(const EnginePicture& picture, QSize pixelSize) {
         // Only an explicit BT.601 tag selects that matrix; untagged video is treated as HD.
         params.matrix601 = picture.attachments().yCbCrMatrix == YCbCrMatrix::ItuR601 ? 1 : 0;
         PreviewV210Rows rows(params.matrix601 != 0);
-        drawBoxFiltered(picture, rows, params, image);
+        drawBoxFiltered(picture, rows, params, image, bands);
     } else {
         if (!PreviewBgraRows::rowsHoldWidth(picture)) return {};
         PreviewBgraRows rows;
-        drawBoxFiltered(picture, rows, params, image);
+        drawBoxFiltered(picture, rows, params, image, bands);
     }
     return image;
 }

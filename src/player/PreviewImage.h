@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "player/EnginePicture.h"
+#include "player/PreviewBoxFilter.h"
 
 namespace orvelo {
 
@@ -14,7 +15,8 @@ namespace orvelo {
 bool isDirectPreviewFormat(uint32_t pixelFormat);
 
 // An RGB32 image of `pixelSize`; a null image when nothing can be drawn (another format,
-// a picture or size under one pixel, rows too short for the width).
-QImage renderPreviewImage(const EnginePicture& picture, QSize pixelSize);
+// a picture or size under one pixel, rows too short for the width). The image's rows are
+// shared out among `bands`.
+QImage renderPreviewImage(const EnginePicture& picture, QSize pixelSize, const PreviewBands& bands = {});
 
 }  // namespace orvelo

@@ -9,7 +9,7 @@ namespace orvelo {
 void PreviewMetalRenderer::render(const EnginePicture& frame, PreviewSurface& surface) {
     const EnginePicture* source = isDirectPreviewFormat(frame.pixelFormat()) ? &frame : fallback_.convert(frame);
     if (source == nullptr) return;
-    QImage image = renderPreviewImage(*source, surface.pixelSize());
+    QImage image = renderPreviewImage(*source, surface.pixelSize(), bandPool_.bands());
     if (image.isNull()) return;
     drawableWaitMax_ = std::max(drawableWaitMax_, surface.present(std::move(image)));
 }

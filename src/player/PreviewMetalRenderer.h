@@ -5,6 +5,7 @@
 // Used under the view's render lock only.
 
 #include "player/EnginePicture.h"
+#include "player/PreviewBandPool.h"
 #include "player/PreviewFallbackConverter.h"
 #include "player/PreviewSurface.h"
 
@@ -21,6 +22,7 @@ public:
 
 private:
     PreviewFallbackConverter fallback_;
+    PreviewBandPool bandPool_;
     double drawableWaitMax_ = 0;
 };
 

@@ -9,16 +9,21 @@
 
 namespace orvelo {
 
+// The source rows one preview row averages: first, first + stride, … below end.
+struct PreviewSourceLines {
+    int32_t first = 0;
+    int32_t end = 1;
+    int32_t stride = 1;
+};
+
 class PreviewRowDecoder {
 public:
     virtual ~PreviewRowDecoder() = default;
-    // How a decoded row meets what the planes hold: replaces it, or is added to it (the
-    // box filter sums an output row's source rows straight into its planes).
-    enum class Write { Replace, Add };
 
-    // Writes (or adds to) every plane entry below paddedWidth(width).
-    virtual void decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
-                           float* blue) = 0;
+    // Writes every plane entry below paddedWidth(width): the sum over `lines` of each
+    // column's value (the box filter's sum down its columns, in one pass).
+    virtual void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
+                            float* blue) const = 0;
     // Plane length for a row of `width` pixels.
     virtual int32_t paddedWidth(int32_t width) const { return width; }
     // Where a column's value lies in the planes; a decoder may order them as suits it.

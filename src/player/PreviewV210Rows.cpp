@@ -94,21 +94,16 @@ template <typename F, typename U>
 
 // One block: as many groups as the vectors have lanes. Each pixel position of a group
 // is one vector, so the planes keep that order: pixel p of group g sits at p × lanes + g.
-// Stores one vector of results, or adds it to what the plane holds.
+// The block's sums down the lines stay here, close at hand, until the block is done.
 template <typename F>
-[[gnu::always_inline]] inline void writeLanes(PreviewRowDecoder::Write write, float* plane, F value) {
-    if (write == PreviewRowDecoder::Write::Add) {
-        F held;
-        std::memcpy(&held, plane, sizeof held);
-        value += held;
-    }
-    std::memcpy(plane, &value, sizeof value);
-}
+struct BlockSums {
+    F red[6] = {};
+    F green[6] = {};
+    F blue[6] = {};
+};
 
 template <typename U, typename F>
-[[gnu::always_inline]] inline void decodeBlock(const uint8_t* bytes, const Matrix& m, PreviewRowDecoder::Write write,
-                                               float* red, float* green, float* blue) {
-    constexpr int kLanes = int(sizeof(U) / sizeof(uint32_t));
+[[gnu::always_inline]] inline void addBlock(const uint8_t* bytes, const Matrix& m, BlockSums<F>& sums) {
     U w[4];
     loadTransposed(bytes, w);
 
@@ -123,47 +118,54 @@ template <typename U, typename F>
         const F greenTerm = m.greenFromCb * cb[pair] + m.greenFromCr * cr[pair];
         const F blueTerm = m.blueFromCb * cb[pair];
         for (int p = 2 * pair; p < 2 * pair + 2; ++p) {
-            writeLanes(write, red + kLanes * p, unitClamp(y[p] + redTerm));
-            writeLanes(write, green + kLanes * p, unitClamp(y[p] - greenTerm));
-            writeLanes(write, blue + kLanes * p, unitClamp(y[p] + blueTerm));
+            sums.red[p] += unitClamp(y[p] + redTerm);
+            sums.green[p] += unitClamp(y[p] - greenTerm);
+            sums.blue[p] += unitClamp(y[p] + blueTerm);
         }
     }
 }
 
 template <typename U, typename F>
-[[gnu::always_inline]] inline void decodeBlocks(const EnginePicture& picture, int32_t line, const Matrix& m,
-                                                PreviewRowDecoder::Write write, float* red, float* green, float* blue) {
+[[gnu::always_inline]] inline void decodeBlocks(const EnginePicture& picture, const PreviewSourceLines& lines,
+                                                const Matrix& m, float* red, float* green, float* blue) {
     constexpr int32_t kLanes = int32_t(sizeof(U) / sizeof(uint32_t));
     constexpr size_t kBlockBytes = kBytesPerGroup * kLanes;
     constexpr size_t kBlockPixels = kPixelsPerGroup * kLanes;
     const int32_t blocks = (groupsFor(picture.width()) + kLanes - 1) / kLanes;
-    const uint8_t* row = picture.row(line);
     const size_t rowBytes = picture.bytesPerRow();
     for (int32_t block = 0; block < blocks; ++block) {
         const size_t offset = size_t(block) * kBlockBytes;
+        BlockSums<F> sums;
+        for (int32_t line = lines.first; line < lines.end; line += lines.stride) {
+            const uint8_t* row = picture.row(line);
+            if (offset + kBlockBytes <= rowBytes) {
+                addBlock<U, F>(row + offset, m, sums);
+            } else {
+                // A row that ends inside a block: its missing groups decode from zeros and
+                // lie beyond the picture's width.
+                uint8_t tail[kBlockBytes] = {};
+                std::memcpy(tail, row + offset, rowBytes - offset);
+                addBlock<U, F>(tail, m, sums);
+            }
+        }
         const size_t plane = size_t(block) * kBlockPixels;
-        if (offset + kBlockBytes <= rowBytes) {
-            decodeBlock<U, F>(row + offset, m, write, red + plane, green + plane, blue + plane);
-        } else {
-            // A row that ends inside a block: its missing groups decode from zeros and
-            // lie beyond the picture's width.
-            uint8_t tail[kBlockBytes] = {};
-            std::memcpy(tail, row + offset, rowBytes - offset);
-            decodeBlock<U, F>(tail, m, write, red + plane, green + plane, blue + plane);
+        for (int p = 0; p < 6; ++p) {
+            std::memcpy(red + plane + kLanes * p, &sums.red[p], sizeof(F));
+            std::memcpy(green + plane + kLanes * p, &sums.green[p], sizeof(F));
+            std::memcpy(blue + plane + kLanes * p, &sums.blue[p], sizeof(F));
         }
     }
 }
 
-void decodeRowFourLanes(const EnginePicture& picture, int32_t line, const Matrix& m, PreviewRowDecoder::Write write,
-                        float* red, float* green, float* blue) {
-    decodeBlocks<U32x4, F32x4>(picture, line, m, write, red, green, blue);
+void decodeRowsFourLanes(const EnginePicture& picture, const PreviewSourceLines& lines, const Matrix& m, float* red,
+                         float* green, float* blue) {
+    decodeBlocks<U32x4, F32x4>(picture, lines, m, red, green, blue);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void decodeRowEightLanes(const EnginePicture& picture, int32_t line, const Matrix& m,
-                                                 PreviewRowDecoder::Write write, float* red, float* green,
-                                                 float* blue) {
-    decodeBlocks<U32x8, F32x8>(picture, line, m, write, red, green, blue);
+[[gnu::target("avx2")]] void decodeRowsEightLanes(const EnginePicture& picture, const PreviewSourceLines& lines,
+                                                  const Matrix& m, float* red, float* green, float* blue) {
+    decodeBlocks<U32x8, F32x8>(picture, lines, m, red, green, blue);
 }
 #endif
 
@@ -188,16 +190,16 @@ int32_t PreviewV210Rows::planeIndex(int32_t column) const {
     return block * blockPixels + (inBlock % kPixelsPerGroup) * groupsPerBlock_ + inBlock / kPixelsPerGroup;
 }
 
-void PreviewV210Rows::decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
-                                float* blue) {
+void PreviewV210Rows::decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red,
+                                 float* green, float* blue) const {
     const Matrix& m = matrix601_ ? kBt601 : kBt709;
 #if defined(__x86_64__)
     if (groupsPerBlock_ == 8) {
-        decodeRowEightLanes(picture, line, m, write, red, green, blue);
+        decodeRowsEightLanes(picture, lines, m, red, green, blue);
         return;
     }
 #endif
-    decodeRowFourLanes(picture, line, m, write, red, green, blue);
+    decodeRowsFourLanes(picture, lines, m, red, green, blue);
 }
 
 }  // namespace orvelo

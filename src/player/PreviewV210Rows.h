@@ -16,8 +16,8 @@ public:
     // The row's bytes must hold every group of six pixels the width touches.
     static bool rowsHoldWidth(const EnginePicture& picture);
 
-    void decodeRow(const EnginePicture& picture, int32_t line, Write write, float* red, float* green,
-                   float* blue) override;
+    void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
+                    float* blue) const override;
     int32_t paddedWidth(int32_t width) const override;
     int32_t planeIndex(int32_t column) const override;
 

@@ -260,6 +260,43 @@ MediaRecipe h264At1080p() {
                  {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"});
 }
 
+const char* benchCodecName(BenchCodec codec) {
+    switch (codec) {
+    case BenchCodec::ProResHq: return "prores-hq";
+    case BenchCodec::ProRes4444: return "prores-4444";
+    case BenchCodec::H264: return "h264";
+    case BenchCodec::Hevc10: return "hevc-10bit";
+    case BenchCodec::DnxHrHqx: return "dnxhr-hqx";
+    }
+    return "unknown";
+}
+
+MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string& rate, double seconds) {
+    std::vector<std::string> encoding;
+    std::string extension = ".mov";
+    switch (codec) {
+    case BenchCodec::ProResHq: encoding = {"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"}; break;
+    case BenchCodec::ProRes4444: encoding = {"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le"}; break;
+    case BenchCodec::H264:
+        encoding = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"};
+        extension = ".mp4";
+        break;
+    case BenchCodec::Hevc10:
+        encoding = {"-c:v",     "libx265",     "-preset",      "ultrafast",
+                    "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"};
+        extension = ".mp4";
+        break;
+    case BenchCodec::DnxHrHqx:
+        encoding = {"-c:v", "dnxhd", "-profile:v", "dnxhr_hqx", "-pix_fmt", "yuv422p10le"};
+        break;
+    }
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    return movie(
+        std::string("bench-") + benchCodecName(codec) + "-" + size + extension,
+        {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=" + rate + ":duration=" + std::to_string(seconds)},
+        std::move(encoding));
+}
+
 }  // namespace media
 
 }  // namespace orvelo::engine::test

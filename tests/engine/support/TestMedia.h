@@ -55,6 +55,13 @@ MediaRecipe h264At1080p();   // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (
 MediaRecipe mpeg2ProgramStream();   // MPEG-2 video in an MPEG program stream (.mpg), GOP 50
 MediaRecipe h264TransportStream();  // H.264 in an MPEG transport stream (.ts), GOP 50
 MediaRecipe h264VeryLongGop();      // H.264 in MP4 with one key frame every 100 frames
+
+// The codecs the benchmarks compare, at any raster, rate ("25", "60000/1001") and length;
+// no band, no audio.
+enum class BenchCodec { ProResHq, ProRes4444, H264, Hevc10, DnxHrHqx };
+MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string& rate, double seconds);
+// The codec's name as a benchmark prints it.
+const char* benchCodecName(BenchCodec codec);
 }  // namespace media
 
 }  // namespace orvelo::engine::test
