@@ -166,10 +166,21 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
         if (device_->deviceBufferLevel() >= kRepeatWaitLevel) device_->waitForNextFrameTime();
         const size_t sliceBytes = (share + (size_t(i) < remainder ? 1 : 0)) * kSinkAudioBytesPerSampleFrame;
         // Review mode plays fast-forward silent.
-        sink_.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes,
-                          transport_.silencesAudio(false));
+        const bool silent = transport_.silencesAudio(false);
+        if (!silent && converted) pushMonitorSlice(item, offset, sliceBytes);
+        sink_.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent);
         offset += sliceBytes;
     }
+}
+
+void EmitLoop::pushMonitorSlice(const DecodedFrame& item, size_t audioOffset, size_t audioBytes) {
+    // The same sample frames of the monitor block, when the block holds them all.
+    const size_t laneBytes = size_t(std::max(item.monitorLanes, 0)) * sizeof(int32_t);
+    const size_t offset = audioOffset / kSinkAudioBytesPerSampleFrame * laneBytes;
+    const size_t bytes = audioBytes / kSinkAudioBytesPerSampleFrame * laneBytes;
+    if (bytes == 0 || offset + bytes > item.monitorAudio.size()) return;
+    p_.monitorAudio().push(reinterpret_cast<const int32_t*>(item.monitorAudio.data() + offset), bytes,
+                           item.monitorLanes);
 }
 
 void EmitLoop::writeFrameTraceLine(Pacing decision, int framesConsumed, const DecodedFrame& item) {

@@ -42,6 +42,8 @@ private:
     // True when the frame has already been written (upsampled repeats).
     bool pace(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes, Pacing& decision);
     void writeRepeats(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes);
+    // The monitor's share of one repeat: the programme slice at `audioOffset` of `audioBytes`.
+    void pushMonitorSlice(const DecodedFrame& item, size_t audioOffset, size_t audioBytes);
     void writeFrameTraceLine(Pacing decision, int framesConsumed, const DecodedFrame& item);
 
     void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);

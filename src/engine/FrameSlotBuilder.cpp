@@ -1,19 +1,33 @@
 #include "engine/FrameSlotBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/IDeviceSink.h"
+#include "engine/MonitorAudio.h"
 
 namespace orvelo::engine {
 
 namespace {
 
-constexpr int32_t kMaxMonitorLanes = 16;
-
 void copyBlock(const std::vector<int32_t>& block, std::vector<uint8_t>& bytes) {
     bytes.resize(block.size() * sizeof(int32_t));
     std::memcpy(bytes.data(), block.data(), bytes.size());
+}
+
+// The monitor's settings as the block builder takes them, read once per frame.
+MonitorTap monitorTap(const MonitorAudio& monitor) {
+    MonitorTap tap{.enabled = monitor.enabled(), .lanes = monitor.laneCount()};
+    for (int32_t lane = 0; lane < kProgrammeChannels; ++lane) tap.map[size_t(lane)] = monitor.sourceChannel(lane);
+    return tap;
+}
+
+// For the diagnostics: the absolute values of lane 0 summed at every 16th sample frame.
+double lane0Energy(const std::vector<int32_t>& block, int32_t lanes) {
+    double energy = 0;
+    for (size_t i = 0; i < block.size(); i += size_t(lanes) * 16) energy += std::abs(double(block[i]));
+    return energy;
 }
 
 }  // namespace
@@ -35,16 +49,20 @@ void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& pict
     }
     if (sampleFrames < 1) return;
 
-    const int32_t lanes = std::clamp(monitorChannels_.load(), 1, kMaxMonitorLanes);
-    slot.monitorLanes = lanes;
-    const MonitorTap monitor{.enabled = false, .lanes = lanes};
+    const MonitorTap monitor = monitorTap(monitor_);
+    slot.monitorLanes = monitor.lanes;
+    MonitorDiagnostics& diagnostics = monitor_.diagnostics();
     if (audio.programme != nullptr && audio.programme->fillFrameAudio(sampleFrames, audio.clipGain, audio.fadeLevel,
                                                                       monitor, audio.window, audio.stop) > 0) {
         copyBlock(audio.programme->programmeBlock(), slot.audio);
         copyBlock(audio.programme->monitorBlock(), slot.monitorAudio);
+        if (diagnostics.enabled())
+            diagnostics.noteBlock(monitor.lanes, monitor.enabled, sampleFrames,
+                                  lane0Energy(audio.programme->monitorBlock(), monitor.lanes));
     } else {
         slot.audio.assign(size_t(sampleFrames) * kSinkAudioBytesPerSampleFrame, 0);
-        slot.monitorAudio.assign(size_t(sampleFrames) * size_t(lanes) * sizeof(int32_t), 0);
+        slot.monitorAudio.assign(size_t(sampleFrames) * size_t(monitor.lanes) * sizeof(int32_t), 0);
+        diagnostics.noteBlock(monitor.lanes, monitor.enabled, 0, 0.0);
     }
     const bool xlrBreakout = pacingDevice != nullptr && pacingDevice->supportsAnalogBreakoutLTC();
     timecode_.writeLtcSignals(slot, frame, clip, xlrBreakout);

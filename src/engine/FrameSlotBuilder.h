@@ -3,10 +3,9 @@
 // Turns one decoded picture into a frame queue slot: its generation, the timecodes the
 // outputs carry with it and the audio that belongs to it.
 //
-// No lock: the audio cadence belongs to the decoder thread; the monitor lane count is
-// an atomic; the timecode outputs read their settings once per frame.
+// No lock: the audio cadence belongs to the decoder thread; the monitor's settings are
+// atomics; the timecode outputs read their settings once per frame.
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/AudioCadence.h"
@@ -18,6 +17,7 @@
 namespace orvelo::engine {
 
 class IDeviceSink;
+class MonitorAudio;
 
 // The sound a slot is built with: the clip's programme audio (none: silence) at its gain
 // and fade level, and the step of a transition window the frame belongs to.
@@ -31,8 +31,9 @@ struct SlotAudio {
 
 class FrameSlotBuilder {
 public:
-    // `timecode` outlives the builder.
-    explicit FrameSlotBuilder(TimecodeOutputs& timecode) : timecode_(timecode) {}
+    // `timecode` and `monitor` outlive the builder; the monitor's lanes and their sources
+    // shape each frame's monitor block.
+    FrameSlotBuilder(TimecodeOutputs& timecode, MonitorAudio& monitor) : timecode_(timecode), monitor_(monitor) {}
 
     // The audio cadence starts again at the clip's rate.
     void startRun(double fps) { cadence_.setRate(fps); }
@@ -41,15 +42,13 @@ public:
     // carries silence of its length. The LTC signals are written last, over the finished
     // programme audio (so never gained, muted, faded or metered), and only into a
     // breakout the pacing device has.
-    // Not built yet: the monitor lanes are silent.
     void build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
                const VideoFileInfo& clip, const IDeviceSink* pacingDevice, const SlotAudio& audio);
 
 private:
     TimecodeOutputs& timecode_;
     AudioCadence cadence_;
-    // Lanes of the monitor output.
-    std::atomic<int32_t> monitorChannels_{2};
+    MonitorAudio& monitor_;
 };
 
 }  // namespace orvelo::engine

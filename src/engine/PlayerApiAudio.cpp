@@ -1,5 +1,8 @@
 // The C interface: transitions, programme and monitor audio and the RAM buffer.
 
+#include <algorithm>
+#include <array>
+
 #include "engine/PlayerApiSupport.h"
 
 using namespace orvelo::engine;
@@ -50,10 +53,22 @@ void player_set_ram_buffer_depth(orvelo_player* handle, int32_t frames) {
     if (VideoFilePlayer* player = playerFrom(handle)) player->setRamBufferDepth(frames);
 }
 
-void player_set_monitor_audio(orvelo_player*, bool, const char*) {}
+void player_set_monitor_audio(orvelo_player* handle, bool enabled, const char* device_uid) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setMonitorAudio(enabled, optionalText(device_uid));
+}
 
-void player_set_monitor_routing(orvelo_player*, const int32_t*, int32_t) {}
+void player_set_monitor_routing(orvelo_player* handle, const int32_t* map, int32_t lane_count) {
+    VideoFilePlayer* player = playerFrom(handle);
+    if (player == nullptr) return;
+    // Copied first: the caller's array may change while the engine reads it.
+    std::array<int32_t, 16> lanes{};
+    const int32_t count = std::clamp(lane_count, 1, int32_t(lanes.size()));
+    if (map != nullptr) std::copy_n(map, count, lanes.begin());
+    player->setMonitorRouting(map != nullptr ? lanes.data() : nullptr, count);
+}
 
-void player_set_monitor_audio_delay_ms(orvelo_player*, int32_t) {}
+void player_set_monitor_audio_delay_ms(orvelo_player* handle, int32_t ms) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setMonitorAudioDelayMs(ms);
+}
 
 }  // extern "C"

@@ -180,6 +180,11 @@ void SinkSlot::armFpsWarmup(int frames) {
     if (IDeviceSink* device = deviceLocked()) device->armFpsWarmupFrames(frames);
 }
 
+void SinkSlot::setExtraVideoLatencyMs(int ms) {
+    std::lock_guard lock(mutex_);
+    if (IDeviceSink* device = deviceLocked()) device->setExtraVideoLatencyMs(ms);
+}
+
 bool SinkSlot::writeIdleFrame() {
     std::lock_guard lock(mutex_);
     IDeviceSink* device = deviceLocked();

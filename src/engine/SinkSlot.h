@@ -128,6 +128,7 @@ public:
     void suppressDropReporting(int frames);
     void armStartupDropGrace(int frames, int tolerance);
     void armFpsWarmup(int frames);
+    void setExtraVideoLatencyMs(int ms);
     // Back to the idle picture; false with the preview, which has none.
     bool writeIdleFrame();
     void setSDITimecodeEmbedEnabled(bool enabled);

@@ -140,6 +140,13 @@ public:
     // `current` gets the picture now on the output and `paceFps` the output's rate.
     int drainPreviewFrames(PixelBuffer** out, int max, PixelBuffer** current, double* paceFps);
 
+    // The operator's monitor on a local sound device (`deviceUid` empty: the default
+    // output), its lanes' source channels (`map` may be null) and its delay in ms
+    // (-500..500; a negative delay holds the attached device's picture back instead).
+    void setMonitorAudio(bool enabled, const std::string& deviceUid);
+    void setMonitorRouting(const int32_t* map, int laneCount);
+    void setMonitorAudioDelayMs(int ms);
+
     // The RAM buffer: decoded frames waiting for the output, and its depth (2 to 256).
     void getRamBufferStatus(int& level, int& capacity) const;
     void setRamBufferDepth(int depth);

@@ -65,9 +65,13 @@ bool VideoFilePlayer::Impl::currentClipIsLiveSource() const {
 }
 
 void VideoFilePlayer::Impl::emitFrameWithAudio(const RetainedPixelBuffer& picture, const uint8_t* audio,
-                                               size_t audioBytes, bool afterSeek, const uint8_t*, size_t, int) {
-    const bool silent = transport_.silencesAudio(afterSeek) || !programmeAudio_.deviceAudioEnabled();
-    sink_.writePlayedFrame(picture, audio, audioBytes, silent, media_.keyFillActive());
+                                               size_t audioBytes, bool afterSeek, const uint8_t* monitorAudio,
+                                               size_t monitorBytes, int monitorLanes) {
+    // Device audio switched off silences the output's sound alone, not the monitor.
+    const bool silent = transport_.silencesAudio(afterSeek);
+    sink_.writePlayedFrame(picture, audio, audioBytes, silent || !programmeAudio_.deviceAudioEnabled(),
+                           media_.keyFillActive());
+    if (!silent) monitorAudio_.push(reinterpret_cast<const int32_t*>(monitorAudio), monitorBytes, monitorLanes);
 }
 
 bool VideoFilePlayer::Impl::emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration) {

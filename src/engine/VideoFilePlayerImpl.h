@@ -29,6 +29,7 @@
 #include "engine/FrameSlotBuilder.h"
 #include "engine/LiveFrameCache.h"
 #include "engine/LoadHandoff.h"
+#include "engine/MonitorAudio.h"
 #include "engine/NextClipHandoff.h"
 #include "engine/NextClipSlot.h"
 #include "engine/PixelBuffer.h"
@@ -83,6 +84,7 @@ public:
     StartGate& startGate() { return startGate_; }
     FrameSlotBuilder& slotBuilder() { return slotBuilder_; }
     TimecodeOutputs& timecodeOutputs() { return timecodeOutputs_; }
+    MonitorAudio& monitorAudio() { return monitorAudio_; }
     DisplayLag& displayLag() { return displayLag_; }
     BufferMonitor& bufferMonitor() { return bufferMonitor_; }
     PlayerLifetime& lifetime() { return lifetime_; }
@@ -161,8 +163,8 @@ public:
     bool showFirstSampleAfterSeek(int64_t landing, int64_t soughtFrame);
 
     // --- Frame writing ---
-    // One played frame with its programme audio, silenced as the transport asks.
-    // Not built yet: the monitor audio is dropped.
+    // One played frame with its programme audio, silenced as the transport asks; its
+    // monitor audio goes to the monitor unless silenced.
     void emitFrameWithAudio(const RetainedPixelBuffer& picture, const uint8_t* audio, size_t audioBytes, bool afterSeek,
                             const uint8_t* monitorAudio, size_t monitorBytes, int monitorLanes);
     // One picture outside the paced loop; false when it was made for a synthetic clip's
@@ -245,7 +247,9 @@ private:
     NextClipSlot nextSlot_{nextClip_};
     StartGate startGate_;
     TimecodeOutputs timecodeOutputs_;
-    FrameSlotBuilder slotBuilder_{timecodeOutputs_};
+    // Before the slot builder, which reads its lanes.
+    MonitorAudio monitorAudio_;
+    FrameSlotBuilder slotBuilder_{timecodeOutputs_, monitorAudio_};
     DisplayLag displayLag_;
     BufferMonitor bufferMonitor_;
     PlayerLifetime lifetime_;

@@ -69,6 +69,7 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     sink_.flushPendingFrames();
     media_.release();
     synth_.release();
+    monitorAudio_.markFlush();
 
     if (isLiveSynthKey(path)) return loadSynthClip(path, {}, {}, stillDuration, true);
     if (isStillImagePath(path)) return loadSynthClip(path, path, linkedAudio, stillDuration, false);
@@ -166,6 +167,7 @@ bool VideoFilePlayer::Impl::unloadFileToIdle() {
     cleanupNextVideo();
     media_.release();
     synth_.release();
+    monitorAudio_.markFlush();
     // Back to the idle picture; the preview has none, so it reports false.
     return sink_.writeIdleFrame();
 }

@@ -120,6 +120,7 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
         stopPlaybackThread();
         displayLag_.clear();
         media_.releaseReader();
+        monitorAudio_.markFlush();
     }
     // A synthetic clip plays from its picture, without a reader.
     if (!useExistingReader && !synthetic) {

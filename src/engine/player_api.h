@@ -281,12 +281,10 @@ void player_set_clip_gain_db(orvelo_player* player, double db);
 void player_set_audio_routing(orvelo_player* player, const int32_t* map, bool device_enabled);
 void player_get_ram_buffer_status(orvelo_player* player, int32_t* level, int32_t* capacity);
 void player_set_ram_buffer_depth(orvelo_player* player, int32_t frames);
-// Not built yet: does nothing.
+/* device_uid: a sound output device's identifier; null or empty for the default output. */
 void player_set_monitor_audio(orvelo_player* player, bool enabled, const char* device_uid);
 /* lane_count is clamped to 1..16 and that many entries are copied first; map may be null. */
-// Not built yet: does nothing.
 void player_set_monitor_routing(orvelo_player* player, const int32_t* map, int32_t lane_count);
-// Not built yet: does nothing.
 void player_set_monitor_audio_delay_ms(orvelo_player* player, int32_t ms);
 
 /* ---- Timecode outputs ---------------------------------------------------------------- */

@@ -9,6 +9,7 @@
 #include "LtcDecode.h"
 #include "RecordingSink.h"
 #include "engine/FrameSlotBuilder.h"
+#include "engine/MonitorAudio.h"
 #include "engine/TimecodeMath.h"
 #include "engine/TimecodeOutputs.h"
 #include "engine/VideoFilePlayer.h"
@@ -83,7 +84,8 @@ struct BuiltRun {
 
 BuiltRun buildRun(TimecodeOutputs& outputs, const VideoFileInfo& clip, int64_t first, int64_t count,
                   const IDeviceSink* device = nullptr, int channel = 15) {
-    FrameSlotBuilder builder(outputs);
+    MonitorAudio monitor;
+    FrameSlotBuilder builder(outputs, monitor);
     builder.startRun(clip.frameRate);
     BuiltRun run;
     run.tap = test::LtcChannelTap(channel);

@@ -137,6 +137,11 @@ void RecordingSink::clearHoldImage() {
     ++log_->holdImageClears;
 }
 
+void RecordingSink::setExtraVideoLatencyMs(int ms) {
+    std::lock_guard lock(log_->mutex);
+    log_->extraVideoLatenciesMs.push_back(ms);
+}
+
 bool RecordingSink::writeIdleFrame() {
     std::lock_guard lock(log_->mutex);
     ++log_->idleFramesWritten;

@@ -70,6 +70,8 @@ struct RecordingSinkLog {
     int shutdownCalls = 0;
     int idleFramesWritten = 0;
     int holdImageClears = 0;
+    // Every extra picture latency the engine asked for, in order.
+    std::vector<int> extraVideoLatenciesMs;
     int abortCalls = 0;
     int waitCalls = 0;
     bool keyingEnabled = false;
@@ -118,6 +120,7 @@ public:
     void setIdleImagePath(const std::string&) override {}
     void setHoldImage(const std::string&) override {}
     void clearHoldImage() override;
+    void setExtraVideoLatencyMs(int ms) override;
     bool writeIdleFrame() override;
     std::string genlockStatus() const override { return "Recording"; }
     double genlockFramerate() const override { return 0; }
