@@ -152,7 +152,8 @@ TEST(LoopTransition, TheLoopPreRollIsNeverTakenForANextClip) {
     EXPECT_TRUE(test::loggedWith(recorder,
                                  "[SWITCH] slot holds the loop's own pre-roll, not a next clip \u2014 no seamless "
                                  "switch"));
-    EXPECT_FALSE(player.impl().nextSlot().holdsLoopPreroll());
+    // The decoder may arm it again at once: the clip still loops through a transition.
+    EXPECT_FALSE(player.hasPreloadedNextVideo());
     EXPECT_TRUE(player.isPlaying()) << "the clip on air plays on";
 }
 
