@@ -56,6 +56,21 @@ struct ExpectedTrack {
 
 enum class Played { Movie, AudioFile, StillWithAudio };
 
+// Three tracks stored as 24-bit big-endian, 32-bit float and 32-bit integer PCM: read as
+// stored and converted here.
+test::MediaRecipe storedPcmKinds() {
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 2);
+    for (int track = 0; track < 3; ++track) {
+        const std::vector<std::string> ramp = test::audioRampInput(2, 48000, 2);
+        arguments.insert(arguments.end(), ramp.begin(), ramp.end());
+    }
+    for (const char* option :
+         {"-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:a", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+          "-c:a:0", "pcm_s24be", "-c:a:1", "pcm_f32le", "-c:a:2", "pcm_s32le"})
+        arguments.push_back(option);
+    return {"stored-pcm-kinds.mov", arguments};
+}
+
 TEST(ProgrammeAudioPlayback, EveryFrameCarriesTheClipsSoundOnItsChannels) {
     const struct {
         const char* name;
@@ -69,6 +84,12 @@ TEST(ProgrammeAudioPlayback, EveryFrameCarriesTheClipsSoundOnItsChannels) {
         {"stereo 24-bit PCM, one track", test::media::h264LongGop25(), Played::Movie, {{0, 2, 0}}, 0, 0},
         {"the same from frame 30", test::media::h264LongGop25(), Played::Movie, {{0, 2, 0}}, 30, 0},
         {"two PCM tracks side by side", test::media::twoAudioTracks(), Played::Movie, {{0, 2, 0}, {1, 6, 2}}, 0, 0},
+        {"big-endian, float and 32-bit PCM tracks",
+         storedPcmKinds(),
+         Played::Movie,
+         {{0, 2, 0}, {1, 2, 2}, {2, 2, 4}},
+         0,
+         1},
         {"a mono track on two channels", test::media::h264At23976Mkv(), Played::Movie, {{0, 2, 0, true}}, 0, 1 << 8},
         {"AAC at 44.1 kHz", test::media::h264At5994Mp4(), Played::Movie, {{0, 2, 0}}, 0, 1 << 8},
         {"an audio file", test::media::wavStereo(), Played::AudioFile, {{0, 2, 0}}, 0, 0},
