@@ -204,19 +204,39 @@ TEST(ProgrammeAudioPlayback, ATransitionWindowCrossFadesTheSoundOrFadesItIntoBla
     }
 }
 
-TEST(ProgrammeAudioPlayback, AClipWithoutSoundPlaysSilentAndSaysWhy) {
-    const std::string path = test::testMediaPath(test::frameNumberedClip("25", 1.0));
-    ASSERT_FALSE(path.empty());
-    test::RecordedPlayer recorded = test::playerWithRecordingSink();
-    recorded.log->keepAudio = true;
-    log::Recorder recorder;
-    ASSERT_TRUE(recorded.player->loadVideoFile(path));
-    ASSERT_TRUE(recorded.player->play());
-    ASSERT_TRUE(test::waitUntil([&] { return !recorded.player->isPlaying(); }, 30s));
-    EXPECT_TRUE(recorder.contains("[AUDIO] attachAudioOutput: clip has no audio track \u2014 silent playback"));
-    for (const test::RecordedFrame& frame : recorded.log->framesSnapshot()) {
-        ASSERT_EQ(frame.audio.size(), 1920u * kOutputChannels) << "silence of the frame's length";
-        for (int32_t sample : frame.audio) ASSERT_EQ(sample, 0);
+TEST(ProgrammeAudioPlayback, AClipWithoutUsableSoundPlaysSilentAndSaysWhy) {
+    // An audio track no decoder reads: its codec is stored under a code nobody knows.
+    const test::MediaRecipe unknownCodec{
+        "unknown-audio-codec.mov",
+        {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=1", "-f", "lavfi", "-i", "sine=d=1:r=48000",
+         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-tag:a", "zzzz", "-strict", "-2"}};
+    const struct {
+        const char* name;
+        test::MediaRecipe recipe;
+        const char* line;
+    } cases[] = {
+        {"no audio track", test::frameNumberedClip("25", 1.0),
+         "[AUDIO] attachAudioOutput: clip has no audio track \u2014 silent playback"},
+        {"no working audio configuration", unknownCodec,
+         "[AUDIO] attachAudioOutput: no working audio config for this clip \u2014 silent playback"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = test::testMediaPath(c.recipe);
+        ASSERT_FALSE(path.empty());
+        test::RecordedPlayer recorded = test::playerWithRecordingSink();
+        recorded.log->keepAudio = true;
+        log::Recorder recorder;
+        ASSERT_TRUE(recorded.player->loadVideoFile(path));
+        ASSERT_TRUE(recorded.player->play());
+        ASSERT_TRUE(test::waitUntil([&] { return !recorded.player->isPlaying(); }, 30s));
+        EXPECT_TRUE(recorder.contains(c.line));
+        const std::vector<test::RecordedFrame> frames = recorded.log->framesSnapshot();
+        ASSERT_FALSE(frames.empty());
+        for (const test::RecordedFrame& frame : frames) {
+            ASSERT_EQ(frame.audio.size(), 1920u * kOutputChannels) << "silence of the frame's length";
+            for (int32_t sample : frame.audio) ASSERT_EQ(sample, 0);
+        }
     }
 }
 
