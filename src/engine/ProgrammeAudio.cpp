@@ -1,6 +1,7 @@
 #include "engine/ProgrammeAudio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -22,11 +23,20 @@ constexpr double kFullScale = 2147483648.0;
 // Process-wide, so that players switching their device audio together say it once.
 std::atomic<int32_t> gLoggedDeviceAudio{-1};
 
-// Rounded to nearest (halves away from zero) and clamped to the int32 range; inline, as it
-// runs for every sample of every channel.
+// Rounded to nearest (halves to even) for a value well inside the int64 range: adding
+// 2^52 + 2^51 leaves the rounded integer in the low bits of the sum.
+inline int32_t roundToInt32(double value) {
+    constexpr double kRoundingShift = 6755399441055744.0;
+    return int32_t(uint32_t(std::bit_cast<uint64_t>(value + kRoundingShift)));
+}
+
+// Rounded to nearest (halves away from zero) and clamped to the int32 range; written
+// without branches so that the per-sample loops vectorise.
 inline int32_t saturate(double value) {
-    const double clamped =
-        std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
+    constexpr double kLowest = std::numeric_limits<int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<int32_t>::max();
+    const double low = value < kLowest ? kLowest : value;
+    const double clamped = low > kHighest ? kHighest : low;
     return int32_t(clamped + (clamped >= 0 ? 0.5 : -0.5));
 }
 
@@ -188,26 +198,37 @@ void ProgrammeAudio::fillMonitor(const MonitorTap& monitor, size_t n, size_t use
 }
 
 void ProgrammeAudio::gainMuteAndMeter(size_t n, int32_t channels) {
-    const size_t width = size_t(channels);
+    // Whole frames of 16 at a time, so that the loops vectorise; channels past `channels`
+    // hold zeros and stay so.
     if (!gainIsUnity_) {
+        // At a gain of 1 or less no product leaves the int32 range: only rounding is needed.
+        const bool mayOverflow = std::max(appliedGain_, targetGain_) > 1.0F;
         for (size_t i = 0; i < n; ++i) {
             const double gain = gainAt(i, n);
             int32_t* frame = programme_.data() + i * kProgrammeChannels;
-            for (size_t channel = 0; channel < width; ++channel) frame[channel] = saturate(frame[channel] * gain);
+            if (mayOverflow) {
+                for (int32_t channel = 0; channel < kProgrammeChannels; ++channel)
+                    frame[channel] = saturate(frame[channel] * gain);
+            } else {
+                for (int32_t channel = 0; channel < kProgrammeChannels; ++channel)
+                    frame[channel] = roundToInt32(frame[channel] * gain);
+            }
         }
     }
-    std::array<int64_t, kProgrammeChannels> peaks{};
-    for (size_t channel = 0; channel < width; ++channel) {
-        if (!muted_[channel]) continue;
-        for (size_t i = 0; i < n; ++i) programme_[i * kProgrammeChannels + channel] = 0;
+    for (int32_t channel = 0; channel < channels; ++channel) {
+        if (!muted_[size_t(channel)]) continue;
+        for (size_t i = 0; i < n; ++i) programme_[i * kProgrammeChannels + size_t(channel)] = 0;
     }
+    std::array<int64_t, kProgrammeChannels> peaks{};
     for (size_t i = 0; i < n; ++i) {
         const int32_t* frame = programme_.data() + i * kProgrammeChannels;
-        for (size_t channel = 0; channel < width; ++channel)
-            peaks[channel] = std::max(peaks[channel], std::abs(int64_t(frame[channel])));
+        for (int32_t channel = 0; channel < kProgrammeChannels; ++channel) {
+            const int64_t magnitude = std::abs(int64_t(frame[channel]));
+            peaks[size_t(channel)] = magnitude > peaks[size_t(channel)] ? magnitude : peaks[size_t(channel)];
+        }
     }
     for (size_t channel = 0; channel < levels_.size(); ++channel) {
-        const float peak = float(double(peaks[channel]) / kFullScale);
+        const float peak = int32_t(channel) < channels ? float(double(peaks[channel]) / kFullScale) : 0.0F;
         const float previous = levels_[channel];
         levels_[channel] = peak > previous ? peak : previous * kMeterDecay;
     }
