@@ -136,27 +136,15 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
     }
 
     p_.clipInfo().refresh(clip_, clipRevision_);
-    p_.maintainLoopPreroll(position, clip_);
-    TransitionWindow& window = p_.window();
     // The first frame after a seek or a loop restart shows as it is, unless a window runs.
-    const RetainedPixelBuffer blended = window.isOpen() || nextKind_ == Kind::Frame
-                                            ? p_.maybeBlendTransition(picture, position, clip_)
-                                            : RetainedPixelBuffer();
-    const RetainedPixelBuffer& shown = blended ? blended : picture;
-    const RetainedPixelBuffer faded = p_.maybeApplyFTB(shown, position, clip_);
-    DecodedFrame slot;
-    p_.buildSlot(slot, faded ? faded : shown, position, clip_);
-    slot.kind = nextKind_;
+    const VideoFilePlayer::Impl::QueuedFrame queued =
+        p_.queueDecodedFrame(picture, position, clip_, nextKind_, nextKind_ == Kind::Frame);
     nextKind_ = Kind::Frame;
-    p_.frameDump().dump(slot, position, p_.windowPlace(static_cast<bool>(blended)));
-    const bool windowDone = window.isOpen() && window.finished();
-    const bool loopWindow = window.loopWindow();
-    if (windowDone) p_.finishFadeWindow();
-    if (!queue_.push(std::move(slot))) return Next::Finish;
+    if (!queued.pushed) return Next::Finish;
     run_.setDecoderPosition(position + 1);
-    if (windowDone) {
+    if (queued.windowDone) {
         // The window showed the clip's last frames: it ends here, or wraps through its IN.
-        if (!loopWindow) {
+        if (!queued.loopWindow) {
             pushEndMarker();
             return Next::Finish;
         }
@@ -169,7 +157,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
         pushEndMarker();
         return Next::Finish;
     }
-    if (window.isOpen()) p_.cancelFadeAndRewind("loop wrap");
+    if (p_.window().isOpen()) p_.cancelFadeAndRewind("loop wrap");
     const int64_t loopIn = std::max<int64_t>(transport_.trimIn(), 0);
     log::line("DECODER", log::format("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
     if (restartAt(loopIn, false, Kind::LoopRestart)) return Next::Decode;
@@ -249,16 +237,12 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
 }
 
 bool MovieDecoderRun::carryOnThroughLoopWindow() {
-    if (!seeks_.pending() && !run_.decoderStopRequested() && transport_.looping()) {
-        if (const std::optional<int64_t> carryOn = p_.adoptLoopPreroll()) {
-            run_.setDecoderPosition(*carryOn);
-            pastCountedEndLogged_ = false;
-            attachAudio();
-            return true;
-        }
-    }
-    p_.abandonLoopWindow();
-    return false;
+    const std::optional<int64_t> carryOn = p_.carryOnThroughLoopWindow();
+    if (!carryOn) return false;
+    run_.setDecoderPosition(*carryOn);
+    pastCountedEndLogged_ = false;
+    attachAudio();
+    return true;
 }
 
 bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {

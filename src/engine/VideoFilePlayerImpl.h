@@ -204,6 +204,20 @@ public:
     void cancelFadeAndRewind(const char* reason);
     // A decoder run ends: a window still open is given up like a cancelled one.
     void abandonWindowAtTeardown();
+    // What queueing a decoded frame came to.
+    struct QueuedFrame {
+        bool pushed = false;
+        // The frame was a window's last: the clip ends, or a loop window wraps.
+        bool windowDone = false;
+        bool loopWindow = false;
+    };
+    // Blends (when `mayBlend` or a window is open), fades, builds and queues the slot of
+    // `frame`, finishing the window whose last frame it was.
+    QueuedFrame queueDecodedFrame(const RetainedPixelBuffer& picture, int64_t frame, const VideoFileInfo& clip,
+                                  DecodedFrame::Kind kind, bool mayBlend);
+    // After a loop window's last frame: the frame the pre-rolled IN carries on at, or
+    // nothing (the window is then given up and the plain loop wraps at the clip's end).
+    std::optional<int64_t> carryOnThroughLoopWindow();
     // Where the window stands, for the frame dump of a frame that was (or was not) blended.
     FrameDiagnosticDump::WindowPlace windowPlace(bool blended) const;
 

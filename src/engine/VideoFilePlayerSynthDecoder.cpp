@@ -57,7 +57,6 @@ void SynthDecoderRun::run() {
     p_.slotBuilder().startRun(clip_.frameRate);
     p_.window().close();
     p_.dropLoopPreroll("decoder start");
-    TransitionWindow& window = p_.window();
     attachAudio();
 
     while (!run_.decoderStopRequested()) {
@@ -81,26 +80,15 @@ void SynthDecoderRun::run() {
             if (loopOrEnd()) continue;
             break;
         }
-        p_.maintainLoopPreroll(position, clip_);
         // A looping clip's first frame after a seek or a wrap shows as it is, unless a window runs.
-        const bool mayBlend = window.isOpen() || nextKind_ == Kind::Frame || !transport_.looping();
-        const RetainedPixelBuffer blended =
-            mayBlend ? p_.maybeBlendTransition(picture, position, clip_) : RetainedPixelBuffer();
-        const RetainedPixelBuffer& shown = blended ? blended : picture;
-        const RetainedPixelBuffer faded = p_.maybeApplyFTB(shown, position, clip_);
-        DecodedFrame slot;
-        p_.buildSlot(slot, faded ? faded : shown, position, clip_);
-        slot.kind = nextKind_;
+        const VideoFilePlayer::Impl::QueuedFrame queued = p_.queueDecodedFrame(
+            picture, position, clip_, nextKind_, nextKind_ == Kind::Frame || !transport_.looping());
         nextKind_ = Kind::Frame;
-        p_.frameDump().dump(slot, position, p_.windowPlace(static_cast<bool>(blended)));
-        const bool windowDone = window.isOpen() && window.finished();
-        const bool loopWindow = window.loopWindow();
-        if (windowDone) p_.finishFadeWindow();
-        if (!queue_.push(std::move(slot))) break;
+        if (!queued.pushed) break;
         run_.setDecoderPosition(position + 1);
-        if (windowDone) {
+        if (queued.windowDone) {
             // The window showed the clip's last frames: it ends here, or wraps through its IN.
-            if (!loopWindow) {
+            if (!queued.loopWindow) {
                 pushEndMarker();
                 break;
             }
@@ -161,15 +149,11 @@ void SynthDecoderRun::pushEndMarker() {
 }
 
 bool SynthDecoderRun::carryOnThroughLoopWindow() {
-    if (!seeks_.pending() && !run_.decoderStopRequested() && transport_.looping()) {
-        if (const std::optional<int64_t> carryOn = p_.adoptLoopPreroll()) {
-            run_.setDecoderPosition(*carryOn);
-            attachAudio();
-            return true;
-        }
-    }
-    p_.abandonLoopWindow();
-    return false;
+    const std::optional<int64_t> carryOn = p_.carryOnThroughLoopWindow();
+    if (!carryOn) return false;
+    run_.setDecoderPosition(*carryOn);
+    attachAudio();
+    return true;
 }
 
 }  // namespace

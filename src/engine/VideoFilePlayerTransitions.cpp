@@ -116,6 +116,33 @@ void VideoFilePlayer::Impl::abandonWindowAtTeardown() {
     rebuildNextPreroll();
 }
 
+VideoFilePlayer::Impl::QueuedFrame VideoFilePlayer::Impl::queueDecodedFrame(const RetainedPixelBuffer& picture,
+                                                                            int64_t frame, const VideoFileInfo& clip,
+                                                                            DecodedFrame::Kind kind, bool mayBlend) {
+    maintainLoopPreroll(frame, clip);
+    const RetainedPixelBuffer blended =
+        window_.isOpen() || mayBlend ? maybeBlendTransition(picture, frame, clip) : RetainedPixelBuffer();
+    const RetainedPixelBuffer& shown = blended ? blended : picture;
+    const RetainedPixelBuffer faded = maybeApplyFTB(shown, frame, clip);
+    DecodedFrame slot;
+    buildSlot(slot, faded ? faded : shown, frame, clip);
+    slot.kind = kind;
+    frameDump_.dump(slot, frame, windowPlace(static_cast<bool>(blended)));
+    QueuedFrame queued{
+        .pushed = false, .windowDone = window_.isOpen() && window_.finished(), .loopWindow = window_.loopWindow()};
+    if (queued.windowDone) finishFadeWindow();
+    queued.pushed = frameQueue_.push(std::move(slot));
+    return queued;
+}
+
+std::optional<int64_t> VideoFilePlayer::Impl::carryOnThroughLoopWindow() {
+    if (!seeks_.pending() && !run_.decoderStopRequested() && transport_.looping()) {
+        if (const std::optional<int64_t> carryOn = adoptLoopPreroll()) return carryOn;
+    }
+    abandonLoopWindow();
+    return std::nullopt;
+}
+
 FrameDiagnosticDump::WindowPlace VideoFilePlayer::Impl::windowPlace(bool blended) const {
     if (!blended) return {};
     return {.inWindow = true, .index = window_.index(), .frames = window_.frames()};
