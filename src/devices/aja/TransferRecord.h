@@ -1,0 +1,30 @@
+#pragma once
+
+// What the simulated card keeps of each frame it was given: enough to check pictures,
+// audio and timecodes without keeping the frames.
+
+#include <cstdint>
+
+#include "devices/aja/AjaTimecode.h"
+
+namespace orvelo::devices::aja {
+
+struct TransferRecord {
+    // Transfers since AutoCirculate was set up, from 0.
+    uint64_t sequence = 0;
+    // The card frame of the ring the transfer filled.
+    int32_t cardFrame = -1;
+    // The number the picture carries (see SimulatedAjaDriver::setFrameNumberReader); -1 none.
+    int64_t frameNumber = -1;
+    // CRC-32 of the video bytes.
+    uint32_t videoCrc = 0;
+    uint32_t videoBytes = 0;
+    uint32_t audioBytes = 0;
+    // The RP188 of the channel's SDI output and the analog LTC output.
+    AjaRp188 rp188 = AjaRp188::invalid();
+    AjaRp188 ltc1 = AjaRp188::invalid();
+    // The output's vertical interrupt count when the frame arrived.
+    uint64_t verticalInterrupt = 0;
+};
+
+}  // namespace orvelo::devices::aja
