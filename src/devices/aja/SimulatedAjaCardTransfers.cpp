@@ -16,9 +16,7 @@ bool SimulatedAjaCard::autoCirculateInitForOutput(AjaChannel channel, uint32_t, 
     if (!timings_[size_t(channel)].hasFormat()) return false;
     SimulatedRing& ring = rings_[size_t(channel)];
     if (ring.status().state == AjaAutoCirculateState::Running) return false;
-    const bool ready = ring.initForOutput(startFrame, endFrame, interruptNow(channel));
-    if (ready) records_.clear();
-    return ready;
+    return ring.initForOutput(startFrame, endFrame, interruptNow(channel));
 }
 
 bool SimulatedAjaCard::autoCirculateStart(AjaChannel channel) {

@@ -2,8 +2,18 @@
 
 // The simulated cards as a small JSON file describes them: each card's identity, its
 // abilities (HD only or 4K, 2SI muxes, SDI outputs), the reference on its input, the
-// driver's settings, and the faults it shows. Every field has a default, so `{"cards":
-// [{}]}` is one 4K card.
+// driver's settings, and the faults it shows. Every key has a default, so `{"cards":
+// [{}]}` is one 4K card. The keys of a card:
+//   name, description, serial (up to 8 characters, "" = none), deviceId,
+//   raster ("HD" or "4K"), 2SI, sdiInputs, sdiOutputs, hdmiInputs, hdmiOutputs,
+//   analogInputs, analogOutputs, embeddedAudioInputChannels, embeddedAudioOutputChannels,
+//   frameStores, audioSystems, crosspointTable, twelveGRouting, twelveGSdi,
+//   bidirectionalSdi, multiFormat, multiFormatOn, reference (a format name, "1080i50"),
+//   taskMode ("disabled", "standard", "oem"), driverVersion ("17.1.0.3"),
+//   firmwareDate ("2025-06-02"), firmwareRevision, driverConnectionType,
+//   virtualRegisters and registers ({"10396": 3}), and faults: unplugged,
+//   failingTransfers (a count or "all"), leasedTo ({"owner": "ZKSC", "pid": 1234}),
+//   unroutable ([["SDIOut1Input", "425Mux1AYUV"]]), wrongPayloadIdentifier ([3]).
 
 #include <cstdint>
 #include <map>

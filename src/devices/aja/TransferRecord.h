@@ -10,7 +10,7 @@
 namespace orvelo::devices::aja {
 
 struct TransferRecord {
-    // Transfers since AutoCirculate was set up, from 0.
+    // Transfers since AutoCirculate was last set up, from 0; the records of every set-up stay.
     uint64_t sequence = 0;
     // The card frame of the ring the transfer filled.
     int32_t cardFrame = -1;

@@ -1,0 +1,164 @@
+// AutoCirculate on the simulated card: a ring of 15 card frames that the card empties
+// at the format's rate by its own clock, the output's vertical interrupts, and drops.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "SimulatedCardSetup.h"
+
+namespace orvelo::devices::aja {
+namespace {
+
+using namespace std::chrono;
+using test::kRingEnd;
+using test::kRingStart;
+
+constexpr AjaChannel kChannel = AjaChannel::Channel1;
+const uint32_t kFrameBytes = videoWriteSize(AjaVideoFormat::F1080p5000A, AjaPixelFormat::YCbCr10);
+
+// Channel 1 at the format with its ring set up but not started, so nothing is shown yet.
+void setUpRing(AjaCard& card, AjaVideoFormat format) {
+    ASSERT_TRUE(card.setVideoFormat({kChannel}, format));
+    ASSERT_TRUE(card.subscribeOutputVerticalEvent(kChannel));
+    ASSERT_TRUE(card.autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, kAutoCirculateWithRp188, 1,
+                                                kRingStart, kRingEnd));
+}
+
+TEST(SimulatedCardPacing, TheRingTakesFourteenFramesBesideTheOneOnTheOutput) {
+    const auto card = test::simulatedCard();
+    setUpRing(*card, AjaVideoFormat::F1080p5000A);
+    for (int frame = 0; frame < 14; ++frame) EXPECT_TRUE(test::transferBlank(*card, kFrameBytes)) << frame;
+    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes));
+    const auto status = card->autoCirculateStatus(kChannel);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->state, AjaAutoCirculateState::Initializing);
+    EXPECT_EQ(status->endFrame - status->startFrame + 1, 15);
+    EXPECT_EQ(status->bufferLevel, 14u);
+    EXPECT_EQ(status->framesProcessed, 0u);
+    EXPECT_EQ(card->failedTransferCount(), 1u);
+    // Each transfer filled the next card frame of the ring.
+    const auto records = card->transfers();
+    ASSERT_EQ(records.size(), 14u);
+    for (size_t at = 0; at < records.size(); ++at) {
+        EXPECT_EQ(records[at].sequence, at);
+        EXPECT_EQ(records[at].cardFrame, int32_t(at));
+    }
+}
+
+TEST(SimulatedCardPacing, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) {
+    const auto card = test::simulatedCard();
+    setUpRing(*card, AjaVideoFormat::F1080p5000A);
+    for (int frame = 0; frame < 14; ++frame) ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
+    ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    ASSERT_TRUE(card->autoCirculateStart(kChannel));
+    const uint64_t firstInterrupt = *card->outputVerticalInterruptCount(kChannel);
+    const auto started = steady_clock::now();
+    constexpr int kWaits = 10;
+    for (int wait = 0; wait < kWaits; ++wait) ASSERT_TRUE(card->waitForOutputFieldId(0, kChannel));
+    const double elapsedMs = duration<double, std::milli>(steady_clock::now() - started).count();
+    const uint64_t interrupts = *card->outputVerticalInterruptCount(kChannel) - firstInterrupt;
+    const auto status = card->autoCirculateStatus(kChannel);
+    ASSERT_TRUE(status);
+
+    // Each wait ends at the next interrupt, 20 ms apart at 50 frames per second.
+    EXPECT_EQ(interrupts, uint64_t(kWaits));
+    EXPECT_GT(elapsedMs, (kWaits - 1) * 20.0);
+    EXPECT_EQ(status->state, AjaAutoCirculateState::Running);
+    EXPECT_EQ(status->framesProcessed, uint64_t(kWaits));
+    EXPECT_EQ(status->bufferLevel, 14u - kWaits);
+    EXPECT_EQ(status->activeFrame, kWaits - 1);
+    EXPECT_EQ(status->framesDropped, 0u);
+}
+
+TEST(SimulatedCardPacing, AnInterruptWithoutANewFrameIsADropOnceFramesFlow) {
+    const auto card = test::simulatedCard();
+    setUpRing(*card, AjaVideoFormat::F1080p6000A);
+    ASSERT_TRUE(card->autoCirculateStart(kChannel));
+    for (int wait = 0; wait < 3; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    EXPECT_EQ(card->autoCirculateStatus(kChannel)->framesDropped, 0u) << "nothing was sent yet";
+
+    ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
+    ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    for (int wait = 0; wait < 4; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    const auto status = card->autoCirculateStatus(kChannel);
+    EXPECT_EQ(status->framesProcessed, 1u);
+    EXPECT_EQ(status->framesDropped, 4u);
+    EXPECT_EQ(status->bufferLevel, 0u);
+}
+
+TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
+    const auto card = test::simulatedCard();
+    EXPECT_FALSE(card->waitForOutputVerticalInterrupt(kChannel)) << "no format yet";
+    EXPECT_FALSE(card->autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, 0, 1, 0, 14));
+    ASSERT_TRUE(card->setVideoFormat({kChannel}, AjaVideoFormat::F1080p2500));
+    EXPECT_FALSE(card->waitForOutputVerticalInterrupt(kChannel)) << "not subscribed";
+    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes)) << "no ring";
+    EXPECT_FALSE(card->autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, 0, 1, 14, 0));
+    setUpRing(*card, AjaVideoFormat::F1080p2500);
+    EXPECT_FALSE(card->waitForOutputFieldId(1, kChannel)) << "progressive output has no second field";
+
+    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
+    ASSERT_TRUE(card->autoCirculateFlush(kChannel, false));
+    EXPECT_EQ(card->autoCirculateStatus(kChannel)->bufferLevel, 0u);
+
+    ASSERT_TRUE(card->autoCirculateStart(kChannel));
+    EXPECT_FALSE(card->autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, 0, 1, 0, 14))
+        << "running rings are stopped first";
+    ASSERT_TRUE(card->autoCirculateStop(kChannel, true));
+    EXPECT_EQ(card->autoCirculateStatus(kChannel)->state, AjaAutoCirculateState::Disabled);
+    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes));
+    // Stopping a channel that never ran is harmless, as a clean-up of every channel needs.
+    EXPECT_TRUE(card->autoCirculateStop(AjaChannel::Channel4, true));
+}
+
+TEST(SimulatedCardPacing, TheInterruptCountGoesOnAcrossAFormatChange) {
+    const auto card = test::simulatedCard();
+    ASSERT_TRUE(card->setVideoFormat({kChannel}, AjaVideoFormat::F1080p6000A));
+    ASSERT_TRUE(card->subscribeOutputVerticalEvent(kChannel));
+    for (int wait = 0; wait < 3; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    const uint64_t before = *card->outputVerticalInterruptCount(kChannel);
+    EXPECT_GE(before, 3u);
+    ASSERT_TRUE(card->setVideoFormat({kChannel}, AjaVideoFormat::F1080p2398));
+    EXPECT_EQ(*card->outputVerticalInterruptCount(kChannel), before);
+    ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    EXPECT_EQ(*card->outputVerticalInterruptCount(kChannel), before + 1);
+}
+
+// The emit thread's pattern (wait for the field, transfer) beside the main thread's status
+// polls and a test reading the records, as the sink runs them.
+TEST(SimulatedCardThreads, AWriterAndPollersShareTheCard) {
+    const auto card = test::simulatedCard();
+    ASSERT_TRUE(test::startOutput(*card, AjaVideoFormat::F1080p6000A));
+    constexpr int kFrames = 45;
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            card->waitForOutputFieldId(0, kChannel);
+            // One frame ahead, so a late wake-up does not leave the ring empty.
+            test::transferBlank(*card, kFrameBytes);
+            if (frame == 0) test::transferBlank(*card, kFrameBytes);
+        }
+        writing = false;
+    });
+    uint64_t polls = 0;
+    while (writing) {
+        const auto status = card->autoCirculateStatus(kChannel);
+        ASSERT_TRUE(status);
+        EXPECT_LE(status->bufferLevel, 14u);
+        (void)card->transfers().size();
+        (void)card->outputVerticalInterruptCount(kChannel);
+        ++polls;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    writer.join();
+    EXPECT_GT(polls, 0u);
+    const auto records = card->transfers();
+    ASSERT_EQ(records.size(), size_t(kFrames + 1));
+    for (size_t at = 0; at < records.size(); ++at) EXPECT_EQ(records[at].cardFrame, int32_t(at % 15));
+}
+
+}  // namespace
+}  // namespace orvelo::devices::aja
