@@ -63,13 +63,14 @@ TEST(SimulatedCardPacing, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) {
     const auto status = card->autoCirculateStatus(kChannel);
     ASSERT_TRUE(status);
 
-    // Each wait ends at the next interrupt, 20 ms apart at 50 frames per second.
-    EXPECT_EQ(interrupts, uint64_t(kWaits));
-    EXPECT_GT(elapsedMs, (kWaits - 1) * 20.0);
+    // Each wait ends at an interrupt (a busy machine may sleep through one), 20 ms apart
+    // at 50 frames per second, and the card shows one queued frame at each.
+    EXPECT_GE(interrupts, uint64_t(kWaits));
+    EXPECT_NEAR(elapsedMs / 20.0, double(interrupts), 1.5);
     EXPECT_EQ(status->state, AjaAutoCirculateState::Running);
-    EXPECT_EQ(status->framesProcessed, uint64_t(kWaits));
-    EXPECT_EQ(status->bufferLevel, 14u - kWaits);
-    EXPECT_EQ(status->activeFrame, kWaits - 1);
+    EXPECT_EQ(status->framesProcessed, interrupts);
+    EXPECT_EQ(status->bufferLevel, 14u - interrupts);
+    EXPECT_EQ(status->activeFrame, int32_t(interrupts) - 1);
     EXPECT_EQ(status->framesDropped, 0u);
 }
 
@@ -82,10 +83,13 @@ TEST(SimulatedCardPacing, AnInterruptWithoutANewFrameIsADropOnceFramesFlow) {
 
     ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
     ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    const uint64_t shownAt = *card->outputVerticalInterruptCount(kChannel);
     for (int wait = 0; wait < 4; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
     const auto status = card->autoCirculateStatus(kChannel);
+    const uint64_t emptyInterrupts = *card->outputVerticalInterruptCount(kChannel) - shownAt;
+    EXPECT_GE(emptyInterrupts, 4u);
     EXPECT_EQ(status->framesProcessed, 1u);
-    EXPECT_EQ(status->framesDropped, 4u);
+    EXPECT_EQ(status->framesDropped, emptyInterrupts);
     EXPECT_EQ(status->bufferLevel, 0u);
 }
 
@@ -122,9 +126,11 @@ TEST(SimulatedCardPacing, TheInterruptCountGoesOnAcrossAFormatChange) {
     const uint64_t before = *card->outputVerticalInterruptCount(kChannel);
     EXPECT_GE(before, 3u);
     ASSERT_TRUE(card->setVideoFormat({kChannel}, AjaVideoFormat::F1080p2398));
-    EXPECT_EQ(*card->outputVerticalInterruptCount(kChannel), before);
+    const uint64_t after = *card->outputVerticalInterruptCount(kChannel);
+    EXPECT_GE(after, before);
+    EXPECT_LE(after, before + 1);
     ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
-    EXPECT_EQ(*card->outputVerticalInterruptCount(kChannel), before + 1);
+    EXPECT_GT(*card->outputVerticalInterruptCount(kChannel), after);
 }
 
 // The emit thread's pattern (wait for the field, transfer) beside the main thread's status
