@@ -138,7 +138,8 @@ public:
     // The format of the signal on the reference input; Unknown when there is none.
     virtual AjaVideoFormat referenceVideoFormat() const = 0;
 
-    // AutoCirculate on a ring of card frames startFrame..endFrame.
+    // AutoCirculate on a ring of card frames startFrame..endFrame (or frameCount frames from
+    // startFrame when frameCount is not 0). Timecodes travel only with kAutoCirculateWithRp188.
     virtual bool autoCirculateInitForOutput(AjaChannel channel, uint32_t frameCount, AjaAudioSystem audioSystem,
                                             uint32_t options, uint32_t channelCount, int32_t startFrame,
                                             int32_t endFrame) = 0;

@@ -8,15 +8,19 @@ uint64_t SimulatedAjaCard::interruptNow(AjaChannel channel) const {
     return timings_[size_t(channel)].countAt(cardClockNowNs());
 }
 
-bool SimulatedAjaCard::autoCirculateInitForOutput(AjaChannel channel, uint32_t, AjaAudioSystem audioSystem, uint32_t,
-                                                  uint32_t channelCount, int32_t startFrame, int32_t endFrame) {
+bool SimulatedAjaCard::autoCirculateInitForOutput(AjaChannel channel, uint32_t frameCount, AjaAudioSystem audioSystem,
+                                                  uint32_t options, uint32_t channelCount, int32_t startFrame,
+                                                  int32_t endFrame) {
     std::lock_guard lock(mutex_);
     if (!present() || !isValid(channel) || channelCount < 1) return false;
     if (audioSystem != AjaAudioSystem::Invalid && uint32_t(audioSystem) >= config_.features.audioSystems) return false;
     if (!timings_[size_t(channel)].hasFormat()) return false;
     SimulatedRing& ring = rings_[size_t(channel)];
     if (ring.status().state == AjaAutoCirculateState::Running) return false;
-    return ring.initForOutput(startFrame, endFrame, interruptNow(channel));
+    // A frame count, when given, sizes the ring from its start frame.
+    if (frameCount > uint32_t(SimulatedRing::kCardFrames)) return false;
+    if (frameCount > 0) endFrame = startFrame + int32_t(frameCount) - 1;
+    return ring.initForOutput(startFrame, endFrame, (options & kAutoCirculateWithRp188) != 0, interruptNow(channel));
 }
 
 bool SimulatedAjaCard::autoCirculateStart(AjaChannel channel) {
@@ -62,8 +66,8 @@ bool SimulatedAjaCard::autoCirculateTransfer(AjaChannel channel, const AjaTransf
     record.videoCrc = crc32Of(transfer.video, transfer.videoBytes);
     record.videoBytes = transfer.videoBytes;
     record.audioBytes = transfer.audioBytes;
-    record.rp188 = transfer.timecode(timecodeIndexOf(channel, false));
-    record.ltc1 = transfer.timecode(AjaTimecodeIndex::Ltc1);
+    const AjaRp188 rp188 = transfer.timecode(timecodeIndexOf(channel, false));
+    const AjaRp188 ltc1 = transfer.timecode(AjaTimecodeIndex::Ltc1);
     const FrameNumberReader reader = frameNumberReader_.load();
     const int height = displayHeight(format);
     const uint32_t activeSize = videoActiveSize(format, AjaPixelFormat::YCbCr10);
@@ -85,6 +89,10 @@ bool SimulatedAjaCard::autoCirculateTransfer(AjaChannel channel, const AjaTransf
         return false;
     }
     record.sequence = ring.transfersSinceInit() - 1;
+    if (ring.carriesTimecode()) {
+        record.rp188 = rp188;
+        record.ltc1 = ltc1;
+    }
     records_.push_back(record);
     ++dmaInterrupts_;
     return true;

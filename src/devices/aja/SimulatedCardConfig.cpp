@@ -63,9 +63,17 @@ public:
         return true;
     }
 
-    // Members nobody asked for are most likely misspelt.
+    // Members nobody asked for are most likely misspelt; a member given twice would
+    // silently lose one of its values.
     void rejectUnknown() {
-        for (const auto& [name, value] : object_.members()) {
+        const auto& members = object_.members();
+        for (size_t at = 0; at < members.size(); ++at) {
+            const std::string& name = members[at].first;
+            for (size_t later = at + 1; later < members.size(); ++later) {
+                if (members[later].first == name) fail(placeOf(name), "is given twice; keep one");
+            }
+        }
+        for (const auto& [name, value] : members) {
             if (std::find(known_.begin(), known_.end(), name) == known_.end()) {
                 std::string names;
                 for (const std::string& known : known_) names += (names.empty() ? "" : ", ") + known;

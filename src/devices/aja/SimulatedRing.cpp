@@ -4,12 +4,14 @@
 
 namespace orvelo::devices::aja {
 
-bool SimulatedRing::initForOutput(int32_t startFrame, int32_t endFrame, uint64_t verticalInterrupt) {
-    if (startFrame < 0 || endFrame < startFrame) return false;
+bool SimulatedRing::initForOutput(int32_t startFrame, int32_t endFrame, bool withTimecode, uint64_t verticalInterrupt) {
+    // One frame is always on the output, so a ring needs two to take any.
+    if (startFrame < 0 || endFrame <= startFrame || endFrame >= kCardFrames) return false;
     *this = SimulatedRing();
     state_ = AjaAutoCirculateState::Initializing;
     startFrame_ = startFrame;
     endFrame_ = endFrame;
+    withTimecode_ = withTimecode;
     lastInterrupt_ = verticalInterrupt;
     return true;
 }

@@ -12,7 +12,11 @@ namespace orvelo::devices::aja {
 
 class SimulatedRing {
 public:
-    bool initForOutput(int32_t startFrame, int32_t endFrame, uint64_t verticalInterrupt);
+    // Frames of the card's memory a ring can use.
+    static constexpr int32_t kCardFrames = 128;
+
+    // withTimecode: the frames carry the RP188 and LTC values their transfers give.
+    bool initForOutput(int32_t startFrame, int32_t endFrame, bool withTimecode, uint64_t verticalInterrupt);
     bool start(uint64_t verticalInterrupt);
     void stop();
     void flush(bool clearDropCount);
@@ -24,6 +28,7 @@ public:
     AjaAutoCirculateStatus status() const;
     bool isSetUp() const { return state_ != AjaAutoCirculateState::Disabled; }
     uint64_t transfersSinceInit() const { return transfers_; }
+    bool carriesTimecode() const { return withTimecode_; }
 
 private:
     int32_t size() const { return endFrame_ - startFrame_ + 1; }
@@ -32,6 +37,7 @@ private:
     AjaAutoCirculateState state_ = AjaAutoCirculateState::Disabled;
     int32_t startFrame_ = 0;
     int32_t endFrame_ = 0;
+    bool withTimecode_ = false;
     // Ring positions count up forever; the card frame is the position modulo the size.
     uint64_t nextWrite_ = 0;
     uint64_t nextShow_ = 0;

@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "twelveGRouting, twelveGSdi, bidirectionalSdi, multiFormat, multiFormatOn, reference, taskMode, "
                 "driverVersion, firmwareDate, firmwareRevision, driverConnectionType, virtualRegisters, registers, "
                 "faults)"},
+        BadFile{"twice", R"({"cards": [{"name": "A", "sdiOutputs": 2, "name": "B"}]})",
+                "cards[0].name: is given twice; keep one"},
         BadFile{"text for a number", R"({"cards": [{"sdiOutputs": "four"}]})", "cards[0].sdiOutputs: must be a number"},
         BadFile{"too many outputs", R"({"cards": [{"sdiOutputs": 5}]})",
                 "cards[0].sdiOutputs: must be a whole number from 0 to 4"},

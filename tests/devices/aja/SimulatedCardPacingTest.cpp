@@ -100,7 +100,21 @@ TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
     ASSERT_TRUE(card->setVideoFormat({kChannel}, AjaVideoFormat::F1080p2500));
     EXPECT_FALSE(card->waitForOutputVerticalInterrupt(kChannel)) << "not subscribed";
     EXPECT_FALSE(test::transferBlank(*card, kFrameBytes)) << "no ring";
-    EXPECT_FALSE(card->autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, 0, 1, 14, 0));
+    struct Ring {
+        uint32_t frameCount;
+        int32_t start;
+        int32_t end;
+        int32_t size;  // 0 = refused
+    };
+    for (const Ring& ring : {Ring{0, 14, 0, 0}, Ring{0, 3, 3, 0}, Ring{0, -1, 5, 0}, Ring{0, 100, 200, 0},
+                             Ring{0, 20, 29, 10}, Ring{5, 7, 0, 5}, Ring{200, 0, 0, 0}, Ring{0xFFFFFFFFu, 10, 0, 0}}) {
+        const bool made = card->autoCirculateInitForOutput(kChannel, ring.frameCount, AjaAudioSystem::System1, 0, 1,
+                                                           ring.start, ring.end);
+        EXPECT_EQ(made, ring.size > 0) << ring.frameCount << " " << ring.start << ".." << ring.end;
+        const auto status = card->autoCirculateStatus(kChannel);
+        if (made) EXPECT_EQ(status->endFrame - status->startFrame + 1, ring.size);
+        ASSERT_TRUE(card->autoCirculateStop(kChannel, true));
+    }
     setUpRing(*card, AjaVideoFormat::F1080p2500);
     EXPECT_FALSE(card->waitForOutputFieldId(1, kChannel)) << "progressive output has no second field";
 

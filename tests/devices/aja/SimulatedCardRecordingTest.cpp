@@ -93,6 +93,17 @@ TEST_F(SimulatedCardRecording, TheCrcSeesAChangeOutsideTheBand) {
     EXPECT_EQ(records[2].frameNumber, 3);
 }
 
+TEST_F(SimulatedCardRecording, TimecodesTravelOnlyWhenTheRingWasSetUpForThem) {
+    ASSERT_TRUE(card_->autoCirculateStop(kChannel, true));
+    ASSERT_TRUE(card_->autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, 0, 1, test::kRingStart,
+                                                  test::kRingEnd));
+    ASSERT_TRUE(transfer(frame(0), kFrameBytes, 7));
+    const TransferRecord record = card_->transfers().at(0);
+    EXPECT_FALSE(record.rp188.isValid());
+    EXPECT_FALSE(record.ltc1.isValid());
+    EXPECT_EQ(record.audioBytes, kAudioBytes);
+}
+
 TEST_F(SimulatedCardRecording, APictureTheCardCannotReadHasNoNumber) {
     ASSERT_TRUE(transfer(frame(5), kFrameBytes, 0));  // no reader given
     card_->setFrameNumberReader(readBand);
