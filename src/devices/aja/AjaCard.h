@@ -39,6 +39,15 @@ struct AjaSdiOutputSignal {
     uint32_t payloadIdB = 0;
 };
 
+// How an audio system's output is marked and played, for diagnostics.
+struct AjaAudioSystemFlags {
+    bool nonPcm = false;
+    bool encoded = false;
+    bool multiLink = false;
+    // Silence instead of the ring's audio.
+    bool erase = false;
+};
+
 class AjaCard {
 public:
     virtual ~AjaCard() = default;
@@ -123,6 +132,7 @@ public:
     virtual std::optional<AjaAudioSystem> sdiOutputDs2AudioSystem(AjaChannel connector) const = 0;
     virtual bool setAudioOutputEmbedder(AjaChannel connector, bool on) = 0;
     virtual std::optional<bool> audioOutputEmbedder(AjaChannel connector) const = 0;
+    virtual std::optional<AjaAudioSystemFlags> audioSystemFlags(AjaAudioSystem system) const = 0;
     virtual bool setHdmiOutAudioRate(AjaAudioRate rate) = 0;
     virtual bool setHdmiOutAudioFormat(AjaHdmiAudioFormat format) = 0;
     // HDMI channels 1-8 from the first eight channels of the audio system.

@@ -427,6 +427,12 @@ std::optional<bool> SimulatedAjaCard::audioOutputEmbedder(AjaChannel connector) 
     return connectors_[size_t(connector)].embedder;
 }
 
+// The simulated card plays plain PCM on single links and never erases.
+std::optional<AjaAudioSystemFlags> SimulatedAjaCard::audioSystemFlags(AjaAudioSystem system) const {
+    if (!present() || !isValid(system) || uint32_t(system) >= config_.features.audioSystems) return std::nullopt;
+    return AjaAudioSystemFlags{};
+}
+
 bool SimulatedAjaCard::setHdmiOutAudioRate(AjaAudioRate) { return present() && config_.features.hdmiOutputs > 0; }
 
 bool SimulatedAjaCard::setHdmiOutAudioFormat(AjaHdmiAudioFormat) {

@@ -110,6 +110,7 @@ public:
     std::optional<AjaAudioSystem> sdiOutputDs2AudioSystem(AjaChannel connector) const override;
     bool setAudioOutputEmbedder(AjaChannel connector, bool on) override;
     std::optional<bool> audioOutputEmbedder(AjaChannel connector) const override;
+    std::optional<AjaAudioSystemFlags> audioSystemFlags(AjaAudioSystem system) const override;
     bool setHdmiOutAudioRate(AjaAudioRate rate) override;
     bool setHdmiOutAudioFormat(AjaHdmiAudioFormat format) override;
     bool setHdmiOutAudioSource8Channel(AjaAudioSystem system) override;

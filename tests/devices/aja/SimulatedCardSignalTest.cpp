@@ -171,6 +171,9 @@ TEST(SimulatedCardConnectors, AudioSettingsStayAsSetAndSystemsBeyondTheCardAreRe
     EXPECT_EQ(card->audioOutputEmbedder(AjaChannel::Channel1), false);
     EXPECT_TRUE(card->setAudioOutputEmbedder(AjaChannel::Channel1, true));
     EXPECT_EQ(card->audioOutputEmbedder(AjaChannel::Channel1), true);
+    ASSERT_TRUE(card->audioSystemFlags(AjaAudioSystem::System1));
+    EXPECT_FALSE(card->audioSystemFlags(AjaAudioSystem::System1)->nonPcm);
+    EXPECT_FALSE(card->audioSystemFlags(AjaAudioSystem::System3));
     EXPECT_TRUE(card->setHdmiOutAudioSource8Channel(AjaAudioSystem::System2));
     EXPECT_FALSE(card->setHdmiOutAudioSource8Channel(AjaAudioSystem::System3));
 }
