@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "TestMedia.h"
 #include "devices/aja/JsonValue.h"
 #include "devices/aja/SimulatedCardConfig.h"

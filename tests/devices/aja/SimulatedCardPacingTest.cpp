@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -48,31 +49,44 @@ TEST(SimulatedCardPacing, TheRingTakesFourteenFramesBesideTheOneOnTheOutput) {
     }
 }
 
-TEST(SimulatedCardPacing, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) {
+class SimulatedCardRates : public testing::TestWithParam<AjaVideoFormat> {};
+
+TEST_P(SimulatedCardRates, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) {
+    const AjaVideoFormat format = GetParam();
+    const double periodMs = 1000.0 / framesPerSecond(frameRateOf(format));
     const auto card = test::simulatedCard();
-    setUpRing(*card, AjaVideoFormat::F1080p5000A);
+    setUpRing(*card, format);
     for (int frame = 0; frame < 14; ++frame) ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
     ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
     ASSERT_TRUE(card->autoCirculateStart(kChannel));
     const uint64_t firstInterrupt = *card->outputVerticalInterruptCount(kChannel);
     const auto started = steady_clock::now();
-    constexpr int kWaits = 10;
+    constexpr int kWaits = 8;
     for (int wait = 0; wait < kWaits; ++wait) ASSERT_TRUE(card->waitForOutputFieldId(0, kChannel));
     const double elapsedMs = duration<double, std::milli>(steady_clock::now() - started).count();
     const uint64_t interrupts = *card->outputVerticalInterruptCount(kChannel) - firstInterrupt;
     const auto status = card->autoCirculateStatus(kChannel);
     ASSERT_TRUE(status);
 
-    // Each wait ends at an interrupt (a busy machine may sleep through one), 20 ms apart
-    // at 50 frames per second, and the card shows one queued frame at each.
+    // Each wait ends at an interrupt (a busy machine may sleep through one), one frame
+    // period apart, and the card shows one queued frame at each.
     EXPECT_GE(interrupts, uint64_t(kWaits));
-    EXPECT_NEAR(elapsedMs / 20.0, double(interrupts), 1.5);
+    EXPECT_NEAR(elapsedMs / periodMs, double(interrupts), 1.5);
     EXPECT_EQ(status->state, AjaAutoCirculateState::Running);
     EXPECT_EQ(status->framesProcessed, interrupts);
     EXPECT_EQ(status->bufferLevel, 14u - interrupts);
     EXPECT_EQ(status->activeFrame, int32_t(interrupts) - 1);
     EXPECT_EQ(status->framesDropped, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimulatedCardRates,
+                         testing::Values(AjaVideoFormat::F1080p2398, AjaVideoFormat::F1080p2500,
+                                         AjaVideoFormat::F1080p5000A, AjaVideoFormat::F1080p5994A),
+                         [](const testing::TestParamInfo<AjaVideoFormat>& info) {
+                             std::string name = videoFormatName(info.param);
+                             for (char& c : name) c = std::isalnum(uint8_t(c)) ? c : '_';
+                             return name;
+                         });
 
 TEST(SimulatedCardPacing, AnInterruptWithoutANewFrameIsADropOnceFramesFlow) {
     const auto card = test::simulatedCard();
