@@ -38,9 +38,14 @@ std::optional<AjaStreamOwner> SimulatedAjaCard::currentOwner() const {
     return owner_;
 }
 
-bool SimulatedAjaCard::isSubscribed(AjaChannel channel) const {
+SimulatedChannelSettings SimulatedAjaCard::channelSettings(AjaChannel channel) const {
     std::lock_guard lock(mutex_);
-    return isValid(channel) && channels_[size_t(channel)].subscribed;
+    return isValid(channel) ? channels_[size_t(channel)] : SimulatedChannelSettings{};
+}
+
+SimulatedAudioSettings SimulatedAjaCard::audioSettings(AjaAudioSystem system) const {
+    std::lock_guard lock(mutex_);
+    return isValid(system) ? audioSystems_[size_t(system)] : SimulatedAudioSettings{};
 }
 
 void SimulatedAjaCard::setPluggedIn(bool pluggedIn) { pluggedIn_.store(pluggedIn); }
@@ -156,7 +161,7 @@ bool SimulatedAjaCard::enableChannels(const AjaChannelSet& channels, bool disabl
     std::lock_guard lock(mutex_);
     if (!present()) return false;
     if (disableOthers) {
-        for (ChannelState& state : channels_) state.enabled = false;
+        for (SimulatedChannelSettings& settings : channels_) settings.enabled = false;
     }
     bool allValid = true;
     for (AjaChannel channel : channels) {

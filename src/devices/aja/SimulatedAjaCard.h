@@ -23,6 +23,24 @@
 
 namespace orvelo::devices::aja {
 
+// What a channel was told, as a test of the sink reads it back.
+struct SimulatedChannelSettings {
+    bool enabled = false;
+    AjaVideoFormat format = AjaVideoFormat::Unknown;
+    AjaMode mode = AjaMode::Invalid;
+    bool squareDivision = false;
+    bool twoSampleInterleave = false;
+    bool subscribed = false;
+    bool rp188Output = false;
+    bool rp188Bypass = true;
+};
+
+struct SimulatedAudioSettings {
+    uint32_t channels = 8;
+    AjaAudioRate rate = AjaAudioRate::Rate48k;
+    AjaAudioLoopBack loopBack = AjaAudioLoopBack::On;
+};
+
 // Reads the number a v210 picture carries (the test clips' frame band); -1 when none.
 using FrameNumberReader = int64_t (*)(const uint8_t* v210, int width, int height, size_t rowBytes);
 
@@ -36,7 +54,9 @@ public:
     AjaTaskMode currentTaskMode() const;
     AjaReferenceSource currentReference() const;
     std::optional<AjaStreamOwner> currentOwner() const;
-    bool isSubscribed(AjaChannel channel) const;
+    // Defaults for a channel or audio system the card does not have.
+    SimulatedChannelSettings channelSettings(AjaChannel channel) const;
+    SimulatedAudioSettings audioSettings(AjaAudioSystem system) const;
 
     // Faults and changes a test makes while the card runs.
     void setPluggedIn(bool pluggedIn);
@@ -139,16 +159,6 @@ public:
     std::optional<uint64_t> dmaInterruptCount() const override;
 
 private:
-    struct ChannelState {
-        bool enabled = false;
-        AjaVideoFormat format = AjaVideoFormat::Unknown;
-        AjaMode mode = AjaMode::Invalid;
-        bool squareDivision = false;
-        bool twoSampleInterleave = false;
-        bool subscribed = false;
-        bool rp188Output = false;
-        bool rp188Bypass = true;
-    };
     struct ConnectorState {
         bool transmit = false;
         bool sixG = false;
@@ -158,19 +168,13 @@ private:
         AjaAudioSystem audioSystem = AjaAudioSystem::System1;
         AjaAudioSystem ds2AudioSystem = AjaAudioSystem::System1;
     };
-    struct AudioSystemState {
-        uint32_t channels = 8;
-        AjaAudioRate rate = AjaAudioRate::Rate48k;
-        AjaAudioLoopBack loopBack = AjaAudioLoopBack::On;
-    };
-
     static bool isValid(AjaChannel channel) { return int(channel) >= 0 && int(channel) < kAjaMaxChannels; }
     static bool isValid(AjaAudioSystem system) { return int(system) >= 0 && int(system) < kAjaMaxChannels; }
     bool hasConnector(AjaChannel connector) const;
-    // Lock held.
     bool present() const { return pluggedIn_.load(); }
+    // The channel's vertical interrupt count now; lock held.
     uint64_t interruptNow(AjaChannel channel) const;
-    void advanceRings() const;
+    // The format of the frame store behind an output crosspoint; lock held.
     AjaVideoFormat formatFeeding(AjaOutputCrosspoint output) const;
     bool waitForInterrupt(AjaChannel channel);
 
@@ -186,9 +190,9 @@ private:
     AjaReferenceSource referenceSource_ = AjaReferenceSource::FreeRun;
     AjaVideoFormat referenceSignal_;
     std::map<uint32_t, uint32_t> virtualRegisters_;
-    std::array<ChannelState, kAjaMaxChannels> channels_{};
+    std::array<SimulatedChannelSettings, kAjaMaxChannels> channels_{};
     std::array<ConnectorState, kAjaMaxChannels> connectors_{};
-    std::array<AudioSystemState, kAjaMaxChannels> audioSystems_{};
+    std::array<SimulatedAudioSettings, kAjaMaxChannels> audioSystems_{};
     SimulatedRouter router_;
     std::vector<VerticalTiming> timings_;
     mutable std::array<SimulatedRing, kAjaMaxChannels> rings_{};

@@ -178,6 +178,35 @@ TEST(SimulatedCardConnectors, AudioSettingsStayAsSetAndSystemsBeyondTheCardAreRe
     EXPECT_FALSE(card->setHdmiOutAudioSource8Channel(AjaAudioSystem::System3));
 }
 
+TEST(SimulatedCardConnectors, AChannelKeepsWhatItWasTold) {
+    const auto card = test::simulatedCard(R"({"frameStores": 2})");
+    EXPECT_FALSE(card->enableChannels({AjaChannel::Channel1, AjaChannel::Channel3}, false)) << "two frame stores";
+    EXPECT_TRUE(card->channelSettings(AjaChannel::Channel1).enabled);
+    EXPECT_FALSE(card->channelSettings(AjaChannel::Channel3).enabled);
+    ASSERT_TRUE(card->enableChannels({AjaChannel::Channel2}, true));
+    EXPECT_FALSE(card->channelSettings(AjaChannel::Channel1).enabled);
+    ASSERT_TRUE(card->setMode(AjaChannel::Channel2, AjaMode::Display));
+    ASSERT_TRUE(card->setRp188Mode(AjaChannel::Channel2, AjaRp188Mode::Output));
+    ASSERT_TRUE(card->disableRp188Bypass(AjaChannel::Channel2));
+    ASSERT_TRUE(card->subscribeOutputVerticalEvent(AjaChannel::Channel2));
+    ASSERT_TRUE(card->setTwoSampleInterleave(AjaChannel::Channel2, true));
+    const SimulatedChannelSettings settings = card->channelSettings(AjaChannel::Channel2);
+    EXPECT_EQ(settings.mode, AjaMode::Display);
+    EXPECT_TRUE(settings.rp188Output);
+    EXPECT_FALSE(settings.rp188Bypass);
+    EXPECT_TRUE(settings.subscribed);
+    EXPECT_TRUE(settings.twoSampleInterleave);
+    ASSERT_TRUE(card->disableChannel(AjaChannel::Channel2));
+    ASSERT_TRUE(card->unsubscribeOutputVerticalEvent(AjaChannel::Channel2));
+    EXPECT_FALSE(card->channelSettings(AjaChannel::Channel2).enabled);
+    EXPECT_FALSE(card->channelSettings(AjaChannel::Channel2).subscribed);
+
+    ASSERT_TRUE(card->setAudioLoopBack(AjaAudioLoopBack::Off, AjaAudioSystem::System1));
+    ASSERT_TRUE(card->setAudioRate(AjaAudioRate::Rate96k, AjaAudioSystem::System1));
+    EXPECT_EQ(card->audioSettings(AjaAudioSystem::System1).loopBack, AjaAudioLoopBack::Off);
+    EXPECT_EQ(card->audioSettings(AjaAudioSystem::System1).rate, AjaAudioRate::Rate96k);
+}
+
 TEST(SimulatedCardConnectors, RegistersAndReferenceReadWhatTheCardWasGiven) {
     const auto card = test::simulatedCard(R"({"reference": "1080i59.94", "virtualRegisters": {"10396": 3},
                                              "registers": {"278": 305419896}})");
