@@ -34,6 +34,8 @@ public:
     explicit JsonParser(std::string_view text) : text_(text) {}
 
     JsonParseResult run() {
+        // Some editors begin a UTF-8 file with a byte-order mark.
+        consume("\xEF\xBB\xBF");
         JsonValue value;
         if (parseValue(value, 0)) {
             skipSpace();

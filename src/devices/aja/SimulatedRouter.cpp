@@ -49,8 +49,8 @@ bool SimulatedRouter::exists(AjaOutputCrosspoint output) const {
 
 bool SimulatedRouter::canConnect(AjaInputCrosspoint input, AjaOutputCrosspoint output) const {
     if (!exists(input) || !exists(output)) return false;
-    // A mux feeds only connectors, and muxes are fed only by frame stores.
-    if (isMuxInput(input) && (isMuxOutput(output))) return false;
+    // A mux is never fed by another mux.
+    if (isMuxInput(input) && isMuxOutput(output)) return false;
     return std::find(unroutable_.begin(), unroutable_.end(), std::pair(input, output)) == unroutable_.end();
 }
 

@@ -169,6 +169,12 @@ TEST(JsonValue, ReadsEscapesNumbersAndNesting) {
     EXPECT_EQ(parsed.value->member("b")->asString(), "x\n\xC3\xA9\xF0\x9F\x98\x80/");
 }
 
+TEST(JsonValue, SkipsAByteOrderMark) {
+    const auto parsed = JsonValue::parse("\xEF\xBB\xBF{\"cards\": []}");
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    EXPECT_TRUE(parsed.value->isObject());
+}
+
 TEST(JsonValue, RefusesNestingThatWouldExhaustTheStack) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const auto parsed = JsonValue::parse(deep);
