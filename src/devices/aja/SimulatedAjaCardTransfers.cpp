@@ -18,7 +18,8 @@ bool SimulatedAjaCard::autoCirculateInitForOutput(AjaChannel channel, uint32_t f
     SimulatedRing& ring = rings_[size_t(channel)];
     if (ring.status().state == AjaAutoCirculateState::Running) return false;
     // A frame count, when given, sizes the ring from its start frame.
-    if (frameCount > uint32_t(SimulatedRing::kCardFrames)) return false;
+    if (frameCount > uint32_t(SimulatedRing::kCardFrames) || startFrame < 0 || startFrame >= SimulatedRing::kCardFrames)
+        return false;
     if (frameCount > 0) endFrame = startFrame + int32_t(frameCount) - 1;
     return ring.initForOutput(startFrame, endFrame, (options & kAutoCirculateWithRp188) != 0, interruptNow(channel));
 }

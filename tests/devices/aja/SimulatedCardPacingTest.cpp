@@ -120,8 +120,9 @@ TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
         int32_t end;
         int32_t size;  // 0 = refused
     };
-    for (const Ring& ring : {Ring{0, 14, 0, 0}, Ring{0, 3, 3, 0}, Ring{0, -1, 5, 0}, Ring{0, 100, 200, 0},
-                             Ring{0, 20, 29, 10}, Ring{5, 7, 0, 5}, Ring{200, 0, 0, 0}, Ring{0xFFFFFFFFu, 10, 0, 0}}) {
+    for (const Ring& ring :
+         {Ring{0, 14, 0, 0}, Ring{0, 3, 3, 0}, Ring{0, -1, 5, 0}, Ring{0, 100, 200, 0}, Ring{0, 20, 29, 10},
+          Ring{5, 7, 0, 5}, Ring{200, 0, 0, 0}, Ring{0xFFFFFFFFu, 10, 0, 0}, Ring{5, 0x7FFFFFFF, 0, 0}}) {
         const bool made = card->autoCirculateInitForOutput(kChannel, ring.frameCount, AjaAudioSystem::System1, 0, 1,
                                                            ring.start, ring.end);
         EXPECT_EQ(made, ring.size > 0) << ring.frameCount << " " << ring.start << ".." << ring.end;
