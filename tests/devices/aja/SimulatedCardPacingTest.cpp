@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -49,10 +48,9 @@ TEST(SimulatedCardPacing, TheRingTakesFourteenFramesBesideTheOneOnTheOutput) {
     }
 }
 
-class SimulatedCardRates : public testing::TestWithParam<AjaVideoFormat> {};
-
-TEST_P(SimulatedCardRates, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) {
-    const AjaVideoFormat format = GetParam();
+// One rate of the table below: the card shows one queued frame at each interrupt of its
+// format, one frame period apart.
+void checkPacing(AjaVideoFormat format) {
     const double periodMs = 1000.0 / framesPerSecond(frameRateOf(format));
     const auto card = test::simulatedCard();
     setUpRing(*card, format);
@@ -68,8 +66,7 @@ TEST_P(SimulatedCardRates, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) 
     const auto status = card->autoCirculateStatus(kChannel);
     ASSERT_TRUE(status);
 
-    // Each wait ends at an interrupt (a busy machine may sleep through one), one frame
-    // period apart, and the card shows one queued frame at each.
+    // Each wait ends at an interrupt (a busy machine may sleep through one).
     EXPECT_GE(interrupts, uint64_t(kWaits));
     EXPECT_NEAR(elapsedMs / periodMs, double(interrupts), 1.5);
     EXPECT_EQ(status->state, AjaAutoCirculateState::Running);
@@ -79,14 +76,13 @@ TEST_P(SimulatedCardRates, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) 
     EXPECT_EQ(status->framesDropped, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SimulatedCardRates,
-                         testing::Values(AjaVideoFormat::F1080p2398, AjaVideoFormat::F1080p2500,
-                                         AjaVideoFormat::F1080p5000A, AjaVideoFormat::F1080p5994A),
-                         [](const testing::TestParamInfo<AjaVideoFormat>& info) {
-                             std::string name = videoFormatName(info.param);
-                             for (char& c : name) c = std::isalnum(uint8_t(c)) ? c : '_';
-                             return name;
-                         });
+TEST(SimulatedCardPacing, TheCardShowsOneFramePerVerticalInterruptOfItsFormat) {
+    for (const AjaVideoFormat format : {AjaVideoFormat::F1080p2398, AjaVideoFormat::F1080p2500,
+                                        AjaVideoFormat::F1080p5000A, AjaVideoFormat::F1080p5994A}) {
+        SCOPED_TRACE(videoFormatName(format));
+        checkPacing(format);
+    }
+}
 
 TEST(SimulatedCardPacing, AnInterruptWithoutANewFrameIsADropOnceFramesFlow) {
     const auto card = test::simulatedCard();
