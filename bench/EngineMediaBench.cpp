@@ -1,5 +1,7 @@
 // The engine's media path beside FFmpeg alone on the same file in the same run:
-//  - probe and parked first frame of a 1080p ProRes clip;
+//  - a load that opens, probes and parks one frame of a ProRes clip, 1080p and 2160p,
+//    against FFmpeg's single open and first decoded frame. Goal (the "ratio" counter,
+//    the engine's time over FFmpeg's): at most 1.2;
 //  - decode to v210 throughput per codec and raster, on one core and on all: the engine's
 //    reader against FFmpeg decode + swscale + libavcodec's v210 encoder. Goals (the
 //    "ratio" counter): at least 1.0 on one core, at least 1.5 on all.
@@ -17,7 +19,6 @@ extern "C" {
 #include "TestMedia.h"
 #include "engine/ClipReader.h"
 #include "engine/FourCC.h"
-#include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -71,18 +72,21 @@ void decodeThroughput(benchmark::State& state, test::media::BenchCodec codec, in
     state.counters["ratio"] = engineFps / plainFps;
 }
 
-void BM_ProbeAndParkFirstFrame_ProRes1080p(benchmark::State& state) {
-    const std::string path = test::testMediaPath(test::media::proRes1080p());
+// Both paths alternate inside each iteration, as above. The engine's path is a whole
+// parked load: open and probe, describe, choose the decode format, then the reader's
+// first picture converted and shown.
+void probeAndParkFirstFrame(benchmark::State& state, int width, int height) {
+    const std::string path =
+        test::testMediaPath(test::media::benchClip(test::media::BenchCodec::ProResHq, width, height, "25", 2));
     if (path.empty()) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
-    constexpr int64_t kFrame = 50;
+    constexpr int64_t kFrame = 25;
     VideoFilePlayer player;
     double engineSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        benchmark::DoNotOptimize(extractFileMetadata(path));
         player.preloadAndShowFirstFrame(path, kFrame);
         player.impl().joinFirstFrameWork();
         engineSeconds += secondsSince(start);
@@ -93,10 +97,11 @@ void BM_ProbeAndParkFirstFrame_ProRes1080p(benchmark::State& state) {
     const double iterations = double(state.iterations());
     state.counters["orvelo_ms"] = engineSeconds / iterations * 1000.0;
     state.counters["ffmpeg_ms"] = plainSeconds / iterations * 1000.0;
-    state.counters["ratio"] = plainSeconds / engineSeconds;
+    state.counters["ratio"] = engineSeconds / plainSeconds;
 }
 
-BENCHMARK(BM_ProbeAndParkFirstFrame_ProRes1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(probeAndParkFirstFrame, ProResHq_1080p, 1920, 1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(probeAndParkFirstFrame, ProResHq_2160p, 3840, 2160)->Unit(benchmark::kMillisecond);
 using test::media::BenchCodec;
 #define ORVELO_DECODE_BENCH(name, codec)                                                                             \
     BENCHMARK_CAPTURE(decodeThroughput, name##_1080p_1core, codec, 1920, 1080, 1)->Unit(benchmark::kMillisecond);    \

@@ -60,6 +60,12 @@ std::shared_ptr<ClipAudioReader> ClipAudioReader::open(const std::string& path,
                                                        std::string& error, size_t* failedTrack) {
     std::unique_ptr<MediaSource> source = MediaSource::open(path, error);
     if (!source) return nullptr;
+    return open(std::move(source), plans, startSeconds, error, failedTrack);
+}
+
+std::shared_ptr<ClipAudioReader> ClipAudioReader::open(std::unique_ptr<MediaSource> source,
+                                                       const std::vector<AudioTrackPlan>& plans, double startSeconds,
+                                                       std::string& error, size_t* failedTrack) {
     std::shared_ptr<ClipAudioReader> reader(new ClipAudioReader(std::move(source), startSeconds));
     for (size_t index = 0; index < plans.size(); ++index) {
         if (reader->addTrack(plans[index], error)) continue;
@@ -256,13 +262,14 @@ void ClipAudioReader::resample(Track& track, const uint8_t** input, int inputSam
 
 PreRolledAudio openLinkedAudio(const std::string& path, double start) {
     std::string error;
-    const std::unique_ptr<MediaSource> probe = MediaSource::open(path, error);
-    const std::vector<AVStream*> tracks = probe ? probe->audioTracks() : std::vector<AVStream*>{};
+    // The reader reads through the file opened to look at its tracks: one open.
+    std::unique_ptr<MediaSource> opened = MediaSource::open(path, error);
+    const std::vector<AVStream*> tracks = opened ? opened->audioTracks() : std::vector<AVStream*>{};
     if (tracks.empty()) {
         log::line("EXT-AUDIO", log::format("no audio track in '%s'", path.c_str()));
         return {};
     }
-    const double duration = probe->durationSeconds();
+    const double duration = opened->durationSeconds();
     if (start > 0 && !std::isnan(duration) && start >= duration) {
         log::line("EXT-AUDIO", log::format("start %.3fs is past '%s' end \u2014 silent", start, path.c_str()));
         return {};
@@ -270,7 +277,8 @@ PreRolledAudio openLinkedAudio(const std::string& path, double start) {
     AudioTrackPlan plan;
     plan.streamIndex = tracks.front()->index;
     plan.channels = std::clamp(detectSourceChannelCount(tracks.front()), 2, kMergedChannels);
-    PreRolledAudio audio{.reader = ClipAudioReader::open(path, {plan}, start, error), .channels = plan.channels};
+    PreRolledAudio audio{.reader = ClipAudioReader::open(std::move(opened), {plan}, start, error),
+                         .channels = plan.channels};
     if (!audio.reader) log::line("EXT-AUDIO", "reader create failed: " + error);
     return audio;
 }

@@ -33,6 +33,10 @@ public:
     static std::shared_ptr<ClipAudioReader> open(const std::string& path, const std::vector<AudioTrackPlan>& plans,
                                                  double startSeconds, std::string& error,
                                                  size_t* failedTrack = nullptr);
+    // As above, reading through `source`, opened already and read by nobody else.
+    static std::shared_ptr<ClipAudioReader> open(std::unique_ptr<MediaSource> source,
+                                                 const std::vector<AudioTrackPlan>& plans, double startSeconds,
+                                                 std::string& error, size_t* failedTrack = nullptr);
     ~ClipAudioReader();
     ClipAudioReader(const ClipAudioReader&) = delete;
     ClipAudioReader& operator=(const ClipAudioReader&) = delete;

@@ -52,7 +52,7 @@ void ClipMedia::prepareForLoad(const std::string& linkedAudio) {
     readerStartSeconds_ = 0;
 }
 
-bool ClipMedia::adopt(std::unique_ptr<MediaSource> opened) {
+bool ClipMedia::adopt(std::shared_ptr<MediaSource> opened) {
     const auto videoTracks = opened->videoTracks();
     if (videoTracks.empty()) return false;
     const auto allAudio = opened->audioTracks();
@@ -95,7 +95,7 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
                                               std::optional<int64_t> resumeFrame) {
     errorCode = 0;
     std::string error;
-    auto created = ClipReader::create(asset_->path(), videoTrack_->index, format, error, &readsGivenUp_);
+    auto created = ClipReader::create(asset_, videoTrack_->index, format, error, &readsGivenUp_);
     if (!created) {
         log::line("PLAYBACK", "ERROR: Failed to create asset reader: " + error);
         return ReaderStart::CreateFailed;
@@ -153,7 +153,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
 
     log::line("FIRST-FRAME", "Creating new asset reader for asset: " + asset_->path());
     std::string error;
-    reader_ = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
+    reader_ = ClipReader::create(asset_, videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
     if (!reader_) {
         log::line("FIRST-FRAME", "ERROR: Failed to create main asset reader: " + error);
         parked.loadError = error;
@@ -196,7 +196,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
 std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) {
     if (!asset_ || !videoTrack_) return nullptr;
     std::string error;
-    auto reader = ClipReader::create(asset_->path(), videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
+    auto reader = ClipReader::create(asset_, videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
     if (!reader) return nullptr;
     double startSeconds = 0;
     if (seconds > 0) {

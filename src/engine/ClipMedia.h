@@ -74,8 +74,9 @@ public:
     // The linked audio of the clip being loaded, and a reader start of 0.
     void prepareForLoad(const std::string& linkedAudio);
     // Takes the opened file with its first video track and its audio tracks; false (the
-    // file is let go) when it has no video track.
-    bool adopt(std::unique_ptr<MediaSource> opened);
+    // file is let go) when it has no video track. The clip's first reader reads through
+    // it; later readers open the file again.
+    bool adopt(std::shared_ptr<MediaSource> opened);
     // The clip's information from the adopted file and tracks.
     VideoFileInfo describe(const std::string& path) const;
     void markLoaded() { loaded_ = true; }
@@ -172,7 +173,7 @@ private:
                        int64_t frame);
 
     // Declared first, so that they go last.
-    std::unique_ptr<MediaSource> asset_;
+    std::shared_ptr<MediaSource> asset_;
     const AVStream* videoTrack_ = nullptr;
     const AVStream* audioTrack_ = nullptr;
     std::vector<const AVStream*> audioTracks_;

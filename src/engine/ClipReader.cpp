@@ -28,8 +28,27 @@ VideoDecoder openVideoDecoder(const AVCodecParameters& parameters) {
 
 std::unique_ptr<ClipReader> ClipReader::create(const std::string& path, int videoTrackIndex, uint32_t pixelFormat,
                                                std::string& error, const std::atomic<bool>* giveUp) {
-    auto source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
+    std::shared_ptr<MediaSource> source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     if (!source) return nullptr;
+    return readThrough(std::move(source), videoTrackIndex, pixelFormat, error, giveUp);
+}
+
+std::unique_ptr<ClipReader> ClipReader::create(const std::shared_ptr<MediaSource>& opened, int videoTrackIndex,
+                                               uint32_t pixelFormat, std::string& error,
+                                               const std::atomic<bool>* giveUp) {
+    if (!opened) {
+        error = "No file was given to open.";
+        return nullptr;
+    }
+    // Two readers on one demuxer would pull packets from under each other.
+    if (!opened->claimForReader()) return create(opened->path(), videoTrackIndex, pixelFormat, error, giveUp);
+    error.clear();
+    return readThrough(opened, videoTrackIndex, pixelFormat, error, giveUp);
+}
+
+std::unique_ptr<ClipReader> ClipReader::readThrough(std::shared_ptr<MediaSource> source, int videoTrackIndex,
+                                                    uint32_t pixelFormat, std::string& error,
+                                                    const std::atomic<bool>* giveUp) {
     source->giveUpWhen(giveUp);
     AVFormatContext* context = source->context();
     if (videoTrackIndex < 0 || unsigned(videoTrackIndex) >= context->nb_streams) {
@@ -49,7 +68,7 @@ std::unique_ptr<ClipReader> ClipReader::create(const std::string& path, int vide
     return std::unique_ptr<ClipReader>(new ClipReader(std::move(source), track, std::move(decoder), pixelFormat));
 }
 
-ClipReader::ClipReader(std::unique_ptr<MediaSource> source, AVStream* track, VideoDecoder decoder, uint32_t pixelFormat)
+ClipReader::ClipReader(std::shared_ptr<MediaSource> source, AVStream* track, VideoDecoder decoder, uint32_t pixelFormat)
     : source_(std::move(source)), track_(track), decoder_(std::move(decoder)), pixelFormat_(pixelFormat),
       frame_(av_frame_alloc()), packet_(av_packet_alloc()) {}
 

@@ -1,12 +1,12 @@
 #pragma once
 
-// The engine's reader of a movie's pictures (its "asset reader"): opens its own
-// demuxer on the file, decodes the video track from a start time and hands out
-// pictures in one engine pixel format. Starting at a time seeks backward to the key
-// frame before it and decodes and discards up to the frame that covers the time; where
-// the demuxer lands after the time instead (MPEG program and transport streams), it
-// seeks further back until it lands in time. A read that gets no answer from the media
-// within mediaReadTimeLimit() fails.
+// The engine's reader of a movie's pictures (its "asset reader"): reads through a
+// demuxer no other reader uses (for a clip's first reader, the one its load opened),
+// decodes the video track from a start time and hands out pictures in one engine pixel
+// format. Starting at a time seeks backward to the key frame before it and decodes and
+// discards up to the frame that covers the time; where the demuxer lands after the time
+// instead (MPEG program and transport streams), it seeks further back until it lands in
+// time. A read that gets no answer from the media within mediaReadTimeLimit() fails.
 
 #include <atomic>
 #include <cstdint>
@@ -48,6 +48,11 @@ public:
     // open, and every call on the reader, gives up once `*giveUp` is true (null: never).
     static std::unique_ptr<ClipReader> create(const std::string& path, int videoTrackIndex, uint32_t pixelFormat,
                                               std::string& error, const std::atomic<bool>* giveUp = nullptr);
+    // As above, but reads through `opened` itself when no reader has claimed it yet, so
+    // that a clip's first reader costs no second open and probe of the file.
+    static std::unique_ptr<ClipReader> create(const std::shared_ptr<MediaSource>& opened, int videoTrackIndex,
+                                              uint32_t pixelFormat, std::string& error,
+                                              const std::atomic<bool>* giveUp = nullptr);
     ~ClipReader();
     ClipReader(const ClipReader&) = delete;
     ClipReader& operator=(const ClipReader&) = delete;
@@ -74,7 +79,11 @@ public:
     int lastErrorCode() const { return lastErrorCode_; }
 
 private:
-    ClipReader(std::unique_ptr<MediaSource> source, AVStream* track, VideoDecoder decoder, uint32_t pixelFormat);
+    // A reader on `source`, which no other reader reads.
+    static std::unique_ptr<ClipReader> readThrough(std::shared_ptr<MediaSource> source, int videoTrackIndex,
+                                                   uint32_t pixelFormat, std::string& error,
+                                                   const std::atomic<bool>* giveUp);
+    ClipReader(std::shared_ptr<MediaSource> source, AVStream* track, VideoDecoder decoder, uint32_t pixelFormat);
     bool receiveNextFrame();
     bool takeHeldFrame();
     // Seeks so that decoding begins at or before `target`; the first picture is held.
@@ -89,7 +98,7 @@ private:
     double secondsOf(int64_t timestamp) const;
     double frameDurationSeconds() const;
 
-    std::unique_ptr<MediaSource> source_;
+    std::shared_ptr<MediaSource> source_;
     AVStream* track_ = nullptr;
     VideoDecoder decoder_;
     const uint32_t pixelFormat_;

@@ -60,6 +60,10 @@ public:
     bool interruptRequested() const;
     // The file's number for the reader-fault seam (0 when none was installed at open).
     int faultNumber() const { return faultNumber_; }
+    // True once: the first reader of the file reads through this source, still at the
+    // file's start, instead of opening and probing the file again. Later readers (or one
+    // that runs beside it) open their own.
+    bool claimForReader() { return !claimedByReader_.exchange(true); }
 
     struct Interrupt;
 
@@ -69,6 +73,7 @@ private:
     AVFormatContext* context_ = nullptr;
     std::shared_ptr<Interrupt> interrupt_;
     int faultNumber_ = 0;
+    std::atomic<bool> claimedByReader_{false};
 };
 
 // Seconds of a stream's own duration; NaN when unknown.

@@ -15,6 +15,7 @@ namespace orvelo::engine {
 
 PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation) {
     return PrerollTarget{.path = clip.path,
+                         .asset = clip.asset,
                          .videoTrackIndex = clip.videoTrackIndex,
                          .inFrame = clip.inFrame,
                          .frameRate = clip.info.frameRate,
@@ -27,7 +28,8 @@ PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation) {
 PreRolledReader preRollReader(const PrerollTarget& target, std::unique_ptr<PictureConverter> converter) {
     PreRolledReader preroll;
     std::string error;
-    auto reader = ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error);
+    auto reader = target.asset ? ClipReader::create(target.asset, target.videoTrackIndex, kPixelFormatV210, error)
+                               : ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error);
     if (!reader) {
         log::line("PRELOAD", "Pre-roll reader create failed: " + error);
         return preroll;

@@ -57,7 +57,8 @@ struct NextSynth {
 // One pre-rolled clip: a movie (opened file and reader) or a synthetic clip.
 struct NextClip {
     std::string path;
-    std::unique_ptr<MediaSource> asset;
+    // Shared with the pre-roll's first reader, which reads through it.
+    std::shared_ptr<MediaSource> asset;
     int videoTrackIndex = -1;
     // Read at pre-roll time, so that the switch does not go to the file for it.
     VideoFileInfo info;
@@ -101,6 +102,8 @@ struct PrerollRequest {
 // What a reader rebuild needs of the slot, copied out under the lock.
 struct PrerollTarget {
     std::string path;
+    // The opened file, for the first reader to read through; null: the reader opens `path`.
+    std::shared_ptr<MediaSource> asset;
     int videoTrackIndex = -1;
     int64_t inFrame = -1;
     double frameRate = 0;

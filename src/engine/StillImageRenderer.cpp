@@ -197,42 +197,44 @@ void fillOpaqueBlack(PixelBuffer& picture) {
     }
 }
 
+// The image's size as shown: its sides swapped when its orientation turns it a quarter.
+void shownSize(const AVFrame& image, int32_t& width, int32_t& height) {
+    const bool turnedQuarter = orientationOf(image).transposed;
+    width = turnedQuarter ? image.height : image.width;
+    height = turnedQuarter ? image.width : image.height;
+}
+
 }  // namespace
 
-RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width, int32_t height,
-                                    std::string* errorText) {
-    if (errorText != nullptr) errorText->clear();
+RenderedStill renderStill(const std::string& imagePath, int32_t width, int32_t height) {
     if (width < 1) width = kDefaultWidth;
     if (height < 1) height = kDefaultHeight;
-    RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, width, height));
-    if (!picture) return {};
-    fillOpaqueBlack(*picture);
-    if (imagePath.empty()) return picture;
-
-    std::string error;
-    const FramePointer image = decodeStill(imagePath, error);
+    RenderedStill still;
+    FramePointer image;
+    if (!imagePath.empty()) {
+        image = decodeStill(imagePath, still.error);
+        if (image) shownSize(*image, still.shownWidth, still.shownHeight);
+    }
+    still.picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, width, height));
+    if (!still.picture) return still;
+    fillOpaqueBlack(*still.picture);
     if (image) {
         const ImageOrientation orientation = orientationOf(*image);
         const Placement placement = fit(shownShape(*image, orientation), width, height);
-        if (drawUpright(*image, orientation, *picture, placement))
-            composeOverBlack(*picture, placement);
+        if (drawUpright(*image, orientation, *still.picture, placement))
+            composeOverBlack(*still.picture, placement);
         else
-            error = unreadableText(imagePath);
+            still.error = unreadableText(imagePath);
     }
-    if (!error.empty()) fillOpaqueBlack(*picture);
-    if (errorText != nullptr) *errorText = error;
-    return picture;
+    if (!still.error.empty()) fillOpaqueBlack(*still.picture);
+    return still;
 }
 
-bool readImageDims(const std::string& imagePath, int32_t& width, int32_t& height, std::string* errorText) {
-    std::string error;
-    const FramePointer image = decodeStill(imagePath, error);
-    if (errorText != nullptr) *errorText = error;
-    if (!image) return false;
-    const bool turnedQuarter = orientationOf(*image).transposed;
-    width = turnedQuarter ? image->height : image->width;
-    height = turnedQuarter ? image->width : image->height;
-    return true;
+RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width, int32_t height,
+                                    std::string* errorText) {
+    RenderedStill still = renderStill(imagePath, width, height);
+    if (errorText != nullptr) *errorText = still.picture ? still.error : std::string();
+    return std::move(still.picture);
 }
 
 }  // namespace orvelo::engine

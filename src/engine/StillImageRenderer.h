@@ -20,9 +20,17 @@ namespace orvelo::engine {
 RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width, int32_t height,
                                     std::string* errorText = nullptr);
 
-// The pixel size of the image in `imagePath` as shown, its sides swapped when its EXIF
-// orientation turns it a quarter; false, with the reason for the operator in
-// `errorText` when given, when it cannot be read or has no pixels.
-bool readImageDims(const std::string& imagePath, int32_t& width, int32_t& height, std::string* errorText = nullptr);
+// A still clip's picture with the image's size as shown, from one read of the file.
+struct RenderedStill {
+    // As renderImageBGRA gives it.
+    RetainedPixelBuffer picture;
+    // The image's pixel size as shown, its sides swapped when its EXIF orientation turns
+    // it a quarter; 0 when it cannot be read or has no pixels.
+    int32_t shownWidth = 0;
+    int32_t shownHeight = 0;
+    // Why the image could not be read or drawn, for the operator; empty on success.
+    std::string error;
+};
+RenderedStill renderStill(const std::string& imagePath, int32_t width, int32_t height);
 
 }  // namespace orvelo::engine

@@ -33,14 +33,15 @@ bool VideoFilePlayer::Impl::preloadNextSynth(NextClip clip, double stillDuration
         // A still plays on silent when its linked audio cannot be read.
         if (!audio) clip.linkedAudioPath.clear();
     }
-    int32_t imageWidth = 0;
-    int32_t imageHeight = 0;
-    if (!imagePath.empty() && !readImageDims(imagePath, imageWidth, imageHeight)) {
+    const VideoFormatSpec raster = synthOutputSpec();
+    // The image is read once, for its size and for its picture at the output raster.
+    RenderedStill still;
+    if (!live) still = renderStill(imagePath, raster.width, raster.height);
+    if (!imagePath.empty() && still.shownWidth < 1) {
         log::line("PRELOAD", log::format("synth: image unreadable '%s'", imagePath.c_str()));
         return false;
     }
 
-    const VideoFormatSpec raster = synthOutputSpec();
     const double duration = synthClipSeconds(audio, stillDuration);
     const int64_t totalFrames = std::max<int64_t>(1, std::llround(raster.fps * duration));
     NextSynth synth{.pictures = {}, .rate = raster.fps, .live = live};
@@ -51,14 +52,14 @@ bool VideoFilePlayer::Impl::preloadNextSynth(NextClip clip, double stillDuration
             return false;
         }
     } else {
-        synth.pictures.bgra = renderImageBGRA(imagePath, raster.width, raster.height);
+        synth.pictures.bgra = std::move(still.picture);
         if (synth.pictures.bgra) synth.pictures.v210 = v210Converter_.convert(synth.pictures.bgra.get());
         if (!synth.pictures.v210) {
             log::line("PRELOAD", "synth: picture could not be drawn and converted for " + clip.path);
             return false;
         }
     }
-    clip.info = describeSynthClip(clip.path, imagePath, imageWidth, imageHeight,
+    clip.info = describeSynthClip(clip.path, imagePath, still.shownWidth, still.shownHeight,
                                   clip.linkedAudioPath.empty() ? std::nullopt : audio, raster.fps, totalFrames,
                                   duration, raster, live);
     clip.synth = std::move(synth);

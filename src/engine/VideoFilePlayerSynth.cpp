@@ -63,18 +63,16 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
         }
     }
 
-    int32_t imageWidth = 0;
-    int32_t imageHeight = 0;
-    if (!live && !imagePath.empty()) {
-        std::string error;
-        if (!readImageDims(imagePath, imageWidth, imageHeight, &error)) {
-            log::line("LOAD", log::format("synth: could not read image '%s'", imagePath.c_str()));
-            loadError_.set(error);
-            return false;
-        }
+    const VideoFormatSpec raster = synthOutputSpec();
+    // The image is read once, for its size and for its picture at the output raster.
+    RenderedStill still;
+    if (!live) still = renderStill(imagePath, raster.width, raster.height);
+    if (!imagePath.empty() && still.shownWidth < 1) {
+        log::line("LOAD", log::format("synth: could not read image '%s'", imagePath.c_str()));
+        loadError_.set(still.error);
+        return false;
     }
 
-    const VideoFormatSpec raster = synthOutputSpec();
     const double duration = synthClipSeconds(audio, stillDuration);
     const int64_t totalFrames = std::max<int64_t>(1, std::llround(raster.fps * duration));
 
@@ -87,7 +85,7 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
             return false;
         }
     } else {
-        pictures.bgra = renderImageBGRA(imagePath, raster.width, raster.height);
+        pictures.bgra = std::move(still.picture);
         if (!pictures.bgra) {
             log::line("LOAD", "synth: BGRA render failed");
             loadError_.set("There is not enough memory to draw " + quoted(key) + " at the output size.");
@@ -106,9 +104,10 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
         fromCache = true;
     int64_t generation = 0;
     preview_.show(synth_.pictures(generation).bgra);
-    clipInfo_.store(describeSynthClip(key, imagePath, imageWidth, imageHeight, audioPath.empty() ? std::nullopt : audio,
-                                      raster.fps, totalFrames, duration, raster, live),
-                    key);
+    clipInfo_.store(
+        describeSynthClip(key, imagePath, still.shownWidth, still.shownHeight, audioPath.empty() ? std::nullopt : audio,
+                          raster.fps, totalFrames, duration, raster, live),
+        key);
     configureSinkForCurrentClip();
     media_.prepareForLoad(audioPath);
     media_.markLoaded();

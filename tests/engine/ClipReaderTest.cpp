@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "FrameBand.h"
+#include "OpenCounter.h"
 #include "TestMedia.h"
 #include "engine/FourCC.h"
 #include "engine/MediaSource.h"
@@ -135,6 +136,33 @@ TEST(ClipReader, CancelStopsReading) {
     reader->cancel();
     EXPECT_EQ(reader->status(), ClipReader::Status::Cancelled);
     EXPECT_FALSE(reader->readNext());
+}
+
+// The first reader of an opened file reads through it without opening the file again;
+// a second one, reading beside it, opens its own, so that neither takes the other's
+// pictures.
+TEST(ClipReader, OnlyTheFirstReaderReadsThroughTheOpenedFile) {
+    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    std::string error;
+    const std::shared_ptr<MediaSource> opened = MediaSource::open(path, error);
+    ASSERT_TRUE(opened) << error;
+    const int track = opened->videoTracks().front()->index;
+    test::OpenCounter counter;
+    auto first = ClipReader::create(opened, track, kPixelFormatV210, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(counter.opens(), 0);
+    auto second = ClipReader::create(opened, track, kPixelFormatV210, error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(counter.opens(), 1);
+    ASSERT_TRUE(first->start(0));
+    ASSERT_TRUE(second->start(0));
+    for (int64_t frame = 0; frame < 60; ++frame) {
+        for (ClipReader* reader : {first.get(), second.get()}) {
+            const auto sample = reader->readNext();
+            ASSERT_TRUE(sample) << "frame " << frame;
+            EXPECT_EQ(test::readFrameBand(*sample->picture.get()), frame);
+        }
+    }
 }
 
 // The v210 packing that every device write depends on, against the layout written

@@ -217,19 +217,17 @@ TEST(StillImageRenderer, PhotosStandUprightAsTheirExifOrientationSays) {
                                  : c.webp ? test::writeScratchFile("oriented.webp", webpWithExif(webp, tiff))
                                           : test::writeScratchFile("oriented.jpg", jpegWithExif(jpeg, tiff));
         const bool onItsSide = c.orientation >= 5 && c.orientation <= 8;
-        int32_t width = 0, height = 0;
-        ASSERT_TRUE(readImageDims(path, width, height));
-        EXPECT_EQ(width, onItsSide ? 32 : 64);
-        EXPECT_EQ(height, onItsSide ? 64 : 32);
+        const RenderedStill still = renderStill(path, 320, 180);
+        EXPECT_EQ(still.shownWidth, onItsSide ? 32 : 64);
+        EXPECT_EQ(still.shownHeight, onItsSide ? 64 : 32);
 
         // In 320 × 180 a 64 × 32 picture fills 320 × 160 letterboxed; one on its side,
         // 32 × 64, fills 90 × 180 pillarboxed.
         const int left = onItsSide ? 115 : 0, top = onItsSide ? 0 : 10;
         const int right = onItsSide ? 205 : 320, bottom = onItsSide ? 180 : 170;
-        std::string error;
-        const RetainedPixelBuffer picture = renderImageBGRA(path, 320, 180, &error);
+        const RetainedPixelBuffer& picture = still.picture;
         ASSERT_TRUE(picture);
-        EXPECT_TRUE(error.empty()) << error;
+        EXPECT_TRUE(still.error.empty()) << still.error;
         const int quarterX[2] = {left + (right - left) / 4, right - (right - left) / 4};
         const int quarterY[2] = {top + (bottom - top) / 4, bottom - (bottom - top) / 4};
         for (int corner = 0; corner < 4; ++corner) {
