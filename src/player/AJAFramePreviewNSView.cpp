@@ -31,7 +31,7 @@ void AJAFramePreviewNSView::renderNow(const EnginePicture& frame) {
         if (frame.handle() == lastRawBuffer_.handle()) return;
         lastRawBuffer_ = frame;
     }
-    if (lastRawBuffer_) renderer_.render(lastRawBuffer_, surface_);
+    if (lastRawBuffer_) worker_.submit(lastRawBuffer_, ++renderGeneration_);
 }
 
 void AJAFramePreviewNSView::recordFrameTiming() {
@@ -61,11 +61,6 @@ void AJAFramePreviewNSView::restartFrameTiming() {
     lastFrameAt_ = 0;
     emaInterval_ = 0;
     intervalVariance_ = 0;
-}
-
-double AJAFramePreviewNSView::takeDrawableWaitMax() {
-    std::lock_guard guard(renderLock_);
-    return renderer_.takeDrawableWaitMax();
 }
 
 void AJAFramePreviewNSView::publishTiming(double observedFPS, double smoothness) {

@@ -2,21 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace orvelo {
 namespace {
 
-// The source span one output column (or row) averages, and how it is sampled.
-struct AxisTaps {
-    std::vector<int32_t> first;
-    std::vector<int32_t> end;
-    std::vector<int32_t> stride;
-    std::vector<int32_t> count;
-};
-
-AxisTaps tapsFor(uint32_t imageLength, uint32_t sourceLength) {
-    AxisTaps taps;
+void fillTaps(uint32_t imageLength, uint32_t sourceLength, PreviewBoxFilter::AxisTaps& taps) {
     taps.first.resize(imageLength);
     taps.end.resize(imageLength);
     taps.stride.resize(imageLength);
@@ -35,7 +25,6 @@ AxisTaps tapsFor(uint32_t imageLength, uint32_t sourceLength) {
         taps.stride[o] = stride;
         taps.count[o] = (end - first + stride - 1) / stride;
     }
-    return taps;
 }
 
 int32_t roundHalfAway(double value) { return int32_t(std::lround(value)); }
@@ -44,10 +33,10 @@ int32_t roundHalfAway(double value) { return int32_t(std::lround(value)); }
 uint8_t unitToByte(float value) { return uint8_t(std::lrint(value * 255.0f)); }
 
 // Black around the picture rectangle; the rectangle itself is written pixel by pixel.
-void fillBands(const PreviewParams& params, QImage& target) {
+void fillBands(const PreviewParams& params, const PreviewBoxFilter::Pixels& target) {
     const QRgb black = qRgb(0, 0, 0);
     for (uint32_t y = 0; y < params.dstH; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(target.scanLine(int(y)));
+        QRgb* line = target.line(y);
         if (y < params.imgY0 || y >= params.imgY0 + params.imgH) {
             std::fill_n(line, params.dstW, black);
         } else {
@@ -73,52 +62,73 @@ PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH)
     return params;
 }
 
-void drawBoxFiltered(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
-                     QImage& target, const PreviewBands& bands) {
-    fillBands(params, target);
-    const AxisTaps columns = tapsFor(params.imgW, params.srcW);
-    const AxisTaps lines = tapsFor(params.imgH, params.srcH);
+void PreviewBoxFilter::draw(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
+                            QImage& target, const PreviewBands& bands) {
+    // Taken once here: the bands write their rows through it without touching the image.
+    const Pixels pixels{target.bits(), size_t(target.bytesPerLine())};
+    fillBands(params, pixels);
+    fillTaps(params.imgW, params.srcW, columns_);
+    fillTaps(params.imgH, params.srcH, lines_);
 
-    // Each output column's taps as plane indices, listed one column after another.
-    std::vector<int32_t> tapIndex;
-    std::vector<size_t> tapStart(params.imgW + 1, 0);
+    tapIndex_.clear();
+    tapStart_.resize(params.imgW + 1);
     for (uint32_t ox = 0; ox < params.imgW; ++ox) {
-        tapStart[ox] = tapIndex.size();
-        for (int32_t sx = columns.first[ox]; sx < columns.end[ox]; sx += columns.stride[ox]) {
-            tapIndex.push_back(rows.planeIndex(sx));
+        tapStart_[ox] = tapIndex_.size();
+        for (int32_t sx = columns_.first[ox]; sx < columns_.end[ox]; sx += columns_.stride[ox]) {
+            tapIndex_.push_back(rows.planeIndex(sx));
         }
     }
-    tapStart[params.imgW] = tapIndex.size();
-    const size_t planeLength = size_t(rows.paddedWidth(int32_t(params.srcW)));
+    tapStart_[params.imgW] = tapIndex_.size();
 
-    // Rows first: each output row's sampled source rows are decoded and summed into its
-    // column sums in one pass, then each output pixel takes its columns from those sums.
     const int count = bands.run ? std::max(1, bands.count) : 1;
-    const auto drawBand = [&](int band) {
-        std::vector<float> columnRed(planeLength), columnGreen(planeLength), columnBlue(planeLength);
-        const uint32_t end = uint32_t(uint64_t(params.imgH) * uint64_t(band + 1) / uint64_t(count));
-        for (uint32_t oy = uint32_t(uint64_t(params.imgH) * uint64_t(band) / uint64_t(count)); oy < end; ++oy) {
-            const PreviewSourceLines sourceLines{lines.first[oy], lines.end[oy], lines.stride[oy]};
-            rows.decodeRows(picture, sourceLines, columnRed.data(), columnGreen.data(), columnBlue.data());
-
-            auto* out = reinterpret_cast<QRgb*>(target.scanLine(int(params.imgY0 + oy))) + params.imgX0;
-            for (uint32_t ox = 0; ox < params.imgW; ++ox) {
-                float r = 0, g = 0, b = 0;
-                for (size_t tap = tapStart[ox]; tap < tapStart[ox + 1]; ++tap) {
-                    const size_t index = size_t(tapIndex[tap]);
-                    r += columnRed[index];
-                    g += columnGreen[index];
-                    b += columnBlue[index];
-                }
-                const float inverseTaps = 1.0f / float(columns.count[ox] * lines.count[oy]);
-                out[ox] = qRgb(unitToByte(r * inverseTaps), unitToByte(g * inverseTaps), unitToByte(b * inverseTaps));
-            }
-        }
+    const size_t planeLength = size_t(rows.paddedWidth(int32_t(params.srcW)));
+    bandSums_.resize(size_t(count));
+    for (BandSums& sums : bandSums_) {
+        sums.red.resize(planeLength);
+        sums.green.resize(planeLength);
+        sums.blue.resize(planeLength);
+    }
+    const auto drawShare = [&](int band) {
+        const uint32_t firstLine = uint32_t(uint64_t(params.imgH) * uint64_t(band) / uint64_t(count));
+        const uint32_t endLine = uint32_t(uint64_t(params.imgH) * uint64_t(band + 1) / uint64_t(count));
+        drawBand(picture, rows, params, pixels, firstLine, endLine, bandSums_[size_t(band)]);
     };
     if (count == 1) {
-        drawBand(0);
+        drawShare(0);
     } else {
-        bands.run(count, drawBand);
+        bands.run(count, drawShare);
+    }
+}
+
+// Rows first: each output row's sampled source rows are decoded and summed into its
+// column sums in one pass, then each output pixel takes its columns from those sums.
+void PreviewBoxFilter::drawBand(const EnginePicture& picture, const PreviewRowDecoder& rows,
+                                const PreviewParams& params, const Pixels& target, uint32_t firstLine, uint32_t endLine,
+                                BandSums& sums) const {
+    const uint32_t width = params.imgW;
+    const int32_t* tapIndex = tapIndex_.data();
+    const size_t* tapStart = tapStart_.data();
+    const int32_t* columnCount = columns_.count.data();
+    const float* red = sums.red.data();
+    const float* green = sums.green.data();
+    const float* blue = sums.blue.data();
+    for (uint32_t oy = firstLine; oy < endLine; ++oy) {
+        const PreviewSourceLines sourceLines{lines_.first[oy], lines_.end[oy], lines_.stride[oy]};
+        rows.decodeRows(picture, sourceLines, sums.red.data(), sums.green.data(), sums.blue.data());
+
+        QRgb* out = target.line(params.imgY0 + oy) + params.imgX0;
+        const int32_t lineCount = lines_.count[oy];
+        for (uint32_t ox = 0; ox < width; ++ox) {
+            float r = 0, g = 0, b = 0;
+            for (size_t tap = tapStart[ox]; tap < tapStart[ox + 1]; ++tap) {
+                const size_t index = size_t(tapIndex[tap]);
+                r += red[index];
+                g += green[index];
+                b += blue[index];
+            }
+            const float inverseTaps = 1.0f / float(columnCount[ox] * lineCount);
+            out[ox] = qRgb(unitToByte(r * inverseTaps), unitToByte(g * inverseTaps), unitToByte(b * inverseTaps));
+        }
     }
 }
 

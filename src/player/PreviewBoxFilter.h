@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "player/PreviewRowDecoder.h"
 
@@ -36,10 +37,47 @@ struct PreviewBands {
     std::function<void(int count, const std::function<void(int band)>& work)> run;
 };
 
-// Draws into `target`, an RGB32 image of dstW × dstH; the picture's rows are shared out
-// among `bands` (one band on the calling thread without a runner). The row decoder is
-// used from every band at once.
-void drawBoxFiltered(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
-                     QImage& target, const PreviewBands& bands = {});
+// Draws pictures into RGB32 images of dstW × dstH. It keeps its tap tables and row sums
+// from one image to the next, so that a run of frames of one geometry allocates nothing.
+class PreviewBoxFilter {
+public:
+    // The picture's rows are shared out among `bands` (one band on the calling thread
+    // without a runner). The row decoder is used from every band at once.
+    void draw(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params, QImage& target,
+              const PreviewBands& bands = {});
+
+    // The source span one output column (or row) averages, and how it is sampled.
+    struct AxisTaps {
+        std::vector<int32_t> first;
+        std::vector<int32_t> end;
+        std::vector<int32_t> stride;
+        std::vector<int32_t> count;
+    };
+
+    // The target's pixels, row by row.
+    struct Pixels {
+        uint8_t* bits;
+        size_t bytesPerLine;
+        QRgb* line(uint32_t y) const { return reinterpret_cast<QRgb*>(bits + bytesPerLine * y); }
+    };
+
+private:
+    // Row sums of one band: one plane per component.
+    struct BandSums {
+        std::vector<float> red;
+        std::vector<float> green;
+        std::vector<float> blue;
+    };
+
+    void drawBand(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
+                  const Pixels& target, uint32_t firstLine, uint32_t endLine, BandSums& sums) const;
+
+    AxisTaps columns_;
+    AxisTaps lines_;
+    // Each output column's taps as plane indices, listed one column after another.
+    std::vector<int32_t> tapIndex_;
+    std::vector<size_t> tapStart_;
+    std::vector<BandSums> bandSums_;
+};
 
 }  // namespace orvelo

@@ -15,11 +15,13 @@ void PreviewSurface::setPixelSize(QSize size) {
     pixelSize_ = QSize(std::max(1, size.width()), std::max(1, size.height()));
 }
 
-double PreviewSurface::present(QImage image) {
+double PreviewSurface::present(QImage image, uint64_t generation) {
     const auto waitStart = std::chrono::steady_clock::now();
     std::unique_lock guard(mutex_);
     const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - waitStart;
+    if (generation < presentedGeneration_) return waited.count();
     presented_ = std::move(image);
+    presentedGeneration_ = generation;
     guard.unlock();
     repaintRequest_();
     return waited.count();

@@ -21,8 +21,9 @@ protected:
         view_.show();
         QCoreApplication::processEvents();
     }
-    // What the view shows once its repaint requests are handled.
+    // What the view shows once its frames are drawn and its repaint requests handled.
     QImage shown() {
+        view_.finishRendering();
         QCoreApplication::processEvents();
         return view_.grab().toImage();
     }

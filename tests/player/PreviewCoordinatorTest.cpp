@@ -75,6 +75,7 @@ protected:
     }
     // The red level of the frame on screen; -1 for black.
     int shownFrame() {
+        wrapper_->previewView()->finishRendering();
         QCoreApplication::processEvents();
         const QColor colour = wrapper_->previewView()->grab().toImage().pixelColor(32, 18);
         return colour == QColor(Qt::black) ? -1 : colour.red();

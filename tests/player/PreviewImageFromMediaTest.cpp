@@ -103,8 +103,8 @@ TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
         QImage fourLanes(pixelSize, QImage::Format_RGB32);
         PreviewV210Rows widestRows(false);
         PreviewV210Rows fourLaneRows(false, false);
-        drawBoxFiltered(picture_, widestRows, params, widest);
-        drawBoxFiltered(picture_, fourLaneRows, params, fourLanes);
+        PreviewBoxFilter().draw(picture_, widestRows, params, widest);
+        PreviewBoxFilter().draw(picture_, fourLaneRows, params, fourLanes);
         EXPECT_EQ(widest, fourLanes);
     }
     // A width that is not a whole number of blocks (1282 = 213 groups and two pixels).
@@ -119,8 +119,8 @@ TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
     QImage fourLanes(1282, 720, QImage::Format_RGB32);
     PreviewV210Rows widestRows(false);
     PreviewV210Rows fourLaneRows(false, false);
-    drawBoxFiltered(narrow.front(), widestRows, params, widest);
-    drawBoxFiltered(narrow.front(), fourLaneRows, params, fourLanes);
+    PreviewBoxFilter().draw(narrow.front(), widestRows, params, widest);
+    PreviewBoxFilter().draw(narrow.front(), fourLaneRows, params, fourLanes);
     EXPECT_EQ(widest, fourLanes);
     EXPECT_EQ(widest.pixel(1281, 100), widest.pixel(1270, 100));  // the last pixels are decoded, not black
 }

@@ -20,12 +20,12 @@ protected:
 
 TEST_F(PreviewRendererFormats, ConvertsOtherFormatsBeforeDrawing) {
     surface_.setPixelSize(QSize(64, 36));
-    renderer_.render(test::flat2vuy(64, 36, 235, 128, 128), surface_);
+    renderer_.render(test::flat2vuy(64, 36, 235, 128, 128), surface_, 1);
     EXPECT_EQ(presents_, 1);
     EXPECT_EQ(centre(), qRgb(255, 255, 255));
 
     // A converted frame of another size gets a conversion buffer of its own size.
-    renderer_.render(test::flat2vuy(32, 18, 16, 128, 128), surface_);
+    renderer_.render(test::flat2vuy(32, 18, 16, 128, 128), surface_, 2);
     EXPECT_EQ(centre(), qRgb(0, 0, 0));
 }
 
@@ -44,9 +44,9 @@ TEST_F(PreviewRendererFormats, DrawsTenAndSixteenBitRgb) {
             samples[4 * x + 3] = 0xffff;
         }
     }
-    renderer_.render(tenBit, surface_);
+    renderer_.render(tenBit, surface_, 1);
     EXPECT_EQ(centre(), qRgb(255, 0, 0));
-    renderer_.render(sixteenBit, surface_);
+    renderer_.render(sixteenBit, surface_, 2);
     EXPECT_EQ(centre(), qRgb(0, 0, 255));
     EXPECT_EQ(presents_, 2);
 }
