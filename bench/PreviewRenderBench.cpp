@@ -1,5 +1,6 @@
-// Preview render cost per frame, on the rendering thread alone and with the renderer's
-// helper band. Goals on one core: UHD v210 into 960 × 540 within 2.5 ms, 1080p v210 into
+// Preview render cost per frame, on the render thread alone and with the renderer's
+// helper band, into an image and tables kept from frame to frame as the renderer keeps
+// them. Goals on one core: UHD v210 into 960 × 540 within 2.5 ms, 1080p v210 into
 // 800 × 450 within 1.2 ms.
 
 #include <benchmark/benchmark.h>
@@ -33,8 +34,10 @@ void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize
     const EnginePicture picture = rampV210(width, height);
     const orvelo::PreviewBandPool pool;
     const orvelo::PreviewBands oneBand;
+    orvelo::PreviewBoxFilter filter;
+    QImage image(pixelSize, QImage::Format_RGB32);
     for (auto _ : state) {
-        QImage image = orvelo::renderPreviewImage(picture, pixelSize, helperBand ? pool.bands() : oneBand);
+        orvelo::drawPreviewImage(picture, image, filter, helperBand ? pool.bands() : oneBand);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -10,8 +10,9 @@ class PreviewBgraRows final : public PreviewRowDecoder {
 public:
     static bool rowsHoldWidth(const EnginePicture& picture);
 
-    void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
-                    float* blue) const override;
+    void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, uint16_t* red, uint16_t* green,
+                    uint16_t* blue) const override;
+    int32_t paddedWidth(int32_t width) const override;
 };
 
 }  // namespace orvelo

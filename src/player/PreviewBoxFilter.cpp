@@ -1,6 +1,7 @@
 #include "player/PreviewBoxFilter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace orvelo {
@@ -28,9 +29,6 @@ void fillTaps(uint32_t imageLength, uint32_t sourceLength, PreviewBoxFilter::Axi
 }
 
 int32_t roundHalfAway(double value) { return int32_t(std::lround(value)); }
-
-// Nearest, ties to even, as a GPU stores a float into an 8-bit normalised channel.
-uint8_t unitToByte(float value) { return uint8_t(std::lrint(value * 255.0f)); }
 
 // Black around the picture rectangle; the rectangle itself is written pixel by pixel.
 void fillBands(const PreviewParams& params, const PreviewBoxFilter::Pixels& target) {
@@ -67,26 +65,19 @@ void PreviewBoxFilter::draw(const EnginePicture& picture, const PreviewRowDecode
     // Taken once here: the bands write their rows through it without touching the image.
     const Pixels pixels{target.bits(), size_t(target.bytesPerLine())};
     fillBands(params, pixels);
-    fillTaps(params.imgW, params.srcW, columns_);
     fillTaps(params.imgH, params.srcH, lines_);
-
-    tapIndex_.clear();
-    tapStart_.resize(params.imgW + 1);
-    for (uint32_t ox = 0; ox < params.imgW; ++ox) {
-        tapStart_[ox] = tapIndex_.size();
-        for (int32_t sx = columns_.first[ox]; sx < columns_.end[ox]; sx += columns_.stride[ox]) {
-            tapIndex_.push_back(rows.planeIndex(sx));
-        }
-    }
-    tapStart_[params.imgW] = tapIndex_.size();
+    prepareColumns(rows, params);
 
     const int count = bands.run ? std::max(1, bands.count) : 1;
-    const size_t planeLength = size_t(rows.paddedWidth(int32_t(params.srcW)));
     bandSums_.resize(size_t(count));
     for (BandSums& sums : bandSums_) {
-        sums.red.resize(planeLength);
-        sums.green.resize(planeLength);
-        sums.blue.resize(planeLength);
+        sums.red.resize(planeLength_);
+        sums.green.resize(planeLength_);
+        sums.blue.resize(planeLength_);
+        sums.windows.resize(adjacentTaps_ ? 3 * tapCounts_.size() * planeLength_ : 0);
+        sums.columnRed.resize(params.imgW);
+        sums.columnGreen.resize(params.imgW);
+        sums.columnBlue.resize(params.imgW);
     }
     const auto drawShare = [&](int band) {
         const uint32_t firstLine = uint32_t(uint64_t(params.imgH) * uint64_t(band) / uint64_t(count));
@@ -100,35 +91,120 @@ void PreviewBoxFilter::draw(const EnginePicture& picture, const PreviewRowDecode
     }
 }
 
-// Rows first: each output row's sampled source rows are decoded and summed into its
-// column sums in one pass, then each output pixel takes its columns from those sums.
+void PreviewBoxFilter::prepareColumns(const PreviewRowDecoder& rows, const PreviewParams& params) {
+    fillTaps(params.imgW, params.srcW, columns_);
+    planeLength_ = size_t(rows.paddedWidth(int32_t(params.srcW)));
+    adjacentTaps_ = std::all_of(columns_.stride.begin(), columns_.stride.end(), [](int32_t s) { return s == 1; });
+    tapCounts_.clear();
+    columnWindow_.resize(params.imgW);
+    columnScale_.resize(params.imgW);
+    for (uint32_t ox = 0; ox < params.imgW; ++ox) {
+        const int32_t taps = columns_.count[ox];
+        auto slot = std::find(tapCounts_.begin(), tapCounts_.end(), taps);
+        if (slot == tapCounts_.end()) slot = tapCounts_.insert(tapCounts_.end(), taps);
+        columnWindow_[ox] = uint32_t(size_t(slot - tapCounts_.begin()) * planeLength_ + size_t(columns_.first[ox]));
+        columnScale_[ox] = 255.0f / float(kPreviewUnit * taps);
+    }
+}
+
+namespace {
+
+// The per-pixel loops of a preview row, each in copies for the widest vectors the processor
+// offers, chosen once when the program loads.
+#if defined(__x86_64__)
+#define PREVIEW_VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
+#else
+#define PREVIEW_VECTOR_CLONES
+#endif
+
+// Sum of each run of `Taps` adjacent entries, for every start below `length`.
+template <int Taps>
+[[gnu::always_inline]] inline void runSumsOf(const uint16_t* __restrict plane, uint16_t* __restrict sums,
+                                             size_t length) {
+    for (size_t x = 0; x < length; ++x) {
+        uint16_t sum = plane[x];
+        for (int tap = 1; tap < Taps; ++tap) sum = uint16_t(sum + plane[x + size_t(tap)]);
+        sums[x] = sum;
+    }
+}
+
+PREVIEW_VECTOR_CLONES void runSums(int32_t taps, const uint16_t* plane, uint16_t* sums, size_t length) {
+    switch (taps) {
+    case 1: runSumsOf<1>(plane, sums, length); break;
+    case 2: runSumsOf<2>(plane, sums, length); break;
+    case 3: runSumsOf<3>(plane, sums, length); break;
+    case 4: runSumsOf<4>(plane, sums, length); break;
+    case 5: runSumsOf<5>(plane, sums, length); break;
+    default: runSumsOf<6>(plane, sums, length); break;
+    }
+}
+
+PREVIEW_VECTOR_CLONES void pickColumns(const uint16_t* __restrict windows, const uint32_t* __restrict at,
+                                       uint32_t* __restrict columns, size_t width) {
+    for (size_t ox = 0; ox < width; ++ox) columns[ox] = windows[at[ox]];
+}
+
+// Nearest, ties to even, as a GPU stores a float into an 8-bit normalised channel; written
+// so that the loop around it vectorises. Exact for 0 ≤ value < 2^22.
+[[gnu::always_inline]] inline uint32_t nearestByte(float value) {
+    return std::bit_cast<uint32_t>(value + 12582912.0f) - 0x4b400000u;
+}
+
+PREVIEW_VECTOR_CLONES void packRow(const uint32_t* __restrict red, const uint32_t* __restrict green,
+                                   const uint32_t* __restrict blue, const float* __restrict columnScale, float rowScale,
+                                   QRgb* __restrict out, size_t width) {
+    for (size_t ox = 0; ox < width; ++ox) {
+        const float scale = columnScale[ox] * rowScale;
+        out[ox] = 0xff000000u | nearestByte(float(red[ox]) * scale) << 16 | nearestByte(float(green[ox]) * scale) << 8 |
+                  nearestByte(float(blue[ox]) * scale);
+    }
+}
+
+#undef PREVIEW_VECTOR_CLONES
+
+}  // namespace
+
+// Each preview pixel's column sums from its row's row sums: where every column's taps are
+// adjacent, as one entry of the sums of runs of its tap count; otherwise tap by tap.
+void PreviewBoxFilter::sumColumns(BandSums& sums) const {
+    const size_t width = columns_.first.size();
+    const uint16_t* planes[3] = {sums.red.data(), sums.green.data(), sums.blue.data()};
+    uint32_t* columns[3] = {sums.columnRed.data(), sums.columnGreen.data(), sums.columnBlue.data()};
+    if (adjacentTaps_) {
+        const size_t sourceLength = planeLength_ - size_t(kPreviewTapRun);
+        const size_t componentStride = tapCounts_.size() * planeLength_;
+        for (size_t c = 0; c < 3; ++c) {
+            uint16_t* windows = sums.windows.data() + c * componentStride;
+            for (size_t slot = 0; slot < tapCounts_.size(); ++slot) {
+                runSums(tapCounts_[slot], planes[c], windows + slot * planeLength_, sourceLength);
+            }
+            pickColumns(windows, columnWindow_.data(), columns[c], width);
+        }
+        return;
+    }
+    for (size_t c = 0; c < 3; ++c) {
+        for (size_t ox = 0; ox < width; ++ox) {
+            uint32_t sum = 0;
+            for (int32_t tap = 0; tap < columns_.count[ox]; ++tap) {
+                sum += planes[c][size_t(columns_.first[ox] + tap * columns_.stride[ox])];
+            }
+            columns[c][ox] = sum;
+        }
+    }
+}
+
+// Rows first: each output row's sampled source rows are decoded and summed down their
+// columns in one pass, then each output pixel takes its columns from those sums.
 void PreviewBoxFilter::drawBand(const EnginePicture& picture, const PreviewRowDecoder& rows,
                                 const PreviewParams& params, const Pixels& target, uint32_t firstLine, uint32_t endLine,
                                 BandSums& sums) const {
-    const uint32_t width = params.imgW;
-    const int32_t* tapIndex = tapIndex_.data();
-    const size_t* tapStart = tapStart_.data();
-    const int32_t* columnCount = columns_.count.data();
-    const float* red = sums.red.data();
-    const float* green = sums.green.data();
-    const float* blue = sums.blue.data();
     for (uint32_t oy = firstLine; oy < endLine; ++oy) {
         const PreviewSourceLines sourceLines{lines_.first[oy], lines_.end[oy], lines_.stride[oy]};
         rows.decodeRows(picture, sourceLines, sums.red.data(), sums.green.data(), sums.blue.data());
+        sumColumns(sums);
 
-        QRgb* out = target.line(params.imgY0 + oy) + params.imgX0;
-        const int32_t lineCount = lines_.count[oy];
-        for (uint32_t ox = 0; ox < width; ++ox) {
-            float r = 0, g = 0, b = 0;
-            for (size_t tap = tapStart[ox]; tap < tapStart[ox + 1]; ++tap) {
-                const size_t index = size_t(tapIndex[tap]);
-                r += red[index];
-                g += green[index];
-                b += blue[index];
-            }
-            const float inverseTaps = 1.0f / float(columnCount[ox] * lineCount);
-            out[ox] = qRgb(unitToByte(r * inverseTaps), unitToByte(g * inverseTaps), unitToByte(b * inverseTaps));
-        }
+        packRow(sums.columnRed.data(), sums.columnGreen.data(), sums.columnBlue.data(), columnScale_.data(),
+                1.0f / float(lines_.count[oy]), target.line(params.imgY0 + oy) + params.imgX0, params.imgW);
     }
 }
 

@@ -62,21 +62,33 @@ public:
     };
 
 private:
-    // Row sums of one band: one plane per component.
+    // Row sums of one band, and the column sums taken from them.
     struct BandSums {
-        std::vector<float> red;
-        std::vector<float> green;
-        std::vector<float> blue;
+        std::vector<uint16_t> red;
+        std::vector<uint16_t> green;
+        std::vector<uint16_t> blue;
+        // One run of window sums per tap count in use, per component.
+        std::vector<uint16_t> windows;
+        std::vector<uint32_t> columnRed;
+        std::vector<uint32_t> columnGreen;
+        std::vector<uint32_t> columnBlue;
     };
 
+    void prepareColumns(const PreviewRowDecoder& rows, const PreviewParams& params);
     void drawBand(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
                   const Pixels& target, uint32_t firstLine, uint32_t endLine, BandSums& sums) const;
+    void sumColumns(BandSums& sums) const;
 
     AxisTaps columns_;
     AxisTaps lines_;
-    // Each output column's taps as plane indices, listed one column after another.
-    std::vector<int32_t> tapIndex_;
-    std::vector<size_t> tapStart_;
+    size_t planeLength_ = 0;
+    // Every column's taps adjacent: its sum is one entry of the window sums of its tap count,
+    // at columnWindow_; tapCounts_ lists the counts in use.
+    bool adjacentTaps_ = true;
+    std::vector<int32_t> tapCounts_;
+    std::vector<uint32_t> columnWindow_;
+    // 255 over the taps' full scale, per column.
+    std::vector<float> columnScale_;
     std::vector<BandSums> bandSums_;
 };
 

@@ -1,178 +1,312 @@
 #include "player/PreviewV210Rows.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace orvelo {
 namespace {
-
-// The compiler's portable vector types: four lanes (SSE on x86-64, NEON on arm64) and,
-// where the processor has AVX2, eight.
-typedef uint32_t U32x4 __attribute__((vector_size(16)));
-typedef float F32x4 __attribute__((vector_size(16)));
-typedef uint32_t U32x8 __attribute__((vector_size(32)));
-typedef float F32x8 __attribute__((vector_size(32)));
 
 constexpr int32_t kPixelsPerGroup = 6;
 constexpr size_t kBytesPerGroup = 16;
 
 int32_t groupsFor(int32_t width) { return (width + kPixelsPerGroup - 1) / kPixelsPerGroup; }
 
+// The compiler's portable vector types for a block of G groups: the words of one group per
+// 32-bit lane, and two 16-bit lanes per group (two of its pixels, or a pixel's two chroma
+// samples) in the same bytes.
+template <int G>
+struct BlockVectors {
+    typedef uint32_t Words __attribute__((vector_size(4 * G)));
+    typedef int16_t Samples __attribute__((vector_size(4 * G)));
+    typedef int32_t Wide __attribute__((vector_size(8 * G)));
+};
+
+// The colour terms, in preview units per chroma step: a chroma sample's offset from 512,
+// times 64, times a term, over 2^15 and rounded, as a 16-bit "multiply high with rounding"
+// does.
 struct Matrix {
-    float redFromCr;
-    float greenFromCb;
-    float greenFromCr;
-    float blueFromCb;
+    int16_t redFromCr;
+    int16_t greenFromCb;
+    int16_t greenFromCr;
+    int16_t blueFromCb;
 };
-constexpr Matrix kBt709{1.5748f, 0.1873f, 0.4681f, 1.8556f};
-constexpr Matrix kBt601{1.402f, 0.344136f, 0.714136f, 1.772f};
+constexpr int16_t termOf(double coefficient) {
+    const double perChroma = coefficient * kPreviewUnit / 896.0;  // chroma's video range is 896 codes
+    return int16_t(perChroma * 512.0 + 0.5);
+}
+constexpr Matrix kBt709{termOf(1.5748), termOf(0.1873), termOf(0.4681), termOf(1.8556)};
+constexpr Matrix kBt601{termOf(1.402), termOf(0.344136), termOf(0.714136), termOf(1.772)};
 
-bool processorHasAvx2() {
+// The kernels below are written once for every width and always inlined into a caller
+// built for that width's instructions.
+
+// (a × b + 2^14) >> 15 per lane. The widths that only x86 builds use run the processor's own
+// instruction; the compiler offers no portable way to name it.
+template <typename V, typename W>
+[[gnu::always_inline]] inline V mulHighRound(V a, V b) {
+    return __builtin_convertvector((__builtin_convertvector(a, W) * __builtin_convertvector(b, W) + 16384) >> 15, V);
+}
 #if defined(__x86_64__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+using Samples16 = BlockVectors<8>::Samples;
+using Samples32 = BlockVectors<16>::Samples;
+template <>
+[[gnu::always_inline]] inline Samples16 mulHighRound<Samples16, BlockVectors<8>::Wide>(Samples16 a, Samples16 b) {
+    Samples16 product;
+    asm("vpmulhrsw %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
+    return product;
+}
+template <>
+[[gnu::always_inline]] inline Samples32 mulHighRound<Samples32, BlockVectors<16>::Wide>(Samples32 a, Samples32 b) {
+    Samples32 product;
+    asm("vpmulhrsw %2, %1, %0" : "=v"(product) : "v"(a), "v"(b));
+    return product;
+}
 #endif
+
+// Shuffles two vectors by a table of lane indices worked out when compiling.
+template <const auto& Table, typename V, size_t... I>
+[[gnu::always_inline]] inline V shuffled(V a, V b, std::index_sequence<I...>) {
+    return __builtin_shufflevector(a, b, Table[I]...);
 }
 
-// The kernels below are written once for either width and always inlined into a caller
-// built for that width, so that the eight-lane copy is compiled with AVX2.
-
-template <typename F>
-[[gnu::always_inline]] inline F unitClamp(F value) {
-    const F low = value < 0.0f ? F{} : value;
-    return low > 1.0f ? F{} + 1.0f : low;
-}
-
-template <typename U>
-[[gnu::always_inline]] inline U field(U words, int shift) {
-    return (words >> shift) & 0x3ffu;
-}
-
-// 10-bit video range to 0…1: luma over 64…940, chroma over 64…960 centred on 512.
-template <typename F, typename U>
-[[gnu::always_inline]] inline F lumaOf(U code) {
-    return (__builtin_convertvector(code, F) - 64.0f) * (1.0f / 876.0f);
-}
-template <typename F, typename U>
-[[gnu::always_inline]] inline F chromaOf(U code) {
-    return (__builtin_convertvector(code, F) - 512.0f) * (1.0f / 896.0f);
-}
-
-// Loads one block of groups and transposes it so that vector k holds word k of every
-// group in the block.
-[[gnu::always_inline]] inline void loadTransposed(const uint8_t* bytes, U32x4 (&w)[4]) {
-    U32x4 a, b, c, d;
-    std::memcpy(&a, bytes, 16);
-    std::memcpy(&b, bytes + 16, 16);
-    std::memcpy(&c, bytes + 32, 16);
-    std::memcpy(&d, bytes + 48, 16);
-    const U32x4 ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-    const U32x4 ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-    const U32x4 cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-    const U32x4 cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-    w[0] = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
-    w[1] = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
-    w[2] = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
-    w[3] = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
-}
-
-[[gnu::always_inline]] inline void loadTransposed(const uint8_t* bytes, U32x8 (&w)[4]) {
-    U32x8 a, b, c, d;  // two groups each
-    std::memcpy(&a, bytes, 32);
-    std::memcpy(&b, bytes + 32, 32);
-    std::memcpy(&c, bytes + 64, 32);
-    std::memcpy(&d, bytes + 96, 32);
-    const U32x8 ab01 = __builtin_shufflevector(a, b, 0, 4, 8, 12, 1, 5, 9, 13);
-    const U32x8 ab23 = __builtin_shufflevector(a, b, 2, 6, 10, 14, 3, 7, 11, 15);
-    const U32x8 cd01 = __builtin_shufflevector(c, d, 0, 4, 8, 12, 1, 5, 9, 13);
-    const U32x8 cd23 = __builtin_shufflevector(c, d, 2, 6, 10, 14, 3, 7, 11, 15);
-    w[0] = __builtin_shufflevector(ab01, cd01, 0, 1, 2, 3, 8, 9, 10, 11);
-    w[1] = __builtin_shufflevector(ab01, cd01, 4, 5, 6, 7, 12, 13, 14, 15);
-    w[2] = __builtin_shufflevector(ab23, cd23, 0, 1, 2, 3, 8, 9, 10, 11);
-    w[3] = __builtin_shufflevector(ab23, cd23, 4, 5, 6, 7, 12, 13, 14, 15);
-}
-
-// One block: as many groups as the vectors have lanes. Each pixel position of a group
-// is one vector, so the planes keep that order: pixel p of group g sits at p × lanes + g.
-// The block's sums down the lines stay here, close at hand, until the block is done.
-template <typename F>
-struct BlockSums {
-    F red[6] = {};
-    F green[6] = {};
-    F blue[6] = {};
+// Loading a block: four vectors of G words, each holding G / 4 whole groups, one group per
+// 128-bit chunk. Transposing the four words of each chunk (as 4 × 4 matrices, chunk by
+// chunk) leaves word k of every group in vector k: lane 4i + e holds the group in chunk i
+// of vector e. Chunk-wise steps cost no lookup tables on any processor.
+template <int G>
+struct ChunkTranspose {
+    // Within each chunk, lanes `first` and `first` + 1 of a and b (or, with `pairs`, of
+    // 64-bit halves: lanes `first`, `first` + 1 of a then of b).
+    template <int First, bool Pairs>
+    static constexpr std::array<int, G> interleave() {
+        std::array<int, G> lanes{};
+        for (int chunk = 0; chunk < G / 4; ++chunk) {
+            const int base = 4 * chunk + First;
+            const std::array<int, 4> four = Pairs ? std::array<int, 4>{base, base + 1, G + base, G + base + 1}
+                                                  : std::array<int, 4>{base, G + base, base + 1, G + base + 1};
+            for (int e = 0; e < 4; ++e) lanes[size_t(4 * chunk + e)] = four[size_t(e)];
+        }
+        return lanes;
+    }
+    static constexpr auto kWordsLow = interleave<0, false>();
+    static constexpr auto kWordsHigh = interleave<2, false>();
+    static constexpr auto kPairsLow = interleave<0, true>();
+    static constexpr auto kPairsHigh = interleave<2, true>();
+    // The group whose words lane `lane` holds.
+    static constexpr int groupOfLane(int lane) { return (lane % 4) * (G / 4) + lane / 4; }
 };
 
-template <typename U, typename F>
-[[gnu::always_inline]] inline void addBlock(const uint8_t* bytes, const Matrix& m, BlockSums<F>& sums) {
-    U w[4];
-    loadTransposed(bytes, w);
+template <int G, typename U>
+[[gnu::always_inline]] inline void loadWords(const uint8_t* bytes, U& w0, U& w1, U& w2, U& w3) {
+    using T = ChunkTranspose<G>;
+    constexpr auto order = std::make_index_sequence<G>();
+    U a, b, c, d;
+    std::memcpy(&a, bytes, sizeof a);
+    std::memcpy(&b, bytes + sizeof a, sizeof a);
+    std::memcpy(&c, bytes + 2 * sizeof a, sizeof a);
+    std::memcpy(&d, bytes + 3 * sizeof a, sizeof a);
+    const U ab01 = shuffled<T::kWordsLow>(a, b, order);
+    const U ab23 = shuffled<T::kWordsHigh>(a, b, order);
+    const U cd01 = shuffled<T::kWordsLow>(c, d, order);
+    const U cd23 = shuffled<T::kWordsHigh>(c, d, order);
+    w0 = shuffled<T::kPairsLow>(ab01, cd01, order);
+    w1 = shuffled<T::kPairsHigh>(ab01, cd01, order);
+    w2 = shuffled<T::kPairsLow>(ab23, cd23, order);
+    w3 = shuffled<T::kPairsHigh>(ab23, cd23, order);
+}
 
-    // w0 = Cb0 Y0 Cr0, w1 = Y1 Cb1 Y2, w2 = Cr1 Y3 Cb2, w3 = Y4 Cr2 Y5.
-    const F y[6] = {lumaOf<F>(field(w[0], 10)), lumaOf<F>(field(w[1], 0)), lumaOf<F>(field(w[1], 20)),
-                    lumaOf<F>(field(w[2], 10)), lumaOf<F>(field(w[3], 0)), lumaOf<F>(field(w[3], 20))};
-    const F cb[3] = {chromaOf<F>(field(w[0], 0)), chromaOf<F>(field(w[1], 10)), chromaOf<F>(field(w[2], 20))};
-    const F cr[3] = {chromaOf<F>(field(w[0], 20)), chromaOf<F>(field(w[2], 0)), chromaOf<F>(field(w[3], 10))};
-
-    for (int pair = 0; pair < 3; ++pair) {
-        const F redTerm = m.redFromCr * cr[pair];
-        const F greenTerm = m.greenFromCb * cb[pair] + m.greenFromCr * cr[pair];
-        const F blueTerm = m.blueFromCb * cb[pair];
-        for (int p = 2 * pair; p < 2 * pair + 2; ++p) {
-            sums.red[p] += unitClamp(y[p] + redTerm);
-            sums.green[p] += unitClamp(y[p] - greenTerm);
-            sums.blue[p] += unitClamp(y[p] + blueTerm);
+// Back to pixel order: the three sums of a block hold, per word lane j, pixels 0 and 2, 1
+// and 3, 4 and 5 of that lane's group in lanes 2j and 2j + 1. Output vector k takes pixels
+// 2Gk … 2Gk + 2G − 1, first from the first two sums, then the third.
+template <int G>
+struct PixelOrder {
+    struct Source {
+        int sum;
+        int lane;
+    };
+    static constexpr Source sourceOf(int pixel) {
+        const int group = pixel / kPixelsPerGroup;
+        int lane = 0;
+        while (ChunkTranspose<G>::groupOfLane(lane) != group) ++lane;
+        switch (pixel % kPixelsPerGroup) {
+        case 0: return {0, 2 * lane};
+        case 1: return {1, 2 * lane};
+        case 2: return {0, 2 * lane + 1};
+        case 3: return {1, 2 * lane + 1};
+        case 4: return {2, 2 * lane};
+        default: return {2, 2 * lane + 1};
         }
     }
+    template <int K>
+    static constexpr std::array<int, 2 * G> firstTwo() {
+        std::array<int, 2 * G> lanes{};
+        for (int i = 0; i < 2 * G; ++i) {
+            const Source source = sourceOf(2 * G * K + i);
+            lanes[size_t(i)] = source.sum == 0 ? source.lane : source.sum == 1 ? 2 * G + source.lane : 0;
+        }
+        return lanes;
+    }
+    template <int K>
+    static constexpr std::array<int, 2 * G> third() {
+        std::array<int, 2 * G> lanes{};
+        for (int i = 0; i < 2 * G; ++i) {
+            const Source source = sourceOf(2 * G * K + i);
+            lanes[size_t(i)] = source.sum == 2 ? 2 * G + source.lane : i;
+        }
+        return lanes;
+    }
+    template <int K>
+    static constexpr auto kFirstTwo = firstTwo<K>();
+    template <int K>
+    static constexpr auto kThird = third<K>();
+};
+
+template <int G, int K, typename S>
+[[gnu::always_inline]] inline S inPixelOrder(S sum02, S sum13, S sum45) {
+    constexpr auto order = std::make_index_sequence<2 * G>();
+    const S firstTwo = shuffled<PixelOrder<G>::template kFirstTwo<K>>(sum02, sum13, order);
+    return shuffled<PixelOrder<G>::template kThird<K>>(firstTwo, sum45, order);
 }
 
-template <typename U, typename F>
+template <int G, typename S>
+[[gnu::always_inline]] inline void storeInPixelOrder(S sum02, S sum13, S sum45, uint16_t* plane) {
+    const S ordered[3] = {inPixelOrder<G, 0>(sum02, sum13, sum45), inPixelOrder<G, 1>(sum02, sum13, sum45),
+                          inPixelOrder<G, 2>(sum02, sum13, sum45)};
+    std::memcpy(plane, ordered, sizeof ordered);
+}
+
+// One block's sums down the lines, kept in registers until the block is done: per
+// component, the sums of pixels 0 and 2, 1 and 3, 4 and 5 of each group.
+template <typename S>
+struct BlockSums {
+    S red02 = {}, red13 = {}, red45 = {};
+    S green02 = {}, green13 = {}, green45 = {};
+    S blue02 = {}, blue13 = {}, blue45 = {};
+};
+
+// The matrix's terms, one per lane.
+template <typename S>
+struct MatrixLanes {
+    S redFromCr, greenFromCb, greenFromCr, blueFromCb;
+};
+
+template <typename S>
+[[gnu::always_inline]] inline S clampToUnit(S value) {
+    const S low = value < 0 ? S{} : value;
+    return low > kPreviewUnit ? S{} + kPreviewUnit : low;
+}
+
+template <typename S>
+[[gnu::always_inline]] inline void addPixels(S luma, S redTerm, S greenTerm, S blueTerm, S& red, S& green, S& blue) {
+    red += clampToUnit(luma + redTerm);
+    green += clampToUnit(luma - greenTerm);
+    blue += clampToUnit(luma + blueTerm);
+}
+
+// One block of G groups of one row, added to the block's sums.
+template <int G>
+[[gnu::always_inline]] inline void addBlock(const uint8_t* bytes,
+                                            const MatrixLanes<typename BlockVectors<G>::Samples>& m,
+                                            BlockSums<typename BlockVectors<G>::Samples>& sums) {
+    using U = typename BlockVectors<G>::Words;
+    using S = typename BlockVectors<G>::Samples;
+    using W = typename BlockVectors<G>::Wide;
+    U w0, w1, w2, w3;
+    loadWords<G>(bytes, w0, w1, w2, w3);
+
+    // w0 = Cb0 Y0 Cr0, w1 = Y1 Cb1 Y2, w2 = Cr1 Y3 Cb2, w3 = Y4 Cr2 Y5: two samples per lane,
+    // one in each half. Luma lands one bit up (twice its code), chroma six bits up with its
+    // top bit flipped (its offset from 512, times 64).
+    constexpr uint32_t kLumaLow = 0x3ffu << 1, kLumaHigh = 0x3ffu << 17;
+    constexpr uint32_t kChromaLow = 0x3ffu << 6, kChromaHigh = 0x3ffu << 22, kChromaSign = 0x80008000u;
+    const S luma02 = S(((w0 >> 9) & kLumaLow) | ((w1 >> 3) & kLumaHigh)) - 128;
+    const S luma13 = S(((w1 << 1) & kLumaLow) | ((w2 << 7) & kLumaHigh)) - 128;
+    const S luma45 = S(((w3 << 1) & kLumaLow) | ((w3 >> 3) & kLumaHigh)) - 128;
+    const S cbFirst = S((((w0 << 6) & kChromaLow) | ((w1 << 12) & kChromaHigh)) ^ kChromaSign);
+    const S crFirst = S((((w0 >> 14) & kChromaLow) | (w2 << 22)) ^ kChromaSign);
+    const U cb2 = (w2 >> 14) & kChromaLow;
+    const U cr2 = (w3 >> 4) & kChromaLow;
+    const S cbLast = S((cb2 | (cb2 << 16)) ^ kChromaSign);
+    const S crLast = S((cr2 | (cr2 << 16)) ^ kChromaSign);
+
+    // Luma 64…940 is 0…kPreviewUnit exactly. Pixels 0–3 take the first two chroma pairs,
+    // pixels 4 and 5 the third.
+    const S redFirst = mulHighRound<S, W>(crFirst, m.redFromCr);
+    const S greenFirst = mulHighRound<S, W>(cbFirst, m.greenFromCb) + mulHighRound<S, W>(crFirst, m.greenFromCr);
+    const S blueFirst = mulHighRound<S, W>(cbFirst, m.blueFromCb);
+    addPixels(luma02, redFirst, greenFirst, blueFirst, sums.red02, sums.green02, sums.blue02);
+    addPixels(luma13, redFirst, greenFirst, blueFirst, sums.red13, sums.green13, sums.blue13);
+
+    const S redLast = mulHighRound<S, W>(crLast, m.redFromCr);
+    const S greenLast = mulHighRound<S, W>(cbLast, m.greenFromCb) + mulHighRound<S, W>(crLast, m.greenFromCr);
+    const S blueLast = mulHighRound<S, W>(cbLast, m.blueFromCb);
+    addPixels(luma45, redLast, greenLast, blueLast, sums.red45, sums.green45, sums.blue45);
+}
+
+template <int G>
 [[gnu::always_inline]] inline void decodeBlocks(const EnginePicture& picture, const PreviewSourceLines& lines,
-                                                const Matrix& m, float* red, float* green, float* blue) {
-    constexpr int32_t kLanes = int32_t(sizeof(U) / sizeof(uint32_t));
-    constexpr size_t kBlockBytes = kBytesPerGroup * kLanes;
-    constexpr size_t kBlockPixels = kPixelsPerGroup * kLanes;
-    const int32_t blocks = (groupsFor(picture.width()) + kLanes - 1) / kLanes;
+                                                const Matrix& matrix, uint16_t* red, uint16_t* green, uint16_t* blue) {
+    using S = typename BlockVectors<G>::Samples;
+    constexpr size_t kBlockBytes = kBytesPerGroup * G;
+    constexpr size_t kBlockPixels = size_t(kPixelsPerGroup) * G;
+    const MatrixLanes<S> m{S{} + matrix.redFromCr, S{} + matrix.greenFromCb, S{} + matrix.greenFromCr,
+                           S{} + matrix.blueFromCb};
+    const int32_t blocks = (groupsFor(picture.width()) + G - 1) / G;
     const size_t rowBytes = picture.bytesPerRow();
+    uint8_t tail[kBlockBytes];
     for (int32_t block = 0; block < blocks; ++block) {
         const size_t offset = size_t(block) * kBlockBytes;
-        BlockSums<F> sums;
+        const bool endsInside = offset + kBlockBytes > rowBytes;
+        BlockSums<S> sums;
         for (int32_t line = lines.first; line < lines.end; line += lines.stride) {
-            const uint8_t* row = picture.row(line);
-            if (offset + kBlockBytes <= rowBytes) {
-                addBlock<U, F>(row + offset, m, sums);
-            } else {
+            const uint8_t* bytes = picture.row(line) + offset;
+            if (endsInside) {
                 // A row that ends inside a block: its missing groups decode from zeros and
                 // lie beyond the picture's width.
-                uint8_t tail[kBlockBytes] = {};
-                std::memcpy(tail, row + offset, rowBytes - offset);
-                addBlock<U, F>(tail, m, sums);
+                std::memset(tail, 0, sizeof tail);
+                std::memcpy(tail, bytes, rowBytes - offset);
+                bytes = tail;
             }
+            addBlock<G>(bytes, m, sums);
         }
         const size_t plane = size_t(block) * kBlockPixels;
-        for (int p = 0; p < 6; ++p) {
-            std::memcpy(red + plane + kLanes * p, &sums.red[p], sizeof(F));
-            std::memcpy(green + plane + kLanes * p, &sums.green[p], sizeof(F));
-            std::memcpy(blue + plane + kLanes * p, &sums.blue[p], sizeof(F));
-        }
+        storeInPixelOrder<G>(sums.red02, sums.red13, sums.red45, red + plane);
+        storeInPixelOrder<G>(sums.green02, sums.green13, sums.green45, green + plane);
+        storeInPixelOrder<G>(sums.blue02, sums.blue13, sums.blue45, blue + plane);
     }
 }
 
-void decodeRowsFourLanes(const EnginePicture& picture, const PreviewSourceLines& lines, const Matrix& m, float* red,
-                         float* green, float* blue) {
-    decodeBlocks<U32x4, F32x4>(picture, lines, m, red, green, blue);
+void decodeRowsFourGroups(const EnginePicture& picture, const PreviewSourceLines& lines, const Matrix& m, uint16_t* red,
+                          uint16_t* green, uint16_t* blue) {
+    decodeBlocks<4>(picture, lines, m, red, green, blue);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void decodeRowsEightLanes(const EnginePicture& picture, const PreviewSourceLines& lines,
-                                                  const Matrix& m, float* red, float* green, float* blue) {
-    decodeBlocks<U32x8, F32x8>(picture, lines, m, red, green, blue);
+[[gnu::target("avx2")]] void decodeRowsEightGroups(const EnginePicture& picture, const PreviewSourceLines& lines,
+                                                   const Matrix& m, uint16_t* red, uint16_t* green, uint16_t* blue) {
+    decodeBlocks<8>(picture, lines, m, red, green, blue);
+}
+[[gnu::target("avx512f,avx512bw")]] void decodeRowsSixteenGroups(const EnginePicture& picture,
+                                                                 const PreviewSourceLines& lines, const Matrix& m,
+                                                                 uint16_t* red, uint16_t* green, uint16_t* blue) {
+    decodeBlocks<16>(picture, lines, m, red, green, blue);
 }
 #endif
+
+int32_t widestGroupsPerBlock() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512bw")) return 16;
+    if (__builtin_cpu_supports("avx2")) return 8;
+#endif
+    return 4;
+}
 
 }  // namespace
 
 PreviewV210Rows::PreviewV210Rows(bool matrix601, bool widestKernel)
-    : matrix601_(matrix601), groupsPerBlock_(widestKernel && processorHasAvx2() ? 8 : 4) {}
+    : matrix601_(matrix601), groupsPerBlock_(widestKernel ? widestGroupsPerBlock() : 4) {}
 
 bool PreviewV210Rows::rowsHoldWidth(const EnginePicture& picture) {
     return picture.bytesPerRow() >= size_t(groupsFor(picture.width())) * kBytesPerGroup;
@@ -180,26 +314,23 @@ bool PreviewV210Rows::rowsHoldWidth(const EnginePicture& picture) {
 
 int32_t PreviewV210Rows::paddedWidth(int32_t width) const {
     const int32_t blocks = (groupsFor(width) + groupsPerBlock_ - 1) / groupsPerBlock_;
-    return blocks * groupsPerBlock_ * kPixelsPerGroup;
+    return blocks * groupsPerBlock_ * kPixelsPerGroup + kPreviewTapRun;
 }
 
-int32_t PreviewV210Rows::planeIndex(int32_t column) const {
-    const int32_t blockPixels = groupsPerBlock_ * kPixelsPerGroup;
-    const int32_t block = column / blockPixels;
-    const int32_t inBlock = column % blockPixels;
-    return block * blockPixels + (inBlock % kPixelsPerGroup) * groupsPerBlock_ + inBlock / kPixelsPerGroup;
-}
-
-void PreviewV210Rows::decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red,
-                                 float* green, float* blue) const {
+void PreviewV210Rows::decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, uint16_t* red,
+                                 uint16_t* green, uint16_t* blue) const {
     const Matrix& m = matrix601_ ? kBt601 : kBt709;
 #if defined(__x86_64__)
+    if (groupsPerBlock_ == 16) {
+        decodeRowsSixteenGroups(picture, lines, m, red, green, blue);
+        return;
+    }
     if (groupsPerBlock_ == 8) {
-        decodeRowsEightLanes(picture, lines, m, red, green, blue);
+        decodeRowsEightGroups(picture, lines, m, red, green, blue);
         return;
     }
 #endif
-    decodeRowsFourLanes(picture, lines, m, red, green, blue);
+    decodeRowsFourGroups(picture, lines, m, red, green, blue);
 }
 
 }  // namespace orvelo

@@ -1,8 +1,8 @@
 #pragma once
 
 // v210 rows (six pixels in four 32-bit words, chroma shared by pixel pairs) from 10-bit
-// video range to R′G′B′ by the BT.709 or BT.601 matrix, several groups at a time (eight
-// where the processor has AVX2, otherwise four).
+// video range to R′G′B′ by the BT.709 or BT.601 matrix, in 16-bit fixed point, many groups
+// at a time: sixteen where the processor has AVX-512BW, eight with AVX2, otherwise four.
 
 #include "player/PreviewRowDecoder.h"
 
@@ -10,16 +10,15 @@ namespace orvelo {
 
 class PreviewV210Rows final : public PreviewRowDecoder {
 public:
-    // `widestKernel` false keeps to the four-lane kernel every processor runs.
+    // `widestKernel` false keeps to the four-group kernel every processor runs.
     explicit PreviewV210Rows(bool matrix601, bool widestKernel = true);
 
     // The row's bytes must hold every group of six pixels the width touches.
     static bool rowsHoldWidth(const EnginePicture& picture);
 
-    void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, float* red, float* green,
-                    float* blue) const override;
+    void decodeRows(const EnginePicture& picture, const PreviewSourceLines& lines, uint16_t* red, uint16_t* green,
+                    uint16_t* blue) const override;
     int32_t paddedWidth(int32_t width) const override;
-    int32_t planeIndex(int32_t column) const override;
 
 private:
     bool matrix601_;
