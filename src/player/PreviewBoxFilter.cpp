@@ -44,6 +44,79 @@ void fillBands(const PreviewParams& params, const PreviewBoxFilter::Pixels& targ
     }
 }
 
+// Sum of each run of `Taps` adjacent entries, for every start below `length`.
+template <int Taps>
+[[gnu::always_inline]] inline void runSumsOf(const uint16_t* __restrict plane, uint16_t* __restrict sums,
+                                             size_t length) {
+    for (size_t x = 0; x < length; ++x) {
+        uint16_t sum = plane[x];
+        for (int tap = 1; tap < Taps; ++tap) sum = uint16_t(sum + plane[x + size_t(tap)]);
+        sums[x] = sum;
+    }
+}
+
+[[gnu::always_inline]] inline void runSums(int32_t taps, const uint16_t* plane, uint16_t* sums, size_t length) {
+    switch (taps) {
+    case 1: runSumsOf<1>(plane, sums, length); break;
+    case 2: runSumsOf<2>(plane, sums, length); break;
+    case 3: runSumsOf<3>(plane, sums, length); break;
+    case 4: runSumsOf<4>(plane, sums, length); break;
+    case 5: runSumsOf<5>(plane, sums, length); break;
+    default: runSumsOf<6>(plane, sums, length); break;
+    }
+}
+
+// Nearest, ties to even, as a GPU stores a float into an 8-bit normalised channel; written
+// so that the loop around it vectorises. Exact for 0 ≤ value < 2^22.
+[[gnu::always_inline]] inline uint32_t nearestByte(float value) {
+    return std::bit_cast<uint32_t>(value + 12582912.0f) - 0x4b400000u;
+}
+
+[[gnu::always_inline]] inline void packRowOf(const PreviewRowSums& row) {
+    for (size_t ox = 0; ox < row.width; ++ox) {
+        const float scale = row.columnScale[ox] * row.rowScale;
+        row.out[ox] = 0xff000000u | nearestByte(float(row.columns[0][ox]) * scale) << 16 |
+                      nearestByte(float(row.columns[1][ox]) * scale) << 8 |
+                      nearestByte(float(row.columns[2][ox]) * scale);
+    }
+}
+
+// Every column's taps adjacent: each column sum is one entry of the run sums of its count.
+[[gnu::always_inline]] inline void finishRowOf(const PreviewRowSums& row) {
+    for (size_t c = 0; c < 3; ++c) {
+        uint16_t* runs = row.runs + c * row.tapCounts.size() * row.planeLength;
+        for (size_t slot = 0; slot < row.tapCounts.size(); ++slot) {
+            runSums(row.tapCounts[slot], row.planes[c], runs + slot * row.planeLength, row.sourceLength);
+        }
+        uint32_t* __restrict columns = row.columns[c];
+        for (size_t ox = 0; ox < row.width; ++ox) columns[ox] = runs[row.columnRun[ox]];
+    }
+    packRowOf(row);
+}
+
+// The same loops in copies for the processor's vectors: AVX2 where it has them.
+void finishRowPortable(const PreviewRowSums& row) { finishRowOf(row); }
+void packRowPortable(const PreviewRowSums& row) { packRowOf(row); }
+#if defined(__x86_64__)
+[[gnu::target("arch=x86-64-v3")]] void finishRowAvx2(const PreviewRowSums& row) { finishRowOf(row); }
+[[gnu::target("arch=x86-64-v3")]] void packRowAvx2(const PreviewRowSums& row) { packRowOf(row); }
+#endif
+
+struct RowLoops {
+    void (*finishRow)(const PreviewRowSums&);
+    void (*packRow)(const PreviewRowSums&);
+};
+
+const RowLoops& rowLoops() {
+    static const RowLoops loops = [] {
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx2")) return RowLoops{finishRowAvx2, packRowAvx2};
+#endif
+        return RowLoops{finishRowPortable, packRowPortable};
+    }();
+    return loops;
+}
+
 }  // namespace
 
 PreviewParams fitPreview(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH) {
@@ -74,7 +147,7 @@ void PreviewBoxFilter::draw(const EnginePicture& picture, const PreviewRowDecode
         sums.red.resize(planeLength_);
         sums.green.resize(planeLength_);
         sums.blue.resize(planeLength_);
-        sums.windows.resize(adjacentTaps_ ? 3 * tapCounts_.size() * planeLength_ : 0);
+        sums.runs.resize(adjacentTaps_ ? 3 * tapCounts_.size() * planeLength_ : 0);
         sums.columnRed.resize(params.imgW);
         sums.columnGreen.resize(params.imgW);
         sums.columnBlue.resize(params.imgW);
@@ -96,101 +169,45 @@ void PreviewBoxFilter::prepareColumns(const PreviewRowDecoder& rows, const Previ
     planeLength_ = size_t(rows.paddedWidth(int32_t(params.srcW)));
     adjacentTaps_ = std::all_of(columns_.stride.begin(), columns_.stride.end(), [](int32_t s) { return s == 1; });
     tapCounts_.clear();
-    columnWindow_.resize(params.imgW);
+    columnRun_.resize(params.imgW);
     columnScale_.resize(params.imgW);
     for (uint32_t ox = 0; ox < params.imgW; ++ox) {
         const int32_t taps = columns_.count[ox];
         auto slot = std::find(tapCounts_.begin(), tapCounts_.end(), taps);
         if (slot == tapCounts_.end()) slot = tapCounts_.insert(tapCounts_.end(), taps);
-        columnWindow_[ox] = uint32_t(size_t(slot - tapCounts_.begin()) * planeLength_ + size_t(columns_.first[ox]));
+        columnRun_[ox] = uint32_t(size_t(slot - tapCounts_.begin()) * planeLength_ + size_t(columns_.first[ox]));
         columnScale_[ox] = 255.0f / float(kPreviewUnit * taps);
     }
 }
 
-namespace {
-
-// The per-pixel loops of a preview row, each in copies for the widest vectors the processor
-// offers, chosen once when the program loads.
-#if defined(__x86_64__)
-#define PREVIEW_VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
-#else
-#define PREVIEW_VECTOR_CLONES
-#endif
-
-// Sum of each run of `Taps` adjacent entries, for every start below `length`.
-template <int Taps>
-[[gnu::always_inline]] inline void runSumsOf(const uint16_t* __restrict plane, uint16_t* __restrict sums,
-                                             size_t length) {
-    for (size_t x = 0; x < length; ++x) {
-        uint16_t sum = plane[x];
-        for (int tap = 1; tap < Taps; ++tap) sum = uint16_t(sum + plane[x + size_t(tap)]);
-        sums[x] = sum;
-    }
-}
-
-PREVIEW_VECTOR_CLONES void runSums(int32_t taps, const uint16_t* plane, uint16_t* sums, size_t length) {
-    switch (taps) {
-    case 1: runSumsOf<1>(plane, sums, length); break;
-    case 2: runSumsOf<2>(plane, sums, length); break;
-    case 3: runSumsOf<3>(plane, sums, length); break;
-    case 4: runSumsOf<4>(plane, sums, length); break;
-    case 5: runSumsOf<5>(plane, sums, length); break;
-    default: runSumsOf<6>(plane, sums, length); break;
-    }
-}
-
-PREVIEW_VECTOR_CLONES void pickColumns(const uint16_t* __restrict windows, const uint32_t* __restrict at,
-                                       uint32_t* __restrict columns, size_t width) {
-    for (size_t ox = 0; ox < width; ++ox) columns[ox] = windows[at[ox]];
-}
-
-// Nearest, ties to even, as a GPU stores a float into an 8-bit normalised channel; written
-// so that the loop around it vectorises. Exact for 0 ≤ value < 2^22.
-[[gnu::always_inline]] inline uint32_t nearestByte(float value) {
-    return std::bit_cast<uint32_t>(value + 12582912.0f) - 0x4b400000u;
-}
-
-PREVIEW_VECTOR_CLONES void packRow(const uint32_t* __restrict red, const uint32_t* __restrict green,
-                                   const uint32_t* __restrict blue, const float* __restrict columnScale, float rowScale,
-                                   QRgb* __restrict out, size_t width) {
-    for (size_t ox = 0; ox < width; ++ox) {
-        const float scale = columnScale[ox] * rowScale;
-        out[ox] = 0xff000000u | nearestByte(float(red[ox]) * scale) << 16 | nearestByte(float(green[ox]) * scale) << 8 |
-                  nearestByte(float(blue[ox]) * scale);
-    }
-}
-
-#undef PREVIEW_VECTOR_CLONES
-
-}  // namespace
-
-// Each preview pixel's column sums from its row's row sums: where every column's taps are
-// adjacent, as one entry of the sums of runs of its tap count; otherwise tap by tap.
-void PreviewBoxFilter::sumColumns(BandSums& sums) const {
+// Each preview pixel's column sums from its row's row sums, then its colour.
+void PreviewBoxFilter::finishRow(BandSums& sums, float rowScale, QRgb* out) const {
     const size_t width = columns_.first.size();
-    const uint16_t* planes[3] = {sums.red.data(), sums.green.data(), sums.blue.data()};
-    uint32_t* columns[3] = {sums.columnRed.data(), sums.columnGreen.data(), sums.columnBlue.data()};
+    const PreviewRowSums row{{sums.red.data(), sums.green.data(), sums.blue.data()},
+                             sums.runs.data(),
+                             planeLength_,
+                             planeLength_ - size_t(kPreviewTapRun),
+                             tapCounts_,
+                             columnRun_.data(),
+                             {sums.columnRed.data(), sums.columnGreen.data(), sums.columnBlue.data()},
+                             columnScale_.data(),
+                             rowScale,
+                             out,
+                             width};
     if (adjacentTaps_) {
-        const size_t sourceLength = planeLength_ - size_t(kPreviewTapRun);
-        const size_t componentStride = tapCounts_.size() * planeLength_;
-        for (size_t c = 0; c < 3; ++c) {
-            uint16_t* windows = sums.windows.data() + c * componentStride;
-            for (size_t slot = 0; slot < tapCounts_.size(); ++slot) {
-                runSums(tapCounts_[slot], planes[c], windows + slot * planeLength_, sourceLength);
-            }
-            pickColumns(windows, columnWindow_.data(), columns[c], width);
-        }
+        rowLoops().finishRow(row);
         return;
     }
     for (size_t c = 0; c < 3; ++c) {
         for (size_t ox = 0; ox < width; ++ox) {
             uint32_t sum = 0;
             for (int32_t tap = 0; tap < columns_.count[ox]; ++tap) {
-                sum += planes[c][size_t(columns_.first[ox] + tap * columns_.stride[ox])];
+                sum += row.planes[c][size_t(columns_.first[ox] + tap * columns_.stride[ox])];
             }
-            columns[c][ox] = sum;
+            row.columns[c][ox] = sum;
         }
     }
+    rowLoops().packRow(row);
 }
 
 // Rows first: each output row's sampled source rows are decoded and summed down their
@@ -201,10 +218,7 @@ void PreviewBoxFilter::drawBand(const EnginePicture& picture, const PreviewRowDe
     for (uint32_t oy = firstLine; oy < endLine; ++oy) {
         const PreviewSourceLines sourceLines{lines_.first[oy], lines_.end[oy], lines_.stride[oy]};
         rows.decodeRows(picture, sourceLines, sums.red.data(), sums.green.data(), sums.blue.data());
-        sumColumns(sums);
-
-        packRow(sums.columnRed.data(), sums.columnGreen.data(), sums.columnBlue.data(), columnScale_.data(),
-                1.0f / float(lines_.count[oy]), target.line(params.imgY0 + oy) + params.imgX0, params.imgW);
+        finishRow(sums, 1.0f / float(lines_.count[oy]), target.line(params.imgY0 + oy) + params.imgX0);
     }
 }
 

@@ -37,6 +37,21 @@ struct PreviewBands {
     std::function<void(int count, const std::function<void(int band)>& work)> run;
 };
 
+// One preview row's work after its source rows are summed down their columns.
+struct PreviewRowSums {
+    const uint16_t* planes[3];  // red, green, blue row sums, in pixel order
+    uint16_t* runs;             // room for the run sums of each count in tapCounts
+    size_t planeLength;
+    size_t sourceLength;
+    const std::vector<int32_t>& tapCounts;
+    const uint32_t* columnRun;  // each column's entry in `runs`
+    uint32_t* columns[3];       // each column's sums, per component
+    const float* columnScale;
+    float rowScale;
+    QRgb* out;
+    size_t width;
+};
+
 // Draws pictures into RGB32 images of dstW × dstH. It keeps its tap tables and row sums
 // from one image to the next, so that a run of frames of one geometry allocates nothing.
 class PreviewBoxFilter {
@@ -67,8 +82,8 @@ private:
         std::vector<uint16_t> red;
         std::vector<uint16_t> green;
         std::vector<uint16_t> blue;
-        // One run of window sums per tap count in use, per component.
-        std::vector<uint16_t> windows;
+        // Per component, the run sums of each tap count in use.
+        std::vector<uint16_t> runs;
         std::vector<uint32_t> columnRed;
         std::vector<uint32_t> columnGreen;
         std::vector<uint32_t> columnBlue;
@@ -77,16 +92,16 @@ private:
     void prepareColumns(const PreviewRowDecoder& rows, const PreviewParams& params);
     void drawBand(const EnginePicture& picture, const PreviewRowDecoder& rows, const PreviewParams& params,
                   const Pixels& target, uint32_t firstLine, uint32_t endLine, BandSums& sums) const;
-    void sumColumns(BandSums& sums) const;
+    void finishRow(BandSums& sums, float rowScale, QRgb* out) const;
 
     AxisTaps columns_;
     AxisTaps lines_;
     size_t planeLength_ = 0;
-    // Every column's taps adjacent: its sum is one entry of the window sums of its tap count,
-    // at columnWindow_; tapCounts_ lists the counts in use.
+    // Every column's taps adjacent: its sum is one entry of the run sums of its tap count, at
+    // columnRun_; tapCounts_ lists the counts in use.
     bool adjacentTaps_ = true;
     std::vector<int32_t> tapCounts_;
-    std::vector<uint32_t> columnWindow_;
+    std::vector<uint32_t> columnRun_;
     // 255 over the taps' full scale, per column.
     std::vector<float> columnScale_;
     std::vector<BandSums> bandSums_;

@@ -1,7 +1,6 @@
 #include "player/PreviewMetalRenderer.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "player/PreviewImage.h"
 
@@ -31,8 +30,10 @@ QImage& PreviewMetalRenderer::freeImage(QSize size) {
         if (sized == images_.end()) sized = images_.begin();
         *sized = QImage(size, QImage::Format_RGB32);
     }
-    // The last holder let go on another thread; its reads come before these writes.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // The last holder may have let go on another thread. Taking and dropping a reference is
+    // a read-modify-write of the count it released, so its reads of the pixels come before
+    // the writes that follow.
+    { const QImage acquired = *sized; }
     return *sized;
 }
 
