@@ -94,12 +94,14 @@ template <int Taps>
     packRowOf(row);
 }
 
-// The same loops in copies for the processor's vectors: AVX2 where it has them.
+// The same loops in copies for the processor's vectors: AVX-512 or AVX2 where it has them.
 void finishRowPortable(const PreviewRowSums& row) { finishRowOf(row); }
 void packRowPortable(const PreviewRowSums& row) { packRowOf(row); }
 #if defined(__x86_64__)
 [[gnu::target("arch=x86-64-v3")]] void finishRowAvx2(const PreviewRowSums& row) { finishRowOf(row); }
 [[gnu::target("arch=x86-64-v3")]] void packRowAvx2(const PreviewRowSums& row) { packRowOf(row); }
+[[gnu::target("arch=x86-64-v4")]] void finishRowAvx512(const PreviewRowSums& row) { finishRowOf(row); }
+[[gnu::target("arch=x86-64-v4")]] void packRowAvx512(const PreviewRowSums& row) { packRowOf(row); }
 #endif
 
 struct RowLoops {
@@ -110,6 +112,7 @@ struct RowLoops {
 const RowLoops& rowLoops() {
     static const RowLoops loops = [] {
 #if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx512bw")) return RowLoops{finishRowAvx512, packRowAvx512};
         if (__builtin_cpu_supports("avx2")) return RowLoops{finishRowAvx2, packRowAvx2};
 #endif
         return RowLoops{finishRowPortable, packRowPortable};
