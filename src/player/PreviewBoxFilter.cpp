@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace orvelo {
 namespace {
@@ -81,8 +82,34 @@ template <int Taps>
     }
 }
 
+// Columns of two or four taps each, one after another (a halved or quartered picture): each
+// column's sums fill one 32- or 64-bit word of the plane, and are added as one.
+[[gnu::always_inline]] inline void wordSums(int32_t taps, const uint16_t* __restrict plane,
+                                            uint32_t* __restrict columns, size_t width) {
+    if (taps == 2) {
+        for (size_t ox = 0; ox < width; ++ox) {
+            uint32_t word;
+            std::memcpy(&word, plane + 2 * ox, sizeof word);
+            columns[ox] = (word & 0xffffu) + (word >> 16);
+        }
+        return;
+    }
+    constexpr uint64_t kEvenHalves = 0x0000ffff0000ffffull;
+    for (size_t ox = 0; ox < width; ++ox) {
+        uint64_t word;
+        std::memcpy(&word, plane + 4 * ox, sizeof word);
+        const uint64_t pairs = (word & kEvenHalves) + ((word >> 16) & kEvenHalves);
+        columns[ox] = uint32_t(pairs) + uint32_t(pairs >> 32);
+    }
+}
+
 // Every column's taps adjacent: each column sum is one entry of the run sums of its count.
 [[gnu::always_inline]] inline void finishRowOf(const PreviewRowSums& row) {
+    if (row.wordTaps > 0) {
+        for (size_t c = 0; c < 3; ++c) wordSums(row.wordTaps, row.planes[c], row.columns[c], row.width);
+        packRowOf(row);
+        return;
+    }
     for (size_t c = 0; c < 3; ++c) {
         uint16_t* runs = row.runs + c * row.tapCounts.size() * row.planeLength;
         for (size_t slot = 0; slot < row.tapCounts.size(); ++slot) {
@@ -171,6 +198,11 @@ void PreviewBoxFilter::prepareColumns(const PreviewRowDecoder& rows, const Previ
     fillTaps(params.imgW, params.srcW, columns_);
     planeLength_ = size_t(rows.paddedWidth(int32_t(params.srcW)));
     adjacentTaps_ = std::all_of(columns_.stride.begin(), columns_.stride.end(), [](int32_t s) { return s == 1; });
+    wordTaps_ =
+        adjacentTaps_ && (columns_.count.front() == 2 || columns_.count.front() == 4) ? columns_.count.front() : 0;
+    for (uint32_t ox = 0; ox < params.imgW && wordTaps_ > 0; ++ox) {
+        if (columns_.count[ox] != wordTaps_ || columns_.first[ox] != int32_t(ox) * wordTaps_) wordTaps_ = 0;
+    }
     tapCounts_.clear();
     columnRun_.resize(params.imgW);
     columnScale_.resize(params.imgW);
@@ -191,6 +223,7 @@ void PreviewBoxFilter::finishRow(BandSums& sums, float rowScale, QRgb* out) cons
                              planeLength_,
                              planeLength_ - size_t(kPreviewTapRun),
                              tapCounts_,
+                             wordTaps_,
                              columnRun_.data(),
                              {sums.columnRed.data(), sums.columnGreen.data(), sums.columnBlue.data()},
                              columnScale_.data(),

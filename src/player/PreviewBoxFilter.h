@@ -44,6 +44,7 @@ struct PreviewRowSums {
     size_t planeLength;
     size_t sourceLength;
     const std::vector<int32_t>& tapCounts;
+    int32_t wordTaps;           // 2 or 4: column ox takes that many entries from wordTaps × ox on
     const uint32_t* columnRun;  // each column's entry in `runs`
     uint32_t* columns[3];       // each column's sums, per component
     const float* columnScale;
@@ -100,6 +101,8 @@ private:
     // Every column's taps adjacent: its sum is one entry of the run sums of its tap count, at
     // columnRun_; tapCounts_ lists the counts in use.
     bool adjacentTaps_ = true;
+    // 2 or 4 when every column takes that many taps, each column's following the last's.
+    int32_t wordTaps_ = 0;
     std::vector<int32_t> tapCounts_;
     std::vector<uint32_t> columnRun_;
     // 255 over the taps' full scale, per column.
