@@ -2,7 +2,8 @@
 // time: each image pixel the average of its region's taps (at most about 6 × 6), every
 // tap converted from video range and clamped on its own. Noise over all 10-bit codes
 // puts many taps out of gamut, so the clamping is compared as well. The fast renderer
-// sums in another order and may round differently: one 8-bit level is allowed. Drawn in
+// works in 16-bit fixed point and sums in another order, so it may round differently: one
+// 8-bit level is allowed. Rasters halved or quartered take its shortest road. Drawn in
 // bands on the renderer's helper thread, the image is the same as drawn on one thread.
 
 #include <gtest/gtest.h>
@@ -110,6 +111,7 @@ TEST(PreviewImageReference, WithinOneLevelOfTheRulesOnRastersAndFormats) {
     const Case cases[] = {
         {kPixelFormatV210, 3840, 2160, YCbCrMatrix::ItuR709, QSize(960, 540)},
         {kPixelFormatV210, 1920, 1080, YCbCrMatrix::Unknown, QSize(800, 450)},
+        {kPixelFormatV210, 1920, 1080, YCbCrMatrix::ItuR709, QSize(960, 540)},
         {kPixelFormatV210, 1920, 1080, YCbCrMatrix::ItuR601, QSize(800, 600)},
         {kPixelFormatV210, 1282, 721, YCbCrMatrix::ItuR709, QSize(643, 361)},
         {kPixelFormatV210, 720, 486, YCbCrMatrix::ItuR601, QSize(1024, 768)},
