@@ -1,7 +1,6 @@
 #include "player/PreviewV210Rows.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
