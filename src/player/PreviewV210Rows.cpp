@@ -42,7 +42,8 @@ constexpr Matrix kBt601{termOf(1.402), termOf(0.344136), termOf(0.714136), termO
 // built for that width's instructions.
 
 // (a × b + 2^14) >> 15 per lane. The widths that only x86 builds use run the processor's own
-// instruction; the compiler offers no portable way to name it.
+// instruction, named in assembly: its intrinsic carries a target that the generic kernels,
+// compiled for any processor and inlined into the wide callers, cannot inline.
 template <typename V, typename W>
 [[gnu::always_inline]] inline V mulHighRound(V a, V b) {
     return __builtin_convertvector((__builtin_convertvector(a, W) * __builtin_convertvector(b, W) + 16384) >> 15, V);
