@@ -108,13 +108,21 @@ bool player_device_supports_keying(orvelo_player* handle, bool external) {
 
 int64_t player_clock_now_ns(void) { return engineClockNs(); }
 
-void player_arm_start_gate(orvelo_player*, int64_t) {}
+void player_arm_start_gate(orvelo_player* handle, int64_t fireNs) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->armStartGate(fireNs);
+}
 
-void player_arm_start_gate_hold(orvelo_player*) {}
+void player_arm_start_gate_hold(orvelo_player* handle) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->armStartGateHold();
+}
 
-void player_arm_start_gate_after_seek(orvelo_player*, int64_t) {}
+void player_arm_start_gate_after_seek(orvelo_player* handle, int64_t fireNs) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->armStartGateAfterSeek(fireNs);
+}
 
-void player_cancel_start_gate(orvelo_player*) {}
+void player_cancel_start_gate(orvelo_player* handle) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->cancelStartGate();
+}
 
 void player_set_gate_ready_callback(orvelo_player* handle, player_callback callback) {
     if (VideoFilePlayer* player = playerFrom(handle)) player->setGateReadyCallback(callback);

@@ -22,7 +22,17 @@ constexpr int64_t kHold = INT64_MAX;
 
 }  // namespace
 
-void StartGate::armHold() { instantNs_ = kHold; }
+void StartGate::armAt(int64_t instantNs) {
+    minGeneration_ = 0;
+    instantNs_ = instantNs;
+}
+
+void StartGate::armHold() { armAt(kHold); }
+
+void StartGate::armAfterSeek(int64_t instantNs, int64_t currentGeneration) {
+    minGeneration_ = uint64_t(currentGeneration) + 1;
+    instantNs_ = instantNs;
+}
 
 void StartGate::waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run,
                             const TransportState& transport) {

@@ -20,9 +20,13 @@ public:
     using Callback = void (*)();
 
     // The first frame leaves at this engine clock instant.
-    void armAt(int64_t instantNs) { instantNs_ = instantNs; }
+    void armAt(int64_t instantNs);
     // The first frame waits until an instant is armed (or 2.5 s have passed).
     void armHold();
+    // Only frames of a later generation than `currentGeneration` (those of the next frame
+    // seek) wait for the instant; frames still queued from before pass.
+    void armAfterSeek(int64_t instantNs, int64_t currentGeneration);
+    void cancel() { instantNs_ = 0; }
     // 0 when disarmed.
     int64_t instantNs() const { return instantNs_; }
 
@@ -38,7 +42,8 @@ public:
 private:
     // 0 disarmed, INT64_MAX held, else the instant.
     std::atomic<int64_t> instantNs_{0};
-    // Only frames of at least this generation wait; nothing arms a gate behind a seek yet.
+    // Only frames of at least this generation wait. Stored before the instant, so that the
+    // emit thread never pairs a new instant with a stale minimum.
     std::atomic<uint64_t> minGeneration_{0};
     std::atomic<Callback> readyCallback_{nullptr};
 };

@@ -38,6 +38,16 @@ void VideoFilePlayer::setVideoEndedCallback(Callback callback) {
 
 void VideoFilePlayer::setGateReadyCallback(Callback callback) { impl_->startGate().setReadyCallback(callback); }
 
+void VideoFilePlayer::armStartGate(int64_t fireNs) { impl_->startGate().armAt(fireNs); }
+
+void VideoFilePlayer::armStartGateHold() { impl_->startGate().armHold(); }
+
+void VideoFilePlayer::armStartGateAfterSeek(int64_t fireNs) {
+    impl_->startGate().armAfterSeek(fireNs, impl_->seeks().generation());
+}
+
+void VideoFilePlayer::cancelStartGate() { impl_->startGate().cancel(); }
+
 bool VideoFilePlayer::syncCurrentFileInfo() const { return impl_->media().loaded(); }
 
 VideoFileInfo VideoFilePlayer::getFileInfo() const { return impl_->clipInfo().snapshot(); }

@@ -43,6 +43,14 @@ public:
     // Called on the emit thread when an armed start gate becomes ready.
     void setGateReadyCallback(Callback callback);
 
+    // The start gate: the first frame of the next run (or resume) leaves at fireNs on the
+    // engine clock; the hold variant waits until an instant is armed; the after-seek
+    // variant holds only the frames of the next frame seek.
+    void armStartGate(int64_t fireNs);
+    void armStartGateHold();
+    void armStartGateAfterSeek(int64_t fireNs);
+    void cancelStartGate();
+
     // The attached output.
     // The raster and rate used while idle, for synth clips and in fixed mode; a loaded
     // clip in fixed mode is configured to it at once, in follow-source mode it applies

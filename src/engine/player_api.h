@@ -166,13 +166,14 @@ bool player_device_supports_keying(orvelo_player* player, bool external); /* fal
  * also counts time spent suspended) ------------------------------------------------- */
 /* Now on that clock: the engine's one clock, for deadlines computed outside it. */
 int64_t player_clock_now_ns(void);
-// Not built yet: does nothing.
+/* The first frame of the next play (or resume) leaves at fire_ns. */
 void player_arm_start_gate(orvelo_player* player, int64_t fire_ns);
-// Not built yet: does nothing.
+/* The first frame waits, ready, until an instant is armed (at most 2.5 s); the gate-ready
+ * callback says when it is ready. */
 void player_arm_start_gate_hold(orvelo_player* player);
-// Not built yet: does nothing.
+/* As player_arm_start_gate, for the frames of the next frame seek only: frames still
+ * queued from before it pass ungated. */
 void player_arm_start_gate_after_seek(orvelo_player* player, int64_t fire_ns);
-// Not built yet: does nothing.
 void player_cancel_start_gate(orvelo_player* player);
 void player_set_gate_ready_callback(orvelo_player* player, player_callback callback);
 int64_t player_aligned_play_deadline_wall_ns(orvelo_player* player, double lead_ms); /* 0 */
