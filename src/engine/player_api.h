@@ -314,6 +314,90 @@ void seconds_to_timecode(double seconds, double fps, int32_t* hours, int32_t* mi
 void frame_to_timecode(int64_t frame, bool drop_frame, int32_t* hours, int32_t* minutes, int32_t* seconds,
                        int32_t* frames, double fps);
 
+/* ---- Outputs (no player) -------------------------------------------------------------
+ * Every function enumerates afresh (cards are opened, devices iterated): call them at
+ * human rates, never from a real-time thread. */
+typedef struct COutputDeviceInfo {
+    char name[256];
+    int32_t kind; /* 0 AJA, 1 DeckLink, 2 external display: one less than the sink kind */
+    int32_t vendorIndex;
+    int32_t unifiedIndex;
+    char stableID[128];
+} COutputDeviceInfo;
+
+typedef struct AJADeviceInfoC {
+    char name[256];
+    char description[256];
+    char serialNumber[64];
+    uint32_t deviceID;
+    uint32_t indexNumber;
+    uint8_t isConnected;
+    uint8_t isReady;
+    uint32_t sdiInputs;
+    uint32_t sdiOutputs;
+    uint32_t hdmiInputs;
+    uint32_t hdmiOutputs;
+    uint32_t analogInputs;
+    uint32_t analogOutputs;
+    uint32_t embeddedAudioInputChannels;
+    uint32_t embeddedAudioOutputChannels;
+} AJADeviceInfoC;
+
+/* One screen as the application reports it. number: the screen's stable number, 0 for
+ * a screen without one (it is not listed). */
+typedef struct COutputScreen {
+    char name[256];
+    uint32_t number;
+} COutputScreen;
+
+#ifdef __cplusplus
+#define PLAYER_API_STATIC_ASSERT static_assert
+#else
+#define PLAYER_API_STATIC_ASSERT _Static_assert
+#endif
+PLAYER_API_STATIC_ASSERT(sizeof(COutputDeviceInfo) == 396, "COutputDeviceInfo is 396 bytes");
+PLAYER_API_STATIC_ASSERT(offsetof(COutputDeviceInfo, name) == 0, "COutputDeviceInfo.name");
+PLAYER_API_STATIC_ASSERT(offsetof(COutputDeviceInfo, kind) == 256, "COutputDeviceInfo.kind");
+PLAYER_API_STATIC_ASSERT(offsetof(COutputDeviceInfo, vendorIndex) == 260, "COutputDeviceInfo.vendorIndex");
+PLAYER_API_STATIC_ASSERT(offsetof(COutputDeviceInfo, unifiedIndex) == 264, "COutputDeviceInfo.unifiedIndex");
+PLAYER_API_STATIC_ASSERT(offsetof(COutputDeviceInfo, stableID) == 268, "COutputDeviceInfo.stableID");
+PLAYER_API_STATIC_ASSERT(sizeof(AJADeviceInfoC) == 620, "AJADeviceInfoC is 620 bytes");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, name) == 0, "AJADeviceInfoC.name");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, description) == 256, "AJADeviceInfoC.description");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, serialNumber) == 512, "AJADeviceInfoC.serialNumber");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, deviceID) == 576, "AJADeviceInfoC.deviceID");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, indexNumber) == 580, "AJADeviceInfoC.indexNumber");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, isConnected) == 584, "AJADeviceInfoC.isConnected");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, isReady) == 585, "AJADeviceInfoC.isReady");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, sdiInputs) == 588, "AJADeviceInfoC.sdiInputs");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, sdiOutputs) == 592, "AJADeviceInfoC.sdiOutputs");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, hdmiInputs) == 596, "AJADeviceInfoC.hdmiInputs");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, hdmiOutputs) == 600, "AJADeviceInfoC.hdmiOutputs");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, analogInputs) == 604, "AJADeviceInfoC.analogInputs");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, analogOutputs) == 608, "AJADeviceInfoC.analogOutputs");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, embeddedAudioInputChannels) == 612,
+                         "AJADeviceInfoC.embeddedAudioInputChannels");
+PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, embeddedAudioOutputChannels) == 616,
+                         "AJADeviceInfoC.embeddedAudioOutputChannels");
+#undef PLAYER_API_STATIC_ASSERT
+
+/* Replaces the screen list the outputs are enumerated from: count records in the
+ * platform's order, the first the operator's main screen (never listed as an output).
+ * Copied; null or a count below 1 empties it. */
+void zk_set_output_screens(const COutputScreen* screens, int32_t count);
+/* The number of outputs: AJA cards, then DeckLink devices, then every screen but the first. */
+int32_t zk_output_device_count(void);
+/* Writes min(max, outputs) records, each at its unified index; 0 for a null buffer or max below 1. */
+int32_t zk_get_output_devices(COutputDeviceInfo* out, int32_t max);
+/* The reference (genlock) state of an output that need not be attached: 1 reference
+ * present, its format into text; 0 none; -1 unknown (no such output, or no answer). An
+ * empty text is written first when text is usable (non-null, len at least 1). */
+int32_t zk_get_genlock_status(const char* stable_id, char* text, int32_t len);
+/* Draws the idle branding (the logo centred on a near-black ground) into an 8-bit RGBA
+ * bitmap of width x height pixels, bytes_per_row apart: the bitmap context it draws in
+ * here. Does nothing for a null bitmap, an empty raster or rows too short. */
+void zkDrawOrveloLogoCentered(uint8_t* rgba, size_t bytes_per_row, int32_t width, int32_t height);
+
 /* ---- Reports to a given receiver ---------------------------------------------------
  * Routes this player's clip-ended and gate-ready reports to the two functions, each called
  * with context on an engine thread; this replaces the plain callbacks set above. Null for
