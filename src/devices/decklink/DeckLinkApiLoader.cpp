@@ -13,9 +13,10 @@ namespace {
 constexpr const char* kDefaultLibrary = "libDeckLinkAPI.so";
 constexpr const char* kLibraryVariable = "ORVELO_DECKLINK_LIBRARY";
 
-DeckLinkApi load() {
+}  // namespace
+
+DeckLinkApi loadDeckLinkApi(const std::string& path) {
     DeckLinkApi api;
-    const std::string path = deckLinkLibraryPath();
     // Kept open for the life of the process: the factories' objects live as long.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -34,8 +35,6 @@ DeckLinkApi load() {
     return api;
 }
 
-}  // namespace
-
 std::string deckLinkLibraryPath() {
     const char* configured = std::getenv(kLibraryVariable);
     return configured != nullptr && *configured != '\0' ? configured : kDefaultLibrary;
@@ -43,7 +42,7 @@ std::string deckLinkLibraryPath() {
 
 const DeckLinkApi& deckLinkApi() {
     // A function-local static: initialised once, concurrent first callers wait.
-    static const DeckLinkApi api = load();
+    static const DeckLinkApi api = loadDeckLinkApi(deckLinkLibraryPath());
     return api;
 }
 

@@ -21,7 +21,11 @@ struct DeckLinkApi {
 // The library ORVELO_DECKLINK_LIBRARY names, else the vendor's libDeckLinkAPI.so.
 std::string deckLinkLibraryPath();
 
-// Loads on the first call, from any thread (callers that arrive meanwhile wait for it);
+// Opens the library at `path` and looks the factories up: the one load deckLinkApi()
+// makes, logging what is missing and what to do about it.
+DeckLinkApi loadDeckLinkApi(const std::string& path);
+
+// Loads deckLinkLibraryPath() on the first call, from any thread (callers that arrive meanwhile wait for it);
 // later calls return the same answer.
 const DeckLinkApi& deckLinkApi();
 

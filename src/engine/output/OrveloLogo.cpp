@@ -36,9 +36,9 @@ struct ScalerFree {
 
 // `source` (any layout FFmpeg decodes to) as `width` × `height` straight-alpha RGBA.
 RgbaPicture scaledRgba(const AVFrame& source, int32_t width, int32_t height) {
-    std::unique_ptr<SwsContext, ScalerFree> scaler(sws_getContext(source.width, source.height,
-                                                                  AVPixelFormat(source.format), width, height,
-                                                                  AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    std::unique_ptr<SwsContext, ScalerFree> scaler(
+        sws_getContext(source.width, source.height, AVPixelFormat(source.format), width, height, AV_PIX_FMT_RGBA,
+                       SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) return {};
     RgbaPicture picture{std::vector<uint8_t>(size_t(width) * size_t(height) * 4), width, height};
     uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};

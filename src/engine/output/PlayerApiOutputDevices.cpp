@@ -30,8 +30,8 @@ extern "C" {
 void zk_set_output_screens(const COutputScreen* screens, int32_t count) {
     std::vector<OutputScreen> list;
     for (int32_t i = 0; screens != nullptr && i < count; ++i)
-        list.push_back({std::string(screens[i].name, strnlen(screens[i].name, sizeof screens[i].name)),
-                        screens[i].number});
+        list.push_back(
+            {std::string(screens[i].name, strnlen(screens[i].name, sizeof screens[i].name)), screens[i].number});
     installOutputScreens(std::move(list));
 }
 

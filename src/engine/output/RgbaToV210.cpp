@@ -28,9 +28,7 @@ PairCodes pairCodes(Pixel p0, Pixel p1) {
 }
 
 // Three 8-bit codes, each widened to 10 bits, at bits 0, 10 and 20.
-uint32_t word(uint32_t first, uint32_t second, uint32_t third) {
-    return (first << 2) | (second << 12) | (third << 22);
-}
+uint32_t word(uint32_t first, uint32_t second, uint32_t third) { return (first << 2) | (second << 12) | (third << 22); }
 
 void storeLittleEndian(uint8_t* out, uint32_t value) {
     out[0] = uint8_t(value);
