@@ -393,6 +393,13 @@ int32_t zk_get_output_devices(COutputDeviceInfo* out, int32_t max);
  * present, its format into text; 0 none; -1 unknown (no such output, or no answer). An
  * empty text is written first when text is usable (non-null, len at least 1). */
 int32_t zk_get_genlock_status(const char* stable_id, char* text, int32_t len);
+/* The AJA cards, in scanner order. */
+int32_t aja_get_device_count(void);
+bool aja_has_devices(void);
+/* False for a null record or when no card (or one without a name) is at that index. */
+bool aja_get_device_at_index(int32_t index, AJADeviceInfoC* out);
+/* Writes min(max, cards) records; 0 for a null buffer or max 0. */
+int32_t aja_get_all_devices(AJADeviceInfoC* out, uint32_t max);
 /* Draws the idle branding (the logo centred on a near-black ground) into an 8-bit RGBA
  * bitmap of width x height pixels, bytes_per_row apart: the bitmap context it draws in
  * here. Does nothing for a null bitmap, an empty raster or rows too short. */

@@ -1,13 +1,16 @@
-// The C interface of the outputs: the screen list, the enumeration, the reference state
-// of an output that need not be attached, and the idle branding.
+// The C interface of the outputs: the screen list, the enumeration, the AJA cards, the
+// reference state of an output that need not be attached, and the idle branding.
 
 #include <cstring>
 
 #include "engine/CRecordConversion.h"
 #include "engine/IVideoOutputSink.h"
+#include "engine/output/AJADeviceManager.h"
+#include "engine/output/AjaReferenceProbe.h"
 #include "engine/output/OrveloLogo.h"
 #include "engine/output/OutputEnumeration.h"
 #include "engine/output/OutputScreens.h"
+#include "engine/output/OutputStableId.h"
 #include "engine/player_api.h"
 
 using namespace orvelo::engine;
@@ -21,6 +24,27 @@ int32_t recordKind(int32_t sinkKind) {
     case kSinkKindExternalDisplay: return 2;
     default: return 0;
     }
+}
+
+AJADeviceInfoC ajaRecord(const AJADeviceInfo& card) {
+    AJADeviceInfoC record;
+    std::memset(&record, 0, sizeof record);
+    copyTruncated(card.name, record.name, sizeof record.name);
+    copyTruncated(card.description, record.description, sizeof record.description);
+    copyTruncated(card.serialNumber, record.serialNumber, sizeof record.serialNumber);
+    record.deviceID = card.deviceID;
+    record.indexNumber = card.index;
+    record.isConnected = card.isConnected ? 1 : 0;
+    record.isReady = card.isReady ? 1 : 0;
+    record.sdiInputs = card.sdiInputs;
+    record.sdiOutputs = card.sdiOutputs;
+    record.hdmiInputs = card.hdmiInputs;
+    record.hdmiOutputs = card.hdmiOutputs;
+    record.analogInputs = card.analogInputs;
+    record.analogOutputs = card.analogOutputs;
+    record.embeddedAudioInputChannels = card.embeddedAudioInputChannels;
+    record.embeddedAudioOutputChannels = card.embeddedAudioOutputChannels;
+    return record;
 }
 
 }  // namespace
@@ -54,9 +78,37 @@ int32_t zk_get_output_devices(COutputDeviceInfo* out, int32_t max) {
 }
 
 int32_t zk_get_genlock_status(const char* stableID, char* text, int32_t len) {
-    if (text != nullptr && len >= 1) text[0] = '\0';
+    const bool textUsable = text != nullptr && len >= 1;
+    if (textUsable) text[0] = '\0';
     if (stableID == nullptr) return -1;
-    return -1;
+    // DeckLink references are read through the DeckLink API, which is not loaded here yet;
+    // displays have none.
+    const std::optional<uint32_t> ajaIndex = ajaIndexOfStableId(stableID);
+    if (!ajaIndex) return -1;
+    std::string format;
+    const int status = probeAjaReference(*ajaIndex, format);
+    if (status == 1 && textUsable) copyTruncated(format, text, size_t(len));
+    return status;
+}
+
+int32_t aja_get_device_count(void) { return AJADeviceManager().getDeviceCount(); }
+
+bool aja_has_devices(void) { return AJADeviceManager().hasDevices(); }
+
+bool aja_get_device_at_index(int32_t index, AJADeviceInfoC* out) {
+    if (out == nullptr || index < 0) return false;
+    const AJADeviceInfo card = AJADeviceManager().getDeviceAtIndex(unsigned(index));
+    if (card.name.empty()) return false;
+    *out = ajaRecord(card);
+    return true;
+}
+
+int32_t aja_get_all_devices(AJADeviceInfoC* out, uint32_t max) {
+    if (out == nullptr || max == 0) return 0;
+    const std::vector<AJADeviceInfo> cards = AJADeviceManager().getConnectedDevices();
+    const size_t written = std::min(size_t(max), cards.size());
+    for (size_t i = 0; i < written; ++i) out[i] = ajaRecord(cards[i]);
+    return int32_t(written);
 }
 
 void zkDrawOrveloLogoCentered(uint8_t* rgba, size_t bytesPerRow, int32_t width, int32_t height) {
