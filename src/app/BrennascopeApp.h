@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/MainWindowRescue.h"
+#include "app/OutputScreenPublisher.h"
 #include "core/AppTime.h"
 #include "ui/ScreenProvider.h"
 
@@ -63,6 +64,7 @@ private:
 
     AppServices services_;
     QtScreenProvider screens_;
+    OutputScreenPublisher outputScreens_{screens_};
     MainWindowRescue mainWindowRescue_;
     AppDelegate appDelegate_;
     PersistenceController* persistenceController_ = nullptr;

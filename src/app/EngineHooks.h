@@ -1,9 +1,9 @@
 #pragma once
 
 // The few engine calls the application shell makes. Shutting the output down goes to the
-// current player; the engine's interface has no cursor or genlock call yet, so those two
-// keep the defaults below. Set once by the services wiring (or a test), before any other
-// thread reads them.
+// current player; the engine's interface has no cursor call yet, so that one keeps the
+// default below. Set once by the services wiring (or a test), before any other thread
+// reads them.
 
 #include <QString>
 
@@ -15,8 +15,8 @@ struct EngineHooks {
     // zk_set_hide_cursor_on_external
     // Not built yet: does nothing; the choice is remembered only in the stored setting.
     std::function<void(bool hide)> setHideCursorOnExternal = [](bool) {};
-    // zk_get_genlock_status: 1 locked (reference text in the buffer), 0 unlocked, else no answer.
-    // Not built yet: always no answer (-1), which the sync link reports as "n/a".
+    // zk_get_genlock_status: 1 locked (reference text in the buffer), 0 unlocked, else no
+    // answer (-1 by default, which the sync link reports as "n/a").
     std::function<int(const QString& outputStableId, char* buffer, int bufferSize)> genlockStatus =
         [](const QString&, char*, int) { return -1; };
     // The current player's shutdownAJADevice(), when a player exists.

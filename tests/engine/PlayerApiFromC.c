@@ -28,6 +28,11 @@ int player_api_from_c_failures(void) {
     frame_to_timecode(1800, true, &hours, &minutes, &seconds, &frames, 29.97);
     if (hours != 0 || minutes != 1 || seconds != 0 || frames != 2) ++failures;
 
+    COutputDeviceInfo outputs[2];
+    if (sizeof outputs[0] != 396 || zk_get_output_devices(outputs, 0) != 0) ++failures;
+    AJADeviceInfoC cards[2];
+    if (sizeof cards[0] != 620 || aja_get_all_devices(NULL, 2) != 0) ++failures;
+
     orvelo_pixel_buffer* picture = pixel_buffer_create(PIXEL_FORMAT_V210, 1920, 1080);
     if (picture == NULL || pixel_buffer_get_bytes_per_row(picture) != 5120) ++failures;
     pixel_buffer_release(picture);
