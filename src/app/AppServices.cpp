@@ -10,7 +10,6 @@
 #include "app/UpdateVersionDisplay.h"
 #include "core/UserDefaults.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
-#include "engine/player_api.h"
 #include "mainwindow/TerminationGate.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
@@ -34,9 +33,7 @@ namespace {
 
 EngineHooks playerEngineHooks() {
     EngineHooks hooks;
-    hooks.genlockStatus = [](const QString& outputStableId, char* buffer, int bufferSize) {
-        return int(zk_get_genlock_status(outputStableId.toUtf8().constData(), buffer, bufferSize));
-    };
+    hooks.genlockStatus = engineGenlockStatus;
     hooks.shutdownOutputDevice = [] {
         if (VideoPlayer* player = VideoPlayer::currentInstance()) player->shutdownAJADevice();
     };

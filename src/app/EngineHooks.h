@@ -23,4 +23,8 @@ struct EngineHooks {
     std::function<void()> shutdownOutputDevice = [] {};
 };
 
+// The engine's answer for genlockStatus: the reference state of the output with that
+// stable identifier, attached or not.
+int engineGenlockStatus(const QString& outputStableId, char* buffer, int bufferSize);
+
 }  // namespace orvelo
