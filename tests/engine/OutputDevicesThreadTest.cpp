@@ -34,6 +34,7 @@ TEST(OutputDevicesThreads, ScansSeeWholeScreenListsWhileTheyChangeAndPollsShareO
     const COutputScreen one[] = {screen("eDP-1", 1), screen("HDMI-1", 10)};
     const COutputScreen three[] = {screen("eDP-1", 1), screen("HDMI-1", 10), screen("DP-1", 20), screen("DP-2", 30)};
 
+    zk_set_output_screens(one, 2);
     constexpr int kRounds = 300;
     std::atomic<int> working{3};
     std::atomic<int> tornLists{0};

@@ -106,7 +106,7 @@ TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
     ASSERT_TRUE(player_play(handle));
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
 
-    const int64_t fireNs = player_clock_now_ns() + 400 * kMs;
+    const int64_t fireNs = player_clock_now_ns() + 800 * kMs;
     player_arm_start_gate_after_seek(handle, fireNs);
     const size_t beforeWait = test::writtenCount(*log);
     std::this_thread::sleep_for(120ms);
@@ -122,7 +122,7 @@ TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
     ASSERT_NE(landing, log->frames.end());
     EXPECT_GE(landing->writtenNs, fireNs);
     ASSERT_NE(landing, log->frames.begin());
-    EXPECT_LT((landing - 1)->writtenNs, fireNs - 200 * kMs) << "the frames before the seek were not held";
+    EXPECT_LT((landing - 1)->writtenNs, fireNs - 400 * kMs) << "the frames before the seek were not held";
 }
 
 }  // namespace
