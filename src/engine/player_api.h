@@ -315,8 +315,8 @@ void frame_to_timecode(int64_t frame, bool drop_frame, int32_t* hours, int32_t* 
                        int32_t* frames, double fps);
 
 /* ---- Outputs (no player) -------------------------------------------------------------
- * Every function enumerates afresh (cards are opened, devices iterated): call them at
- * human rates, never from a real-time thread. */
+ * The lists are made afresh on every call (cards are opened, devices iterated): call
+ * them at human rates, never from a real-time thread. */
 typedef struct COutputDeviceInfo {
     char name[256];
     int32_t kind; /* 0 AJA, 1 DeckLink, 2 external display: one less than the sink kind */
