@@ -1,7 +1,9 @@
 #pragma once
 
 // One decoded frame on its way from the decoder thread to the emit thread: the picture,
-// the frame's programme and monitor audio and its timecodes. Moved, never copied.
+// the frame's programme and monitor audio and its timecodes. Moved, never copied. The
+// audio vectors of a spent frame travel back through the queue to be filled again, so
+// that steady play allocates no audio storage.
 
 #include <array>
 #include <cstdint>
@@ -36,6 +38,9 @@ struct DecodedFrame {
         return marker;
     }
     bool isEndMarker() const { return kind == Kind::EndWithNextClip || kind == Kind::EndOfClip; }
+    // Back to a new frame's values, the picture released; the audio vectors are emptied
+    // but keep their storage.
+    void resetKeepingStorage();
 
     Kind kind = Kind::Frame;
     // The generation the frame was decoded under; older ordinary frames are stale.

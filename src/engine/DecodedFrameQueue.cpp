@@ -12,7 +12,7 @@ bool DecodedFrameQueue::push(DecodedFrame&& item) {
         DecodedFrame released(std::move(item));
         return false;
     }
-    items_.pushBack(std::move(item));
+    items_.exchangeBack(item);
     notEmpty_.notify_one();
     return true;
 }
@@ -27,7 +27,7 @@ bool DecodedFrameQueue::pop(DecodedFrame& out) {
     std::unique_lock lock(mutex_);
     notEmpty_.wait(lock, [&] { return isShutdown_ || !items_.empty(); });
     if (items_.empty()) return false;
-    out = items_.popFront();
+    takeFront(out);
     notFull_.notify_one();
     return true;
 }
@@ -35,9 +35,14 @@ bool DecodedFrameQueue::pop(DecodedFrame& out) {
 bool DecodedFrameQueue::tryPop(DecodedFrame& out) {
     std::lock_guard lock(mutex_);
     if (items_.empty()) return false;
-    out = items_.popFront();
+    takeFront(out);
     notFull_.notify_one();
     return true;
+}
+
+void DecodedFrameQueue::takeFront(DecodedFrame& out) {
+    out.picture.reset();
+    items_.exchangeFront(out);
 }
 
 bool DecodedFrameQueue::peekFrontKind(DecodedFrame::Kind& out) const {

@@ -18,14 +18,17 @@ public:
     static constexpr int kDefaultCapacity = 16;
     static constexpr int kMinimumCapacity = 2;
 
-    // Waits for room; false (the item is released) once the queue is shut down.
+    // Waits for room; false (the item is released) once the queue is shut down. A pushed
+    // item is swapped into the queue: `item` comes back holding a spent frame whose audio
+    // storage the producer fills again after DecodedFrame::resetKeepingStorage().
     bool push(DecodedFrame&& item);
     // Waits until the producer's next push would not wait; false once shut down. A
     // producer whose picture may change meanwhile makes it only then, so that it is new.
     bool waitForRoom();
-    // Waits for an item; still delivers what it holds after shutdown, then false.
+    // Waits for an item; still delivers what it holds after shutdown, then false. The
+    // picture `out` held is released; its audio storage goes back to the producer.
     bool pop(DecodedFrame& out);
-    // Never waits; ignores shutdown.
+    // Never waits; ignores shutdown. Hands over `out` as pop does.
     bool tryPop(DecodedFrame& out);
     // The front item's kind without taking it; false when empty.
     bool peekFrontKind(DecodedFrame::Kind& out) const;
@@ -43,10 +46,14 @@ public:
     bool isShutdown() const;
 
 private:
+    // Under the mutex, with an item queued.
+    void takeFront(DecodedFrame& out);
+
     mutable std::mutex mutex_;
     std::condition_variable notFull_;
     std::condition_variable notEmpty_;
-    // Reused storage: moving frames through allocates nothing once it has its size.
+    // Reused storage: moving frames through allocates nothing once it has its size, and
+    // its free slots hold the audio storage of frames on their way back.
     RingBuffer<DecodedFrame> items_{kDefaultCapacity};
     int capacity_ = kDefaultCapacity;
     bool isShutdown_ = false;

@@ -82,10 +82,8 @@ void EmitLoop::consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, cons
     for (int consumed = 1; consumed < framesPerWrite; ++consumed) {
         DecodedFrame::Kind front;
         if (!queue_.peekFrontKind(front) || front != DecodedFrame::Kind::Frame) break;
-        DecodedFrame next;
-        if (!queue_.tryPop(next)) break;
-        if (gather) gatheredAudio_.insert(gatheredAudio_.end(), next.audio.begin(), next.audio.end());
-        item = std::move(next);
+        if (!queue_.tryPop(item)) break;
+        if (gather) gatheredAudio_.insert(gatheredAudio_.end(), item.audio.begin(), item.audio.end());
     }
     if (gather) {
         audio = gatheredAudio_.empty() ? nullptr : gatheredAudio_.data();

@@ -39,6 +39,8 @@ EmitLoop::EmitLoop(VideoFilePlayer::Impl& impl)
 
 void EmitLoop::run() {
     startRun();
+    // Kept from frame to frame: each pop hands the spent frame's audio storage back.
+    DecodedFrame item;
     while (!run_.stopRequested()) {
         if (transport_.paused()) {
             if (!pausedStep()) break;
@@ -53,10 +55,12 @@ void EmitLoop::run() {
             pausedEntered_ = false;
         }
 
-        DecodedFrame item;
         if (!queue_.pop(item)) break;
         // Frames decoded before the latest seek are dropped unseen.
-        if (item.kind == DecodedFrame::Kind::Frame && item.generation < p_.seeks().generation()) continue;
+        if (item.kind == DecodedFrame::Kind::Frame && item.generation < p_.seeks().generation()) {
+            item.picture.reset();
+            continue;
+        }
         p_.startGate().waitIfArmed("resume", uint64_t(item.generation), run_, transport_);
         const int64_t holdTarget = p_.seeks().takeHoldTarget();
         if (holdTarget >= 0) {

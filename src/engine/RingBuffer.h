@@ -35,6 +35,20 @@ public:
         --count_;
         return item;
     }
+    // Puts `item` at the back; `item` takes what the slot held, the leftovers of an item
+    // taken by exchangeFront, so that storage inside items circulates instead of being
+    // freed and made again.
+    void exchangeBack(T& item) {
+        if (count_ == slots_.size()) grow();
+        std::swap(slots_[(head_ + count_) % slots_.size()], item);
+        ++count_;
+    }
+    // Takes the oldest item into `out`, leaving what `out` held in the freed slot.
+    void exchangeFront(T& out) {
+        std::swap(slots_[head_], out);
+        head_ = (head_ + 1) % slots_.size();
+        --count_;
+    }
     void clear() {
         while (count_ > 0) popFront();
         head_ = 0;

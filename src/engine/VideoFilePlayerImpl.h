@@ -273,6 +273,9 @@ private:
     // No new loop pre-roll is tried before this time after one failed (decoder thread).
     int64_t loopPrerollRetryAtNs_ = 0;
     FrameDiagnosticDump frameDump_;
+    // The queue slot being built (decoder thread): every push hands back a spent one whose
+    // audio storage the next frame reuses.
+    DecodedFrame slotInMaking_;
     ProgrammeAudio programmeAudio_;
     BlackCue blackCue_;
     // Last, so that it goes first: its thread writes through the parts above.

@@ -124,7 +124,8 @@ VideoFilePlayer::Impl::QueuedFrame VideoFilePlayer::Impl::queueDecodedFrame(cons
         window_.isOpen() || mayBlend ? maybeBlendTransition(picture, frame, clip) : RetainedPixelBuffer();
     const RetainedPixelBuffer& shown = blended ? blended : picture;
     const RetainedPixelBuffer faded = maybeApplyFTB(shown, frame, clip);
-    DecodedFrame slot;
+    DecodedFrame& slot = slotInMaking_;
+    slot.resetKeepingStorage();
     buildSlot(slot, faded ? faded : shown, frame, clip);
     slot.kind = kind;
     frameDump_.dump(slot, frame, windowPlace(static_cast<bool>(blended)));

@@ -65,6 +65,46 @@ TEST(DecodedFrameQueue, ShutdownStillDeliversWhatItHoldsAndRefusesPushes) {
     EXPECT_TRUE(queue.push(frame(3)));
 }
 
+TEST(DecodedFrameQueue, SpentFramesCarryTheirAudioStorageBackToTheProducer) {
+    PixelBufferPool pool(kPixelFormatV210, 48, 4);
+    DecodedFrameQueue queue;
+    DecodedFrame building = frame(1, Kind::LoopRestart, &pool);
+    building.audio.assign(1920 * 64, 1);
+    building.monitorAudio.assign(1920 * 8, 2);
+    building.monitorLanes = 2;
+    const uint8_t* audioStorage = building.audio.data();
+    ASSERT_TRUE(queue.push(std::move(building)));
+
+    DecodedFrame consuming;
+    ASSERT_TRUE(queue.pop(consuming));
+    EXPECT_EQ(consuming.frameNumber, 1);
+    EXPECT_EQ(consuming.audio.size(), 1920u * 64);
+    EXPECT_EQ(pool.freeCount(), 0u);
+
+    // The consumer's next pop lets go of the picture it showed and hands its audio
+    // storage on; the producer's next push brings that storage back to it.
+    ASSERT_TRUE(queue.push(frame(2, Kind::Frame, &pool)));
+    ASSERT_TRUE(queue.pop(consuming));
+    EXPECT_EQ(consuming.frameNumber, 2);
+    EXPECT_EQ(pool.freeCount(), 1u) << "the first frame's picture went back to its pool";
+    DecodedFrame next = frame(3);
+    for (int round = 0; round < 16 && next.audio.data() != audioStorage; ++round) {
+        ASSERT_TRUE(queue.push(std::move(next)));
+        ASSERT_TRUE(queue.tryPop(consuming));
+    }
+    ASSERT_EQ(next.audio.data(), audioStorage) << "the storage came round to the producer";
+
+    next.resetKeepingStorage();
+    EXPECT_GE(next.audio.capacity(), 1920u * 64);
+    EXPECT_TRUE(next.audio.empty());
+    EXPECT_TRUE(next.monitorAudio.empty());
+    EXPECT_FALSE(next.picture);
+    EXPECT_EQ(next.kind, Kind::Frame);
+    EXPECT_EQ(next.frameNumber, 0);
+    EXPECT_EQ(next.monitorLanes, 2);
+    EXPECT_EQ(next.sdiTimecode, (std::array<int32_t, 4>{}));
+}
+
 TEST(DecodedFrameQueue, ShutdownWakesBlockedConsumerAndProducer) {
     DecodedFrameQueue queue;
     queue.setCapacity(2);

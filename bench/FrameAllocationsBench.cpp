@@ -1,0 +1,192 @@
+// Heap allocations per frame in steady play, path by path: a movie with decoded sound, a
+// movie with stored PCM, a movie without sound, a still, an audio file, a transition
+// window into the next clip and a short clip looping round. The monitor output is on, so
+// each frame's monitor block is built and pushed as well. Goal: none on the decoder and
+// emit threads; what FFmpeg allocates inside its own calls (every thread) is counted
+// beside them.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AllocationHook.h"
+#include "BenchPlayback.h"
+#include "DrivenMonitorOutput.h"
+#include "TestMedia.h"
+#include "engine/TransitionSettings.h"
+#include "engine/VideoFilePlayer.h"
+#include "engine/VideoFilePlayerImpl.h"
+
+namespace orvelo::engine::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kStillSeconds = 12.0;
+constexpr auto kWarmUp = 2s;
+constexpr auto kCounted = 4s;
+
+std::vector<std::string> join(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<std::string> pictureInput(double seconds) {
+    return {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=" + std::to_string(seconds)};
+}
+
+test::MediaRecipe h264WithAac(const std::string& name, double seconds) {
+    return {name, join(join(pictureInput(seconds), test::audioRampInput(2, 48000, seconds)),
+                       {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac"})};
+}
+
+test::MediaRecipe proResWithPcm(double seconds) {
+    return {"alloc-prores-pcm6.mov",
+            join(join(pictureInput(seconds), test::audioRampInput(6, 48000, seconds)),
+                 {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s24le"})};
+}
+
+test::MediaRecipe h264Silent(double seconds) {
+    return {"alloc-h264-silent.mp4",
+            join(pictureInput(seconds), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"})};
+}
+
+test::MediaRecipe wavStereo(double seconds) {
+    return {"alloc-stereo.wav", join(test::audioRampInput(2, 48000, seconds), {"-c:a", "pcm_s24le"})};
+}
+
+// What one path allocated over the counted stretch, per frame written.
+struct Counted {
+    double frames = 0;
+    uint64_t all = 0;
+    uint64_t large = 0;
+    uint64_t decoder = 0;
+    uint64_t emit = 0;
+};
+
+// Lets the pools reach their size, then counts while the player plays on.
+Counted countSteadyPlay(VideoFilePlayer& player, std::chrono::milliseconds warmUp, std::chrono::milliseconds counted) {
+    std::this_thread::sleep_for(warmUp);
+    const BufferMonitor& monitor = player.impl().bufferMonitor();
+    const int64_t fromFrame = monitor.framesProcessed();
+    resetProcessAllocations();
+    watchAllocationsOf(player.impl().run().emitThreadHandle(), 0);
+    watchAllocationsOf(player.impl().run().decoderThreadHandle(), 1);
+    std::this_thread::sleep_for(counted);
+    Counted result{.frames = double(monitor.framesProcessed() - fromFrame),
+                   .all = processAllocations(),
+                   .large = processLargeAllocations(),
+                   .decoder = watchedAllocations(1),
+                   .emit = watchedAllocations(0)};
+    watchAllocationsOf(0, 0);
+    watchAllocationsOf(0, 1);
+    return result;
+}
+
+void report(benchmark::State& state, const Counted& counted) {
+    if (counted.frames < 1) {
+        state.SkipWithError("no frame was written while counting");
+        return;
+    }
+    state.counters["frames"] = counted.frames;
+    state.counters["allocs_per_frame"] = double(counted.all) / counted.frames;
+    state.counters["large_allocs_per_frame"] = double(counted.large) / counted.frames;
+    state.counters["decoder_allocs_per_frame"] = double(counted.decoder) / counted.frames;
+    state.counters["emit_allocs_per_frame"] = double(counted.emit) / counted.frames;
+}
+
+// A player paced at 25 fps with the monitor output on a device that is never pulled
+// (its ring fills and then drops, as a stalled sound card would).
+struct BenchPlayer {
+    BenchPlayer() {
+        player.impl().sink().install(std::make_unique<PacedSink>(25.0));
+        player.impl().monitorAudio().useOutputFactory(monitorDevice->factory());
+        player.impl().monitorAudio().setMonitorAudio(true, "");
+    }
+    std::shared_ptr<test::DrivenMonitorDevice> monitorDevice = std::make_shared<test::DrivenMonitorDevice>();
+    VideoFilePlayer player;
+};
+
+// `load` loads the clip into the player; false skips the path.
+void steadyPlay(benchmark::State& state, const std::function<bool(VideoFilePlayer&)>& load,
+                std::chrono::milliseconds warmUp = kWarmUp, std::chrono::milliseconds counted = kCounted) {
+    for (auto _ : state) {
+        BenchPlayer bench;
+        if (!load(bench.player)) {
+            state.SkipWithError("the clip could not be made or loaded");
+            return;
+        }
+        bench.player.play();
+        report(state, countSteadyPlay(bench.player, warmUp, counted));
+        bench.player.stop();
+    }
+}
+
+bool loadMovie(VideoFilePlayer& player, const test::MediaRecipe& recipe) {
+    const std::string path = test::testMediaPath(recipe);
+    return !path.empty() && player.loadVideoFile(path);
+}
+
+void BM_Allocations_MovieWithAac(benchmark::State& state) {
+    steadyPlay(state, [](VideoFilePlayer& player) { return loadMovie(player, h264WithAac("alloc-h264-aac.mp4", 12)); });
+}
+
+void BM_Allocations_MovieWithPcm(benchmark::State& state) {
+    steadyPlay(state, [](VideoFilePlayer& player) { return loadMovie(player, proResWithPcm(12)); });
+}
+
+void BM_Allocations_MovieWithoutSound(benchmark::State& state) {
+    steadyPlay(state, [](VideoFilePlayer& player) { return loadMovie(player, h264Silent(12)); });
+}
+
+void BM_Allocations_Still(benchmark::State& state) {
+    steadyPlay(state, [](VideoFilePlayer& player) {
+        const std::string path = test::testMediaPath(test::media::pngStill());
+        return !path.empty() && player.loadMediaFile(path, "", kStillSeconds);
+    });
+}
+
+void BM_Allocations_AudioFile(benchmark::State& state) {
+    steadyPlay(state, [](VideoFilePlayer& player) {
+        const std::string path = test::testMediaPath(wavStereo(12));
+        return !path.empty() && player.loadMediaFile(path, "", 0);
+    });
+}
+
+// A 10 s clip cross-fading for its last 8 s into the next: counted inside the window.
+void BM_Allocations_TransitionWindow(benchmark::State& state) {
+    steadyPlay(
+        state,
+        [](VideoFilePlayer& player) {
+            const std::string next = test::testMediaPath(h264WithAac("alloc-h264-aac-next.mp4", 12));
+            if (next.empty() || !loadMovie(player, h264WithAac("alloc-h264-aac.mp4", 10))) return false;
+            player.setOutgoingTransition(kTransitionCrossFade, 8.0, 0, 0);
+            return player.preloadNextVideo(next, false, -1, -1, false);
+        },
+        3s, 4s);
+}
+
+// A one-second clip looping round: each wrap's reader rebuild is counted with its frames.
+void BM_Allocations_LoopWrap(benchmark::State& state) {
+    steadyPlay(state, [](VideoFilePlayer& player) {
+        if (!loadMovie(player, h264WithAac("alloc-h264-aac-1s.mp4", 1))) return false;
+        player.setLooping(true);
+        return true;
+    });
+}
+
+BENCHMARK(BM_Allocations_MovieWithAac)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_MovieWithPcm)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_MovieWithoutSound)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_Still)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_AudioFile)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_TransitionWindow)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_LoopWrap)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace orvelo::engine::bench
