@@ -12,6 +12,7 @@ extern "C" {
 
 #include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
+#include "engine/RingBuffer.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -41,7 +42,7 @@ struct ClipAudioReader::Track {
     SwrContext* resampler = nullptr;
     // Channels the resampler delivers: the source's, or 2 for a downmix.
     int32_t resampledChannels = 0;
-    std::deque<AVPacket*> packets;
+    RingBuffer<AVPacket*> packets;
     bool sentEnd = false;
     bool ended = false;
     // Output samples still to drop before the start time; -1 until the first frame tells.
@@ -49,7 +50,10 @@ struct ClipAudioReader::Track {
     std::vector<int32_t> resampled;
 
     ~Track() {
-        for (AVPacket* packet : packets) av_packet_free(&packet);
+        while (!packets.empty()) {
+            AVPacket* packet = packets.popFront();
+            av_packet_free(&packet);
+        }
         swr_free(&resampler);
         avcodec_free_context(&decoder);
     }
@@ -83,6 +87,7 @@ ClipAudioReader::ClipAudioReader(std::unique_ptr<MediaSource> source, double sta
     : source_(std::move(source)), startSeconds_(startSeconds), packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
 
 ClipAudioReader::~ClipAudioReader() {
+    for (AVPacket* packet : sparePackets_) av_packet_free(&packet);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
 }
@@ -142,7 +147,10 @@ bool ClipAudioReader::demuxOne() {
         }
         for (const std::unique_ptr<Track>& track : tracks_) {
             if (track->plan.streamIndex != packet_->stream_index) continue;
-            track->packets.push_back(av_packet_clone(packet_));
+            if (AVPacket* queued = takeSparePacket()) {
+                av_packet_move_ref(queued, packet_);
+                track->packets.pushBack(queued);
+            }
             break;
         }
         av_packet_unref(packet_);
@@ -159,8 +167,7 @@ bool ClipAudioReader::nextBuffer(Track& track, std::vector<uint8_t>& bytes) {
             track.ended = true;
             return false;
         }
-    AVPacket* packet = track.packets.front();
-    track.packets.pop_front();
+    AVPacket* packet = track.packets.popFront();
     const PcmFormat& stored = track.plan.storedFormat;
     size_t skipBytes = 0;
     if (track.samplesToSkip < 0 && packet->pts != AV_NOPTS_VALUE) {
@@ -172,7 +179,7 @@ bool ClipAudioReader::nextBuffer(Track& track, std::vector<uint8_t>& bytes) {
         track.samplesToSkip -= int64_t(skipBytes / size_t(stored.bytesPerFrame));
     }
     bytes.assign(packet->data + skipBytes, packet->data + packet->size);
-    av_packet_free(&packet);
+    recyclePacket(packet);
     return true;
 }
 
@@ -196,11 +203,22 @@ bool ClipAudioReader::decodeInto(Track& track, std::vector<uint8_t>& bytes) {
             track.sentEnd = true;
             continue;
         }
-        AVPacket* packet = track.packets.front();
-        track.packets.pop_front();
+        AVPacket* packet = track.packets.popFront();
         avcodec_send_packet(track.decoder, packet);
-        av_packet_free(&packet);
+        recyclePacket(packet);
     }
+}
+
+AVPacket* ClipAudioReader::takeSparePacket() {
+    if (sparePackets_.empty()) return av_packet_alloc();
+    AVPacket* packet = sparePackets_.back();
+    sparePackets_.pop_back();
+    return packet;
+}
+
+void ClipAudioReader::recyclePacket(AVPacket* packet) {
+    av_packet_unref(packet);
+    sparePackets_.push_back(packet);
 }
 
 void ClipAudioReader::appendConverted(Track& track, AVFrame& frame, std::vector<uint8_t>& bytes) {

@@ -8,7 +8,6 @@
 // Used by the decoder thread alone: no lock.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +60,11 @@ private:
     void resample(Track& track, const uint8_t** input, int inputSamples, std::vector<uint8_t>& bytes);
     // At the end of a track: the samples the resampler held back; false when there were none.
     bool flushResampler(Track& track, std::vector<uint8_t>& bytes);
+    // An empty packet to queue a demuxed one in: a recycled one when there is one; null
+    // when none could be made.
+    AVPacket* takeSparePacket();
+    // A packet whose payload was used goes back to be filled by the next read.
+    void recyclePacket(AVPacket* packet);
 
     std::unique_ptr<MediaSource> source_;
     std::vector<std::unique_ptr<Track>> tracks_;
@@ -68,6 +72,8 @@ private:
     bool fileEnded_ = false;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
+    // Emptied packets, kept so that queueing a demuxed packet allocates no new one.
+    std::vector<AVPacket*> sparePackets_;
 };
 
 // A clip's sound opened ahead: the reader and its channel total.

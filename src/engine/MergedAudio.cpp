@@ -6,10 +6,26 @@
 
 namespace orvelo::engine {
 
+namespace {
+
+// Moves the last spare into `storage` when it has none of its own.
+template <typename T>
+void adoptSpare(std::vector<T>& storage, std::vector<std::vector<T>>& spares) {
+    if (storage.capacity() > 0 || spares.empty()) return;
+    storage = std::move(spares.back());
+    spares.pop_back();
+}
+
+}  // namespace
+
 void MergedAudio::attach(std::vector<AudioSlot> slots) {
     int32_t total = 0;
     for (const AudioSlot& slot : slots) total += slot.channels;
     std::lock_guard lock(mutex_);
+    for (AudioSlot& slot : slots) {
+        adoptSpare(slot.pending, sparePending_);
+        adoptSpare(slot.buffer, spareBuffers_);
+    }
     slots_ = std::move(slots);
     total_ = total;
     merged_.clear();
@@ -19,6 +35,12 @@ std::vector<AudioSlot> MergedAudio::release() {
     std::lock_guard lock(mutex_);
     total_ = 0;
     merged_.clear();
+    for (AudioSlot& slot : slots_) {
+        slot.pending.clear();
+        slot.buffer.clear();
+        sparePending_.push_back(std::move(slot.pending));
+        spareBuffers_.push_back(std::move(slot.buffer));
+    }
     return std::exchange(slots_, {});
 }
 

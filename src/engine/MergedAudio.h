@@ -45,9 +45,12 @@ struct AudioSlot {
 
 class MergedAudio {
 public:
-    // The slots become the sources; the merged frames are emptied.
+    // The slots become the sources; the merged frames are emptied. Slots without storage
+    // of their own take that of slots released before, so that a loop wrap or a new
+    // reader of the same sound reads into warm buffers.
     void attach(std::vector<AudioSlot> slots);
-    // Lets go of every source and sample. Answers the slots for the caller to let go.
+    // Lets go of every source and sample, keeping the slots' storage. Answers the slots
+    // for the caller to let go.
     std::vector<AudioSlot> release();
 
     bool attached() const { return total_ > 0; }
@@ -72,6 +75,9 @@ private:
     std::vector<AudioSlot> slots_;
     int32_t total_ = 0;
     std::vector<int32_t> merged_;
+    // Storage of released slots, emptied, for the next attach.
+    std::vector<std::vector<int32_t>> sparePending_;
+    std::vector<std::vector<uint8_t>> spareBuffers_;
 };
 
 }  // namespace orvelo::engine

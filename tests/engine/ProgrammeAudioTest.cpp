@@ -193,6 +193,24 @@ TEST(MergedAudio, SlotsLieSideBySideAndOneThatEndsEarlyLeavesZeros) {
     EXPECT_EQ(merged.frames()[0], 600);
 }
 
+TEST(MergedAudio, ANewSourceAfterAReleaseReadsOnlyItsOwnSamples) {
+    MergedAudio merged;
+    // Samples read ahead and left pending, and a partly used merge, when the source goes.
+    merged.attach(slots(slotOf(numbered(50, 2, 0), 2, 16)));
+    merged.drainTo(5, nullptr);
+    merged.consume(2);
+    merged.release();
+    EXPECT_FALSE(merged.attached());
+
+    merged.attach(slots(slotOf(numbered(20, 2, 90000), 2, 3)));
+    merged.drainTo(20, nullptr);
+    ASSERT_EQ(merged.heldFrames(), 20u);
+    for (size_t frame = 0; frame < 20; ++frame) {
+        EXPECT_EQ(merged.frames()[frame * 2], int32_t(90000 + 100 * frame)) << frame;
+        EXPECT_EQ(merged.frames()[frame * 2 + 1], int32_t(90000 + 100 * frame + 1)) << frame;
+    }
+}
+
 TEST(MergedAudio, AStopRequestEndsTheReading) {
     MergedAudio merged;
     merged.attach(slots(slotOf(numbered(100, 2, 0), 2, 1)));
