@@ -80,7 +80,19 @@ std::shared_ptr<ClipAudioReader> ClipAudioReader::open(std::unique_ptr<MediaSour
         const auto target = int64_t(startSeconds * AV_TIME_BASE);
         avformat_seek_file(reader->source_->context(), -1, INT64_MIN, target, target, 0);
     }
+    // Only now: the seek picks its reference stream among all of them, as it always did.
+    reader->skipUnplannedStreams();
     return reader;
+}
+
+void ClipAudioReader::skipUnplannedStreams() {
+    AVFormatContext* context = source_->context();
+    for (unsigned int index = 0; index < context->nb_streams; ++index) {
+        const bool planned = std::any_of(tracks_.begin(), tracks_.end(), [index](const std::unique_ptr<Track>& track) {
+            return track->plan.streamIndex == int(index);
+        });
+        if (!planned) context->streams[index]->discard = AVDISCARD_ALL;
+    }
 }
 
 ClipAudioReader::ClipAudioReader(std::unique_ptr<MediaSource> source, double startSeconds)

@@ -49,6 +49,9 @@ private:
     struct Track;
     explicit ClipAudioReader(std::unique_ptr<MediaSource> source, double startSeconds);
     bool addTrack(const AudioTrackPlan& plan, std::string& error);
+    // The demuxer skips the packets of every stream no track reads (the pictures above all),
+    // so that they are neither read nor allocated.
+    void skipUnplannedStreams();
     // Reads one packet into its track's queue; false at the end of the file.
     bool demuxOne();
     // Turns the track's next packet into `bytes`; false when the track has ended.
