@@ -1,9 +1,9 @@
 // Heap allocations per frame in steady play, path by path: a movie with decoded sound, a
 // movie with stored PCM, a movie without sound, a still, an audio file, a transition
-// window into the next clip and a short clip looping round. The monitor output is on, so
-// each frame's monitor block is built and pushed as well. Goal: none on the decoder and
-// emit threads; what FFmpeg allocates inside its own calls (every thread) is counted
-// beside them.
+// window into the next clip, a short clip looping round, and a device in fixed output
+// mode at twice and at half the clip's rate. The monitor output is on, so each frame's
+// monitor block is built and pushed as well. Goal: none on the decoder and emit threads;
+// what FFmpeg allocates inside its own calls (every thread) is counted beside them.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include "AllocationHook.h"
 #include "BenchPlayback.h"
 #include "DrivenMonitorOutput.h"
+#include "RecordingSink.h"
 #include "TestMedia.h"
 #include "engine/TransitionSettings.h"
 #include "engine/VideoFilePlayer.h"
@@ -36,8 +37,9 @@ std::vector<std::string> join(std::vector<std::string> first, const std::vector<
     return first;
 }
 
-std::vector<std::string> pictureInput(double seconds) {
-    return {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=" + std::to_string(seconds)};
+std::vector<std::string> pictureInput(double seconds, const std::string& size = "1280x720",
+                                      const std::string& rate = "25") {
+    return {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=" + rate + ":duration=" + std::to_string(seconds)};
 }
 
 test::MediaRecipe h264WithAac(const std::string& name, double seconds) {
@@ -100,11 +102,11 @@ void report(benchmark::State& state, const Counted& counted) {
     state.counters["emit_allocs_per_frame"] = double(counted.emit) / counted.frames;
 }
 
-// A player paced at 25 fps with the monitor output on a device that is never pulled
+// A player writing into `sink` with the monitor output on a device that is never pulled
 // (its ring fills and then drops, as a stalled sound card would).
 struct BenchPlayer {
-    BenchPlayer() {
-        player.impl().sink().install(std::make_unique<PacedSink>(25.0));
+    explicit BenchPlayer(std::unique_ptr<IVideoOutputSink> sink) {
+        player.impl().sink().install(std::move(sink));
         player.impl().monitorAudio().useOutputFactory(monitorDevice->factory());
         player.impl().monitorAudio().setMonitorAudio(true, "");
     }
@@ -116,7 +118,7 @@ struct BenchPlayer {
 void steadyPlay(benchmark::State& state, const std::function<bool(VideoFilePlayer&)>& load,
                 std::chrono::milliseconds warmUp = kWarmUp, std::chrono::milliseconds counted = kCounted) {
     for (auto _ : state) {
-        BenchPlayer bench;
+        BenchPlayer bench(std::make_unique<PacedSink>(25.0));
         if (!load(bench.player)) {
             state.SkipWithError("the clip could not be made or loaded");
             return;
@@ -180,6 +182,38 @@ void BM_Allocations_LoopWrap(benchmark::State& state) {
     });
 }
 
+// A small clip with sound into a device in fixed output mode at `outputRate`: upsampled,
+// each frame is written twice with half its sound each time; decimated, one write carries
+// two frames' sound. The device takes every write at once and notes it into room
+// reserved beforehand.
+void deviceInFixedMode(benchmark::State& state, const std::string& clipRate, double outputRate) {
+    const std::string path = test::testMediaPath(
+        {"alloc-fixed-" + clipRate + ".mp4",
+         join(join(pictureInput(600, "320x180", clipRate), test::audioRampInput(2, 48000, 600)),
+              {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac"})});
+    for (auto _ : state) {
+        auto device = std::make_unique<test::RecordingSink>();
+        device->initialize();
+        const std::shared_ptr<test::RecordingSinkLog> log = device->log();
+        log->frames.reserve(100'000);
+        BenchPlayer bench(std::move(device));
+        if (path.empty() || !bench.player.loadVideoFile(path)) {
+            state.SkipWithError("the clip could not be made or loaded");
+            return;
+        }
+        VideoFormatSpec format = bench.player.impl().sink().outputFormat();
+        format.fps = outputRate;
+        bench.player.impl().sink().setOutputFormat(format);
+        bench.player.impl().sink().setFixedOutputFormat(true);
+        bench.player.play();
+        report(state, countSteadyPlay(bench.player, 1s, 2s));
+        bench.player.stop();
+    }
+}
+
+void BM_Allocations_DeviceUpsampling(benchmark::State& state) { deviceInFixedMode(state, "25", 50.0); }
+void BM_Allocations_DeviceDecimation(benchmark::State& state) { deviceInFixedMode(state, "50", 25.0); }
+
 BENCHMARK(BM_Allocations_MovieWithAac)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Allocations_MovieWithPcm)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Allocations_MovieWithoutSound)->Unit(benchmark::kSecond)->Iterations(1);
@@ -187,6 +221,8 @@ BENCHMARK(BM_Allocations_Still)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Allocations_AudioFile)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Allocations_TransitionWindow)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Allocations_LoopWrap)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_DeviceUpsampling)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Allocations_DeviceDecimation)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace orvelo::engine::bench
