@@ -39,7 +39,12 @@ struct DropCase {
 TEST(AjaOutputMeter, ReportsDropsThroughItsWindows) {
     const DropCase cases[] = {
         {"no window: every drop since the baseline", 0, 0, 0, {0, 1, 1, 4}, {0, 1, 1, 4}},
-        {"grace: drops within the tolerance are absorbed when it closes", 0, 4, 5, {0, 3, 3, 3, 3, 4}, {0, 0, 0, 0, 0, 1}},
+        {"grace: drops within the tolerance are absorbed when it closes",
+         0,
+         4,
+         5,
+         {0, 3, 3, 3, 3, 4},
+         {0, 0, 0, 0, 0, 1}},
         {"grace: more drops than the tolerance report at once", 0, 90, 5, {0, 6, 6}, {0, 6, 6}},
         {"grace: a count above the tolerance is not absorbed", 0, 2, 1, {2, 2, 2}, {2, 2, 2}},
         {"suppress: zero for n frames, then counting from the card's count at the last",
@@ -128,11 +133,13 @@ TEST(AjaOutputMeter, SmoothnessIsOneForRegularFramesAndFallsWithJitter) {
     };
     const Case cases[] = {
         {"regular", std::vector<double>(40, 0.04), 1.0, 1.0},
-        {"alternating 30 and 50 ms", [] {
+        {"alternating 30 and 50 ms",
+         [] {
              std::vector<double> v;
              for (int i = 0; i < 40; ++i) v.push_back(i % 2 ? 0.05 : 0.03);
              return v;
-         }(), 0.3, 0.8},
+         }(),
+         0.3, 0.8},
         {"gaps of a second or more are not intervals", {0.04, 0.04, 1.5, 0.04, 0.04}, 1.0, 1.0},
     };
     for (const Case& c : cases) {

@@ -54,7 +54,8 @@ TEST(FallbackPacer, SpacesFramesOnTheRealClock) {
     pacer.pace(50.0);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i) pacer.pace(50.0);
-    const double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(elapsedMs, 195.0);
     EXPECT_LT(elapsedMs, 400.0);
 }

@@ -124,8 +124,6 @@ uint32_t crc32Of(const uint8_t* data, size_t size) {
     return ~updatePortable(~0u, data, size);
 }
 
-uint32_t crc32OfPortable(const uint8_t* data, size_t size) {
-    return ~updatePortable(~0u, data, size);
-}
+uint32_t crc32OfPortable(const uint8_t* data, size_t size) { return ~updatePortable(~0u, data, size); }
 
 }  // namespace orvelo::devices::aja

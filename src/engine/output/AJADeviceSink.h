@@ -19,12 +19,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/aja/AjaCard.h"
 #include "devices/aja/AjaCardScanner.h"
 #include "devices/aja/AjaTimecode.h"
 #include "engine/IDeviceSink.h"
+#include "engine/output/AjaOutputMeter.h"
 #include "engine/output/AjaWirePlan.h"
 #include "engine/output/FallbackPacer.h"
 
@@ -73,63 +75,35 @@ public:
     static void logSdiOutputState(const devices::aja::AjaCard& card, const std::string& label);
 
     // Frame output and status.
-    // Not built yet: returns at once.
     void waitForNextFrameTime() override;
-    // Not built yet: refuses every frame.
     bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override;
-    // Not built yet: 0, no cadence.
     uint32_t samplesPerVideoFrame(uint64_t frameIndex) const override;
-    // Not built yet: ignored; embedding reads as off.
     void setSDITimecodeEmbedEnabled(bool enabled) override;
-    // Not built yet: false.
     bool isSDITimecodeEmbedEnabled() const override;
-    // Not built yet: ignored.
     void setNextFrameTimecode(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
-    // Not built yet: ignored.
     void setNextFrameAnalogLTC(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
-    // Not built yet: false.
     bool supportsAnalogLTCBNC() const override;
-    // Not built yet: false.
     bool supportsAnalogBreakoutLTC() const override;
-    // Not built yet: false.
     bool supportsSDIEmbeddedAudio() const override;
-    // Not built yet: refuses every idle frame.
     bool writeIdleFrame() override;
-    // Not built yet: "—".
     std::string genlockStatus() const override;
-    // Not built yet: 0.
     double genlockFramerate() const override;
-    // Not built yet: 0.
     double observedFPS() const override;
-    // Not built yet: 1.0.
     double observedSmoothness() const override;
-    // Not built yet: 0.
     uint64_t totalFramesWritten() const override;
-    // Not built yet: 0.
     uint32_t currentDeviceFrameIndex() const override;
-    // Not built yet: 0.
     int32_t deviceBufferLevel() const override;
-    // Not built yet: 0.
     int32_t deviceBufferCapacity() const override;
-    // Not built yet: 0.
     uint64_t framesDropped() const override;
-    // Not built yet: does nothing.
     void resetDropBaseline() override;
-    // Not built yet: does nothing.
     void suppressDropReportingForFrames(int n) override;
-    // Not built yet: does nothing.
     void armFpsWarmupFrames(int n) override;
-    // Not built yet: does nothing.
     void armStartupDropGrace(int frames, int tolerance) override;
 
     // Idle and hold pictures.
-    // Not built yet: ignored.
     void setIdleContent(DeviceIdleKind kind, const std::string& text) override;
-    // Not built yet: ignored.
     void setIdleImagePath(const std::string& path) override;
-    // Not built yet: ignored.
     void setHoldImage(const std::string& path) override;
-    // Not built yet: does nothing.
     void clearHoldImage() override;
 
 private:
@@ -217,11 +191,13 @@ private:
     void logSettledWireState(uint64_t generation, uint64_t value);
 
     // Frame output and status.
-    void recordFramePaced();
-    void updateDeviceFpsFromStatus(uint64_t processed);
-    void applyDropReporting(uint64_t dropped);
-    // Not built yet: does nothing.
+    bool canTransfer() const;
+    // The audio as the card takes it: the engine's block, or its first channels.
+    std::pair<const uint8_t*, uint32_t> audioForCard(const uint8_t* audio, size_t audioBytes);
+    devices::aja::AjaTimecodeFormat timecodeFormat() const;
     void ioDiagRestart(bool full);
+    // Judges and logs the window once it has lasted long enough; ioDiagMutex_ held.
+    void closeIoDiagWindowIfDue(int64_t nowNs);
     void noteTransferInIoDiag(int64_t startNs, double transferMs, double statusMs, bool ok, bool idle,
                               const std::optional<devices::aja::AjaAutoCirculateStatus>& status);
     void noteWaitInIoDiag(double waitMs, bool answered);
@@ -276,23 +252,11 @@ private:
     bool idleDirty_ = true;
     std::vector<uint8_t> silence_;
 
-    std::atomic<double> observedFps_{0};
-    std::atomic<double> smoothness_{1.0};
-    double meanInterval_ = 0;
-    double jitter_ = 0;
-    double lastPacedTime_ = 0;
-    uint64_t processedBaseline_ = 0;
-    double processedTime_ = 0;
-    std::atomic<uint64_t> totalFramesWritten_{0};
-    std::atomic<int32_t> deviceFrameIndex_{0};
-    std::atomic<int32_t> bufferLevel_{0};
-    std::atomic<int32_t> bufferCapacity_{0};
-    std::atomic<uint64_t> framesDropped_{0};
-    std::atomic<uint64_t> dropBaseline_{0};
-    std::atomic<int32_t> suppressFrames_{0};
-    std::atomic<int32_t> fpsWarmupFrames_{0};
-    std::atomic<int32_t> graceFrames_{0};
-    std::atomic<int32_t> graceTolerance_{0};
+    // Ring level, capacity and frame index, drops with their windows, observed rate and
+    // smoothness, all from the card's status after each transfer.
+    AjaOutputMeter meter_;
+    // The engine's 16-channel blocks cut to the card's channel count when it takes fewer.
+    std::vector<uint8_t> repackedAudio_;
 
     devices::aja::AjaAudioSystem audioSystem_ = devices::aja::AjaAudioSystem::Invalid;
     int32_t audioChannels_ = 0;

@@ -32,7 +32,8 @@ struct IdleFrameRaster {
 // Renders the chosen picture into `frame` (resized to frameBytes) and names what it drew:
 // "hold-still", "image", "text" or "black". A picture file that cannot be read gives
 // black with a log line naming it.
-const char* renderIdleFrame(const IdlePictureChoice& choice, const IdleFrameRaster& raster, std::vector<uint8_t>& frame);
+const char* renderIdleFrame(const IdlePictureChoice& choice, const IdleFrameRaster& raster,
+                            std::vector<uint8_t>& frame);
 
 // Legal v210 black (Y 64, Cb and Cr 512) over the whole block, group by group.
 void fillV210Black(uint8_t* frame, size_t bytes);

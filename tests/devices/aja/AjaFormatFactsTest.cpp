@@ -157,9 +157,12 @@ TEST(Crc32, TheFastPathAgreesWithTheTableAtEverySplit) {
         size_t offset;
         size_t size;
     };
-    const Case cases[] = {{0, 1},         {0, 7},          {0, 8},           {3, 9},           {0, 12287},
-                          {0, 12288},     {1, 12289},      {5, 12295},       {0, 5529600},     {7, 5529600 + 13},
-                          {0, 8847360},   {2, block.size() - 2}};
+    const Case cases[] = {{0, 1},       {0, 7},
+                          {0, 8},       {3, 9},
+                          {0, 12287},   {0, 12288},
+                          {1, 12289},   {5, 12295},
+                          {0, 5529600}, {7, 5529600 + 13},
+                          {0, 8847360}, {2, block.size() - 2}};
     for (const Case& c : cases) {
         const uint8_t* start = block.data() + c.offset;
         EXPECT_EQ(crc32Of(start, c.size), crc32OfPortable(start, c.size)) << c.offset << "+" << c.size;
