@@ -150,7 +150,7 @@ TEST(Crc32, MatchesTheStandardCheckValue) {
 // The fast path splits long blocks into lanes and joins them; every split, tail and
 // misaligned start must give the table's value.
 TEST(Crc32, TheFastPathAgreesWithTheTableAtEverySplit) {
-    std::vector<uint8_t> block(3 * 1920 * 1080 + 64);
+    std::vector<uint8_t> block(8847360 + 64);
     uint32_t seed = 12345;
     for (uint8_t& byte : block) byte = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
     struct Case {
