@@ -71,6 +71,9 @@ public:
     bool readTransportSelection(uint32_t& transport, bool& fromOverride) const;
     WirePlan resolveWirePlan(devices::aja::AjaVideoFormat format, uint32_t transport) const;
     WirePlan wirePlan() const { return wirePlan_; }
+    // Called after every frame handed to the card: the settled-wire check runs once enough
+    // frames have gone out since the last full configure.
+    void noteFrameTransferredForWireLog();
     // The card state of each SDI output, the control application's settings and audio system 1.
     static void logSdiOutputState(const devices::aja::AjaCard& card, const std::string& label);
 
@@ -105,6 +108,10 @@ public:
     void setIdleImagePath(const std::string& path) override;
     void setHoldImage(const std::string& path) override;
     void clearHoldImage() override;
+
+    // The ring of card frames AutoCirculate plays from.
+    static constexpr int32_t kRingStartFrame = 0;
+    static constexpr int32_t kRingEndFrame = 14;
 
 private:
     // The I/O diagnostics of one window of transfers and waits.
@@ -155,7 +162,8 @@ private:
     void logDriverIdentity();
     void persistSwitchedOnMask();
     std::string defaultsKey(const char* prefix) const;
-    bool startAutoCirculate();
+    // AutoCirculate set up on the ring of card frames kRingStartFrame..kRingEndFrame.
+    bool initAutoCirculateRing();
     // Puts connectors back to receive at shutdown; true when every call succeeded.
     bool releaseTransmitConnectors();
 
@@ -184,11 +192,9 @@ private:
     // SDI wire plans and the settled-wire check.
     bool isPlanRoutable(WirePlan plan) const;
     void armSettledWireLog(WirePlan plan, devices::aja::AjaVideoFormat format, double fps);
-    // Called after every frame handed to the card.
-    void noteFrameTransferredForWireLog();
     // No check of the current configuration runs or will run after this returns.
     void cancelSettledWireLog();
-    void logSettledWireState(uint64_t generation, uint64_t value);
+    void logSettledWireState(const std::shared_ptr<std::atomic<uint64_t>>& generation, uint64_t value);
 
     // Frame output and status.
     bool canTransfer() const;
