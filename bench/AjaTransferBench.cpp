@@ -1,6 +1,8 @@
 // One frame's transfer to a simulated AJA card with its audio and timecodes, as the AJA
-// sink makes it once per output frame on the emit thread. Goal: at most 1 ms per frame
-// at 1080p, so the simulated card stands in for a real one without slowing playback.
+// sink makes it once per output frame on the emit thread: the card's transfer alone, and
+// the sink's whole writeFrame (timecodes, transfer, status read, measurements). Goal: at
+// most 1 ms per frame at 1080p, so the simulated card stands in for a real one without
+// slowing playback.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +10,11 @@
 #include <vector>
 
 #include "devices/aja/SimulatedAjaCard.h"
+#include "devices/aja/SimulatedAjaDriver.h"
 #include "devices/aja/SimulatedCardConfig.h"
+#include "engine/FourCC.h"
+#include "engine/PixelBuffer.h"
+#include "engine/output/AJADeviceSink.h"
 
 namespace orvelo::devices::aja::bench {
 namespace {
@@ -64,6 +70,42 @@ BENCHMARK(BM_AjaTransfer)
     ->ArgName("format")
     ->Arg(int64_t(AjaVideoFormat::F1080p2500))
     ->Arg(int64_t(AjaVideoFormat::F4x1920x1080p2500))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AjaSinkWriteFrame(benchmark::State& state) {
+    const SimulatedCardsConfigResult parsed = parseSimulatedCardsConfig(R"({"cards": [{}]})");
+    auto driver = std::make_shared<SimulatedAjaDriver>(*parsed.config);
+    engine::AJADeviceSink sink(0, AjaCardScanner(driver));
+    const auto width = int32_t(state.range(0));
+    const auto height = int32_t(state.range(1));
+    if (!sink.initialize() || !sink.configure({width, height, 25.0, false})) {
+        state.SkipWithError("the simulated card refused the output");
+        return;
+    }
+    auto picture =
+        engine::RetainedPixelBuffer::adopt(engine::PixelBuffer::create(engine::kPixelFormatV210, width, height));
+    for (size_t i = 0; i < picture->dataSize(); ++i) picture->data()[i] = uint8_t(i * 31 + (i >> 12));
+    const std::vector<uint8_t> audio(kAudioBytes, 0x5A);
+    for (auto _ : state) {
+        if (sink.deviceBufferLevel() >= kRingEnd - 1) {
+            // The card shows one frame per 40 ms; empty its ring off the clock.
+            state.PauseTiming();
+            sink.flushPendingFrames();
+            state.ResumeTiming();
+        }
+        sink.setNextFrameTimecode(1, 0, 0, 0, false);
+        sink.setNextFrameAnalogLTC(1, 0, 0, 0, false);
+        if (!sink.writeFrame(picture.get(), audio.data(), audio.size())) {
+            state.SkipWithError("the sink refused a frame");
+            break;
+        }
+    }
+    state.counters["goal_ms"] = 1.0;
+}
+BENCHMARK(BM_AjaSinkWriteFrame)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
