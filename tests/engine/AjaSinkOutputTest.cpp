@@ -316,14 +316,32 @@ TEST_F(AjaSinkOutput, TheIoWindowsLogTheReferenceSlowAndBackToNormalOnly) {
     EXPECT_EQ(windowLabels(), (std::vector<std::string>{"reference", "SLOW", "back to normal"}));
 }
 
-TEST_F(AjaSinkOutput, BeforeAConfigureTheSinkPacesAtThirtyFramesASecond) {
-    attach();
-    sink_->waitForNextFrameTime();
-    const auto start = Clock::now();
-    for (int i = 0; i < 6; ++i) sink_->waitForNextFrameTime();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    EXPECT_GE(ms, 6 * 33.0);
-    EXPECT_LT(ms, 6 * 33.4 + 60);
+// Without a card clock to wait on (before a configure, or with the card gone) the waits
+// are paced in software at the output's rate, never returning at once.
+TEST_F(AjaSinkOutput, WithoutTheCardsClockTheWaitsArePacedInSoftware) {
+    struct Case {
+        const char* name;
+        double configuredFps;  // 0 = not configured
+        bool unplug;
+        double intervalMs;
+    };
+    const Case cases[] = {
+        {"before a configure: 30 frames a second", 0, false, 1000.0 / 30},
+        {"configured at 25, card gone", 25.0, true, 40.0},
+        {"configured at 25, card there", 25.0, false, 40.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        attach();
+        if (c.configuredFps > 0) configure(1920, c.configuredFps);
+        if (c.unplug) card().setPluggedIn(false);
+        sink_->waitForNextFrameTime();
+        const auto start = Clock::now();
+        for (int i = 0; i < 6; ++i) sink_->waitForNextFrameTime();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        EXPECT_GE(ms, 5.5 * c.intervalMs);
+        EXPECT_LT(ms, 6 * c.intervalMs + 60);
+    }
 }
 
 TEST_F(AjaSinkOutput, TheGenlockTextsNameTheReference) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "engine/EngineClock.h"
 #include "engine/PixelBuffer.h"
@@ -48,6 +49,9 @@ void AJADeviceSink::waitForNextFrameTime() {
     const int64_t startNs = engineClockNs();
     const bool answered = card_->waitForOutputFieldId(0, channel_);
     noteWaitInIoDiag(millisecondsSince(startNs), answered);
+    // A card that is gone answers at once; pacing in software keeps the writer threads
+    // from spinning on it until the engine notices.
+    if (!answered) fallbackPacer_.pace(fallbackFps_);
 }
 
 AjaTimecodeFormat AJADeviceSink::timecodeFormat() const {
