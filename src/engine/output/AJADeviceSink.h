@@ -198,9 +198,20 @@ private:
 
     // Frame output and status.
     bool canTransfer() const;
+    // The picture as the card takes it: the buffer itself when its rows match the card's,
+    // else a copy in the staging area; null when the staging area cannot be had.
+    const uint8_t* videoForCard(const PixelBuffer& picture);
     // The audio as the card takes it: the engine's block, or its first channels.
     std::pair<const uint8_t*, uint32_t> audioForCard(const uint8_t* audio, size_t audioBytes);
     devices::aja::AjaTimecodeFormat timecodeFormat() const;
+    struct TransferOutcome {
+        bool ok = false;
+        // The ring's status read after a transfer that succeeded; empty when it could not be read.
+        std::optional<devices::aja::AjaAutoCirculateStatus> status;
+    };
+    // Hands one frame to the card and reads the ring's status after it, both timed and
+    // noted in the I/O diagnostics.
+    TransferOutcome transferTimed(const devices::aja::AjaTransfer& transfer, bool idle);
     void ioDiagRestart(bool full);
     // Judges and logs the window once it has lasted long enough; ioDiagMutex_ held.
     void closeIoDiagWindowIfDue(int64_t nowNs);

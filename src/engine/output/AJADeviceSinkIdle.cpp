@@ -75,20 +75,9 @@ bool AJADeviceSink::writeIdleFrame() {
     transfer.setTimecode(AjaTimecodeIndex::Ltc1, makeRp188(analogLtc_, timecodeFormat()));
     transfersSinceConfigure_.fetch_add(1);
 
-    const int64_t startNs = engineClockNs();
-    const bool ok = card_->autoCirculateTransfer(channel_, transfer);
-    const double transferMs = double(engineClockNs() - startNs) / 1e6;
-    double statusMs = 0;
-    std::optional<AjaAutoCirculateStatus> status;
-    if (ok) {
-        noteFrameTransferredForWireLog();
-        const int64_t statusStartNs = engineClockNs();
-        status = card_->autoCirculateStatus(channel_);
-        statusMs = double(engineClockNs() - statusStartNs) / 1e6;
-        if (status) meter_.noteIdleStatus(*status, engineClockSeconds());
-    }
-    noteTransferInIoDiag(startNs, transferMs, statusMs, ok, true, status);
-    return ok;
+    const TransferOutcome outcome = transferTimed(transfer, true);
+    if (outcome.status) meter_.noteIdleStatus(*outcome.status, engineClockSeconds());
+    return outcome.ok;
 }
 
 }  // namespace orvelo::engine

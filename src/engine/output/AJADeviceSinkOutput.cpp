@@ -78,33 +78,34 @@ std::pair<const uint8_t*, uint32_t> AJADeviceSink::audioForCard(const uint8_t* a
             uint32_t(repackAudioChannels(audio, audioBytes, audioChannels_, repackedAudio_.data()))};
 }
 
-bool AJADeviceSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
-    if (!picture || !canTransfer()) return false;
+const uint8_t* AJADeviceSink::videoForCard(const PixelBuffer& picture) {
     const uint32_t size = videoWriteSize(videoFormat_, frameBufferFormat_);
     const int displayLines = displayHeight(videoFormat_);
-    if (size == 0 || displayLines <= 0) return false;
+    if (size == 0 || displayLines <= 0) return nullptr;
     const uint32_t rowBytes = videoActiveSize(videoFormat_, frameBufferFormat_) / uint32_t(displayLines);
     if (stagingBytes_ != size) {
         staging_.reset(new (std::nothrow) uint32_t[(size + 3) / 4]());
         stagingBytes_ = staging_ ? size : 0;
-        if (!staging_) return false;
+        if (!staging_) return nullptr;
     }
+    if (picture.bytesPerRow() == rowBytes && picture.height() == displayLines && picture.dataSize() >= size)
+        return picture.data();
+    // Rows the picture lacks keep what the staging area held before.
+    auto* staging = reinterpret_cast<uint8_t*>(staging_.get());
+    const int32_t rows = std::min(picture.height(), displayLines);
+    const size_t rowCopy = std::min<size_t>(picture.bytesPerRow(), rowBytes);
+    for (int32_t row = 0; row < rows; ++row) std::memcpy(staging + size_t(row) * rowBytes, picture.row(row), rowCopy);
+    return staging;
+}
 
-    const uint8_t* video = picture->data();
-    const bool fitsTheCard =
-        picture->bytesPerRow() == rowBytes && picture->height() == displayLines && picture->dataSize() >= size;
-    if (!fitsTheCard) {
-        auto* staging = reinterpret_cast<uint8_t*>(staging_.get());
-        const int32_t rows = std::min(picture->height(), displayLines);
-        const size_t rowCopy = std::min<size_t>(picture->bytesPerRow(), rowBytes);
-        for (int32_t row = 0; row < rows; ++row)
-            std::memcpy(staging + size_t(row) * rowBytes, picture->row(row), rowCopy);
-        video = staging;
-    }
+bool AJADeviceSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) {
+    if (!picture || !canTransfer()) return false;
+    const uint8_t* video = videoForCard(*picture);
+    if (!video) return false;
 
     AjaTransfer transfer;
     transfer.video = video;
-    transfer.videoBytes = size;
+    transfer.videoBytes = videoWriteSize(videoFormat_, frameBufferFormat_);
     std::tie(transfer.audio, transfer.audioBytes) = audioForCard(audio, audioBytes);
     const AjaTimecodeFormat format = timecodeFormat();
     AjaTimecode sdi;
@@ -118,23 +119,31 @@ bool AJADeviceSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio,
         transfer.setAllOutputTimecodes(makeRp188(sdi, format));
     transfer.setTimecode(AjaTimecodeIndex::Ltc1, makeRp188(ltc, format));
 
+    const TransferOutcome outcome = transferTimed(transfer, false);
+    if (!outcome.ok) {
+        log::line("AJA-SINK", "AutoCirculateTransfer failed");
+        return false;
+    }
+    const double now = engineClockSeconds();
+    meter_.recordFramePaced(now);
+    if (outcome.status) meter_.noteFrameStatus(*outcome.status, now);
+    return true;
+}
+
+AJADeviceSink::TransferOutcome AJADeviceSink::transferTimed(const AjaTransfer& transfer, bool idle) {
+    TransferOutcome outcome;
     const int64_t startNs = engineClockNs();
-    const bool ok = card_->autoCirculateTransfer(channel_, transfer);
+    outcome.ok = card_->autoCirculateTransfer(channel_, transfer);
     const double transferMs = millisecondsSince(startNs);
     double statusMs = 0;
-    std::optional<AjaAutoCirculateStatus> status;
-    if (ok) {
-        meter_.recordFramePaced(engineClockSeconds());
+    if (outcome.ok) {
         noteFrameTransferredForWireLog();
         const int64_t statusStartNs = engineClockNs();
-        status = card_->autoCirculateStatus(channel_);
+        outcome.status = card_->autoCirculateStatus(channel_);
         statusMs = millisecondsSince(statusStartNs);
-        if (status) meter_.noteFrameStatus(*status, engineClockSeconds());
-    } else {
-        log::line("AJA-SINK", "AutoCirculateTransfer failed");
     }
-    noteTransferInIoDiag(startNs, transferMs, statusMs, ok, false, status);
-    return ok;
+    noteTransferInIoDiag(startNs, transferMs, statusMs, outcome.ok, idle, outcome.status);
+    return outcome;
 }
 
 uint32_t AJADeviceSink::samplesPerVideoFrame(uint64_t frameIndex) const {
