@@ -103,6 +103,18 @@ TEST(AjaSinkWireCheck, ReadsBackEachConnectorOfThePlanOnce) {
     }
 }
 
+TEST(AjaSinkWireCheck, IdleFramesOnTheCardSettleTheWire) {
+    test::AjaSinkRig rig;
+    const auto sink = rig.makeSink();
+    ASSERT_TRUE(sink->initialize());
+    ASSERT_TRUE(sink->configure({1920, 1080, 25.0}));
+    log::Recorder recorder;
+    for (int frame = 0; frame < 13; ++frame) ASSERT_TRUE(sink->writeIdleFrame()) << frame;
+    const auto lines = awaitVerifyLine(recorder, "[AJA-SDI] verify ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "[AJA-SDI] verify HD on SDI3: PASS \u2014 SDI3[Level A/1.5G 0x85 audio ok]");
+}
+
 TEST(AjaSinkWireCheck, NeverChecksBeforeTheOutputHasSettled) {
     test::AjaSinkRig rig;
     const auto sink = rig.makeSink();
