@@ -186,8 +186,6 @@ private:
     void chooseReference(devices::aja::AjaVideoFormat format);
     void finishConfigure(const VideoFormatSpec& spec);
     void announceTransportChange();
-    // Drop baseline, ring capacity and level from a fresh status read.
-    void takeStatusBaseline(bool withCapacity);
 
     // SDI wire plans and the settled-wire check.
     bool isPlanRoutable(WirePlan plan) const;

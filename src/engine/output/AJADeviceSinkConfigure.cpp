@@ -53,7 +53,7 @@ void AJADeviceSink::stopLeftoverAutoCirculate() {
 
 bool AJADeviceSink::configureShortCircuit(const VideoFormatSpec& spec) {
     currentSpec_ = spec;
-    takeStatusBaseline(false);
+    if (const auto status = card_->autoCirculateStatus(channel_)) meter_.resetDropBaseline(status->framesDropped);
     lastError_.clear();
     log::line("AJA-SINK", log::format("configure: format already matches (%dx%d @ %.3f fps), no-op", spec.width,
                                       spec.height, spec.fps));
@@ -394,23 +394,10 @@ void AJADeviceSink::finishConfigure(const VideoFormatSpec& spec) {
         idleDirty_ = true;
     }
     lastError_.clear();
-    observedFps_ = 0;
-    processedBaseline_ = 0;
-    processedTime_ = 0;
-    takeStatusBaseline(true);
+    if (const auto status = card_->autoCirculateStatus(channel_)) meter_.noteConfigured(*status);
     log::line("AJA-SINK",
               log::format("configured: %dx%d @ %.3f fps -> NTV2 fmt %d, ring=%u, audioSys=%d ch=%d", spec.width,
                           spec.height, spec.fps, int(videoFormat_), kRingFrames, int(audioSystem_), audioChannels_));
-}
-
-void AJADeviceSink::takeStatusBaseline(bool withCapacity) {
-    const std::optional<AjaAutoCirculateStatus> status = card_->autoCirculateStatus(channel_);
-    if (status) dropBaseline_ = status->framesDropped;
-    framesDropped_ = 0;
-    if (!withCapacity) return;
-    bufferLevel_ = 0;
-    bufferCapacity_ =
-        status && status->state != AjaAutoCirculateState::Disabled ? status->endFrame - status->startFrame + 1 : 0;
 }
 
 }  // namespace orvelo::engine
