@@ -14,6 +14,10 @@ std::shared_ptr<AjaCard> AjaCardScanner::deviceAtIndex(unsigned index) const {
     return card && card->isOpen() ? card : nullptr;
 }
 
+std::shared_ptr<AjaCard> AjaCardScanner::foundAtIndex(unsigned index) const {
+    return driver_ ? driver_->openCard(index) : nullptr;
+}
+
 int AjaCardScanner::deviceCount() const {
     int count = 0;
     while (deviceAtIndex(unsigned(count))) ++count;

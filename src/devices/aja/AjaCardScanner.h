@@ -19,6 +19,8 @@ public:
 
     // The card at this index, opened; none when there is no card there.
     std::shared_ptr<AjaCard> deviceAtIndex(unsigned index) const;
+    // The card at this index whether it opened or not; none when there is no card there.
+    std::shared_ptr<AjaCard> foundAtIndex(unsigned index) const;
     // Cards found before the first empty index.
     int deviceCount() const;
 

@@ -71,7 +71,7 @@ bool SimulatedAjaCard::hasConnector(AjaChannel connector) const {
 
 // Identity.
 
-bool SimulatedAjaCard::isOpen() const { return present(); }
+bool SimulatedAjaCard::isOpen() const { return present() && !config_.faults.openRefused; }
 bool SimulatedAjaCard::isDeviceReady() const { return present(); }
 std::string SimulatedAjaCard::displayName() const { return config_.name; }
 std::string SimulatedAjaCard::description() const { return config_.description; }

@@ -143,6 +143,7 @@ void readRegisters(MemberReader& card, const std::string& name, std::map<uint32_
 void readFaults(const JsonValue& object, const std::string& place, SimulatedCardFaults& faults, std::string& error) {
     MemberReader reader(object, place, error);
     reader.flag("unplugged", faults.unplugged);
+    reader.flag("openRefused", faults.openRefused);
     if (const JsonValue* failing = object.member("failingTransfers");
         failing && failing->kind() == JsonValue::Kind::String) {
         reader.take("failingTransfers", JsonValue::Kind::String);

@@ -11,7 +11,7 @@
 //   bidirectionalSdi, multiFormat, multiFormatOn, reference (a format name, "1080i50"),
 //   taskMode ("disabled", "standard", "oem"), driverVersion ("17.1.0.3"),
 //   firmwareDate ("2025-06-02"), firmwareRevision, driverConnectionType,
-//   virtualRegisters and registers ({"10396": 3}), and faults: unplugged,
+//   virtualRegisters and registers ({"10396": 3}), and faults: unplugged, openRefused,
 //   failingTransfers (a count or "all"), leasedTo ({"owner": "ZKSC", "pid": 1234}),
 //   unroutable ([["SDIOut1Input", "425Mux1AYUV"]]), wrongPayloadIdentifier ([3]).
 
@@ -30,6 +30,8 @@ namespace orvelo::devices::aja {
 struct SimulatedCardFaults {
     // The card is gone: it is not found and every call on an open card fails.
     bool unplugged = false;
+    // The card is found but does not open, as when another program holds it exclusively.
+    bool openRefused = false;
     // Transfers that fail from the first one on; kEveryTransfer fails them all.
     uint32_t failingTransfers = 0;
     // The stream is already held by this owner when the card is first opened.

@@ -16,7 +16,7 @@ struct TransferRecord {
     int32_t cardFrame = -1;
     // The number the picture carries (see SimulatedAjaDriver::setFrameNumberReader); -1 none.
     int64_t frameNumber = -1;
-    // CRC-32 of the video bytes.
+    // CRC-32C of the video bytes.
     uint32_t videoCrc = 0;
     uint32_t videoBytes = 0;
     uint32_t audioBytes = 0;

@@ -1,7 +1,12 @@
 #include "engine/output/DeviceSinkFactory.h"
 
+#include "engine/output/AJADeviceSink.h"
+
 namespace orvelo::engine {
 
-std::unique_ptr<IDeviceSink> createDeviceSink(const OutputDeviceDescriptor&) { return nullptr; }
+std::unique_ptr<IDeviceSink> createDeviceSink(const OutputDeviceDescriptor& device) {
+    if (device.kind == kSinkKindAJA) return std::make_unique<AJADeviceSink>(device.vendorIndex);
+    return nullptr;
+}
 
 }  // namespace orvelo::engine

@@ -10,7 +10,7 @@
 
 namespace orvelo::engine {
 
-// Not built yet: makes no sink (null) for any kind until the AJA, DeckLink and display sinks exist.
+// Null for an entry of a kind without a sink.
 std::unique_ptr<IDeviceSink> createDeviceSink(const OutputDeviceDescriptor& device);
 
 }  // namespace orvelo::engine

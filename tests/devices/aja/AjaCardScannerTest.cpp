@@ -42,6 +42,16 @@ TEST(AjaCardScanner, FindsThePluggedInCardsInOrderAndStopsAtTheFirstGap) {
     EXPECT_EQ(scanner.deviceAtIndex(0)->displayName(), "Gone");
 }
 
+TEST(AjaCardScanner, ACardThatDoesNotOpenIsFoundButNotListed) {
+    const AjaCardScanner scanner(driverOf(R"({"cards": [{"name": "Held", "faults": {"openRefused": true}}]})"));
+    EXPECT_EQ(scanner.deviceCount(), 0);
+    EXPECT_FALSE(scanner.deviceAtIndex(0));
+    const auto found = scanner.foundAtIndex(0);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->isOpen());
+    EXPECT_FALSE(scanner.foundAtIndex(1));
+}
+
 TEST(AjaCardScanner, ACardTellsWhatItIsAndWhatItCanDo) {
     const auto hd = test::simulatedCard(R"({"name": "Io HD", "description": "HD card", "serial": "5A123456",
                                            "deviceId": 4660, "raster": "HD", "2SI": false, "hdmiOutputs": 0,

@@ -5,6 +5,7 @@
 
 #include <numeric>
 #include <string_view>
+#include <vector>
 
 #include "devices/aja/AjaAutoCirculate.h"
 #include "devices/aja/AjaTimecode.h"
@@ -140,8 +141,32 @@ TEST(AjaTransfer, OutputTimecodesGoToEverySdiIndexButNotTheAnalogOnes) {
 
 TEST(Crc32, MatchesTheStandardCheckValue) {
     constexpr std::string_view kCheck = "123456789";
-    EXPECT_EQ(crc32Of(reinterpret_cast<const uint8_t*>(kCheck.data()), kCheck.size()), 0xCBF43926u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(kCheck.data());
+    EXPECT_EQ(crc32Of(bytes, kCheck.size()), 0xE3069283u);
+    EXPECT_EQ(crc32OfPortable(bytes, kCheck.size()), 0xE3069283u);
     EXPECT_EQ(crc32Of(nullptr, 0), 0u);
+}
+
+// The fast path splits long blocks into lanes and joins them; every split, tail and
+// misaligned start must give the table's value.
+TEST(Crc32, TheFastPathAgreesWithTheTableAtEverySplit) {
+    std::vector<uint8_t> block(8847360 + 64);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : block) byte = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    struct Case {
+        size_t offset;
+        size_t size;
+    };
+    const Case cases[] = {{0, 1},       {0, 7},
+                          {0, 8},       {3, 9},
+                          {0, 12287},   {0, 12288},
+                          {1, 12289},   {5, 12295},
+                          {0, 5529600}, {7, 5529600 + 13},
+                          {0, 8847360}, {2, block.size() - 2}};
+    for (const Case& c : cases) {
+        const uint8_t* start = block.data() + c.offset;
+        EXPECT_EQ(crc32Of(start, c.size), crc32OfPortable(start, c.size)) << c.offset << "+" << c.size;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the AJA sink measures of its output from the card's AutoCirculate status after
+// each transfer: the ring's level, capacity and active frame, the frames dropped since a
+// baseline (with the engine's suppress, start-up grace and warm-up windows), the rate the
+// card really shows frames at and how regularly the writer hands them over.
+//
+// The writer thread (emit or idle) feeds it; the main thread reads it and arms its
+// windows at any time, so every value it reads or arms is atomic. Times are seconds on
+// the engine clock, passed in by the caller.
+
+#include <atomic>
+#include <cstdint>
+
+#include "devices/aja/AjaAutoCirculate.h"
+
+namespace orvelo::engine {
+
+class AjaOutputMeter {
+public:
+    // After a transfer of a played frame: counts it and measures its spacing.
+    void recordFramePaced(double now);
+    // After a status read of a played frame: ring figures, observed rate, drop report.
+    void noteFrameStatus(const devices::aja::AjaAutoCirculateStatus& status, double now);
+    // After a status read of an idle frame: ring figures, and every measurement starts
+    // afresh, since nothing counts while idle and drops while idle are never reported.
+    void noteIdleStatus(const devices::aja::AjaAutoCirculateStatus& status, double now);
+    // After a configure: ring figures, the drop baseline at the card's count, the rate afresh.
+    void noteConfigured(const devices::aja::AjaAutoCirculateStatus& status);
+
+    // The drop count starts from `cardDropped`, the card's count now.
+    void resetDropBaseline(uint64_t cardDropped);
+    void suppressDropReportingForFrames(int n);
+    void armFpsWarmupFrames(int n);
+    void armStartupDropGrace(int frames, int tolerance);
+
+    double observedFps() const { return observedFps_.load(std::memory_order_relaxed); }
+    double smoothness() const { return smoothness_.load(std::memory_order_relaxed); }
+    uint64_t totalFramesWritten() const { return totalFramesWritten_.load(std::memory_order_relaxed); }
+    uint64_t framesDropped() const { return framesDropped_.load(std::memory_order_relaxed); }
+    int32_t deviceFrameIndex() const { return deviceFrameIndex_.load(std::memory_order_relaxed); }
+    int32_t bufferLevel() const { return bufferLevel_.load(std::memory_order_relaxed); }
+    int32_t bufferCapacity() const { return bufferCapacity_.load(std::memory_order_relaxed); }
+
+private:
+    void noteRing(const devices::aja::AjaAutoCirculateStatus& status);
+    void updateObservedRate(uint64_t processed, double now);
+    void restartObservedRate(uint64_t processed, double now);
+    void reportDrops(uint64_t cardDropped);
+    // Counts an armed window down by one frame unless the main thread re-armed it meanwhile.
+    static void countDown(std::atomic<int32_t>& window, int32_t seen);
+
+    std::atomic<int32_t> deviceFrameIndex_{0};
+    std::atomic<int32_t> bufferLevel_{0};
+    std::atomic<int32_t> bufferCapacity_{0};
+    std::atomic<uint64_t> totalFramesWritten_{0};
+
+    // Spacing of played frames; written by the writer thread only.
+    double meanInterval_ = 0;
+    double jitter_ = 0;
+    double lastPacedTime_ = 0;
+    std::atomic<double> smoothness_{1.0};
+
+    std::atomic<uint64_t> processedBaseline_{0};
+    std::atomic<double> processedTime_{0};
+    std::atomic<double> observedFps_{0};
+    std::atomic<int32_t> fpsWarmupFrames_{0};
+
+    std::atomic<uint64_t> dropBaseline_{0};
+    std::atomic<uint64_t> framesDropped_{0};
+    std::atomic<int32_t> suppressFrames_{0};
+    std::atomic<int32_t> graceFrames_{0};
+    std::atomic<int32_t> graceTolerance_{0};
+};
+
+}  // namespace orvelo::engine

@@ -1,0 +1,183 @@
+// The AJA sink's measurements of its output, fed the AutoCirculate status a card reports
+// after each frame: drop reporting with its suppress, grace and baseline windows, the
+// observed rate over windows of at least a second, and the regularity of the writer.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/output/AjaOutputMeter.h"
+
+namespace orvelo::engine {
+namespace {
+
+using devices::aja::AjaAutoCirculateState;
+using devices::aja::AjaAutoCirculateStatus;
+
+AjaAutoCirculateStatus runningStatus(uint64_t processed, uint64_t dropped) {
+    AjaAutoCirculateStatus status;
+    status.state = AjaAutoCirculateState::Running;
+    status.startFrame = 0;
+    status.endFrame = 14;
+    status.activeFrame = int32_t(processed % 15);
+    status.bufferLevel = 4;
+    status.framesProcessed = processed;
+    status.framesDropped = dropped;
+    return status;
+}
+
+struct DropCase {
+    const char* name;
+    int suppress;
+    int graceFrames;
+    int graceTolerance;
+    // The card's dropped count after each frame, and what the sink reports after it.
+    std::vector<uint64_t> cardDropped;
+    std::vector<uint64_t> reported;
+};
+
+TEST(AjaOutputMeter, ReportsDropsThroughItsWindows) {
+    const DropCase cases[] = {
+        {"no window: every drop since the baseline", 0, 0, 0, {0, 1, 1, 4}, {0, 1, 1, 4}},
+        {"grace: drops within the tolerance are absorbed when it closes",
+         0,
+         4,
+         5,
+         {0, 3, 3, 3, 3, 4},
+         {0, 0, 0, 0, 0, 1}},
+        {"grace: more drops than the tolerance report at once", 0, 90, 5, {0, 6, 6}, {0, 6, 6}},
+        {"grace: a count above the tolerance is not absorbed", 0, 2, 1, {2, 2, 2}, {2, 2, 2}},
+        {"suppress: zero for n frames, then counting from the card's count at the last",
+         3,
+         0,
+         0,
+         {5, 7, 9, 9, 10},
+         {0, 0, 0, 0, 1}},
+        {"suppress comes before grace", 2, 2, 5, {1, 8, 8, 15}, {0, 0, 0, 7}},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AjaOutputMeter meter;
+        meter.suppressDropReportingForFrames(c.suppress);
+        meter.armStartupDropGrace(c.graceFrames, c.graceTolerance);
+        for (size_t frame = 0; frame < c.cardDropped.size(); ++frame) {
+            meter.noteFrameStatus(runningStatus(frame, c.cardDropped[frame]), 1.0 + 0.04 * double(frame));
+            EXPECT_EQ(meter.framesDropped(), c.reported[frame]) << "after frame " << frame;
+        }
+    }
+}
+
+TEST(AjaOutputMeter, BaselinesAndIdleFramesHideEarlierDrops) {
+    AjaOutputMeter meter;
+    meter.noteFrameStatus(runningStatus(10, 7), 1.0);
+    EXPECT_EQ(meter.framesDropped(), 7u);
+    meter.resetDropBaseline(7);
+    EXPECT_EQ(meter.framesDropped(), 0u);
+    meter.noteFrameStatus(runningStatus(11, 9), 1.04);
+    EXPECT_EQ(meter.framesDropped(), 2u);
+    meter.noteIdleStatus(runningStatus(12, 30), 1.08);  // drops while idle are never reported
+    EXPECT_EQ(meter.framesDropped(), 0u);
+    meter.noteFrameStatus(runningStatus(13, 31), 1.12);
+    EXPECT_EQ(meter.framesDropped(), 1u);
+    meter.suppressDropReportingForFrames(-4);  // counts as 0 and clears the report
+    EXPECT_EQ(meter.framesDropped(), 0u);
+}
+
+TEST(AjaOutputMeter, MeasuresTheRateOverWindowsOfASecondAndRestartsAfterAGap) {
+    AjaOutputMeter meter;
+    // 25 frames a second, a status every frame.
+    double now = 10.0;
+    uint64_t processed = 100;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) meter.noteFrameStatus(runningStatus(processed += 1, 0), now += 0.04);
+    };
+    frames(24);
+    EXPECT_EQ(meter.observedFps(), 0.0) << "less than a second measured";
+    frames(3);
+    EXPECT_NEAR(meter.observedFps(), 25.0, 0.01);
+    frames(50);
+    EXPECT_NEAR(meter.observedFps(), 25.0, 0.01);
+
+    now += 3.5;  // a stall: the next status restarts the measurement
+    frames(1);
+    EXPECT_EQ(meter.observedFps(), 0.0);
+    frames(30);
+    EXPECT_NEAR(meter.observedFps(), 25.0, 0.01);
+
+    meter.armFpsWarmupFrames(5);
+    EXPECT_EQ(meter.observedFps(), 0.0);
+    frames(5 + 24);  // five warm-up frames, then less than a second
+    EXPECT_EQ(meter.observedFps(), 0.0);
+    frames(3);
+    EXPECT_NEAR(meter.observedFps(), 25.0, 0.01);
+}
+
+TEST(AjaOutputMeter, TheObservedRateFollowsAChangeSmoothly) {
+    AjaOutputMeter meter;
+    double now = 1.0;
+    uint64_t processed = 0;
+    for (int i = 0; i < 30; ++i) meter.noteFrameStatus(runningStatus(processed += 1, 0), now += 0.04);
+    ASSERT_NEAR(meter.observedFps(), 25.0, 0.01);
+    // The card now shows 50 a second: after one window the reading has moved part of the way.
+    for (int i = 0; i < 51; ++i) meter.noteFrameStatus(runningStatus(processed += 1, 0), now += 0.02);
+    EXPECT_GT(meter.observedFps(), 27.0);
+    EXPECT_LT(meter.observedFps(), 40.0);
+}
+
+TEST(AjaOutputMeter, SmoothnessIsOneForRegularFramesAndFallsWithJitter) {
+    struct Case {
+        const char* name;
+        std::vector<double> intervals;
+        double low;
+        double high;
+    };
+    const Case cases[] = {
+        {"regular", std::vector<double>(40, 0.04), 1.0, 1.0},
+        {"alternating 30 and 50 ms",
+         [] {
+             std::vector<double> v;
+             for (int i = 0; i < 40; ++i) v.push_back(i % 2 ? 0.05 : 0.03);
+             return v;
+         }(),
+         0.3, 0.8},
+        {"gaps of a second or more are not intervals", {0.04, 0.04, 1.5, 0.04, 0.04}, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AjaOutputMeter meter;
+        double now = 5.0;
+        meter.recordFramePaced(now);
+        for (double interval : c.intervals) meter.recordFramePaced(now += interval);
+        EXPECT_GE(meter.smoothness(), c.low);
+        EXPECT_LE(meter.smoothness(), c.high);
+        EXPECT_EQ(meter.totalFramesWritten(), c.intervals.size() + 1);
+    }
+}
+
+TEST(AjaOutputMeter, IdleFramesRestartTheRegularityMeasure) {
+    AjaOutputMeter meter;
+    double now = 5.0;
+    for (int i = 0; i < 20; ++i) meter.recordFramePaced(now += (i % 2 ? 0.06 : 0.02));
+    ASSERT_LT(meter.smoothness(), 0.5);
+    meter.noteIdleStatus(runningStatus(3, 0), now);
+    EXPECT_EQ(meter.smoothness(), 1.0);
+    EXPECT_EQ(meter.observedFps(), 0.0);
+}
+
+TEST(AjaOutputMeter, ReadsTheRingFromTheStatus) {
+    AjaOutputMeter meter;
+    AjaAutoCirculateStatus status = runningStatus(37, 0);
+    status.bufferLevel = 9;
+    meter.noteFrameStatus(status, 1.0);
+    EXPECT_EQ(meter.bufferLevel(), 9);
+    EXPECT_EQ(meter.bufferCapacity(), 15);
+    EXPECT_EQ(meter.deviceFrameIndex(), 37 % 15);
+    meter.noteConfigured(status);
+    EXPECT_EQ(meter.bufferLevel(), 0);
+    EXPECT_EQ(meter.bufferCapacity(), 15);
+    meter.noteFrameStatus(AjaAutoCirculateStatus{}, 1.1);  // a ring that reports no state has no capacity
+    EXPECT_EQ(meter.bufferCapacity(), 0);
+}
+
+}  // namespace
+}  // namespace orvelo::engine

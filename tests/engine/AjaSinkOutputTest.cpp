@@ -1,0 +1,369 @@
+// The AJA sink's frame output on a simulated card: played frames with their audio and
+// timecodes, idle frames at the card's rate with the idle and hold pictures, drop
+// reporting, and the software pacing before a configure. Pictures are real v210 frames
+// made by ffmpeg that carry their frame number, which the card reads back.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "AjaSinkRig.h"
+#include "FrameBand.h"
+#include "TestMedia.h"
+#include "engine/FourCC.h"
+#include "engine/PixelBuffer.h"
+#include "engine/output/AJADeviceSink.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+namespace {
+
+namespace aja = devices::aja;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kSampleFrames25 = 1920;  // 48 kHz at 25 fps
+
+int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
+    return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
+}
+
+// `count` banded pictures of width × 1080 at 25 fps, as PixelBuffers whose rows are
+// `bufferWidth` pixels long (wider rows leave padding the card must not see).
+std::vector<RetainedPixelBuffer> bandedPictures(int width, int count, int bufferWidth) {
+    auto arguments = test::frameNumberedVideoInput("25", count / 25.0 + 0.2, width, 1080);
+    arguments.insert(arguments.end(), {"-frames:v", std::to_string(count), "-c:v", "v210", "-f", "rawvideo"});
+    const std::string path = test::testMediaPath({"band" + std::to_string(width) + "x1080p25-sink.v210", arguments});
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
+    const size_t rowBytes = PixelBuffer::bytesPerRowFor(kPixelFormatV210, width);
+    std::vector<RetainedPixelBuffer> pictures;
+    if (bytes.size() != rowBytes * 1080 * size_t(count)) return pictures;
+    for (int n = 0; n < count; ++n) {
+        auto picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, bufferWidth, 1080));
+        std::memset(picture->data(), 0, picture->dataSize());
+        for (int32_t line = 0; line < 1080; ++line)
+            std::memcpy(picture->row(line), bytes.data() + (size_t(n) * 1080 + size_t(line)) * rowBytes, rowBytes);
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+std::vector<uint8_t> engineAudio(uint32_t sampleFrames) { return std::vector<uint8_t>(sampleFrames * 64, 0x21); }
+
+class AjaSinkOutput : public testing::Test {
+protected:
+    void attach(const std::string& cardJson = "{}") {
+        sink_.reset();
+        rig_ = std::make_unique<test::AjaSinkRig>(cardJson);
+        card().setFrameNumberReader(readBand);
+        sink_ = rig_->makeSink();
+        ASSERT_TRUE(sink_->initialize()) << sink_->lastError();
+    }
+    void configure(int width, double fps) {
+        ASSERT_TRUE(sink_->configure({width, 1080, fps, false})) << sink_->lastError();
+        firstRecord_ = card().transfers().size();
+    }
+    aja::SimulatedAjaCard& card() const { return rig_->card(); }
+    // What the card recorded since the last configure.
+    std::vector<aja::TransferRecord> records() const {
+        const auto all = card().transfers();
+        return std::vector<aja::TransferRecord>(all.begin() + std::ptrdiff_t(firstRecord_), all.end());
+    }
+    // Idle frames as the engine's idle thread sends them, for `duration`.
+    void runIdle(std::chrono::milliseconds duration) {
+        const auto end = Clock::now() + duration;
+        while (Clock::now() < end) {
+            sink_->waitForNextFrameTime();
+            sink_->writeIdleFrame();
+        }
+    }
+
+    std::unique_ptr<test::AjaSinkRig> rig_;
+    std::unique_ptr<AJADeviceSink> sink_;
+    size_t firstRecord_ = 0;
+};
+
+TEST_F(AjaSinkOutput, PlayedFramesReachTheCardInOrderWithTheirAudioAndTimecodes) {
+    struct Case {
+        const char* name;
+        int width;
+        int bufferWidth;
+        uint32_t cardAudioBytes;  // per frame of 1920 sample frames
+    };
+    const Case cases[] = {
+        {"1080p: the picture goes as it is, 16 channels", 1920, 1920, kSampleFrames25 * 64},
+        {"1080p in padded rows: copied row by row", 1920, 1968, kSampleFrames25 * 64},
+        {"2K-wide HD: the card takes 8 channels", 2048, 2048, kSampleFrames25 * 32},
+    };
+    constexpr int kFrames = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        attach();
+        configure(c.width, 25.0);
+        const auto pictures = bandedPictures(c.width, kFrames, c.bufferWidth);
+        ASSERT_EQ(pictures.size(), size_t(kFrames)) << "ffmpeg's v210 rows differ from the engine's";
+        const auto audio = engineAudio(kSampleFrames25);
+        for (int n = 0; n < kFrames; ++n) {
+            sink_->setNextFrameTimecode(10, 0, n, 0, false);
+            sink_->setNextFrameAnalogLTC(11, 0, n, 0, false);
+            ASSERT_TRUE(sink_->writeFrame(pictures[size_t(n)].get(), audio.data(), audio.size())) << n;
+        }
+        const auto recorded = records();
+        ASSERT_EQ(recorded.size(), size_t(kFrames));
+        for (int n = 0; n < kFrames; ++n) {
+            const aja::TransferRecord& r = recorded[size_t(n)];
+            EXPECT_EQ(r.frameNumber, n);
+            EXPECT_EQ(r.videoBytes, aja::videoWriteSize(c.width == 1920 ? aja::AjaVideoFormat::F1080p2500
+                                                                        : aja::AjaVideoFormat::F1080p2K2500,
+                                                        aja::AjaPixelFormat::YCbCr10));
+            EXPECT_EQ(r.audioBytes, c.cardAudioBytes);
+            EXPECT_EQ(aja::readRp188(r.rp188, aja::AjaTimecodeFormat::Fps25), (aja::AjaTimecode{10, 0, n, 0, false}));
+            EXPECT_EQ(aja::readRp188(r.ltc1, aja::AjaTimecodeFormat::Fps25), (aja::AjaTimecode{11, 0, n, 0, false}));
+        }
+        EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kFrames));
+        EXPECT_EQ(sink_->deviceBufferCapacity(), 15);
+        EXPECT_GT(sink_->deviceBufferLevel(), 0);
+        sink_->shutdown();
+    }
+}
+
+TEST_F(AjaSinkOutput, ThePaddedPictureReachesTheCardAsTheUnpaddedOneDoes) {
+    attach();
+    configure(1920, 25.0);
+    const auto plain = bandedPictures(1920, 2, 1920);
+    const auto padded = bandedPictures(1920, 2, 1968);
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_EQ(padded.size(), 2u);
+    ASSERT_TRUE(sink_->writeFrame(plain[1].get(), nullptr, 0));
+    ASSERT_TRUE(sink_->writeFrame(padded[1].get(), nullptr, 0));
+    const auto recorded = records();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].videoCrc, recorded[1].videoCrc);
+    EXPECT_EQ(recorded[1].audioBytes, 0u);
+}
+
+TEST_F(AjaSinkOutput, SdiTimecodeCanBeLeftOutWhileLtcStays) {
+    attach();
+    configure(1920, 25.0);
+    sink_->setSDITimecodeEmbedEnabled(false);
+    EXPECT_FALSE(sink_->isSDITimecodeEmbedEnabled());
+    sink_->setNextFrameAnalogLTC(3, 2, 1, 0, false);
+    const auto pictures = bandedPictures(1920, 1, 1920);
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+    const auto recorded = records();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_FALSE(recorded[0].rp188.isValid());
+    EXPECT_EQ(aja::readRp188(recorded[0].ltc1, aja::AjaTimecodeFormat::Fps25), (aja::AjaTimecode{3, 2, 1, 0, false}));
+}
+
+TEST_F(AjaSinkOutput, NothingIsWrittenBeforeAConfigureOrToACardThatIsGone) {
+    attach();
+    const auto pictures = bandedPictures(1920, 1, 1920);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_FALSE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+    EXPECT_FALSE(sink_->writeIdleFrame());
+    EXPECT_EQ(sink_->samplesPerVideoFrame(0), 0u);
+    configure(1920, 25.0);
+    EXPECT_FALSE(sink_->writeFrame(nullptr, nullptr, 0));
+    card().setPluggedIn(false);
+    EXPECT_FALSE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+    EXPECT_FALSE(sink_->writeIdleFrame());
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(AjaSinkOutput, AFailedTransferIsReportedAndTheNextFrameTriesAgain) {
+    attach();
+    configure(1920, 25.0);
+    const auto pictures = bandedPictures(1920, 2, 1920);
+    ASSERT_EQ(pictures.size(), 2u);
+    card().failTransfers(1);
+    log::Recorder recorder;
+    EXPECT_FALSE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+    EXPECT_TRUE(recorder.contains("[AJA-SINK] AutoCirculateTransfer failed"));
+    EXPECT_TRUE(sink_->writeFrame(pictures[1].get(), nullptr, 0));
+    EXPECT_EQ(sink_->totalFramesWritten(), 1u);
+}
+
+TEST_F(AjaSinkOutput, IdleFramesGoAtTheCardsRateWithSilenceInItsChannelCount) {
+    struct Case {
+        int width;
+        uint32_t bytesPerSampleFrame;
+    };
+    for (const Case& c : {Case{1920, 64}, Case{2048, 32}}) {
+        SCOPED_TRACE(c.width);
+        attach();
+        configure(c.width, 25.0);
+        sink_->setNextFrameAnalogLTC(9, 8, 7, 6, false);
+        runIdle(std::chrono::milliseconds(1000));
+        const auto recorded = records();
+        // One frame per output interrupt: 25 in a second, give or take a loaded machine.
+        EXPECT_GE(recorded.size(), 20u);
+        EXPECT_LE(recorded.size(), 27u);
+        for (const auto& r : recorded) {
+            EXPECT_EQ(r.audioBytes, kSampleFrames25 * c.bytesPerSampleFrame);
+            EXPECT_FALSE(r.rp188.isValid()) << "idle frames carry no SDI timecode";
+            EXPECT_EQ(aja::readRp188(r.ltc1, aja::AjaTimecodeFormat::Fps25), (aja::AjaTimecode{9, 8, 7, 6, false}));
+        }
+        EXPECT_EQ(sink_->observedFPS(), 0.0) << "idle frames are not measured";
+        EXPECT_EQ(sink_->framesDropped(), 0u);
+        EXPECT_EQ(sink_->totalFramesWritten(), 0u);
+        sink_->shutdown();
+    }
+}
+
+TEST_F(AjaSinkOutput, TheIdlePictureFollowsItsSettersAndIsRenderedOncePerChange) {
+    attach();
+    configure(1920, 25.0);
+    const std::string red =
+        test::testMediaPath({"red-64x48.png", {"-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1"}});
+    ASSERT_FALSE(red.empty());
+    log::Recorder recorder;
+    auto idleCrc = [&] {
+        EXPECT_TRUE(sink_->writeIdleFrame());
+        return records().back().videoCrc;
+    };
+    auto rebuilds = [&] { return recorder.linesTagged("[AJA-SINK]").size(); };
+
+    const uint32_t black = idleCrc();
+    EXPECT_TRUE(recorder.contains("[AJA-SINK] idle buffer rebuilt: black, 5529600 bytes"));
+    sink_->setIdleContent(DeviceIdleKind::Text, "Back soon");
+    const uint32_t logo = idleCrc();
+    EXPECT_NE(logo, black);
+    sink_->setIdleContent(DeviceIdleKind::Text, "Back later");  // the text is kept, the picture stays the logo
+    EXPECT_EQ(idleCrc(), logo);
+    sink_->setIdleImagePath(red);  // kind is text: no rebuild
+    const size_t before = rebuilds();
+    EXPECT_EQ(idleCrc(), logo);
+    EXPECT_EQ(rebuilds(), before);
+
+    sink_->setHoldImage(red);
+    const uint32_t hold = idleCrc();
+    EXPECT_NE(hold, logo);
+    const size_t afterHold = rebuilds();
+    sink_->setHoldImage(red);  // the same hold image again does not rebuild
+    EXPECT_EQ(idleCrc(), hold);
+    EXPECT_EQ(rebuilds(), afterHold);
+    sink_->clearHoldImage();
+    EXPECT_EQ(idleCrc(), logo);
+
+    sink_->setIdleContent(DeviceIdleKind::Image, "");
+    EXPECT_EQ(idleCrc(), hold) << "the image fitted as the hold image was";
+    EXPECT_TRUE(recorder.contains("[AJA-SINK] idle buffer rebuilt: image, 5529600 bytes"));
+}
+
+TEST_F(AjaSinkOutput, DropsAreReportedOnceThroughTheSuppressAndGraceWindows) {
+    attach();
+    configure(1920, 25.0);
+    const auto pictures = bandedPictures(1920, 1, 1920);
+    ASSERT_EQ(pictures.size(), 1u);
+    // Frames flow, then the writer stalls for about ten frames: the card repeats its last.
+    auto stallAndWrite = [&] {
+        ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+    };
+    stallAndWrite();
+    const uint64_t reported = sink_->framesDropped();
+    EXPECT_GE(reported, 5u);
+    EXPECT_LE(reported, 12u);
+
+    sink_->resetDropBaseline();
+    EXPECT_EQ(sink_->framesDropped(), 0u);
+    sink_->armStartupDropGrace(90, 50);
+    stallAndWrite();
+    EXPECT_EQ(sink_->framesDropped(), 0u) << "within the start-up tolerance";
+
+    sink_->armStartupDropGrace(0, 0);
+    sink_->suppressDropReportingForFrames(2);
+    stallAndWrite();
+    EXPECT_EQ(sink_->framesDropped(), 0u) << "suppressed";
+    ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+    EXPECT_EQ(sink_->framesDropped(), 0u) << "counting starts from the card's count at the last suppressed frame";
+}
+
+// Windows of two seconds: the first after a configure is logged as the reference, a
+// window with failed transfers as slow, the next good one as back to normal, and a
+// healthy output after that stays quiet.
+TEST_F(AjaSinkOutput, TheIoWindowsLogTheReferenceSlowAndBackToNormalOnly) {
+    attach();
+    configure(1920, 50.0);
+    log::Recorder recorder;
+    auto windowLabels = [&] {
+        std::vector<std::string> labels;
+        for (const std::string& line : recorder.linesTagged("[AJA-IO]"))
+            labels.push_back(line.substr(9, line.find(':') - 9));
+        return labels;
+    };
+    runIdle(std::chrono::milliseconds(2100));
+    ASSERT_EQ(windowLabels(), std::vector<std::string>{"reference"});
+    const std::string reference = recorder.linesTagged("[AJA-IO]")[0];
+    EXPECT_NE(reference.find("fmt=23 50.00 fps"), std::string::npos) << reference;
+    EXPECT_NE(reference.find("failed 0"), std::string::npos) << reference;
+    EXPECT_NE(reference.find("ring="), std::string::npos) << reference;
+
+    card().failTransfers(3);
+    runIdle(std::chrono::milliseconds(2000));
+    runIdle(std::chrono::milliseconds(2000));
+    runIdle(std::chrono::milliseconds(2000));
+    EXPECT_EQ(windowLabels(), (std::vector<std::string>{"reference", "SLOW", "back to normal"}));
+}
+
+// Without a card clock to wait on (before a configure, or with the card gone) the waits
+// are paced in software at the output's rate, never returning at once.
+TEST_F(AjaSinkOutput, WithoutTheCardsClockTheWaitsArePacedInSoftware) {
+    struct Case {
+        const char* name;
+        double configuredFps;  // 0 = not configured
+        bool unplug;
+        double intervalMs;
+    };
+    const Case cases[] = {
+        {"before a configure: 30 frames a second", 0, false, 1000.0 / 30},
+        {"configured at 25, card gone", 25.0, true, 40.0},
+        {"configured at 25, card there", 25.0, false, 40.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        attach();
+        if (c.configuredFps > 0) configure(1920, c.configuredFps);
+        if (c.unplug) card().setPluggedIn(false);
+        sink_->waitForNextFrameTime();
+        const auto start = Clock::now();
+        for (int i = 0; i < 6; ++i) sink_->waitForNextFrameTime();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        EXPECT_GE(ms, 5.5 * c.intervalMs);
+        EXPECT_LT(ms, 6 * c.intervalMs + 60);
+    }
+}
+
+TEST_F(AjaSinkOutput, TheGenlockTextsNameTheReference) {
+    struct Case {
+        const char* cardJson;
+        const char* status;
+        double rate;
+    };
+    const Case cases[] = {
+        {R"({"reference": "1080p25"})", "Locked: External @ 1080p25", 25.0},
+        {"{}", "Freerun (no genlock)", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cardJson);
+        attach(c.cardJson);
+        configure(1920, 25.0);
+        EXPECT_EQ(sink_->genlockStatus(), c.status);
+        EXPECT_EQ(sink_->genlockFramerate(), c.rate);
+        sink_->shutdown();
+        EXPECT_EQ(sink_->genlockStatus(), "\u2014");
+    }
+}
+
+}  // namespace
+}  // namespace orvelo::engine
