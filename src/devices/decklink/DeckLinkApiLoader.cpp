@@ -26,8 +26,9 @@ DeckLinkApi loadDeckLinkApi(const std::string& path) {
         return api;
     }
     api.present = true;
-    api.iteratorFactory = dlsym(library, "CreateDeckLinkIteratorInstance_0004");
-    api.apiInformationFactory = dlsym(library, "CreateDeckLinkAPIInformationInstance_0001");
+    api.iteratorFactory = reinterpret_cast<DeckLinkIteratorFactory>(dlsym(library, kIteratorFactoryName));
+    api.apiInformationFactory =
+        reinterpret_cast<DeckLinkApiInformationFactory>(dlsym(library, kApiInformationFactoryName));
     if (api.iteratorFactory == nullptr)
         log::line("DECKLINK", log::format("%s has no DeckLink device iterator: DeckLink outputs are not listed; "
                                           "reinstall Desktop Video",

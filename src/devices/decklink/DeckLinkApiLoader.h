@@ -7,15 +7,25 @@
 
 #include <string>
 
+class IDeckLinkIterator;
+class IDeckLinkAPIInformation;
+
 namespace orvelo::devices::decklink {
+
+using DeckLinkIteratorFactory = IDeckLinkIterator* (*)();
+using DeckLinkApiInformationFactory = IDeckLinkAPIInformation* (*)();
+
+// The versioned names under which a library of API 10.11 exports its factories.
+inline constexpr const char* kIteratorFactoryName = "CreateDeckLinkIteratorInstance_0003";
+inline constexpr const char* kApiInformationFactoryName = "CreateDeckLinkAPIInformationInstance_0001";
 
 struct DeckLinkApi {
     // The library opened.
     bool present = false;
-    // "CreateDeckLinkIteratorInstance_0004"; null without the library or that name.
-    void* iteratorFactory = nullptr;
-    // "CreateDeckLinkAPIInformationInstance_0001"; null without the library or that name.
-    void* apiInformationFactory = nullptr;
+    // kIteratorFactoryName; null without the library or that name.
+    DeckLinkIteratorFactory iteratorFactory = nullptr;
+    // kApiInformationFactoryName; null without the library or that name.
+    DeckLinkApiInformationFactory apiInformationFactory = nullptr;
 };
 
 // The library ORVELO_DECKLINK_LIBRARY names, else the vendor's libDeckLinkAPI.so.

@@ -1,0 +1,55 @@
+#pragma once
+
+// A simulated DeckLink device, the iterator over the devices of the configuration file,
+// and the API's information.
+
+#include <DeckLinkAPI.h>
+
+#include <memory>
+
+#include "devices/decklink/simulated/SimulatedDeckLinkConfig.h"
+#include "devices/decklink/simulated/SimulatedObject.h"
+#include "devices/decklink/simulated/SimulatedProperties.h"
+
+namespace orvelo::devices::decklink::simulated {
+
+// Answers for its attributes, its status and, when it can output, its output.
+class SimulatedDeckLink final : public SimulatedObject<IDeckLink> {
+public:
+    explicit SimulatedDeckLink(SimulatedDeviceConfig config) : config_(std::move(config)) {}
+
+    HRESULT GetModelName(const char** modelName) override;
+    HRESULT GetDisplayName(const char** displayName) override;
+
+protected:
+    REFIID ownInterface() const override { return IID_IDeckLink; }
+    HRESULT queryOther(REFIID iid, LPVOID* out) override;
+
+private:
+    const SimulatedDeviceConfig config_;
+};
+
+class SimulatedDeckLinkIterator final : public SimulatedObject<IDeckLinkIterator> {
+public:
+    explicit SimulatedDeckLinkIterator(std::vector<SimulatedDeviceConfig> devices) : devices_(std::move(devices)) {}
+
+    HRESULT Next(IDeckLink** device) override;
+
+protected:
+    REFIID ownInterface() const override { return IID_IDeckLinkIterator; }
+
+private:
+    const std::vector<SimulatedDeviceConfig> devices_;
+    size_t next_ = 0;
+};
+
+using SimulatedDeckLinkAttributes = SimulatedPropertyObject<IDeckLinkAttributes, BMDDeckLinkAttributeID>;
+using SimulatedApiInformation = SimulatedPropertyObject<IDeckLinkAPIInformation, BMDDeckLinkAPIInformationID>;
+
+class SimulatedDeckLinkStatus final : public SimulatedPropertyObject<IDeckLinkStatus, BMDDeckLinkStatusID> {
+public:
+    using SimulatedPropertyObject::SimulatedPropertyObject;
+    HRESULT GetBytes(BMDDeckLinkStatusID, void*, uint32_t*) override { return E_NOTIMPL; }
+};
+
+}  // namespace orvelo::devices::decklink::simulated
