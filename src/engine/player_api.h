@@ -343,6 +343,30 @@ typedef struct AJADeviceInfoC {
     uint32_t embeddedAudioOutputChannels;
 } AJADeviceInfoC;
 
+/* One DeckLink device as its driver describes it. Texts are UTF-8; a value the device does
+ * not tell keeps its preset (zero or empty; persistentID and subDeviceIndex -1). */
+typedef struct CBMDDeviceDetails {
+    char displayName[256];
+    char modelName[256];
+    char vendorName[64];
+    char apiVersion[64];
+    char deviceInterface[32]; /* "PCIe", "Thunderbolt", "USB", or empty */
+    char videoOutputs[128];   /* connection names joined with ", " ("SDI, HDMI") */
+    int32_t videoOutputConnectionsMask;
+    char videoInputs[128];
+    int64_t persistentID;
+    int32_t subDeviceIndex;
+    int32_t numSubDevices;
+    int32_t maxAudioChannels;
+    int32_t minPrerollFrames;
+    int32_t hasReferenceInput; /* this and the flags below: 0 or 1 */
+    int32_t hasLTCTimecodeInput;
+    int32_t supportsQuadLinkSDI;
+    int32_t supportsInternalKeying;
+    int32_t supportsExternalKeying;
+    int32_t supportsHDMITimecode;
+} CBMDDeviceDetails;
+
 /* One screen as the application reports it. number: the screen's stable number, 0 for
  * a screen without one (it is not listed). */
 typedef struct COutputScreen {
@@ -379,6 +403,23 @@ PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, embeddedAudioInputChannels) ==
                          "AJADeviceInfoC.embeddedAudioInputChannels");
 PLAYER_API_STATIC_ASSERT(offsetof(AJADeviceInfoC, embeddedAudioOutputChannels) == 616,
                          "AJADeviceInfoC.embeddedAudioOutputChannels");
+PLAYER_API_STATIC_ASSERT(sizeof(CBMDDeviceDetails) == 984, "CBMDDeviceDetails is 984 bytes");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, modelName) == 256, "CBMDDeviceDetails.modelName");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, vendorName) == 512, "CBMDDeviceDetails.vendorName");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, apiVersion) == 576, "CBMDDeviceDetails.apiVersion");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, deviceInterface) == 640, "CBMDDeviceDetails.deviceInterface");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, videoOutputs) == 672, "CBMDDeviceDetails.videoOutputs");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, videoOutputConnectionsMask) == 800,
+                         "CBMDDeviceDetails.videoOutputConnectionsMask");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, videoInputs) == 804, "CBMDDeviceDetails.videoInputs");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, persistentID) == 936, "CBMDDeviceDetails.persistentID");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, subDeviceIndex) == 944, "CBMDDeviceDetails.subDeviceIndex");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, numSubDevices) == 948, "CBMDDeviceDetails.numSubDevices");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, maxAudioChannels) == 952, "CBMDDeviceDetails.maxAudioChannels");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, minPrerollFrames) == 956, "CBMDDeviceDetails.minPrerollFrames");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, hasReferenceInput) == 960, "CBMDDeviceDetails.hasReferenceInput");
+PLAYER_API_STATIC_ASSERT(offsetof(CBMDDeviceDetails, supportsHDMITimecode) == 980,
+                         "CBMDDeviceDetails.supportsHDMITimecode");
 #undef PLAYER_API_STATIC_ASSERT
 
 /* Replaces the screen list the outputs are enumerated from: count records in the
@@ -393,6 +434,12 @@ int32_t zk_get_output_devices(COutputDeviceInfo* out, int32_t max);
  * present, its format into text; 0 none; -1 unknown (no such output, or no answer). An
  * empty text is written first when text is usable (non-null, len at least 1). */
 int32_t zk_get_genlock_status(const char* stable_id, char* text, int32_t len);
+/* The installed DeckLink driver: 0 absent, 1 supported, 2 too old (major version below
+ * 16); its version text into the buffer (an empty text first when it is usable). */
+int32_t zk_get_bmd_driver_status(char* version, int32_t len);
+/* The DeckLink device at that iterator index (counting devices without output): true and
+ * the record filled; false when there is none (the record then holds only its presets). */
+bool zk_get_bmd_device_details(int32_t bmd_index, CBMDDeviceDetails* out);
 /* The AJA cards, in scanner order. */
 int32_t aja_get_device_count(void);
 bool aja_has_devices(void);

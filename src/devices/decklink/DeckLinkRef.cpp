@@ -6,7 +6,7 @@
 
 namespace orvelo::devices::decklink {
 
-std::optional<std::string> takeDeckLinkString(HRESULT result, const char* text) {
+std::optional<std::string> takeDeckLinkString(HRESULT result, const char* const& text) {
     // The Linux API allocates each text it returns with malloc.
     std::optional<std::string> copy;
     if (result == S_OK && text != nullptr) copy = std::string(text);

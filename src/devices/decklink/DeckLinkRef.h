@@ -53,8 +53,9 @@ DeckLinkRef<Wanted> queryDeckLinkInterface(IUnknown* object, REFIID iid) {
 }
 
 // A text the API handed over (its caller frees it): copied, then freed. Empty when the
-// call failed or gave none.
-std::optional<std::string> takeDeckLinkString(HRESULT result, const char* text);
+// call failed or gave none. `text` is taken by reference so that it is read after the call
+// that fills it, whichever argument is evaluated first.
+std::optional<std::string> takeDeckLinkString(HRESULT result, const char* const& text);
 
 // The DeckLink devices of the loaded API in iterator order; empty without the API or when
 // its iterator factory gives none.

@@ -1,6 +1,6 @@
 #include "engine/output/OutputEnumeration.h"
 
-#include "devices/decklink/DeckLinkApiLoader.h"
+#include "devices/decklink/DeckLinkDeviceList.h"
 #include "engine/IVideoOutputSink.h"
 #include "engine/output/AJADeviceManager.h"
 #include "engine/output/OutputScreens.h"
@@ -18,6 +18,14 @@ void appendAjaCards(std::vector<OutputDeviceDescriptor>& devices) {
                            .name = name,
                            .stableID = ajaStableId(name, card.index)});
     }
+}
+
+void appendDeckLinkDevices(std::vector<OutputDeviceDescriptor>& devices) {
+    for (const devices::decklink::DeckLinkOutputDevice& device : devices::decklink::listDeckLinkOutputDevices())
+        devices.push_back({.kind = kSinkKindDeckLink,
+                           .vendorIndex = device.iteratorIndex,
+                           .name = device.name,
+                           .stableID = deckLinkStableId(device.persistentId)});
 }
 
 // The first screen is the operator's own; screens without a number cannot be named.
@@ -40,8 +48,7 @@ void appendDisplays(std::vector<OutputDeviceDescriptor>& devices) {
 std::vector<OutputDeviceDescriptor> enumerateOutputDevices() {
     std::vector<OutputDeviceDescriptor> devices;
     appendAjaCards(devices);
-    // Loading the DeckLink API tells the operator once when its driver is missing.
-    devices::decklink::deckLinkApi();
+    appendDeckLinkDevices(devices);
     appendDisplays(devices);
     return devices;
 }

@@ -12,7 +12,6 @@
 
 namespace orvelo::engine {
 
-// Not built yet: lists no DeckLink device where the DeckLink library loads (only a missing library is handled).
 std::vector<OutputDeviceDescriptor> enumerateOutputDevices();
 
 }  // namespace orvelo::engine

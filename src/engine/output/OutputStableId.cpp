@@ -27,4 +27,14 @@ std::optional<uint32_t> ajaIndexOfStableId(std::string_view stableID) {
     return index;
 }
 
+int64_t deckLinkPersistentIdOfStableId(std::string_view stableID) {
+    const size_t colon = stableID.find(':');
+    if (colon == std::string_view::npos) return -1;
+    const std::string_view digits = stableID.substr(colon + 1);
+    int64_t id = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return -1;
+    return id;
+}
+
 }  // namespace orvelo::engine

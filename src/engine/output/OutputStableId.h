@@ -21,4 +21,8 @@ std::string displayStableId(uint32_t screenNumber);
 // none when the identifier is not an AJA one or its index is not a number.
 std::optional<uint32_t> ajaIndexOfStableId(std::string_view stableID);
 
+// The persistent ID of a "bmd" identifier: the signed decimal number after the first
+// colon; -1 (any device) without a colon or a number there.
+int64_t deckLinkPersistentIdOfStableId(std::string_view stableID);
+
 }  // namespace orvelo::engine

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "devices/decklink/DeckLinkReference.h"
+
 #include "engine/CRecordConversion.h"
 #include "engine/IVideoOutputSink.h"
 #include "engine/output/AJADeviceManager.h"
@@ -47,6 +49,19 @@ AJADeviceInfoC ajaRecord(const AJADeviceInfo& card) {
     return record;
 }
 
+// A locked reference's display mode is written as its four-character code ("Hp50").
+int32_t deckLinkGenlockStatus(const char* stableID, char* text, int32_t len) {
+    const std::optional<orvelo::devices::decklink::DeckLinkReferenceState> reference =
+        orvelo::devices::decklink::readDeckLinkReference(deckLinkPersistentIdOfStableId(stableID));
+    if (!reference) return -1;
+    if (reference->locked && text != nullptr && reference->displayMode != 0) {
+        const uint32_t mode = reference->displayMode;
+        const char code[] = {char(mode >> 24), char(mode >> 16), char(mode >> 8), char(mode), '\0'};
+        copyTruncated(code, text, size_t(len));
+    }
+    return reference->locked ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -81,8 +96,8 @@ int32_t zk_get_genlock_status(const char* stableID, char* text, int32_t len) {
     const bool textUsable = text != nullptr && len >= 1;
     if (textUsable) text[0] = '\0';
     if (stableID == nullptr) return -1;
-    // DeckLink references are read through the DeckLink API, which is not loaded here yet;
-    // displays have none.
+    if (std::strncmp(stableID, "bmd", 3) == 0) return deckLinkGenlockStatus(stableID, textUsable ? text : nullptr, len);
+    // Displays have no reference input.
     const std::optional<uint32_t> ajaIndex = ajaIndexOfStableId(stableID);
     if (!ajaIndex) return -1;
     std::string format;

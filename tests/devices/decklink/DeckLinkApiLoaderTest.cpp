@@ -1,6 +1,6 @@
-// Loading the DeckLink API where the vendor's driver is missing, or where a library
-// opens but is not the DeckLink API; and the process's one load, made once however many
-// threads ask for it at the same moment.
+// Loading the DeckLink API where the vendor's driver is missing, where a library opens
+// but is not the DeckLink API, and from a library that exports its factories; and the process's one load, made once
+// however many threads ask for it at the same moment.
 
 #include <gtest/gtest.h>
 
@@ -15,29 +15,41 @@
 namespace orvelo::devices::decklink {
 namespace {
 
-TEST(DeckLinkApiLoader, ReportsWhatIsMissingAndWhatToDo) {
+TEST(DeckLinkApiLoader, ResolvesTheFactoriesOrReportsWhatIsMissingAndWhatToDo) {
     struct Case {
         const char* name;
         std::string path;
         bool present;
-        std::string line;
+        bool factories;
+        std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"no library at that path", "/nonexistent/libDeckLinkAPI.so", false,
-         "[DECKLINK] DeckLink driver not found (/nonexistent/libDeckLinkAPI.so): DeckLink outputs are not listed; "
-         "install Desktop Video to use them"},
-        {"a library without the DeckLink factories", "libc.so.6", true,
-         "[DECKLINK] libc.so.6 has no DeckLink device iterator: DeckLink outputs are not listed; reinstall Desktop "
-         "Video"},
+        {"no library at that path",
+         "/nonexistent/libDeckLinkAPI.so",
+         false,
+         false,
+         {"[DECKLINK] DeckLink driver not found (/nonexistent/libDeckLinkAPI.so): DeckLink outputs are not listed; "
+          "install Desktop Video to use them"}},
+        {"a library without the DeckLink factories",
+         "libc.so.6",
+         true,
+         false,
+         {"[DECKLINK] libc.so.6 has no DeckLink device iterator: DeckLink outputs are not listed; reinstall Desktop "
+          "Video"}},
+        {"a library exporting the factories under API 10.11's names",
+         ORVELO_SIMULATED_DECKLINK_LIBRARY,
+         true,
+         true,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log::Recorder recorder;
         const DeckLinkApi api = loadDeckLinkApi(c.path);
         EXPECT_EQ(api.present, c.present);
-        EXPECT_EQ(api.iteratorFactory, nullptr);
-        EXPECT_EQ(api.apiInformationFactory, nullptr);
-        EXPECT_EQ(recorder.linesTagged("[DECKLINK]"), std::vector<std::string>{c.line});
+        EXPECT_EQ(api.iteratorFactory != nullptr, c.factories);
+        EXPECT_EQ(api.apiInformationFactory != nullptr, c.factories);
+        EXPECT_EQ(recorder.linesTagged("[DECKLINK]"), c.lines);
     }
 }
 

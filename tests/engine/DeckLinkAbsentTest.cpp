@@ -1,0 +1,45 @@
+// A machine without the DeckLink driver: no DeckLink outputs, and every DeckLink query
+// answers "absent" in its own way, with the operator told once what to install.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/player_api.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+namespace {
+
+TEST(DeckLinkAbsent, EveryQueryAnswersAbsentAndTheLoadIsNotRetried) {
+    setenv("ORVELO_DECKLINK_LIBRARY", "/nonexistent/libDeckLinkAPI.so", 1);
+    log::Recorder recorder;
+
+    EXPECT_EQ(zk_output_device_count(), 0);
+
+    char version[16];
+    std::memset(version, 'x', sizeof version);
+    EXPECT_EQ(zk_get_bmd_driver_status(version, sizeof version), 0);
+    EXPECT_STREQ(version, "") << "an empty text is written first";
+    EXPECT_EQ(zk_get_bmd_driver_status(nullptr, 0), 0);
+
+    CBMDDeviceDetails details;
+    std::memset(&details, 0x5A, sizeof details);
+    EXPECT_FALSE(zk_get_bmd_device_details(0, &details));
+    EXPECT_EQ(details.persistentID, -1);
+    EXPECT_EQ(details.subDeviceIndex, -1);
+    EXPECT_STREQ(details.modelName, "");
+
+    char reference[8] = "x";
+    EXPECT_EQ(zk_get_genlock_status("bmd:1", reference, sizeof reference), -1);
+    EXPECT_STREQ(reference, "");
+    EXPECT_EQ(zk_get_genlock_status("bmd", nullptr, 0), -1);
+
+    EXPECT_EQ(recorder.linesTagged("[DECKLINK]").size(), 1u) << "the operator is told once";
+    EXPECT_TRUE(recorder.linesTagged("[BMD-SINK]").empty());
+    unsetenv("ORVELO_DECKLINK_LIBRARY");
+}
+
+}  // namespace
+}  // namespace orvelo::engine
