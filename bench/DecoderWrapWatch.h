@@ -23,6 +23,8 @@ public:
         // The longest between two frames queued in one pass (a full queue paces it).
         double longestFrameGapMs = 0;
         int lowestQueueLevel = 0;
+        // The same within a second of a wrap: what the wraps themselves took out of it.
+        int lowestQueueLevelAfterWrap = 0;
     };
 
     DecoderWrapWatch(const PlaybackRun& run, const DecodedFrameQueue& queue);

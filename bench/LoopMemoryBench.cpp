@@ -4,8 +4,9 @@
 // frame slots the output missed (goal 0), and what the wraps cost the decoder: the
 // longest and mean time from the last frame queued to the reader standing at IN again,
 // the longest gap between two frames queued otherwise, and the lowest fill of the frame
-// queue against its depth (a wrap that empties the queue misses slots). Runs in real time, so it is a benchmark of its
-// own: build/bench/orvelo_loop_memory_bench; ORVELO_LOOP_MINUTES=3 shortens the show.
+// queue against its depth, overall and in the second after a wrap (a wrap that empties
+// the queue misses slots). Runs in real time, so it is a benchmark of its own:
+// build/bench/orvelo_loop_memory_bench; ORVELO_LOOP_MINUTES=3 shortens the show.
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +93,7 @@ void BM_LoopMemory_H264_1080p(benchmark::State& state) {
     state.counters["wrap_mean_ms"] = wraps.meanWrapMs;
     state.counters["frame_gap_longest_ms"] = wraps.longestFrameGapMs;
     state.counters["queue_lowest"] = wraps.lowestQueueLevel;
+    state.counters["queue_lowest_after_wrap"] = wraps.lowestQueueLevelAfterWrap;
     state.counters["queue_depth"] = queueDepth;
 }
 
