@@ -1,19 +1,25 @@
 // A long looping show: a 1080p clip loops for 20 minutes at its own rate on two cores.
 // Reports the process's resident memory once the first wrap is behind (the pools have
-// their size) and at the end, its growth in percent (goal: within a few percent), and
-// the frame slots the output missed (goal 0). Runs in real time, so it is a benchmark of
-// its own: build/bench/orvelo_loop_memory_bench
+// their size) and at the end, its growth in percent (goal: within a few percent), the
+// frame slots the output missed (goal 0), and what the wraps cost the decoder: the
+// longest and mean time from the last frame queued to the reader standing at IN again,
+// the longest gap between two frames queued otherwise, and the lowest fill of the frame
+// queue against its depth, overall and in the second after a wrap (a wrap that empties
+// the queue misses slots). Runs in real time, so it is a benchmark of its own:
+// build/bench/orvelo_loop_memory_bench; ORVELO_LOOP_MINUTES=3 shortens the show.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "BenchPlayback.h"
 #include "CoreLimit.h"
+#include "DecoderWrapWatch.h"
 #include "TestMedia.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -25,6 +31,14 @@ using namespace std::chrono_literals;
 
 constexpr auto kShowLength = std::chrono::minutes(20);
 constexpr auto kWarmUp = 10s;  // past the first wraps of the 4-second clip
+
+// The show's length: twenty minutes unless ORVELO_LOOP_MINUTES asks for fewer or more.
+std::chrono::seconds showLength() {
+    const char* minutes = std::getenv("ORVELO_LOOP_MINUTES");
+    const double asked = minutes ? std::atof(minutes) : 0;
+    if (asked > 0) return std::chrono::seconds(std::llround(asked * 60));
+    return kShowLength;
+}
 
 // Resident memory of this process in MiB, from /proc.
 double residentMiB() {
@@ -45,6 +59,8 @@ void BM_LoopMemory_H264_1080p(benchmark::State& state) {
     double startMiB = 0;
     double endMiB = 0;
     double missedSlots = 0;
+    DecoderWrapWatch::Report wraps;
+    int queueDepth = 0;
     for (auto _ : state) {
         VideoFilePlayer player;
         player.loadVideoFile(path);
@@ -57,7 +73,10 @@ void BM_LoopMemory_H264_1080p(benchmark::State& state) {
         const int64_t fromFrame = monitor.framesProcessed();
         const auto from = std::chrono::steady_clock::now();
         startMiB = residentMiB();
-        std::this_thread::sleep_for(kShowLength - kWarmUp);
+        DecoderWrapWatch watch(player.impl().run(), player.impl().frameQueue());
+        std::this_thread::sleep_for(showLength() - kWarmUp);
+        wraps = watch.finish();
+        queueDepth = player.impl().frameQueue().capacity();
         endMiB = residentMiB();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         const double played = double(monitor.framesProcessed() - fromFrame);
@@ -69,6 +88,13 @@ void BM_LoopMemory_H264_1080p(benchmark::State& state) {
     state.counters["rss_end_MiB"] = endMiB;
     state.counters["rss_growth_pct"] = startMiB > 0 ? (endMiB - startMiB) / startMiB * 100 : 0;
     state.counters["missed_slots"] = missedSlots;
+    state.counters["wraps"] = wraps.wraps;
+    state.counters["wrap_longest_ms"] = wraps.longestWrapMs;
+    state.counters["wrap_mean_ms"] = wraps.meanWrapMs;
+    state.counters["frame_gap_longest_ms"] = wraps.longestFrameGapMs;
+    state.counters["queue_lowest"] = wraps.lowestQueueLevel;
+    state.counters["queue_lowest_after_wrap"] = wraps.lowestQueueLevelAfterWrap;
+    state.counters["queue_depth"] = queueDepth;
 }
 
 BENCHMARK(BM_LoopMemory_H264_1080p)->Unit(benchmark::kSecond)->Iterations(1);

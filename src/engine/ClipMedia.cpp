@@ -198,17 +198,18 @@ std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) {
     std::string error;
     auto reader = ClipReader::create(asset_, videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
     if (!reader) return nullptr;
-    double startSeconds = 0;
-    if (seconds > 0) {
-        const double start = seconds + startNudge(clip_.snapshot().frameRate);
-        if (start < asset_->durationSeconds()) startSeconds = start;
-    }
     lendSpareConverter(*reader);
-    if (!reader->start(startSeconds)) {
+    if (!reader->start(readerStartFor(seconds))) {
         keepSpareConverter(*reader);
         return nullptr;
     }
     return reader;
+}
+
+double ClipMedia::readerStartFor(double seconds) const {
+    if (seconds <= 0) return 0;
+    const double start = seconds + startNudge(clip_.snapshot().frameRate);
+    return start < asset_->durationSeconds() ? start : 0;
 }
 
 void ClipMedia::retireReader(const std::lock_guard<std::mutex>&) {
@@ -323,6 +324,31 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const s
         return true;
     }
     return false;
+}
+
+bool ClipMedia::rewindReaderToFrame(int64_t frame) {
+    const double fps = std::max(clip_.snapshot().frameRate, 1.0);
+    const double target = std::max(double(frame) / fps, 0.0);
+    std::unique_ptr<ClipReader> reader;
+    {
+        // Out from under the mutex, as a rebuilt reader is made: the seek and the
+        // decode up to `frame` may take a while.
+        std::lock_guard lock(mutex_);
+        reader = std::move(reader_);
+        carriedSample_.reset();
+        carriedFrame_ = frame;
+    }
+    if (!reader || !asset_) return false;
+    std::optional<ReadSample> first =
+        reader->restart(readerStartFor(target)) ? reader->readNext() : std::optional<ReadSample>();
+    // A picture after the frame is no landing: the demuxer put the reader past it.
+    const bool landed = first.has_value() && first->presentationSeconds < target + 0.5 / fps;
+    if (!landed) {
+        keepSpareConverter(*reader);
+        return false;
+    }
+    installReader(std::move(reader), target, std::move(first), frame);
+    return true;
 }
 
 ClipMedia::DecoderRead ClipMedia::readForDecoder() {

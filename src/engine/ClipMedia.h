@@ -136,6 +136,11 @@ public:
     // the media mutex, the old reader released first and the new one put in under it;
     // they give up as soon as `stopRequested` says so.
     bool recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const std::function<bool()>& stopRequested = {});
+    // The playback reader, on the file it has open, sought back to `frame`, carrying its
+    // first sample as recreateReaderAtFrame() does: a loop wrap without an open. False
+    // when the reader cannot land there exactly; it is then gone (its pool kept), and
+    // recreateReaderAtFrame() is the way on.
+    bool rewindReaderToFrame(int64_t frame);
     // The carried sample if there is one, else the reader's next.
     DecoderRead readForDecoder();
     std::optional<ReadSample> readNextSample();
@@ -162,6 +167,9 @@ private:
     // A reader of the clip started at `seconds` (the nudge added), not yet the playback
     // reader; null when it cannot be opened or started there.
     std::unique_ptr<ClipReader> openReaderAt(double seconds);
+    // Where a reader is started for `seconds`: the nudge added, the clip's start for a
+    // time at or past the file's end.
+    double readerStartFor(double seconds) const;
     // Under the media mutex: cancels and drops the playback reader, keeping its picture
     // converter for the next reader of the clip.
     void retireReader(const std::lock_guard<std::mutex>& lock);

@@ -128,6 +128,17 @@ void ClipReader::endInterruptedRead() {
 
 bool ClipReader::start(double seconds) {
     if (status_ != Status::Unknown || !frame_ || !packet_) return false;
+    return startAt(seconds, false);
+}
+
+bool ClipReader::restart(double seconds) {
+    if (status_ != Status::Reading && status_ != Status::Completed) return false;
+    status_ = Status::Unknown;
+    // Even to the track's start: the last run left the demuxer and decoder elsewhere.
+    return startAt(seconds, true);
+}
+
+bool ClipReader::startAt(double seconds, bool seekToStart) {
     if (reader_faults::installed()) {
         switch (injectedFault(ReaderCall::Start, startCalls_)) {
         case ReaderFault::None:
@@ -144,7 +155,7 @@ bool ClipReader::start(double seconds) {
         }
     }
     startSeconds_ = std::max(seconds, 0.0);
-    if (startSeconds_ > 0 && !seekToLandBy(startSeconds_)) {
+    if ((startSeconds_ > 0 || seekToStart) && !seekToLandBy(startSeconds_)) {
         status_ = Status::Failed;
         return false;
     }
@@ -170,6 +181,10 @@ bool ClipReader::seekBackTo(double seconds) {
         return false;
     }
     avcodec_flush_buffers(decoder_.get());
+    // A packet or picture still held belongs to the position left behind.
+    av_packet_unref(packet_);
+    av_frame_unref(frame_);
+    frameHeld_ = false;
     draining_ = false;
     packetPending_ = false;
     return true;

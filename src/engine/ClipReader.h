@@ -59,6 +59,11 @@ public:
 
     // Starts reading at `seconds` from the track's start (0: the first frame).
     bool start(double seconds);
+    // Starts a started reader again at `seconds`, on the file and decoder it has open
+    // (another start for the fault seam): a loop wrap costs a seek instead of an open.
+    // False when the reader failed or was cancelled, or cannot seek there; it is then of
+    // no further use.
+    bool restart(double seconds);
     // The next picture, or nullopt at the end of the track, on failure or once cancelled.
     // A read that gives up on the flag leaves the reader cancelled; one that runs out of
     // time leaves it failed.
@@ -89,6 +94,9 @@ private:
     // Seeks so that decoding begins at or before `target`; the first picture is held.
     bool seekToLandBy(double target);
     bool seekBackTo(double seconds);
+    // Starts at `seconds` once the test seam has had its say; `seekToStart` seeks even
+    // for the track's start.
+    bool startAt(double seconds, bool seekToStart);
     // The fault the test seam hands this call, after a stall it asked for; an
     // interrupted stall ends the read.
     ReaderFault injectedFault(ReaderCall call, int64_t& callCount);

@@ -45,6 +45,13 @@ private:
     bool carryOnThroughLoopWindow();
     // Rebuilds the reader at `frame`; the next frame then carries `kind`.
     bool restartAt(int64_t frame, bool skipExactOpen, Kind kind);
+    // Back to `frame` for the loop, the next frame a loop restart. A reader in good order
+    // seeks back on the file it has open, so that the wrap costs about what one frame
+    // does and the queue carries the output over it; one that failed or stalled (not
+    // `readerSound`), or cannot land there, is rebuilt.
+    bool wrapTo(int64_t frame, bool readerSound);
+    // The decoder carries on from the reader's carried sample; the next frame carries `kind`.
+    void carryOnFromReader(Kind kind);
     bool pushEndMarker();
     int64_t totalFrames() const { return p_.clipInfo().totalFrames(); }
 
@@ -160,7 +167,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
     if (p_.window().isOpen()) p_.cancelFadeAndRewind("loop wrap");
     const int64_t loopIn = std::max<int64_t>(transport_.trimIn(), 0);
     log::line("DECODER", log::format("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
-    if (restartAt(loopIn, false, Kind::LoopRestart)) return Next::Decode;
+    if (wrapTo(loopIn, true)) return Next::Decode;
     log::line("DECODER", "trim-OUT loop recreate failed; exiting");
     return Next::Finish;
 }
@@ -231,7 +238,7 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
         return Next::Finish;
     }
     log::line("DECODER", "EOF \u2014 restarting for LOOP");
-    if (restartAt(0, false, Kind::LoopRestart)) return Next::Decode;
+    if (wrapTo(0, cleanEnd)) return Next::Decode;
     log::line("DECODER", "LOOP restart failed; exiting");
     return Next::Finish;
 }
@@ -248,11 +255,21 @@ bool MovieDecoderRun::carryOnThroughLoopWindow() {
 bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
     if (!media_.recreateReaderAtFrame(frame, skipExactOpen, [this] { return run_.decoderStopRequested(); }))
         return false;
+    carryOnFromReader(kind);
+    return true;
+}
+
+bool MovieDecoderRun::wrapTo(int64_t frame, bool readerSound) {
+    if (!readerSound || !media_.rewindReaderToFrame(frame)) return restartAt(frame, false, Kind::LoopRestart);
+    carryOnFromReader(Kind::LoopRestart);
+    return true;
+}
+
+void MovieDecoderRun::carryOnFromReader(Kind kind) {
     run_.setDecoderPosition(media_.carriedFrame());
     nextKind_ = kind;
     pastCountedEndLogged_ = false;
     attachAudio();
-    return true;
 }
 
 void MovieDecoderRun::attachAudio() {
