@@ -90,8 +90,7 @@ void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
         std::vector<Written> written;
         std::mutex mutex;
         VideoFilePlayer player;
-        player.impl().sink().install(std::make_unique<NotingSink>(written, mutex));
-        player.impl().sink().initialize();
+        player.impl().sink().installOpened(std::make_unique<NotingSink>(written, mutex));
         gEnded = 0;
         player.setVideoEndedCallback(noteEnded);
         player.loadVideoFile(first);

@@ -8,15 +8,23 @@ using namespace orvelo::engine;
 
 extern "C" {
 
-bool player_initialize_aja_device(orvelo_player*, int32_t) { return false; }
+bool player_initialize_aja_device(orvelo_player* handle, int32_t unifiedIndex) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->initializeAJADevice(unifiedIndex);
+}
 
-bool player_initialize_output_by_stable_id(orvelo_player*, const char*) { return false; }
+bool player_initialize_output_by_stable_id(orvelo_player* handle, const char* stableID) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->initializeOutputByStableID(stableID);
+}
 
 void player_set_bmd_output_connector(orvelo_player* handle, int64_t connector) {
     if (VideoFilePlayer* player = playerFrom(handle)) player->setBMDOutputConnector(connector);
 }
 
-void player_shutdown_aja_device(orvelo_player*) {}
+void player_shutdown_aja_device(orvelo_player* handle) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->shutdownAJADevice();
+}
 
 bool player_is_aja_device_ready(orvelo_player* handle) {
     VideoFilePlayer* player = playerFrom(handle);
@@ -32,6 +40,12 @@ const char* player_get_last_aja_error(orvelo_player* handle) {
     thread_local std::string copy;
     VideoFilePlayer* player = playerFrom(handle);
     return player != nullptr ? returnedText(copy, player->getLastAJAError()) : nullptr;
+}
+
+const char* player_get_attach_notice(orvelo_player* handle) {
+    thread_local std::string copy;
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr ? returnedText(copy, player->getAttachNotice()) : nullptr;
 }
 
 const char* player_get_attached_device_name(orvelo_player* handle) {
@@ -137,13 +151,22 @@ void player_set_default_output_format(orvelo_player* handle, int32_t width, int3
     if (VideoFilePlayer* player = playerFrom(handle)) player->setDefaultOutputFormat(width, height, fps);
 }
 
-void player_set_aja_output_mode(orvelo_player*, bool) {}
+void player_set_aja_output_mode(orvelo_player* handle, bool fixed) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setAJAOutputMode(fixed);
+}
 
-void player_set_idle_content(orvelo_player*, int32_t, const char*) {}
+void player_set_idle_content(orvelo_player* handle, int32_t kind, const char* text) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setIdleContent(kind, text != nullptr ? text : "");
+}
 
-void player_set_idle_image_path(orvelo_player*, const char*) {}
+void player_set_idle_image_path(orvelo_player* handle, const char* path) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setIdleImagePath(path != nullptr ? path : "");
+}
 
-bool player_engage_idle_output(orvelo_player*) { return false; }
+bool player_engage_idle_output(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->engageIdleOutput();
+}
 
 bool player_cue_black_on_loaded_clip(orvelo_player* handle) {
     VideoFilePlayer* player = playerFrom(handle);

@@ -7,6 +7,7 @@
 #include "engine/EngineClock.h"
 #include "engine/FourCC.h"
 #include "engine/PlaybackDiagnostics.h"
+#include "engine/PreviewSink.h"
 #include "engine/SyntheticClip.h"
 #include "engine/V210Converter.h"
 #include "log/Log.h"
@@ -18,6 +19,19 @@ namespace {
 constexpr int32_t kWriteTimingWindow = 120;
 constexpr double kSynthBudgetRate = 30.0;
 constexpr double kDefaultClipRate = 25.0;
+// Every device here can show HD; the idle picture falls back to it.
+constexpr int32_t kIdleRetryWidth = 1920;
+constexpr int32_t kIdleRetryHeight = 1080;
+constexpr double kIdleRetryRate = 29.97;
+
+const char* idleKindName(DeviceIdleKind kind) {
+    switch (kind) {
+    case DeviceIdleKind::Text: return "text";
+    case DeviceIdleKind::Image: return "image";
+    case DeviceIdleKind::Black: break;
+    }
+    return "black";
+}
 
 }  // namespace
 
@@ -28,11 +42,6 @@ SinkSlot::~SinkSlot() = default;
 
 // --- The sink in place -----------------------------------------------------------
 
-void SinkSlot::initialize() {
-    std::lock_guard lock(mutex_);
-    if (sink_) sink_->initialize();
-}
-
 void SinkSlot::install(std::unique_ptr<IVideoOutputSink> next) {
     {
         std::lock_guard lock(mutex_);
@@ -41,11 +50,20 @@ void SinkSlot::install(std::unique_ptr<IVideoOutputSink> next) {
     if (next) next->shutdown();
 }
 
-void SinkSlot::release() {
-    std::unique_ptr<IVideoOutputSink> released;
+void SinkSlot::installOpened(std::unique_ptr<IVideoOutputSink> next) {
+    if (next) next->initialize();
+    install(std::move(next));
+}
+
+void SinkSlot::installPreview() { installOpened(std::make_unique<PreviewSink>()); }
+
+std::unique_ptr<IVideoOutputSink> SinkSlot::takeOut() {
     std::lock_guard lock(mutex_);
-    if (sink_) sink_->shutdown();
-    released = std::move(sink_);
+    return std::move(sink_);
+}
+
+void SinkSlot::release() {
+    if (std::unique_ptr<IVideoOutputSink> released = takeOut()) released->shutdown();
 }
 
 std::optional<int> SinkSlot::kind() const {
@@ -90,11 +108,43 @@ SinkSlot::IdlePicture SinkSlot::idlePicture() const {
     return idle_;
 }
 
+void SinkSlot::setIdleContent(DeviceIdleKind kind, const std::string& text, bool now) {
+    const bool known = kind == DeviceIdleKind::Text || kind == DeviceIdleKind::Image;
+    const DeviceIdleKind stored = known ? kind : DeviceIdleKind::Black;
+    log::line("IDLE", log::format("idle content set to %s%s%s", idleKindName(stored), text.empty() ? "" : " \u2014 ",
+                                  text.c_str()));
+    std::lock_guard lock(mutex_);
+    idle_.kind = stored;
+    idle_.text = text;
+    if (IDeviceSink* device = deviceLocked(); device != nullptr && now) device->setIdleContent(stored, text);
+}
+
+void SinkSlot::setIdleImagePath(const std::string& path, bool now) {
+    std::lock_guard lock(mutex_);
+    idle_.imagePath = path;
+    if (IDeviceSink* device = deviceLocked(); device != nullptr && now) device->setIdleImagePath(path);
+}
+
 // --- Texts -----------------------------------------------------------------------
 
 std::string SinkSlot::lastError() const {
     std::lock_guard lock(textMutex_);
     return lastError_;
+}
+
+void SinkSlot::setLastError(const std::string& text) {
+    std::lock_guard lock(textMutex_);
+    lastError_ = text;
+}
+
+std::string SinkSlot::attachNotice() const {
+    std::lock_guard lock(textMutex_);
+    return attachNotice_;
+}
+
+void SinkSlot::setAttachNotice(const std::string& text) {
+    std::lock_guard lock(textMutex_);
+    attachNotice_ = text;
 }
 
 std::string SinkSlot::attachedDeviceName() const {
@@ -109,19 +159,28 @@ void SinkSlot::setAttachedDeviceName(const std::string& name) {
 
 // --- Configuration ---------------------------------------------------------------
 
+VideoFormatSpec SinkSlot::formatForClip(const VideoFileInfo& clip, bool synthetic, bool onDevice,
+                                        bool decodesForKeying) const {
+    std::lock_guard lock(mutex_);
+    return formatForClipLocked(clip, synthetic, onDevice, decodesForKeying);
+}
+
+VideoFormatSpec SinkSlot::formatForClipLocked(const VideoFileInfo& clip, bool synthetic, bool onDevice,
+                                              bool decodesForKeying) const {
+    if (synthetic || (fixedOutputFormat_ && onDevice && !decodesForKeying)) return outputFormat_;
+    return {clip.width, clip.height, clip.frameRate > 0 ? clip.frameRate : kDefaultClipRate, decodesForKeying};
+}
+
 bool SinkSlot::configureForClip(const VideoFileInfo& clip, bool synthetic, bool decodesForKeying) {
     std::lock_guard lock(mutex_);
     if (!sink_) return false;
     IDeviceSink* device = deviceLocked();
 
-    VideoFormatSpec format = outputFormat_;
+    const VideoFormatSpec format = formatForClipLocked(clip, synthetic, device != nullptr, decodesForKeying);
     if (synthetic) {
         frameBudgetRate_ = format.fps > 0 ? format.fps : kSynthBudgetRate;
     } else {
         if (device) device->setKeying(keyEnabled_, keyExternal_);
-        if (!(fixedOutputFormat_ && device && !decodesForKeying))
-            format = {clip.width, clip.height, clip.frameRate > 0 ? clip.frameRate : kDefaultClipRate,
-                      decodesForKeying};
         frameBudgetRate_ = clip.frameRate > 0 ? clip.frameRate : kDefaultClipRate;
     }
 
@@ -141,6 +200,44 @@ bool SinkSlot::configureForClip(const VideoFileInfo& clip, bool synthetic, bool 
         lastError_ = device->lastError();
     }
     return false;
+}
+
+bool SinkSlot::configureForIdle(bool useDefaultFormat) {
+    std::lock_guard lock(mutex_);
+    IDeviceSink* device = deviceLocked();
+    if (device == nullptr) {
+        log::line("IDLE", "engageIdleOutput: no AJA sink attached");
+        return false;
+    }
+    VideoFormatSpec format = outputFormat_;
+    if (!useDefaultFormat) {
+        const VideoFormatSpec own = device->currentSpec();
+        if (own.width > 0 && own.height > 0 && own.fps > 0) format = own;
+    }
+    format.keyFill = false;
+    bool configured = device->configure(format);
+    if (!configured && !(format.width == kIdleRetryWidth && format.height == kIdleRetryHeight)) {
+        log::line("IDLE", log::format("configure %dx%d@%.3f failed (%s) \u2014 retrying idle at 1080p", format.width,
+                                      format.height, format.fps, device->lastError().c_str()));
+        format = {kIdleRetryWidth, kIdleRetryHeight, format.fps > 0 ? format.fps : kIdleRetryRate, false};
+        configured = device->configure(format);
+        if (configured) setLastError({});
+    }
+    if (!configured) {
+        const std::string reason = device->lastError();
+        setLastError(reason);
+        log::line("IDLE", "configure for idle format failed: " + reason);
+        return false;
+    }
+    device->clearHoldImage();
+    device->setIdleContent(idle_.kind, idle_.text);
+    device->setIdleImagePath(idle_.imagePath);
+    return true;
+}
+
+IDeviceSink* SinkSlot::deviceForIdle() const {
+    std::lock_guard lock(mutex_);
+    return deviceLocked();
 }
 
 // --- Steering the attached device ------------------------------------------------
@@ -257,10 +354,19 @@ RetainedPixelBuffer SinkSlot::convertLocked(const RetainedPixelBuffer& picture, 
     // The preview takes pictures as decoded.
     if (sink_ && sink_->asDevice() == nullptr) return picture;
     if (keyFillActive && picture->pixelFormat() == kPixelFormatBGRA) return picture;
-    if (picture->pixelFormat() == kPixelFormatV210) return picture;
-    RetainedPixelBuffer converted = toV210_.convert(picture.get());
-    if (!converted) log::line("PLAYBACK", "to-v210 conversion failed \u2014 dropping frame");
-    return converted;
+    RetainedPixelBuffer v210 = picture;
+    if (picture->pixelFormat() != kPixelFormatV210) {
+        v210 = toV210_.convert(picture.get());
+        if (!v210) {
+            log::line("PLAYBACK", "to-v210 conversion failed \u2014 dropping frame");
+            return {};
+        }
+    }
+    if (!fixedOutputFormat_) return v210;
+    RetainedPixelBuffer fitted = fixedConverter_.convert(v210);
+    if (fitted) return fitted;
+    log::line("FrameConverter", "conversion failed, passing source through");
+    return picture;
 }
 
 RetainedPixelBuffer SinkSlot::convertForOutput(const RetainedPixelBuffer& picture, bool keyFillActive) {

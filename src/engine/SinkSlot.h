@@ -8,10 +8,11 @@
 //
 // Locks: the sink mutex guards the sink pointer and every call through it, the output
 // format, the idle picture, the scratch audio and the write timing. The text mutex,
-// taken inside the sink mutex when both are held, guards the attached device's name
-// and its last error. Flags and rates are atomics. A run's pacing is chosen under the
-// sink mutex and read by the engine threads without it: it changes only while they
-// are stopped. The converter's own lock is taken inside the sink mutex.
+// taken inside the sink mutex when both are held, guards the attached device's name,
+// its last error and the attach notice. A sink is opened and shut down outside the
+// sink mutex, which the main thread's polls take: a device may take seconds for either. Flags and rates are atomics. A
+// run's pacing is chosen under the sink mutex and read by the engine threads without it: it changes only while they are
+// stopped. The converter's own lock is taken inside the sink mutex.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FrameConverter.h"
 #include "engine/IDeviceSink.h"
 #include "engine/PixelBuffer.h"
 #include "engine/VideoFileInfo.h"
@@ -68,12 +70,16 @@ public:
     SinkSlot& operator=(const SinkSlot&) = delete;
 
     // --- The sink in place ---
-    // Opens the sink in place.
-    void initialize();
     // Swaps the sink, then shuts the previous one down and deletes it outside the sink
     // mutex. Null leaves the slot empty, so that an attach can release a device before
     // it opens one again.
     void install(std::unique_ptr<IVideoOutputSink> next);
+    // Opens `next` (outside the sink mutex) and installs it.
+    void installOpened(std::unique_ptr<IVideoOutputSink> next);
+    // Installs a new preview sink, opened before it goes in.
+    void installPreview();
+    // Empties the slot and hands the sink over, still open.
+    std::unique_ptr<IVideoOutputSink> takeOut();
     // Shuts the sink down and deletes it; harmless when repeated.
     void release();
     // The kind of the sink in place; none while the slot is empty.
@@ -96,6 +102,8 @@ public:
     // True: a device keeps the output format; false: it follows each clip.
     void setFixedOutputFormat(bool fixed) { fixedOutputFormat_ = fixed; }
     bool fixedOutputFormat() const { return fixedOutputFormat_; }
+    // The converter that fits written frames into the output format in fixed mode.
+    FrameConverter& fixedFrameConverter() { return fixedConverter_; }
     // Stored, and handed to a device at once.
     void setKeyFill(bool enabled, bool external);
     bool keyEnabled() const { return keyEnabled_; }
@@ -103,22 +111,44 @@ public:
     // A clip with alpha can be keyed: the device offers keying and has the chosen keyer.
     bool canKeyClip() const;
     IdlePicture idlePicture() const;
+    // Stored for the next idle engagement; handed to a device at once when `now`.
+    void setIdleContent(DeviceIdleKind kind, const std::string& text, bool now);
+    void setIdleImagePath(const std::string& path, bool now);
     // Programme audio reaches the device; off, it gets silence of the same length.
     void setDeviceAudioEnabled(bool enabled) { deviceAudioEnabled_ = enabled; }
     bool deviceAudioEnabled() const { return deviceAudioEnabled_; }
 
     // --- Texts for the operator ---
     std::string lastError() const;
+    void setLastError(const std::string& text);
     std::string attachedDeviceName() const;
     void setAttachedDeviceName(const std::string& name);
+    // A warning about a working attach (another device than the stored one is on air);
+    // empty when there is none.
+    std::string attachNotice() const;
+    void setAttachNotice(const std::string& text);
 
     // --- Configuration ---
     // Prepares the sink for the loaded clip: a device keeps the default output format in
     // fixed mode, otherwise every sink follows the clip's raster and rate. False when the
     // sink refuses the format; a device's reason becomes the last error.
     bool configureForClip(const VideoFileInfo& clip, bool synthetic, bool decodesForKeying);
+    // The format a device or the preview takes for the clip: the default output format
+    // for a synthetic clip, and for a movie on a device in fixed mode unless it decodes
+    // for keying; otherwise the clip's raster and rate (25 where it has none).
+    VideoFormatSpec formatForClip(const VideoFileInfo& clip, bool synthetic, bool onDevice,
+                                  bool decodesForKeying) const;
     // The rate the sink was configured with (0 after a refusal): the preview's pace.
     double configuredRate() const { return configuredRate_; }
+    void setConfiguredRate(double rate) { configuredRate_ = rate; }
+    // Configures an attached device for its idle picture: the default output format, or
+    // the device's own when `useDefaultFormat` is false and it has one; 1080p at the same
+    // rate when refused. Hands it the idle picture. False without a device or when both
+    // formats are refused; the device's reason becomes the last error.
+    bool configureForIdle(bool useDefaultFormat);
+    // The device in place, for the idle thread's frame-slot waits and writes made without
+    // the sink mutex; null with the preview. Valid until the idle thread is stopped.
+    IDeviceSink* deviceForIdle() const;
 
     // --- Steering the attached device (nothing happens with the preview) ---
     void clearHoldImage();
@@ -161,6 +191,8 @@ public:
 
 private:
     IDeviceSink* deviceLocked() const;
+    VideoFormatSpec formatForClipLocked(const VideoFileInfo& clip, bool synthetic, bool onDevice,
+                                        bool decodesForKeying) const;
     RetainedPixelBuffer convertLocked(const RetainedPixelBuffer& picture, bool keyFillActive);
     // `bytes` zero bytes that stay zero.
     static const uint8_t* silenceLocked(std::vector<uint8_t>& scratch, size_t bytes);
@@ -174,7 +206,9 @@ private:
     mutable std::mutex textMutex_;
     std::string lastError_;
     std::string attachedDeviceName_;
+    std::string attachNotice_;
     VideoFormatSpec outputFormat_{3840, 2160, 29.97, false};
+    FrameConverter fixedConverter_;
     std::atomic<bool> fixedOutputFormat_{false};
     std::atomic<bool> keyEnabled_{false};
     std::atomic<bool> keyExternal_{true};

@@ -51,12 +51,33 @@ public:
     void armStartGateAfterSeek(int64_t fireNs);
     void cancelStartGate();
 
-    // The attached output.
+    // The attached output. Attaching stops playback and replaces the current sink with
+    // the device sink of one enumerated output (`unifiedIndex` -1: none, the preview);
+    // false, with the preview sink in place and the reason in getLastAJAError(), when
+    // the device cannot be opened or refuses the loaded clip.
+    bool initializeAJADevice(int unifiedIndex);
+    // By the identifier the settings keep; one that matches nothing (or none) attaches
+    // the first AJA or DeckLink output, saying so in getAttachNotice(). A display is
+    // attached only by its own identifier.
+    bool initializeOutputByStableID(const char* stableID);
+    // Back to the preview sink.
+    void shutdownAJADevice();
+    // Why another output than the stored one is on air; empty otherwise.
+    std::string getAttachNotice() const;
     // The raster and rate used while idle, for synth clips and in fixed mode; a loaded
     // clip in fixed mode is configured to it at once, in follow-source mode it applies
-    // from the next unload.
-    // Not built yet: with no clip loaded the idle output is not engaged.
+    // from the next unload. With nothing loaded the device shows its idle picture in it.
     void setDefaultOutputFormat(int width, int height, double fps);
+    // Fixed: a device stays at the default output format and every frame is fitted into
+    // it; follow-source: the device follows each clip's raster and rate.
+    void setAJAOutputMode(bool fixed);
+    // What a device shows while nothing is loaded: kind 0 black, 1 text, 2 image (others
+    // count as black). With a clip loaded it applies from the next unload.
+    void setIdleContent(int kind, const std::string& text);
+    void setIdleImagePath(const std::string& path);
+    // Configures an attached device for its idle picture and feeds it; false with a clip
+    // loaded, without a device, or when it refuses the default format and 1080p.
+    bool engageIdleOutput();
     // The raster and rate still images, audio files and live pages are made at: the
     // default output format's, each part 1920, 1080 or 30 where unset.
     void getSynthOutputSpec(int32_t& width, int32_t& height, double& fps) const;

@@ -85,7 +85,11 @@ void VideoFilePlayer::Impl::buildSlot(DecodedFrame& slot, const RetainedPixelBuf
                           .fadeLevel = transitions_.fadeLevel(),
                           .window = window_.takeAudioStep(),
                           .stop = &run_.decoderStopFlag()};
-    slotBuilder_.build(slot, picture, frame, seeks_.runGeneration(), clip, sink_.pacing().device, audio);
+    const SinkSlot::RunPacing& pacing = sink_.pacing();
+    // A device kept at the output format gets its pictures fitted here, off the emit thread.
+    const RetainedPixelBuffer fitted =
+        pacing.fixedOutput && pacing.device != nullptr ? convertForOutputProducer(picture) : RetainedPixelBuffer();
+    slotBuilder_.build(slot, fitted ? fitted : picture, frame, seeks_.runGeneration(), clip, pacing.device, audio);
 }
 
 }  // namespace orvelo::engine

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "engine/MediaProbe.h"
-#include "engine/PreviewSink.h"
+#include "engine/output/DeviceSinkFactory.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
 
-VideoFilePlayer::Impl::Impl() : media_(clipInfo_), sink_(std::make_unique<PreviewSink>(), v210Converter_) {
+VideoFilePlayer::Impl::Impl() : media_(clipInfo_), sink_(nullptr, v210Converter_), deviceSinkMaker_(createDeviceSink) {
     // Last, once every default is in place.
-    sink_.initialize();
+    sink_.installPreview();
 }
 
 VideoFilePlayer::Impl::~Impl() { cleanup(); }
@@ -20,6 +20,7 @@ void VideoFilePlayer::Impl::cleanup() {
     // A parked-frame show still running would write into the sink released below.
     joinFirstFrameWork();
     stopPlaybackThread();
+    idle_.stop();
     transport_.halt();
     displayLag_.clear();
     preview_.clear();
@@ -36,6 +37,7 @@ void VideoFilePlayer::Impl::cleanup() {
 }
 
 bool VideoFilePlayer::Impl::configureSinkForCurrentClip() {
+    idle_.stop();
     const bool synthetic = synth_.isCurrent();
     if (sink_.configureForClip(clipInfo_.snapshot(), synthetic, media_.decodeFormat() == kPixelFormatBGRA)) return true;
     if (synthetic) {

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,8 +27,10 @@
 #include "engine/DisplayLag.h"
 #include "engine/FadeStage.h"
 #include "engine/FirstFrameWorker.h"
+#include "engine/FrameConverter.h"
 #include "engine/FrameDiagnosticDump.h"
 #include "engine/FrameSlotBuilder.h"
+#include "engine/IdleOutput.h"
 #include "engine/LiveFrameCache.h"
 #include "engine/LoadHandoff.h"
 #include "engine/MonitorAudio.h"
@@ -48,6 +52,7 @@
 #include "engine/TransportState.h"
 #include "engine/V210Converter.h"
 #include "engine/VideoFilePlayer.h"
+#include "engine/output/OutputDeviceDescriptor.h"
 
 namespace orvelo::engine {
 
@@ -98,6 +103,26 @@ public:
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
     void cleanup();
+
+    // --- Outputs: attaching a device, detaching to the preview, idle output ---
+    // Makes the sink of an enumerated output for an attach.
+    using DeviceSinkMaker = std::function<std::unique_ptr<IDeviceSink>(const OutputDeviceDescriptor&)>;
+    // The product makes every sink with createDeviceSink; a test may give sinks of its
+    // own (null puts createDeviceSink back).
+    void setDeviceSinkMaker(DeviceSinkMaker maker);
+    bool attachAJADevice(int index);
+    bool attachOutputByStableID(const std::string& stableID);
+    void detachToPreview();
+    // False with a clip loaded, without a device or when the device refuses the idle
+    // formats. `useDefaultFormat` false keeps the device's own format where it has one.
+    bool engageIdleOutput(bool useDefaultFormat);
+    void stopIdleThread();
+    IdleOutput& idleOutput() { return idle_; }
+    // Both fixed-mode converters to the default output raster.
+    void configureFrameConverters();
+    // On the decoder thread, in fixed mode: the picture fitted into the output format (a
+    // keying clip's BGRA as it is); the picture itself when the converter gives nothing.
+    RetainedPixelBuffer convertForOutputProducer(const RetainedPixelBuffer& picture);
 
     // --- Loading: opening a movie, its decode format and output, a parked frame ---
     bool loadFile(const std::string& path, const std::string& linkedAudio, double stillDuration);
@@ -246,6 +271,10 @@ private:
     // Pictures of other formats to v210: frame writing, still clips and fades.
     V210Converter v210Converter_;
     SinkSlot sink_;
+    IdleOutput idle_{sink_};
+    DeviceSinkMaker deviceSinkMaker_;
+    // The decoder's fixed-mode converter; frame writing has its own in the sink slot.
+    FrameConverter producerConverter_;
     PendingLoad pendingLoad_;
     TransportState transport_;
     SyntheticClip synth_;

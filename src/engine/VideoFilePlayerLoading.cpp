@@ -168,8 +168,8 @@ bool VideoFilePlayer::Impl::unloadFileToIdle() {
     media_.release();
     synth_.release();
     monitorAudio_.markFlush();
-    // Back to the idle picture; the preview has none, so it reports false.
-    return sink_.writeIdleFrame();
+    // Back to the idle picture, in the format the device is in; the preview has none.
+    return engageIdleOutput(false);
 }
 
 }  // namespace orvelo::engine

@@ -1,9 +1,8 @@
 // The attached output as the application asks about it: its kind, its capabilities,
-// its texts and statistics, and the default format, keying and connector handed to it.
+// its texts and statistics, and the keying and connector handed to it.
 
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
-#include "log/Log.h"
 
 namespace orvelo::engine {
 
@@ -76,12 +75,6 @@ bool VideoFilePlayer::getDeviceMetrics(DeviceMetrics& metrics) const {
         metrics.framesDropped = device.framesDropped();
         return true;
     });
-}
-
-void VideoFilePlayer::setDefaultOutputFormat(int width, int height, double fps) {
-    impl_->sink().setOutputFormat(VideoFormatSpec{width, height, fps, false});
-    log::line("IDLE", log::format("default output set to %dx%d @ %.3f fps", width, height, fps));
-    if (impl_->media().loaded() && impl_->sink().fixedOutputFormat()) impl_->configureSinkForCurrentClip();
 }
 
 void VideoFilePlayer::setKeyFill(bool enabled, bool external) { impl_->sink().setKeyFill(enabled, external); }

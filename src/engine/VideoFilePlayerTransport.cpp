@@ -110,6 +110,8 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
         return false;
     }
 
+    // Played frames and idle pictures never go to the device at the same time.
+    idle_.stop();
     if (useExistingReader) {
         log::line("PLAYBACK", log::format("Reusing pre-rolled asset reader (currentFrameNumber=%lld)",
                                           static_cast<long long>(transport_.frame())));

@@ -134,17 +134,19 @@ orvelo_player* player_create(void); /* null when the player cannot be made */
 void player_destroy(orvelo_player* player);
 
 /* ---- Output attachment and device queries ------------------------------------------ */
-// Not built yet: attaches nothing and answers false.
+/* False with the preview sink in place and the reason in player_get_last_aja_error. */
 bool player_initialize_aja_device(orvelo_player* player, int32_t unified_index); /* false */
-// Not built yet: attaches nothing and answers false.
+/* An identifier that matches nothing attaches the first AJA or DeckLink output and says so
+ * in player_get_attach_notice. */
 bool player_initialize_output_by_stable_id(orvelo_player* player, const char* stable_id); /* false */
 void player_set_bmd_output_connector(orvelo_player* player, int64_t connector);
-// Not built yet: does nothing.
 void player_shutdown_aja_device(orvelo_player* player);
 bool player_is_aja_device_ready(orvelo_player* player);             /* false */
 bool player_is_aja_device_present_live(orvelo_player* player);      /* false */
 const char* player_get_last_aja_error(orvelo_player* player);       /* null */
 const char* player_get_attached_device_name(orvelo_player* player); /* null */
+/* Why another output than the stored one is on air; null when the chosen one is. */
+const char* player_get_attach_notice(orvelo_player* player); /* null */
 /* 0 preview, 1 AJA, 2 DeckLink, 3 external display. */
 int32_t player_get_active_output_kind(orvelo_player* player);                                                /* 0 */
 bool player_device_supports_analog_ltc_bnc(orvelo_player* player);                                           /* true */
@@ -179,16 +181,11 @@ void player_set_gate_ready_callback(orvelo_player* player, player_callback callb
 int64_t player_aligned_play_deadline_wall_ns(orvelo_player* player, double lead_ms); /* 0 */
 
 /* ---- Output format, idle picture, cue in black ------------------------------------- */
-// Not built yet: with no clip loaded the idle output is not engaged.
 void player_set_default_output_format(orvelo_player* player, int32_t width, int32_t height, double fps);
-// Not built yet: does nothing.
 void player_set_aja_output_mode(orvelo_player* player, bool fixed);
 /* kind: 0 black, 1 text, 2 image. */
-// Not built yet: does nothing.
 void player_set_idle_content(orvelo_player* player, int32_t kind, const char* text);
-// Not built yet: does nothing.
 void player_set_idle_image_path(orvelo_player* player, const char* path);
-// Not built yet: answers false.
 bool player_engage_idle_output(orvelo_player* player); /* false */
 /* Black in place of the loaded clip's picture, held at the current frame until cleared. */
 bool player_cue_black_on_loaded_clip(orvelo_player* player); /* false */

@@ -31,8 +31,7 @@ ClipChainPlayback::ClipChainPlayback(double fps, bool keepPictures) {
         gEnded.count = 0;
     }
     frames->keepPictures = keepPictures;
-    player.impl().sink().install(std::make_unique<RecordingPreviewSink>(fps, frames));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<RecordingPreviewSink>(fps, frames));
     player.setVideoEndedCallback(reportEnded);
 }
 

@@ -65,8 +65,7 @@ TEST(FadeToBlackPlayback, FadesInFromAndOutToExactBlack) {
     ASSERT_FALSE(path.empty());
     VideoFilePlayer player;
     auto log = std::make_shared<ShownLog>();
-    player.impl().sink().install(std::make_unique<LumaRecordingSink>(log));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<LumaRecordingSink>(log));
     ASSERT_TRUE(player.loadVideoFile(path));
     // Ten frames each way at 25 fps.
     player.setFTB(0.4, 0.4);
@@ -108,8 +107,7 @@ TEST(FadeToBlackPlayback, NoFadeLeavesPicturesAndLevelUntouched) {
     ASSERT_FALSE(path.empty());
     VideoFilePlayer player;
     auto log = std::make_shared<ShownLog>();
-    player.impl().sink().install(std::make_unique<LumaRecordingSink>(log));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<LumaRecordingSink>(log));
     ASSERT_TRUE(player.loadVideoFile(path));
     player.setFTB(0, 0);
     ASSERT_TRUE(player.play());

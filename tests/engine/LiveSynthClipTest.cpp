@@ -149,8 +149,7 @@ TEST(LiveSynthClip, ACuedPageShowsPushesInThePreviewAndARefreshPutsThemOnTheOutp
 TEST(LiveSynthClip, PushesReachAPlayingOutputBehindOnlyTheFramesAlreadyQueued) {
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(kOutFps, log));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(kOutFps, log));
     player.setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps);
     player.setRamBufferDepth(30);
     ASSERT_TRUE(player.loadMediaFile(kLobby, "", 60));

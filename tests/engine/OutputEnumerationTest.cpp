@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputFixtures.h"
 #include "TestMedia.h"
 #include "devices/aja/SimulatedAjaDriver.h"
 #include "engine/output/OutputStableId.h"
@@ -20,29 +21,9 @@
 namespace orvelo::engine {
 namespace {
 
-struct Screen {
-    std::string name;
-    uint32_t number;
-};
-
-void installScreens(const std::vector<Screen>& screens) {
-    std::vector<COutputScreen> records(screens.size());
-    for (size_t i = 0; i < screens.size(); ++i) {
-        std::memset(&records[i], 0, sizeof records[i]);
-        std::strncpy(records[i].name, screens[i].name.c_str(), sizeof records[i].name - 1);
-        records[i].number = screens[i].number;
-    }
-    zk_set_output_screens(records.data(), int32_t(records.size()));
-}
-
-// The simulated AJA cards of this JSON text, for every scan from now on; none for "".
-void useAjaCards(const std::string& name, const std::string& json) {
-    if (json.empty()) {
-        unsetenv(devices::aja::kSimulatedCardsVariable);
-        return;
-    }
-    setenv(devices::aja::kSimulatedCardsVariable, test::writeScratchFile(name, json).c_str(), 1);
-}
+using test::installScreens;
+using test::Screen;
+using test::useAjaCards;
 
 std::vector<COutputDeviceInfo> listedOutputs() {
     std::vector<COutputDeviceInfo> records(16);

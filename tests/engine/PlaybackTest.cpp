@@ -58,8 +58,7 @@ TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     const std::string path = clip25(10);
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(path));
     const double elapsed = secondsToEndOfClip(player);
     ASSERT_GE(elapsed, 0.0);
@@ -87,8 +86,7 @@ TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {
     const std::string path = clip25(3);
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(path));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 10; }));

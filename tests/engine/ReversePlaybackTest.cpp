@@ -114,8 +114,7 @@ TEST(ReversePlayback, StopLeavesTheShownFrameAndPlayContinuesFromIt) {
 TEST(ReversePlayback, PlayAfterAPausedRunResumesWhereReverseLeft) {
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
     ASSERT_TRUE(player.seekToFrame(100));
     ASSERT_TRUE(player.play());

@@ -20,8 +20,7 @@ struct PacedPlayer {
     VideoFilePlayer player;
     std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
     explicit PacedPlayer(const std::string& path) {
-        player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-        player.impl().sink().initialize();
+        player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
         EXPECT_TRUE(player.loadVideoFile(path));
     }
 };

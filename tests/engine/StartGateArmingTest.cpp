@@ -99,8 +99,7 @@ TEST(StartGateArming, CancelledGateLetsPlayStartAtOnce) {
 TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().install(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-    player.impl().sink().initialize();
+    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
     orvelo_player* handle = handleFor(&player);
     ASSERT_TRUE(player_play(handle));

@@ -231,7 +231,7 @@ TEST(OutputFormat, TheDefaultFormatReconfiguresALoadedClipOnlyInFixedMode) {
     const Case cases[] = {
         {"fixed, clip loaded", true, true, true},
         {"follow-source, clip loaded", true, false, false},
-        {"fixed, nothing loaded", false, true, false},
+        {"fixed, nothing loaded: the idle picture takes it", false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,9 @@
 #include "RecordingSink.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "FrameBand.h"
@@ -17,7 +19,7 @@ std::vector<RecordedFrame> RecordingSinkLog::framesSnapshot() {
 
 RecordingSink::RecordingSink(RecordingSinkOptions options, std::shared_ptr<RecordingSinkLog> log)
     : options_(options), log_(std::move(log)), bufferLevel_(options.bufferLevel),
-      bufferCapacity_(options.bufferCapacity) {}
+      bufferCapacity_(options.bufferCapacity), present_(options.present) {}
 
 RecordingSink::~RecordingSink() {
     std::lock_guard lock(log_->mutex);
@@ -40,13 +42,16 @@ bool RecordingSink::pacesByFrameQueue() const {
 }
 
 bool RecordingSink::initialize() {
+    if (options_.whileOpeningOrClosing) options_.whileOpeningOrClosing();
     std::lock_guard lock(log_->mutex);
     ++log_->initializeCalls;
-    ready_ = true;
-    return true;
+    lastError_ = options_.initializeError;
+    ready_ = lastError_.empty();
+    return ready_;
 }
 
 void RecordingSink::shutdown() {
+    if (options_.whileOpeningOrClosing) options_.whileOpeningOrClosing();
     std::lock_guard lock(log_->mutex);
     ++log_->shutdownCalls;
     ready_ = false;
@@ -60,8 +65,18 @@ bool RecordingSink::isReady() const {
 bool RecordingSink::configure(const VideoFormatSpec& spec) {
     std::lock_guard lock(log_->mutex);
     log_->configured.push_back(spec);
+    if (options_.maxWidth > 0 && spec.width > options_.maxWidth) {
+        lastError_ = "Output format " + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                     " is not supported by this card.";
+        return false;
+    }
     spec_ = spec;
     return true;
+}
+
+std::string RecordingSink::lastError() const {
+    std::lock_guard lock(log_->mutex);
+    return lastError_;
 }
 
 VideoFormatSpec RecordingSink::currentSpec() const {
@@ -77,6 +92,12 @@ void RecordingSink::waitForNextFrameTime() {
     std::unique_lock lock(waitMutex_);
     const uint64_t abortsAtStart = waitAborts_;
     waitReleased_.wait(lock, [&] { return !waitsHeld_ || waitAborts_ != abortsAtStart; });
+    if (options_.waitRate <= 0 || waitAborts_ != abortsAtStart) return;
+    const auto periodNs = int64_t(1e9 / options_.waitRate);
+    const int64_t now = engineClockNs();
+    nextSlotNs_ = std::max(nextSlotNs_ + periodNs, now);
+    waitReleased_.wait_for(lock, std::chrono::nanoseconds(nextSlotNs_ - now),
+                           [&] { return waitAborts_ != abortsAtStart; });
 }
 
 void RecordingSink::abortWaits() {
@@ -140,6 +161,17 @@ void RecordingSink::clearHoldImage() {
 void RecordingSink::setExtraVideoLatencyMs(int ms) {
     std::lock_guard lock(log_->mutex);
     log_->extraVideoLatenciesMs.push_back(ms);
+}
+
+void RecordingSink::setIdleContent(DeviceIdleKind kind, const std::string& text) {
+    std::lock_guard lock(log_->mutex);
+    log_->idleKind = kind;
+    log_->idleText = text;
+}
+
+void RecordingSink::setIdleImagePath(const std::string& path) {
+    std::lock_guard lock(log_->mutex);
+    log_->idleImagePath = path;
 }
 
 bool RecordingSink::writeIdleFrame() {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,6 +60,15 @@ struct RecordingSinkOptions {
     bool present = true;
     // The device has an analogue audio breakout that can carry LTC.
     bool analogBreakoutLTC = false;
+    // An HD-only card: formats wider than this are refused (0: any width).
+    int32_t maxWidth = 0;
+    // initialize() fails with this text as the last error (empty: it succeeds).
+    std::string initializeError;
+    // Waits run to the next slot of a frame grid at this rate, as a card's do (0: they
+    // return at once).
+    double waitRate = 0;
+    // Called inside initialize() and shutdown(), on the caller's thread.
+    std::function<void()> whileOpeningOrClosing;
 };
 
 // What the sink saw; shared so that a test can read it after the engine deleted the sink.
@@ -69,6 +79,10 @@ struct RecordingSinkLog {
     int initializeCalls = 0;
     int shutdownCalls = 0;
     int idleFramesWritten = 0;
+    // The idle picture as last handed over.
+    DeviceIdleKind idleKind = DeviceIdleKind::Black;
+    std::string idleText;
+    std::string idleImagePath;
     int holdImageClears = 0;
     // Every extra picture latency the engine asked for, in order.
     std::vector<int> extraVideoLatenciesMs;
@@ -95,6 +109,8 @@ public:
     void holdWaits(bool held);
     // The queue level and capacity reported from now on.
     void setBuffer(int32_t level, int32_t capacity);
+    // The card is unplugged (false) or back.
+    void setPresent(bool present) { present_ = present; }
 
     int kind() const override { return options_.kind; }
     IDeviceSink* asDevice() override { return options_.kind == kSinkKindPreview ? nullptr : this; }
@@ -108,16 +124,16 @@ public:
 
     void setNextFrameTimecode(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
     void setNextFrameAnalogLTC(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
-    std::string lastError() const override { return {}; }
+    std::string lastError() const override;
     VideoFormatSpec currentSpec() const override;
-    bool isDevicePhysicallyPresent() const override { return options_.present; }
+    bool isDevicePhysicallyPresent() const override { return present_; }
     bool supportsAnalogBreakoutLTC() const override { return options_.analogBreakoutLTC; }
     bool pacesByFrameQueue() const override;
     bool offersKeying() const override { return options_.kind == kSinkKindDeckLink; }
     bool supportsKeying(bool) const override { return options_.canKey; }
     void setKeying(bool enabled, bool external) override;
-    void setIdleContent(DeviceIdleKind, const std::string&) override {}
-    void setIdleImagePath(const std::string&) override {}
+    void setIdleContent(DeviceIdleKind kind, const std::string& text) override;
+    void setIdleImagePath(const std::string& path) override;
     void setHoldImage(const std::string&) override {}
     void clearHoldImage() override;
     void setExtraVideoLatencyMs(int ms) override;
@@ -140,6 +156,9 @@ private:
     std::shared_ptr<RecordingSinkLog> log_;
     std::atomic<int32_t> bufferLevel_;
     std::atomic<int32_t> bufferCapacity_;
+    std::atomic<bool> present_;
+    std::string lastError_;
+    int64_t nextSlotNs_ = 0;
     bool ready_ = false;
     VideoFormatSpec spec_;
     RecordedTimecode nextTimecode_;

@@ -1,0 +1,30 @@
+#include "OutputFixtures.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "TestMedia.h"
+#include "devices/aja/SimulatedAjaDriver.h"
+#include "engine/player_api.h"
+
+namespace orvelo::engine::test {
+
+void installScreens(const std::vector<Screen>& screens) {
+    std::vector<COutputScreen> records(screens.size());
+    for (size_t i = 0; i < screens.size(); ++i) {
+        std::memset(&records[i], 0, sizeof records[i]);
+        std::strncpy(records[i].name, screens[i].name.c_str(), sizeof records[i].name - 1);
+        records[i].number = screens[i].number;
+    }
+    zk_set_output_screens(records.data(), int32_t(records.size()));
+}
+
+void useAjaCards(const std::string& name, const std::string& json) {
+    if (json.empty()) {
+        unsetenv(devices::aja::kSimulatedCardsVariable);
+        return;
+    }
+    setenv(devices::aja::kSimulatedCardsVariable, writeScratchFile(name, json).c_str(), 1);
+}
+
+}  // namespace orvelo::engine::test
