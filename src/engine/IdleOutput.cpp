@@ -18,6 +18,7 @@ constexpr auto kNoDevicePoll = std::chrono::milliseconds(50);
 IdleOutput::~IdleOutput() { stop(); }
 
 void IdleOutput::start() {
+    std::lock_guard lock(controlMutex_);
     if (running() || thread_.active()) return;
     stopRequested_.store(false, std::memory_order_release);
     running_.store(true, std::memory_order_release);
@@ -25,6 +26,7 @@ void IdleOutput::start() {
 }
 
 void IdleOutput::stop() {
+    std::lock_guard lock(controlMutex_);
     if (!thread_.active() && !running()) return;
     stopRequested_.store(true, std::memory_order_release);
     sink_.abortWaits();

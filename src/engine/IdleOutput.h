@@ -5,11 +5,13 @@
 // without a signal. It runs only while no playback thread runs: everything that
 // configures, replaces or plays into the sink stops it first.
 //
-// No lock of its own: start and stop come from the caller's thread (never from the
-// engine threads); the flags are atomics. The thread waits and writes through its own
-// copy of the device pointer, without the sink mutex.
+// Lock: a control mutex serialises start and stop, which the main thread and a load's
+// thread may call at once; stop takes the sink mutex inside it (to release a wait), and
+// the idle thread itself never takes it. The flags are atomics. The thread waits and
+// writes through its own copy of the device pointer, without the sink mutex.
 
 #include <atomic>
+#include <mutex>
 
 #include "engine/PlaybackThread.h"
 
@@ -35,6 +37,7 @@ private:
     void loop();
 
     SinkSlot& sink_;
+    std::mutex controlMutex_;
     PlaybackThread thread_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> running_{false};

@@ -192,6 +192,8 @@ public:
     void setRamBufferDepth(int frames);
     QString activeOutputKindString() const;
     std::optional<QString> lastAJAError() const;
+    // Why another output than the chosen one is on air; none while the chosen one is.
+    std::optional<QString> attachNotice() const;
     std::optional<QString> attachedDeviceName() const;
     std::optional<QString> genlockStatus() const;
     bool deviceSupportsOutputFormat(int width, int height, double fps) const;

@@ -130,6 +130,10 @@ std::optional<QString> VideoPlayer::lastAJAError() const {
     return playerRef_ != nullptr ? engineText(player_get_last_aja_error(playerRef_)) : std::nullopt;
 }
 
+std::optional<QString> VideoPlayer::attachNotice() const {
+    return playerRef_ != nullptr ? engineText(player_get_attach_notice(playerRef_)) : std::nullopt;
+}
+
 std::optional<QString> VideoPlayer::attachedDeviceName() const {
     return playerRef_ != nullptr ? engineText(player_get_attached_device_name(playerRef_)) : std::nullopt;
 }

@@ -299,6 +299,31 @@ TEST_F(OutputAttach, AnHdOnlyCardIdlesAt1080pAfterTheRetryAndStopsForAClip) {
     EXPECT_TRUE(sameFormat(world.log->configured.back(), {320, 180, 25, false}));
 }
 
+TEST_F(OutputAttach, IdleOutputIsEngagedAndStoppedFromTwoThreadsAtOnce) {
+    useOutputs(kOneCard, {{"eDP-1", 1}});
+    test::RecordingSinkOptions card;
+    card.waitRate = 200;
+    AttachWorld world(card);
+    ASSERT_TRUE(world.player.initializeAJADevice(0));
+    const std::string clip = test::testMediaPath(test::frameNumberedClip("25", 1));
+    // The settings window changes the default format while a load runs on its own thread.
+    std::thread loads([&] {
+        for (int round = 0; round < 5; ++round) {
+            EXPECT_TRUE(world.player.loadVideoFile(clip));
+            world.player.unloadFile();
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        world.player.setDefaultOutputFormat(1920, 1080, round % 2 == 0 ? 25.0 : 50.0);
+        world.player.isAJADevicePresentLive();
+    }
+    loads.join();
+    // Nothing is loaded at the end: the card is back on its idle picture.
+    world.player.unloadFile();
+    EXPECT_TRUE(world.player.impl().idleOutput().running());
+    EXPECT_TRUE(world.player.isAJADeviceReady());
+}
+
 TEST_F(OutputAttach, NoIdleOutputWithThePreviewOrWhenBothFormatsAreRefused) {
     useOutputs(kOneCard, {{"eDP-1", 1}});
     test::RecordingSinkOptions tiny;

@@ -45,6 +45,7 @@ std::vector<Row> nullHandleRows() {
         {"player_is_aja_device_present_live", [=] { return !player_is_aja_device_present_live(none); }},
         {"player_get_last_aja_error", [=] { return player_get_last_aja_error(none) == nullptr; }},
         {"player_get_attached_device_name", [=] { return player_get_attached_device_name(none) == nullptr; }},
+        {"player_get_attach_notice", [=] { return player_get_attach_notice(none) == nullptr; }},
         {"player_get_active_output_kind", [=] { return player_get_active_output_kind(none) == 0; }},
         {"player_device_supports_analog_ltc_bnc", [=] { return player_device_supports_analog_ltc_bnc(none); }},
         {"player_device_supports_xlr_ltc", [=] { return player_device_supports_xlr_ltc(none); }},
