@@ -1,0 +1,167 @@
+// A simulated AJA card attached to the player as the application attaches it, by its
+// stable identifier: idle pictures at the card's rate, a clip played frame by frame
+// through the ring with its audio and timecodes, the idle format retried at 1080p on an
+// HD-only card, a 4K clip that card refuses, and the card unplugged while playing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameBand.h"
+#include "OutputFixtures.h"
+#include "PlaybackTestSupport.h"
+#include "devices/aja/SimulatedAjaDriver.h"
+#include "engine/EngineSettings.h"
+#include "engine/FourCC.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "engine/output/OutputEnumeration.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+namespace {
+
+namespace aja = devices::aja;
+
+constexpr uint32_t kAudioBytes25 = 1920 * 16 * 4;  // 16 channels of 32-bit samples at 25 fps
+
+int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
+    return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
+}
+
+// One simulated card of this JSON text, found by the player's own enumeration.
+class AttachedAjaCard : public testing::Test {
+protected:
+    void useCard(const std::string& cardJson) {
+        static int file = 0;
+        test::useAjaCards("attached-card-" + std::to_string(file++) + ".json", R"({"cards": [)" + cardJson + "]}");
+        test::installScreens({{"eDP-1", 1}});
+        driver_ = aja::SimulatedAjaDriver::fromEnvironment();
+        ASSERT_TRUE(driver_);
+        card().setFrameNumberReader(readBand);
+    }
+    void TearDown() override {
+        player_.reset();
+        test::useAjaCards("", "");
+        installEngineSettings(nullptr);
+    }
+    aja::SimulatedAjaCard& card() const { return *driver_->card(0); }
+    std::string cardStableId() const {
+        for (const OutputDeviceDescriptor& device : enumerateOutputDevices())
+            if (device.kind == kSinkKindAJA) return device.stableID;
+        return {};
+    }
+    size_t transferCount() const { return card().transfers().size(); }
+
+    std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
+        auto settings = std::make_shared<InMemoryEngineSettings>();
+        installEngineSettings(settings);
+        return settings;
+    }();
+    std::shared_ptr<aja::SimulatedAjaDriver> driver_;
+    std::unique_ptr<VideoFilePlayer> player_ = std::make_unique<VideoFilePlayer>();
+};
+
+TEST_F(AttachedAjaCard, IdlesAtTheCardsRateThenPlaysAClipFrameByFrame) {
+    useCard(R"({"name": "Kona 5", "serial": "K5000001"})");
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 25);
+    ASSERT_TRUE(player.initializeOutputByStableID(cardStableId().c_str())) << player.getLastAJAError();
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindAJA);
+    EXPECT_EQ(player.getAttachedDeviceName(), "Kona 5");
+    EXPECT_EQ(player.getAttachNotice(), "");
+
+    // Idle pictures: one per frame slot of the card, never two in one.
+    ASSERT_TRUE(test::waitUntil([&] { return transferCount() >= 20; }));
+    const std::vector<aja::TransferRecord> idle = card().transfers();
+    for (size_t index = 1; index < idle.size(); ++index)
+        EXPECT_GT(idle[index].verticalInterrupt, idle[index - 1].verticalInterrupt) << index;
+    EXPECT_LE(idle.back().verticalInterrupt - idle.front().verticalInterrupt, 2 * (idle.size() - 1))
+        << "idle pictures miss most of the card's frame slots";
+
+    // A clip: every frame once, in order, each with its audio block and its timecode.
+    player.setSDITimecodeEmbedEnabled(true);
+    player.setSDITimecodeAbsoluteMode(true);
+    ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 1, 128, 1920, 1080))));
+    EXPECT_FALSE(player.impl().idleOutput().running());
+    const size_t before = transferCount();
+    ASSERT_TRUE(test::playFromFullQueue(player));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto records = card().transfers();
+        return std::any_of(records.begin() + std::ptrdiff_t(before), records.end(),
+                           [](const aja::TransferRecord& r) { return r.frameNumber == 24; });
+    }));
+    VideoFilePlayer::DeviceMetrics metrics;
+    ASSERT_TRUE(player.getDeviceMetrics(metrics));
+    player.stop();
+
+    const std::vector<aja::TransferRecord> all = card().transfers();
+    std::vector<aja::TransferRecord> played;
+    for (size_t index = before; index < all.size(); ++index)
+        if (all[index].frameNumber >= 0) played.push_back(all[index]);
+    ASSERT_GE(played.size(), 25u);
+    for (int n = 0; n < 25; ++n) {
+        SCOPED_TRACE(n);
+        const aja::TransferRecord& record = played[size_t(n)];
+        EXPECT_EQ(record.frameNumber, n);
+        EXPECT_EQ(record.audioBytes, kAudioBytes25);
+        EXPECT_EQ(aja::readRp188(record.rp188, aja::AjaTimecodeFormat::Fps25),
+                  (aja::AjaTimecode{0, 0, n / 25, n % 25, false}));
+    }
+    EXPECT_EQ(metrics.framesDropped, 0u);
+}
+
+TEST_F(AttachedAjaCard, AnHdOnlyCardIdlesAt1080pAfterTheRetry) {
+    useCard(R"({"name": "Io HD", "raster": "HD"})");
+    log::Recorder recorder;
+    ASSERT_TRUE(player_->initializeAJADevice(0)) << player_->getLastAJAError();
+    EXPECT_TRUE(test::loggedWith(recorder, "[IDLE] configure 3840x2160@29.970 failed ("));
+    EXPECT_TRUE(test::loggedWith(recorder, "\u2014 retrying idle at 1080p"));
+    EXPECT_EQ(player_->getLastAJAError(), "");
+    EXPECT_TRUE(player_->impl().idleOutput().running());
+    ASSERT_TRUE(test::waitUntil([&] { return transferCount() >= 5; }));
+    EXPECT_EQ(card().transfers().back().videoBytes,
+              uint32_t(PixelBuffer::bytesPerRowFor(kPixelFormatV210, 1920) * 1080));
+}
+
+TEST_F(AttachedAjaCard, AnHdOnlyCardRefusingTheLoaded4KClipLeavesThePreview) {
+    useCard(R"({"name": "Io HD", "raster": "HD"})");
+    ASSERT_TRUE(player_->loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 0.4, 128, 3840, 2160))));
+    log::Recorder recorder;
+    EXPECT_FALSE(player_->initializeAJADevice(0));
+    EXPECT_TRUE(test::loggedWith(recorder, "[SINK] device configure() rejected current clip: "));
+    EXPECT_NE(player_->getLastAJAError(), "");
+    EXPECT_EQ(player_->activeOutputKind(), kSinkKindPreview);
+    EXPECT_TRUE(player_->impl().sink().isReady());
+    // The card was given back: it can be attached again at once.
+    player_->unloadFile();
+    EXPECT_TRUE(player_->initializeAJADevice(0)) << player_->getLastAJAError();
+}
+
+TEST_F(AttachedAjaCard, UnpluggingTheCardMidPlayDetachesToThePreview) {
+    useCard(R"({"name": "Kona 5"})");
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 25);
+    ASSERT_TRUE(player.initializeAJADevice(0)) << player.getLastAJAError();
+    ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 1, 128, 1920, 1080))));
+    ASSERT_TRUE(player.play());
+    const size_t before = transferCount();
+    ASSERT_TRUE(test::waitUntil([&] { return transferCount() >= before + 5; }));
+
+    card().setPluggedIn(false);
+    EXPECT_TRUE(test::waitUntil([&] { return !player.isAJADevicePresentLive(); }));
+    log::Recorder recorder;
+    player.shutdownAJADevice();
+    EXPECT_TRUE(test::loggedWith(recorder, "[SINK] detach to preview: stopping output threads, releasing device"));
+    EXPECT_TRUE(test::loggedWith(recorder, "[SINK] detach to preview: done"));
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindPreview);
+    EXPECT_FALSE(player.isPlaying());
+    // The clip plays on in the preview.
+    EXPECT_TRUE(player.play());
+    player.stop();
+}
+
+}  // namespace
+}  // namespace orvelo::engine
