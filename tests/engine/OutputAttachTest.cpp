@@ -187,7 +187,9 @@ TEST_F(OutputAttach, AFailedAttachLeavesAWorkingPreviewAndTheDevicesReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AttachWorld world(c.options);
-        if (!c.clip.empty()) ASSERT_TRUE(world.player.loadVideoFile(c.clip));
+        if (!c.clip.empty()) {
+            ASSERT_TRUE(world.player.loadVideoFile(c.clip));
+        }
         log::Recorder recorder;
         EXPECT_FALSE(world.player.initializeAJADevice(0));
         EXPECT_TRUE(test::loggedWith(recorder, c.line));
