@@ -431,6 +431,32 @@ TEST_F(OutputAttach, FixedModeFitsEveryPlayedFrameIntoTheDefaultFormat) {
     }
 }
 
+TEST_F(OutputAttach, AttachingWithAClipLoadedConfiguresTheFormatItsFramesAreWrittenIn) {
+    struct Case {
+        const char* name;
+        bool fixed;
+        VideoFormatSpec configured;
+    };
+    const Case cases[] = {
+        {"follow-source: the clip's raster and rate", false, {1280, 720, 25, false}},
+        // The frames are fitted into the default format, so the card must be in it too.
+        {"fixed: the default output format", true, {1920, 1080, 50, false}},
+    };
+    useOutputs(kOneCard, {{"eDP-1", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttachWorld world;
+        world.player.setDefaultOutputFormat(1920, 1080, 50);
+        world.player.setAJAOutputMode(c.fixed);
+        ASSERT_TRUE(
+            world.player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 1, 180, 1280, 720))));
+        ASSERT_TRUE(world.player.initializeAJADevice(0));
+        std::lock_guard lock(world.log->mutex);
+        ASSERT_EQ(world.log->configured.size(), 1u);
+        EXPECT_TRUE(sameFormat(world.log->configured[0], c.configured));
+    }
+}
+
 TEST_F(OutputAttach, FixedModeLeavesAKeyingClipAtItsOwnRaster) {
     useOutputs("", {{"eDP-1", 1}, {"HDMI-1", 77}});
     test::RecordingSinkOptions keyer;
