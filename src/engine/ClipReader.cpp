@@ -233,9 +233,10 @@ bool ClipReader::receiveNextFrame() {
         if (!packetPending_ && !draining_) {
             source_->beginTimedCall();
             const int read = av_read_frame(source_->context(), packet_);
-            const bool interrupted = read < 0 && source_->interruptRequested();
+            const bool interrupted = (read < 0 && source_->interruptRequested()) || source_->readGaveUp();
             source_->endTimedCall();
             if (interrupted) {
+                if (read >= 0) av_packet_unref(packet_);
                 endInterruptedRead();
                 return false;
             }

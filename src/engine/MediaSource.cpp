@@ -1,5 +1,6 @@
 #include "engine/MediaSource.h"
 
+#include "engine/MediaIo.h"
 #include "engine/ReaderFaults.h"
 #include "log/Log.h"
 
@@ -73,17 +74,21 @@ int64_t steadyNowNs() {
 
 // Shared between the caller and the thread that opens the file: whoever finishes last
 // frees the context, so the caller may give up without waiting any longer. The file's
-// reader keeps asking it whether to give up, so it lives as long as the source.
+// reads keep asking it whether to give up, so it lives as long as the source.
 struct MediaSource::Interrupt {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::atomic<bool> abandoned{false};
     AVFormatContext* context = nullptr;
+    std::unique_ptr<MediaIo> io;
     int result = 0;
     std::atomic<const std::atomic<bool>*> giveUpFlag{nullptr};
     std::atomic<int64_t> deadlineNs{0};  // of the timed call in progress; 0 when none
     std::atomic<bool> timedOut{false};
+    // From the hand-over on, each read has a time limit of its own; before, the open's applies.
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> readGaveUp{false};
 
     bool requested() {
         if (abandoned.load(std::memory_order_relaxed)) return true;
@@ -95,6 +100,16 @@ struct MediaSource::Interrupt {
             return true;
         }
         return false;
+    }
+
+    // Whether a read of the file that began at `readStartedNs` ends now, and with which code.
+    int readVerdict(int64_t readStartedNs) {
+        const bool outOfTime = handedOver.load(std::memory_order_relaxed) &&
+                               steadyNowNs() - readStartedNs > std::chrono::nanoseconds(mediaReadTimeLimit()).count();
+        if (outOfTime) timedOut = true;
+        if (!requested() && !outOfTime) return 0;
+        readGaveUp = true;
+        return timedOut ? AVERROR(ETIMEDOUT) : AVERROR_EXIT;
     }
 };
 
@@ -113,25 +128,44 @@ int injectedOpenFailure(ReaderFault fault) {
     return 0;
 }
 
+// The demuxer over our own I/O, its streams probed; the AVERROR code of a failure.
+int openDemuxer(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path,
+                AVFormatContext*& context, std::unique_ptr<MediaIo>& io) {
+    int result = 0;
+    MediaSource::Interrupt* interrupt = attempt.get();
+    io = MediaIo::open(
+        path, [interrupt](int64_t readStartedNs) { return interrupt->readVerdict(readStartedNs); }, result);
+    if (!io) return result;
+    context = avformat_alloc_context();
+    if (!context) return AVERROR(ENOMEM);
+    context->interrupt_callback.callback = interruptWhenAsked;
+    context->interrupt_callback.opaque = interrupt;
+    context->pb = io->context();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+    if (result >= 0) {
+        result = avformat_find_stream_info(context, nullptr);
+        if (result < 0) avformat_close_input(&context);
+    }
+    return result;
+}
+
 void runOpen(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path,
              ReaderFaultAction injected) {
-    AVFormatContext* context = avformat_alloc_context();
-    int result = AVERROR(ENOMEM);
     if (injected.fault == ReaderFault::Stall)
         reader_faults::stall(injected.stall, [&] { return attempt->abandoned.load(); });
-    if (context) {
-        context->interrupt_callback.callback = interruptWhenAsked;
-        context->interrupt_callback.opaque = attempt.get();
-        result = injectedOpenFailure(injected.fault);
-        if (result == 0) result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
-        if (result >= 0) {
-            result = avformat_find_stream_info(context, nullptr);
-            if (result < 0) avformat_close_input(&context);
-        }
-    }
+    AVFormatContext* context = nullptr;
+    std::unique_ptr<MediaIo> io;
+    int result = injectedOpenFailure(injected.fault);
+    if (result == 0) result = openDemuxer(attempt, path, context, io);
     std::lock_guard lock(attempt->mutex);
-    if (attempt->abandoned && context) avformat_close_input(&context);
-    attempt->context = result >= 0 ? context : nullptr;
+    if (result < 0 || attempt->abandoned) {
+        // The context goes before the I/O it reads through.
+        avformat_close_input(&context);
+        io.reset();
+    }
+    attempt->context = context;
+    attempt->io = std::move(io);
     attempt->result = result;
     attempt->done = true;
     attempt->finished.notify_all();
@@ -185,12 +219,15 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
         return nullptr;
     }
     AVFormatContext* context = attempt->context;
-    return std::unique_ptr<MediaSource>(new MediaSource(path, context, std::move(attempt), faultNumber));
+    std::unique_ptr<MediaIo> io = std::move(attempt->io);
+    attempt->handedOver = true;
+    return std::unique_ptr<MediaSource>(new MediaSource(path, context, std::move(io), std::move(attempt), faultNumber));
 }
 
-MediaSource::MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<Interrupt> interrupt,
-                         int faultNumber)
-    : path_(std::move(path)), context_(context), interrupt_(std::move(interrupt)), faultNumber_(faultNumber) {}
+MediaSource::MediaSource(std::string path, AVFormatContext* context, std::unique_ptr<MediaIo> io,
+                         std::shared_ptr<Interrupt> interrupt, int faultNumber)
+    : path_(std::move(path)), context_(context), interrupt_(std::move(interrupt)), io_(std::move(io)),
+      faultNumber_(faultNumber) {}
 
 void MediaSource::giveUpWhen(const std::atomic<bool>* flag) { interrupt_->giveUpFlag.store(flag); }
 
@@ -204,6 +241,8 @@ void MediaSource::endTimedCall() { interrupt_->deadlineNs = 0; }
 bool MediaSource::timedOut() const { return interrupt_->timedOut; }
 
 bool MediaSource::interruptRequested() const { return interrupt_->requested(); }
+
+bool MediaSource::readGaveUp() const { return interrupt_->readGaveUp; }
 
 void setMediaReadTimeLimit(std::chrono::milliseconds limit) { gReadTimeLimitMs = limit.count(); }
 
