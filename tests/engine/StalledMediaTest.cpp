@@ -1,6 +1,7 @@
 // Media that stops answering in the middle of a clip, for real: a FIFO whose writer
-// holds the pipe open after the first part of a clip. A read there blocks in the kernel
-// with no time limit of its own; the engine's reads must end at their deadline as a
+// holds the pipe open after the first part of a clip, and a file on a FUSE mount whose
+// reads stop being answered. A read there blocks in the kernel with no time limit of its
+// own; the engine's reads must end at their deadline as a
 // failed read, or at once when told to give up, and the player must stop, unload, load
 // and be destroyed without waiting for the media.
 
@@ -15,6 +16,7 @@
 
 #include "PlaybackTestSupport.h"
 #include "StallingFifo.h"
+#include "StallingFuseFile.h"
 #include "engine/ClipReader.h"
 #include "engine/FourCC.h"
 #include "engine/MediaSource.h"
@@ -107,64 +109,161 @@ TEST(StalledMedia, AReadOnAStalledPipeEndsAtItsDeadlineOrWhenGivenUp) {
     }
 }
 
-// A clip loaded from a file that plays from a pipe: the path is a link, turned to the
-// FIFO once the clip has loaded, so that the playing reader opens the pipe.
+// A clip from a mounted file that stops answering: the pictures the reader holds come,
+// then a read waits in the kernel. A held read fails at its deadline with its line; one
+// given up ends at once, cancelled.
+TEST(StalledMedia, AReadOfAMountedFileThatStopsAnsweringEndsAtItsDeadlineOrWhenGivenUp) {
+    const std::string clip = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(clip.empty());
+    test::StallingFuseFile mounted(clip, "stops-answering.mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    constexpr auto kLimit = 1000ms;
+    struct Case {
+        const char* name;
+        bool giveUp;
+        ClipReader::Status status;
+        bool logsUnansweredRead;
+        std::chrono::milliseconds atLeast, below;
+    };
+    const Case cases[] = {
+        {"held", false, ClipReader::Status::Failed, true, kLimit, kLimit + 1500ms},
+        {"given up", true, ClipReader::Status::Cancelled, false, 0ms, kLimit / 2},
+    };
+    const ReadTimeLimit limit(kLimit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> giveUp{false};
+        std::string error;
+        auto reader = ClipReader::create(mounted.path(), 0, kPixelFormatV210, error, &giveUp);
+        ASSERT_TRUE(reader) << error;
+        ASSERT_TRUE(reader->start(0));
+        ASSERT_TRUE(reader->readNext());
+        log::Recorder recorder;
+        mounted.stall();
+        std::thread giver;
+        if (c.giveUp)
+            giver = std::thread([&] {
+                EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+                std::this_thread::sleep_for(100ms);
+                giveUp = true;
+            });
+        Clock::time_point lastPicture = Clock::now();
+        int pictures = 1;
+        while (reader->readNext()) {
+            lastPicture = Clock::now();
+            ++pictures;
+        }
+        const auto waited = Clock::now() - lastPicture;
+        if (giver.joinable()) giver.join();
+        EXPECT_GT(mounted.readsWaiting(), 0) << "the reader ran out of pictures before it met the stall";
+        EXPECT_LT(pictures, 90) << "every picture came: the read did not stall";
+        EXPECT_EQ(reader->status(), c.status);
+        EXPECT_GE(waited, c.atLeast);
+        EXPECT_LT(waited, c.below);
+        EXPECT_EQ(recorder.contains(unansweredReadLine(mounted.path(), "1.0")), c.logsUnansweredRead);
+        // The read given up still waits in the kernel, in the file's own thread.
+        mounted.release();
+    }
+}
+
+// A player whose decoder waits on media that stopped answering mid-clip.
 struct StalledPlayer {
     test::RecordedPlayer recorded;
-    std::unique_ptr<test::StallingFifo> fifo;
-    std::string link;
+    std::string path;
 };
 
-StalledPlayer playUntilTheStall(const std::string& clip) {
-    StalledPlayer stalled;
-    stalled.link = test::scratchFolder() + "/stalls-while-playing.ts";
-    const std::string fifoPath = test::scratchFolder() + "/stalls-while-playing.fifo";
-    ::unlink(stalled.link.c_str());
-    EXPECT_EQ(::symlink(clip.c_str(), stalled.link.c_str()), 0);
-    stalled.recorded = test::loadWithRecordingSink(stalled.link);
-    if (!stalled.recorded.player) return stalled;
-    stalled.fifo = std::make_unique<test::StallingFifo>(fifoPath, clip, partBytes(clip));
-    const std::string swap = stalled.link + ".swap";
-    ::unlink(swap.c_str());
-    EXPECT_EQ(::symlink(fifoPath.c_str(), swap.c_str()), 0);
-    EXPECT_EQ(::rename(swap.c_str(), stalled.link.c_str()), 0);
-    EXPECT_TRUE(stalled.recorded.player->play());
-    // The part is played out and the decoder waits on the pipe.
-    EXPECT_TRUE(test::waitUntil([&] { return stalled.fifo->partWritten(); }));
+// Waits until the frames stop coming: the decoder waits on the media.
+void awaitTheStall(test::RecordedPlayer& recorded) {
     size_t written = 0;
     EXPECT_TRUE(test::waitUntil([&] {
-        const size_t now = test::writtenCount(*stalled.recorded.log);
+        const size_t now = test::writtenCount(*recorded.log);
         const bool settled = now > 0 && now == written;
         written = now;
         std::this_thread::sleep_for(300ms);
         return settled;
     }));
+}
+
+// The clip is loaded from a file that plays from a pipe: its path is a link, turned to
+// the FIFO once the clip has loaded, so that the playing reader opens the pipe.
+StalledPlayer playUntilThePipeStalls(const std::string& clip, std::unique_ptr<test::StallingFifo>& fifo) {
+    StalledPlayer stalled;
+    stalled.path = test::scratchFolder() + "/stalls-while-playing.ts";
+    const std::string fifoPath = test::scratchFolder() + "/stalls-while-playing.fifo";
+    ::unlink(stalled.path.c_str());
+    EXPECT_EQ(::symlink(clip.c_str(), stalled.path.c_str()), 0);
+    stalled.recorded = test::loadWithRecordingSink(stalled.path);
+    if (!stalled.recorded.player) return stalled;
+    fifo = std::make_unique<test::StallingFifo>(fifoPath, clip, partBytes(clip));
+    const std::string swap = stalled.path + ".swap";
+    ::unlink(swap.c_str());
+    EXPECT_EQ(::symlink(fifoPath.c_str(), swap.c_str()), 0);
+    EXPECT_EQ(::rename(swap.c_str(), stalled.path.c_str()), 0);
+    EXPECT_TRUE(stalled.recorded.player->play());
+    EXPECT_TRUE(test::waitUntil([&] { return fifo->partWritten(); }));
+    awaitTheStall(stalled.recorded);
     return stalled;
 }
 
-// Stop, unload, a new load and the player's destruction return well within the read's
-// deadline while the decoder waits on the stalled pipe. Destruction leaves nothing the
-// read still uses freed (the sanitizer runs check it).
-TEST(StalledMedia, ThePlayerLetsGoOfAStalledPipeAtOnce) {
-    const std::string clip = streamedClip();
-    ASSERT_FALSE(clip.empty());
+// The clip, with its sound, plays from a mounted file that stops answering after a few
+// frames.
+StalledPlayer playUntilTheMountStalls(test::StallingFuseFile& mounted) {
+    StalledPlayer stalled;
+    stalled.path = mounted.path();
+    stalled.recorded = test::loadWithRecordingSink(stalled.path);
+    if (!stalled.recorded.player) return stalled;
+    EXPECT_TRUE(stalled.recorded.player->play());
+    EXPECT_TRUE(test::waitUntil([&] { return test::writtenCount(*stalled.recorded.log) >= 5; }));
+    mounted.stall();
+    EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+    awaitTheStall(stalled.recorded);
+    return stalled;
+}
+
+const std::pair<const char*, std::function<void(test::RecordedPlayer&, const std::string&)>> kOperations[] = {
+    {"stop", [](test::RecordedPlayer& recorded, const std::string&) { EXPECT_TRUE(recorded.player->stop()); }},
+    {"unload", [](test::RecordedPlayer& recorded, const std::string&) { EXPECT_TRUE(recorded.player->unloadFile()); }},
+    {"load", [](test::RecordedPlayer& recorded,
+                const std::string& other) { EXPECT_TRUE(recorded.player->loadVideoFile(other)); }},
+    {"destroy", [](test::RecordedPlayer& recorded, const std::string&) { recorded.player.reset(); }},
+};
+
+void expectPromptly(StalledPlayer& stalled,
+                    const std::function<void(test::RecordedPlayer&, const std::string&)>& operation) {
     const std::string other = test::testMediaPath(test::frameNumberedClip("25", 1));
-    const std::pair<const char*, std::function<void(test::RecordedPlayer&)>> operations[] = {
-        {"stop", [](test::RecordedPlayer& recorded) { EXPECT_TRUE(recorded.player->stop()); }},
-        {"unload", [](test::RecordedPlayer& recorded) { EXPECT_TRUE(recorded.player->unloadFile()); }},
-        {"load", [&](test::RecordedPlayer& recorded) { EXPECT_TRUE(recorded.player->loadVideoFile(other)); }},
-        {"destroy", [](test::RecordedPlayer& recorded) { recorded.player.reset(); }},
-    };
-    for (const auto& [name, operation] : operations) {
-        SCOPED_TRACE(name);
-        StalledPlayer stalled = playUntilTheStall(clip);
+    const auto started = Clock::now();
+    operation(stalled.recorded, other);
+    EXPECT_LT(Clock::now() - started, kMediaReadTimeLimit / 5);
+    if (stalled.recorded.player) {
+        EXPECT_FALSE(stalled.recorded.player->isPlaying());
+    }
+}
+
+// Stop, unload, a new load and the player's destruction return well within the read's
+// deadline while the decoder waits on a stalled pipe or a mounted file that stopped
+// answering. A read given up on the mounted file still waits in the kernel when the
+// player is gone; it ends when the file answers, with nothing it uses freed early (the
+// sanitizer runs check that).
+TEST(StalledMedia, ThePlayerLetsGoOfStalledMediaAtOnce) {
+    const std::string streamed = streamedClip();
+    ASSERT_FALSE(streamed.empty());
+    for (const auto& [name, operation] : kOperations) {
+        SCOPED_TRACE(std::string("pipe, then ") + name);
+        std::unique_ptr<test::StallingFifo> fifo;
+        StalledPlayer stalled = playUntilThePipeStalls(streamed, fifo);
         ASSERT_TRUE(stalled.recorded.player);
-        const auto started = Clock::now();
-        operation(stalled.recorded);
-        EXPECT_LT(Clock::now() - started, kMediaReadTimeLimit / 5);
-        if (stalled.recorded.player) {
-            EXPECT_FALSE(stalled.recorded.player->isPlaying());
-        }
+        expectPromptly(stalled, operation);
+    }
+    const std::string withSound = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(withSound.empty());
+    for (const auto& [name, operation] : kOperations) {
+        SCOPED_TRACE(std::string("mounted file, then ") + name);
+        test::StallingFuseFile mounted(withSound, "stops-while-playing.mov");
+        if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+        StalledPlayer stalled = playUntilTheMountStalls(mounted);
+        ASSERT_TRUE(stalled.recorded.player);
+        expectPromptly(stalled, operation);
+        stalled.recorded.player.reset();
     }
 }
 
@@ -175,9 +274,10 @@ TEST(StalledMedia, APlayingReadOnAStalledPipeFailsAtItsDeadline) {
     ASSERT_FALSE(clip.empty());
     const ReadTimeLimit limit(300ms);
     log::Recorder recorder;
-    StalledPlayer stalled = playUntilTheStall(clip);
+    std::unique_ptr<test::StallingFifo> fifo;
+    StalledPlayer stalled = playUntilThePipeStalls(clip, fifo);
     ASSERT_TRUE(stalled.recorded.player);
-    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains(unansweredReadLine(stalled.link, "0.3")); }));
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains(unansweredReadLine(stalled.path, "0.3")); }));
     const auto started = Clock::now();
     EXPECT_TRUE(stalled.recorded.player->stop());
     EXPECT_LT(Clock::now() - started, kMediaOpenTimeLimit / 5);
