@@ -61,8 +61,9 @@ struct ClipAudioReader::Track {
 
 std::shared_ptr<ClipAudioReader> ClipAudioReader::open(const std::string& path,
                                                        const std::vector<AudioTrackPlan>& plans, double startSeconds,
-                                                       std::string& error, size_t* failedTrack) {
-    std::unique_ptr<MediaSource> source = MediaSource::open(path, error);
+                                                       std::string& error, size_t* failedTrack,
+                                                       const std::atomic<bool>* giveUp) {
+    std::unique_ptr<MediaSource> source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     if (!source) return nullptr;
     return open(std::move(source), plans, startSeconds, error, failedTrack);
 }
@@ -290,10 +291,10 @@ void ClipAudioReader::resample(Track& track, const uint8_t** input, int inputSam
     }
 }
 
-PreRolledAudio openLinkedAudio(const std::string& path, double start) {
+PreRolledAudio openLinkedAudio(const std::string& path, double start, const std::atomic<bool>* giveUp) {
     std::string error;
     // The reader reads through the file opened to look at its tracks: one open.
-    std::unique_ptr<MediaSource> opened = MediaSource::open(path, error);
+    std::unique_ptr<MediaSource> opened = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     const std::vector<AVStream*> tracks = opened ? opened->audioTracks() : std::vector<AVStream*>{};
     if (tracks.empty()) {
         log::line("EXT-AUDIO", log::format("no audio track in '%s'", path.c_str()));

@@ -178,6 +178,8 @@ bool ClipReader::seekBackTo(double seconds) {
     }
     if (result < 0) {
         lastErrorCode_ = result;
+        // The seek's reads got no answer, or were given up.
+        if (source_->readGaveUp()) endInterruptedRead();
         return false;
     }
     avcodec_flush_buffers(decoder_.get());

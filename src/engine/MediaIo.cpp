@@ -20,9 +20,12 @@ namespace orvelo::engine {
 
 namespace {
 
-// Large enough that a picture of a high-rate intra codec comes in a read or two, so the
-// hand-over to the reading thread costs nothing measurable.
-constexpr int kBufferBytes = 1 << 20;
+// The demuxer's buffer: packets larger than it are read straight into the packet, one
+// copy fewer, so it stays below a picture of a high-rate intra codec.
+constexpr int kBufferBytes = 256 << 10;
+// The most one read of a regular file fetches at a time: large, so that the hand-over to
+// the file's thread is rare.
+constexpr size_t kFileReadBytes = 1 << 20;
 // How long one poll of a stream waits before the read asks whether to give up.
 constexpr int kStreamPollMs = 5;
 
@@ -60,7 +63,7 @@ std::unique_ptr<MediaIo> MediaIo::open(const std::string& path, ReadVerdict verd
 
 MediaIo::MediaIo(int fd, bool regularFile, ReadVerdict verdict) : verdict_(std::move(verdict)) {
     if (regularFile)
-        fileReads_ = std::make_unique<FileReadThread>(fd, kBufferBytes);
+        fileReads_ = std::make_unique<FileReadThread>(fd, kFileReadBytes);
     else
         streamFd_ = fd;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));

@@ -60,6 +60,10 @@ std::string describeOpenFailure(const std::string& path, int code) {
     return "Could not open \u201c" + name + "\u201d: " + describeAvError(code) + ".";
 }
 
+std::string describeGivenUpOpen(const std::string& path) {
+    return "The open of \u201c" + lastComponent(path) + "\u201d was given up.";
+}
+
 // How often a waiting open looks at its give-up flag, an atomic nobody signals.
 constexpr auto kGiveUpPoll = std::chrono::milliseconds(5);
 
@@ -203,7 +207,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
         lock.unlock();
         opener.detach();
         if (giveUp && giveUp->load()) {
-            error = "The open of “" + lastComponent(path) + "” was given up.";
+            error = describeGivenUpOpen(path);
             return nullptr;
         }
         error = log::format(
@@ -215,7 +219,9 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     lock.unlock();
     opener.join();
     if (!attempt->context) {
-        error = describeOpenFailure(path, attempt->result);
+        // A read that gave up on the flag ends the open as FFmpeg's "immediate exit".
+        const bool givenUp = attempt->result == AVERROR_EXIT && giveUp && giveUp->load();
+        error = givenUp ? describeGivenUpOpen(path) : describeOpenFailure(path, attempt->result);
         return nullptr;
     }
     AVFormatContext* context = attempt->context;

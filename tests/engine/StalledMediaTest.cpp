@@ -172,7 +172,8 @@ struct StalledPlayer {
     std::string path;
 };
 
-// Waits until the frames stop coming: the decoder waits on the media.
+// Waits until the frames stop coming short of the clip's end: the decoder waits on the
+// media.
 void awaitTheStall(test::RecordedPlayer& recorded) {
     size_t written = 0;
     EXPECT_TRUE(test::waitUntil([&] {
@@ -182,6 +183,7 @@ void awaitTheStall(test::RecordedPlayer& recorded) {
         std::this_thread::sleep_for(300ms);
         return settled;
     }));
+    EXPECT_LT(int64_t(written), recorded.player->getFileInfo().totalFrames) << "the clip played to its end";
 }
 
 // The clip is loaded from a file that plays from a pipe: its path is a link, turned to
@@ -264,6 +266,46 @@ TEST(StalledMedia, ThePlayerLetsGoOfStalledMediaAtOnce) {
         ASSERT_TRUE(stalled.recorded.player);
         expectPromptly(stalled, operation);
         stalled.recorded.player.reset();
+    }
+}
+
+// The clip's sound is read through an open of its own, on the decoder thread: a stop
+// gives up its open and its reads as it does the pictures'.
+TEST(StalledMedia, AStopDoesNotWaitForTheSoundOfAClipOnStalledMedia) {
+    const std::string withSound = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(withSound.empty());
+    struct Case {
+        const char* name;
+        int framesBeforeTheStall;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"its open", 0, "[AUDIO] buildAudioSlots: The open of \u201csound-open.mov\u201d was given up."},
+        {"a read", 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StallingFuseFile mounted(withSound, c.framesBeforeTheStall ? "sound-read.mov" : "sound-open.mov");
+        if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+        auto recorded = test::loadWithRecordingSink(mounted.path());
+        ASSERT_TRUE(recorded.player);
+        // Playing opens the file for the pictures, then for the sound.
+        const int soundOpen = mounted.opens() + 2;
+        if (c.framesBeforeTheStall == 0) mounted.stall(soundOpen);
+        log::Recorder recorder;
+        ASSERT_TRUE(recorded.player->play());
+        if (c.framesBeforeTheStall > 0) {
+            ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 5; }));
+            mounted.stall(soundOpen);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+        const auto started = Clock::now();
+        EXPECT_TRUE(recorded.player->stop());
+        EXPECT_LT(Clock::now() - started, kMediaReadTimeLimit / 5);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(recorder.contains(c.line)) << c.line;
+        }
+        recorded.player.reset();
     }
 }
 

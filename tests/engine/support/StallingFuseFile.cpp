@@ -1,6 +1,7 @@
 #define FUSE_USE_VERSION 31
 #include "StallingFuseFile.h"
 
+#include <fcntl.h>
 #include <fuse.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +22,8 @@ StallingFuseFile& fileSystem() { return *static_cast<StallingFuseFile*>(fuse_get
 
 int getattrOf(const char* path, struct stat* status, fuse_file_info*) { return fileSystem().getattr(path, status); }
 int openOf(const char* path, fuse_file_info* info) { return fileSystem().open(path, info); }
-int readOf(const char* path, char* into, size_t size, off_t offset, fuse_file_info*) {
-    return fileSystem().read(path, into, size, offset);
+int readOf(const char* path, char* into, size_t size, off_t offset, fuse_file_info* info) {
+    return fileSystem().read(path, into, size, offset, info);
 }
 
 fuse_operations operations() {
@@ -73,9 +74,15 @@ StallingFuseFile::~StallingFuseFile() {
     ::rmdir(mountPoint_.c_str());
 }
 
-void StallingFuseFile::stall() {
+int StallingFuseFile::opens() const {
+    std::lock_guard lock(mutex_);
+    return opens_;
+}
+
+void StallingFuseFile::stall(int open) {
     std::lock_guard lock(mutex_);
     stalled_ = true;
+    stalledOpen_ = open;
 }
 
 void StallingFuseFile::release() {
@@ -103,20 +110,27 @@ int StallingFuseFile::getattr(const char* path, struct stat* status) const {
     return 0;
 }
 
-int StallingFuseFile::open(const char* path, fuse_file_info* info) const {
+int StallingFuseFile::open(const char* path, fuse_file_info* info) {
     if (path != "/" + name_) return -ENOENT;
     if ((info->flags & O_ACCMODE) != O_RDONLY) return -EACCES;
     // Past the page cache: every read asks the file system.
     info->direct_io = 1;
+    std::lock_guard lock(mutex_);
+    info->fh = uint64_t(++opens_);
     return 0;
 }
 
-int StallingFuseFile::read(const char*, char* into, size_t size, int64_t offset) {
+int StallingFuseFile::read(const char*, char* into, size_t size, int64_t offset, const fuse_file_info* info) {
     {
         std::unique_lock lock(mutex_);
-        ++readsWaiting_;
-        released_.wait(lock, [&] { return !stalled_; });
-        --readsWaiting_;
+        const auto held = [&] {
+            return stalled_ && (stalledOpen_ == kEveryOpen || uint64_t(stalledOpen_) == info->fh);
+        };
+        if (held()) {
+            ++readsWaiting_;
+            released_.wait(lock, [&] { return !held(); });
+            --readsWaiting_;
+        }
     }
     if (offset >= int64_t(contents_.size())) return 0;
     const size_t count = std::min(size, contents_.size() - size_t(offset));

@@ -35,16 +35,19 @@ public:
     const std::string& whyNotUsable() const { return whyNotUsable_; }
     const std::string& path() const { return path_; }
 
-    // From now on reads wait for release().
-    void stall();
+    // How many times the file has been opened so far; the opens are numbered from 1.
+    int opens() const;
+    // From now on reads wait for release(): every read, or those through one open.
+    static constexpr int kEveryOpen = 0;
+    void stall(int open = kEveryOpen);
     void release();
     // Reads waiting in the file system now.
     int readsWaiting() const;
 
     // The file system's operations, called on its threads.
     int getattr(const char* path, struct stat* status) const;
-    int open(const char* path, struct fuse_file_info* info) const;
-    int read(const char* path, char* into, size_t size, int64_t offset);
+    int open(const char* path, struct fuse_file_info* info);
+    int read(const char* path, char* into, size_t size, int64_t offset, const struct fuse_file_info* info);
 
 private:
     std::string contents_;
@@ -57,6 +60,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool stalled_ = false;
+    int stalledOpen_ = kEveryOpen;
+    int opens_ = 0;
     int readsWaiting_ = 0;
 };
 
