@@ -87,7 +87,11 @@ struct MediaSource::Interrupt {
     AVFormatContext* context = nullptr;
     std::unique_ptr<MediaIo> io;
     int result = 0;
-    std::atomic<const std::atomic<bool>*> giveUpFlag{nullptr};
+    // The caller's flag, which it may free once it has abandoned the open, while the
+    // opening thread still asks: the pointer is read and followed under the lock, and an
+    // abandoned open lets go of it.
+    std::mutex flagMutex;
+    const std::atomic<bool>* giveUpFlag = nullptr;
     std::atomic<int64_t> deadlineNs{0};  // of the timed call in progress; 0 when none
     std::atomic<bool> timedOut{false};
     // From the hand-over on, each read has a time limit of its own; before, the open's applies.
@@ -96,14 +100,23 @@ struct MediaSource::Interrupt {
 
     bool requested() {
         if (abandoned.load(std::memory_order_relaxed)) return true;
-        const std::atomic<bool>* flag = giveUpFlag.load(std::memory_order_acquire);
-        if (flag && flag->load(std::memory_order_relaxed)) return true;
+        if (flagRaised()) return true;
         const int64_t deadline = deadlineNs.load(std::memory_order_relaxed);
         if (deadline != 0 && steadyNowNs() > deadline) {
             timedOut = true;
             return true;
         }
         return false;
+    }
+
+    bool flagRaised() {
+        std::lock_guard lock(flagMutex);
+        return giveUpFlag && giveUpFlag->load(std::memory_order_relaxed);
+    }
+
+    void setGiveUpFlag(const std::atomic<bool>* flag) {
+        std::lock_guard lock(flagMutex);
+        giveUpFlag = flag;
     }
 
     // Whether a read of the file that began at `readStartedNs` ends now, and with which code.
@@ -192,7 +205,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
         return nullptr;
     }
     auto attempt = std::make_shared<Interrupt>();
-    attempt->giveUpFlag = giveUp;
+    attempt->setGiveUpFlag(giveUp);
     const int faultNumber = reader_faults::numberNextSource();
     const ReaderFaultAction injected =
         faultNumber ? reader_faults::consult(ReaderCall::Open, path, faultNumber, 1) : ReaderFaultAction{};
@@ -205,6 +218,8 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     if (!attempt->done) {
         attempt->abandoned = true;
         lock.unlock();
+        // The thread goes on alone, and the flag may be gone before it ends.
+        attempt->setGiveUpFlag(nullptr);
         opener.detach();
         if (giveUp && giveUp->load()) {
             error = describeGivenUpOpen(path);
@@ -235,7 +250,7 @@ MediaSource::MediaSource(std::string path, AVFormatContext* context, std::unique
     : path_(std::move(path)), context_(context), interrupt_(std::move(interrupt)), io_(std::move(io)),
       faultNumber_(faultNumber) {}
 
-void MediaSource::giveUpWhen(const std::atomic<bool>* flag) { interrupt_->giveUpFlag.store(flag); }
+void MediaSource::giveUpWhen(const std::atomic<bool>* flag) { interrupt_->setGiveUpFlag(flag); }
 
 void MediaSource::beginTimedCall() {
     interrupt_->timedOut = false;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <fuse.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,10 +66,12 @@ StallingFuseFile::~StallingFuseFile() {
     if (fuse_) {
         release();
         fuse_exit(fuse_);
-        // A lazy unmount: the connection ends, and the loop with it, once the last
-        // descriptor open on the file is closed.
-        fuse_unmount(fuse_);
+        // A lazy unmount: the connection ends once the last descriptor open on the file is
+        // closed, and the loop's threads, reading the connection, end with it. Only then
+        // does libfuse close its end (where it may not unmount itself, it does both).
+        if (::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) fuse_unmount(fuse_);
         loop_.join();
+        fuse_unmount(fuse_);
         fuse_destroy(fuse_);
     }
     ::rmdir(mountPoint_.c_str());
