@@ -154,7 +154,12 @@ bool ClipAudioReader::readBuffer(size_t track, std::vector<uint8_t>& bytes) {
 
 bool ClipAudioReader::demuxOne() {
     while (!fileEnded_) {
-        if (av_read_frame(source_->context(), packet_) < 0) {
+        const int read = av_read_frame(source_->context(), packet_);
+        // A read given up or out of time ends the sound, even where the demuxer hands
+        // out what it still holds as if the file went on.
+        if (read < 0 || source_->readGaveUp()) {
+            if (read >= 0) av_packet_unref(packet_);
+            if (source_->timedOut()) log::line("DECODER", source_->describeUnansweredRead());
             fileEnded_ = true;
             return false;
         }

@@ -117,11 +117,7 @@ void ClipReader::endInterruptedRead() {
         status_ = Status::Cancelled;
         return;
     }
-    const auto slash = source_->path().find_last_of('/');
-    const std::string name = slash == std::string::npos ? source_->path() : source_->path().substr(slash + 1);
-    log::line("DECODER", log::format("read of \u201c%s\u201d got no answer within %.1f s \u2014 treating it as a "
-                                     "failed read; check that its drive or network share responds",
-                                     name.c_str(), double(mediaReadTimeLimit().count()) / 1000));
+    log::line("DECODER", source_->describeUnansweredRead());
     lastErrorCode_ = AVERROR(ETIMEDOUT);
     status_ = Status::Failed;
 }

@@ -265,6 +265,13 @@ bool MediaSource::interruptRequested() const { return interrupt_->requested(); }
 
 bool MediaSource::readGaveUp() const { return interrupt_->readGaveUp; }
 
+std::string MediaSource::describeUnansweredRead() const {
+    return log::format(
+        "read of \u201c%s\u201d got no answer within %.1f s \u2014 treating it as a failed read; check "
+        "that its drive or network share responds",
+        lastComponent(path_).c_str(), double(mediaReadTimeLimit().count()) / 1000);
+}
+
 void setMediaReadTimeLimit(std::chrono::milliseconds limit) { gReadTimeLimitMs = limit.count(); }
 
 std::chrono::milliseconds mediaReadTimeLimit() { return std::chrono::milliseconds(gReadTimeLimitMs.load()); }

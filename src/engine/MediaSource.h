@@ -66,6 +66,8 @@ public:
     // (MPEG transport streams) hand out what they hold and then report a clean end: the
     // caller asks this instead of trusting their result.
     bool readGaveUp() const;
+    // The line that reports a read that ran out of time: the file and the time waited.
+    std::string describeUnansweredRead() const;
     // The file's number for the reader-fault seam (0 when none was installed at open).
     int faultNumber() const { return faultNumber_; }
     // True once: the first reader of the file reads through this source, still at the

@@ -309,6 +309,27 @@ TEST(StalledMedia, AStopDoesNotWaitForTheSoundOfAClipOnStalledMedia) {
     }
 }
 
+// A read of the clip's sound that gets no answer in time ends the sound with the read's
+// line; the pictures, read through an open of their own, play on to the end.
+TEST(StalledMedia, ASoundReadWithNoAnswerEndsTheSoundAndThePicturesPlayOn) {
+    const std::string withSound = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(withSound.empty());
+    test::StallingFuseFile mounted(withSound, "sound-times-out.mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    const ReadTimeLimit limit(300ms);
+    auto recorded = test::loadWithRecordingSink(mounted.path());
+    ASSERT_TRUE(recorded.player);
+    const int soundOpen = mounted.opens() + 2;
+    log::Recorder recorder;
+    ASSERT_TRUE(recorded.player->play());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 5; }));
+    mounted.stall(soundOpen);
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains(unansweredReadLine(mounted.path(), "0.3")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !recorded.player->isPlaying(); }));
+    EXPECT_EQ(int64_t(test::writtenCount(*recorded.log)), recorded.player->getFileInfo().totalFrames);
+    recorded.player.reset();
+}
+
 // With its deadline shortened, the playing read on the stalled pipe fails with its line
 // and the decoder goes on to recover, until a stop ends the recovery's open.
 TEST(StalledMedia, APlayingReadOnAStalledPipeFailsAtItsDeadline) {
