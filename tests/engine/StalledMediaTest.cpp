@@ -1,16 +1,15 @@
 // Media that stops answering in the middle of a clip, for real: a FIFO whose writer
 // holds the pipe open after the first part of a clip, and a file on a FUSE mount whose
 // reads stop being answered. A read there blocks in the kernel with no time limit of its
-// own; the engine's reads must end at their deadline as a
-// failed read, or at once when told to give up, and the player must stop, unload, load
-// and be destroyed without waiting for the media.
+// own; the engine's reads must end at their deadline as a failed read, or at once when
+// told to give up, and the player must stop, unload, load and be destroyed without
+// waiting for the media.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -45,6 +44,7 @@ std::string unansweredReadLine(const std::string& path, const char* seconds) {
            " s \u2014 treating it as a failed read; check that its drive or network share responds";
 }
 
+// Shortens the reads' deadline while it lives.
 class ReadTimeLimit {
 public:
     explicit ReadTimeLimit(std::chrono::milliseconds limit) { setMediaReadTimeLimit(limit); }
@@ -97,8 +97,7 @@ TEST(StalledMedia, AReadOnAStalledPipeEndsAtItsDeadlineOrWhenGivenUp) {
                 giveUp = true;
             });
         // Drains what the pipe still holds, then waits at the stall.
-        const auto stalledFrom = Clock::now();
-        Clock::time_point lastPicture = stalledFrom;
+        Clock::time_point lastPicture = Clock::now();
         while (reader->readNext()) lastPicture = Clock::now();
         const auto waited = Clock::now() - lastPicture;
         if (giver.joinable()) giver.join();
@@ -222,7 +221,10 @@ StalledPlayer playUntilTheMountStalls(test::StallingFuseFile& mounted) {
     return stalled;
 }
 
-const std::pair<const char*, std::function<void(test::RecordedPlayer&, const std::string&)>> kOperations[] = {
+// What the operator does to the stalled player; the second argument is another clip.
+using Operation = std::function<void(test::RecordedPlayer&, const std::string&)>;
+
+const std::pair<const char*, Operation> kOperations[] = {
     {"stop", [](test::RecordedPlayer& recorded, const std::string&) { EXPECT_TRUE(recorded.player->stop()); }},
     {"unload", [](test::RecordedPlayer& recorded, const std::string&) { EXPECT_TRUE(recorded.player->unloadFile()); }},
     {"load", [](test::RecordedPlayer& recorded,
@@ -230,8 +232,7 @@ const std::pair<const char*, std::function<void(test::RecordedPlayer&, const std
     {"destroy", [](test::RecordedPlayer& recorded, const std::string&) { recorded.player.reset(); }},
 };
 
-void expectPromptly(StalledPlayer& stalled,
-                    const std::function<void(test::RecordedPlayer&, const std::string&)>& operation) {
+void expectPromptly(StalledPlayer& stalled, const Operation& operation) {
     const std::string other = test::testMediaPath(test::frameNumberedClip("25", 1));
     const auto started = Clock::now();
     operation(stalled.recorded, other);
