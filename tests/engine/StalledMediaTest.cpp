@@ -186,7 +186,8 @@ void awaitTheStall(test::RecordedPlayer& recorded) {
 }
 
 // The clip is loaded from a file that plays from a pipe: its path is a link, turned to
-// the FIFO once the clip has loaded, so that the playing reader opens the pipe.
+// the FIFO once the clip has loaded and a stopped seek has read through the load's own
+// open, so that the playing reader opens the path again and finds the pipe.
 StalledPlayer playUntilThePipeStalls(const std::string& clip, std::unique_ptr<test::StallingFifo>& fifo) {
     StalledPlayer stalled;
     stalled.path = test::scratchFolder() + "/stalls-while-playing.ts";
@@ -195,6 +196,7 @@ StalledPlayer playUntilThePipeStalls(const std::string& clip, std::unique_ptr<te
     EXPECT_EQ(::symlink(clip.c_str(), stalled.path.c_str()), 0);
     stalled.recorded = test::loadWithRecordingSink(stalled.path);
     if (!stalled.recorded.player) return stalled;
+    EXPECT_TRUE(stalled.recorded.player->seekToFrame(0));
     fifo = std::make_unique<test::StallingFifo>(fifoPath, clip, partBytes(clip));
     const std::string swap = stalled.path + ".swap";
     ::unlink(swap.c_str());
@@ -290,8 +292,9 @@ TEST(StalledMedia, AStopDoesNotWaitForTheSoundOfAClipOnStalledMedia) {
         if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
         auto recorded = test::loadWithRecordingSink(mounted.path());
         ASSERT_TRUE(recorded.player);
-        // Playing opens the file for the pictures, then for the sound.
-        const int soundOpen = mounted.opens() + 2;
+        // Playing opens the file once more, for the sound: the pictures read through the
+        // load's open.
+        const int soundOpen = mounted.opens() + 1;
         if (c.framesBeforeTheStall == 0) mounted.stall(soundOpen);
         log::Recorder recorder;
         ASSERT_TRUE(recorded.player->play());
@@ -320,7 +323,7 @@ TEST(StalledMedia, ASoundReadWithNoAnswerEndsTheSoundAndThePicturesPlayOn) {
     const ReadTimeLimit limit(300ms);
     auto recorded = test::loadWithRecordingSink(mounted.path());
     ASSERT_TRUE(recorded.player);
-    const int soundOpen = mounted.opens() + 2;
+    const int soundOpen = mounted.opens() + 1;
     log::Recorder recorder;
     ASSERT_TRUE(recorded.player->play());
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 5; }));
