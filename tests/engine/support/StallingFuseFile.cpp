@@ -51,6 +51,8 @@ StallingFuseFile::StallingFuseFile(const std::string& source, const std::string&
     fuse_args args = FUSE_ARGS_INIT(1, arguments);
     const fuse_operations table = operations();
     fuse_ = fuse_new(&args, &table, sizeof table, this);
+    // fuse_new may have copied the arguments to add its own.
+    fuse_opt_free_args(&args);
     if (fuse_ && fuse_mount(fuse_, mountPoint_.c_str()) != 0) {
         fuse_destroy(fuse_);
         fuse_ = nullptr;
