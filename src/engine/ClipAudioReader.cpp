@@ -61,8 +61,9 @@ struct ClipAudioReader::Track {
 
 std::shared_ptr<ClipAudioReader> ClipAudioReader::open(const std::string& path,
                                                        const std::vector<AudioTrackPlan>& plans, double startSeconds,
-                                                       std::string& error, size_t* failedTrack) {
-    std::unique_ptr<MediaSource> source = MediaSource::open(path, error);
+                                                       std::string& error, size_t* failedTrack,
+                                                       const std::atomic<bool>* giveUp) {
+    std::unique_ptr<MediaSource> source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     if (!source) return nullptr;
     return open(std::move(source), plans, startSeconds, error, failedTrack);
 }
@@ -153,7 +154,12 @@ bool ClipAudioReader::readBuffer(size_t track, std::vector<uint8_t>& bytes) {
 
 bool ClipAudioReader::demuxOne() {
     while (!fileEnded_) {
-        if (av_read_frame(source_->context(), packet_) < 0) {
+        const int read = av_read_frame(source_->context(), packet_);
+        // A read given up or out of time ends the sound, even where the demuxer hands
+        // out what it still holds as if the file went on.
+        if (read < 0 || source_->readGaveUp()) {
+            if (read >= 0) av_packet_unref(packet_);
+            if (source_->timedOut()) log::line("DECODER", source_->describeUnansweredRead());
             fileEnded_ = true;
             return false;
         }
@@ -290,10 +296,10 @@ void ClipAudioReader::resample(Track& track, const uint8_t** input, int inputSam
     }
 }
 
-PreRolledAudio openLinkedAudio(const std::string& path, double start) {
+PreRolledAudio openLinkedAudio(const std::string& path, double start, const std::atomic<bool>* giveUp) {
     std::string error;
     // The reader reads through the file opened to look at its tracks: one open.
-    std::unique_ptr<MediaSource> opened = MediaSource::open(path, error);
+    std::unique_ptr<MediaSource> opened = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     const std::vector<AVStream*> tracks = opened ? opened->audioTracks() : std::vector<AVStream*>{};
     if (tracks.empty()) {
         log::line("EXT-AUDIO", log::format("no audio track in '%s'", path.c_str()));

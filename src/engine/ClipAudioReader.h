@@ -7,6 +7,7 @@
 //
 // Used by the decoder thread alone: no lock.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,10 +29,11 @@ class ClipAudioReader {
 public:
     // Opens `path` (bounded in time like every open) and positions every planned track at
     // `startSeconds`; null with `error` set when the file, a track or a decoder fails
-    // (`failedTrack`, when given, then names the plan that failed).
+    // (`failedTrack`, when given, then names the plan that failed). The open and every
+    // read give up once `*giveUp` is true (null: never).
     static std::shared_ptr<ClipAudioReader> open(const std::string& path, const std::vector<AudioTrackPlan>& plans,
-                                                 double startSeconds, std::string& error,
-                                                 size_t* failedTrack = nullptr);
+                                                 double startSeconds, std::string& error, size_t* failedTrack = nullptr,
+                                                 const std::atomic<bool>* giveUp = nullptr);
     // As above, reading through `source`, opened already and read by nobody else.
     static std::shared_ptr<ClipAudioReader> open(std::unique_ptr<MediaSource> source,
                                                  const std::vector<AudioTrackPlan>& plans, double startSeconds,
@@ -86,8 +88,9 @@ struct PreRolledAudio {
 };
 
 // A linked audio file from `start` seconds: its first track, decoded to at least stereo.
-// Empty, with the reason logged, when the file has no sound there.
-PreRolledAudio openLinkedAudio(const std::string& path, double start);
+// Empty, with the reason logged, when the file has no sound there. Its opens and reads
+// give up once `*giveUp` is true (null: never).
+PreRolledAudio openLinkedAudio(const std::string& path, double start, const std::atomic<bool>* giveUp = nullptr);
 
 // The sound of a clip pre-rolled at `start` seconds: its linked audio file when it has one,
 // else its planned tracks; empty when it has none or it cannot be read.

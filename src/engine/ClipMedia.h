@@ -162,6 +162,8 @@ public:
     // decoder that may be inside a read of media that stopped answering.
     void giveUpReads() { readsGivenUp_ = true; }
     void allowReads() { readsGivenUp_ = false; }
+    // The flag behind giveUpReads(), for the other readers of the playing clip (its sound).
+    const std::atomic<bool>* readsGiveUpFlag() const { return &readsGivenUp_; }
 
 private:
     // A reader of the clip started at `seconds` (the nudge added), not yet the playback

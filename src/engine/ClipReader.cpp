@@ -117,11 +117,7 @@ void ClipReader::endInterruptedRead() {
         status_ = Status::Cancelled;
         return;
     }
-    const auto slash = source_->path().find_last_of('/');
-    const std::string name = slash == std::string::npos ? source_->path() : source_->path().substr(slash + 1);
-    log::line("DECODER", log::format("read of \u201c%s\u201d got no answer within %.1f s \u2014 treating it as a "
-                                     "failed read; check that its drive or network share responds",
-                                     name.c_str(), double(mediaReadTimeLimit().count()) / 1000));
+    log::line("DECODER", source_->describeUnansweredRead());
     lastErrorCode_ = AVERROR(ETIMEDOUT);
     status_ = Status::Failed;
 }
@@ -178,6 +174,8 @@ bool ClipReader::seekBackTo(double seconds) {
     }
     if (result < 0) {
         lastErrorCode_ = result;
+        // The seek's reads got no answer, or were given up.
+        if (source_->readGaveUp()) endInterruptedRead();
         return false;
     }
     avcodec_flush_buffers(decoder_.get());
@@ -233,9 +231,10 @@ bool ClipReader::receiveNextFrame() {
         if (!packetPending_ && !draining_) {
             source_->beginTimedCall();
             const int read = av_read_frame(source_->context(), packet_);
-            const bool interrupted = read < 0 && source_->interruptRequested();
+            const bool interrupted = (read < 0 && source_->interruptRequested()) || source_->readGaveUp();
             source_->endTimedCall();
             if (interrupted) {
+                if (read >= 0) av_packet_unref(packet_);
                 endInterruptedRead();
                 return false;
             }

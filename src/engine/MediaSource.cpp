@@ -1,5 +1,6 @@
 #include "engine/MediaSource.h"
 
+#include "engine/MediaIo.h"
 #include "engine/ReaderFaults.h"
 #include "log/Log.h"
 
@@ -59,6 +60,10 @@ std::string describeOpenFailure(const std::string& path, int code) {
     return "Could not open \u201c" + name + "\u201d: " + describeAvError(code) + ".";
 }
 
+std::string describeGivenUpOpen(const std::string& path) {
+    return "The open of \u201c" + lastComponent(path) + "\u201d was given up.";
+}
+
 // How often a waiting open looks at its give-up flag, an atomic nobody signals.
 constexpr auto kGiveUpPoll = std::chrono::milliseconds(5);
 
@@ -73,28 +78,55 @@ int64_t steadyNowNs() {
 
 // Shared between the caller and the thread that opens the file: whoever finishes last
 // frees the context, so the caller may give up without waiting any longer. The file's
-// reader keeps asking it whether to give up, so it lives as long as the source.
+// reads keep asking it whether to give up, so it lives as long as the source.
 struct MediaSource::Interrupt {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::atomic<bool> abandoned{false};
     AVFormatContext* context = nullptr;
+    std::unique_ptr<MediaIo> io;
     int result = 0;
-    std::atomic<const std::atomic<bool>*> giveUpFlag{nullptr};
+    // The caller's flag, which it may free once it has abandoned the open, while the
+    // opening thread still asks: the pointer is read and followed under the lock, and an
+    // abandoned open lets go of it.
+    std::mutex flagMutex;
+    const std::atomic<bool>* giveUpFlag = nullptr;
     std::atomic<int64_t> deadlineNs{0};  // of the timed call in progress; 0 when none
     std::atomic<bool> timedOut{false};
+    // From the hand-over on, each read has a time limit of its own; before, the open's applies.
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> readGaveUp{false};
 
     bool requested() {
         if (abandoned.load(std::memory_order_relaxed)) return true;
-        const std::atomic<bool>* flag = giveUpFlag.load(std::memory_order_acquire);
-        if (flag && flag->load(std::memory_order_relaxed)) return true;
+        if (flagRaised()) return true;
         const int64_t deadline = deadlineNs.load(std::memory_order_relaxed);
         if (deadline != 0 && steadyNowNs() > deadline) {
             timedOut = true;
             return true;
         }
         return false;
+    }
+
+    bool flagRaised() {
+        std::lock_guard lock(flagMutex);
+        return giveUpFlag && giveUpFlag->load(std::memory_order_relaxed);
+    }
+
+    void setGiveUpFlag(const std::atomic<bool>* flag) {
+        std::lock_guard lock(flagMutex);
+        giveUpFlag = flag;
+    }
+
+    // Whether a read of the file that began at `readStartedNs` ends now, and with which code.
+    int readVerdict(int64_t readStartedNs) {
+        const bool outOfTime = handedOver.load(std::memory_order_relaxed) &&
+                               steadyNowNs() - readStartedNs > std::chrono::nanoseconds(mediaReadTimeLimit()).count();
+        if (outOfTime) timedOut = true;
+        if (!requested() && !outOfTime) return 0;
+        readGaveUp = true;
+        return timedOut ? AVERROR(ETIMEDOUT) : AVERROR_EXIT;
     }
 };
 
@@ -113,25 +145,44 @@ int injectedOpenFailure(ReaderFault fault) {
     return 0;
 }
 
+// The demuxer over our own I/O, its streams probed; the AVERROR code of a failure.
+int openDemuxer(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path,
+                AVFormatContext*& context, std::unique_ptr<MediaIo>& io) {
+    int result = 0;
+    MediaSource::Interrupt* interrupt = attempt.get();
+    io = MediaIo::open(
+        path, [interrupt](int64_t readStartedNs) { return interrupt->readVerdict(readStartedNs); }, result);
+    if (!io) return result;
+    context = avformat_alloc_context();
+    if (!context) return AVERROR(ENOMEM);
+    context->interrupt_callback.callback = interruptWhenAsked;
+    context->interrupt_callback.opaque = interrupt;
+    context->pb = io->context();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+    if (result >= 0) {
+        result = avformat_find_stream_info(context, nullptr);
+        if (result < 0) avformat_close_input(&context);
+    }
+    return result;
+}
+
 void runOpen(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path,
              ReaderFaultAction injected) {
-    AVFormatContext* context = avformat_alloc_context();
-    int result = AVERROR(ENOMEM);
     if (injected.fault == ReaderFault::Stall)
         reader_faults::stall(injected.stall, [&] { return attempt->abandoned.load(); });
-    if (context) {
-        context->interrupt_callback.callback = interruptWhenAsked;
-        context->interrupt_callback.opaque = attempt.get();
-        result = injectedOpenFailure(injected.fault);
-        if (result == 0) result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
-        if (result >= 0) {
-            result = avformat_find_stream_info(context, nullptr);
-            if (result < 0) avformat_close_input(&context);
-        }
-    }
+    AVFormatContext* context = nullptr;
+    std::unique_ptr<MediaIo> io;
+    int result = injectedOpenFailure(injected.fault);
+    if (result == 0) result = openDemuxer(attempt, path, context, io);
     std::lock_guard lock(attempt->mutex);
-    if (attempt->abandoned && context) avformat_close_input(&context);
-    attempt->context = result >= 0 ? context : nullptr;
+    if (result < 0 || attempt->abandoned) {
+        // The context goes before the I/O it reads through.
+        avformat_close_input(&context);
+        io.reset();
+    }
+    attempt->context = context;
+    attempt->io = std::move(io);
     attempt->result = result;
     attempt->done = true;
     attempt->finished.notify_all();
@@ -154,7 +205,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
         return nullptr;
     }
     auto attempt = std::make_shared<Interrupt>();
-    attempt->giveUpFlag = giveUp;
+    attempt->setGiveUpFlag(giveUp);
     const int faultNumber = reader_faults::numberNextSource();
     const ReaderFaultAction injected =
         faultNumber ? reader_faults::consult(ReaderCall::Open, path, faultNumber, 1) : ReaderFaultAction{};
@@ -167,9 +218,11 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     if (!attempt->done) {
         attempt->abandoned = true;
         lock.unlock();
+        // The thread goes on alone, and the flag may be gone before it ends.
+        attempt->setGiveUpFlag(nullptr);
         opener.detach();
         if (giveUp && giveUp->load()) {
-            error = "The open of “" + lastComponent(path) + "” was given up.";
+            error = describeGivenUpOpen(path);
             return nullptr;
         }
         error = log::format(
@@ -181,18 +234,23 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     lock.unlock();
     opener.join();
     if (!attempt->context) {
-        error = describeOpenFailure(path, attempt->result);
+        // A read that gave up on the flag ends the open as FFmpeg's "immediate exit".
+        const bool givenUp = attempt->result == AVERROR_EXIT && giveUp && giveUp->load();
+        error = givenUp ? describeGivenUpOpen(path) : describeOpenFailure(path, attempt->result);
         return nullptr;
     }
     AVFormatContext* context = attempt->context;
-    return std::unique_ptr<MediaSource>(new MediaSource(path, context, std::move(attempt), faultNumber));
+    std::unique_ptr<MediaIo> io = std::move(attempt->io);
+    attempt->handedOver = true;
+    return std::unique_ptr<MediaSource>(new MediaSource(path, context, std::move(io), std::move(attempt), faultNumber));
 }
 
-MediaSource::MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<Interrupt> interrupt,
-                         int faultNumber)
-    : path_(std::move(path)), context_(context), interrupt_(std::move(interrupt)), faultNumber_(faultNumber) {}
+MediaSource::MediaSource(std::string path, AVFormatContext* context, std::unique_ptr<MediaIo> io,
+                         std::shared_ptr<Interrupt> interrupt, int faultNumber)
+    : path_(std::move(path)), context_(context), interrupt_(std::move(interrupt)), io_(std::move(io)),
+      faultNumber_(faultNumber) {}
 
-void MediaSource::giveUpWhen(const std::atomic<bool>* flag) { interrupt_->giveUpFlag.store(flag); }
+void MediaSource::giveUpWhen(const std::atomic<bool>* flag) { interrupt_->setGiveUpFlag(flag); }
 
 void MediaSource::beginTimedCall() {
     interrupt_->timedOut = false;
@@ -204,6 +262,15 @@ void MediaSource::endTimedCall() { interrupt_->deadlineNs = 0; }
 bool MediaSource::timedOut() const { return interrupt_->timedOut; }
 
 bool MediaSource::interruptRequested() const { return interrupt_->requested(); }
+
+bool MediaSource::readGaveUp() const { return interrupt_->readGaveUp; }
+
+std::string MediaSource::describeUnansweredRead() const {
+    return log::format(
+        "read of \u201c%s\u201d got no answer within %.1f s \u2014 treating it as a failed read; check "
+        "that its drive or network share responds",
+        lastComponent(path_).c_str(), double(mediaReadTimeLimit().count()) / 1000);
+}
 
 void setMediaReadTimeLimit(std::chrono::milliseconds limit) { gReadTimeLimitMs = limit.count(); }
 

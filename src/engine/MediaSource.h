@@ -4,7 +4,9 @@
 // probed. Opening is bounded in time so that dead media (a stalled network share,
 // a pipe nobody writes) fails with a clear message instead of freezing the caller.
 // From the first open on, FFmpeg's own error messages join the log as "[FFMPEG]" lines.
-// Reads are bounded too (see beginTimedCall), and can be given up from another thread.
+// The demuxer reads through MediaIo, never through FFmpeg's file protocol: once open, no
+// read of the file waits longer than mediaReadTimeLimit(), a timed call (see
+// beginTimedCall) bounds a whole call, and either can be given up from another thread.
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,8 @@ struct AVFormatContext;
 struct AVStream;
 
 namespace orvelo::engine {
+
+class MediaIo;
 
 inline constexpr std::chrono::milliseconds kMediaOpenTimeLimit{10000};
 // As long as an open may take: a read that waits longer is on media that stopped answering.
@@ -58,6 +62,12 @@ public:
     bool timedOut() const;
     // A call in progress is told to give up: by the flag or by its time limit.
     bool interruptRequested() const;
+    // A read of the file ended without its bytes, given up or out of time. Some demuxers
+    // (MPEG transport streams) hand out what they hold and then report a clean end: the
+    // caller asks this instead of trusting their result.
+    bool readGaveUp() const;
+    // The line that reports a read that ran out of time: the file and the time waited.
+    std::string describeUnansweredRead() const;
     // The file's number for the reader-fault seam (0 when none was installed at open).
     int faultNumber() const { return faultNumber_; }
     // True once: the first reader of the file reads through this source, still at the
@@ -68,10 +78,14 @@ public:
     struct Interrupt;
 
 private:
-    MediaSource(std::string path, AVFormatContext* context, std::shared_ptr<Interrupt> interrupt, int faultNumber);
+    MediaSource(std::string path, AVFormatContext* context, std::unique_ptr<MediaIo> io,
+                std::shared_ptr<Interrupt> interrupt, int faultNumber);
     std::string path_;
     AVFormatContext* context_ = nullptr;
+    // The I/O asks the interrupt whether to give up, so it goes first; the context,
+    // closed by the destructor, goes before both.
     std::shared_ptr<Interrupt> interrupt_;
+    std::unique_ptr<MediaIo> io_;
     int faultNumber_ = 0;
     std::atomic<bool> claimedByReader_{false};
 };

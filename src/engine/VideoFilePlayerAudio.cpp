@@ -30,7 +30,8 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
     programmeAudio_.releaseAudioOutput();
     const std::string& linked = media_.linkedAudioPath();
     if (!linked.empty()) {
-        const PreRolledAudio audio = openLinkedAudio(linked, seconds);
+        // A stop gives up the sound's open and reads as it does the pictures'.
+        const PreRolledAudio audio = openLinkedAudio(linked, seconds, media_.readsGiveUpFlag());
         const std::shared_ptr<ClipAudioReader>& reader = audio.reader;
         if (!reader) {
             log::line("EXT-AUDIO", log::format("attach failed for '%s' \u2014 silent playback", linked.c_str()));
@@ -58,7 +59,7 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
     std::string error;
     size_t failed = 0;
     const std::shared_ptr<ClipAudioReader> reader =
-        ClipAudioReader::open(media_.videoPath(), plans, seconds, error, &failed);
+        ClipAudioReader::open(media_.videoPath(), plans, seconds, error, &failed, media_.readsGiveUpFlag());
     if (!reader) {
         const AudioTrackPlan& refused = plans[failed];
         log::line("AUDIO", log::format("buildAudioSlots: reader rejected %d-ch %s output (cfg=%d, track %d of %d) "

@@ -1,0 +1,354 @@
+// Media that stops answering in the middle of a clip, for real: a FIFO whose writer
+// holds the pipe open after the first part of a clip, and a file on a FUSE mount whose
+// reads stop being answered. A read there blocks in the kernel with no time limit of its
+// own; the engine's reads must end at their deadline as a failed read, or at once when
+// told to give up, and the player must stop, unload, load and be destroyed without
+// waiting for the media.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "PlaybackTestSupport.h"
+#include "StallingFifo.h"
+#include "StallingFuseFile.h"
+#include "engine/ClipReader.h"
+#include "engine/FourCC.h"
+#include "engine/MediaSource.h"
+
+namespace orvelo::engine {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A clip a pipe can carry (no seek needed to read it): H.264 in an MPEG transport stream.
+std::string streamedClip() { return test::testMediaPath(test::media::h264TransportStream()); }
+
+size_t fileSize(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? size_t(status.st_size) : 0;
+}
+
+// The first third of the clip's bytes: many pictures, then silence.
+size_t partBytes(const std::string& clip) { return fileSize(clip) / 3; }
+
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+std::string unansweredReadLine(const std::string& path, const char* seconds) {
+    return std::string("[DECODER] read of \u201c") + fileName(path) + "\u201d got no answer within " + seconds +
+           " s \u2014 treating it as a failed read; check that its drive or network share responds";
+}
+
+// Shortens the reads' deadline while it lives.
+class ReadTimeLimit {
+public:
+    explicit ReadTimeLimit(std::chrono::milliseconds limit) { setMediaReadTimeLimit(limit); }
+    ~ReadTimeLimit() { setMediaReadTimeLimit(kMediaReadTimeLimit); }
+};
+
+// A reader on the FIFO reads every picture of the part, then meets the stall: held, it
+// fails at the deadline with its line; given up, it ends at once, cancelled; a writer
+// that closes its end instead ends the clip cleanly.
+TEST(StalledMedia, AReadOnAStalledPipeEndsAtItsDeadlineOrWhenGivenUp) {
+    const std::string clip = streamedClip();
+    ASSERT_FALSE(clip.empty());
+    constexpr auto kLimit = 1000ms;
+    struct Case {
+        const char* name;
+        bool closeWriter;
+        bool giveUp;
+        ClipReader::Status status;
+        bool logsUnansweredRead;
+        std::chrono::milliseconds atLeast, below;
+    };
+    const Case cases[] = {
+        {"held", false, false, ClipReader::Status::Failed, true, kLimit, kLimit + 1500ms},
+        {"given up", false, true, ClipReader::Status::Cancelled, false, 0ms, kLimit / 2},
+        {"closed by its writer", true, false, ClipReader::Status::Completed, false, 0ms, kLimit / 2},
+    };
+    const ReadTimeLimit limit(kLimit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StallingFifo fifo(test::scratchFolder() + "/stalled-read.ts", clip, partBytes(clip));
+        std::atomic<bool> giveUp{false};
+        std::string error;
+        auto reader = ClipReader::create(fifo.path(), 0, kPixelFormatV210, error, &giveUp);
+        ASSERT_TRUE(reader) << error;
+        ASSERT_TRUE(reader->start(0));
+        log::Recorder recorder;
+        int pictures = 0;
+        // The pictures of the part come in order, one frame apart.
+        while (!fifo.partWritten() || pictures < 10) {
+            auto sample = reader->readNext();
+            ASSERT_TRUE(sample);
+            EXPECT_NEAR(sample->presentationSeconds, pictures * 0.04, 0.001);
+            ++pictures;
+        }
+        if (c.closeWriter) fifo.closeWriter();
+        std::thread giver;
+        if (c.giveUp)
+            giver = std::thread([&] {
+                std::this_thread::sleep_for(100ms);
+                giveUp = true;
+            });
+        // Drains what the pipe still holds, then waits at the stall.
+        Clock::time_point lastPicture = Clock::now();
+        while (reader->readNext()) lastPicture = Clock::now();
+        const auto waited = Clock::now() - lastPicture;
+        if (giver.joinable()) giver.join();
+        EXPECT_EQ(reader->status(), c.status);
+        EXPECT_GE(waited, c.atLeast);
+        EXPECT_LT(waited, c.below);
+        EXPECT_EQ(recorder.contains(unansweredReadLine(fifo.path(), "1.0")), c.logsUnansweredRead);
+    }
+}
+
+// A clip from a mounted file that stops answering: the pictures the reader holds come,
+// then a read waits in the kernel. A held read fails at its deadline with its line; one
+// given up ends at once, cancelled.
+TEST(StalledMedia, AReadOfAMountedFileThatStopsAnsweringEndsAtItsDeadlineOrWhenGivenUp) {
+    const std::string clip = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(clip.empty());
+    test::StallingFuseFile mounted(clip, "stops-answering.mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    constexpr auto kLimit = 1000ms;
+    struct Case {
+        const char* name;
+        bool giveUp;
+        ClipReader::Status status;
+        bool logsUnansweredRead;
+        std::chrono::milliseconds atLeast, below;
+    };
+    const Case cases[] = {
+        {"held", false, ClipReader::Status::Failed, true, kLimit, kLimit + 1500ms},
+        {"given up", true, ClipReader::Status::Cancelled, false, 0ms, kLimit / 2},
+    };
+    const ReadTimeLimit limit(kLimit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> giveUp{false};
+        std::string error;
+        auto reader = ClipReader::create(mounted.path(), 0, kPixelFormatV210, error, &giveUp);
+        ASSERT_TRUE(reader) << error;
+        ASSERT_TRUE(reader->start(0));
+        ASSERT_TRUE(reader->readNext());
+        log::Recorder recorder;
+        mounted.stall();
+        std::thread giver;
+        if (c.giveUp)
+            giver = std::thread([&] {
+                EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+                std::this_thread::sleep_for(100ms);
+                giveUp = true;
+            });
+        Clock::time_point lastPicture = Clock::now();
+        int pictures = 1;
+        while (reader->readNext()) {
+            lastPicture = Clock::now();
+            ++pictures;
+        }
+        const auto waited = Clock::now() - lastPicture;
+        if (giver.joinable()) giver.join();
+        EXPECT_GT(mounted.readsWaiting(), 0) << "the reader ran out of pictures before it met the stall";
+        EXPECT_LT(pictures, 90) << "every picture came: the read did not stall";
+        EXPECT_EQ(reader->status(), c.status);
+        EXPECT_GE(waited, c.atLeast);
+        EXPECT_LT(waited, c.below);
+        EXPECT_EQ(recorder.contains(unansweredReadLine(mounted.path(), "1.0")), c.logsUnansweredRead);
+        // The read given up still waits in the kernel, in the file's own thread.
+        mounted.release();
+    }
+}
+
+// A player whose decoder waits on media that stopped answering mid-clip.
+struct StalledPlayer {
+    test::RecordedPlayer recorded;
+    std::string path;
+};
+
+// Waits until the frames stop coming short of the clip's end: the decoder waits on the
+// media.
+void awaitTheStall(test::RecordedPlayer& recorded) {
+    size_t written = 0;
+    EXPECT_TRUE(test::waitUntil([&] {
+        const size_t now = test::writtenCount(*recorded.log);
+        const bool settled = now > 0 && now == written;
+        written = now;
+        std::this_thread::sleep_for(300ms);
+        return settled;
+    }));
+    EXPECT_LT(int64_t(written), recorded.player->getFileInfo().totalFrames) << "the clip played to its end";
+}
+
+// The clip is loaded from a file that plays from a pipe: its path is a link, turned to
+// the FIFO once the clip has loaded and a stopped seek has read through the load's own
+// open, so that the playing reader opens the path again and finds the pipe.
+StalledPlayer playUntilThePipeStalls(const std::string& clip, std::unique_ptr<test::StallingFifo>& fifo) {
+    StalledPlayer stalled;
+    stalled.path = test::scratchFolder() + "/stalls-while-playing.ts";
+    const std::string fifoPath = test::scratchFolder() + "/stalls-while-playing.fifo";
+    ::unlink(stalled.path.c_str());
+    EXPECT_EQ(::symlink(clip.c_str(), stalled.path.c_str()), 0);
+    stalled.recorded = test::loadWithRecordingSink(stalled.path);
+    if (!stalled.recorded.player) return stalled;
+    EXPECT_TRUE(stalled.recorded.player->seekToFrame(0));
+    fifo = std::make_unique<test::StallingFifo>(fifoPath, clip, partBytes(clip));
+    const std::string swap = stalled.path + ".swap";
+    ::unlink(swap.c_str());
+    EXPECT_EQ(::symlink(fifoPath.c_str(), swap.c_str()), 0);
+    EXPECT_EQ(::rename(swap.c_str(), stalled.path.c_str()), 0);
+    EXPECT_TRUE(stalled.recorded.player->play());
+    EXPECT_TRUE(test::waitUntil([&] { return fifo->partWritten(); }));
+    awaitTheStall(stalled.recorded);
+    return stalled;
+}
+
+// The clip, with its sound, plays from a mounted file that stops answering after a few
+// frames.
+StalledPlayer playUntilTheMountStalls(test::StallingFuseFile& mounted) {
+    StalledPlayer stalled;
+    stalled.path = mounted.path();
+    stalled.recorded = test::loadWithRecordingSink(stalled.path);
+    if (!stalled.recorded.player) return stalled;
+    EXPECT_TRUE(stalled.recorded.player->play());
+    EXPECT_TRUE(test::waitUntil([&] { return test::writtenCount(*stalled.recorded.log) >= 5; }));
+    mounted.stall();
+    EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+    awaitTheStall(stalled.recorded);
+    return stalled;
+}
+
+// What the operator does to the stalled player; the second argument is another clip.
+using Operation = std::function<void(test::RecordedPlayer&, const std::string&)>;
+
+const std::pair<const char*, Operation> kOperations[] = {
+    {"stop", [](test::RecordedPlayer& recorded, const std::string&) { EXPECT_TRUE(recorded.player->stop()); }},
+    {"unload", [](test::RecordedPlayer& recorded, const std::string&) { EXPECT_TRUE(recorded.player->unloadFile()); }},
+    {"load", [](test::RecordedPlayer& recorded,
+                const std::string& other) { EXPECT_TRUE(recorded.player->loadVideoFile(other)); }},
+    {"destroy", [](test::RecordedPlayer& recorded, const std::string&) { recorded.player.reset(); }},
+};
+
+void expectPromptly(StalledPlayer& stalled, const Operation& operation) {
+    const std::string other = test::testMediaPath(test::frameNumberedClip("25", 1));
+    const auto started = Clock::now();
+    operation(stalled.recorded, other);
+    EXPECT_LT(Clock::now() - started, kMediaReadTimeLimit / 5);
+    if (stalled.recorded.player) {
+        EXPECT_FALSE(stalled.recorded.player->isPlaying());
+    }
+}
+
+// Stop, unload, a new load and the player's destruction return well within the read's
+// deadline while the decoder waits on a stalled pipe or a mounted file that stopped
+// answering. A read given up on the mounted file still waits in the kernel when the
+// player is gone; it ends when the file answers, with nothing it uses freed early (the
+// sanitizer runs check that).
+TEST(StalledMedia, ThePlayerLetsGoOfStalledMediaAtOnce) {
+    const std::string streamed = streamedClip();
+    ASSERT_FALSE(streamed.empty());
+    for (const auto& [name, operation] : kOperations) {
+        SCOPED_TRACE(std::string("pipe, then ") + name);
+        std::unique_ptr<test::StallingFifo> fifo;
+        StalledPlayer stalled = playUntilThePipeStalls(streamed, fifo);
+        ASSERT_TRUE(stalled.recorded.player);
+        expectPromptly(stalled, operation);
+    }
+    const std::string withSound = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(withSound.empty());
+    for (const auto& [name, operation] : kOperations) {
+        SCOPED_TRACE(std::string("mounted file, then ") + name);
+        test::StallingFuseFile mounted(withSound, "stops-while-playing.mov");
+        if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+        StalledPlayer stalled = playUntilTheMountStalls(mounted);
+        ASSERT_TRUE(stalled.recorded.player);
+        expectPromptly(stalled, operation);
+        stalled.recorded.player.reset();
+    }
+}
+
+// The clip's sound is read through an open of its own, on the decoder thread: a stop
+// gives up its open and its reads as it does the pictures'.
+TEST(StalledMedia, AStopDoesNotWaitForTheSoundOfAClipOnStalledMedia) {
+    const std::string withSound = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(withSound.empty());
+    struct Case {
+        const char* name;
+        int framesBeforeTheStall;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"its open", 0, "[AUDIO] buildAudioSlots: The open of \u201csound-open.mov\u201d was given up."},
+        {"a read", 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::StallingFuseFile mounted(withSound, c.framesBeforeTheStall ? "sound-read.mov" : "sound-open.mov");
+        if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+        auto recorded = test::loadWithRecordingSink(mounted.path());
+        ASSERT_TRUE(recorded.player);
+        // Playing opens the file once more, for the sound: the pictures read through the
+        // load's open.
+        const int soundOpen = mounted.opens() + 1;
+        if (c.framesBeforeTheStall == 0) mounted.stall(soundOpen);
+        log::Recorder recorder;
+        ASSERT_TRUE(recorded.player->play());
+        if (c.framesBeforeTheStall > 0) {
+            ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 5; }));
+            mounted.stall(soundOpen);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+        const auto started = Clock::now();
+        EXPECT_TRUE(recorded.player->stop());
+        EXPECT_LT(Clock::now() - started, kMediaReadTimeLimit / 5);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(recorder.contains(c.line)) << c.line;
+        }
+        recorded.player.reset();
+    }
+}
+
+// A read of the clip's sound that gets no answer in time ends the sound with the read's
+// line; the pictures, read through an open of their own, play on to the end.
+TEST(StalledMedia, ASoundReadWithNoAnswerEndsTheSoundAndThePicturesPlayOn) {
+    const std::string withSound = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(withSound.empty());
+    test::StallingFuseFile mounted(withSound, "sound-times-out.mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    const ReadTimeLimit limit(300ms);
+    auto recorded = test::loadWithRecordingSink(mounted.path());
+    ASSERT_TRUE(recorded.player);
+    const int soundOpen = mounted.opens() + 1;
+    log::Recorder recorder;
+    ASSERT_TRUE(recorded.player->play());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 5; }));
+    mounted.stall(soundOpen);
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains(unansweredReadLine(mounted.path(), "0.3")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !recorded.player->isPlaying(); }));
+    EXPECT_EQ(int64_t(test::writtenCount(*recorded.log)), recorded.player->getFileInfo().totalFrames);
+    recorded.player.reset();
+}
+
+// With its deadline shortened, the playing read on the stalled pipe fails with its line
+// and the decoder goes on to recover, until a stop ends the recovery's open.
+TEST(StalledMedia, APlayingReadOnAStalledPipeFailsAtItsDeadline) {
+    const std::string clip = streamedClip();
+    ASSERT_FALSE(clip.empty());
+    const ReadTimeLimit limit(300ms);
+    log::Recorder recorder;
+    std::unique_ptr<test::StallingFifo> fifo;
+    StalledPlayer stalled = playUntilThePipeStalls(clip, fifo);
+    ASSERT_TRUE(stalled.recorded.player);
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains(unansweredReadLine(stalled.path, "0.3")); }));
+    const auto started = Clock::now();
+    EXPECT_TRUE(stalled.recorded.player->stop());
+    EXPECT_LT(Clock::now() - started, kMediaOpenTimeLimit / 5);
+}
+
+}  // namespace
+}  // namespace orvelo::engine

@@ -1,0 +1,146 @@
+#define FUSE_USE_VERSION 31
+#include "StallingFuseFile.h"
+
+#include <fcntl.h>
+#include <fuse.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "TestMedia.h"
+
+namespace orvelo::engine::test {
+
+namespace {
+
+StallingFuseFile& fileSystem() { return *static_cast<StallingFuseFile*>(fuse_get_context()->private_data); }
+
+int getattrOf(const char* path, struct stat* status, fuse_file_info*) { return fileSystem().getattr(path, status); }
+int openOf(const char* path, fuse_file_info* info) { return fileSystem().open(path, info); }
+int readOf(const char* path, char* into, size_t size, off_t offset, fuse_file_info* info) {
+    return fileSystem().read(path, into, size, offset, info);
+}
+
+fuse_operations operations() {
+    fuse_operations table{};
+    table.getattr = getattrOf;
+    table.open = openOf;
+    table.read = readOf;
+    return table;
+}
+
+}  // namespace
+
+StallingFuseFile::StallingFuseFile(const std::string& source, const std::string& name) : name_(name) {
+    std::ifstream file(source, std::ios::binary);
+    contents_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    mountPoint_ = scratchFolder() + "/fuse-" + name;
+    path_ = mountPoint_ + "/" + name;
+    if (::mkdir(mountPoint_.c_str(), 0700) != 0) {
+        whyNotUsable_ = "cannot make the mount point " + mountPoint_;
+        return;
+    }
+    char program[] = "orvelo-stalling-fuse";
+    char* arguments[] = {program, nullptr};
+    fuse_args args = FUSE_ARGS_INIT(1, arguments);
+    const fuse_operations table = operations();
+    fuse_ = fuse_new(&args, &table, sizeof table, this);
+    // fuse_new may have copied the arguments to add its own.
+    fuse_opt_free_args(&args);
+    if (fuse_ && fuse_mount(fuse_, mountPoint_.c_str()) != 0) {
+        fuse_destroy(fuse_);
+        fuse_ = nullptr;
+    }
+    if (!fuse_) {
+        whyNotUsable_ = "FUSE cannot mount here (no /dev/fuse, or no right to mount)";
+        return;
+    }
+    loop_ = std::thread([this] { fuse_loop_mt(fuse_, 0); });
+}
+
+StallingFuseFile::~StallingFuseFile() {
+    if (fuse_) {
+        release();
+        fuse_exit(fuse_);
+        // A lazy unmount: the connection ends once the last descriptor open on the file is
+        // closed, and the loop's threads, reading the connection, end with it. Only then
+        // does libfuse close its end (where it may not unmount itself, it does both).
+        if (::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) fuse_unmount(fuse_);
+        loop_.join();
+        fuse_unmount(fuse_);
+        fuse_destroy(fuse_);
+    }
+    ::rmdir(mountPoint_.c_str());
+}
+
+int StallingFuseFile::opens() const {
+    std::lock_guard lock(mutex_);
+    return opens_;
+}
+
+void StallingFuseFile::stall(int open) {
+    std::lock_guard lock(mutex_);
+    stalled_ = true;
+    stalledOpen_ = open;
+}
+
+void StallingFuseFile::release() {
+    std::lock_guard lock(mutex_);
+    stalled_ = false;
+    released_.notify_all();
+}
+
+int StallingFuseFile::readsWaiting() const {
+    std::lock_guard lock(mutex_);
+    return readsWaiting_;
+}
+
+int StallingFuseFile::getattr(const char* path, struct stat* status) const {
+    std::memset(status, 0, sizeof *status);
+    if (std::strcmp(path, "/") == 0) {
+        status->st_mode = S_IFDIR | 0500;
+        status->st_nlink = 2;
+        return 0;
+    }
+    if (path != "/" + name_) return -ENOENT;
+    status->st_mode = S_IFREG | 0400;
+    status->st_nlink = 1;
+    status->st_size = off_t(contents_.size());
+    return 0;
+}
+
+int StallingFuseFile::open(const char* path, fuse_file_info* info) {
+    if (path != "/" + name_) return -ENOENT;
+    if ((info->flags & O_ACCMODE) != O_RDONLY) return -EACCES;
+    // Past the page cache: every read asks the file system.
+    info->direct_io = 1;
+    std::lock_guard lock(mutex_);
+    info->fh = uint64_t(++opens_);
+    return 0;
+}
+
+int StallingFuseFile::read(const char*, char* into, size_t size, int64_t offset, const fuse_file_info* info) {
+    {
+        std::unique_lock lock(mutex_);
+        const auto held = [&] {
+            return stalled_ && (stalledOpen_ == kEveryOpen || uint64_t(stalledOpen_) == info->fh);
+        };
+        if (held()) {
+            ++readsWaiting_;
+            released_.wait(lock, [&] { return !held(); });
+            --readsWaiting_;
+        }
+    }
+    if (offset >= int64_t(contents_.size())) return 0;
+    const size_t count = std::min(size, contents_.size() - size_t(offset));
+    std::memcpy(into, contents_.data() + offset, count);
+    return int(count);
+}
+
+}  // namespace orvelo::engine::test
