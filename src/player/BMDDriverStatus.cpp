@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "engine/player_api.h"
+#include "player/RecordText.h"
+
 namespace orvelo::player {
 
 namespace {
@@ -22,7 +25,11 @@ bool isBlackmagicDevice(const QString& deviceFolder) {
 
 }  // namespace
 
-BMDDriverStatus BMDDriverStatus::fetch() { return notInstalled(); }
+BMDDriverStatus BMDDriverStatus::fetch() {
+    char version[64] = {};
+    const int32_t code = zk_get_bmd_driver_status(version, int32_t(sizeof version));
+    return fromDriverCode(code, textFromRecord(version));
+}
 
 BMDDriverStatus BMDDriverStatus::fromDriverCode(int32_t code, const QString& version) {
     switch (code) {

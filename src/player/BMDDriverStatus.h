@@ -19,7 +19,6 @@ public:
     static BMDDriverStatus notInstalled() { return {Kind::notInstalled, {}}; }
 
     // Asks the engine, blocking while the DeckLink API is queried.
-    // Not built yet: answers notInstalled until the engine offers its driver-status query.
     static BMDDriverStatus fetch();
     // The engine's answer: 1 supported, 2 too old ("unknown" for an empty version), any
     // other code not installed.

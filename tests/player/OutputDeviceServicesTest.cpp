@@ -281,6 +281,8 @@ TEST(BMDDriverStatusTest, DriverCodesFoldIntoThreeStates) {
         EXPECT_TRUE(BMDDriverStatus::fromDriverCode(c.code, c.version) == c.status) << c.code << " " << c.version;
     EXPECT_FALSE(BMDDriverStatus::supported("12.9") == BMDDriverStatus::supported("12.8"));
     EXPECT_FALSE(BMDDriverStatus::supported("12.9") == BMDDriverStatus::tooOld("12.9"));
+    // No DeckLink library on this machine.
+    EXPECT_TRUE(BMDDriverStatus::fetch() == BMDDriverStatus::notInstalled());
 }
 
 TEST(BMDDriverStatusTest, HardwareIsPresentWhenABlackmagicDeviceIsOnTheBus) {
