@@ -26,16 +26,12 @@ bool assignChanged(T& field, T value) {
 }  // namespace
 
 PlaylistViewState::PlaylistViewState(UserDefaults& defaults, QObject* parent)
-    : QObject(parent),
-      defaults_(defaults),
-      reviewMode_(defaults.boolValue(kReviewModeKey)),
+    : QObject(parent), defaults_(defaults), reviewMode_(defaults.boolValue(kReviewModeKey)),
       storedSidebarWidth_(defaults.contains(kSidebarWidthKey) ? defaults.doubleValue(kSidebarWidthKey)
-                                                               : kDefaultSidebarWidth),
+                                                              : kDefaultSidebarWidth),
       clipInfoCollapsed_(defaults.boolValue(kClipInfoCollapsedKey)) {}
 
-qint64 PlaylistViewState::roundedScrubFrame() const {
-    return static_cast<qint64>(std::round(scrubFrame_));
-}
+qint64 PlaylistViewState::roundedScrubFrame() const { return static_cast<qint64>(std::round(scrubFrame_)); }
 
 void PlaylistViewState::setScrubFrame(double frame) {
     if (assignChanged(scrubFrame_, frame)) {

@@ -1,9 +1,9 @@
 #include "core/UserDefaults.h"
 #include "mainwindow/PlaylistViewState.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace orvelo;
 
