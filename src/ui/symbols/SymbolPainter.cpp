@@ -1,0 +1,62 @@
+#include "ui/symbols/SymbolPainter.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <array>
+
+namespace orvelo {
+
+namespace {
+
+constexpr double kPenWidth = 0.08;
+
+SymbolDrawer findDrawer(QStringView name) {
+    const QByteArray utf8 = name.toUtf8();
+    const std::string_view wanted(utf8.constData(), static_cast<size_t>(utf8.size()));
+    for (const auto group : {transportSymbols(), playlistSymbols()}) {
+        const auto found =
+            std::find_if(group.begin(), group.end(), [&](const SymbolEntry& entry) { return entry.name == wanted; });
+        if (found != group.end()) {
+            return found->draw;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool hasSymbol(QStringView name) { return findDrawer(name) != nullptr; }
+
+bool paintSymbol(QPainter& painter, QStringView name, const QRectF& box, const QColor& color) {
+    const SymbolDrawer draw = findDrawer(name);
+    if (draw == nullptr) {
+        return false;
+    }
+    const double side = std::min(box.width(), box.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+    painter.scale(side, side);
+    painter.setBrush(color);
+    painter.setPen(QPen(color, kPenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    draw(painter);
+    painter.restore();
+    return true;
+}
+
+QIcon symbolIcon(QStringView name, const QColor& color, int size) {
+    if (!hasSymbol(name)) {
+        return {};
+    }
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintSymbol(painter, name, QRectF(0, 0, size, size), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace orvelo
