@@ -73,20 +73,25 @@ QString trimBlanksAndTabs(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-// The address with the prefix removed, or none when the prefix does not lead it.
-std::optional<QString> remainderAfterPrefix(const QString& address, const QString& prefix) {
-    const QString lowered = address.toLower();
-    QString normalised = trimBlanksAndTabs(prefix).toLower();
+// The remainder of the lower-cased address after the prefix, or none when the prefix does not
+// lead it. Views only: the receiver runs this for every message of a datagram.
+std::optional<QStringView> remainderAfterPrefix(const QString& lowered, const QString& prefix) {
+    const QString normalised = trimBlanksAndTabs(prefix).toLower();
     if (normalised.isEmpty()) {
-        return lowered;
+        return QStringView(lowered);
     }
+    // The prefix reads as if it began with "/" when it does not.
+    QStringView rest(lowered);
     if (!normalised.startsWith(u'/')) {
-        normalised.prepend(u'/');
+        if (!rest.startsWith(u'/')) {
+            return std::nullopt;
+        }
+        rest = rest.mid(1);
     }
-    if (lowered.size() <= normalised.size() || !lowered.startsWith(normalised) || lowered[normalised.size()] != u'/') {
+    if (rest.size() <= normalised.size() || !rest.startsWith(normalised) || rest[normalised.size()] != u'/') {
         return std::nullopt;
     }
-    return lowered.mid(normalised.size());
+    return rest.mid(normalised.size());
 }
 
 std::optional<OSCCommand> commandFor(const CaseRow& row, const std::vector<OSCArg>& args) {
@@ -218,7 +223,8 @@ double OSCCommand::number() const {
 }
 
 std::optional<OSCCommand> OSCCommand::from(const OSCMessage& message, const QString& prefix) {
-    const std::optional<QString> remainder = remainderAfterPrefix(message.address, prefix);
+    const QString lowered = message.address.toLower();
+    const std::optional<QStringView> remainder = remainderAfterPrefix(lowered, prefix);
     if (!remainder) {
         return std::nullopt;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace {
@@ -33,9 +32,9 @@ Unsigned readBigEndian(Bytes bytes, std::size_t position) {
     return value;
 }
 
-// The text up to the next NUL at or after `position`, with the position moved past its padding;
-// none when no NUL follows before the end.
-std::optional<QString> readString(Bytes bytes, std::size_t& position) {
+// The bytes up to the next NUL at or after `position`, with the position moved past the NUL
+// and its padding; none when no NUL follows before the end.
+std::optional<std::string_view> readRawString(Bytes bytes, std::size_t& position) {
     if (position >= bytes.size()) {
         return std::nullopt;
     }
@@ -45,10 +44,17 @@ std::optional<QString> readString(Bytes bytes, std::size_t& position) {
         return std::nullopt;
     }
     const auto length = static_cast<std::size_t>(nul - begin);
-    // Invalid UTF-8 becomes U+FFFD rather than failing.
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(&*begin), static_cast<qsizetype>(length));
     position += paddedLength(length);
-    return text;
+    return std::string_view(reinterpret_cast<const char*>(&*begin), length);
+}
+
+// As readRawString, read as UTF-8: an invalid sequence becomes U+FFFD rather than failing.
+std::optional<QString> readString(Bytes bytes, std::size_t& position) {
+    const std::optional<std::string_view> raw = readRawString(bytes, position);
+    if (!raw) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(raw->data(), static_cast<qsizetype>(raw->size()));
 }
 
 // Reads the argument of one tag; false drops the message.
@@ -126,10 +132,8 @@ void decodeElement(Bytes content, int depth, std::vector<OSCMessage>& out) {
 }
 
 bool hasBundleTag(Bytes bytes) {
-    const auto nul = std::find(bytes.begin(), bytes.end(), kNul);
-    const auto length = static_cast<std::size_t>(nul - bytes.begin());
-    return nul != bytes.end() && length == kBundleTag.size() &&
-           std::memcmp(bytes.data(), kBundleTag.data(), length) == 0;
+    std::size_t position = 0;
+    return readRawString(bytes, position) == kBundleTag;
 }
 
 // Appends the messages of the bundle whose elements stand at `depth`.
@@ -173,6 +177,9 @@ std::vector<OSCMessage> packet(std::span<const std::byte> bytes) {
 
 std::vector<OSCMessage> bundle(std::span<const std::byte> bytes) {
     std::vector<OSCMessage> messages;
+    // An element takes at least eight bytes; room for that many keeps a packed datagram from
+    // growing the list again and again, and stays proportional to the datagram.
+    messages.reserve(bytes.size() / 8);
     bundleAtDepth(bytes, 0, messages);
     return messages;
 }
@@ -183,13 +190,14 @@ std::optional<OSCMessage> message(std::span<const std::byte> bytes, std::size_t&
         return std::nullopt;
     }
     OSCMessage decoded{std::move(*address), {}};
-    std::optional<QString> tags = readString(bytes, position);
-    if (!tags || !tags->startsWith(u',')) {
+    const std::optional<std::string_view> tags = readRawString(bytes, position);
+    if (!tags || !tags->starts_with(',')) {
         return decoded;
     }
-    for (qsizetype i = 1; i < tags->size(); ++i) {
-        const QChar tag = tags->at(i);
-        if (tag.unicode() > 0x7f || !readArgument(static_cast<char>(tag.unicode()), bytes, position, decoded.args)) {
+    decoded.args.reserve(tags->size() - 1);
+    for (const char tag : tags->substr(1)) {
+        // A byte outside ASCII is no tag this decoder knows, like any other unknown tag.
+        if (!readArgument(tag, bytes, position, decoded.args)) {
             return std::nullopt;
         }
     }
