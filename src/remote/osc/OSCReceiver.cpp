@@ -4,8 +4,6 @@
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiverWorker.h"
 
-#include <QMutexLocker>
-
 namespace {
 
 const char* const kThreadName = "brennascope.osc.receiver";
@@ -23,25 +21,21 @@ bool OSCReceiver::forcedOn() {
 }
 
 OSCReceiver::OSCReceiver(OSCLog& log, bool forced, QObject* parent)
-    : QObject(parent), log_(log), forced_(forced), worker_(new OSCReceiverWorker(*this)) {
+    : QObject(parent), log_(log), forced_(forced), worker_(new OSCReceiverWorker(mailbox_, log, *this)) {
     thread_.setObjectName(QString::fromLatin1(kThreadName));
     worker_->moveToThread(&thread_);
+    // The socket is made and closed on the worker thread, and so is the worker.
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_.start();
 }
 
 OSCReceiver::~OSCReceiver() {
-    // The socket lives on the worker thread and is closed there; nothing posts after this.
-    QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { delete worker; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
 
 void OSCReceiver::configure(bool enabled, quint16 port, const QString& prefix) {
-    {
-        QMutexLocker lock(&prefixMutex_);
-        prefix_ = prefix;
-    }
+    mailbox_.setPrefix(prefix);
     const bool effective = enabled || forced_;
     const QString key =
         QStringLiteral("%1|%2").arg(effective ? QStringLiteral("true") : QStringLiteral("false")).arg(port);
@@ -61,8 +55,7 @@ void OSCReceiver::configure(bool enabled, quint16 port, const QString& prefix) {
         setStatus(QStringLiteral("Invalid port"), false);
         return;
     }
-    const std::uint64_t generation = generation_;
-    QMetaObject::invokeMethod(worker_, [worker = worker_, port, generation] { worker->listen(port, generation); });
+    requestBinding(true, port);
     setStatus(QStringLiteral("Starting\u2026"), false);
 }
 
@@ -74,7 +67,12 @@ void OSCReceiver::stop() {
 
 void OSCReceiver::stopInternal() {
     ++generation_;
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->close(); });
+    requestBinding(false, 0);
+}
+
+void OSCReceiver::requestBinding(bool listen, quint16 port) {
+    mailbox_.requestBinding({listen, port, generation_});
+    QMetaObject::invokeMethod(worker_, "applyBinding", Qt::QueuedConnection);
 }
 
 void OSCReceiver::setStatus(const QString& status, bool listening) {
@@ -86,38 +84,16 @@ void OSCReceiver::setStatus(const QString& status, bool listening) {
     emit statusChanged();
 }
 
-QString OSCReceiver::prefix() const {
-    QMutexLocker lock(&prefixMutex_);
-    return prefix_;
-}
-
-bool OSCReceiver::capturing() const { return log_.capturing(); }
-
-bool OSCReceiver::admit(int count) {
-    int pending = pending_.load();
-    do {
-        if (pending > 0 && pending + count > kMaxPendingDeliveries) {
-            droppedDatagrams_.fetch_add(1);
-            return false;
+void OSCReceiver::takeMail() {
+    const OSCReceiverMailbox::Mail mail = mailbox_.takeMail();
+    for (const OSCReceiverMailbox::StatusReport& report : mail.reports) {
+        if (report.generation == generation_) {
+            setStatus(report.status, report.listening);
         }
-    } while (!pending_.compare_exchange_weak(pending, pending + count));
-    return true;
-}
-
-void OSCReceiver::post(std::vector<OSCDelivery> deliveries) {
-    QMetaObject::invokeMethod(
-        this, [this, deliveries = std::move(deliveries)] { deliver(deliveries); }, Qt::QueuedConnection);
-}
-
-void OSCReceiver::report(std::uint64_t generation, const QString& status, bool listening) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, status, listening] {
-            if (generation == generation_) {
-                setStatus(status, listening);
-            }
-        },
-        Qt::QueuedConnection);
+    }
+    for (const std::vector<OSCDelivery>& batch : mail.batches) {
+        deliver(batch);
+    }
 }
 
 void OSCReceiver::deliver(const std::vector<OSCDelivery>& deliveries) {
@@ -130,13 +106,10 @@ void OSCReceiver::deliver(const std::vector<OSCDelivery>& deliveries) {
             onCommand_(*delivery.command);
         }
     }
-    const int count = static_cast<int>(deliveries.size());
     // The burst is over once the main thread has caught up: one line for what it cost.
-    if (pending_.fetch_sub(count) == count) {
-        if (const std::uint64_t dropped = droppedDatagrams_.exchange(0)) {
-            orvelo::log::line("OSC-RX", orvelo::log::format("dropped %llu datagrams while commands were waiting for "
-                                                            "the main thread",
-                                                            static_cast<unsigned long long>(dropped)));
-        }
+    if (const std::uint64_t dropped = mailbox_.delivered(static_cast<int>(deliveries.size()))) {
+        orvelo::log::line("OSC-RX", orvelo::log::format("dropped %llu datagrams while commands were waiting for the "
+                                                        "main thread",
+                                                        static_cast<unsigned long long>(dropped)));
     }
 }

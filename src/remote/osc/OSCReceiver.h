@@ -1,33 +1,17 @@
 #pragma once
 
 #include "remote/osc/OSCCommand.h"
+#include "remote/osc/OSCReceiverMailbox.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <vector>
 
 class OSCLog;
 class OSCReceiverWorker;
-
-// What one received message leaves for the main thread: its log record while the log
-// captures, and its command when it matched.
-struct OSCDelivery {
-    struct Record {
-        QString source;
-        QString address;
-        QString args;
-        bool matched;
-    };
-    std::optional<Record> record;
-    std::optional<OSCCommand> command;
-};
 
 // The one UDP listener through which the show is driven by OSC. It binds a port on every
 // interface, on a worker thread named "brennascope.osc.receiver", decodes each datagram
@@ -38,9 +22,7 @@ class OSCReceiver : public QObject {
 public:
     using CommandHandler = std::function<void(const OSCCommand&)>;
 
-    // Commands and log records waiting for the main thread; datagrams past it are dropped
-    // and counted, so that a flood cannot fill memory while the main thread is busy.
-    static constexpr int kMaxPendingDeliveries = 4096;
+    static constexpr int kMaxPendingDeliveries = OSCReceiverMailbox::kMaxPendingDeliveries;
 
     static OSCReceiver& shared();
     // True when the environment holds BRENNASCOPE_OSCRX (any value): the receiver then
@@ -67,18 +49,10 @@ signals:
     void statusChanged();
 
 private:
-    friend class OSCReceiverWorker;
-
-    // Worker thread side.
-    QString prefix() const;
-    bool capturing() const;
-    // Takes `count` deliveries in flight when there is room; otherwise counts a dropped datagram.
-    bool admit(int count);
-    void post(std::vector<OSCDelivery> deliveries);
-    void report(std::uint64_t generation, const QString& status, bool listening);
-
-    // Main thread side.
+    // Woken by the worker: applies its status reports and hands on its deliveries.
+    Q_INVOKABLE void takeMail();
     void stopInternal();
+    void requestBinding(bool listen, quint16 port);
     void setStatus(const QString& status, bool listening);
     void deliver(const std::vector<OSCDelivery>& deliveries);
 
@@ -91,11 +65,7 @@ private:
     // Identifies the current binding; reports of an earlier one are stale.
     std::uint64_t generation_ = 0;
 
-    mutable QMutex prefixMutex_;
-    QString prefix_ = QStringLiteral("orvelo");
-    std::atomic<int> pending_{0};
-    std::atomic<std::uint64_t> droppedDatagrams_{0};
-
+    OSCReceiverMailbox mailbox_;
     QThread thread_;
     OSCReceiverWorker* worker_;
 };

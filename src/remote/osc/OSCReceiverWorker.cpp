@@ -2,7 +2,12 @@
 
 #include "log/Log.h"
 #include "remote/osc/OSCDecode.h"
-#include "remote/osc/OSCReceiver.h"
+#include "remote/osc/OSCLog.h"
+#include "remote/osc/OSCReceiverMailbox.h"
+
+#include <QNetworkProxy>
+
+#include <optional>
 
 namespace {
 
@@ -22,28 +27,45 @@ QString sourceText(const QHostAddress& address, quint16 port) {
 
 }  // namespace
 
-OSCReceiverWorker::OSCReceiverWorker(OSCReceiver& receiver) : receiver_(receiver), buffer_(kLargestDatagram) {}
+OSCReceiverWorker::OSCReceiverWorker(OSCReceiverMailbox& mailbox, const OSCLog& log, QObject& mainSide)
+    : mailbox_(mailbox), log_(log), mainSide_(mainSide), buffer_(kLargestDatagram) {}
 
 OSCReceiverWorker::~OSCReceiverWorker() = default;
 
+void OSCReceiverWorker::applyBinding() {
+    const std::optional<OSCReceiverMailbox::BindingRequest> request = mailbox_.takeBindingRequest();
+    if (!request) {
+        return;  // an earlier wake-up already applied the newest request
+    }
+    socket_.reset();
+    if (request->listen) {
+        listen(request->port, request->generation);
+    }
+}
+
+void OSCReceiverWorker::wakeMainSide() { QMetaObject::invokeMethod(&mainSide_, "takeMail", Qt::QueuedConnection); }
+
 void OSCReceiverWorker::listen(quint16 port, std::uint64_t generation) {
-    close();
     socket_ = std::make_unique<QUdpSocket>();
+    // OSC goes direct: no proxy carries it, and asking the system for one may wait.
+    socket_->setProxy(QNetworkProxy::NoProxy);
     // Every interface, as controllers expect; never shared, so that no other process can take
     // this port's datagrams.
     if (!socket_->bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress)) {
         const QString error = socket_->errorString();
         socket_.reset();
         orvelo::log::line("OSC-RX", "listener failed: " + error.toStdString());
-        receiver_.report(generation, QStringLiteral("Failed: ") + error, false);
+        if (mailbox_.report({generation, QStringLiteral("Failed: ") + error, false})) {
+            wakeMainSide();
+        }
         return;
     }
     connect(socket_.get(), &QUdpSocket::readyRead, this, &OSCReceiverWorker::readPending);
     orvelo::log::line("OSC-RX", orvelo::log::format("listening on UDP port %d", port));
-    receiver_.report(generation, QStringLiteral("Listening on port %1").arg(port), true);
+    if (mailbox_.report({generation, QStringLiteral("Listening on port %1").arg(port), true})) {
+        wakeMainSide();
+    }
 }
-
-void OSCReceiverWorker::close() { socket_.reset(); }
 
 void OSCReceiverWorker::readPending() {
     for (int read = 0; socket_ && read < kDatagramsPerWakeUp && socket_->hasPendingDatagrams(); ++read) {
@@ -62,8 +84,8 @@ void OSCReceiverWorker::handle(std::span<const std::byte> datagram, const QStrin
     if (messages.empty()) {
         return;
     }
-    const QString prefix = receiver_.prefix();
-    const bool capturing = receiver_.capturing();
+    const QString prefix = mailbox_.prefix();
+    const bool capturing = log_.capturing();
     std::vector<OSCDelivery> deliveries;
     deliveries.reserve(messages.size());
     for (const OSCMessage& message : messages) {
@@ -77,7 +99,8 @@ void OSCReceiverWorker::handle(std::span<const std::byte> datagram, const QStrin
             deliveries.push_back(std::move(delivery));
         }
     }
-    if (!deliveries.empty() && receiver_.admit(static_cast<int>(deliveries.size()))) {
-        receiver_.post(std::move(deliveries));
+    if (!deliveries.empty() && mailbox_.admit(static_cast<int>(deliveries.size())) &&
+        mailbox_.post(std::move(deliveries))) {
+        wakeMainSide();
     }
 }

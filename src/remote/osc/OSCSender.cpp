@@ -4,6 +4,7 @@
 #include "remote/osc/OSCEncode.h"
 
 #include <QHostInfo>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 #include <optional>
@@ -48,6 +49,8 @@ void OSCSender::configure(const QString& destinationHost, quint16 destinationPor
     lastSourceAddress_ = sourceAddress;
     connection_ = std::make_unique<Connection>();
     connection_->label = sourceAddress.isEmpty() ? QStringLiteral("auto") : sourceAddress;
+    // OSC goes direct: no proxy carries it, and asking the system for one may wait.
+    connection_->socket.setProxy(QNetworkProxy::NoProxy);
 
     if (!sourceAddress.isEmpty()) {
         const QHostAddress source(sourceAddress);

@@ -1,3 +1,4 @@
+#include "DirectUdpSocket.h"
 #include "OSCBytes.h"
 #include "log/Log.h"
 #include "remote/osc/OSCLog.h"
@@ -7,7 +8,6 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,6 @@ namespace {
 using Case = OSCCommand::Case;
 
 constexpr int kWaitMs = 5000;
-
-// A port nobody holds right now, found by letting the system pick one.
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
-}
 
 QString listeningOn(quint16 port) { return QStringLiteral("Listening on port %1").arg(port); }
 
@@ -63,7 +56,7 @@ protected:
     OSCLog log;
     OSCReceiver receiver{log, false};
     quint16 port = freeUdpPort();
-    QUdpSocket sender;
+    DirectUdpSocket sender;
     std::vector<OSCCommand> commands;
     bool onMainThread = true;
 };
@@ -243,7 +236,7 @@ TEST(OSCReceiverStatus, ABusyPortFailsOnceAndBindsAgainAfterTheTerminationStop) 
     orvelo::log::Recorder recorder;
     OSCLog log;
     OSCReceiver receiver(log, false);
-    auto holder = std::make_unique<QUdpSocket>();
+    auto holder = std::make_unique<DirectUdpSocket>();
     ASSERT_TRUE(holder->bind(QHostAddress::AnyIPv4, 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     const quint16 port = holder->localPort();
 

@@ -1,10 +1,10 @@
+#include "DirectUdpSocket.h"
 #include "log/Log.h"
 #include "remote/osc/OSCEncode.h"
 #include "remote/osc/OSCSender.h"
 
 #include <QProcess>
 #include <QTest>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct Listener {
             atLeast == 0 ? 200 : kWaitMs);
         return datagrams;
     }
-    QUdpSocket socket;
+    DirectUdpSocket socket;
     QHostAddress lastSender;
     std::vector<QByteArray> datagrams;
 };
@@ -156,17 +156,14 @@ TEST(OSCSenderSend, SilentSendersBuildAndSendNothing) {
 class Oscdump {
 public:
     Oscdump() {
-        QUdpSocket probe;
-        EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-        port_ = probe.localPort();
-        probe.close();
+        port_ = freeUdpPort();
         process_.start(QStringLiteral("oscdump"), {QStringLiteral("-r"), QString::number(port_)});
         EXPECT_TRUE(process_.waitForStarted(kWaitMs))
             << "oscdump (liblo-tools, installed by scripts/bootstrap) did not start";
         // Ready once the port is taken.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                QUdpSocket taken;
+                DirectUdpSocket taken;
                 return !taken.bind(QHostAddress::AnyIPv4, port_, QUdpSocket::DontShareAddress);
             },
             kWaitMs));
