@@ -155,12 +155,18 @@ TEST_F(ReceiverOnLoopback, HostileDatagramsLeaveItAnsweringWithNothingDelivered)
 
 TEST_F(ReceiverOnLoopback, AFloodWhileTheMainThreadIsBusyIsBoundedAndReportedOnce) {
     orvelo::log::Recorder recorder;
-    const QByteArray play = OSCBytes().string("/orvelo/play").data();
-    const int sent = OSCReceiver::kMaxPendingDeliveries * 2;
-    // The main thread sends and does not return to its event loop meanwhile, as when it is busy.
-    for (int i = 0; i < sent; ++i) {
-        sendRaw(play);
-        if (i % 64 == 63) {
+    const int perBundle = 64;
+    OSCBytes bundle;
+    bundle.bundleHeader();
+    for (int i = 0; i < perBundle; ++i) {
+        bundle.element(OSCBytes().string("/orvelo/play"));
+    }
+    // Four times what may wait for the main thread, which sends and does not return to its
+    // event loop meanwhile, as when it is busy.
+    const int bundles = 4 * OSCReceiver::kMaxPendingDeliveries / perBundle;
+    for (int i = 0; i < bundles; ++i) {
+        sendRaw(bundle.data());
+        if (i % 16 == 15) {
             QThread::usleep(500);
         }
     }
