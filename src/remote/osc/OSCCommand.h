@@ -79,7 +79,9 @@ public:
 
 private:
     using Value = std::variant<std::monostate, std::optional<bool>, QString, std::int64_t, double>;
-    OSCCommand(Case kind, Value value) : kind_(kind), value_(std::move(value)) {}
+    // Builds the payload in place (moving a whole variant trips GCC's uninitialised-use check).
+    template <typename Alternative>
+    OSCCommand(Case kind, Alternative&& payload) : kind_(kind), value_(std::forward<Alternative>(payload)) {}
 
     Case kind_;
     Value value_;

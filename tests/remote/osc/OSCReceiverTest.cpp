@@ -238,6 +238,12 @@ TEST(OSCReceiverStatus, ForcedOnListensWhenTheSettingIsOffAndSaysSo) {
     EXPECT_EQ(lines[1], "[OSC-RX] listening on UDP port " + std::to_string(port));
 }
 
+TEST(OSCReceiverStatus, AnEmptyBrennascopeOscrxStillForcesItOn) {
+    // Read once per process; no other case reads it (they choose forced or not themselves).
+    qputenv("BRENNASCOPE_OSCRX", QByteArray());
+    EXPECT_TRUE(OSCReceiver::forcedOn());
+}
+
 TEST(OSCReceiverStatus, ABusyPortFailsOnceAndBindsAgainAfterTheTerminationStop) {
     orvelo::log::Recorder recorder;
     OSCLog log;
