@@ -15,13 +15,14 @@ class OSCReceiverWorker;
 
 // The one UDP listener through which the show is driven by OSC. It binds a port on every
 // interface, on a worker thread named "brennascope.osc.receiver", decodes each datagram
-// there, and hands the datagram's commands and log records to the main thread in one hop.
-// Its status and `onCommand` belong to the main thread.
+// there, and hands the datagram's commands and log records to the main thread through a
+// bounded mailbox. Its status and `onCommand` belong to the main thread.
 class OSCReceiver : public QObject {
     Q_OBJECT
 public:
     using CommandHandler = std::function<void(const OSCCommand&)>;
 
+    // Commands and log records that may wait for the main thread; see OSCReceiverMailbox.
     static constexpr int kMaxPendingDeliveries = OSCReceiverMailbox::kMaxPendingDeliveries;
 
     static OSCReceiver& shared();

@@ -279,7 +279,10 @@ TEST(OSCReceiverStatus, ARebindReportsOnlyTheNewListenersState) {
     std::vector<QString> seen;
     QObject::connect(&receiver, &OSCReceiver::statusChanged, [&] { seen.push_back(receiver.statusText()); });
     const quint16 first = freeUdpPort();
-    const quint16 second = freeUdpPort() == first ? first + 1 : freeUdpPort();
+    DirectUdpSocket holdFirst;  // so that the system picks another port for the second
+    holdFirst.bind(QHostAddress::LocalHost, first);
+    const quint16 second = freeUdpPort();
+    holdFirst.close();
     receiver.configure(true, first, QString());
     receiver.configure(true, second, QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kWaitMs));
