@@ -6,8 +6,9 @@ constexpr QChar kEllipsis(0x2026);
 
 bool needsEscape(char32_t codePoint) {
     const QChar::Category category = QChar::category(codePoint);
-    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
+    // A surrogate left over after pairing stands alone.
+    return QChar::isSurrogate(codePoint) || category == QChar::Other_Control || category == QChar::Other_Format ||
+           category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
 }
 
 void appendEscaped(char32_t codePoint, QString& out) {

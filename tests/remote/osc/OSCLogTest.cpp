@@ -41,6 +41,7 @@ TEST(OSCLogText, EscapesControlAndFormatCharactersAndCutsWholeCharacters) {
         {QStringLiteral("a\tb\rc\x01"), 40, QStringLiteral("a\\tb\\rc\\u{1}")},
         {QStringLiteral("\u200Bzw\u2066"), 40, QStringLiteral("\\u{200B}zw\\u{2066}")},
         {QStringLiteral("\u2028"), 40, QStringLiteral("\\u{2028}")},
+        {QString(QChar(0xD800)) + u'a', 40, QStringLiteral("\\u{D800}a")},
         {QStringLiteral("é\uFFFD😀"), 40, QStringLiteral("é\uFFFD😀")},
         {QStringLiteral("abcd😀"), 5, QStringLiteral("abcd\u2026")},
         {QStringLiteral("abc\x01xyz"), 6, QStringLiteral("abc\u2026")},
