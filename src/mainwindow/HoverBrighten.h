@@ -1,0 +1,13 @@
+#pragma once
+
+// Buttons that brighten while the pointer is over them: every colour channel of the
+// widget's picture is raised by the amount (0…1) while hovered, and left alone otherwise.
+
+class QWidget;
+
+namespace orvelo {
+
+// The widget keeps the effect for its life; a later call replaces the amount.
+void hoverBrighten(QWidget* widget, double amount);
+
+}  // namespace orvelo

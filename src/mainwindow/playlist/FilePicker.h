@@ -1,0 +1,48 @@
+#pragma once
+
+// The add-files picker behind a small interface, so the column asks for files the same way
+// whether the operator answers a real dialog or a test answers in its place.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <variant>
+
+class QWidget;
+
+namespace orvelo {
+
+struct FilePickerRequest {
+    QString message;
+    // Name filters as the dialog shows them ("Media files (*.mov *.mp4 …)").
+    QStringList nameFilters;
+};
+
+// The chosen files, or why the picker could not give any. Cancelling answers an empty list.
+struct FilePickerError {
+    QString description;
+};
+using FilePickerResult = std::variant<QList<QUrl>, FilePickerError>;
+
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // Returns at once; done runs later on the main thread, exactly once.
+    virtual void pickFiles(const FilePickerRequest& request, std::function<void(FilePickerResult)> done) = 0;
+};
+
+// A free-standing file dialog (not a sheet, never blocking the window): files only,
+// several at once.
+class DialogFilePicker final : public FilePicker {
+public:
+    explicit DialogFilePicker(QWidget* parent) : parent_(parent) {}
+    void pickFiles(const FilePickerRequest& request, std::function<void(FilePickerResult)> done) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,70 @@
+#pragma once
+
+// The playlist column: a header with the title, the open project's name (with "*" while
+// it has unsaved changes) and the "Add Files", "Add Folder" and "Clear" buttons; below it
+// the list, or the empty state while the playlist has no rows; the background menu of
+// both; and the column's drop target for the file manager's files, tinted blue while a
+// drag hovers over it.
+
+#include "mainwindow/playlist/PlaylistColumnServices.h"
+
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+
+namespace orvelo {
+
+class EmptyPlaylistView;
+class FilePicker;
+class PlaylistImport;
+class PlaylistList;
+class PlaylistListController;
+
+class PlaylistSidebar final : public QWidget {
+    Q_OBJECT
+public:
+    PlaylistSidebar(PlaylistColumnServices services, FilePicker& picker, QWidget* parent = nullptr);
+    ~PlaylistSidebar() override;
+
+    PlaylistListController& controller() const { return *controller_; }
+    PlaylistImport& import() const { return *import_; }
+    PlaylistList* list() const { return list_; }
+    EmptyPlaylistView* emptyView() const { return emptyView_; }
+    QLabel* projectLabel() const { return projectLabel_; }
+    QPushButton* addFilesButton() const { return addFiles_; }
+    QPushButton* addFolderButton() const { return addFolder_; }
+    QPushButton* clearButton() const { return clear_; }
+    bool isShowingEmptyState() const;
+    // The menu of the list's background and of the empty state.
+    QMenu* createAreaContextMenu(QWidget* parent);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    void addFolder();
+    void showAreaContextMenu(QWidget* origin, const QPoint& position);
+    void updateProjectName();
+    void updateContent();
+
+    PlaylistColumnServices services_;
+    PlaylistListController* controller_;
+    PlaylistImport* import_;
+    QLabel* projectLabel_ = nullptr;
+    QPushButton* addFiles_ = nullptr;
+    QPushButton* addFolder_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    PlaylistList* list_ = nullptr;
+    EmptyPlaylistView* emptyView_ = nullptr;
+    QWidget* dropTint_ = nullptr;
+};
+
+}  // namespace orvelo
