@@ -143,7 +143,15 @@ void PlaylistItemView::paintEvent(QPaintEvent*) {
     for (const RowElement& element : layout_.elements) {
         switch (element.kind) {
         case RowElement::Kind::fill: painter.fillRect(element.rect, element.color); break;
-        case RowElement::Kind::symbol: paintSymbol(painter, element.symbol, element.rect, element.color); break;
+        case RowElement::Kind::symbol: {
+            QRectF glyph = element.rect;
+            if (element.glyphSide > 0) {
+                glyph = QRectF(0, 0, element.glyphSide, element.glyphSide);
+                glyph.moveCenter(element.rect.center());
+            }
+            paintSymbol(painter, element.symbol, glyph, element.color);
+            break;
+        }
         case RowElement::Kind::text:
             painter.setFont(element.font);
             painter.setPen(element.color);

@@ -140,8 +140,10 @@ QWidget* PlaylistSidebar::buildHeader() {
     QPalette secondary = projectLabel_->palette();
     secondary.setColor(QPalette::WindowText, rowcolor::secondary());
     projectLabel_->setPalette(secondary);
-    projectLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(projectLabel_, 1);
+    // Its ideal width when there is room; it alone gives way when the column is narrow.
+    projectLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(projectLabel_);
+    row->addStretch(1);
 
     addFiles_ = headerButton(QStringLiteral("Add Files"), header);
     connect(addFiles_, &QPushButton::clicked, import_, &PlaylistImport::presentAddFilesPanel);

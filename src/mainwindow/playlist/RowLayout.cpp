@@ -145,7 +145,7 @@ void layoutFolder(RowLayout& layout, const RowInputs& inputs, double width, doub
         line.symbol(line.box(right - kCollapseBox, kCollapseBox, kCollapseBox),
                     inputs.item.isCollapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
                     rowcolor::secondary());
-    collapse.font = captionSemibold;
+    collapse.glyphSide = symbolSide(captionSemibold);
     collapse.toolTip = inputs.item.isCollapsed ? QStringLiteral("Expand folder") : QStringLiteral("Collapse folder");
     collapse.action = RowAction::toggleCollapse;
     right -= kCollapseBox + kSpacing;
@@ -211,25 +211,6 @@ void layoutClipDetailLine(RowLayout& layout, LinePlacer& line, const RowInputs& 
     const QFont caption2Mono = styleFont(scale, TextStyle::caption2, std::nullopt, FontDesign::monospaced);
     x += line.text(x, formatDuration(item.trimmedDuration()), caption, rowcolor::secondary()).rect.width() + kSpacing;
 
-    if (inputs.transcodeProgress) {
-        const QString help = QStringLiteral("Transcoding to ProRes…");
-        const double fraction = std::clamp(*inputs.transcodeProgress, 0.0, 1.0);
-        RowElement bar;
-        bar.kind = RowElement::Kind::progress;
-        bar.rect = line.box(x, kProgressMaxWidth, 4);
-        bar.progress = fraction;
-        bar.color = orveloAccent();
-        bar.toolTip = help;
-        layout.elements.push_back(bar);
-        x += kProgressMaxWidth + 5;
-        line.text(x, transcodePercentText(fraction), caption2Mono, rowcolor::secondary()).toolTip = help;
-    } else if (inputs.transcodeDone) {
-        const QString help = QStringLiteral("Transcoded to ProRes. This clears on your next action.");
-        const double side = symbolSide(caption);
-        line.symbol(line.box(x, side, side), QStringLiteral("checkmark.circle.fill"), rowcolor::green()).toolTip = help;
-        line.text(x + side + 3, QStringLiteral("Done"), caption, rowcolor::green()).toolTip = help;
-    }
-
     // The format group, from the right: genlock slot, rate column, format text.
     const QColor formatColor = inputs.mismatchesGenlock ? rowcolor::orange() : rowcolor::secondary();
     const QRectF genlockSlot = line.box(right - 14, 14, 12);
@@ -241,7 +222,31 @@ void layoutClipDetailLine(RowLayout& layout, LinePlacer& line, const RowInputs& 
     const double rateX = genlockSlot.left() - 4 - rateWidth;
     line.text(rateX, clipRateText(item), caption, formatColor, rateWidth);
     const QString format = clipFormatText(item);
-    line.text(rateX - textWidth(caption, format), format, caption, formatColor);
+    const double formatX = rateX - textWidth(caption, format);
+    line.text(formatX, format, caption, formatColor);
+
+    // The transcode state takes what the format group leaves; the bar gives way first.
+    const double room = formatX - kSpacing - x;
+    if (inputs.transcodeProgress) {
+        const QString help = QStringLiteral("Transcoding to ProRes…");
+        const double fraction = std::clamp(*inputs.transcodeProgress, 0.0, 1.0);
+        const QString percent = transcodePercentText(fraction);
+        const double barWidth = std::clamp(room - 5 - textWidth(caption2Mono, percent), 0.0, kProgressMaxWidth);
+        RowElement bar;
+        bar.kind = RowElement::Kind::progress;
+        bar.rect = line.box(x, barWidth, 4);
+        bar.progress = fraction;
+        bar.color = orveloAccent();
+        bar.toolTip = help;
+        layout.elements.push_back(bar);
+        x += barWidth + 5;
+        line.text(x, percent, caption2Mono, rowcolor::secondary()).toolTip = help;
+    } else if (inputs.transcodeDone) {
+        const QString help = QStringLiteral("Transcoded to ProRes. This clears on your next action.");
+        const double side = symbolSide(caption);
+        line.symbol(line.box(x, side, side), QStringLiteral("checkmark.circle.fill"), rowcolor::green()).toolTip = help;
+        line.text(x + side + 3, QStringLiteral("Done"), caption, rowcolor::green()).toolTip = help;
+    }
 }
 
 void layoutClip(RowLayout& layout, const RowInputs& inputs, double width, double height, double scale) {
@@ -268,6 +273,7 @@ void layoutClip(RowLayout& layout, const RowInputs& inputs, double width, double
                                            : item.autoplayNext ? QStringLiteral("forward.fill")
                                                                : QStringLiteral("forward"),
                                            autoMode ? rowcolor::green() : rowcolor::secondary());
+    autoButton.glyphSide = side;
     autoButton.toolTip = kAutoHelp;
     autoButton.action = RowAction::cycleAutoMode;
     right -= kBadgeBoxWidth + kSpacing;

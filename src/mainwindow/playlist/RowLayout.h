@@ -34,8 +34,9 @@ struct RowElement {
     enum class Kind { text, symbol, fill, progress };
     Kind kind = Kind::text;
     QRectF rect;
-    QString text;    // Kind::text
-    QString symbol;  // Kind::symbol, drawn centred in rect
+    QString text;          // Kind::text
+    QString symbol;        // Kind::symbol, drawn centred in rect
+    double glyphSide = 0;  // Kind::symbol: the drawn size inside a larger button; 0 fills rect
     QFont font;
     QColor color;
     double progress = 0.0;  // Kind::progress, 0…1

@@ -13,6 +13,8 @@
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvelo;
@@ -27,6 +29,8 @@ void keepShot(const QImage& image, const QString& name) {
 class LookFixture : public testing::TestWithParam<UIFontScale> {
 protected:
     LookFixture() {
+        // As the application looks: the dark palette and its default text size.
+        applyDarkAppearance(*qApp);
         world.world.settings.uiFontScale.set(GetParam());
         appFontScale(&sidebar, GetParam());
         sidebar.resize(int(sidebarWidth()), 760);
@@ -80,6 +84,10 @@ TEST_P(LookFixture, EveryRowKindWithItsMarks) {
     hidden.groupID = act2.id;
     PlaylistItem missing = world.clip("Missing Drive Clip.mov", test::ColumnWorld::movieInfo(30, 20), false);
     world.playlist.setItems({opening, walkIn, act1, poster, voice, page, speech, act2, hidden, missing});
+    QTemporaryDir projectFolder;
+    ASSERT_TRUE(world.project.saveProject("Gala Night", world.playlist, projectFolder.filePath("gala.orvelo")));
+    QCoreApplication::processEvents();  // the saved name arrives on the next turn
+    world.project.setHasUnsavedChanges(true);
     world.world.settings.tcControlEnabled.set(true);
     world.transcode.beginConverting(speech.id);
     world.transcode.setProgress(0.426);
