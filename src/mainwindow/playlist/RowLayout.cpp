@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvelo {
 
@@ -229,7 +230,9 @@ void layoutClipDetailLine(RowLayout& layout, LinePlacer& line, const RowInputs& 
     const double room = formatX - kSpacing - x;
     if (inputs.transcodeProgress) {
         const QString help = QStringLiteral("Transcoding to ProRes…");
-        const double fraction = std::clamp(*inputs.transcodeProgress, 0.0, 1.0);
+        // A progress that is not a number shows as not begun rather than as garbage.
+        const double progress = *inputs.transcodeProgress;
+        const double fraction = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
         const QString percent = transcodePercentText(fraction);
         const double barWidth = std::clamp(room - 5 - textWidth(caption2Mono, percent), 0.0, kProgressMaxWidth);
         RowElement bar;

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace orvelo;
@@ -123,6 +124,11 @@ TEST_F(PlaylistRowLooks, AClipRowShowsItsNameBadgesDetailsAndControls) {
         row.toolTipAt(row.actionRect(RowAction::cycleAutoMode).center()).startsWith("Auto mode: off → play next"));
     ASSERT_NE(row.dragHandle(), nullptr);
     EXPECT_TRUE(row.dragHandle()->isVisible());
+
+    RowInputs unknownProgress = inputs;
+    unknownProgress.transcodeProgress = std::numeric_limits<double>::quiet_NaN();
+    row.setRow(unknownProgress, log.callbacks());
+    EXPECT_NE(element(row, "0%"), nullptr) << "a progress that is not a number shows as not begun";
 
     RowInputs quiet = inputs;
     quiet.tcControlEnabled = false;
