@@ -5,9 +5,8 @@
 namespace orvelo {
 
 void DialogFilePicker::pickFiles(const FilePickerRequest& request, std::function<void(FilePickerResult)> done) {
-    auto* dialog = new QFileDialog(parent_);
+    auto* dialog = new QFileDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::NonModal);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setWindowTitle(request.message);

@@ -11,8 +11,6 @@
 #include <functional>
 #include <variant>
 
-class QWidget;
-
 namespace orvelo {
 
 struct FilePickerRequest {
@@ -34,15 +32,11 @@ public:
     virtual void pickFiles(const FilePickerRequest& request, std::function<void(FilePickerResult)> done) = 0;
 };
 
-// A free-standing file dialog (not a sheet, never blocking the window): files only,
-// several at once.
+// A free-standing file dialog: files only, several at once. It has no parent window, so
+// open() blocks no window of the application and nothing waits for it.
 class DialogFilePicker final : public FilePicker {
 public:
-    explicit DialogFilePicker(QWidget* parent) : parent_(parent) {}
     void pickFiles(const FilePickerRequest& request, std::function<void(FilePickerResult)> done) override;
-
-private:
-    QWidget* parent_;
 };
 
 }  // namespace orvelo

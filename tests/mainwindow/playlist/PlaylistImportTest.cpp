@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 #include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -191,4 +193,39 @@ TEST_F(PlaylistImportDrop, FilesDroppedOnAFolderRowBecomeItsLastMembers) {
 
     PlaylistItemView* clipRow = sidebar.list()->rowView(0);
     EXPECT_FALSE(clipRow->acceptDrops()) << "other rows take no drops themselves";
+}
+
+TEST(PlaylistImportDialog, TheRealPickerIsAFreeStandingDialogAnsweringOnce) {
+    DialogFilePicker picker;
+    std::vector<FilePickerResult> answers;
+    const auto openDialog = [&] {
+        picker.pickFiles({PlaylistImport::kPickerMessage, PlaylistImport::importableNameFilters()},
+                         [&](FilePickerResult result) { answers.push_back(std::move(result)); });
+        QFileDialog* open = nullptr;
+        for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(topLevel); dialog && dialog->isVisible()) open = dialog;
+        }
+        EXPECT_NE(open, nullptr);
+        return open;
+    };
+
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), nullptr) << "free-standing: no window of the application is blocked";
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->windowTitle(), PlaylistImport::kPickerMessage);
+    EXPECT_TRUE(answers.empty()) << "it returns at once";
+    dialog->reject();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(std::get<QList<QUrl>>(answers[0]).isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QUrl file = sound();
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QFileInfo(file.toLocalFile()).absolutePath());
+    dialog->selectFile(file.toLocalFile());
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(std::get<QList<QUrl>>(answers[1]), QList<QUrl>{file});
 }
