@@ -274,6 +274,23 @@ TEST_F(PlaylistListEdits, LoopAndAutoButtonsEditWithTheirUndoNamesAndFollowUps) 
     EXPECT_EQ(world.transportCalls, QStringList({"preloadNext"})) << "a looping next clip is not preloaded again";
 }
 
+TEST_F(PlaylistListEdits, LoopingTheClipThatPlaysNextReachesItsPreRollInTheEngine) {
+    fillShow();
+    loadAsCurrent(0);
+    PlaylistItem a = world.playlist.items()[0];
+    a.autoplayNext = true;
+    world.playlist.updateItem(a);
+    ASSERT_EQ(world.playlist.followTargetIndex(0), 2);
+    const QString movie = QString::fromStdString(twoSecondMovie());
+    ASSERT_TRUE(world.player.preloadNextVideo(movie, false, -1, -1, false, std::nullopt, 0, 0, 0, 0));
+
+    test::clickAt(row(2), row(2).actionRect(RowAction::toggleLoop).center());
+    world.time.advance(0ms);
+    ASSERT_TRUE(world.player.switchToNextVideo());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.player.isLooping(); }, 2000))
+        << "the pre-rolled clip arrives looping";
+}
+
 TEST_F(PlaylistListEdits, AnEditOfNoFlagRecordsNoStepButMarksTheProject) {
     fillShow();
     const int steps = world.undoStack.count();
