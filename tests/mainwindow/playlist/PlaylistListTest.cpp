@@ -12,6 +12,7 @@
 #include "mainwindow/playlist/RowLayout.h"
 
 #include <gtest/gtest.h>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QTest>
 
@@ -160,6 +161,23 @@ TEST_F(PlaylistListRows, TranscodeStateReachesTheConvertedRowOnly) {
     EXPECT_FALSE(row(0).inputs().transcodeProgress.has_value());
     world.transcode.clearCompletedBadges();
     EXPECT_FALSE(row(0).inputs().transcodeDone);
+}
+
+TEST_F(PlaylistListRows, DraggedRowsAreDimmedAndTheTargetFolderMarked) {
+    fillShow();
+    world.state.setDragSource(3, {3, 4});
+    world.state.setDropTarget(1, std::nullopt);
+    for (PlaylistItemView* view : list.rowViews()) {
+        const int index = view->inputs().rowIndex;
+        const auto* dim = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+        EXPECT_EQ(dim != nullptr, index == 3 || index == 4) << index;
+        if (dim) EXPECT_DOUBLE_EQ(dim->opacity(), 0.4);
+        EXPECT_EQ(view->inputs().isDropTarget, index == 1) << index;
+    }
+    world.state.setDragSource(std::nullopt, {});
+    world.state.setDropTarget(std::nullopt, std::nullopt);
+    for (PlaylistItemView* view : list.rowViews()) EXPECT_EQ(view->graphicsEffect(), nullptr);
+    EXPECT_FALSE(row(1).inputs().isDropTarget);
 }
 
 TEST_F(PlaylistListClicks, ClicksEditTheSelectionOnlyAndLeaveTheHandshakeUnarmed) {
