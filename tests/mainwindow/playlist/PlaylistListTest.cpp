@@ -171,7 +171,9 @@ TEST_F(PlaylistListRows, DraggedRowsAreDimmedAndTheTargetFolderMarked) {
         const int index = view->inputs().rowIndex;
         const auto* dim = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
         EXPECT_EQ(dim != nullptr, index == 3 || index == 4) << index;
-        if (dim) EXPECT_DOUBLE_EQ(dim->opacity(), 0.4);
+        if (dim) {
+            EXPECT_DOUBLE_EQ(dim->opacity(), 0.4);
+        }
         EXPECT_EQ(view->inputs().isDropTarget, index == 1) << index;
     }
     world.state.setDragSource(std::nullopt, {});
