@@ -108,6 +108,7 @@ bool VideoFilePlayer::Impl::attachAJADevice(int index) {
     }
     sink->setOutputConnector(sink_.outputConnector());
     sink->setKeying(sink_.keyEnabled(), sink_.keyExternal());
+    sink->setSDITimecodeEmbedEnabled(timecodeOutputs_.sdiTimecodeEmbedEnabled());
     sink->setExtraVideoLatencyMs(std::max(-monitorAudio_.delayMs(), 0));
 
     // Opened and configured before it goes in, outside the sink mutex: a device may take
