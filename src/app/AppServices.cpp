@@ -13,7 +13,6 @@
 #include "mainwindow/TerminationGate.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
-#include "player/VideoPlayer.h"
 #include "player/VideoPlayerServices.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
@@ -30,15 +29,6 @@
 
 namespace orvelo {
 namespace {
-
-EngineHooks playerEngineHooks() {
-    EngineHooks hooks;
-    hooks.genlockStatus = engineGenlockStatus;
-    hooks.shutdownOutputDevice = [] {
-        if (VideoPlayer* player = VideoPlayer::currentInstance()) player->shutdownAJADevice();
-    };
-    return hooks;
-}
 
 // The application's instances that are made from other services. Made together on first
 // use, once the application object exists, and kept for the whole run.

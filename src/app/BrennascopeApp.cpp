@@ -5,6 +5,7 @@
 #include "app/AppNotifier.h"
 #include "app/BuildInfo.h"
 #include "app/EngineHooks.h"
+#include "app/OutputBringUp.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SleepPreventer.h"
@@ -16,6 +17,7 @@
 #include "log/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TerminationGate.h"
+#include "player/VideoPlayer.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "settings/AppSettings.h"
@@ -112,6 +114,7 @@ void BrennascopeApp::startUp() {
 }
 
 void BrennascopeApp::buildMainWindow() {
+    videoPlayer_ = std::make_unique<VideoPlayer>(services_.playerServices());
     mainWindow_ = std::make_unique<MainWindow>(services_.settings, services_.terminationGate);
     menus_ = new AppMenus(*mainWindow_->menuBar(), services_.notifier, *recentProjects_, services_.store,
                           MenuCommands{
@@ -129,6 +132,11 @@ void BrennascopeApp::showMainWindow() {
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
+    // The stored output comes up once, as the window first appears.
+    if (!outputEngaged_) {
+        outputEngaged_ = true;
+        engageOutputAtLaunch(*videoPlayer_, services_.settings);
+    }
 }
 
 void BrennascopeApp::showSettingsWindow() {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The application object: runs the start-up sequence once, in its fixed order, then
-// builds the main window with its menus; the Settings window is built on first request.
+// builds the main window with its menus and the player, and engages the chosen output
+// when the window first appears; the Settings window is built on first request.
 
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
@@ -24,6 +25,7 @@ class PersistenceController;
 class RecentProjectsStore;
 class SettingsView;
 class UpdateChecker;
+class VideoPlayer;
 struct UpdateCheckResult;
 
 // Environment of the process that outside libraries read at launch. Called first in
@@ -43,6 +45,8 @@ public:
     void buildMainWindow();
     void showMainWindow();
     MainWindow* mainWindow() const { return mainWindow_.get(); }
+    // The one player, made with the main window.
+    VideoPlayer* videoPlayer() const { return videoPlayer_.get(); }
     AppMenus* menus() const { return menus_; }
 
     // Opens or fronts the Settings window.
@@ -70,6 +74,8 @@ private:
     PersistenceController* persistenceController_ = nullptr;
     std::unique_ptr<UpdateChecker> updaterController_;
     RecentProjectsStore* recentProjects_ = nullptr;
+    std::unique_ptr<VideoPlayer> videoPlayer_;
+    bool outputEngaged_ = false;
     std::unique_ptr<MainWindow> mainWindow_;
     AppMenus* menus_ = nullptr;
     QPointer<SettingsView> settingsWindow_;

@@ -23,6 +23,10 @@ struct EngineHooks {
     std::function<void()> shutdownOutputDevice = [] {};
 };
 
+// The hooks of the running application: the engine's genlock answer, and the output
+// shutdown going to the current player.
+EngineHooks playerEngineHooks();
+
 // The engine's answer for genlockStatus: the reference state of the output with that
 // stable identifier, attached or not.
 int engineGenlockStatus(const QString& outputStableId, char* buffer, int bufferSize);
