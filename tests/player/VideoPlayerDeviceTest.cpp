@@ -1,0 +1,314 @@
+// VideoPlayer against a simulated AJA card, end to end: the stored output attached by its
+// identifier at bring-up and again by a clip load, the settings that reach the engine and
+// the card, the device poll's capability values and attached name, a vanished card
+// disengaged to the preview, and the start instants of play, hold and seek as the card
+// sees the first frame arrive.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "PlayerWorld.h"
+#include "SimulatedCardRig.h"
+#include "engine/player_api.h"
+#include "log/Log.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsNavigation.h"
+#include "sync/SyncClock.h"
+#include "sync/SyncMirror.h"
+#include "sync/SyncSandbox.h"
+
+namespace orvelo {
+namespace {
+
+namespace aja = devices::aja;
+using std::chrono::milliseconds;
+
+constexpr int kLoadTimeoutMs = 10'000;
+constexpr int kPollTimeoutMs = 3'000;
+constexpr std::int64_t kFrameNs = 40'000'000;  // 25 fps
+constexpr std::int64_t kMs = 1'000'000;
+// A released start has left well after its instant when it is this late: the bound only
+// tells a gate that was kept from one that held on, and says nothing of speed.
+constexpr std::int64_t kLateBoundNs = 500 * kMs;
+
+const char* const kTwoCards = R"({"name": "Kona 5", "serial": "K5000001"}, {"name": "Io 4K", "serial": "IO000002"})";
+
+bool loadAndWait(VideoPlayer& player, const std::string& path) {
+    return player.loadVideoFile(QString::fromStdString(path)) &&
+           QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs);
+}
+
+class VideoPlayerDevice : public test::PlayerWorldTest {
+protected:
+    // Chooses the output as the Settings window stores it.
+    void chooseOutput(const std::string& name) {
+        const std::string id = rig.stableId(name);
+        ASSERT_FALSE(id.empty()) << name << " is not listed";
+        world.settings.selectedOutputStableID.set(QString::fromStdString(id));
+    }
+    bool waitForAttachedName(const QString& name) {
+        return QTest::qWaitFor([&] { return world.settingsNavigation.attachedDeviceName() == name; }, kPollTimeoutMs);
+    }
+
+    test::SimulatedCardRig rig{kTwoCards};
+};
+
+TEST_F(VideoPlayerDevice, BringUpAttachesTheStoredOutputAndThePollNamesItUntilItIsShutDown) {
+    chooseOutput("Io 4K");  // the second card: chosen by identifier, not by position
+    VideoPlayer player(world.services());
+    QSignalSpy capabilityChanges(&world.settingsNavigation, &SettingsNavigation::deviceCapabilitiesChanged);
+    player.setDefaultOutputFormat(AJAOutputFormat::hd1080p25);
+
+    ASSERT_TRUE(player.initializeAJADevice()) << player.lastAJAError()->toStdString();
+    EXPECT_TRUE(player.isAJADeviceReady());
+    EXPECT_EQ(player.activeOutputKindString(), "aja");
+    EXPECT_EQ(player.attachNotice().value_or(QString()), QString());
+    EXPECT_EQ(player.attachedDeviceName(), QStringLiteral("Io 4K"));
+
+    // The card idles; the device poll names it and publishes its ring.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.card(1).transfers().size() >= 5; }, kPollTimeoutMs));
+    EXPECT_TRUE(rig.card(0).transfers().empty());
+    ASSERT_TRUE(waitForAttachedName(QStringLiteral("Io 4K")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().deviceBufferCapacity > 0; }, kPollTimeoutMs));
+    // An AJA card carries analog and breakout LTC and SDI audio, and keys nothing.
+    EXPECT_TRUE(world.settingsNavigation.deviceSupportsLTCBNC());
+    EXPECT_TRUE(world.settingsNavigation.deviceSupportsXLRLTC());
+    EXPECT_TRUE(world.settingsNavigation.deviceSupportsSDIAudio());
+    EXPECT_FALSE(world.settingsNavigation.deviceSupportsKeying());
+    // Several polls later only the name has changed anything.
+    QTest::qWait(700);
+    EXPECT_EQ(capabilityChanges.count(), 1);
+
+    player.shutdownAJADevice();
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_EQ(player.activeOutputKindString(), "none");
+    EXPECT_TRUE(waitForAttachedName(QString()));
+    // The card was given back: another player takes it at once.
+    orvelo_player* other = player_create();
+    EXPECT_TRUE(player_initialize_output_by_stable_id(other, rig.stableId("Io 4K").c_str()));
+    player_destroy(other);
+}
+
+TEST_F(VideoPlayerDevice, TheKeyingQueryAsksForTheStoredKeyFillChoice) {
+    chooseOutput("Kona 5");
+    for (const bool external : {true, false}) {
+        SCOPED_TRACE(external);
+        world.settings.keyFillExternal.set(external);
+        VideoPlayer player(world.services());
+        ASSERT_TRUE(player.initializeAJADevice());
+        ASSERT_TRUE(waitForAttachedName(QStringLiteral("Kona 5")));
+        // Whatever the choice, the answer is the engine's for that choice.
+        EXPECT_EQ(world.settingsNavigation.deviceSupportsKeying(),
+                  player_device_supports_keying(player.playerRef(), external));
+        player.shutdownAJADevice();
+        ASSERT_TRUE(waitForAttachedName(QString()));
+    }
+}
+
+TEST_F(VideoPlayerDevice, AnUnpluggedCardIsDisengagedToThePreviewAtTheNextGenlockPoll) {
+    chooseOutput("Kona 5");
+    VideoPlayer player(world.services());
+    ASSERT_TRUE(player.initializeAJADevice());
+    ASSERT_TRUE(waitForAttachedName(QStringLiteral("Kona 5")));
+    log::Recorder recorder;
+
+    rig.card(0).setPluggedIn(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isAJADeviceReady(); }, kPollTimeoutMs));
+    EXPECT_TRUE(recorder.contains("[GENLOCK] Device no longer present \u2014 disengaging to preview"));
+    EXPECT_EQ(player.activeOutputKindString(), "none");
+    EXPECT_TRUE(waitForAttachedName(QString()));
+}
+
+TEST_F(VideoPlayerDevice, AClipLoadReattachesTheStoredOutputOnlyWhenNoneIsReady) {
+    chooseOutput("Io 4K");
+    const std::string clip = test::numberedClipWithTimecode(1);
+    struct Case {
+        const char* name;
+        bool attachFirst;
+        bool reattaches;
+    };
+    for (const Case& c : {Case{"detached", false, true}, Case{"already attached", true, false}}) {
+        SCOPED_TRACE(c.name);
+        VideoPlayer player(world.services());
+        if (c.attachFirst) ASSERT_TRUE(player.initializeAJADevice());
+        log::Recorder recorder;
+        ASSERT_TRUE(loadAndWait(player, clip));
+        EXPECT_EQ(recorder.contains("[LOAD-VIDEO] output device not ready, reinitializing..."), c.reattaches);
+        EXPECT_EQ(recorder.contains("[LOAD-VIDEO] output device reinitialization: true"), c.reattaches);
+        EXPECT_TRUE(player.isAJADeviceReady());
+        EXPECT_EQ(player.attachedDeviceName(), QStringLiteral("Io 4K"));
+        player.shutdownAJADevice();
+    }
+}
+
+TEST_F(VideoPlayerDevice, TimecodeSettingsAtCreationReachTheCardsTransfers) {
+    chooseOutput("Kona 5");
+    const std::string clip = test::numberedClipWithTimecode(1);  // starts at 01:00:00:00
+    struct Case {
+        const char* name;
+        bool embedSDI;
+        bool sdiAbsolute;
+        bool analogAbsolute;
+        int sdiHours;  // -1: no RP188 on the SDI output
+        int ltcHours;
+    };
+    const Case cases[] = {
+        {"SDI embedded from zero, analog LTC from zero", true, true, true, 0, 0},
+        {"SDI embedded with the clip's timecode", true, false, true, 1, 0},
+        {"SDI not embedded, analog LTC with the clip's timecode", false, false, false, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.settings.embedSDITimecode.set(c.embedSDI);
+        world.settings.sdiTimecodeAbsoluteMode.set(c.sdiAbsolute);
+        world.settings.analogLTCAbsoluteMode.set(c.analogAbsolute);
+        VideoPlayer player(world.services());
+        ASSERT_TRUE(player.initializeAJADevice());
+        ASSERT_TRUE(loadAndWait(player, clip));
+        const std::size_t before = rig.clipTransfers().size();
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.clipTransfers().size() >= before + 6; }, kLoadTimeoutMs));
+        player.pause();
+        player.shutdownAJADevice();
+
+        const std::vector<aja::TransferRecord> played = rig.clipTransfers();
+        for (std::size_t index = before; index < before + 5; ++index) {
+            const aja::TransferRecord& record = played[index];
+            const int frame = int(record.frameNumber);
+            SCOPED_TRACE(frame);
+            if (c.sdiHours < 0) {
+                EXPECT_FALSE(record.rp188.isValid());
+            } else {
+                EXPECT_EQ(aja::readRp188(record.rp188, aja::AjaTimecodeFormat::Fps25),
+                          (aja::AjaTimecode{c.sdiHours, 0, 0, frame, false}));
+            }
+            EXPECT_EQ(aja::readRp188(record.ltc1, aja::AjaTimecodeFormat::Fps25),
+                      (aja::AjaTimecode{c.ltcHours, 0, 0, frame, false}));
+        }
+    }
+}
+
+TEST_F(VideoPlayerDevice, TheStoredRamBufferDepthSizesTheEnginesQueue) {
+    world.settings.ramBufferFrames.set(12);
+    VideoPlayer player(world.services());
+    ASSERT_TRUE(loadAndWait(player, test::numberedClipWithTimecode(1)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity == 12; }, kPollTimeoutMs));
+}
+
+// ---- Start instants, as the card sees the first frame arrive ------------------------------
+
+class VideoPlayerStartGate : public VideoPlayerDevice {
+protected:
+    void SetUp() override {
+        chooseOutput("Kona 5");
+        player.setDefaultOutputFormat(AJAOutputFormat::hd1080p25);
+        ASSERT_TRUE(player.initializeAJADevice());
+        ASSERT_TRUE(loadAndWait(player, test::numberedClipWithTimecode(4)));
+        // The clip's first frame is shown parked on the output by the load: only what
+        // leaves after the play counts.
+        rig.forgetArrivals();
+    }
+    void TearDown() override { player.shutdownAJADevice(); }
+
+    static void expectArrivalAt(std::optional<std::int64_t> arrival, std::int64_t instant) {
+        ASSERT_TRUE(arrival.has_value()) << "the frame never reached the card";
+        EXPECT_GE(*arrival, instant) << "left " << (instant - *arrival) / kMs << " ms before its instant";
+        EXPECT_LT(*arrival - instant, kLateBoundNs) << "held " << (*arrival - instant) / kMs << " ms past it";
+    }
+
+    VideoPlayer player{world.services()};
+};
+
+TEST_F(VideoPlayerStartGate, ThePlayerReadsTheEnginesGateClock) {
+    const std::int64_t before = player_clock_now_ns();
+    const std::int64_t sync = SyncClock::continuousNanos();
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const std::int64_t after = player_clock_now_ns();
+    const std::int64_t bootNs = std::int64_t(boot.tv_sec) * 1'000'000'000 + boot.tv_nsec;
+    EXPECT_LE(before, sync);
+    EXPECT_LE(sync, bootNs);
+    EXPECT_LE(bootNs, after);
+}
+
+TEST_F(VideoPlayerStartGate, APendingPlayInstantSendsTheFirstFrameAtIt) {
+    const std::int64_t instant = SyncClock::continuousNanos() + 400 * kMs;
+    world.syncMirror.setPendingPlayGateNs(instant);
+    ASSERT_TRUE(player.play());
+    EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
+    expectArrivalAt(rig.waitForArrival(0), instant);
+}
+
+TEST_F(VideoPlayerStartGate, APendingHoldPrimesAndWaitsForTheInstantArmedLater) {
+    bool gateReady = false;
+    player.setOnGateReady([&] { gateReady = true; });
+    world.syncMirror.setPendingPlayGateNs(SyncMirror::kHoldGate);
+    ASSERT_TRUE(player.play());
+    EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateReady; }, kLoadTimeoutMs));
+    EXPECT_FALSE(rig.waitForArrival(0, milliseconds(200))) << "a held start left before any instant";
+
+    const std::int64_t instant = SyncClock::continuousNanos() + 300 * kMs;
+    player.armStartGate(instant);
+    expectArrivalAt(rig.waitForArrival(0), instant);
+}
+
+TEST_F(VideoPlayerStartGate, APendingSeekInstantShowsTheSoughtFrameAtIt) {
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(rig.waitForArrival(5));
+    const std::int64_t instant = SyncClock::continuousNanos() + 400 * kMs;
+    world.syncMirror.setPendingSeekGateNs(instant);
+    ASSERT_TRUE(player.seekToFrame(75));  // ahead of anything played so far
+    EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);
+    expectArrivalAt(rig.waitForArrival(75), instant);
+}
+
+TEST_F(VideoPlayerStartGate, AQuantizedStartLeavesOnTheNextHalfSecondOfTheWallClock) {
+    world.settings.quantizedPlayStart.set(true);
+    const std::int64_t wallMinusEngine =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        player_clock_now_ns();
+    const std::int64_t playedAt = player_clock_now_ns();
+    ASSERT_TRUE(player.play());
+    const std::optional<std::int64_t> arrival = rig.waitForArrival(0);
+    ASSERT_TRUE(arrival.has_value());
+
+    // The frame left on the first 500 ms boundary of the wall clock at least 100 ms ahead.
+    const std::int64_t wallArrival = *arrival + wallMinusEngine;
+    const std::int64_t boundary = wallArrival / (500 * kMs) * (500 * kMs);
+    const std::int64_t expected = boundary - wallMinusEngine;
+    EXPECT_GE(expected - playedAt, 100 * kMs - kMs);  // a clock read's rounding
+    EXPECT_LT(expected - playedAt, 650 * kMs);        // 600 ms, and the moments play() takes
+    EXPECT_LT(wallArrival - boundary, kFrameNs * 5) << "not near a half-second boundary";
+}
+
+// ---- A second copy of the program ---------------------------------------------------------
+
+// Runs in a process of its own started with ZK_SYNC_INSTANCE=2 (tests/player/CMakeLists.txt):
+// the instance number is read once per process.
+TEST_F(VideoPlayerDevice, ASecondCopyStaysOnThePreviewWhateverTheStoredOutput) {
+    if (SyncSandbox::instance() < 2) GTEST_SKIP() << "runs only as a second copy (ZK_SYNC_INSTANCE=2)";
+    chooseOutput("Kona 5");
+    VideoPlayer player(world.services());
+    EXPECT_FALSE(player.initializeAJADevice());
+    log::Recorder recorder;
+    ASSERT_TRUE(loadAndWait(player, test::numberedClipWithTimecode(1)));
+    EXPECT_TRUE(recorder.linesTagged("[LOAD-VIDEO] output device not ready").empty());
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_EQ(player.activeOutputKindString(), "none");
+    EXPECT_FALSE(rig.card(0).currentOwner().has_value());
+    EXPECT_TRUE(rig.card(0).transfers().empty());
+}
+
+}  // namespace
+}  // namespace orvelo
