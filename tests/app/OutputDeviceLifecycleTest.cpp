@@ -7,6 +7,7 @@
 #include "app/BrennascopeApp.h"
 #include "app/EngineHooks.h"
 #include "core/AppTermination.h"
+#include "engine/player_api.h"
 #include "log/Log.h"
 #include "mainwindow/TerminationGate.h"
 #include "player/EnginePicture.h"

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
