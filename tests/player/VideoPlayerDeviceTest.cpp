@@ -138,7 +138,9 @@ TEST_F(VideoPlayerDevice, AClipLoadReattachesTheStoredOutputOnlyWhenNoneIsReady)
     for (const Case& c : {Case{"detached", false, true}, Case{"already attached", true, false}}) {
         SCOPED_TRACE(c.name);
         VideoPlayer player(world.services());
-        if (c.attachFirst) ASSERT_TRUE(player.initializeAJADevice());
+        if (c.attachFirst) {
+            ASSERT_TRUE(player.initializeAJADevice());
+        }
         log::Recorder recorder;
         ASSERT_TRUE(loadAndWait(player, clip));
         EXPECT_EQ(recorder.contains("[LOAD-VIDEO] output device not ready, reinitializing..."), c.reattaches);
