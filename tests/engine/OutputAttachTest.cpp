@@ -362,7 +362,11 @@ TEST_F(OutputAttach, IdleContentIsKeptAndHandedToTheCardWhileNothingIsLoaded) {
         SCOPED_TRACE(c.kind);
         log::Recorder recorder;
         world.player.setIdleContent(c.kind, c.text);
-        EXPECT_EQ(recorder.linesTagged("[IDLE]"), std::vector<std::string>{c.line});
+        // The idle thread of the attached card may log its own "[IDLE]" lines meanwhile.
+        std::vector<std::string> contentLines = recorder.linesTagged("[IDLE]");
+        std::erase_if(contentLines,
+                      [](const std::string& line) { return line.find("idle content set") == std::string::npos; });
+        EXPECT_EQ(contentLines, std::vector<std::string>{c.line});
         std::lock_guard lock(world.log->mutex);
         EXPECT_EQ(world.log->idleKind, c.stored);
         EXPECT_EQ(world.log->idleText, c.text);
