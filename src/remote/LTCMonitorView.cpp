@@ -95,8 +95,10 @@ constexpr int kColumnSpacing = 4;
 constexpr int kDigitsSideMargin = 16;
 constexpr int kStatusSpacing = 6;
 constexpr int kStatusBottomMargin = 8;
-// The dark appearance's system green.
+// The dark appearance's system green, and its secondary text: the window is always black,
+// whatever the application's palette.
 const QColor kReceivingGreen(48, 209, 88);
+const QColor kSecondary(255, 255, 255, 140);
 
 }  // namespace
 
@@ -110,7 +112,7 @@ LTCMonitorView::LTCMonitorView(const LTCReceiver& receiver, QWidget* parent)
 
     scaledFont(status_, TextStyle::caption);
     QPalette secondary = status_->palette();
-    secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+    secondary.setColor(QPalette::WindowText, kSecondary);
     status_->setPalette(secondary);
 
     auto* statusRow = new QHBoxLayout;
@@ -136,7 +138,7 @@ LTCMonitorView::LTCMonitorView(const LTCReceiver& receiver, QWidget* parent)
 void LTCMonitorView::refresh() {
     const bool receiving = receiver_.isReceiving();
     digits_->display(receiver_.timecodeText(), receiving ? 1.0 : kDimmedOpacity);
-    dot_->setColor(receiving ? kReceivingGreen : palette().color(QPalette::PlaceholderText));
+    dot_->setColor(receiving ? kReceivingGreen : kSecondary);
     const bool withRate = receiving && !receiver_.rateText().isEmpty();
     status_->setText(withRate ? receiver_.statusText() + QStringLiteral(" · ") + receiver_.rateText()
                               : receiver_.statusText());

@@ -48,7 +48,7 @@ TEST_F(LTCMonitorWindow, ShowsTheTimecodeBrightWithAGreenDotWhileReceivingAndDim
     world.time.advance(750ms);
     EXPECT_EQ(shown.digitsText(), QStringLiteral("10:23:59:12")) << "the last timecode stays";
     EXPECT_EQ(shown.digitsOpacity(), 0.35);
-    EXPECT_EQ(shown.dotColor(), shown.palette().color(QPalette::PlaceholderText));
+    EXPECT_EQ(shown.dotColor(), QColor(255, 255, 255, 140)) << "secondary, on black";
     EXPECT_EQ(shown.statusLine(), QStringLiteral("No LTC signal"));
     test::saveScreenshotIfAsked(*controller.window(), QStringLiteral("ltc-monitor-lost"));
 }
