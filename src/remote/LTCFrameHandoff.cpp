@@ -30,6 +30,7 @@ LTCFrameHandoff::~LTCFrameHandoff() {
 
 void LTCFrameHandoff::post(const LTCFrameList& frames, std::optional<double> levelDB) {
     if (frames.empty() && !levelDB) return;
+    if (frames.dropped() > 0) dropped_.fetch_add(frames.dropped(), std::memory_order_relaxed);
     std::size_t head = head_.load(std::memory_order_relaxed);
     const std::size_t tail = tail_.load(std::memory_order_acquire);
     for (const LTCFrame& frame : frames) {

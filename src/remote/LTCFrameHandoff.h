@@ -29,7 +29,7 @@ public:
     explicit LTCFrameHandoff(QObject* parent = nullptr);
     ~LTCFrameHandoff() override;
 
-    // Audio thread. Frames that do not fit are counted and dropped.
+    // Audio thread. Frames that do not fit, here or in the list, are counted as dropped.
     void post(const LTCFrameList& frames, std::optional<double> levelDB);
 
     struct Taken {

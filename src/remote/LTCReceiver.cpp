@@ -64,7 +64,6 @@ void LTCReceiver::settingsChanged() {
 
 void LTCReceiver::configure(bool enabled, const QString& deviceUID) {
     stopEngine();
-    configuredEnabled_ = enabled;
     configuredUID_ = deviceUID;
     permissionDenied_ = false;
     if (!enabled)
@@ -183,7 +182,7 @@ void LTCReceiver::takeFromAudioThread() {
     LTCFrameHandoff::Taken taken = handoff_.take();
     if (!running_) return;
     if (taken.dropped > 0)
-        log::line("LTC-RX", log::format("%zu decoded frames dropped: the main thread fell behind", taken.dropped));
+        log::line("LTC-RX", log::format("%zu decoded frames dropped on their way to the main thread", taken.dropped));
     if (taken.levelDB && *taken.levelDB != inputPeakDB_) {
         inputPeakDB_ = *taken.levelDB;
         emit stateChanged();

@@ -114,7 +114,6 @@ private:
     std::optional<SettingsPair> lastSettings_;
     std::optional<Scheduler::TaskId> watchdog_;
     std::chrono::nanoseconds lastFrameAt_{0};
-    bool configuredEnabled_ = false;
     QString configuredUID_;
     bool running_ = false;
 };

@@ -13,11 +13,6 @@ void ScriptedLTCInputs::addDevice(const QString& uid, LTCAudioInput::Format form
     devices_.insert(uid, format);
 }
 
-void ScriptedLTCInputs::removeDevice(const QString& uid) {
-    std::lock_guard lock(mutex_);
-    devices_.remove(uid);
-}
-
 void ScriptedLTCInputs::failNext(Step step, int status) {
     std::lock_guard lock(mutex_);
     failures_.insert(int(step), status);

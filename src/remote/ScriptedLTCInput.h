@@ -17,7 +17,6 @@ public:
     enum class Step { readFormat, open, start };
 
     void addDevice(const QString& uid, LTCAudioInput::Format format);
-    void removeDevice(const QString& uid);
     // The next call of that step fails with the status.
     void failNext(Step step, int status);
 

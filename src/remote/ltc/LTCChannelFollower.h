@@ -30,7 +30,6 @@ public:
 
     // forcedChannel: 0 automatic, n ≥ 1 channel n (the last one when above the count).
     Choice choose(const float* interleaved, int frames, int channels, int forcedChannel);
-    int chosenChannel() const { return chosen_; }
 
 private:
     int loudestChannel(const float* interleaved, int frames, int channels);

@@ -41,9 +41,6 @@ public:
     // frames completed during this call, in order.
     LTCFrameList process(const float* samples, std::size_t count, std::size_t stride);
 
-    double sampleRate() const { return sampleRate_; }
-    double bitPeriod() const { return bitPeriod_; }
-
 private:
     void adaptBitPeriod(double measured);
     void push(std::uint8_t bit, LTCFrameList& frames);

@@ -26,7 +26,6 @@ public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     std::size_t dropped() const { return dropped_; }
-    const LTCFrame& operator[](std::size_t index) const { return frames_[index]; }
     const LTCFrame& back() const { return frames_[count_ - 1]; }
     const LTCFrame* begin() const { return frames_.data(); }
     const LTCFrame* end() const { return frames_.data() + count_; }

@@ -10,15 +10,13 @@ double peakToDB(float peak) {
     return std::max(20.0 * std::log10(double(peak)), LTCInputProcessor::kSilenceDB);
 }
 
-LTCInputProcessor::LTCInputProcessor(double sampleRate, int channels)
-    : channels_(channels), decoder_(sampleRate), follower_(channels) {}
+LTCInputProcessor::LTCInputProcessor(double sampleRate, int channels) : decoder_(sampleRate), follower_(channels) {}
 
 LTCInputProcessor::BlockResult LTCInputProcessor::processInterleaved(const float* samples, int frames, int channels,
                                                                      int forcedChannel, std::chrono::nanoseconds now) {
     BlockResult result;
     if (frames < 1 || channels < 1) return result;
     const LTCChannelFollower::Choice choice = follower_.choose(samples, frames, channels, forcedChannel);
-    result.channelRead = choice.channel;
     if (!lastLevel_ || now - *lastLevel_ > kLevelInterval) {
         lastLevel_ = now;
         result.levelDB = peakToDB(choice.peak);

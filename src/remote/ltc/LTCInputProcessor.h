@@ -24,7 +24,6 @@ public:
         LTCFrameList frames;
         // Set when the level is due: the peak of the channel read, in dBFS.
         std::optional<double> levelDB;
-        int channelRead = 0;  // 0-based
     };
 
     // `now` is any monotonic time; the level is due when more than kLevelInterval has
@@ -32,11 +31,7 @@ public:
     BlockResult processInterleaved(const float* samples, int frames, int channels, int forcedChannel,
                                    std::chrono::nanoseconds now);
 
-    int channels() const { return channels_; }
-    const LTCDecoder& decoder() const { return decoder_; }
-
 private:
-    const int channels_;
     LTCDecoder decoder_;
     LTCChannelFollower follower_;
     std::optional<std::chrono::nanoseconds> lastLevel_;
