@@ -16,6 +16,7 @@
 #include "player/VideoPlayerServices.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
+#include "remote/RtAudioLTCInput.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsNavigation.h"
@@ -40,6 +41,8 @@ struct ApplicationInstances {
     SleepPreventer sleepPreventer{settings, sleepInhibitor};
     CountdownSurfaceCoordinator countdown{settings};
     EngineHooks engineHooks = playerEngineHooks();
+    LTCReceiver ltcReceiver{settings, makeRtAudioLTCInput};
+    LTCMonitorWindowController ltcMonitor{ltcReceiver, UserDefaults::standard()};
 };
 
 ApplicationInstances& instances() {
@@ -64,12 +67,12 @@ AppServices AppServices::shared() {
         .playoutActivity = PlayoutActivity::shared(),
         .engineHooks = made.engineHooks,
         .countdown = made.countdown,
-        .ltcReceiver = LTCReceiver::shared(),
+        .ltcReceiver = made.ltcReceiver,
         .settingsNavigation = SettingsNavigation::shared(),
         .audioMeters = AudioMeterState::shared(),
         .versionDisplay = UpdateVersionDisplay::shared(),
         .systemStats = SystemStatsWindowController::shared(),
-        .ltcMonitor = LTCMonitorWindowController::shared(),
+        .ltcMonitor = made.ltcMonitor,
         .persistence = []() -> PersistenceController& { return PersistenceController::shared(); },
         .recentProjects = []() -> RecentProjectsStore& {
             static RecentProjectsStore store(UserDefaults::standard());

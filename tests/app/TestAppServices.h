@@ -18,6 +18,7 @@
 #include "player/AudioMeterState.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
+#include "remote/ScriptedLTCInput.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsNavigation.h"
@@ -94,12 +95,13 @@ public:
     PlayoutActivity playoutActivity;
     EngineHooks engineHooks;
     CountdownSurfaceCoordinator countdown{settings};
-    LTCReceiver ltcReceiver;
+    ScriptedLTCInputs ltcInputs;
+    LTCReceiver ltcReceiver{settings, ltcInputs.factory()};
     SettingsNavigation settingsNavigation;
     AudioMeterState audioMeters;
     UpdateVersionDisplay versionDisplay;
     SystemStatsWindowController systemStats;
-    LTCMonitorWindowController ltcMonitor;
+    LTCMonitorWindowController ltcMonitor{ltcReceiver, fixture.store()};
     QTemporaryDir dataFolder;
     std::optional<PersistenceController> persistence;
     std::optional<RecentProjectsStore> recentProjects;

@@ -1,0 +1,77 @@
+#include "remote/ltc/LTCDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orvelo {
+
+LTCDecoder::LTCDecoder(double sampleRate)
+    : sampleRate_(sampleRate), bitPeriod_(sampleRate / kStartBitsPerSecond),
+      shortestBitPeriod_(sampleRate / kFastestBitsPerSecond), longestBitPeriod_(sampleRate / kSlowestBitsPerSecond) {}
+
+LTCFrameList LTCDecoder::process(const float* samples, std::size_t count, std::size_t stride) {
+    LTCFrameList frames;
+    for (std::size_t k = 0; k < count; ++k) {
+        const float x = samples[k * stride];
+        envelope_ = std::max(envelope_ * kEnvelopeDecay, std::fabs(x));
+        const double d = ++samplesSinceTransition_;
+        const bool positive = x > 0;
+        if (positive == lastPositive_) continue;
+
+        lastPositive_ = positive;
+        samplesSinceTransition_ = 0;
+        if (envelope_ <= kSilentEnvelope) continue;
+
+        const double period = bitPeriod_;
+        if (d < kGlitchLimit * period) {
+            // A spike: keep measuring the interval as if it had not crossed.
+            samplesSinceTransition_ = d;
+        } else if (d > kFullCellLimit * period) {
+            halfPending_ = false;
+        } else if (d > kHalfCellLimit * period) {
+            halfPending_ = false;
+            adaptBitPeriod(d);
+            push(0, frames);
+        } else if (halfPending_) {
+            halfPending_ = false;
+            adaptBitPeriod(firstHalfLength_ + d);
+            push(1, frames);
+        } else {
+            halfPending_ = true;
+            firstHalfLength_ = d;
+        }
+    }
+    return frames;
+}
+
+void LTCDecoder::adaptBitPeriod(double measured) {
+    bitPeriod_ = std::clamp(bitPeriod_ + (measured - bitPeriod_) * kAdaptation, shortestBitPeriod_, longestBitPeriod_);
+}
+
+void LTCDecoder::push(std::uint8_t bit, LTCFrameList& frames) {
+    std::memmove(bits_.data(), bits_.data() + 1, kWindowBits - 1);
+    bits_[kWindowBits - 1] = bit;
+    lastSixteen_ = std::uint16_t((lastSixteen_ << 1) | bit);
+    if (lastSixteen_ != kSyncWord) return;
+
+    const double measuredRate = sampleRate_ / (bitPeriod_ * kWindowBits);
+    const int fps = measuredRate < 24.5 ? 24 : measuredRate < 27 ? 25 : 30;
+    LTCFrame frame;
+    frame.hours = 10 * field(56, 57) + field(48, 51);
+    frame.minutes = 10 * field(40, 42) + field(32, 35);
+    frame.seconds = 10 * field(24, 26) + field(16, 19);
+    frame.frames = 10 * field(8, 9) + field(0, 3);
+    frame.dropFrame = bits_[10] != 0;
+    frame.fps = fps;
+    if (frame.hours > 23 || frame.minutes > 59 || frame.seconds > 59 || frame.frames >= fps) return;
+    frames.push(frame);
+}
+
+int LTCDecoder::field(int first, int last) const {
+    int value = 0;
+    for (int index = last; index >= first; --index) value = (value << 1) | bits_[index];
+    return value;
+}
+
+}  // namespace orvelo

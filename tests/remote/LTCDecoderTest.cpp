@@ -1,0 +1,168 @@
+// The LTC decoder against libltc's encoder: every supported rate at common sample rates,
+// signals it must ignore, and recovery after noise or a dropout.
+
+#include "LtcSignal.h"
+#include "remote/ltc/LTCDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace orvelo {
+namespace {
+
+using test::LtcRate;
+using test::LtcSignal;
+
+std::vector<LTCFrame> decodeAll(const std::vector<float>& samples, double sampleRate, std::size_t block = 1024) {
+    LTCDecoder decoder(sampleRate);
+    std::vector<LTCFrame> decoded;
+    for (std::size_t first = 0; first < samples.size(); first += block) {
+        const LTCFrameList frames = decoder.process(samples.data() + first, std::min(block, samples.size() - first), 1);
+        decoded.insert(decoded.end(), frames.begin(), frames.end());
+    }
+    return decoded;
+}
+
+// The encoded frames from `first` on, as far as the decoded list goes.
+std::vector<LTCFrame> encodedFrom(const LtcSignal& signal, std::size_t first, std::size_t count) {
+    return {signal.frames.begin() + std::ptrdiff_t(first), signal.frames.begin() + std::ptrdiff_t(first + count)};
+}
+
+struct RateCase {
+    LtcRate rate;
+    double sampleRate;
+    LTCFrame start;
+};
+
+class LTCDecoderRates : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(LTCDecoderRates, ReturnsExactlyTheEncodedSequenceWithItsRateAndDropFrameFlag) {
+    const RateCase& param = GetParam();
+    constexpr int kFrames = 75;
+    const LtcSignal signal = test::encodeLtc(param.rate, param.sampleRate, param.start, kFrames);
+    const std::vector<LTCFrame> decoded = decodeAll(signal.samples, param.sampleRate);
+
+    // Every frame whose sync word ends inside the signal: all of them, the last one only
+    // once the crossing after its last bit has come, which the end of the signal may withhold.
+    ASSERT_GE(decoded.size(), std::size_t(kFrames - 1));
+    EXPECT_EQ(decoded, encodedFrom(signal, 0, decoded.size()));
+}
+
+const LTCFrame kLateEvening{23, 59, 57, 0};
+const LTCFrame kMinuteNine{0, 9, 58, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRateAndSampleRate, LTCDecoderRates,
+    ::testing::Values(RateCase{{24, false}, 44100, kLateEvening}, RateCase{{24, false}, 48000, kLateEvening},
+                      RateCase{{24, false}, 96000, kLateEvening}, RateCase{{25, false}, 44100, kLateEvening},
+                      RateCase{{25, false}, 48000, kLateEvening}, RateCase{{25, false}, 96000, kLateEvening},
+                      RateCase{{29.97, true}, 44100, kMinuteNine}, RateCase{{29.97, true}, 48000, kMinuteNine},
+                      RateCase{{29.97, true}, 96000, kMinuteNine}, RateCase{{30, false}, 44100, kLateEvening},
+                      RateCase{{30, false}, 48000, kLateEvening}, RateCase{{30, false}, 96000, kLateEvening}),
+    [](const ::testing::TestParamInfo<RateCase>& info) {
+        const RateCase& param = info.param;
+        return "At" + std::to_string(int(param.rate.fps * 100)) + (param.rate.dropFrame ? "DF" : "") + "fps" +
+               std::to_string(int(param.sampleRate)) + "Hz";
+    });
+
+TEST(LTCDecoder, DecodesOneChannelOfAnInterleavedBlockByStride) {
+    const LtcSignal signal = test::encodeLtc({25, false}, 48000, {10, 0, 0, 0}, 10);
+    const std::vector<float> block =
+        test::interleave(signal.samples, 0, int(signal.samples.size()), 3, 2, /*others=*/0.5f);
+    LTCDecoder decoder(48000);
+    const LTCFrameList frames = decoder.process(block.data() + 2, signal.samples.size(), 3);
+    ASSERT_GE(frames.size(), 9u);
+    EXPECT_EQ(std::vector<LTCFrame>(frames.begin(), frames.end()), encodedFrom(signal, 0, frames.size()));
+}
+
+TEST(LTCDecoder, IgnoresSignalsItMustNotRead) {
+    const LtcSignal signal = test::encodeLtc({25, false}, 48000, {1, 0, 0, 0}, 50);
+    std::vector<float> reversed(signal.samples.rbegin(), signal.samples.rend());
+    EXPECT_TRUE(decodeAll(reversed, 48000).empty()) << "LTC played backwards";
+
+    // Peaks of 0.01: the envelope never rises above the silence limit.
+    const LtcSignal quiet = test::encodeLtc({25, false}, 48000, {1, 0, 0, 0}, 50, 0.01f);
+    EXPECT_TRUE(decodeAll(quiet.samples, 48000).empty()) << "too quiet";
+
+    EXPECT_TRUE(LTCDecoder(48000).process(signal.samples.data(), 0, 1).empty()) << "no samples";
+}
+
+TEST(LTCDecoder, IgnoresABounceBackWithinAQuarterBitOfATransition) {
+    LtcSignal signal = test::encodeLtc({25, false}, 48000, {2, 0, 0, 0}, 20);
+    // Two samples of the old sign right after every fifth transition, as a ringing edge gives.
+    int bounces = 0;
+    int transitions = 0;
+    for (std::size_t k = 1; k + 3 < signal.samples.size(); ++k) {
+        if ((signal.samples[k] > 0) == (signal.samples[k - 1] > 0) || ++transitions % 5 != 0) continue;
+        signal.samples[k + 1] = -signal.samples[k + 1];
+        signal.samples[k + 2] = -signal.samples[k + 2];
+        ++bounces;
+        k += 3;
+    }
+    ASSERT_GT(bounces, 100);
+    const std::vector<LTCFrame> decoded = decodeAll(signal.samples, 48000);
+    ASSERT_GE(decoded.size(), 19u);
+    EXPECT_EQ(decoded, encodedFrom(signal, 0, decoded.size()));
+}
+
+TEST(LTCDecoder, DropsAFrameNumberTheGuessedRateCannotHave) {
+    // 30 fps frames written at 57.6 kHz and read at 48 kHz have the bit length of 25 fps:
+    // frames 25 to 29 of each second cannot exist at that rate.
+    const LtcSignal signal = test::encodeLtc({30, false}, 57600, {5, 0, 0, 20}, 16);
+    const std::vector<LTCFrame> decoded = decodeAll(signal.samples, 48000);
+    std::vector<int> numbers;
+    for (const LTCFrame& frame : decoded) {
+        EXPECT_EQ(frame.fps, 25);
+        numbers.push_back(frame.frames);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{20, 21, 22, 23, 24, 0, 1, 2, 3, 4}));
+}
+
+// The signal resumes after an interruption: from its third frame on every frame is decoded
+// exactly. (The first may have lost bits to the interruption, and with no parity check the
+// window then reads as another frame, which may look like the second.)
+void expectResumes(const std::vector<float>& interruption, LtcRate rate) {
+    const LtcSignal before = test::encodeLtc(rate, 48000, {1, 0, 0, 0}, 25);
+    const LtcSignal after = test::encodeLtc(rate, 48000, {2, 0, 0, 0}, 25);
+    std::vector<float> samples = before.samples;
+    samples.insert(samples.end(), interruption.begin(), interruption.end());
+    samples.insert(samples.end(), after.samples.begin(), after.samples.end());
+
+    const std::vector<LTCFrame> decoded = decodeAll(samples, 48000);
+    const auto resumed = std::find(decoded.begin(), decoded.end(), after.frames[2]);
+    ASSERT_NE(resumed, decoded.end()) << "nothing decoded after the interruption";
+    const std::vector<LTCFrame> second(resumed, decoded.end());
+    EXPECT_GE(second.size(), after.frames.size() - 3);
+    EXPECT_EQ(second, encodedFrom(after, 2, std::min(second.size(), after.frames.size() - 2)));
+}
+
+TEST(LTCDecoder, ResumesAfterNoiseWhileTheSignalFaded) {
+    for (const LtcRate rate : {LtcRate{24, false}, LtcRate{30, false}}) {
+        SCOPED_TRACE(rate.fps);
+        // Noise crossing every seven samples, loud enough to keep the envelope up: read as
+        // half-cells, it drags an unbounded bit length far below any real one.
+        expectResumes(test::bandNoise(24000, 7, 0.3f), rate);
+    }
+}
+
+TEST(LTCDecoder, ResumesAfterADropout) { expectResumes(std::vector<float>(24000, 0.0f), {25, false}); }
+
+TEST(LTCDecoder, ReportsTwentyFourFpsAsTwentyFourWhenTheHalfCellsAreUneven) {
+    // A rounded signal off centre makes one polarity's half-cells longer than the other's.
+    // The sync word's run of ones always ends its cells in the same polarity, so a 1 read
+    // from its second half alone drags the bit length to one side, frame after frame.
+    for (const double sampleRate : {44100.0, 48000.0, 96000.0}) {
+        for (const float offset : {-0.3f, 0.3f}) {
+            LtcSignal signal = test::encodeLtc({24, false}, sampleRate, {0, 0, 0, 0}, 96, 0.7f, 200);
+            for (float& sample : signal.samples) sample += offset;
+            const std::vector<LTCFrame> decoded = decodeAll(signal.samples, sampleRate);
+            ASSERT_GE(decoded.size(), 95u) << sampleRate << " Hz, offset " << offset;
+            EXPECT_EQ(decoded, encodedFrom(signal, 0, decoded.size())) << sampleRate << " Hz, offset " << offset;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvelo
