@@ -32,6 +32,8 @@ public:
     void setPairing(std::optional<SyncPairing> pairing);
     // Present pairing whose role is backup.
     bool isPairedBackup() const { return pairing_ && pairing_->role == SyncRole::backup; }
+    // Present pairing whose role is primary.
+    bool isPairedPrimary() const { return pairing_ && pairing_->role == SyncRole::primary; }
 
     // Switches the control link on or off and binds it to the named network interface.
     // Not built yet: records the configuration and announces it; no link is opened.

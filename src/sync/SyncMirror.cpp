@@ -13,4 +13,16 @@ std::int64_t SyncMirror::takePendingPlayGateNs() { return std::exchange(pendingP
 
 std::int64_t SyncMirror::takePendingSeekGateNs() { return std::exchange(pendingSeekGateNs_, 0); }
 
+bool SyncMirror::interceptTransport(const OSCCommand& command) { return interceptor_ && interceptor_(command); }
+
+void SyncMirror::relayDirect(const OSCCommand& command) {
+    if (directRelayObserver_) directRelayObserver_(command);
+}
+
+void SyncMirror::setFollowBlocked(std::optional<QString> reason) {
+    if (followBlocked_ == reason) return;
+    followBlocked_ = std::move(reason);
+    emit followBlockedChanged();
+}
+
 }  // namespace orvelo

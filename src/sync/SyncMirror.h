@@ -1,12 +1,19 @@
 #pragma once
 
-// The Primary/Backup mirror as the player sees it: the common start instants that a
-// relayed play or seek hands to the next local transport command. Main thread only.
+// The Primary/Backup mirror as the player and the transport see it: the common start
+// instants that a relayed play or seek hands to the next local transport command, the relay
+// of transport commands to a mirroring Backup, and the Backup's follow state. Main thread only.
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <optional>
+
+// The remote-control command (remote/osc/OSCCommand.h); the mirror only passes it on.
+class OSCCommand;
 
 namespace orvelo {
 
@@ -15,6 +22,9 @@ class SyncMirror : public QObject {
 public:
     // A pending play instant of this value means: prime and hold until the instant arrives.
     static constexpr std::int64_t kHoldGate = std::numeric_limits<std::int64_t>::max();
+
+    using TransportInterceptor = std::function<bool(const OSCCommand&)>;
+    using CommandHandler = std::function<void(const OSCCommand&)>;
 
     static SyncMirror& shared();
 
@@ -28,9 +38,42 @@ public:
     std::int64_t takePendingPlayGateNs();
     std::int64_t takePendingSeekGateNs();
 
+    // True when the command was taken to be relayed to the Backup and delivered locally at
+    // the common deadline through relayDelivery(); the caller then does nothing itself.
+    // Not built yet: answers through the installed interceptor, false without one.
+    bool interceptTransport(const OSCCommand& command);
+    void setTransportInterceptor(TransportInterceptor interceptor) { interceptor_ = std::move(interceptor); }
+
+    // Sends the command to a mirroring Backup at once, without a deadline.
+    // Not built yet: hands the command to the installed observer; nothing without one.
+    void relayDirect(const OSCCommand& command);
+    void setDirectRelayObserver(CommandHandler observer) { directRelayObserver_ = std::move(observer); }
+
+    // Where a relayed command is carried out locally at its deadline (the window's command
+    // dispatcher); empty until the window installs it.
+    const CommandHandler& relayDelivery() const { return relayDelivery_; }
+    void setRelayDelivery(CommandHandler delivery) { relayDelivery_ = std::move(delivery); }
+
+    // Why this Backup cannot follow its Primary; none when it can.
+    const std::optional<QString>& followBlocked() const { return followBlocked_; }
+    void setFollowBlocked(std::optional<QString> reason);
+
+    // This Mac is a Backup that follows its Primary's transport.
+    // Not built yet: false unless set.
+    bool isFollowingPrimary() const { return isFollowingPrimary_; }
+    void setIsFollowingPrimary(bool following) { isFollowingPrimary_ = following; }
+
+signals:
+    void followBlockedChanged();
+
 private:
     std::int64_t pendingPlayGateNs_ = 0;
     std::int64_t pendingSeekGateNs_ = 0;
+    TransportInterceptor interceptor_;
+    CommandHandler directRelayObserver_;
+    CommandHandler relayDelivery_;
+    std::optional<QString> followBlocked_;
+    bool isFollowingPrimary_ = false;
 };
 
 }  // namespace orvelo

@@ -4,6 +4,9 @@
 // playback. Owned by the player it feeds, so the receiver outlives it. Main thread only.
 
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 #include "web/LiveFrameReceiver.h"
 
@@ -13,11 +16,24 @@ namespace orvelo {
 class WebRenderCoordinator : public QObject {
     Q_OBJECT
 public:
+    // A web-page row to render: its key (the row's identity) and the page's address.
+    struct Target {
+        QString rowKey;
+        QString address;
+        friend bool operator==(const Target&, const Target&) = default;
+    };
+
     explicit WebRenderCoordinator(QObject* parent = nullptr) : QObject(parent) {}
 
     // Set by the owning player once its engine exists; null until then.
     LiveFrameReceiver* player() const { return player_; }
     void setPlayer(LiveFrameReceiver* player) { player_ = player; }
+
+    // Keeps renderers for the current and the next web row only.
+    // Not built yet: remembers the pair it was last given and renders nothing.
+    void reconcile(const std::optional<Target>& current, const std::optional<Target>& next);
+    const std::optional<Target>& reconciledCurrent() const { return current_; }
+    const std::optional<Target>& reconciledNext() const { return next_; }
 
     // Tears every renderer down (each drops its row from the engine's live-frame cache).
     // Safe to call more than once.
@@ -25,6 +41,8 @@ public:
 
 private:
     LiveFrameReceiver* player_ = nullptr;
+    std::optional<Target> current_;
+    std::optional<Target> next_;
 };
 
 }  // namespace orvelo
