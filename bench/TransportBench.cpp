@@ -1,0 +1,161 @@
+// The transport's costs on the main thread, over the real engine on 1080p clips: activation
+// until the cued frame reaches the preview sink, the main thread's share of a load (the
+// engine loads on its worker), and the synchronous pre-roll of the follow target.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+#include "TestMedia.h"
+#include "core/UserDefaults.h"
+#include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/transport/ActivationController.h"
+#include "mainwindow/transport/ClipLoader.h"
+#include "mainwindow/transport/EndOfClipHandler.h"
+#include "mainwindow/transport/FollowTargetPreloader.h"
+#include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "player/AudioMeterState.h"
+#include "player/EnginePicture.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsNavigation.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
+
+namespace {
+
+using namespace orvelo;
+using Clock = std::chrono::steady_clock;
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "orvelo_transport_bench";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() != nullptr) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);  // lives as long as the process
+}
+
+PlaylistItem benchRow(const std::string& path) {
+    VideoFileInfo info;
+    info.frameRate = 25;
+    info.totalFrames = 100;
+    info.duration = 4;
+    return PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(path)), info);
+}
+
+// The transport's world, on the application's own time.
+struct BenchTransport {
+    BenchTransport() {
+        ProjectServices services;
+        services.settings = &settings;
+        project = std::make_unique<ProjectManager>(services);
+        player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, meters, navigation});
+        const TransportContext context{state, playlist, *project, *player, settings, mirror, syncEngine};
+        preloader = std::make_unique<FollowTargetPreloader>(context);
+        endOfClip = std::make_unique<EndOfClipHandler>(context);
+        loader = std::make_unique<ClipLoader>(context, *preloader, *endOfClip);
+        activation = std::make_unique<ActivationController>(context, *preloader, [](const auto&, auto) {});
+    }
+    ~BenchTransport() {
+        activation.reset();
+        loader.reset();
+        endOfClip.reset();
+        preloader.reset();
+        player.reset();
+    }
+    bool waitForPreviewFrame() {
+        std::vector<EnginePicture> frames;
+        const auto giveUp = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < giveUp) {
+            frames.clear();
+            const PreviewDrain drain = player->drainPreviewFrames(frames);
+            if (!frames.empty() || drain.current) return true;
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    AppSettings settings{defaults};
+    SyncMirror mirror;
+    SyncEngine syncEngine;
+    AudioMeterState meters;
+    SettingsNavigation navigation;
+    PlaylistManager playlist;
+    PlaylistViewState state{defaults};
+    std::unique_ptr<ProjectManager> project;
+    std::unique_ptr<VideoPlayer> player;
+    std::unique_ptr<FollowTargetPreloader> preloader;
+    std::unique_ptr<EndOfClipHandler> endOfClip;
+    std::unique_ptr<ClipLoader> loader;
+    std::unique_ptr<ActivationController> activation;
+};
+
+std::string clipFor(bool proRes) {
+    return engine::test::testMediaPath(proRes ? engine::test::media::proRes1080p()
+                                              : engine::test::media::h264At1080p());
+}
+
+void activationToCuedFrame(benchmark::State& state, bool proRes) {
+    ensureApplication();
+    BenchTransport transport;
+    const std::string clip = clipFor(proRes);
+    transport.playlist.setItems({benchRow(clip), benchRow(clip)});
+    int row = 0;
+    for (auto _ : state) {
+        transport.player->unloadFile();
+        std::vector<EnginePicture> stale;
+        transport.player->drainPreviewFrames(stale);
+        const auto start = Clock::now();
+        transport.activation->handleDoubleClick(row);
+        if (!transport.waitForPreviewFrame()) state.SkipWithError("no cued frame reached the preview");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        row = 1 - row;
+    }
+}
+
+void mainThreadShareOfALoad(benchmark::State& state) {
+    ensureApplication();
+    BenchTransport transport;
+    const std::string clip = clipFor(true);
+    transport.playlist.setItems({benchRow(clip)});
+    transport.state.setCppHandledTransition(0);
+    transport.playlist.setCurrentIndex(0);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        transport.loader->loadCurrentItem(false);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void synchronousPreRoll(benchmark::State& state) {
+    ensureApplication();
+    BenchTransport transport;
+    const std::string clip = clipFor(true);
+    PlaylistItem first = benchRow(clip);
+    first.autoplayNext = true;
+    transport.playlist.setItems({first, benchRow(clipFor(false))});
+    transport.activation->handleDoubleClick(0);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        transport.preloader->preloadNextVideoForAutoplaySync();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(synchronousPreRoll)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

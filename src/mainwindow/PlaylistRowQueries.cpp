@@ -1,0 +1,24 @@
+#include "mainwindow/PlaylistRowQueries.h"
+
+#include "model/PlaylistManager.h"
+
+namespace orvelo {
+
+std::optional<QUrl> linkedAudioURL(const PlaylistManager& playlist, const PlaylistItem& row) {
+    if (!row.isStillItem()) return std::nullopt;
+    const std::optional<int> still = playlist.indexOfId(row.id);
+    if (!still) return std::nullopt;
+    const std::optional<int> audio = playlist.attachedAudioIndex(*still);
+    if (!audio) return std::nullopt;
+    return playlist.items()[*audio].url;
+}
+
+std::optional<int> clipOnlyIndex(const PlaylistManager& playlist, int rawIndex) {
+    if (!playlist.namesRow(rawIndex) || playlist.items()[rawIndex].isFolder()) return std::nullopt;
+    int number = 0;
+    for (int row = 0; row <= rawIndex; ++row)
+        if (!playlist.items()[row].isFolder()) ++number;
+    return number;
+}
+
+}  // namespace orvelo

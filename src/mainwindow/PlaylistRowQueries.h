@@ -1,0 +1,22 @@
+#pragma once
+
+// Questions the transport asks about playlist rows beyond the playlist's own: the audio
+// file that plays under a still, and a row's number among the clip rows.
+
+#include <QUrl>
+
+#include <optional>
+
+namespace orvelo {
+
+struct PlaylistItem;
+class PlaylistManager;
+
+// The file of the attached-audio row under a still row; none for any other row.
+std::optional<QUrl> linkedAudioURL(const PlaylistManager& playlist, const PlaylistItem& row);
+
+// The 1-based number of a row counted over clip rows (folders not counted); none for a
+// folder row or an index that names no row.
+std::optional<int> clipOnlyIndex(const PlaylistManager& playlist, int rawIndex);
+
+}  // namespace orvelo

@@ -1,0 +1,102 @@
+#include "mainwindow/transport/ActivationController.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+#include "core/AppTime.h"
+#include "log/Log.h"
+#include "mainwindow/PlaylistRowQueries.h"
+#include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/RowSettingsPush.h"
+#include "mainwindow/transport/ClipRange.h"
+#include "mainwindow/transport/FirstFrameCue.h"
+#include "mainwindow/transport/FollowTargetPreloader.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+#include "remote/osc/OSCCommand.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kAutomaticStartDelay{100};
+constexpr milliseconds kPreRollDelay{200};
+
+const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
+
+}  // namespace
+
+ActivationController::ActivationController(TransportContext context, FollowTargetPreloader& preloader,
+                                           RelocationPresenter relocation, QObject* parent)
+    : QObject(parent), context_(context), preloader_(preloader), relocation_(std::move(relocation)) {}
+
+void ActivationController::activateSelectedClip() {
+    const int selected = context_.playlist.selectedIndex();
+    if (context_.playlist.namesRow(selected)) handleDoubleClick(selected);
+}
+
+bool ActivationController::divertedBeforeCue(int index) {
+    PlaylistManager& playlist = context_.playlist;
+    const PlaylistItem& row = playlist.items()[index];
+    if (row.isFolder()) {
+        playlist.toggleFolderCollapsed(row.id);
+        return true;
+    }
+    if (!row.isAvailable()) {
+        relocateClip(playlist, relocation_, index, nullptr);
+        return true;
+    }
+    if (row.isAttachedAudio()) {
+        if (const std::optional<int> parent = playlist.attachParentIndex(index)) {
+            handleDoubleClick(*parent);
+            return true;
+        }
+    }
+    const std::optional<int> clipNumber = clipOnlyIndex(playlist, index);
+    return clipNumber &&
+           context_.mirror.interceptTransport(OSCCommand::withInteger(OSCCommand::Case::loadIndex, *clipNumber));
+}
+
+void ActivationController::handleDoubleClick(int index) {
+    PlaylistManager& playlist = context_.playlist;
+    if (!playlist.namesRow(index) || divertedBeforeCue(index)) return;
+    const PlaylistItem row = playlist.items()[index];
+    VideoPlayer& player = context_.player;
+
+    if (context_.syncEngine.isPairedBackup()) context_.mirror.setFollowBlocked(std::nullopt);
+    log::line("DOUBLE-CLICK",
+              "Double-clicked on " + row.displayName.toStdString() + " at index " + std::to_string(index));
+    context_.state.setCppHandledTransition(index);
+    playlist.activateItem(index);
+    log::line("DOUBLE-CLICK", "Preloading and showing first frame for instant playback");
+
+    const bool autoPlay = context_.settings.autoPlayOnLoad.value();
+    if (!cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay)) {
+        log::line("DOUBLE-CLICK", "Failed to preload first frame");
+        return;
+    }
+    log::line("DOUBLE-CLICK", "Successfully preloaded first frame - ready for instant playback");
+    log::line("DOUBLE-CLICK", log::format("Applying clip settings - Loop: %s, Autoplay: %s", trueFalse(row.isLooping),
+                                          trueFalse(row.autoplayNext)));
+    pushCueSettings(player, row);
+
+    if (playlist.followTargetIndex(playlist.currentIndex())) {
+        log::line("DOUBLE-CLICK", "Auto mode enabled, preloading follow target");
+        QPointer<FollowTargetPreloader> preloader(&preloader_);
+        appScheduler().schedule(kPreRollDelay, [preloader] {
+            if (preloader) preloader->preloadNextVideoForAutoplay();
+        });
+    }
+    if (autoPlay) {
+        QPointer<VideoPlayer> target(&player);
+        appScheduler().schedule(kAutomaticStartDelay, [target, frame = cueFrame(row)] {
+            if (target) startAtFrame(*target, frame);
+        });
+    }
+}
+
+}  // namespace orvelo

@@ -1,0 +1,38 @@
+#pragma once
+
+// The AUTO button: cycles the current row's auto mode (off → play the next clip → play the
+// first clip → off) as one undoable row edit, and says whether an auto mode is on. Main thread.
+
+#include <QObject>
+#include <QString>
+
+#include "mainwindow/transport/TransportContext.h"
+
+namespace orvelo {
+
+struct PlaylistItem;
+
+class AutoModeController : public QObject {
+    Q_OBJECT
+public:
+    explicit AutoModeController(TransportContext context, QObject* parent = nullptr);
+
+    // The row after one step of the cycle, and the undo label of that step.
+    struct CycleStep {
+        bool autoplayNext;
+        bool autoplayFirst;
+        bool isLooping;
+        QString undoLabel;
+    };
+    static CycleStep nextAutoMode(const PlaylistItem& row);
+
+    // Nothing without a current row. Marks the project modified, as every row edit does.
+    void cycleAutoMode();
+    // The current row plays on into another clip by itself.
+    bool autoModeActive() const;
+
+private:
+    TransportContext context_;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,122 @@
+#include "mainwindow/transport/ClipLoader.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+#include "core/AppTime.h"
+#include "log/Log.h"
+#include "mainwindow/PlaylistRowQueries.h"
+#include "mainwindow/RowSettingsPush.h"
+#include "mainwindow/transport/ClipRange.h"
+#include "mainwindow/transport/EndOfClipHandler.h"
+#include "mainwindow/transport/FirstFrameCue.h"
+#include "mainwindow/transport/FollowTargetPreloader.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kPreRollDelay{100};
+constexpr milliseconds kInitialSeekDelay{100};
+constexpr milliseconds kAutomaticStartDelay{200};
+
+const char* yesNo(bool flag) { return flag ? "YES" : "NO"; }
+const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
+
+}  // namespace
+
+ClipLoader::ClipLoader(TransportContext context, FollowTargetPreloader& preloader, EndOfClipHandler& endOfClip,
+                       QObject* parent)
+    : QObject(parent), context_(context), preloader_(preloader), endOfClip_(endOfClip) {}
+
+void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
+    VideoPlayer& player = context_.player;
+    const std::optional<PlaylistItem> current = context_.playlist.currentItem();
+    if (!current) {
+        log::line("LOAD", "No current item, unloading file");
+        player.unloadFile();
+        return;
+    }
+    const PlaylistItem& row = *current;
+    if (!row.isAvailable()) {
+        log::line("LOAD", "Item is unavailable: " + row.filename.toStdString());
+        // The unload clears the published error, so the message goes up after it.
+        player.unloadFile();
+        player.setErrorMessage(QStringLiteral("File unavailable — check that the source drive is mounted."));
+        return;
+    }
+    log::line("LOAD", log::format("🎬 Loading video: %s (duration: %.2f)", row.filename.toUtf8().constData(),
+                                  row.fileInfo.duration));
+    log::line("LOAD",
+              log::format("Settings: isLooping=%s, autoplayNext=%s", yesNo(row.isLooping), yesNo(row.autoplayNext)));
+
+    const bool cueBlack = row.startInBlack && (isAutoNextArrival || !context_.settings.autoPlayOnLoad.value());
+    if (player.playerRef() != nullptr) player.setCueBlackOnNextExtract(cueBlack);
+
+    std::optional<QString> linked;
+    if (const std::optional<QUrl> audio = linkedAudioURL(context_.playlist, row))
+        linked = audio->path(QUrl::FullyDecoded);
+    const bool started = player.loadVideoFile(row.filePath(), linked, 0);
+    log::line("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
+
+    log::line("LOAD", std::string("Setting looping to: ") + yesNo(row.isLooping));
+    applyLoopMode(player, row);
+    setupVideoEndedCallback();
+
+    QPointer<ClipLoader> self(this);
+    if (!row.isLooping && (row.autoplayNext || row.autoplayFirst)) {
+        log::line("LOAD", "Current item has an auto mode enabled, preloading target SYNCHRONOUSLY");
+        QPointer<FollowTargetPreloader> preloader(&preloader_);
+        appScheduler().schedule(kPreRollDelay, [preloader] {
+            if (preloader) preloader->preloadNextVideoForAutoplaySync();
+        });
+    } else {
+        log::line("LOAD",
+                  log::format("Not preloading next video - autoplayNext: %s, autoplayFirst: %s, isLooping: %s",
+                              trueFalse(row.autoplayNext), trueFalse(row.autoplayFirst), trueFalse(row.isLooping)));
+    }
+
+    // The loaded flag still describes the clip before this one: the first load after an
+    // unload skips the seek to 0.
+    if (readyForInitialSeek()) {
+        appScheduler().schedule(kInitialSeekDelay, [self] {
+            if (self) self->delayedSeekToStart();
+        });
+    } else {
+        log::line("LOAD", "Player not ready for seek or reordering in progress, skipping initial seek to 0");
+    }
+
+    if (context_.settings.autoPlayOnLoad.value() && !cueBlack) {
+        QPointer<VideoPlayer> target(&player);
+        appScheduler().schedule(kAutomaticStartDelay, [target, frame = cueFrame(row)] {
+            if (target) startAtFrame(*target, frame);
+        });
+    }
+}
+
+bool ClipLoader::readyForInitialSeek() const {
+    const VideoPlayer& player = context_.player;
+    return player.playerRef() != nullptr && !player.isInternalSeeking() && player.isFileLoaded() &&
+           !context_.playlist.isReordering();
+}
+
+void ClipLoader::delayedSeekToStart() {
+    if (!readyForInitialSeek()) {
+        log::line("LOAD", "Player not ready for delayed seek, skipping");
+        return;
+    }
+    context_.player.seekToTime(0);
+}
+
+void ClipLoader::setupVideoEndedCallback() {
+    QPointer<EndOfClipHandler> handler(&endOfClip_);
+    context_.player.setOnVideoEnded([handler] {
+        if (handler) handler->handleVideoEnded();
+    });
+}
+
+}  // namespace orvelo

@@ -1,0 +1,38 @@
+#pragma once
+
+// Loads the playlist's current row into the engine with its cue-in-black, loop and start
+// settings, installs the end-of-clip handler and schedules the load's follow-ups (the
+// synchronous pre-roll, the seek to the start, the automatic start). Main thread.
+
+#include <QObject>
+
+#include "mainwindow/transport/TransportContext.h"
+
+namespace orvelo {
+
+class EndOfClipHandler;
+class FollowTargetPreloader;
+
+class ClipLoader : public QObject {
+    Q_OBJECT
+public:
+    ClipLoader(TransportContext context, FollowTargetPreloader& preloader, EndOfClipHandler& endOfClip,
+               QObject* parent = nullptr);
+
+    // isAutoNextArrival: the row is loaded because the clip before it ended and auto-follow
+    // chose it; a start-in-black row then always arrives black.
+    void loadCurrentItem(bool isAutoNextArrival);
+
+    // The load's 0.1 s follow-up: back to time 0 when the player is ready for it.
+    void delayedSeekToStart();
+
+private:
+    bool readyForInitialSeek() const;
+    void setupVideoEndedCallback();
+
+    TransportContext context_;
+    FollowTargetPreloader& preloader_;
+    EndOfClipHandler& endOfClip_;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,148 @@
+#include "mainwindow/transport/ClipNavigator.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <chrono>
+
+#include "core/AppTime.h"
+#include "log/Log.h"
+#include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/RowSettingsPush.h"
+#include "mainwindow/transport/ClipLoader.h"
+#include "mainwindow/transport/ClipRange.h"
+#include "mainwindow/transport/FirstFrameCue.h"
+#include "mainwindow/transport/FollowTargetPreloader.h"
+#include "mainwindow/transport/PlayPauseController.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+#include "remote/osc/OSCCommand.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncMirror.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kAutomaticStartDelay{100};
+constexpr milliseconds kPreRollDelay{200};
+constexpr milliseconds kEndOfNavigationDelay{500};
+
+const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
+
+}  // namespace
+
+struct ClipNavigator::Direction {
+    OSCCommand::Case command;
+    const char* tag;
+    const char* name;
+    std::optional<int> (PlaylistManager::*targetAfter)(int) const;
+    bool (PlaylistManager::*move)();
+};
+
+ClipNavigator::ClipNavigator(TransportContext context, ClipLoader& loader, FollowTargetPreloader& preloader,
+                             PlayPauseController& playPause, QObject* parent)
+    : QObject(parent), context_(context), loader_(loader), preloader_(preloader), playPause_(playPause) {}
+
+void ClipNavigator::goToNextClip() {
+    navigate({OSCCommand::Case::clipNext, "NEXT-CLIP", "goToNextClip", &PlaylistManager::nextClipIndex,
+              &PlaylistManager::goToNextItem});
+}
+
+void ClipNavigator::goToPreviousClip() {
+    navigate({OSCCommand::Case::clipPrev, "PREV-CLIP", "goToPreviousClip", &PlaylistManager::previousClipIndex,
+              &PlaylistManager::goToPreviousItem});
+}
+
+void ClipNavigator::handlePreviousButton() {
+    const std::int64_t in = trimInPosition(context_.playlist.currentItem());
+    if (context_.state.roundedScrubFrame() <= in) {
+        if (context_.playlist.previousClipIndex(context_.playlist.currentIndex())) goToPreviousClip();
+        return;
+    }
+    restartAtIn();
+}
+
+void ClipNavigator::restartAtIn() {
+    VideoPlayer& player = context_.player;
+    PlaylistViewState& state = context_.state;
+    const std::optional<PlaylistItem> row = context_.playlist.currentItem();
+    const std::int64_t in = trimInPosition(row);
+    playPause_.pauseIfPlaying();
+    state.setHasReachedEnd(false);
+    state.setScrubFrame(double(in));
+    if (row && row->startInBlack) player.setCueBlackOnNextExtract(true);
+    player.seekToFrame(row ? inSeekFrame(*row) : 0);
+}
+
+void ClipNavigator::navigate(const Direction& direction) {
+    if (context_.mirror.interceptTransport(OSCCommand::plain(direction.command))) return;
+    PlaylistManager& playlist = context_.playlist;
+    PlaylistViewState& state = context_.state;
+    VideoPlayer& player = context_.player;
+    const char* tag = direction.tag;
+    log::line(tag, log::format("=== START %s ===", direction.name));
+    log::line(tag, log::format("Current playbackState.currentTime: %f", player.playbackState().currentTime));
+    player.setErrorMessage(std::nullopt);
+    state.setIsResettingPlayback(true);
+    state.setScrubFrame(0);
+    log::line(tag, "Set isResettingPlayback = true");
+
+    state.setCppHandledTransition((playlist.*direction.targetAfter)(playlist.currentIndex()));
+    if (!(playlist.*direction.move)()) {
+        state.setCppHandledTransition(std::nullopt);
+        // Nothing moved: the readouts must show the clip that goes on playing.
+        state.setIsResettingPlayback(false);
+        log::line(tag, "Failed to move to next item");
+        return;
+    }
+    log::line(tag, "Successfully moved to next item, preloading and showing first frame...");
+    const std::optional<PlaylistItem> current = playlist.currentItem();
+    if (!current) return;
+    const PlaylistItem& row = *current;
+    log::line(tag, "Calling preloadAndShowFirstFrame for: " + QFileInfo(row.filePath()).fileName().toStdString());
+
+    const bool autoPlay = context_.settings.autoPlayOnLoad.value();
+    if (!cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay)) {
+        log::line(tag, "Failed to preload first frame, falling back to standard load");
+        state.setCppHandledTransition(std::nullopt);
+        QPointer<ClipLoader> loader(&loader_);
+        QMetaObject::invokeMethod(
+            this,
+            [loader] {
+                if (loader) loader->loadCurrentItem(false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    log::line(tag, "Successfully preloaded first frame - ready for instant playback");
+    log::line(tag, log::format("playbackState.currentTime after preload: %f", player.playbackState().currentTime));
+    log::line(tag, log::format("Applying clip settings - Loop: %s, Autoplay: %s", trueFalse(row.isLooping),
+                               trueFalse(row.autoplayNext)));
+    pushCueSettings(player, row);
+
+    QPointer<ClipNavigator> self(this);
+    if (autoPlay) {
+        QPointer<VideoPlayer> target(&player);
+        appScheduler().schedule(kAutomaticStartDelay, [target, frame = cueFrame(row)] {
+            if (target) startAtFrame(*target, frame);
+        });
+    }
+    appScheduler().schedule(kEndOfNavigationDelay, [self] {
+        if (self) self->endNextClipNavigation();
+    });
+    if (playlist.followTargetIndex(playlist.currentIndex())) {
+        log::line(tag, "Re-preloading auto-follow target after manual navigation");
+        QPointer<FollowTargetPreloader> preloader(&preloader_);
+        appScheduler().schedule(kPreRollDelay, [preloader] {
+            if (preloader) preloader->preloadNextVideoForAutoplay();
+        });
+    }
+}
+
+void ClipNavigator::endNextClipNavigation() {
+    context_.state.setIsResettingPlayback(false);
+    log::line("NEXT-CLIP", "=== END goToNextClip ===");
+}
+
+}  // namespace orvelo

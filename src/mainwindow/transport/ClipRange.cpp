@@ -1,0 +1,28 @@
+#include "mainwindow/transport/ClipRange.h"
+
+#include <algorithm>
+
+#include "model/PlaylistItem.h"
+
+namespace orvelo {
+namespace {
+
+std::int64_t lastFrame(const PlaylistItem& row) { return std::max<std::int64_t>(row.fileInfo.totalFrames - 1, 0); }
+
+}  // namespace
+
+std::int64_t cueFrame(const PlaylistItem& row) {
+    if (!row.inFrame) return 0;
+    return std::clamp<std::int64_t>(*row.inFrame, 0, lastFrame(row));
+}
+
+std::int64_t trimInPosition(const std::optional<PlaylistItem>& row) { return row ? row->inFrame.value_or(0) : 0; }
+
+std::int64_t trimOutPosition(const std::optional<PlaylistItem>& row) {
+    if (!row) return 0;
+    return row->outFrame.value_or(lastFrame(*row));
+}
+
+std::int64_t inSeekFrame(const PlaylistItem& row) { return std::min(lastFrame(row), trimInPosition(row)); }
+
+}  // namespace orvelo

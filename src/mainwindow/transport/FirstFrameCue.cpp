@@ -1,0 +1,24 @@
+#include "mainwindow/transport/FirstFrameCue.h"
+
+#include "mainwindow/PlaylistRowQueries.h"
+#include "mainwindow/transport/ClipRange.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+
+namespace orvelo {
+
+bool cueFirstFrame(VideoPlayer& player, const PlaylistManager& playlist, const PlaylistItem& row,
+                   std::optional<bool> cueBlack) {
+    if (cueBlack) player.setCueBlackOnNextExtract(*cueBlack);
+    std::optional<QString> linked;
+    if (const std::optional<QUrl> audio = linkedAudioURL(playlist, row)) linked = audio->path(QUrl::FullyDecoded);
+    return player.preloadAndShowFirstFrame(row.filePath(), cueFrame(row), linked, 0);
+}
+
+void startAtFrame(VideoPlayer& player, std::int64_t frame) {
+    // seekToFrame is the gated seek: it hands on a pending start gate of the mirror first.
+    if (frame >= 1 && player.playerRef() != nullptr) player.seekToFrame(frame);
+    player.play();
+}
+
+}  // namespace orvelo

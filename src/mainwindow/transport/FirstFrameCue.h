@@ -1,0 +1,25 @@
+#pragma once
+
+// The one sequence that parks a row in the engine on its cue frame (activation, next and
+// previous, and the play/pause re-cue), and the automatic start that may follow it.
+
+#include <cstdint>
+#include <optional>
+
+namespace orvelo {
+
+struct PlaylistItem;
+class PlaylistManager;
+class VideoPlayer;
+
+// Parks the row on its cue frame with its attached audio and shows that frame. With a
+// cue-black decision the engine is first told whether to show black; without one (the
+// play/pause re-cue) its flag keeps its last value. True when the engine accepted the row.
+bool cueFirstFrame(VideoPlayer& player, const PlaylistManager& playlist, const PlaylistItem& row,
+                   std::optional<bool> cueBlack);
+
+// The automatic start: a seek to the frame when it is past the first (through the mirror's
+// seek gate), then play.
+void startAtFrame(VideoPlayer& player, std::int64_t frame);
+
+}  // namespace orvelo

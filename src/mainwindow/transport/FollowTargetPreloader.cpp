@@ -1,0 +1,114 @@
+#include "mainwindow/transport/FollowTargetPreloader.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "log/Log.h"
+#include "mainwindow/PlaylistRowQueries.h"
+#include "mainwindow/RowSettingsPush.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+
+namespace orvelo {
+namespace {
+
+std::optional<WebRenderCoordinator::Target> webTarget(const PlaylistManager& playlist, std::optional<int> index) {
+    if (!index || !playlist.namesRow(*index)) return std::nullopt;
+    const PlaylistItem& row = playlist.items()[*index];
+    if (row.kind != PlaylistItemKind::web) return std::nullopt;
+    return WebRenderCoordinator::Target{row.id.toString(QUuid::WithoutBraces), row.webURLString.value_or(QString())};
+}
+
+std::string threadName() {
+    const QString name = QThread::currentThread()->objectName();
+    return name.isEmpty() ? std::string("unnamed") : name.toStdString();
+}
+
+}  // namespace
+
+FollowTargetPreloader::FollowTargetPreloader(TransportContext context, QObject* parent)
+    : QObject(parent), context_(context) {}
+
+std::optional<QString> FollowTargetPreloader::linkedAudioPathFor(const PlaylistItem& row) const {
+    const std::optional<QUrl> audio = linkedAudioURL(context_.playlist, row);
+    if (!audio) return std::nullopt;
+    return audio->path(QUrl::FullyDecoded);
+}
+
+FollowTargetPreloader::WebTargets FollowTargetPreloader::webRenderTargets() const {
+    const PlaylistManager& playlist = context_.playlist;
+    const int current = playlist.currentIndex();
+    return {webTarget(playlist, current), webTarget(playlist, playlist.followTargetIndex(current))};
+}
+
+void FollowTargetPreloader::reaimWebRenderers() {
+    const auto [current, next] = webRenderTargets();
+    context_.player.webRenderer().reconcile(current, next);
+}
+
+void FollowTargetPreloader::preloadNextVideoForAutoplay() {
+    const PlaylistManager& playlist = context_.playlist;
+    const std::optional<int> target = playlist.followTargetIndex(playlist.currentIndex());
+    if (!target) {
+        log::line("PRELOAD", "No auto-follow target available");
+        return;
+    }
+    const PlaylistItem row = playlist.items()[*target];
+    reaimWebRenderers();
+    const std::optional<QString> linked = linkedAudioPathFor(row);
+    log::line("PRELOAD", "Starting background preload for: " + row.filename.toStdString());
+    log::line("PRELOAD", log::format("Current index: %d, Next index: %d", playlist.currentIndex(), *target));
+    worker_.submit([this, row, linked] { backgroundPreloadNext(row, linked); });
+}
+
+void FollowTargetPreloader::backgroundPreloadNext(const PlaylistItem& row, const std::optional<QString>& linkedAudio) {
+    const bool preloaded = preloadIntoEngine(row, linkedAudio, "PRELOAD");
+    if (!preloaded) log::line("PRELOAD", "WARNING: Next video not preloaded - auto-next may stutter");
+    // The worker is drained before this object goes, so it is alive here; a call still
+    // queued when it goes is dropped with it.
+    QMetaObject::invokeMethod(
+        this, [this] { context_.player.syncCurrentFileInfo(true); }, Qt::QueuedConnection);
+}
+
+bool FollowTargetPreloader::preloadIntoEngine(const PlaylistItem& row, const std::optional<QString>& linkedAudio,
+                                              const char* tag) {
+    VideoPlayer& player = context_.player;
+    if (player.playerRef() == nullptr) {
+        log::line(tag, "No player handle, nothing preloaded");
+        return false;
+    }
+    log::line(tag, "Preloading next video: " + row.filePath().toStdString());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool preloaded = player.preloadNextVideo(row.filePath(), row.isLooping, row.inFrame.value_or(-1),
+                                                   row.outFrame.value_or(-1), row.startInBlack, linkedAudio, 0,
+                                                   row.ftbInSeconds, row.ftbOutSeconds, playbackGainDB(row));
+    log::line(tag, log::format("Preload result: %s in %.1f ms on %s", preloaded ? "SUCCESS" : "FAILED",
+                               double(elapsed.nsecsElapsed()) / 1e6, threadName().c_str()));
+    return preloaded;
+}
+
+void FollowTargetPreloader::preloadNextVideoForAutoplaySync() {
+    const PlaylistManager& playlist = context_.playlist;
+    const std::optional<int> target = playlist.followTargetIndex(playlist.currentIndex());
+    if (!target) {
+        log::line("PRELOAD-SYNC", "No auto-follow target available");
+        return;
+    }
+    reaimWebRenderers();
+    const PlaylistItem& row = playlist.items()[*target];
+    worker_.dropQueuedAndWait();
+    if (!preloadIntoEngine(row, linkedAudioPathFor(row), "PRELOAD-SYNC"))
+        log::line("PRELOAD-SYNC", "WARNING: Next video not preloaded - auto-next may stutter");
+}
+
+void FollowTargetPreloader::refreshAutoNextPreload() {
+    const PlaylistManager& playlist = context_.playlist;
+    if (playlist.followTargetIndex(playlist.currentIndex())) {
+        preloadNextVideoForAutoplay();
+    } else {
+        context_.player.clearNextVideoPreload();
+    }
+}
+
+}  // namespace orvelo

@@ -1,0 +1,54 @@
+#pragma once
+
+// Pre-rolls the row that follows the current one (its follow target) into the engine, so
+// that the end of the clip can switch to it seamlessly; keeps the web renderers aimed at the
+// current and follow-target web rows. Main thread; the pre-roll itself runs on one serial
+// worker with a copy of the row.
+
+#include <QObject>
+
+#include <optional>
+#include <utility>
+
+#include "mainwindow/transport/PreRollWorker.h"
+#include "mainwindow/transport/TransportContext.h"
+#include "web/WebRenderCoordinator.h"
+
+namespace orvelo {
+
+struct PlaylistItem;
+
+class FollowTargetPreloader : public QObject {
+    Q_OBJECT
+public:
+    using WebTargets =
+        std::pair<std::optional<WebRenderCoordinator::Target>, std::optional<WebRenderCoordinator::Target>>;
+
+    explicit FollowTargetPreloader(TransportContext context, QObject* parent = nullptr);
+
+    // Pre-rolls the current row's follow target on the worker; nothing without one.
+    void preloadNextVideoForAutoplay();
+    // The same pre-roll, run here on the main thread (the load's follow-up).
+    void preloadNextVideoForAutoplaySync();
+    // After an edit that changed the follow target: re-aims the pre-roll, or clears the
+    // engine's when the current row has none.
+    void refreshAutoNextPreload();
+
+    // The current row and the follow target when they are web-page rows.
+    WebTargets webRenderTargets() const;
+    void reaimWebRenderers();
+
+    // Blocks until queued pre-rolls have finished (tests and benchmarks).
+    void waitForPreRolls() { worker_.waitUntilIdle(); }
+
+private:
+    // Hands the row to the engine as its next clip; safe on the worker thread.
+    bool preloadIntoEngine(const PlaylistItem& row, const std::optional<QString>& linkedAudio, const char* tag);
+    void backgroundPreloadNext(const PlaylistItem& row, const std::optional<QString>& linkedAudio);
+    std::optional<QString> linkedAudioPathFor(const PlaylistItem& row) const;
+
+    TransportContext context_;
+    PreRollWorker worker_;
+};
+
+}  // namespace orvelo

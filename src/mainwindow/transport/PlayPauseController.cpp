@@ -1,0 +1,148 @@
+#include "mainwindow/transport/PlayPauseController.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <chrono>
+
+#include "core/AppTime.h"
+#include "log/Log.h"
+#include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/RowSettingsPush.h"
+#include "mainwindow/transport/ClipRange.h"
+#include "mainwindow/transport/FirstFrameCue.h"
+#include "mainwindow/transport/FollowTargetPreloader.h"
+#include "mainwindow/transport/MediaPaths.h"
+#include "mainwindow/transport/ShuttleController.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+#include "remote/osc/OSCCommand.h"
+#include "sync/SyncMirror.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kRecuePlayDelay{100};
+constexpr milliseconds kPreRollDelay{200};
+
+const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
+
+std::string fileNameOf(const PlaylistItem& row) { return QFileInfo(row.filePath()).fileName().toStdString(); }
+
+}  // namespace
+
+PlayPauseController::PlayPauseController(TransportContext context, ShuttleController& shuttle,
+                                         FollowTargetPreloader& preloader, QObject* parent)
+    : QObject(parent), context_(context), shuttle_(shuttle), preloader_(preloader) {}
+
+bool PlayPauseController::isRolling() const { return context_.player.isPlaying() && !context_.player.isPaused(); }
+
+void PlayPauseController::pauseIfPlaying() {
+    if (isRolling()) context_.player.pause();
+}
+
+bool PlayPauseController::playerHasLoaded(const PlaylistItem& row) const {
+    const std::optional<QString> loaded = context_.player.getCurrentFilePath();
+    return loaded && isSameMediaFile(*loaded, row.filePath());
+}
+
+void PlayPauseController::togglePlayPause() {
+    PlaylistViewState& state = context_.state;
+    VideoPlayer& player = context_.player;
+    const bool playing = isRolling();
+    if (!playing) shuttle_.endShuttleBeforePlayRelay();
+    const auto command = OSCCommand::plain(playing ? OSCCommand::Case::pause : OSCCommand::Case::play);
+    if (context_.mirror.interceptTransport(command)) return;
+
+    state.setShuttleEndedForPlayRelay(false);
+    log::line("TRANSPORT", "=== togglePlayPause called ===");
+    log::line("TRANSPORT", log::format("Current state - isPlaying: %s, isPaused: %s", trueFalse(player.isPlaying()),
+                                       trueFalse(player.isPaused())));
+    const bool wasAtEnd = state.hasReachedEnd();
+    state.setHasReachedEnd(false);
+    endShuttleForToggle();
+    if (state.isResettingPlayback()) {
+        log::line("TRANSPORT", "Clearing reset playback flag");
+        state.setIsResettingPlayback(false);
+    }
+
+    if (isRolling()) {
+        log::line("TRANSPORT", "Currently playing - pausing...");
+        player.pause();
+    } else {
+        log::line("TRANSPORT", "Not playing - starting playback...");
+        if (const std::optional<PlaylistItem> row = context_.playlist.currentItem()) {
+            start(*row, wasAtEnd);
+        } else {
+            log::line("TRANSPORT", "No current item to play");
+        }
+    }
+    log::line("TRANSPORT", "=== togglePlayPause complete ===");
+}
+
+void PlayPauseController::endShuttleForToggle() {
+    VideoPlayer& player = context_.player;
+    const bool wasActive = shuttle_.isShuttleActive();
+    if (shuttle_.isShuttleEngaged()) {
+        log::line("TRANSPORT", log::format("Cancelling active JKL shuttle (speed=%d)", context_.state.jklSpeed()));
+        shuttle_.cancelShuttle();
+    }
+    if (player.playerRef() != nullptr) player.setPlaybackRate(1);
+    if (wasActive)
+        context_.mirror.relayDirect(OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, shuttle_.currentSeconds()));
+}
+
+void PlayPauseController::start(const PlaylistItem& row, bool wasAtEnd) {
+    const std::optional<QString> loaded = context_.player.getCurrentFilePath();
+    const std::string loadedText = loaded ? loaded->toStdString() : std::string("none");
+    log::line("TRANSPORT", "Expected: " + fileNameOf(row) + ", Currently loaded: " + loadedText);
+    if (playerHasLoaded(row)) {
+        const bool result = resumeLoadedClip(row, wasAtEnd);
+        log::line("TRANSPORT", std::string("Play result: ") + trueFalse(result));
+        return;
+    }
+    log::line("PLAY", "Loaded clip doesn't match selected clip, reloading...");
+    log::line("PLAY", "Expected: " + fileNameOf(row) + ", Loaded: " + loadedText);
+    recueAndStart(row);
+}
+
+bool PlayPauseController::resumeLoadedClip(const PlaylistItem& row, bool wasAtEnd) {
+    PlaylistViewState& state = context_.state;
+    VideoPlayer& player = context_.player;
+    log::line("TRANSPORT", "Correct clip loaded, calling play()...");
+    const std::int64_t in = trimInPosition(row);
+    const std::int64_t playhead = state.roundedScrubFrame();
+    if (wasAtEnd || playhead < in || playhead >= trimOutPosition(row)) {
+        state.setScrubFrame(double(in));
+        player.seekToFrame(inSeekFrame(row));
+    }
+    if (player.play()) return true;
+    if (isRolling()) {
+        log::line("TRANSPORT", "play() refused — already rolling, nothing to do");
+        return true;
+    }
+    log::line("TRANSPORT", "play() refused — rewinding to IN and retrying");
+    state.setScrubFrame(double(in));
+    return player.playerRef() != nullptr && player.seekToFrame(inSeekFrame(row)) && player.play();
+}
+
+void PlayPauseController::recueAndStart(const PlaylistItem& row) {
+    VideoPlayer& player = context_.player;
+    // The re-cue keeps the engine's cue-black flag as it stands.
+    if (!cueFirstFrame(player, context_.playlist, row, std::nullopt)) return;
+    pushCueSettings(player, row);
+    const PlaylistManager& playlist = context_.playlist;
+    if (playlist.followTargetIndex(playlist.currentIndex())) {
+        QPointer<FollowTargetPreloader> preloader(&preloader_);
+        appScheduler().schedule(kPreRollDelay, [preloader] {
+            if (preloader) preloader->preloadNextVideoForAutoplay();
+        });
+    }
+    QPointer<VideoPlayer> target(&player);
+    appScheduler().schedule(kRecuePlayDelay, [target] {
+        if (target) target->play();
+    });
+}
+
+}  // namespace orvelo

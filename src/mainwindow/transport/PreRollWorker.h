@@ -1,0 +1,32 @@
+#pragma once
+
+// The one serial worker that pre-rolls follow targets. Pre-rolls run one at a time in the
+// order asked; one not yet begun is dropped when a newer one is asked for, so the last
+// request is the one the engine keeps. Its owner destroys it before the player, and the
+// destructor waits for the pre-roll in progress, so the engine handle stays valid.
+
+#include <QThreadPool>
+
+#include <functional>
+
+namespace orvelo {
+
+class PreRollWorker {
+public:
+    PreRollWorker();
+    ~PreRollWorker();
+    PreRollWorker(const PreRollWorker&) = delete;
+    PreRollWorker& operator=(const PreRollWorker&) = delete;
+
+    void submit(std::function<void()> preRoll);
+    // Blocks until nothing is queued or running (tests, benchmarks, teardown).
+    void waitUntilIdle();
+    // Drops what is queued and waits for the pre-roll in progress, before a newer pre-roll
+    // runs elsewhere (on the main thread) and must be the last to reach the engine.
+    void dropQueuedAndWait();
+
+private:
+    QThreadPool pool_;
+};
+
+}  // namespace orvelo

@@ -1,0 +1,147 @@
+// Previous and next clip over a real engine: the parked row and its settings, the readouts'
+// reset flag, the restart at IN, the failure and fallback paths and the mirror.
+
+#include <gtest/gtest.h>
+
+#include "TestMedia.h"
+#include "TransportLevels.h"
+#include "TransportWorld.h"
+#include "log/Log.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+using test::clipRow;
+using test::transportClip;
+using test::transportClipAt;
+
+class TransportNavigation : public testing::Test {
+protected:
+    test::TransportWorld world;
+
+    std::string clipNamed(const std::string& name) {
+        return transportClipAt(engine::test::scratchFolder() + "/navigation", name);
+    }
+};
+
+TEST_F(TransportNavigation, NextParksTheNextClipWithItsSettingsAndEndsTheResetHalfASecondLater) {
+    PlaylistItem next = clipRow(clipNamed("next.mov"));
+    next.clipMuted = true;
+    next.isLooping = true;
+    next.inFrame = 7;
+    world.setRows({clipRow(clipNamed("first.mov")), PlaylistItem::folderNamed("Act 2"), next});
+    world.activation->handleDoubleClick(0);
+    world.playPause->togglePlayPause();
+    ASSERT_TRUE(world.engineRolling());
+
+    log::Recorder recorder;
+    world.navigator->goToNextClip();
+    EXPECT_EQ(world.playlist.currentIndex(), 2);
+    EXPECT_EQ(world.player->getCurrentFilePath(), next.filePath());
+    EXPECT_TRUE(world.waitForEngineFrame(7));
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_TRUE(world.player->isLooping());
+    EXPECT_FALSE(recorder.contains("[LOAD] Load result: SUCCESS"));
+    EXPECT_TRUE(world.state.isResettingPlayback());
+    EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipNext);
+    world.advance(milliseconds(490));
+    EXPECT_TRUE(world.state.isResettingPlayback());
+    world.advance(milliseconds(20));
+    EXPECT_FALSE(world.state.isResettingPlayback());
+    EXPECT_TRUE(recorder.contains("[NEXT-CLIP] === END goToNextClip ==="));
+    EXPECT_LT(test::playedPeakLevel(*world.player), test::kMutedCeiling);
+}
+
+TEST_F(TransportNavigation, NextAtTheLastClipChangesNothingAndLeavesNoResetBehind) {
+    world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("last.mov"))});
+    world.activation->handleDoubleClick(1);
+    world.player->setErrorMessage(QStringLiteral("an earlier problem"));
+    log::Recorder recorder;
+    world.navigator->goToNextClip();
+    EXPECT_TRUE(recorder.contains("[NEXT-CLIP] Failed to move to next item"));
+    EXPECT_EQ(world.playlist.currentIndex(), 1);
+    EXPECT_FALSE(world.state.isResettingPlayback());
+    EXPECT_FALSE(world.state.cppHandledTransition().has_value());
+    EXPECT_FALSE(world.player->errorMessage().has_value());
+}
+
+TEST_F(TransportNavigation, NextWhoseCueIsRefusedFallsBackToTheStandardLoad) {
+    const std::string notMedia = engine::test::writeScratchFile("broken.mov", "not a movie");
+    world.setRows({clipRow(clipNamed("first.mov")), clipRow(notMedia)});
+    world.activation->handleDoubleClick(0);
+    log::Recorder recorder;
+    world.navigator->goToNextClip();
+    EXPECT_TRUE(recorder.contains("[NEXT-CLIP] Failed to preload first frame, falling back to standard load"));
+    EXPECT_FALSE(world.state.cppHandledTransition().has_value());
+    world.advance(milliseconds(10));
+    EXPECT_TRUE(recorder.contains("[LOAD] Load result: SUCCESS"));
+}
+
+TEST_F(TransportNavigation, OnAMirroringPrimaryNextOnlyRelays) {
+    world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("next.mov"))});
+    world.activation->handleDoubleClick(0);
+    world.mirrorTakesCommands = true;
+    world.navigator->goToNextClip();
+    EXPECT_EQ(world.playlist.currentIndex(), 0);
+    EXPECT_FALSE(world.state.isResettingPlayback());
+    EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipNext);
+}
+
+TEST_F(TransportNavigation, PreviousRestartsAtInThenGoesToThePreviousClip) {
+    world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("second.mov"))});
+    world.activation->handleDoubleClick(1);
+    world.playPause->togglePlayPause();
+    world.player->seekToFrame(10);
+    world.state.setScrubFrame(10);
+    world.state.setHasReachedEnd(true);
+    const std::size_t asked = world.intercepted.size();
+
+    world.navigator->handlePreviousButton();
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_TRUE(world.waitForEngineFrame(0));
+    EXPECT_EQ(world.state.scrubFrame(), 0);
+    EXPECT_FALSE(world.state.hasReachedEnd());
+    EXPECT_EQ(world.intercepted.size(), asked) << "the restart is not relayed";
+
+    world.navigator->handlePreviousButton();
+    EXPECT_EQ(world.playlist.currentIndex(), 0);
+    EXPECT_EQ(world.player->getCurrentFilePath(), world.playlist.items()[0].filePath());
+    EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipPrev);
+}
+
+TEST_F(TransportNavigation, PreviousBeforeInGoesBackOrDoesNothingAtTheFirstClip) {
+    PlaylistItem trimmed = clipRow(clipNamed("second.mov"));
+    trimmed.inFrame = 30;
+    world.setRows({clipRow(clipNamed("first.mov")), trimmed});
+    world.activation->handleDoubleClick(1);
+    world.state.setScrubFrame(12);
+    world.navigator->handlePreviousButton();
+    EXPECT_EQ(world.playlist.currentIndex(), 0);
+
+    world.state.setScrubFrame(0);
+    log::Recorder recorder;
+    world.navigator->handlePreviousButton();
+    EXPECT_EQ(world.playlist.currentIndex(), 0);
+    EXPECT_TRUE(recorder.lines().empty());
+}
+
+TEST_F(TransportNavigation, PreviousOnAStartInBlackClipRestartsItBlack) {
+    PlaylistItem row = clipRow(clipNamed("black.mov"));
+    row.startInBlack = true;
+    world.settings.autoPlayOnLoad.set(true);  // cued with its picture
+    world.setRows({row});
+    log::Recorder recorder;
+    world.activation->handleDoubleClick(0);
+    world.advance(milliseconds(110));
+    ASSERT_TRUE(world.waitForLine(recorder, "[FIRST-FRAME] First frame emitted to sink (blackout=no)"));
+    world.player->seekToFrame(20);
+    world.state.setScrubFrame(20);
+    recorder.clear();
+    world.navigator->handlePreviousButton();
+    EXPECT_TRUE(world.waitForLine(recorder, "[CUE-BLACK] cued fresh black frame (160x90 fmt=0x76323130)"));
+    EXPECT_TRUE(world.waitForEngineFrame(0));
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,183 @@
+// The play/pause toggle over a real engine: where playback starts for each playhead and
+// section, pausing, the re-cue when the engine holds another file, the shuttle it ends and
+// the mirror that may take the command.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "TestMedia.h"
+#include "TransportLevels.h"
+#include "TransportWorld.h"
+#include "log/Log.h"
+#include "mainwindow/transport/ClipRange.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+using test::clipRow;
+using test::transportClip;
+using test::transportClipAt;
+
+class TransportPlayPause : public testing::Test {
+protected:
+    test::TransportWorld world;
+
+    void cue(PlaylistItem row) {
+        world.setRows({row});
+        world.activation->handleDoubleClick(0);
+        ASSERT_TRUE(world.player->isFileLoaded());
+        ASSERT_TRUE(world.waitForEngineFrame(cueFrame(row)));
+    }
+};
+
+struct StartCase {
+    const char* name;
+    std::optional<std::int64_t> in;
+    std::optional<std::int64_t> out;
+    double playhead;
+    bool atEnd;
+    std::int64_t startFrame;  // where the engine stands when play starts
+    double scrubAfter;
+};
+
+class PlayPauseStart : public TransportPlayPause, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(PlayPauseStart, StartsFromThePlayheadInsideTheSectionElseFromIn) {
+    const StartCase& c = GetParam();
+    PlaylistItem row = clipRow(transportClip());
+    row.inFrame = c.in;
+    row.outFrame = c.out;
+    cue(row);
+    world.player->seekToFrame(std::int64_t(c.playhead));
+    world.state.setScrubFrame(c.playhead);
+    world.state.setHasReachedEnd(c.atEnd);
+
+    world.playPause->togglePlayPause();
+    if (c.startFrame < 49) {
+        EXPECT_TRUE(world.engineRolling());  // the last frame may end at once
+    }
+    EXPECT_FALSE(world.state.hasReachedEnd());
+    EXPECT_EQ(world.state.scrubFrame(), c.scrubAfter);
+    world.playPause->togglePlayPause();
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_GE(world.engineFrame(), c.startFrame);
+    EXPECT_LT(world.engineFrame(), std::min<std::int64_t>(c.startFrame + 10, 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayPauseStart,
+                         testing::Values(StartCase{"InsideTheSectionResumesAtThePlayhead", 5, 40, 20, false, 20, 20},
+                                         StartCase{"AtTheEndStartsFromIn", 5, 40, 20, true, 5, 5},
+                                         StartCase{"BeforeInStartsFromIn", 10, std::nullopt, 3, false, 10, 10},
+                                         StartCase{"OnOutStartsFromIn", 5, 30, 30, false, 5, 5},
+                                         StartCase{"InBeyondTheFileSeeksTheLastFrameAndShowsIn", 250, std::nullopt, 0,
+                                                   false, 49, 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransportPlayPause, ATogglePausesARollingPlayerAndClearsTheResetFlag) {
+    cue(clipRow(transportClip()));
+    world.playPause->togglePlayPause();
+    ASSERT_TRUE(world.engineRolling());
+    world.state.setIsResettingPlayback(true);
+    log::Recorder recorder;
+    world.playPause->togglePlayPause();
+    EXPECT_TRUE(recorder.contains("[TRANSPORT] Currently playing - pausing..."));
+    EXPECT_TRUE(recorder.contains("[TRANSPORT] Clearing reset playback flag"));
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_FALSE(world.state.isResettingPlayback());
+    ASSERT_EQ(world.intercepted.size(), 3u);  // the activation's loadIndex, play, pause
+    EXPECT_EQ(world.intercepted[1].kind(), OSCCommand::Case::play);
+    EXPECT_EQ(world.intercepted[2].kind(), OSCCommand::Case::pause);
+}
+
+TEST_F(TransportPlayPause, WithoutACurrentRowNothingStarts) {
+    log::Recorder recorder;
+    world.playPause->togglePlayPause();
+    EXPECT_TRUE(recorder.contains("[TRANSPORT] No current item to play"));
+    EXPECT_TRUE(recorder.contains("[TRANSPORT] === togglePlayPause complete ==="));
+}
+
+TEST_F(TransportPlayPause, WhenTheEngineHoldsAnotherFileTheRowIsRecuedWithItsSettingsAndStartsLater) {
+    const std::string folder = engine::test::scratchFolder();
+    const std::string other = transportClipAt(folder + "/recue", "other.mov");
+    PlaylistItem muted = clipRow(transportClipAt(folder + "/recue", "muted.mov"));
+    muted.clipMuted = true;
+    muted.isLooping = true;
+    world.setRows({clipRow(other), muted});
+    world.activation->handleDoubleClick(0);
+    world.state.setCppHandledTransition(1);  // the row becomes current without a load
+    world.playlist.setCurrentIndex(1);
+
+    log::Recorder recorder;
+    world.playPause->togglePlayPause();
+    EXPECT_TRUE(recorder.contains("[PLAY] Loaded clip doesn't match selected clip, reloading..."));
+    EXPECT_TRUE(recorder.contains("[PLAY] Expected: muted.mov, Loaded: " + other));
+    EXPECT_EQ(world.player->getCurrentFilePath(), muted.filePath());
+    EXPECT_TRUE(world.player->isLooping());
+    EXPECT_FALSE(world.engineRolling());
+    world.advance(milliseconds(110));
+    EXPECT_TRUE(world.engineRolling());
+    world.player->pause();
+    EXPECT_LT(test::playedPeakLevel(*world.player), test::kMutedCeiling);
+}
+
+TEST_F(TransportPlayPause, KDuringAFastForwardEndsItAtNormalRateRelaysThePositionAndPauses) {
+    cue(clipRow(transportClip()));
+    world.shuttle->applyShuttleSpeed(8);
+    ASSERT_TRUE(world.engineRolling());
+    world.relayedDirect.clear();
+    log::Recorder recorder;
+    world.playPause->togglePlayPause();
+    EXPECT_TRUE(recorder.contains("[TRANSPORT] Cancelling active JKL shuttle (speed=8)"));
+    EXPECT_EQ(world.state.jklSpeed(), 0);
+    EXPECT_EQ(world.player->shuttleRateShadow(), 1);
+    EXPECT_FALSE(world.engineRolling());
+    ASSERT_EQ(world.relayedDirect.size(), 1u);
+    EXPECT_EQ(world.relayedDirect[0].kind(), OSCCommand::Case::gotoSeconds);
+}
+
+TEST_F(TransportPlayPause, OnAMirroringPrimaryTheToggleOnlyRelays) {
+    cue(clipRow(transportClip()));
+    world.mirrorTakesCommands = true;
+    world.state.setIsResettingPlayback(true);
+    world.playPause->togglePlayPause();
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_TRUE(world.state.isResettingPlayback());
+    ASSERT_EQ(world.intercepted.size(), 2u);  // the activation's loadIndex, then play
+    EXPECT_EQ(world.intercepted[1].kind(), OSCCommand::Case::play);
+}
+
+TEST_F(TransportPlayPause, APairedPrimaryEndsAShuttleBeforeRelayingPlay) {
+    cue(clipRow(transportClip()));
+    world.syncEngine.setPairing(SyncPairing{SyncRole::primary});
+    world.state.setJklSpeed(-4);  // a shuttle speed is set while the player stands
+    world.mirrorTakesCommands = true;
+    world.playPause->togglePlayPause();
+    EXPECT_TRUE(world.state.shuttleEndedForPlayRelay());
+    EXPECT_EQ(world.state.jklSpeed(), 0);
+    ASSERT_EQ(world.relayedDirect.size(), 1u);
+    EXPECT_EQ(world.relayedDirect[0].kind(), OSCCommand::Case::gotoSeconds);
+}
+
+TEST_F(TransportPlayPause, ThePlayheadMovesWithPlaybackUnlessASeekBarDragHoldsIt) {
+    cue(clipRow(transportClip()));
+    world.playPause->togglePlayPause();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.state.scrubFrame() >= 5; }, 3000));
+    world.state.setIsScrubbing(true);
+    world.state.setScrubFrame(2);
+    QTest::qWait(200);
+    EXPECT_EQ(world.state.scrubFrame(), 2);
+}
+
+TEST_F(TransportPlayPause, PlayerHasLoadedComparesWholePaths) {
+    const std::string folder = engine::test::scratchFolder();
+    PlaylistItem first = clipRow(transportClipAt(folder + "/one", "clip.mov"));
+    PlaylistItem second = clipRow(transportClipAt(folder + "/two", "clip.mov"));
+    cue(first);
+    EXPECT_TRUE(world.playPause->playerHasLoaded(first));
+    EXPECT_FALSE(world.playPause->playerHasLoaded(second));
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,129 @@
+#include "TransportWorld.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "TestMedia.h"
+#include "engine/player_api.h"
+
+namespace orvelo::test {
+namespace {
+
+constexpr int kLoadTimeoutMs = 10'000;
+
+std::vector<std::string> clipArguments() {
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2"};
+    const std::vector<std::string> audio = engine::test::audioRampInput(2, 48000, 2);
+    arguments.insert(arguments.end(), audio.begin(), audio.end());
+    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25",
+                                       "-c:a", "pcm_s16le", "-shortest"});
+    return arguments;
+}
+
+}  // namespace
+
+std::string transportClip() { return engine::test::testMediaPath({"transport-2s.mov", clipArguments()}); }
+
+std::string transportClipAt(const std::string& folder, const std::string& fileName) {
+    const QString target = QString::fromStdString(folder + "/" + fileName);
+    if (!QFile::exists(target)) {
+        QDir().mkpath(QString::fromStdString(folder));
+        QFile::copy(QString::fromStdString(transportClip()), target);
+    }
+    return target.toStdString();
+}
+
+std::string fileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+PlaylistItem clipRow(const std::string& path) {
+    VideoFileInfo info;
+    info.filename = QFileInfo(QString::fromStdString(path)).fileName();
+    info.frameRate = 25;
+    info.totalFrames = 50;
+    info.duration = 2;
+    info.hasAudio = true;
+    info.audioChannels = 2;
+    return PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(path)), info);
+}
+
+TransportWorld::TransportWorld() {
+    ProjectServices services;
+    services.settings = &settings;
+    services.isPairedBackup = [] { return false; };
+    project = std::make_unique<ProjectManager>(services);
+    mirror.setTransportInterceptor([this](const OSCCommand& command) {
+        intercepted.push_back(command);
+        return mirrorTakesCommands;
+    });
+    mirror.setDirectRelayObserver([this](const OSCCommand& command) { relayedDirect.push_back(command); });
+
+    player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, audioMeters, settingsNavigation});
+    const TransportContext transport = context();
+    preloader = std::make_unique<FollowTargetPreloader>(transport);
+    endOfClip = std::make_unique<EndOfClipHandler>(transport);
+    loader = std::make_unique<ClipLoader>(transport, *preloader, *endOfClip);
+    observers = std::make_unique<LoadObservers>(transport, *loader, *preloader);
+    shuttle = std::make_unique<ShuttleController>(transport);
+    playPause = std::make_unique<PlayPauseController>(transport, *shuttle, *preloader);
+    navigator = std::make_unique<ClipNavigator>(transport, *loader, *preloader, *playPause);
+    activation = std::make_unique<ActivationController>(transport, *preloader,
+                                                        [this](const RelocationRequest& request, auto done) {
+                                                            relocationRequests.push_back(request);
+                                                            done(relocationAnswer);
+                                                        });
+    autoMode = std::make_unique<AutoModeController>(transport);
+    scrubFollower = std::make_unique<ScrubFrameFollower>(state, *player);
+}
+
+TransportWorld::~TransportWorld() {
+    scrubFollower.reset();
+    autoMode.reset();
+    activation.reset();
+    navigator.reset();
+    playPause.reset();
+    shuttle.reset();
+    observers.reset();
+    loader.reset();
+    endOfClip.reset();
+    preloader.reset();
+    player.reset();
+}
+
+TransportContext TransportWorld::context() {
+    return {state, playlist, *project, *player, settings, mirror, syncEngine};
+}
+
+void TransportWorld::setRows(QList<PlaylistItem> rows) { playlist.setItems(std::move(rows)); }
+
+bool TransportWorld::waitForLoaded(const QString& path) {
+    return QTest::qWaitFor([&] { return player->isFileLoaded() && player->getCurrentFilePath() == path; },
+                           kLoadTimeoutMs);
+}
+
+void TransportWorld::advance(std::chrono::milliseconds step) {
+    constexpr std::chrono::milliseconds kSlice{10};
+    for (std::chrono::milliseconds done{0}; done < step; done += kSlice) {
+        QCoreApplication::processEvents();
+        time.advance(kSlice);
+    }
+    QCoreApplication::processEvents();
+}
+
+std::int64_t TransportWorld::engineFrame() const { return player->currentFrameNumberLive(); }
+
+bool TransportWorld::waitForEngineFrame(std::int64_t frame) const {
+    return QTest::qWaitFor([&] { return engineFrame() == frame; }, kLoadTimeoutMs);
+}
+
+bool TransportWorld::waitForLine(const log::Recorder& recorder, const std::string& line) {
+    return QTest::qWaitFor([&] { return recorder.contains(line); }, kLoadTimeoutMs);
+}
+
+bool TransportWorld::engineRolling() const { return player->isPlaying() && !player->isPaused(); }
+
+}  // namespace orvelo::test
