@@ -13,8 +13,10 @@ float playedPeakLevel(VideoPlayer& player) {
     if (!player.play()) return -1;
     std::array<float, 16> levels{};
     float peak = 0;
-    // Several meter readings, since the meter decays between blocks.
-    for (int reading = 0; reading < 20; ++reading) {
+    // The meter falls back slowly from the clip before; it is read once that has passed,
+    // several times, since it also decays between the blocks of this clip.
+    QTest::qWait(400);
+    for (int reading = 0; reading < 8; ++reading) {
         QTest::qWait(25);
         player_get_audio_levels(player.playerRef(), levels.data());
         peak = std::max(peak, levels[0]);

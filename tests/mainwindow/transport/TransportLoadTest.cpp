@@ -10,6 +10,7 @@
 #include "TestMedia.h"
 #include "TransportWorld.h"
 #include "log/Log.h"
+#include "web/WebRenderCoordinator.h"
 
 namespace orvelo {
 namespace {
@@ -139,6 +140,8 @@ struct StartInBlackCase {
     bool starts;
 };
 
+void PrintTo(const StartInBlackCase& c, std::ostream* out) { *out << c.name; }
+
 class StartInBlackLoad : public TransportLoad, public testing::WithParamInterface<StartInBlackCase> {};
 
 TEST_P(StartInBlackLoad, ArrivesBlackOrShowsItsPictureAsTheSettingAndTheWayItCameSay) {
@@ -207,6 +210,20 @@ TEST_F(TransportLoad, FollowUpsRunPreRollFirstThenSeekThenStart) {
     EXPECT_LT(preRoll, seek);
     EXPECT_LT(seek, play);
     EXPECT_LT(play, std::ssize(lines));
+}
+
+TEST_F(TransportLoad, ALoadAimsTheWebRenderersAtAWebFollowTarget) {
+    PlaylistItem row = clipRow(transportClip());
+    row.autoplayNext = true;
+    world.setRows({row});
+    const std::optional<int> page = world.playlist.addWebPage(QStringLiteral("https://example.org/scores"));
+    ASSERT_TRUE(page.has_value());
+    makeCurrentAndLoad(0);
+    const WebRenderCoordinator& renderer = world.player->webRenderer();
+    EXPECT_FALSE(renderer.reconciledCurrent().has_value());
+    ASSERT_TRUE(renderer.reconciledNext().has_value());
+    EXPECT_EQ(renderer.reconciledNext()->address, QStringLiteral("https://example.org/scores"));
+    EXPECT_EQ(renderer.reconciledNext()->rowKey, world.playlist.items()[*page].id.toString(QUuid::WithoutBraces));
 }
 
 TEST_F(TransportLoad, SwitchingAutoModeOffClearsThePreRollAndOnReaimsIt) {

@@ -42,6 +42,8 @@ struct StartCase {
     double scrubAfter;
 };
 
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayPauseStart : public TransportPlayPause, public testing::WithParamInterface<StartCase> {};
 
 TEST_P(PlayPauseStart, StartsFromThePlayheadInsideTheSectionElseFromIn) {
