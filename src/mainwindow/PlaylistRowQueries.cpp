@@ -13,6 +13,12 @@ std::optional<QUrl> linkedAudioURL(const PlaylistManager& playlist, const Playli
     return playlist.items()[*audio].url;
 }
 
+std::optional<QString> linkedAudioPath(const PlaylistManager& playlist, const PlaylistItem& row) {
+    const std::optional<QUrl> audio = linkedAudioURL(playlist, row);
+    if (!audio) return std::nullopt;
+    return audio->path(QUrl::FullyDecoded);
+}
+
 std::optional<int> clipOnlyIndex(const PlaylistManager& playlist, int rawIndex) {
     if (!playlist.namesRow(rawIndex) || playlist.items()[rawIndex].isFolder()) return std::nullopt;
     int number = 0;

@@ -14,6 +14,8 @@ class PlaylistManager;
 
 // The file of the attached-audio row under a still row; none for any other row.
 std::optional<QUrl> linkedAudioURL(const PlaylistManager& playlist, const PlaylistItem& row);
+// The same file as the path the engine takes.
+std::optional<QString> linkedAudioPath(const PlaylistManager& playlist, const PlaylistItem& row);
 
 // The 1-based number of a row counted over clip rows (folders not counted); none for a
 // folder row or an index that names no row.

@@ -1,10 +1,7 @@
 #include "mainwindow/transport/ActivationController.h"
 
-#include <QPointer>
-
 #include <chrono>
 
-#include "core/AppTime.h"
 #include "log/Log.h"
 #include "mainwindow/PlaylistRowQueries.h"
 #include "mainwindow/PlaylistViewState.h"
@@ -13,6 +10,7 @@
 #include "mainwindow/transport/FirstFrameCue.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
 #include "model/PlaylistManager.h"
+#include "player/PlayerLogText.h"
 #include "player/VideoPlayer.h"
 #include "remote/osc/OSCCommand.h"
 #include "settings/AppSettings.h"
@@ -25,8 +23,6 @@ namespace {
 using std::chrono::milliseconds;
 constexpr milliseconds kAutomaticStartDelay{100};
 constexpr milliseconds kPreRollDelay{200};
-
-const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
 
 }  // namespace
 
@@ -86,17 +82,9 @@ void ActivationController::handleDoubleClick(int index) {
 
     if (playlist.followTargetIndex(playlist.currentIndex())) {
         log::line("DOUBLE-CLICK", "Auto mode enabled, preloading follow target");
-        QPointer<FollowTargetPreloader> preloader(&preloader_);
-        appScheduler().schedule(kPreRollDelay, [preloader] {
-            if (preloader) preloader->preloadNextVideoForAutoplay();
-        });
+        preloader_.schedulePreRoll(kPreRollDelay);
     }
-    if (autoPlay) {
-        QPointer<VideoPlayer> target(&player);
-        appScheduler().schedule(kAutomaticStartDelay, [target, frame = cueFrame(row)] {
-            if (target) startAtFrame(*target, frame);
-        });
-    }
+    if (autoPlay) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay);
 }
 
 }  // namespace orvelo

@@ -13,6 +13,7 @@
 #include "mainwindow/transport/FirstFrameCue.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
 #include "model/PlaylistManager.h"
+#include "player/PlayerLogText.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
 
@@ -25,8 +26,6 @@ constexpr milliseconds kInitialSeekDelay{100};
 constexpr milliseconds kAutomaticStartDelay{200};
 
 const char* yesNo(bool flag) { return flag ? "YES" : "NO"; }
-const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
-
 }  // namespace
 
 ClipLoader::ClipLoader(TransportContext context, FollowTargetPreloader& preloader, EndOfClipHandler& endOfClip,
@@ -57,16 +56,17 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
     const bool cueBlack = row.startInBlack && (isAutoNextArrival || !context_.settings.autoPlayOnLoad.value());
     if (player.playerRef() != nullptr) player.setCueBlackOnNextExtract(cueBlack);
 
-    std::optional<QString> linked;
-    if (const std::optional<QUrl> audio = linkedAudioURL(context_.playlist, row))
-        linked = audio->path(QUrl::FullyDecoded);
-    const bool started = player.loadVideoFile(row.filePath(), linked, 0);
+    const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0);
     log::line("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
 
     log::line("LOAD", std::string("Setting looping to: ") + yesNo(row.isLooping));
     applyLoopMode(player, row);
     setupVideoEndedCallback();
 
+    scheduleFollowUps(row, cueBlack);
+}
+
+void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack) {
     QPointer<ClipLoader> self(this);
     if (!row.isLooping && (row.autoplayNext || row.autoplayFirst)) {
         log::line("LOAD", "Current item has an auto mode enabled, preloading target SYNCHRONOUSLY");
@@ -90,12 +90,8 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
         log::line("LOAD", "Player not ready for seek or reordering in progress, skipping initial seek to 0");
     }
 
-    if (context_.settings.autoPlayOnLoad.value() && !cueBlack) {
-        QPointer<VideoPlayer> target(&player);
-        appScheduler().schedule(kAutomaticStartDelay, [target, frame = cueFrame(row)] {
-            if (target) startAtFrame(*target, frame);
-        });
-    }
+    if (context_.settings.autoPlayOnLoad.value() && !cueBlack)
+        scheduleStartAtFrame(context_.player, cueFrame(row), kAutomaticStartDelay);
 }
 
 bool ClipLoader::readyForInitialSeek() const {

@@ -10,6 +10,7 @@
 
 namespace orvelo {
 
+struct PlaylistItem;
 class EndOfClipHandler;
 class FollowTargetPreloader;
 
@@ -27,6 +28,8 @@ public:
     void delayedSeekToStart();
 
 private:
+    // The synchronous pre-roll and the seek to 0 at +0.1 s, the automatic start at +0.2 s.
+    void scheduleFollowUps(const PlaylistItem& row, bool cueBlack);
     bool readyForInitialSeek() const;
     void setupVideoEndedCallback();
 

@@ -15,6 +15,7 @@
 #include "mainwindow/transport/FollowTargetPreloader.h"
 #include "mainwindow/transport/PlayPauseController.h"
 #include "model/PlaylistManager.h"
+#include "player/PlayerLogText.h"
 #include "player/VideoPlayer.h"
 #include "remote/osc/OSCCommand.h"
 #include "settings/AppSettings.h"
@@ -27,8 +28,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kAutomaticStartDelay{100};
 constexpr milliseconds kPreRollDelay{200};
 constexpr milliseconds kEndOfNavigationDelay{500};
-
-const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
 
 }  // namespace
 
@@ -121,22 +120,14 @@ void ClipNavigator::navigate(const Direction& direction) {
                                trueFalse(row.autoplayNext)));
     pushCueSettings(player, row);
 
+    if (autoPlay) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay);
     QPointer<ClipNavigator> self(this);
-    if (autoPlay) {
-        QPointer<VideoPlayer> target(&player);
-        appScheduler().schedule(kAutomaticStartDelay, [target, frame = cueFrame(row)] {
-            if (target) startAtFrame(*target, frame);
-        });
-    }
     appScheduler().schedule(kEndOfNavigationDelay, [self] {
         if (self) self->endNextClipNavigation();
     });
     if (playlist.followTargetIndex(playlist.currentIndex())) {
         log::line(tag, "Re-preloading auto-follow target after manual navigation");
-        QPointer<FollowTargetPreloader> preloader(&preloader_);
-        appScheduler().schedule(kPreRollDelay, [preloader] {
-            if (preloader) preloader->preloadNextVideoForAutoplay();
-        });
+        preloader_.schedulePreRoll(kPreRollDelay);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "mainwindow/transport/FirstFrameCue.h"
 
+#include <QPointer>
+
+#include "core/AppTime.h"
 #include "mainwindow/PlaylistRowQueries.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "model/PlaylistManager.h"
@@ -10,15 +13,20 @@ namespace orvelo {
 bool cueFirstFrame(VideoPlayer& player, const PlaylistManager& playlist, const PlaylistItem& row,
                    std::optional<bool> cueBlack) {
     if (cueBlack) player.setCueBlackOnNextExtract(*cueBlack);
-    std::optional<QString> linked;
-    if (const std::optional<QUrl> audio = linkedAudioURL(playlist, row)) linked = audio->path(QUrl::FullyDecoded);
-    return player.preloadAndShowFirstFrame(row.filePath(), cueFrame(row), linked, 0);
+    return player.preloadAndShowFirstFrame(row.filePath(), cueFrame(row), linkedAudioPath(playlist, row), 0);
 }
 
 void startAtFrame(VideoPlayer& player, std::int64_t frame) {
     // seekToFrame is the gated seek: it hands on a pending start gate of the mirror first.
     if (frame >= 1 && player.playerRef() != nullptr) player.seekToFrame(frame);
     player.play();
+}
+
+void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay) {
+    QPointer<VideoPlayer> target(&player);
+    appScheduler().schedule(delay, [target, frame] {
+        if (target) startAtFrame(*target, frame);
+    });
 }
 
 }  // namespace orvelo

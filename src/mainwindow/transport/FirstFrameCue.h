@@ -3,6 +3,7 @@
 // The one sequence that parks a row in the engine on its cue frame (activation, next and
 // previous, and the play/pause re-cue), and the automatic start that may follow it.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -21,5 +22,7 @@ bool cueFirstFrame(VideoPlayer& player, const PlaylistManager& playlist, const P
 // The automatic start: a seek to the frame when it is past the first (through the mirror's
 // seek gate), then play.
 void startAtFrame(VideoPlayer& player, std::int64_t frame);
+// The automatic start as a follow-up on the application's scheduler, after the delay.
+void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay);
 
 }  // namespace orvelo

@@ -1,8 +1,10 @@
 #include "mainwindow/transport/FollowTargetPreloader.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 
+#include "core/AppTime.h"
 #include "log/Log.h"
 #include "mainwindow/PlaylistRowQueries.h"
 #include "mainwindow/RowSettingsPush.h"
@@ -29,12 +31,6 @@ std::string threadName() {
 FollowTargetPreloader::FollowTargetPreloader(TransportContext context, QObject* parent)
     : QObject(parent), context_(context) {}
 
-std::optional<QString> FollowTargetPreloader::linkedAudioPathFor(const PlaylistItem& row) const {
-    const std::optional<QUrl> audio = linkedAudioURL(context_.playlist, row);
-    if (!audio) return std::nullopt;
-    return audio->path(QUrl::FullyDecoded);
-}
-
 FollowTargetPreloader::WebTargets FollowTargetPreloader::webRenderTargets() const {
     const PlaylistManager& playlist = context_.playlist;
     const int current = playlist.currentIndex();
@@ -55,10 +51,17 @@ void FollowTargetPreloader::preloadNextVideoForAutoplay() {
     }
     const PlaylistItem row = playlist.items()[*target];
     reaimWebRenderers();
-    const std::optional<QString> linked = linkedAudioPathFor(row);
+    const std::optional<QString> linked = linkedAudioPath(context_.playlist, row);
     log::line("PRELOAD", "Starting background preload for: " + row.filename.toStdString());
     log::line("PRELOAD", log::format("Current index: %d, Next index: %d", playlist.currentIndex(), *target));
     worker_.submit([this, row, linked] { backgroundPreloadNext(row, linked); });
+}
+
+void FollowTargetPreloader::schedulePreRoll(std::chrono::milliseconds delay) {
+    QPointer<FollowTargetPreloader> self(this);
+    appScheduler().schedule(delay, [self] {
+        if (self) self->preloadNextVideoForAutoplay();
+    });
 }
 
 void FollowTargetPreloader::backgroundPreloadNext(const PlaylistItem& row, const std::optional<QString>& linkedAudio) {
@@ -98,7 +101,7 @@ void FollowTargetPreloader::preloadNextVideoForAutoplaySync() {
     reaimWebRenderers();
     const PlaylistItem& row = playlist.items()[*target];
     worker_.dropQueuedAndWait();
-    if (!preloadIntoEngine(row, linkedAudioPathFor(row), "PRELOAD-SYNC"))
+    if (!preloadIntoEngine(row, linkedAudioPath(context_.playlist, row), "PRELOAD-SYNC"))
         log::line("PRELOAD-SYNC", "WARNING: Next video not preloaded - auto-next may stutter");
 }
 

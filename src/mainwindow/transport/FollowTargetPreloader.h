@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -28,6 +29,8 @@ public:
 
     // Pre-rolls the current row's follow target on the worker; nothing without one.
     void preloadNextVideoForAutoplay();
+    // The same pre-roll as a follow-up on the application's scheduler, after the delay.
+    void schedulePreRoll(std::chrono::milliseconds delay);
     // The same pre-roll, run here on the main thread (the load's follow-up).
     void preloadNextVideoForAutoplaySync();
     // After an edit that changed the follow target: re-aims the pre-roll, or clears the
@@ -45,7 +48,6 @@ private:
     // Hands the row to the engine as its next clip; safe on the worker thread.
     bool preloadIntoEngine(const PlaylistItem& row, const std::optional<QString>& linkedAudio, const char* tag);
     void backgroundPreloadNext(const PlaylistItem& row, const std::optional<QString>& linkedAudio);
-    std::optional<QString> linkedAudioPathFor(const PlaylistItem& row) const;
 
     TransportContext context_;
     PreRollWorker worker_;

@@ -15,6 +15,7 @@
 #include "mainwindow/transport/MediaPaths.h"
 #include "mainwindow/transport/ShuttleController.h"
 #include "model/PlaylistManager.h"
+#include "player/PlayerLogText.h"
 #include "player/VideoPlayer.h"
 #include "remote/osc/OSCCommand.h"
 #include "sync/SyncMirror.h"
@@ -25,8 +26,6 @@ namespace {
 using std::chrono::milliseconds;
 constexpr milliseconds kRecuePlayDelay{100};
 constexpr milliseconds kPreRollDelay{200};
-
-const char* trueFalse(bool flag) { return flag ? "true" : "false"; }
 
 std::string fileNameOf(const PlaylistItem& row) { return QFileInfo(row.filePath()).fileName().toStdString(); }
 
@@ -134,10 +133,7 @@ void PlayPauseController::recueAndStart(const PlaylistItem& row) {
     pushCueSettings(player, row);
     const PlaylistManager& playlist = context_.playlist;
     if (playlist.followTargetIndex(playlist.currentIndex())) {
-        QPointer<FollowTargetPreloader> preloader(&preloader_);
-        appScheduler().schedule(kPreRollDelay, [preloader] {
-            if (preloader) preloader->preloadNextVideoForAutoplay();
-        });
+        preloader_.schedulePreRoll(kPreRollDelay);
     }
     QPointer<VideoPlayer> target(&player);
     appScheduler().schedule(kRecuePlayDelay, [target] {
