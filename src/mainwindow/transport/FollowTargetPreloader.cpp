@@ -2,7 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QThread>
+
+#include <pthread.h>
 
 #include "core/AppTime.h"
 #include "log/Log.h"
@@ -22,8 +23,9 @@ std::optional<WebRenderCoordinator::Target> webTarget(const PlaylistManager& pla
 }
 
 std::string threadName() {
-    const QString name = QThread::currentThread()->objectName();
-    return name.isEmpty() ? std::string("unnamed") : name.toStdString();
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
 }
 
 }  // namespace

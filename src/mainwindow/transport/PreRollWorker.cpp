@@ -1,24 +1,57 @@
 #include "mainwindow/transport/PreRollWorker.h"
 
+#include <pthread.h>
+
+#include <utility>
+
 namespace orvelo {
 
-PreRollWorker::PreRollWorker() {
-    pool_.setMaxThreadCount(1);
-    pool_.setObjectName(QStringLiteral("ORVELO preroll"));
+PreRollWorker::PreRollWorker() : thread_([this] { run(); }) {
+    pthread_setname_np(thread_.native_handle(), "ORVELO preroll");
 }
 
-PreRollWorker::~PreRollWorker() { dropQueuedAndWait(); }
+PreRollWorker::~PreRollWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        waiting_ = nullptr;
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
 
 void PreRollWorker::submit(std::function<void()> preRoll) {
-    pool_.clear();
-    pool_.start(std::move(preRoll));
+    {
+        std::lock_guard lock(mutex_);
+        waiting_ = std::move(preRoll);
+    }
+    changed_.notify_all();
 }
 
-void PreRollWorker::waitUntilIdle() { pool_.waitForDone(); }
+void PreRollWorker::waitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !waiting_ && !running_; });
+}
 
 void PreRollWorker::dropQueuedAndWait() {
-    pool_.clear();
-    pool_.waitForDone();
+    std::unique_lock lock(mutex_);
+    waiting_ = nullptr;
+    changed_.wait(lock, [this] { return !running_; });
+}
+
+void PreRollWorker::run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return waiting_ || stopping_; });
+        if (!waiting_) return;
+        std::function<void()> preRoll = std::exchange(waiting_, nullptr);
+        running_ = true;
+        lock.unlock();
+        preRoll();
+        lock.lock();
+        running_ = false;
+        changed_.notify_all();
+    }
 }
 
 }  // namespace orvelo

@@ -1,13 +1,15 @@
 #pragma once
 
-// The one serial worker that pre-rolls follow targets. Pre-rolls run one at a time in the
-// order asked; one not yet begun is dropped when a newer one is asked for, so the last
-// request is the one the engine keeps. Its owner destroys it before the player, and the
-// destructor waits for the pre-roll in progress, so the engine handle stays valid.
+// The one serial worker that pre-rolls follow targets (thread "ORVELO preroll"). Pre-rolls
+// run one at a time in the order asked; one not yet begun is dropped when a newer one is
+// asked for, so the last request is the one the engine keeps. Its owner destroys it before
+// the player, and the destructor waits for the pre-roll in progress, so the engine handle
+// stays valid.
 
-#include <QThreadPool>
-
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace orvelo {
 
@@ -19,14 +21,21 @@ public:
     PreRollWorker& operator=(const PreRollWorker&) = delete;
 
     void submit(std::function<void()> preRoll);
-    // Blocks until nothing is queued or running (tests, benchmarks, teardown).
+    // Blocks until nothing is waiting or running (tests, benchmarks).
     void waitUntilIdle();
-    // Drops what is queued and waits for the pre-roll in progress, before a newer pre-roll
+    // Drops what is waiting and waits for the pre-roll in progress, before a newer pre-roll
     // runs elsewhere (on the main thread) and must be the last to reach the engine.
     void dropQueuedAndWait();
 
 private:
-    QThreadPool pool_;
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> waiting_;  // guarded by mutex_
+    bool running_ = false;           // guarded by mutex_
+    bool stopping_ = false;          // guarded by mutex_
+    std::thread thread_;
 };
 
 }  // namespace orvelo
