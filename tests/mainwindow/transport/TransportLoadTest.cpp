@@ -226,6 +226,29 @@ TEST_F(TransportLoad, ALoadAimsTheWebRenderersAtAWebFollowTarget) {
     EXPECT_EQ(renderer.reconciledNext()->rowKey, world.playlist.items()[*page].id.toString(QUuid::WithoutBraces));
 }
 
+TEST_F(TransportLoad, AnEditOfTheFollowTargetReaimsThePreRollOrSaysThereIsNone) {
+    const std::string clip = transportClip();
+    PlaylistItem row = clipRow(clip);
+    row.autoplayNext = true;
+    world.setRows({row, clipRow(clip)});
+    makeCurrentAndLoad(0);
+    log::Recorder recorder;
+    world.preloader->refreshAutoNextPreload();
+    world.preloader->waitForPreRolls();
+    EXPECT_TRUE(recorder.contains("[PRELOAD] Current index: 0, Next index: 1"));
+    const std::vector<std::string> preRolls = recorder.linesTagged("[PRELOAD]");
+    EXPECT_TRUE(std::any_of(preRolls.begin(), preRolls.end(), [](const std::string& line) {
+        return line.rfind("[PRELOAD] Preload result: SUCCESS in ", 0) == 0 && line.ends_with(" on ORVELO preroll");
+    }));
+
+    world.setRows({row});  // the last row follows nothing
+    world.playlist.setCurrentIndex(0);
+    recorder.clear();
+    world.preloader->refreshAutoNextPreload();
+    world.preloader->preloadNextVideoForAutoplay();
+    EXPECT_EQ(recorder.linesTagged("[PRELOAD]"), std::vector<std::string>{"[PRELOAD] No auto-follow target available"});
+}
+
 TEST_F(TransportLoad, SwitchingAutoModeOffClearsThePreRollAndOnReaimsIt) {
     const std::string clip = transportClip();
     world.setRows({clipRow(clip), clipRow(clip)});
