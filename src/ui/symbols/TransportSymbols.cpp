@@ -18,13 +18,8 @@ void drawPauseFill(QPainter& painter) {
     painter.drawRoundedRect(QRectF(0.6, 0.14, 0.2, 0.72), 0.04, 0.04);
 }
 
-// Two triangles pointing right, side by side (fast forward).
-void drawForwardFill(QPainter& painter) {
-    painter.setPen(Qt::NoPen);
-    painter.drawPolygon(QPolygonF({{0.06, 0.22}, {0.5, 0.5}, {0.06, 0.78}}));
-    painter.drawPolygon(QPolygonF({{0.5, 0.22}, {0.94, 0.5}, {0.5, 0.78}}));
-}
-
+// Two triangles pointing left, side by side (rewind); "forward.fill" is drawn with the
+// playlist's symbols.
 void drawBackwardFill(QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.drawPolygon(QPolygonF({{0.94, 0.22}, {0.5, 0.5}, {0.94, 0.78}}));
@@ -49,26 +44,14 @@ void drawArrowtriangleForwardFill(QPainter& painter) {
     painter.drawPolygon(QPolygonF({{0.2, 0.16}, {0.84, 0.5}, {0.2, 0.84}}));
 }
 
-// An arrow that rises, turns over and points back down on the left: back to the first clip.
-void drawArrowUturnUp(QPainter& painter) {
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QPointF(0.72, 0.9), QPointF(0.72, 0.42));
-    painter.drawArc(QRectF(0.28, 0.2, 0.44, 0.44), 0, 180 * 16);
-    painter.drawLine(QPointF(0.28, 0.42), QPointF(0.28, 0.56));
-    painter.setBrush(painter.pen().color());
-    painter.setPen(Qt::NoPen);
-    painter.drawPolygon(QPolygonF({{0.12, 0.52}, {0.44, 0.52}, {0.28, 0.76}}));
-}
-
 constexpr SymbolEntry kTransportSymbols[] = {
     {"play.fill", drawPlayFill},
     {"pause.fill", drawPauseFill},
-    {"forward.fill", drawForwardFill},
     {"backward.fill", drawBackwardFill},
     {"forward.end.fill", drawForwardEndFill},
     {"backward.end.fill", drawBackwardEndFill},
     {"arrowtriangle.forward.fill", drawArrowtriangleForwardFill},
-    {"arrow.uturn.up", drawArrowUturnUp},
+    // "arrow.uturn.up" (the AUTO label's first-clip mode) is drawn with the playlist's symbols.
 };
 
 }  // namespace
