@@ -71,7 +71,7 @@ void LoadObservers::indexChanged(int oldIndex, int newIndex) {
     const PlaylistManager& playlist = context_.playlist;
     const std::optional<PlaylistItem> row =
         playlist.namesRow(newIndex) ? std::optional<PlaylistItem>(playlist.items()[newIndex]) : std::nullopt;
-    const std::optional<QString> loaded = context_.player.getCurrentFilePath();
+    const std::optional<QString> loaded = loadedMediaPath(context_.player);
     if (row && loaded && isSameMediaFile(*loaded, row->filePath())) {
         log::line("INDEX-CHANGE", "Player already on this clip — index shift only, no reload");
         return;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "player/VideoPlayer.h"
+
 namespace orvelo {
 namespace {
 
@@ -15,6 +17,11 @@ QString canonicalMediaPath(const QString& path) {
 
 bool isSameMediaFile(const QString& first, const QString& second) {
     return first == second || canonicalMediaPath(first) == canonicalMediaPath(second);
+}
+
+std::optional<QString> loadedMediaPath(const VideoPlayer& player) {
+    if (!player.isFileLoaded()) return std::nullopt;
+    return player.getCurrentFilePath();
 }
 
 }  // namespace orvelo

@@ -42,7 +42,7 @@ void PlayPauseController::pauseIfPlaying() {
 }
 
 bool PlayPauseController::playerHasLoaded(const PlaylistItem& row) const {
-    const std::optional<QString> loaded = context_.player.getCurrentFilePath();
+    const std::optional<QString> loaded = loadedMediaPath(context_.player);
     return loaded && isSameMediaFile(*loaded, row.filePath());
 }
 
@@ -93,7 +93,7 @@ void PlayPauseController::endShuttleForToggle() {
 }
 
 void PlayPauseController::start(const PlaylistItem& row, bool wasAtEnd) {
-    const std::optional<QString> loaded = context_.player.getCurrentFilePath();
+    const std::optional<QString> loaded = loadedMediaPath(context_.player);
     const std::string loadedText = loaded ? loaded->toStdString() : std::string("none");
     log::line("TRANSPORT", "Expected: " + fileNameOf(row) + ", Currently loaded: " + loadedText);
     if (playerHasLoaded(row)) {

@@ -89,6 +89,17 @@ TEST_F(TransportLoad, AnIndexNamingNoRowUnloadsTheEngine) {
     EXPECT_FALSE(world.player->isFileLoaded());
 }
 
+TEST_F(TransportLoad, ARowOfTheFileLastUnloadedIsLoadedAgain) {
+    const std::string clip = transportClip();
+    world.setRows({clipRow(clip)});
+    makeCurrentAndLoad(0);
+    world.playlist.setCurrentIndex(-1);  // the engine still names the file it unloaded
+    ASSERT_FALSE(world.player->isFileLoaded());
+    log::Recorder recorder;
+    makeCurrentAndLoad(0);
+    EXPECT_TRUE(recorder.contains("[LOAD] Load result: SUCCESS"));
+}
+
 TEST_F(TransportLoad, AnUnavailableRowUnloadsAndSaysWhyAfterTheUnload) {
     world.setRows({clipRow(transportClip()), clipRow(engine::test::scratchFolder() + "/gone.mov")});
     makeCurrentAndLoad(0);

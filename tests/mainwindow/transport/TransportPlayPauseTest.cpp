@@ -172,6 +172,17 @@ TEST_F(TransportPlayPause, ThePlayheadMovesWithPlaybackUnlessASeekBarDragHoldsIt
     EXPECT_EQ(world.state.scrubFrame(), 2);
 }
 
+TEST_F(TransportPlayPause, AfterAnUnloadTheRowIsRecuedAndStarts) {
+    PlaylistItem row = clipRow(transportClip());
+    cue(row);
+    world.player->unloadFile();
+    EXPECT_FALSE(world.playPause->playerHasLoaded(row));
+    world.playPause->togglePlayPause();
+    EXPECT_TRUE(world.player->isFileLoaded());
+    world.advance(milliseconds(110));
+    EXPECT_TRUE(world.engineRolling());
+}
+
 TEST_F(TransportPlayPause, PlayerHasLoadedComparesWholePaths) {
     const std::string folder = engine::test::scratchFolder();
     PlaylistItem first = clipRow(transportClipAt(folder + "/one", "clip.mov"));
