@@ -12,6 +12,7 @@ extern "C" {
 
 #include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
+#include "engine/ReaderFaults.h"
 #include "engine/RingBuffer.h"
 #include "log/Log.h"
 
@@ -77,13 +78,41 @@ std::shared_ptr<ClipAudioReader> ClipAudioReader::open(std::unique_ptr<MediaSour
         if (failedTrack != nullptr) *failedTrack = index;
         return nullptr;
     }
-    if (startSeconds > 0) {
-        const auto target = int64_t(startSeconds * AV_TIME_BASE);
-        avformat_seek_file(reader->source_->context(), -1, INT64_MIN, target, target, 0);
-    }
+    if (startSeconds > 0) reader->seekToStart();
     // Only now: the seek picks its reference stream among all of them, as it always did.
     reader->skipUnplannedStreams();
     return reader;
+}
+
+int ClipAudioReader::seekToStart() {
+    AVFormatContext* context = source_->context();
+    int64_t target = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time;
+    if (startSeconds_ > 0) target = int64_t(startSeconds_ * AV_TIME_BASE);
+    return avformat_seek_file(context, -1, INT64_MIN, target, target, 0);
+}
+
+bool ClipAudioReader::restartAt(double seconds) {
+    ++startCalls_;
+    if (reader_faults::installed() &&
+        reader_faults::consult(ReaderCall::Start, source_->path(), source_->faultNumber(), startCalls_).fault !=
+            ReaderFault::None)
+        return false;
+    startSeconds_ = std::max(seconds, 0.0);
+    fileEnded_ = false;
+    av_packet_unref(packet_);
+    for (const std::unique_ptr<Track>& track : tracks_) {
+        while (!track->packets.empty()) recyclePacket(track->packets.popFront());
+        if (track->decoder != nullptr) avcodec_flush_buffers(track->decoder);
+        // Made again at the first frame: what it held belongs to the position left behind.
+        swr_free(&track->resampler);
+        track->sentEnd = false;
+        track->ended = false;
+        track->samplesToSkip = -1;
+    }
+    if (seekToStart() >= 0 && !source_->readGaveUp()) return true;
+    if (source_->timedOut()) log::line("DECODER", source_->describeUnansweredRead());
+    fileEnded_ = true;
+    return false;
 }
 
 void ClipAudioReader::skipUnplannedStreams() {
