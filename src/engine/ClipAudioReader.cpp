@@ -349,11 +349,11 @@ PreRolledAudio openLinkedAudio(const std::string& path, double start, const std:
 }
 
 PreRolledAudio preRollAudio(const std::string& path, const std::vector<AudioTrackPlan>& plans,
-                            const std::string& linkedAudioPath, double start) {
-    if (!linkedAudioPath.empty()) return openLinkedAudio(linkedAudioPath, start);
+                            const std::string& linkedAudioPath, double start, const std::atomic<bool>* giveUp) {
+    if (!linkedAudioPath.empty()) return openLinkedAudio(linkedAudioPath, start, giveUp);
     if (plans.empty()) return {};
     std::string error;
-    PreRolledAudio audio{.reader = ClipAudioReader::open(path, plans, start, error), .channels = 0};
+    PreRolledAudio audio{.reader = ClipAudioReader::open(path, plans, start, error, nullptr, giveUp), .channels = 0};
     for (const AudioTrackPlan& plan : plans) audio.channels += plan.channels;
     if (!audio.reader) {
         log::line("PRELOAD", "Pre-roll audio reader failed: " + error);

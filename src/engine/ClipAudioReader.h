@@ -103,8 +103,9 @@ struct PreRolledAudio {
 PreRolledAudio openLinkedAudio(const std::string& path, double start, const std::atomic<bool>* giveUp = nullptr);
 
 // The sound of a clip pre-rolled at `start` seconds: its linked audio file when it has one,
-// else its planned tracks; empty when it has none or it cannot be read.
+// else its planned tracks; empty when it has none or it cannot be read. Its open and reads
+// give up once `*giveUp` is true (null: never).
 PreRolledAudio preRollAudio(const std::string& path, const std::vector<AudioTrackPlan>& plans,
-                            const std::string& linkedAudioPath, double start);
+                            const std::string& linkedAudioPath, double start, const std::atomic<bool>* giveUp);
 
 }  // namespace orvelo::engine
