@@ -280,10 +280,11 @@ TEST(StalledMedia, ThePlayerLetsGoOfStalledMediaAtOnce) {
     }
 }
 
-// A player whose device, kept at the output format (where transitions run), shows the clip
-// at `path` cross-fading out.
+// A player whose device, kept at a small output format (where transitions run), shows the
+// clip at `path` cross-fading out.
 test::RecordedPlayer crossFadingPlayer(const std::string& path) {
     test::RecordedPlayer recorded = test::playerWithRecordingSink();
+    recorded.player->setDefaultOutputFormat(320, 180, 25.0);
     recorded.player->setAJAOutputMode(true);
     recorded.player->setOutgoingTransition(kTransitionCrossFade, 0.4, 0, 0);
     EXPECT_TRUE(recorded.player->loadVideoFile(path));
