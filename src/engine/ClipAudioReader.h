@@ -46,9 +46,9 @@ public:
     bool readBuffer(size_t track, std::vector<uint8_t>& bytes);
     // Every track reads again from `seconds` on, on the file this reader has open (a
     // start for the fault seam, the open being the first): what was queued, decoded or
-    // held back is dropped, and the first samples are cut at the time exactly, as an open
-    // there gives them. False when the demuxer cannot seek there or the seek's reads were
-    // given up or got no answer; the reader is then of no further use.
+    // held back is dropped, and the samples come exactly as an open there gives them.
+    // False when the demuxer cannot seek there, the seek's reads were given up or got no
+    // answer, or a decoder cannot be made again; the reader is then of no further use.
     bool restartAt(double seconds) override;
     // One slot per planned track, reading through this reader.
     std::vector<AudioSlot> makeSlots(const std::shared_ptr<ClipAudioReader>& self) const;
@@ -57,8 +57,11 @@ private:
     struct Track;
     explicit ClipAudioReader(std::unique_ptr<MediaSource> source, double startSeconds);
     bool addTrack(const AudioTrackPlan& plan, std::string& error);
-    // Puts the demuxer at `startSeconds` (the file's start for 0).
+    // Puts the demuxer at `startSeconds_`, or on the file's first packet for 0.
     int seekToStart();
+    // Every track as an open leaves it: nothing queued or held back, a decoder made anew;
+    // false when a decoder could not be made.
+    bool resetTracks();
     // The demuxer skips the packets of every stream no track reads (the pictures above all),
     // so that they are neither read nor allocated.
     void skipUnplannedStreams();

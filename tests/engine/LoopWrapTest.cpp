@@ -159,5 +159,37 @@ TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReaders) {
     }
 }
 
+// A sound decoded with a delay and overlapping frames (AAC in MP4): after each wrap the
+// sound reader, sought back to the file's start, gives exactly what it gave the first time.
+TEST(LoopWrap, AnAacSoundPlaysEveryPassAsItPlayedTheFirst) {
+    constexpr int64_t kFrames = 25;
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 1);
+    for (const std::string& argument : test::audioRampInput(2, 48000, 1)) arguments.push_back(argument);
+    for (const char* argument : {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"})
+        arguments.push_back(argument);
+    const std::string clip = test::testMediaPath({"loop-wrap-band-aac.mp4", arguments});
+    ASSERT_FALSE(clip.empty());
+    auto recorded = test::loadWithRecordingSink(clip);
+    ASSERT_TRUE(recorded.player);
+    recorded.log->keepAudio = true;
+    recorded.player->setLooping(true);
+    log::Recorder recorder;
+    ASSERT_TRUE(recorded.player->play());
+    constexpr size_t kPasses = 3;
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= size_t(kFrames) * kPasses; }));
+    recorded.player->stop();
+    EXPECT_FALSE(test::loggedWith(recorder, "could not seek back"));
+
+    const std::vector<test::RecordedFrame> frames = recorded.log->framesSnapshot();
+    for (size_t pass = 1; pass < kPasses; ++pass) {
+        for (size_t n = 0; n < size_t(kFrames); ++n) {
+            const test::RecordedFrame& first = frames[n];
+            const test::RecordedFrame& again = frames[pass * size_t(kFrames) + n];
+            ASSERT_EQ(again.frameNumber, first.frameNumber) << "pass " << pass << " frame " << n;
+            ASSERT_EQ(again.audio, first.audio) << "pass " << pass << " frame " << n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvelo::engine
