@@ -1,4 +1,5 @@
-// A long looping show: a 1080p clip loops for 20 minutes at its own rate on two cores.
+// A long looping show: a 1080p clip loops for 20 minutes at its own rate on two cores,
+// without sound and with stereo AAC (whose reader seeks back at each wrap as well).
 // Reports the process's resident memory once the first wrap is behind (the pools have
 // their size) and at the end, its growth in percent (goal: within a few percent), the
 // frame slots the output missed (goal 0), and what the wraps cost the decoder: the
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BenchPlayback.h"
 #include "CoreLimit.h"
@@ -49,8 +51,18 @@ double residentMiB() {
     return 0;
 }
 
-void BM_LoopMemory_H264_1080p(benchmark::State& state) {
-    const std::string path = test::testMediaPath(test::media::h264At1080p());
+// The benchmarks' 1080p H.264 clip with a stereo AAC sound.
+test::MediaRecipe h264At1080pWithAac() {
+    std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=4"};
+    for (const std::string& argument : test::audioRampInput(2, 48000, 4)) arguments.push_back(argument);
+    for (const char* argument :
+         {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac", "-shortest"})
+        arguments.push_back(argument);
+    return {"gop1080-h264-aac.mp4", arguments};
+}
+
+void loopShow(benchmark::State& state, const test::MediaRecipe& recipe) {
+    const std::string path = test::testMediaPath(recipe);
     if (path.empty()) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
@@ -97,7 +109,11 @@ void BM_LoopMemory_H264_1080p(benchmark::State& state) {
     state.counters["queue_depth"] = queueDepth;
 }
 
+void BM_LoopMemory_H264_1080p(benchmark::State& state) { loopShow(state, test::media::h264At1080p()); }
+void BM_LoopMemory_H264_1080p_WithAac(benchmark::State& state) { loopShow(state, h264At1080pWithAac()); }
+
 BENCHMARK(BM_LoopMemory_H264_1080p)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LoopMemory_H264_1080p_WithAac)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace orvelo::engine::bench

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
+#include "engine/ReaderFaults.h"
 #include "engine/RingBuffer.h"
 #include "log/Log.h"
 
@@ -21,6 +22,17 @@ namespace {
 
 constexpr int kOutputRate = 48000;
 constexpr int32_t kMergedChannels = 16;
+
+// A decoder for the track; null when there is none.
+AVCodecContext* openAudioDecoder(const AVStream& stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    AVCodecContext* decoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+    if (decoder != nullptr && avcodec_parameters_to_context(decoder, stream.codecpar) >= 0 &&
+        avcodec_open2(decoder, codec, nullptr) >= 0)
+        return decoder;
+    avcodec_free_context(&decoder);
+    return nullptr;
+}
 
 // One planned track's samples through the shared reader.
 class TrackSource final : public AudioSampleSource {
@@ -77,13 +89,62 @@ std::shared_ptr<ClipAudioReader> ClipAudioReader::open(std::unique_ptr<MediaSour
         if (failedTrack != nullptr) *failedTrack = index;
         return nullptr;
     }
-    if (startSeconds > 0) {
-        const auto target = int64_t(startSeconds * AV_TIME_BASE);
-        avformat_seek_file(reader->source_->context(), -1, INT64_MIN, target, target, 0);
-    }
+    if (startSeconds > 0) reader->seekToStart();
     // Only now: the seek picks its reference stream among all of them, as it always did.
     reader->skipUnplannedStreams();
     return reader;
+}
+
+int ClipAudioReader::seekToStart() {
+    AVFormatContext* context = source_->context();
+    const int64_t fileStart = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time;
+    // For the start, a second before it: the demuxer lands on the first packet, with the
+    // encoder delay that an open reads first (the start itself lands after it).
+    const int64_t target = startSeconds_ > 0 ? int64_t(startSeconds_ * AV_TIME_BASE) : fileStart - AV_TIME_BASE;
+    return avformat_seek_file(context, -1, INT64_MIN, target, target, 0);
+}
+
+bool ClipAudioReader::restartAt(double seconds) {
+    ++startCalls_;
+    if (reader_faults::installed() &&
+        reader_faults::consult(ReaderCall::Start, source_->path(), source_->faultNumber(), startCalls_).fault !=
+            ReaderFault::None)
+        return false;
+    startSeconds_ = std::max(seconds, 0.0);
+    fileEnded_ = false;
+    av_packet_unref(packet_);
+    const bool tracksReset = resetTracks();
+    // The seek picks its reference stream among all of them, as the open's did.
+    AVFormatContext* context = source_->context();
+    for (unsigned int index = 0; index < context->nb_streams; ++index)
+        context->streams[index]->discard = AVDISCARD_DEFAULT;
+    const int sought = seekToStart();
+    skipUnplannedStreams();
+    if (tracksReset && sought >= 0 && !source_->readGaveUp()) return true;
+    if (source_->timedOut()) log::line("DECODER", source_->describeUnansweredRead());
+    fileEnded_ = true;
+    return false;
+}
+
+bool ClipAudioReader::resetTracks() {
+    bool everyDecoder = true;
+    for (const std::unique_ptr<Track>& track : tracks_) {
+        while (!track->packets.empty()) recyclePacket(track->packets.popFront());
+        // Made anew, not flushed: some decoders (AAC) keep state across a flush, and the
+        // sound would differ from what an open gives.
+        if (track->decoder != nullptr) {
+            avcodec_free_context(&track->decoder);
+            track->decoder = openAudioDecoder(*track->stream);
+            everyDecoder = everyDecoder && track->decoder != nullptr;
+        }
+        // Made again at the first frame: what it held belongs to the position left behind.
+        swr_free(&track->resampler);
+        track->sentEnd = false;
+        // A track whose decoder could not be made again reads nothing more.
+        track->ended = !track->plan.passThrough && track->decoder == nullptr;
+        track->samplesToSkip = -1;
+    }
+    return everyDecoder;
 }
 
 void ClipAudioReader::skipUnplannedStreams() {
@@ -115,10 +176,8 @@ bool ClipAudioReader::addTrack(const AudioTrackPlan& plan, std::string& error) {
     track->plan = plan;
     track->stream = context->streams[plan.streamIndex];
     if (!plan.passThrough) {
-        const AVCodec* codec = avcodec_find_decoder(track->stream->codecpar->codec_id);
-        track->decoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
-        if (track->decoder == nullptr || avcodec_parameters_to_context(track->decoder, track->stream->codecpar) < 0 ||
-            avcodec_open2(track->decoder, codec, nullptr) < 0) {
+        track->decoder = openAudioDecoder(*track->stream);
+        if (track->decoder == nullptr) {
             error =
                 std::string("no decoder for the audio codec ") + avcodec_get_name(track->stream->codecpar->codec_id);
             return false;
@@ -320,11 +379,11 @@ PreRolledAudio openLinkedAudio(const std::string& path, double start, const std:
 }
 
 PreRolledAudio preRollAudio(const std::string& path, const std::vector<AudioTrackPlan>& plans,
-                            const std::string& linkedAudioPath, double start) {
-    if (!linkedAudioPath.empty()) return openLinkedAudio(linkedAudioPath, start);
+                            const std::string& linkedAudioPath, double start, const std::atomic<bool>* giveUp) {
+    if (!linkedAudioPath.empty()) return openLinkedAudio(linkedAudioPath, start, giveUp);
     if (plans.empty()) return {};
     std::string error;
-    PreRolledAudio audio{.reader = ClipAudioReader::open(path, plans, start, error), .channels = 0};
+    PreRolledAudio audio{.reader = ClipAudioReader::open(path, plans, start, error, nullptr, giveUp), .channels = 0};
     for (const AudioTrackPlan& plan : plans) audio.channels += plan.channels;
     if (!audio.reader) {
         log::line("PRELOAD", "Pre-roll audio reader failed: " + error);

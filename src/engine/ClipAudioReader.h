@@ -25,7 +25,7 @@ namespace orvelo::engine {
 
 class MediaSource;
 
-class ClipAudioReader {
+class ClipAudioReader final : public RestartableAudioReader {
 public:
     // Opens `path` (bounded in time like every open) and positions every planned track at
     // `startSeconds`; null with `error` set when the file, a track or a decoder fails
@@ -38,12 +38,18 @@ public:
     static std::shared_ptr<ClipAudioReader> open(std::unique_ptr<MediaSource> source,
                                                  const std::vector<AudioTrackPlan>& plans, double startSeconds,
                                                  std::string& error, size_t* failedTrack = nullptr);
-    ~ClipAudioReader();
+    ~ClipAudioReader() override;
     ClipAudioReader(const ClipAudioReader&) = delete;
     ClipAudioReader& operator=(const ClipAudioReader&) = delete;
 
     // The next buffer of planned track `track` into `bytes`; false at its end.
     bool readBuffer(size_t track, std::vector<uint8_t>& bytes);
+    // Every track reads again from `seconds` on, on the file this reader has open (a
+    // start for the fault seam, the open being the first): what was queued, decoded or
+    // held back is dropped, and the samples come exactly as an open there gives them.
+    // False when the demuxer cannot seek there, the seek's reads were given up or got no
+    // answer, or a decoder cannot be made again; the reader is then of no further use.
+    bool restartAt(double seconds) override;
     // One slot per planned track, reading through this reader.
     std::vector<AudioSlot> makeSlots(const std::shared_ptr<ClipAudioReader>& self) const;
 
@@ -51,6 +57,11 @@ private:
     struct Track;
     explicit ClipAudioReader(std::unique_ptr<MediaSource> source, double startSeconds);
     bool addTrack(const AudioTrackPlan& plan, std::string& error);
+    // Puts the demuxer at `startSeconds_`, or on the file's first packet for 0.
+    int seekToStart();
+    // Every track as an open leaves it: nothing queued or held back, a decoder made anew;
+    // false when a decoder could not be made.
+    bool resetTracks();
     // The demuxer skips the packets of every stream no track reads (the pictures above all),
     // so that they are neither read nor allocated.
     void skipUnplannedStreams();
@@ -73,8 +84,10 @@ private:
 
     std::unique_ptr<MediaSource> source_;
     std::vector<std::unique_ptr<Track>> tracks_;
-    const double startSeconds_;
+    double startSeconds_;
     bool fileEnded_ = false;
+    // Starts so far, the open being the first, for the fault seam.
+    int64_t startCalls_ = 1;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     // Emptied packets, kept so that queueing a demuxed packet allocates no new one.
@@ -93,8 +106,9 @@ struct PreRolledAudio {
 PreRolledAudio openLinkedAudio(const std::string& path, double start, const std::atomic<bool>* giveUp = nullptr);
 
 // The sound of a clip pre-rolled at `start` seconds: its linked audio file when it has one,
-// else its planned tracks; empty when it has none or it cannot be read.
+// else its planned tracks; empty when it has none or it cannot be read. Its open and reads
+// give up once `*giveUp` is true (null: never).
 PreRolledAudio preRollAudio(const std::string& path, const std::vector<AudioTrackPlan>& plans,
-                            const std::string& linkedAudioPath, double start);
+                            const std::string& linkedAudioPath, double start, const std::atomic<bool>* giveUp);
 
 }  // namespace orvelo::engine

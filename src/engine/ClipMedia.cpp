@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -150,6 +151,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
         reader_.reset();
     }
     carriedSample_.reset();
+    forgetParkedReader();
 
     log::line("FIRST-FRAME", "Creating new asset reader for asset: " + asset_->path());
     std::string error;
@@ -190,7 +192,22 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
         return parked;
     }
     log::line("FIRST-FRAME", "Successfully extracted first frame from ready pipeline");
+    parkedSample_ = parked.sample;
+    parkedFrame_ = parked.opensAtStartFrame ? startFrame : 0;
     return parked;
+}
+
+bool ClipMedia::resumeParkedReader(int64_t frame) {
+    std::lock_guard lock(mutex_);
+    std::optional<ReadSample> parked = std::exchange(parkedSample_, std::nullopt);
+    const int64_t parkedFrame = std::exchange(parkedFrame_, -1);
+    if (!parked || !reader_ || parkedFrame != frame || reader_->status() != ClipReader::Status::Reading ||
+        reader_->pixelFormat() != decodeFormat_)
+        return false;
+    // The parked picture plays first, with its sound, as a reader opened there would give it.
+    carriedSample_ = std::move(parked);
+    carriedFrame_ = frame;
+    return true;
 }
 
 std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) {
@@ -212,7 +229,13 @@ double ClipMedia::readerStartFor(double seconds) const {
     return start < asset_->durationSeconds() ? start : 0;
 }
 
+void ClipMedia::forgetParkedReader() {
+    parkedSample_.reset();
+    parkedFrame_ = -1;
+}
+
 void ClipMedia::retireReader(const std::lock_guard<std::mutex>&) {
+    forgetParkedReader();
     if (!reader_) return;
     reader_->cancel();
     if (auto converter = reader_->takeConverter()) spareConverter_ = std::move(converter);
@@ -377,6 +400,7 @@ std::optional<ReadSample> ClipMedia::readNextSample() {
         sample = std::move(carriedSample_);
         carriedSample_.reset();
     } else if (reader_) {
+        forgetParkedReader();
         sample = reader_->readNext();
     }
     return sample;

@@ -125,8 +125,13 @@ public:
     // started, which then becomes the clip's decode format.
     bool escalateDecodeFormat(double resumeSeconds, int errorCode);
     // Under the media mutex: a new reader at `startFrame` (the clip's start when that
-    // lies at or past its end) and its first picture.
+    // lies at or past its end) and its first picture. The reader stays parked after that
+    // picture, for play to continue from.
     ParkedRead readParkedFrame(const Lock& lock, int64_t startFrame);
+    // Play from `frame` continues on the parked reader, with the parked picture carried as
+    // the first one read, when that reader still stands where it was parked and `frame`
+    // is the parked one; otherwise (false) the parked reader is forgotten as such.
+    bool resumeParkedReader(int64_t frame);
     // A new reader started at `seconds`.
     bool buildReaderAtTime(double seconds);
     // A new reader at `frame`, carrying its first sample with the frame it stands for.
@@ -175,6 +180,8 @@ private:
     // Under the media mutex: cancels and drops the playback reader, keeping its picture
     // converter for the next reader of the clip.
     void retireReader(const std::lock_guard<std::mutex>& lock);
+    // Under the media mutex: the reader is no longer parked (it is replaced, or moved on).
+    void forgetParkedReader();
     // The kept converter goes to `reader`, and comes back from a reader not used.
     void lendSpareConverter(ClipReader& reader);
     void keepSpareConverter(ClipReader& reader);
@@ -194,6 +201,10 @@ private:
     std::unique_ptr<PictureConverter> spareConverter_;
     std::optional<ReadSample> carriedSample_;
     int64_t carriedFrame_ = 0;
+    // The picture a parked reader showed and the frame it stands for (-1: the reader is
+    // not parked); forgotten whenever the reader is replaced.
+    std::optional<ReadSample> parkedSample_;
+    int64_t parkedFrame_ = -1;
 
     const ClipInformation& clip_;
     mutable std::mutex mutex_;

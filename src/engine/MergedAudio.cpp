@@ -18,7 +18,7 @@ void adoptSpare(std::vector<T>& storage, std::vector<std::vector<T>>& spares) {
 
 }  // namespace
 
-void MergedAudio::attach(std::vector<AudioSlot> slots) {
+void MergedAudio::attach(std::vector<AudioSlot> slots, std::shared_ptr<RestartableAudioReader> origin) {
     int32_t total = 0;
     for (const AudioSlot& slot : slots) total += slot.channels;
     std::lock_guard lock(mutex_);
@@ -27,12 +27,28 @@ void MergedAudio::attach(std::vector<AudioSlot> slots) {
         adoptSpare(slot.buffer, spareBuffers_);
     }
     slots_ = std::move(slots);
+    origin_ = std::move(origin);
     total_ = total;
     merged_.clear();
 }
 
-std::vector<AudioSlot> MergedAudio::release() {
+bool MergedAudio::restartAt(double seconds) {
+    // The reader seeks outside the lock, as every read of it happens.
+    if (!origin_ || !origin_->restartAt(seconds)) return false;
     std::lock_guard lock(mutex_);
+    for (AudioSlot& slot : slots_) {
+        slot.pending.clear();
+        slot.exhausted = false;
+    }
+    merged_.clear();
+    return true;
+}
+
+std::vector<AudioSlot> MergedAudio::release() {
+    // Let go after the lock, with the slots the caller is handed.
+    std::shared_ptr<RestartableAudioReader> origin;
+    std::lock_guard lock(mutex_);
+    origin = std::move(origin_);
     total_ = 0;
     merged_.clear();
     for (AudioSlot& slot : slots_) {

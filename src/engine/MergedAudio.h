@@ -28,6 +28,15 @@ public:
     virtual bool readBuffer(std::vector<uint8_t>& bytes) = 0;
 };
 
+// The one reader all of a sound's slots read through, when it can start again at another
+// time on the file it has open: a loop wrap then costs a seek instead of an open.
+class RestartableAudioReader {
+public:
+    virtual ~RestartableAudioReader() = default;
+    // Reads again from `seconds` on; false when it cannot go there (it is then of no use).
+    virtual bool restartAt(double seconds) = 0;
+};
+
 struct AudioSlot {
     std::unique_ptr<AudioSampleSource> source;
     int32_t channels = 0;
@@ -47,8 +56,14 @@ class MergedAudio {
 public:
     // The slots become the sources; the merged frames are emptied. Slots without storage
     // of their own take that of slots released before, so that a loop wrap or a new
-    // reader of the same sound reads into warm buffers.
-    void attach(std::vector<AudioSlot> slots);
+    // reader of the same sound reads into warm buffers. `origin`, when given, is the reader
+    // every slot reads through.
+    void attach(std::vector<AudioSlot> slots, std::shared_ptr<RestartableAudioReader> origin = nullptr);
+    // The slots read again from `seconds` on through their reader, every sample held
+    // dropped; false when they came from no restartable reader or it refused (the sound
+    // must then be attached anew).
+    bool restartAt(double seconds);
+    bool restartable() const { return origin_ != nullptr; }
     // Lets go of every source and sample, keeping the slots' storage. Answers the slots
     // for the caller to let go.
     std::vector<AudioSlot> release();
@@ -73,6 +88,7 @@ private:
 
     std::mutex mutex_;
     std::vector<AudioSlot> slots_;
+    std::shared_ptr<RestartableAudioReader> origin_;
     int32_t total_ = 0;
     std::vector<int32_t> merged_;
     // Storage of released slots, emptied, for the next attach.

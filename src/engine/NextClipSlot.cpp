@@ -25,11 +25,13 @@ PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation) {
                          .generation = generation};
 }
 
-PreRolledReader preRollReader(const PrerollTarget& target, std::unique_ptr<PictureConverter> converter) {
+PreRolledReader preRollReader(const PrerollTarget& target, const std::atomic<bool>* giveUp,
+                              std::unique_ptr<PictureConverter> converter) {
     PreRolledReader preroll;
     std::string error;
-    auto reader = target.asset ? ClipReader::create(target.asset, target.videoTrackIndex, kPixelFormatV210, error)
-                               : ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error);
+    auto reader = target.asset
+                      ? ClipReader::create(target.asset, target.videoTrackIndex, kPixelFormatV210, error, giveUp)
+                      : ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error, giveUp);
     if (!reader) {
         log::line("PRELOAD", "Pre-roll reader create failed: " + error);
         return preroll;
@@ -55,7 +57,7 @@ PreRolledReader preRollReader(const PrerollTarget& target, std::unique_ptr<Pictu
     log::line("PRELOAD", log::format("Pre-rolled AssetReader at %.6fs (frame %lld)", startSeconds,
                                      static_cast<long long>(preroll.firstFrame)));
     const double audioStart = target.frameRate > 0 ? double(preroll.firstFrame) / target.frameRate : 0.0;
-    preroll.audio = preRollAudio(target.path, target.audioPlans, target.linkedAudioPath, audioStart);
+    preroll.audio = preRollAudio(target.path, target.audioPlans, target.linkedAudioPath, audioStart, giveUp);
     return preroll;
 }
 

@@ -116,10 +116,13 @@ struct PrerollTarget {
 // The rebuild target of an occupied clip, for results of `generation`.
 PrerollTarget prerollTargetOf(const NextClip& clip, uint64_t generation);
 
-// Opens and starts a reader at the target's IN and decodes its first picture; empty when
-// that fails. Opening is bounded in time like every open of the engine.
+// Opens and starts a reader at the target's IN and decodes its first picture, and opens
+// its sound; empty when that fails. Opening is bounded in time like every open of the
+// engine; the opens, and every later read of the pictures and the sound, give up once
+// `*giveUp` is true (a stop's flag, which outlives the slot).
 // A `converter` kept from another reader of the same raster is reused with its pool.
-PreRolledReader preRollReader(const PrerollTarget& target, std::unique_ptr<PictureConverter> converter = nullptr);
+PreRolledReader preRollReader(const PrerollTarget& target, const std::atomic<bool>* giveUp,
+                              std::unique_ptr<PictureConverter> converter = nullptr);
 
 // Says that a pre-roll of `path` was overtaken by a newer one or a clear and is dropped.
 void logPreRollSuperseded(const std::string& path);

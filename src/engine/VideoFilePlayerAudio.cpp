@@ -37,7 +37,7 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
             log::line("EXT-AUDIO", log::format("attach failed for '%s' \u2014 silent playback", linked.c_str()));
             return;
         }
-        programmeAudio_.sources().attach(reader->makeSlots(reader));
+        programmeAudio_.sources().attach(reader->makeSlots(reader), reader);
         log::line("EXT-AUDIO",
                   log::format("attached '%s' at %.3fs (%d ch @ 48kHz s32)", linked.c_str(), seconds, audio.channels));
         return;
@@ -74,9 +74,21 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
         log::line("AUDIO", log::format("buildAudioSlots: %d slot(s), %d pass-through / %d decoded", int(plans.size()),
                                        int(passThrough), int(plans.size() - size_t(passThrough))));
     }
-    programmeAudio_.sources().attach(reader->makeSlots(reader));
+    programmeAudio_.sources().attach(reader->makeSlots(reader), reader);
     log::line("AUDIO", log::format("attachAudioOutput: SUCCESS \u2014 cfg=%d %d slot(s), %d ch @ 48kHz s32", config,
                                    int(plans.size()), total));
+}
+
+void VideoFilePlayer::Impl::rewindAudioTo(double seconds) {
+    MergedAudio& sound = programmeAudio_.sources();
+    if (sound.restartAt(seconds)) {
+        // As a new reader would: the meters start again from the samples read from here on.
+        programmeAudio_.zeroMeters();
+        return;
+    }
+    if (sound.restartable())
+        log::line("AUDIO", log::format("the clip's sound could not seek back to %.3fs; opening it again", seconds));
+    attachAudioAt(seconds);
 }
 
 void VideoFilePlayer::Impl::buildSlot(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame,

@@ -50,8 +50,11 @@ private:
     // does and the queue carries the output over it; one that failed or stalled (not
     // `readerSound`), or cannot land there, is rebuilt.
     bool wrapTo(int64_t frame, bool readerSound);
+    bool rebuildReaderAt(int64_t frame, bool skipExactOpen);
     // The decoder carries on from the reader's carried sample; the next frame carries `kind`.
     void carryOnFromReader(Kind kind);
+    // Where `frame` starts in the clip, in seconds.
+    double secondsOf(int64_t frame) const;
     bool pushEndMarker();
     int64_t totalFrames() const { return p_.clipInfo().totalFrames(); }
 
@@ -253,29 +256,37 @@ bool MovieDecoderRun::carryOnThroughLoopWindow() {
 }
 
 bool MovieDecoderRun::restartAt(int64_t frame, bool skipExactOpen, Kind kind) {
-    if (!media_.recreateReaderAtFrame(frame, skipExactOpen, [this] { return run_.decoderStopRequested(); }))
-        return false;
+    if (!rebuildReaderAt(frame, skipExactOpen)) return false;
     carryOnFromReader(kind);
+    attachAudio();
     return true;
 }
 
 bool MovieDecoderRun::wrapTo(int64_t frame, bool readerSound) {
-    if (!readerSound || !media_.rewindReaderToFrame(frame)) return restartAt(frame, false, Kind::LoopRestart);
+    const bool rewound = readerSound && media_.rewindReaderToFrame(frame);
+    if (!rewound && !rebuildReaderAt(frame, false)) return false;
+    // The sound seeks back on its own open too, whichever way the pictures went.
+    p_.rewindAudioTo(secondsOf(media_.carriedFrame()));
     carryOnFromReader(Kind::LoopRestart);
     return true;
+}
+
+bool MovieDecoderRun::rebuildReaderAt(int64_t frame, bool skipExactOpen) {
+    return media_.recreateReaderAtFrame(frame, skipExactOpen, [this] { return run_.decoderStopRequested(); });
 }
 
 void MovieDecoderRun::carryOnFromReader(Kind kind) {
     run_.setDecoderPosition(media_.carriedFrame());
     nextKind_ = kind;
     pastCountedEndLogged_ = false;
-    attachAudio();
 }
 
-void MovieDecoderRun::attachAudio() {
+double MovieDecoderRun::secondsOf(int64_t frame) const {
     const double rate = clip_.frameRate;
-    p_.attachAudioAt(rate > 0 ? double(run_.decoderPosition()) / rate : 0.0);
+    return rate > 0 ? double(frame) / rate : 0.0;
 }
+
+void MovieDecoderRun::attachAudio() { p_.attachAudioAt(secondsOf(run_.decoderPosition())); }
 
 bool MovieDecoderRun::pushEndMarker() {
     return queue_.push(

@@ -91,7 +91,8 @@ bool VideoFilePlayer::Impl::armLoopPreroll(int64_t inFrame, const VideoFileInfo&
         if (pictures.v210) {
             own.synth = NextSynth{.pictures = std::move(pictures), .rate = clip.frameRate, .live = false};
             if (!own.linkedAudioPath.empty())
-                own.preroll.audio = openLinkedAudio(own.linkedAudioPath, double(inFrame) / clip.frameRate);
+                own.preroll.audio =
+                    openLinkedAudio(own.linkedAudioPath, double(inFrame) / clip.frameRate, media_.readsGiveUpFlag());
             ready = true;
         }
     } else if (media_.hasVideo()) {
@@ -102,7 +103,8 @@ bool VideoFilePlayer::Impl::armLoopPreroll(int64_t inFrame, const VideoFileInfo&
             own.audioPlans = planAudioTracks(media_.audioTracks(), media_.audioReaderConfig(), audioChannels);
         // The pool of the reader the last wrap retired serves this one: a long loop
         // reuses two pools instead of making one per wrap.
-        own.preroll = preRollReader(prerollTargetOf(own, *generation), media_.takeSpareConverter());
+        own.preroll =
+            preRollReader(prerollTargetOf(own, *generation), media_.readsGiveUpFlag(), media_.takeSpareConverter());
         ready = own.preroll.reader != nullptr;
     }
     if (ready && nextSlot_.installLoopPreroll(*generation, own, inFrame)) return true;

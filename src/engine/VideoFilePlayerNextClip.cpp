@@ -112,7 +112,8 @@ bool VideoFilePlayer::Impl::preloadNextMovie(NextClip clip, double gainDb, bool 
 void VideoFilePlayer::Impl::rebuildNextPreroll() {
     const std::optional<PrerollTarget> target = nextSlot_.prerollTarget();
     if (!target) return;
-    PreRolledReader preroll = preRollReader(*target);
+    // Read on the decoder thread by a transition window: a stop gives its reads up.
+    PreRolledReader preroll = preRollReader(*target, media_.readsGiveUpFlag());
     if (!nextSlot_.installReader(target->generation, preroll)) logPreRollSuperseded(target->path);
 }
 
@@ -172,9 +173,11 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
                                         static_cast<long long>(consumed), static_cast<long long>(entryFrame)));
     transport_.setFrame(entryFrame);
     PreRolledReader& preroll = clip.preroll;
-    // A reader pre-rolled elsewhere than the entry, or in another format than the one
-    // chosen for the output, is not used.
-    if (preroll.reader && preroll.firstFrame == entryFrame && preroll.reader->pixelFormat() == media_.decodeFormat()) {
+    // A reader pre-rolled elsewhere than the entry, in another format than the one chosen
+    // for the output, or given up by a stop while a window read it, is not used.
+    const bool prerollReading = preroll.reader && (preroll.reader->status() == ClipReader::Status::Reading ||
+                                                   preroll.reader->status() == ClipReader::Status::Completed);
+    if (prerollReading && preroll.firstFrame == entryFrame && preroll.reader->pixelFormat() == media_.decodeFormat()) {
         media_.adoptPreRolledReader(std::move(preroll));
         nextClip_.noteSwitch(-1);
         log::line("SWITCH",

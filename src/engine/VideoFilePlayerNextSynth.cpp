@@ -66,7 +66,7 @@ bool VideoFilePlayer::Impl::preloadNextSynth(NextClip clip, double stillDuration
     const bool withAudio = !clip.linkedAudioPath.empty();
     if (withAudio) {
         const double start = raster.fps > 0 ? double(std::max<int64_t>(clip.inFrame, 0)) / raster.fps : 0.0;
-        clip.preroll.audio = openLinkedAudio(clip.linkedAudioPath, start);
+        clip.preroll.audio = openLinkedAudio(clip.linkedAudioPath, start, media_.readsGiveUpFlag());
     }
 
     const std::string path = clip.path;

@@ -121,11 +121,17 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
         joinFirstFrameWork();
         stopPlaybackThread();
         displayLag_.clear();
-        media_.releaseReader();
         monitorAudio_.markFlush();
     }
+    // Play from a parked frame goes on with the reader that showed it: no second open.
+    const bool parkedReader = !useExistingReader && !synthetic && media_.resumeParkedReader(transport_.frame());
+    if (parkedReader)
+        log::line("PLAYBACK", log::format("Continuing from the parked asset reader (currentFrameNumber=%lld)",
+                                          static_cast<long long>(transport_.frame())));
+    else if (!useExistingReader)
+        media_.releaseReader();
     // A synthetic clip plays from its picture, without a reader.
-    if (!useExistingReader && !synthetic) {
+    if (!useExistingReader && !synthetic && !parkedReader) {
         const VideoFileInfo info = clipInfo_.snapshot();
         const int64_t frame = transport_.frame();
         const double resumeSeconds = frame > 0 && info.frameRate > 0 ? double(frame) / info.frameRate : 0.0;

@@ -1,6 +1,7 @@
 // A plain loop over several passes on a real clip: every wrap lands on IN exactly, in
 // picture (read from the band) and in sound (a ramp whose every sample tells its time),
-// and it keeps the reader the clip plays from instead of opening the file again.
+// and it keeps the readers the clip plays from, pictures and sound, instead of opening the
+// file again.
 
 #include <gtest/gtest.h>
 
@@ -22,75 +23,78 @@ namespace {
 constexpr int64_t kClipFrames = 75;
 constexpr size_t kOutputChannels = 16;
 constexpr size_t kSamplesPerFrame = 48000 / 25;
-// The clip's sound is t / kRampSeconds on both channels: no two samples alike.
-constexpr double kRampSeconds = 4;
 
-// 25 fps, 3 s, key frames at 0 and 50 with B-frames between, the band on every picture.
-std::string bandAndRampClip() {
-    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 3);
-    const std::string ramp = "t/" + std::to_string(int(kRampSeconds));
-    for (const std::string& argument :
-         {std::string("-f"), std::string("lavfi"), std::string("-i"), "aevalsrc=" + ramp + "|" + ramp + ":s=48000:d=3",
-          std::string("-c:v"), std::string("libx264"), std::string("-preset"), std::string("veryfast"),
-          std::string("-pix_fmt"), std::string("yuv420p"), std::string("-g"), std::string("50"), std::string("-bf"),
-          std::string("2"), std::string("-c:a"), std::string("pcm_s24le")})
-        arguments.push_back(argument);
-    const std::string path = test::testMediaPath({"loop-wrap-band-ramp.mov", arguments});
-    EXPECT_FALSE(path.empty());
-    return path;
-}
-
-// The ramp's value, of full scale, at the output's sample `index` of the clip.
-double rampAt(int64_t index) { return double(index) / 48000.0 / kRampSeconds; }
-
-// The picture readers that read while playing, told apart by the file each opened; and
-// a seek back of the playing reader (its second start) refused when asked.
+// While playing: the picture readers that read (told apart by the file each opened) and,
+// once asked, the files opened; a seek back (a reader's second start) of the pictures or of the sound
+// refused when asked. A picture reader has read before it seeks back; a sound reader never
+// tells the seam of its reads.
 class ReaderWatch {
 public:
-    explicit ReaderWatch(bool refuseSeekBack) : refuseSeekBack_(refuseSeekBack) {}
+    ReaderWatch(bool refusePictures, bool refuseSound) : refusePictures_(refusePictures), refuseSound_(refuseSound) {}
     ReaderFaultAction onCall(const ReaderCallSite& site) {
         std::lock_guard lock(mutex_);
-        if (site.call == ReaderCall::Read && playing_) readers_.insert(site.sourceNumber);
-        if (refuseSeekBack_ && site.call == ReaderCall::Start && site.callNumber == 2) return {ReaderFault::Refuse};
+        if (!playing_) return {};
+        if (site.call == ReaderCall::Open && countingOpens_) ++opens_;
+        if (site.call == ReaderCall::Read) pictureReaders_.insert(site.sourceNumber);
+        if (site.call == ReaderCall::Start && site.callNumber == 2) {
+            const bool pictures = pictureReaders_.count(site.sourceNumber) > 0;
+            if (pictures ? refusePictures_ : refuseSound_) return {ReaderFault::Refuse};
+        }
         return {};
     }
     void startPlaying() {
         std::lock_guard lock(mutex_);
         playing_ = true;
     }
-    size_t readersThatPlayed() {
+    void countOpens() {
         std::lock_guard lock(mutex_);
-        return readers_.size();
+        countingOpens_ = true;
+    }
+    size_t pictureReadersThatPlayed() {
+        std::lock_guard lock(mutex_);
+        return pictureReaders_.size();
+    }
+    int opensCounted() {
+        std::lock_guard lock(mutex_);
+        return opens_;
     }
 
 private:
-    const bool refuseSeekBack_;
+    const bool refusePictures_;
+    const bool refuseSound_;
     std::mutex mutex_;
     bool playing_ = false;
-    std::set<int> readers_;
+    bool countingOpens_ = false;
+    std::set<int> pictureReaders_;
+    int opens_ = 0;
 };
 
-TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReader) {
+TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReaders) {
     struct Case {
         const char* name;
         int64_t trimIn;
         int64_t trimOut;
-        // The seek back of the playing reader is refused: the wrap rebuilds the reader.
-        bool seekBackRefused;
+        // The seek back of the playing picture reader, or of the sound's, is refused: the
+        // wrap opens a new one.
+        bool pictureSeekBackRefused;
+        bool soundSeekBackRefused;
         const char* wrapLine;
     };
     const Case cases[] = {
-        {"the whole clip", -1, -1, false, "[DECODER] EOF \u2014 restarting for LOOP"},
-        {"a trim whose IN lies between key frames", 30, 45, false, "[DECODER] trim-OUT reached, looping to IN=30"},
-        {"a reader that will not seek back", 30, 45, true, "[DECODER] trim-OUT reached, looping to IN=30"},
+        {"the whole clip", -1, -1, false, false, "[DECODER] EOF \u2014 restarting for LOOP"},
+        {"a trim whose IN lies between key frames", 30, 45, false, false,
+         "[DECODER] trim-OUT reached, looping to IN=30"},
+        {"a picture reader that will not seek back", 30, 45, true, false,
+         "[DECODER] trim-OUT reached, looping to IN=30"},
+        {"a sound reader that will not seek back", 30, 45, false, true, "[DECODER] trim-OUT reached, looping to IN=30"},
     };
-    const std::string clip = bandAndRampClip();
+    const std::string clip = test::testMediaPath(test::bandAndTimeRampClip());
     ASSERT_FALSE(clip.empty());
     constexpr int kWraps = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Installed before the load, so that every reader's starts are counted.
-        auto watch = std::make_shared<ReaderWatch>(c.seekBackRefused);
+        auto watch = std::make_shared<ReaderWatch>(c.pictureSeekBackRefused, c.soundSeekBackRefused);
         ScopedReaderFaults faults([watch](const ReaderCallSite& site) { return watch->onCall(site); });
         auto recorded = test::loadWithRecordingSink(clip);
         ASSERT_TRUE(recorded.player);
@@ -107,6 +111,9 @@ TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReader) {
         watch->startPlaying();
         log::Recorder recorder;
         ASSERT_TRUE(player.play());
+        // From the run's first frame on, every reader it needs is open.
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > from; }));
+        watch->countOpens();
         const size_t pass = size_t(end - in);
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= from + pass * (kWraps + 1); }));
         player.stop();
@@ -120,20 +127,67 @@ TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReader) {
             ASSERT_EQ(frame.audio.size(), kSamplesPerFrame * kOutputChannels) << "write " << n;
             for (const size_t sample : {size_t(0), kSamplesPerFrame - 1}) {
                 const double got = double(frame.audio[sample * kOutputChannels]) / 2147483648.0;
-                ASSERT_NEAR(got, rampAt(expected * int64_t(kSamplesPerFrame) + int64_t(sample)), 1e-6)
+                ASSERT_NEAR(got, test::timeRampAt(expected * int64_t(kSamplesPerFrame) + int64_t(sample)), 1e-6)
                     << "frame " << expected << " sample " << sample << " (write " << n << ")";
             }
         }
         int wraps = 0;
-        for (const std::string& line : recorder.lines())
+        int soundReopens = 0;
+        for (const std::string& line : recorder.lines()) {
             if (line.find(c.wrapLine) != std::string::npos) ++wraps;
+            if (line.find("[AUDIO] the clip's sound could not seek back to 1.200s; opening it again") !=
+                std::string::npos)
+                ++soundReopens;
+        }
         EXPECT_GE(wraps, kWraps);
         EXPECT_FALSE(test::loggedWith(recorder, "seek recovery")) << "every wrap lands on IN at once";
         // Each refused seek back costs one new reader; otherwise the one reader plays on.
-        if (c.seekBackRefused)
-            EXPECT_GT(watch->readersThatPlayed(), size_t(kWraps));
+        if (c.pictureSeekBackRefused)
+            EXPECT_GT(watch->pictureReadersThatPlayed(), size_t(kWraps));
         else
-            EXPECT_EQ(watch->readersThatPlayed(), 1u);
+            EXPECT_EQ(watch->pictureReadersThatPlayed(), 1u);
+        if (c.soundSeekBackRefused)
+            EXPECT_GE(soundReopens, kWraps);
+        else
+            EXPECT_EQ(soundReopens, 0);
+        // A wrap opens the file only for a reader that would not seek back.
+        const int refusedReaders = int(c.pictureSeekBackRefused) + int(c.soundSeekBackRefused);
+        EXPECT_GE(watch->opensCounted(), kWraps * refusedReaders);
+        if (refusedReaders == 0) {
+            EXPECT_EQ(watch->opensCounted(), 0);
+        }
+    }
+}
+
+// A sound decoded with a delay and overlapping frames (AAC in MP4): after each wrap the
+// sound reader, sought back to the file's start, gives exactly what it gave the first time.
+TEST(LoopWrap, AnAacSoundPlaysEveryPassAsItPlayedTheFirst) {
+    constexpr int64_t kFrames = 25;
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 1);
+    for (const std::string& argument : test::audioRampInput(2, 48000, 1)) arguments.push_back(argument);
+    for (const char* argument : {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"})
+        arguments.push_back(argument);
+    const std::string clip = test::testMediaPath({"loop-wrap-band-aac.mp4", arguments});
+    ASSERT_FALSE(clip.empty());
+    auto recorded = test::loadWithRecordingSink(clip);
+    ASSERT_TRUE(recorded.player);
+    recorded.log->keepAudio = true;
+    recorded.player->setLooping(true);
+    log::Recorder recorder;
+    ASSERT_TRUE(recorded.player->play());
+    constexpr size_t kPasses = 3;
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= size_t(kFrames) * kPasses; }));
+    recorded.player->stop();
+    EXPECT_FALSE(test::loggedWith(recorder, "could not seek back"));
+
+    const std::vector<test::RecordedFrame> frames = recorded.log->framesSnapshot();
+    for (size_t pass = 1; pass < kPasses; ++pass) {
+        for (size_t n = 0; n < size_t(kFrames); ++n) {
+            const test::RecordedFrame& first = frames[n];
+            const test::RecordedFrame& again = frames[pass * size_t(kFrames) + n];
+            ASSERT_EQ(again.frameNumber, first.frameNumber) << "pass " << pass << " frame " << n;
+            ASSERT_EQ(again.audio, first.audio) << "pass " << pass << " frame " << n;
+        }
     }
 }
 

@@ -34,6 +34,24 @@ MediaRecipe flatFrameNumberedClip(const std::string& rate, double seconds, int l
                         rate + "-" + std::to_string(int(seconds * 1000)) + "ms.mov");
 }
 
+namespace {
+constexpr double kTimeRampSeconds = 4;
+}  // namespace
+
+MediaRecipe bandAndTimeRampClip() {
+    std::vector<std::string> arguments = frameNumberedVideoInput("25", 3);
+    const std::string ramp = "t/" + std::to_string(int(kTimeRampSeconds));
+    for (const std::string& argument :
+         {std::string("-f"), std::string("lavfi"), std::string("-i"), "aevalsrc=" + ramp + "|" + ramp + ":s=48000:d=3",
+          std::string("-c:v"), std::string("libx264"), std::string("-preset"), std::string("veryfast"),
+          std::string("-pix_fmt"), std::string("yuv420p"), std::string("-g"), std::string("50"), std::string("-bf"),
+          std::string("2"), std::string("-c:a"), std::string("pcm_s24le")})
+        arguments.push_back(argument);
+    return {"loop-wrap-band-ramp.mov", arguments};
+}
+
+double timeRampAt(int64_t index) { return double(index) / 48000.0 / kTimeRampSeconds; }
+
 bool loggedWith(const log::Recorder& recorder, std::string_view part) {
     for (const std::string& line : recorder.lines())
         if (line.find(part) != std::string::npos) return true;

@@ -24,6 +24,12 @@ MediaRecipe frameNumberedClip(const std::string& rate, double seconds);
 // As frameNumberedClip, one flat grey of 8-bit `luma` below the band, at any raster.
 MediaRecipe flatFrameNumberedClip(const std::string& rate, double seconds, int luma, int width = 320, int height = 180);
 
+// 25 fps, 3 s (75 frames), key frames at 0 and 50 with B-frames between, the band on every
+// picture, and stereo 48 kHz sound whose every sample tells its time (timeRampAt).
+MediaRecipe bandAndTimeRampClip();
+// The clip's sound, of full scale, at its sample `index` (48 kHz): no two samples alike.
+double timeRampAt(int64_t index);
+
 // Polls `condition` every millisecond until it holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 

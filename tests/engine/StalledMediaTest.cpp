@@ -19,6 +19,8 @@
 #include "engine/ClipReader.h"
 #include "engine/FourCC.h"
 #include "engine/MediaSource.h"
+#include "engine/TransitionSettings.h"
+#include "engine/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {
@@ -171,9 +173,8 @@ struct StalledPlayer {
     std::string path;
 };
 
-// Waits until the frames stop coming short of the clip's end: the decoder waits on the
-// media.
-void awaitTheStall(test::RecordedPlayer& recorded) {
+// Waits until the frames stop coming; answers how many were written.
+size_t awaitFramesToStop(test::RecordedPlayer& recorded) {
     size_t written = 0;
     EXPECT_TRUE(test::waitUntil([&] {
         const size_t now = test::writtenCount(*recorded.log);
@@ -182,6 +183,13 @@ void awaitTheStall(test::RecordedPlayer& recorded) {
         std::this_thread::sleep_for(300ms);
         return settled;
     }));
+    return written;
+}
+
+// Waits until the frames stop coming short of the clip's end: the decoder waits on the
+// media.
+void awaitTheStall(test::RecordedPlayer& recorded) {
+    const size_t written = awaitFramesToStop(recorded);
     EXPECT_LT(int64_t(written), recorded.player->getFileInfo().totalFrames) << "the clip played to its end";
 }
 
@@ -269,6 +277,82 @@ TEST(StalledMedia, ThePlayerLetsGoOfStalledMediaAtOnce) {
         ASSERT_TRUE(stalled.recorded.player);
         expectPromptly(stalled, operation);
         stalled.recorded.player.reset();
+    }
+}
+
+// A player whose device, kept at a small output format (where transitions run), shows the
+// clip at `path` cross-fading out.
+test::RecordedPlayer crossFadingPlayer(const std::string& path) {
+    test::RecordedPlayer recorded = test::playerWithRecordingSink();
+    recorded.player->setDefaultOutputFormat(320, 180, 25.0);
+    recorded.player->setAJAOutputMode(true);
+    recorded.player->setOutgoingTransition(kTransitionCrossFade, 0.4, 0, 0);
+    EXPECT_TRUE(recorded.player->loadVideoFile(path));
+    return recorded;
+}
+
+// Plays `current` into a window toward the next clip, pre-rolled from the mount, whose
+// pictures (the pre-roll's first open) or sound (its last) stop answering.
+StalledPlayer playIntoAStalledNextClip(const std::string& current, test::StallingFuseFile& mounted, bool sound) {
+    StalledPlayer stalled;
+    stalled.path = current;
+    stalled.recorded = crossFadingPlayer(current);
+    if (!stalled.recorded.player) return stalled;
+    EXPECT_TRUE(stalled.recorded.player->preloadNextMedia(mounted.path(), "", 0, false, -1, -1, false, 0, 0, 0));
+    // The pre-roll's pictures read through its load's open, its sound through the last.
+    mounted.stall(sound ? mounted.opens() : 1);
+    EXPECT_TRUE(stalled.recorded.player->play());
+    EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+    awaitFramesToStop(stalled.recorded);
+    EXPECT_TRUE(stalled.recorded.player->impl().window().isOpen()) << "the window ran through";
+    return stalled;
+}
+
+// Loops the clip on the mount with a cross-fade, so that the decoder pre-rolls the clip's
+// own IN before the window; the pre-roll's sound stops answering as it is opened.
+StalledPlayer loopIntoAStalledPrerollSound(test::StallingFuseFile& mounted) {
+    StalledPlayer stalled;
+    stalled.path = mounted.path();
+    stalled.recorded = crossFadingPlayer(mounted.path());
+    if (!stalled.recorded.player) return stalled;
+    stalled.recorded.player->setLooping(true);
+    // Playing opens the file for the clip's sound; the loop pre-roll then opens it for its
+    // pictures, then for its sound.
+    mounted.stall(mounted.opens() + 3);
+    EXPECT_TRUE(stalled.recorded.player->play());
+    EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+    awaitFramesToStop(stalled.recorded);
+    EXPECT_FALSE(stalled.recorded.player->impl().nextSlot().loopPrerollReady()) << "the pre-roll was made";
+    return stalled;
+}
+
+// The next clip's pictures and sound that a transition window reads, and the sound the
+// loop pre-roll opens, are read on the decoder thread through opens of their own: stop,
+// unload, a new load and the player's destruction give them up at once, as they do the
+// clip's own reads, instead of waiting out the read's or the open's deadline.
+TEST(StalledMedia, ThePlayerLetsGoOfAStalledNextClipAtOnce) {
+    const std::string withSound = test::testMediaPath(test::media::proRes2997DropFrame());
+    const std::string current = test::testMediaPath(test::frameNumberedClip("25", 2));
+    ASSERT_FALSE(withSound.empty());
+    ASSERT_FALSE(current.empty());
+    using Stall = std::function<StalledPlayer(test::StallingFuseFile&)>;
+    const std::pair<const char*, Stall> stalls[] = {
+        {"the next clip's pictures in a window",
+         [&](test::StallingFuseFile& mounted) { return playIntoAStalledNextClip(current, mounted, false); }},
+        {"the next clip's sound in a window",
+         [&](test::StallingFuseFile& mounted) { return playIntoAStalledNextClip(current, mounted, true); }},
+        {"the loop pre-roll's sound", loopIntoAStalledPrerollSound},
+    };
+    for (const auto& [stallName, stall] : stalls) {
+        for (const auto& [name, operation] : kOperations) {
+            SCOPED_TRACE(std::string(stallName) + ", then " + name);
+            test::StallingFuseFile mounted(withSound, "next-stalls.mov");
+            if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+            StalledPlayer stalled = stall(mounted);
+            ASSERT_TRUE(stalled.recorded.player);
+            expectPromptly(stalled, operation);
+            stalled.recorded.player.reset();
+        }
     }
 }
 
