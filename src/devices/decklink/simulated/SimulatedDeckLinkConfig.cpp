@@ -52,6 +52,21 @@ SimulatedDisplayModeConfig displayModeOf(const JsonValue& mode) {
             .timeScale = int64_t(numberOf(mode.member("timeScale"), 25))};
 }
 
+bool flagOf(const JsonValue* value, bool fallback) {
+    return value != nullptr && value->kind() == JsonValue::Kind::Bool ? value->asBool() : fallback;
+}
+
+SimulatedFaults faultsOf(const JsonValue* faults) {
+    SimulatedFaults parsed;
+    if (faults == nullptr || !faults->isObject()) return parsed;
+    parsed.refuseOutput = flagOf(faults->member("refuseOutput"), false);
+    parsed.refuseAudio = flagOf(faults->member("refuseAudio"), false);
+    parsed.failFrameCreationAt = int64_t(numberOf(faults->member("failFrameCreationAt"), -1));
+    parsed.stopCompletionsAfter = int64_t(numberOf(faults->member("stopCompletionsAfter"), -1));
+    parsed.lateEvery = int64_t(numberOf(faults->member("lateEvery"), 0));
+    return parsed;
+}
+
 SimulatedDeviceConfig deviceOf(const JsonValue& device) {
     SimulatedDeviceConfig config;
     config.modelName = textOf(device.member("modelName"), "DeckLink Simulated");
@@ -62,6 +77,12 @@ SimulatedDeviceConfig deviceOf(const JsonValue& device) {
     config.status = propertiesOf(device.member("status"));
     if (const JsonValue* modes = device.member("displayModes"))
         for (const JsonValue& mode : modes->items()) config.displayModes.push_back(displayModeOf(mode));
+    const auto keyingFlag = [&](const char* code) {
+        const auto found = config.attributes.flags.find(fourCharacterCode(code));
+        return found != config.attributes.flags.end() && found->second;
+    };
+    config.keyer = flagOf(device.member("keyer"), keyingFlag("keyi") || keyingFlag("keye"));
+    config.faults = faultsOf(device.member("faults"));
     return config;
 }
 

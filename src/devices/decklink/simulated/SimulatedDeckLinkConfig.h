@@ -9,7 +9,12 @@
 //     attributes and status: {"<four-character code>": value}: true/false a flag, a number
 //     an integer, a text a string, and a text in single quotes ("'pci '") a
 //     four-character code as an integer,
-//     displayModes: [ {code ("Hp50"), name, width, height, frameDuration, timeScale} ] } ]
+//     displayModes: [ {code ("Hp50"), name, width, height, frameDuration, timeScale} ],
+//     keyer (default: true when either keying attribute, "keyi" or "keye", is true),
+//     faults: {refuseOutput, refuseAudio (true: that Enable call fails), failFrameCreationAt
+//       (the n-th video frame the output creates, from 0, fails), stopCompletionsAfter (n
+//       completions are reported, then none), lateEvery (every n-th frame shown is
+//       reported displayed late)} } ]
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +36,15 @@ struct SimulatedDisplayModeConfig {
     int64_t timeScale = 25;
 };
 
+// Faults a device shows on request; the defaults show none.
+struct SimulatedFaults {
+    bool refuseOutput = false;
+    bool refuseAudio = false;
+    int64_t failFrameCreationAt = -1;
+    int64_t stopCompletionsAfter = -1;
+    int64_t lateEvery = 0;
+};
+
 struct SimulatedDeviceConfig {
     std::string modelName;
     std::string displayName;
@@ -38,6 +52,8 @@ struct SimulatedDeviceConfig {
     SimulatedProperties attributes;
     SimulatedProperties status;
     std::vector<SimulatedDisplayModeConfig> displayModes;
+    bool keyer = false;
+    SimulatedFaults faults;
 };
 
 struct SimulatedDeckLinkConfig {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "devices/decklink/simulated/SimulatedDeckLinkControls.h"
 #include "devices/decklink/simulated/SimulatedDeckLinkOutput.h"
 
 namespace orvelo::devices::decklink::simulated {
@@ -28,7 +29,11 @@ HRESULT SimulatedDeckLink::queryOther(REFIID iid, LPVOID* out) {
     else if (sameInterface(iid, IID_IDeckLinkStatus))
         *out = static_cast<IDeckLinkStatus*>(new SimulatedDeckLinkStatus(iid, config_.status));
     else if (sameInterface(iid, IID_IDeckLinkOutput) && config_.output)
-        *out = static_cast<IDeckLinkOutput*>(new SimulatedDeckLinkOutput(config_.displayModes));
+        *out = static_cast<IDeckLinkOutput*>(new SimulatedDeckLinkOutput(index_, config_));
+    else if (sameInterface(iid, IID_IDeckLinkConfiguration) && config_.output)
+        *out = static_cast<IDeckLinkConfiguration*>(new SimulatedDeckLinkConfiguration(index_, config_));
+    else if (sameInterface(iid, IID_IDeckLinkKeyer) && config_.output && config_.keyer)
+        *out = static_cast<IDeckLinkKeyer*>(new SimulatedDeckLinkKeyer(index_));
     return *out != nullptr ? S_OK : E_NOINTERFACE;
 }
 
@@ -36,7 +41,8 @@ HRESULT SimulatedDeckLinkIterator::Next(IDeckLink** device) {
     if (device == nullptr) return E_POINTER;
     *device = nullptr;
     if (next_ >= devices_.size()) return S_FALSE;
-    *device = new SimulatedDeckLink(devices_[next_++]);
+    *device = new SimulatedDeckLink(int32_t(next_), devices_[next_]);
+    ++next_;
     return S_OK;
 }
 

@@ -13,10 +13,12 @@
 
 namespace orvelo::devices::decklink::simulated {
 
-// Answers for its attributes, its status and, when it can output, its output.
+// Answers for its attributes, its status and, when it can output, its output, its
+// configuration and (when it has one) its keyer. `index` is its place in the file, under
+// which the test hook records what it is told.
 class SimulatedDeckLink final : public SimulatedObject<IDeckLink> {
 public:
-    explicit SimulatedDeckLink(SimulatedDeviceConfig config) : config_(std::move(config)) {}
+    SimulatedDeckLink(int32_t index, SimulatedDeviceConfig config) : index_(index), config_(std::move(config)) {}
 
     HRESULT GetModelName(const char** modelName) override;
     HRESULT GetDisplayName(const char** displayName) override;
@@ -26,6 +28,7 @@ protected:
     HRESULT queryOther(REFIID iid, LPVOID* out) override;
 
 private:
+    const int32_t index_;
     const SimulatedDeviceConfig config_;
 };
 
