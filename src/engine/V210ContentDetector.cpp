@@ -30,7 +30,9 @@ bool isBlackWord(uint32_t word) {
     return word == 0x20010200u || word == 0x04080040u || word == 0x20000200u || word == 0x00080000u;
 }
 
-const char* stateName(PictureContent content) {
+}  // namespace
+
+const char* pictureContentName(PictureContent content) {
     switch (content) {
     case PictureContent::Black: return "BLACK";
     case PictureContent::Content: return "CONTENT";
@@ -39,19 +41,18 @@ const char* stateName(PictureContent content) {
     return "start";
 }
 
-}  // namespace
-
 PictureContent classifyV210Picture(const PixelBuffer* picture) {
     if (picture == nullptr || picture->pixelFormat() != kPixelFormatV210) return PictureContent::Unknown;
-    const size_t rowBytes = picture->bytesPerRow();
-    const int32_t height = picture->height();
-    if (picture->data() == nullptr || rowBytes < kMinimumRowBytes || height < kMinimumLines)
-        return PictureContent::Unknown;
+    return classifyV210Rows(picture->data(), picture->bytesPerRow(), picture->height());
+}
+
+PictureContent classifyV210Rows(const uint8_t* pixels, size_t rowBytes, int32_t height) {
+    if (pixels == nullptr || rowBytes < kMinimumRowBytes || height < kMinimumLines) return PictureContent::Unknown;
 
     const size_t start = std::min(rowBytes / 2 / 4 * 4, rowBytes - kSampleBytes);
     int blackWords = 0;
     for (int quarter = 1; quarter <= 3; ++quarter) {
-        const uint8_t* words = picture->row(quarter * height / 4) + start;
+        const uint8_t* words = pixels + size_t(quarter * height / 4) * rowBytes + start;
         for (int index = 0; index < kWordsPerLine; ++index)
             if (isBlackWord(littleEndianWord(words + index * 4))) ++blackWords;
     }
@@ -62,7 +63,7 @@ void notePreviewContent(PictureContent content) {
     if (content == PictureContent::Unknown) return;
     const auto previous = PictureContent(gPreviewContent.exchange(int(content)));
     if (previous == content) return;
-    log::line("WIRE-PREVIEW", log::format("%s -> %s", stateName(previous), stateName(content)));
+    log::line("WIRE-PREVIEW", log::format("%s -> %s", pictureContentName(previous), pictureContentName(content)));
 }
 
 PictureContent previewContent() { return PictureContent(gPreviewContent.load()); }

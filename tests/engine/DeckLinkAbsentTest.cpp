@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "engine/output/BMDDeviceSink.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 
@@ -38,6 +41,21 @@ TEST(DeckLinkAbsent, EveryQueryAnswersAbsentAndTheLoadIsNotRetried) {
 
     EXPECT_EQ(recorder.linesTagged("[DECKLINK]").size(), 1u) << "the operator is told once";
     EXPECT_TRUE(recorder.linesTagged("[BMD-SINK]").empty());
+    unsetenv("ORVELO_DECKLINK_LIBRARY");
+}
+
+TEST(DeckLinkAbsent, TheDeckLinkSinkSaysWhatToInstall) {
+    setenv("ORVELO_DECKLINK_LIBRARY", "/nonexistent/libDeckLinkAPI.so", 1);
+    log::Recorder recorder;
+    BMDDeviceSink sink(0);
+    EXPECT_FALSE(sink.initialize());
+    EXPECT_EQ(sink.lastError(), "DeckLink framework not installed \u2014 run Desktop Video installer");
+    EXPECT_EQ(
+        recorder.linesTagged("[BMD-SINK]"),
+        std::vector<std::string>{"[BMD-SINK] DeckLink framework not installed \u2014 run Desktop Video installer"});
+    EXPECT_FALSE(sink.configure({1920, 1080, 25, false}));
+    EXPECT_FALSE(sink.isDevicePhysicallyPresent());
+    EXPECT_EQ(sink.genlockStatus(), "\u2014");
     unsetenv("ORVELO_DECKLINK_LIBRARY");
 }
 

@@ -1,11 +1,13 @@
 #include "engine/output/DeviceSinkFactory.h"
 
 #include "engine/output/AJADeviceSink.h"
+#include "engine/output/BMDDeviceSink.h"
 
 namespace orvelo::engine {
 
 std::unique_ptr<IDeviceSink> createDeviceSink(const OutputDeviceDescriptor& device) {
     if (device.kind == kSinkKindAJA) return std::make_unique<AJADeviceSink>(device.vendorIndex);
+    if (device.kind == kSinkKindDeckLink) return std::make_unique<BMDDeviceSink>(device.vendorIndex);
     return nullptr;
 }
 

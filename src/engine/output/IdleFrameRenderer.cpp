@@ -31,8 +31,10 @@ bool packDrawn(const IdleFrameRaster& raster, std::vector<uint8_t>& frame, Draw 
     return true;
 }
 
-bool packPictureFile(const std::string& path, const IdleFrameRaster& raster, std::vector<uint8_t>& frame) {
-    return packDrawn(raster, frame, [&](const RgbaBitmap& canvas) { return drawIdleImageFitted(path, canvas); });
+bool packPictureFile(const std::string& path, const IdleFrameRaster& raster, std::vector<uint8_t>& frame,
+                     const IdleImageLogText& logText) {
+    return packDrawn(raster, frame,
+                     [&](const RgbaBitmap& canvas) { return drawIdleImageFitted(path, canvas, logText); });
 }
 
 }  // namespace
@@ -42,17 +44,17 @@ void fillV210Black(uint8_t* frame, size_t bytes) {
         std::memcpy(frame + offset, kBlackWords, std::min(sizeof kBlackWords, bytes - offset));
 }
 
-const char* renderIdleFrame(const IdlePictureChoice& choice, const IdleFrameRaster& raster,
-                            std::vector<uint8_t>& frame) {
+const char* renderIdleFrame(const IdlePictureChoice& choice, const IdleFrameRaster& raster, std::vector<uint8_t>& frame,
+                            const IdleImageLogText& logText) {
     frame.assign(raster.frameBytes, 0);
     const char* label = "black";
     bool drawn = false;
     if (!choice.holdImagePath.empty()) {
         label = "hold-still";
-        drawn = rasterFits(raster) && packPictureFile(choice.holdImagePath, raster, frame);
+        drawn = rasterFits(raster) && packPictureFile(choice.holdImagePath, raster, frame, logText);
     } else if (choice.kind == DeviceIdleKind::Image) {
         label = "image";
-        drawn = rasterFits(raster) && packPictureFile(choice.imagePath, raster, frame);
+        drawn = rasterFits(raster) && packPictureFile(choice.imagePath, raster, frame, logText);
     } else if (choice.kind == DeviceIdleKind::Text) {
         // The text given with the kind is kept by the sink but not drawn: the logo stands for it.
         label = "text";

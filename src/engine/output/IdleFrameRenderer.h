@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/IVideoOutputSink.h"
+#include "engine/output/IdleImageFit.h"
 
 namespace orvelo::engine {
 
@@ -31,9 +32,9 @@ struct IdleFrameRaster {
 
 // Renders the chosen picture into `frame` (resized to frameBytes) and names what it drew:
 // "hold-still", "image", "text" or "black". A picture file that cannot be read gives
-// black with a log line naming it.
-const char* renderIdleFrame(const IdlePictureChoice& choice, const IdleFrameRaster& raster,
-                            std::vector<uint8_t>& frame);
+// black with a log line naming it, in the sink's words.
+const char* renderIdleFrame(const IdlePictureChoice& choice, const IdleFrameRaster& raster, std::vector<uint8_t>& frame,
+                            const IdleImageLogText& logText = kAjaIdleImageLogText);
 
 // Legal v210 black (Y 64, Cb and Cr 512) over the whole block, group by group.
 void fillV210Black(uint8_t* frame, size_t bytes);

@@ -6,18 +6,17 @@
 
 namespace orvelo::engine {
 
-bool drawIdleImageFitted(const std::string& path, const RgbaBitmap& bitmap) {
+bool drawIdleImageFitted(const std::string& path, const RgbaBitmap& bitmap, const IdleImageLogText& logText) {
     fillOpaque(bitmap, 0, 0, 0);
     if (path.empty() || bitmap.width < 1 || bitmap.height < 1) return false;
     std::string error;
     const RetainedPixelBuffer picture = renderImageBGRA(path, bitmap.width, bitmap.height, &error);
     if (!picture) {
-        log::line("AJA-SINK", "idle image: bitmap context creation failed \u2014 falling back to black");
+        log::line(logText.tag, logText.canvasFailed);
         return false;
     }
     if (!error.empty()) {
-        log::line("AJA-SINK",
-                  log::format("idle image: failed to load '%s' \u2014 falling back to black", path.c_str()));
+        log::line(logText.tag, logText.loadFailedBefore + path + logText.loadFailedAfter);
         return false;
     }
     for (int32_t y = 0; y < bitmap.height; ++y) {

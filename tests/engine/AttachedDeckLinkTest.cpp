@@ -1,0 +1,140 @@
+// A DeckLink device of the simulated DeckLink library attached to the player as the
+// application attaches it, by its stable identifier: it idles on its own completions,
+// then a clip made by ffmpeg plays through it, primed, then every frame once and in
+// order with its audio at the cadence's positions and its timecodes. A device that
+// refuses the clip's format, or the output, or a frame, leaves the preview in place with
+// the device's text. Every DeckLink object the player obtained is released.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeckLinkSinkRig.h"
+#include "OutputFixtures.h"
+#include "PlaybackTestSupport.h"
+#include "engine/VideoFilePlayerImpl.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+namespace {
+
+constexpr uint32_t kSampleFrames25 = 1920;
+
+class AttachedDeckLink : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(hook().loaded());
+        test::useAjaCards("", "");
+        test::installScreens({{"eDP-1", 1}});
+        hook().reset();
+    }
+    void TearDown() override {
+        player_.reset();
+        EXPECT_EQ(hook().liveObjects(), 0) << "every DeckLink object obtained is released";
+        EXPECT_EQ(hook().framesHeld(), 0);
+    }
+    static const test::SimulatedDeckLinkHook& hook() { return test::simulatedDeckLink(); }
+    void useDevice(const test::DeckLinkDeviceJson& device) { test::useDeckLinkDevices("[" + device.text() + "]"); }
+    size_t frameCount() const { return hook().frames().size(); }
+
+    std::unique_ptr<VideoFilePlayer> player_ = std::make_unique<VideoFilePlayer>();
+};
+
+TEST_F(AttachedDeckLink, IdlesThenPlaysAClipPrimedThenFrameByFrame) {
+    useDevice({});
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 25);
+    ASSERT_TRUE(player.initializeOutputByStableID("bmd:1001")) << player.getLastAJAError();
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindDeckLink);
+    EXPECT_EQ(player.getAttachedDeviceName(), "DeckLink Duo 2");
+    EXPECT_EQ(player.getAttachNotice(), "");
+    ASSERT_TRUE(test::waitUntil([&] { return frameCount() >= 10; }));
+    for (const OrveloSimDeckLinkAudioBlock& block : hook().audioBlocks()) EXPECT_TRUE(block.silent);
+
+    player.setSDITimecodeEmbedEnabled(true);
+    player.setSDITimecodeAbsoluteMode(true);
+    ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 1, 128, 1920, 1080))));
+    ASSERT_TRUE(test::waitUntil([&] { return !player.impl().idleOutput().running(); }));
+    const size_t before = frameCount();
+    const size_t audioBefore = hook().audioBlocks().size();
+    ASSERT_TRUE(test::playFromFullQueue(player));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto frames = hook().frames();
+        return std::any_of(frames.begin() + std::ptrdiff_t(before), frames.end(),
+                           [](const OrveloSimDeckLinkFrame& f) { return f.frameNumber == 24; });
+    }));
+    player.stop();
+
+    const std::vector<OrveloSimDeckLinkFrame> all = hook().frames();
+    std::vector<OrveloSimDeckLinkFrame> played(all.begin() + std::ptrdiff_t(before), all.end());
+    played.erase(
+        std::remove_if(played.begin(), played.end(), [](const OrveloSimDeckLinkFrame& f) { return f.frameNumber < 0; }),
+        played.end());
+    // Every frame once and in order on consecutive slots; the first one either primes a
+    // new timeline (two more copies of it) or follows the idle pictures' timeline.
+    ASSERT_GE(played.size(), 25u);
+    const size_t copies = played.size() >= 27 && played[2].frameNumber == 0 ? 2 : 0;
+    std::vector<int64_t> numbers;
+    for (size_t n = copies; n < copies + 25; ++n) numbers.push_back(played[n].frameNumber);
+    std::vector<int64_t> expected;
+    for (int64_t n = 0; n < 25; ++n) expected.push_back(n);
+    EXPECT_EQ(numbers, expected);
+    for (size_t n = 1; n < copies + 25; ++n) EXPECT_EQ(played[n].displayTime, played[n - 1].displayTime + 1000) << n;
+    for (size_t n = copies; n < copies + 25; ++n) {
+        const int f = int(played[n].frameNumber);
+        EXPECT_EQ(std::vector<int32_t>(played[n].vitc, played[n].vitc + 4),
+                  (std::vector<int32_t>{0, 0, f / 25, f % 25}))
+            << f;
+    }
+    // Each frame's audio is placed at the display time of its picture's last copy.
+    const std::vector<OrveloSimDeckLinkAudioBlock> audio = hook().audioBlocks();
+    ASSERT_GE(audio.size(), audioBefore + 25);
+    for (size_t n = 0; n < 25; ++n) {
+        const OrveloSimDeckLinkAudioBlock& block = audio[audioBefore + n];
+        EXPECT_EQ(block.sampleFrames, kSampleFrames25) << n;
+        EXPECT_EQ(block.streamTime, played[copies + n].displayTime * 48000 / 25000) << n;
+    }
+    VideoFilePlayer::DeviceMetrics metrics;
+    ASSERT_TRUE(player.getDeviceMetrics(metrics));
+    EXPECT_EQ(metrics.framesDropped, 0u);
+}
+
+TEST_F(AttachedDeckLink, ADeviceThatRefusesTheClipLeavesAWorkingPreview) {
+    struct Case {
+        const char* name;
+        test::DeckLinkDeviceJson device;
+        int width;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a raster without a display mode", {}, 2048, "Unsupported display mode 2048x1080@25.000"},
+        {"the output refused",
+         {.extra = R"("faults": {"refuseOutput": true})"},
+         1920,
+         "This device can't output 1920x1080 @ 25.00 fps \u2014 choose a different Format in Settings \u2192 Output "
+         "(or the output is in use by another app)"},
+        {"a frame not made", {.extra = R"("faults": {"failFrameCreationAt": 4})"}, 1920, "CreateVideoFrame failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player_ = std::make_unique<VideoFilePlayer>();
+        useDevice(c.device);
+        ASSERT_TRUE(
+            player_->loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 0.4, 128, c.width, 1080))));
+        log::Recorder recorder;
+        EXPECT_FALSE(player_->initializeOutputByStableID("bmd:1001"));
+        EXPECT_EQ(player_->getLastAJAError(), c.error);
+        EXPECT_TRUE(test::loggedWith(recorder, "[SINK] device configure() rejected current clip: " + c.error));
+        EXPECT_TRUE(recorder.contains("[BMD-SINK] Shutdown complete"));
+        EXPECT_EQ(player_->activeOutputKind(), kSinkKindPreview);
+        EXPECT_TRUE(player_->impl().sink().isReady());
+        EXPECT_TRUE(player_->play());
+        player_->stop();
+    }
+}
+
+}  // namespace
+}  // namespace orvelo::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+// A DeckLink sink on the simulated DeckLink library: the library is loaded in place of the
+// vendor's, with the devices of a JSON text, and its test hook reads back what the device
+// was told.
+
+#include <string>
+
+#include "SimulatedDeckLinkHook.h"
+
+namespace orvelo::engine::test {
+
+// One device with the modes of 1080p, 2160p, 4320p and 720p the tests use; by default
+// with both keyers, quad-link SDI, SDI and HDMI connectors and a locked reference.
+struct DeckLinkDeviceJson {
+    std::string attributes = R"({"peid": 1001, "keyi": true, "keye": true, "sqls": true, "vocn": 3})";
+    std::string status = R"({"busy": 0, "refl": true})";
+    // Further members, e.g. R"("faults": {"refuseAudio": true})".
+    std::string extra;
+
+    std::string text() const;
+};
+
+// Makes the library's devices those of `devicesJson` (a JSON array of devices) from now on.
+void useDeckLinkDevices(const std::string& devicesJson);
+
+// The hook of the simulated library that the DeckLink loader opens, installed as the
+// library to load; frames are read for their frame band.
+const SimulatedDeckLinkHook& simulatedDeckLink();
+
+}  // namespace orvelo::engine::test
