@@ -199,7 +199,9 @@ TEST(AjaSinkBringUp, TheFactoryMakesTheAjaSinkForAnAjaEntry) {
     const auto aja = createDeviceSink({kSinkKindAJA, 0, "Kona", 0, "aja:SIM00001"});
     ASSERT_TRUE(aja);
     EXPECT_EQ(aja->kind(), kSinkKindAJA);
-    EXPECT_FALSE(createDeviceSink({kSinkKindDeckLink, 0, "DeckLink", 0, "bmd:1"}));
+    const auto deckLink = createDeviceSink({kSinkKindDeckLink, 0, "DeckLink", 0, "bmd:1"});
+    ASSERT_TRUE(deckLink);
+    EXPECT_EQ(deckLink->kind(), kSinkKindDeckLink);
 }
 
 }  // namespace

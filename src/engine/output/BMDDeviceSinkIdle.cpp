@@ -76,6 +76,7 @@ bool BMDDeviceSink::writeIdleFrame() {
             s.classifyWire(static_cast<const uint8_t*>(bytes), frame->GetRowBytes(), int32_t(frame->GetHeight()),
                            "writeIdleFrame");
     }
+    std::lock_guard timeline(s.timelineMutex);
     if (!s.scheduleOrPrime(frame)) return false;
 
     const int32_t silentFrames = s.audioCadence[s.framesWritten.load() % 5];

@@ -120,6 +120,9 @@ public:
     std::condition_variable poolCondition;
 
     // --- timeline
+    // Held while the timeline moves (scheduling with its audio, flushing, the audio reset):
+    // the idle thread writes outside the engine's sink mutex, which a load's flush holds.
+    std::mutex timelineMutex;
     int64_t timeScale = 0;
     int64_t frameDuration = 0;
     int64_t nextScheduleTime = 0;

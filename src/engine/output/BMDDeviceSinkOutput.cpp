@@ -104,6 +104,7 @@ bool BMDDeviceSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio,
         if (!s.keyingActive) s.classifyWire(target, rowBytes, rows, "writeFrame");
     }
     s.embedTimecodes(frame);
+    std::lock_guard timeline(s.timelineMutex);
     if (!s.scheduleOrPrime(frame)) return false;
 
     if (audio != nullptr && audioBytes >= kSinkAudioBytesPerSampleFrame)
@@ -298,6 +299,7 @@ void BMDDeviceSinkImpl::classifyWire(const uint8_t* pixels, int64_t rowBytes, in
 
 void BMDDeviceSink::flushPendingFrames() {
     BMDDeviceSinkImpl& s = *impl_;
+    std::lock_guard timeline(s.timelineMutex);
     if (!s.playbackRunning || !s.output) return;
     BMDTimeValue actualStop = 0;
     s.output->StopScheduledPlayback(0, &actualStop, s.timeScale);
@@ -318,6 +320,7 @@ void BMDDeviceSink::flushPendingFrames() {
 void BMDDeviceSink::resetAudioOutput() {
     BMDDeviceSinkImpl& s = *impl_;
     if (!s.output) return;
+    std::lock_guard timeline(s.timelineMutex);
     s.output->FlushBufferedAudioSamples();
     s.audioStreamTime = s.playbackRunning && s.timeScale > 0 ? s.nextScheduleTime * kAudioRate / s.timeScale : 0;
 }

@@ -1,16 +1,21 @@
 // The simulated DeckLink library as the DeckLink API's own interfaces see it: a device's
-// output lists and matches the display modes of its file, interfaces it lacks are refused
-// as COM refuses them, a malformed file gives no devices, and every object is gone once
-// its last reference is released.
+// output lists and matches the display modes of its file, plays scheduled frames as the
+// hardware reaches them (completed, dropped when their slot passed, flushed by a stop),
+// interfaces it lacks are refused as COM refuses them, a malformed file gives no devices,
+// and every object is gone once its last reference is released.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/decklink/DeckLinkApiLoader.h"
@@ -123,6 +128,83 @@ TEST_F(SimulatedDeckLink, InterfacesADeviceLacksAreRefused) {
     ASSERT_EQ(device->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
     EXPECT_EQ(static_cast<void*>(unknown), static_cast<void*>(device.get()));
     EXPECT_EQ(unknown->Release(), 1u);
+}
+
+// Collects the results the output reports, in order.
+class CompletionRecorder final : public IDeckLinkVideoOutputCallback {
+public:
+    HRESULT QueryInterface(REFIID, LPVOID*) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT ScheduledFrameCompleted(IDeckLinkVideoFrame*, BMDOutputFrameCompletionResult result) override {
+        std::lock_guard lock(mutex_);
+        results_.push_back(result);
+        changed_.notify_all();
+        return S_OK;
+    }
+    HRESULT ScheduledPlaybackHasStopped() override { return S_OK; }
+    // The results once `count` have come, or those there are after two seconds.
+    std::vector<BMDOutputFrameCompletionResult> waitFor(size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(2), [&] { return results_.size() >= count; });
+        return results_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<BMDOutputFrameCompletionResult> results_;
+};
+
+TEST_F(SimulatedDeckLink, ScheduledFramesCompleteAsTheHardwareReachesThemOrAreDroppedOrFlushed) {
+    useDevices(R"({"devices": [{"displayModes": [
+        {"code": "Hp50", "width": 1920, "height": 1080, "frameDuration": 1000, "timeScale": 50000}]}]})");
+    DeckLinkRef<IDeckLink> device = firstDevice();
+    const auto output = queryDeckLinkInterface<IDeckLinkOutput>(device.get(), IID_IDeckLinkOutput);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->EnableVideoOutput(bmdModeHD1080p25, bmdVideoOutputFlagDefault), E_INVALIDARG)
+        << "a mode the device lacks";
+    ASSERT_EQ(output->EnableVideoOutput(bmdModeHD1080p50, bmdVideoOutputRP188), S_OK);
+    CompletionRecorder completions;
+    ASSERT_EQ(output->SetScheduledFrameCompletionCallback(&completions), S_OK);
+    std::vector<DeckLinkRef<IDeckLinkMutableVideoFrame>> frames(5);
+    for (auto& frame : frames)
+        ASSERT_EQ(output->CreateVideoFrame(1920, 1080, 5120, bmdFormat10BitYUV, bmdFrameFlagDefault, frame.put()),
+                  S_OK);
+    EXPECT_EQ(output->CreateVideoFrame(1920, 1080, 100, bmdFormat10BitYUV, bmdFrameFlagDefault, frames[0].put()),
+              E_INVALIDARG)
+        << "rows too short for the raster";
+    ASSERT_EQ(output->CreateVideoFrame(1920, 1080, 5120, bmdFormat10BitYUV, bmdFrameFlagDefault, frames[0].put()),
+              S_OK);
+
+    for (int n = 0; n < 2; ++n)
+        ASSERT_EQ(output->ScheduleVideoFrame(frames[size_t(n)].get(), n * 1000, 1000, 50000), S_OK);
+    uint32_t buffered = 0;
+    ASSERT_EQ(output->GetBufferedVideoFrameCount(&buffered), S_OK);
+    EXPECT_EQ(buffered, 2u);
+    ASSERT_EQ(output->StartScheduledPlayback(0, 50000, 1.0), S_OK);
+    EXPECT_EQ(completions.waitFor(2),
+              (std::vector<BMDOutputFrameCompletionResult>{bmdOutputFrameCompleted, bmdOutputFrameCompleted}));
+
+    // A frame whose slot the hardware has passed is dropped; those ahead wait, and a stop flushes them.
+    BMDTimeValue now = 0;
+    double speed = 0;
+    ASSERT_EQ(output->GetScheduledStreamTime(50000, &now, &speed), S_OK);
+    EXPECT_GE(now, 2000);
+    EXPECT_EQ(speed, 1.0);
+    ASSERT_EQ(output->ScheduleVideoFrame(frames[2].get(), 0, 1000, 50000), S_OK);
+    ASSERT_EQ(output->ScheduleVideoFrame(frames[3].get(), now + 50000, 1000, 50000), S_OK);
+    ASSERT_EQ(output->ScheduleVideoFrame(frames[4].get(), now + 51000, 1000, 50000), S_OK);
+    EXPECT_EQ(completions.waitFor(3).back(), bmdOutputFrameDropped);
+    BMDTimeValue stoppedAt = 0;
+    ASSERT_EQ(output->StopScheduledPlayback(0, &stoppedAt, 50000), S_OK);
+    EXPECT_GE(stoppedAt, now);
+    const auto results = completions.waitFor(5);
+    EXPECT_EQ(std::vector<BMDOutputFrameCompletionResult>(results.begin() + 3, results.end()),
+              (std::vector<BMDOutputFrameCompletionResult>{bmdOutputFrameFlushed, bmdOutputFrameFlushed}));
+    EXPECT_EQ(output->DisableVideoOutput(), S_OK);
+    EXPECT_EQ(output->ScheduleVideoFrame(frames[0].get(), 0, 1000, 50000), E_ACCESSDENIED) << "video output is off";
+    output->SetScheduledFrameCompletionCallback(nullptr);
 }
 
 TEST_F(SimulatedDeckLink, MalformedOrMissingFileGivesNoDevices) {
