@@ -217,43 +217,46 @@ TEST_F(DeckLinkSinkOutput, ADeviceThatStopsCompletingNeverHoldsTheWriterOrTheSto
 }
 
 TEST_F(DeckLinkSinkOutput, IdleFramesCarryTheCadencesSilenceAndNeverWaitForAFullPool) {
-    open();
+    // A device that gives no frame back: the pool fills and stays full.
+    open(R"("faults": {"stopCompletionsAfter": 0})");
     ASSERT_TRUE(sink_->configure({1920, 1080, 29.97, false})) << sink_->lastError();
     log::Recorder recorder;
-    // A prime of three, then the pool's other three frames (and any the device gave back
-    // meanwhile); then a write that finds no free frame returns at once.
     int written = 0;
-    auto start = Clock::now();
-    for (;;) {
-        start = Clock::now();
-        if (!sink_->writeIdleFrame()) break;
-        ++written;
-    }
-    EXPECT_LT(Clock::now() - start, 20ms);
-    EXPECT_GE(written, 4);
+    while (written < 10 && sink_->writeIdleFrame()) ++written;
+    EXPECT_EQ(written, 4) << "a prime of three, then the pool's other three frames";
+    const auto start = Clock::now();
+    EXPECT_FALSE(sink_->writeIdleFrame());
+    EXPECT_LT(Clock::now() - start, 50ms) << "a full pool is not waited for";
 
-    const std::vector<uint32_t> cadence = {1602, 1602, 1602, 1601, 1601};
     std::vector<uint32_t> silence;
     for (const OrveloSimDeckLinkAudioBlock& block : hook().audioBlocks()) {
         EXPECT_TRUE(block.silent);
-        EXPECT_EQ(block.sampleFrames, cadence[silence.size() % 5]) << silence.size();
         silence.push_back(block.sampleFrames);
     }
-    EXPECT_EQ(silence.size(), size_t(written));
+    EXPECT_EQ(silence, (std::vector<uint32_t>{1602, 1602, 1602, 1601}));
     EXPECT_EQ(hook().audioBlocks()[0].streamTime, 2 * 1001 * 48000 / 30000);
     EXPECT_TRUE(recorder.contains("[BMD-SINK] idle buffer rebuilt: black, 5529600 bytes"));
     EXPECT_TRUE(recorder.contains("[WIRE] start -> BLACK (frame 0, via writeIdleFrame)"));
     for (const OrveloSimDeckLinkFrame& frame : hook().frames())
         EXPECT_FALSE(frame.hasVitc) << "idle frames carry no timecode";
-
-    // The hold picture wins; one that cannot be read keeps black.
-    sink_->setHoldImage("/nonexistent/hold.png");
-    ASSERT_TRUE(test::waitUntil([&] { return sink_->writeIdleFrame(); }, 2s));
-    EXPECT_TRUE(
-        recorder.contains("[BMD-SINK] idle/hold image: failed to load '/nonexistent/hold.png' \u2014 "
-                          "keeping black"));
-    EXPECT_TRUE(recorder.contains("[BMD-SINK] idle buffer rebuilt: hold-still, 5529600 bytes"));
     EXPECT_EQ(sink_->samplesPerVideoFrame(3), 1601u);
+}
+
+TEST_F(DeckLinkSinkOutput, TheHoldPictureWinsAndOneThatCannotBeReadKeepsBlack) {
+    open();
+    configure25();
+    sink_->setIdleContent(DeviceIdleKind::Text, "ORVELO");
+    sink_->setHoldImage("/nonexistent/hold.png");
+    log::Recorder recorder;
+    ASSERT_TRUE(sink_->writeIdleFrame());
+    EXPECT_EQ(recorder.linesTagged("[BMD-SINK]"),
+              (std::vector<std::string>{
+                  "[BMD-SINK] idle/hold image: failed to load '/nonexistent/hold.png' \u2014 keeping black",
+                  "[BMD-SINK] idle buffer rebuilt: hold-still, 5529600 bytes",
+                  "[BMD-SINK] timeline primed (3 frames) and started"}));
+    sink_->clearHoldImage();
+    ASSERT_TRUE(test::waitUntil([&] { return sink_->writeIdleFrame(); }, 2s));
+    EXPECT_TRUE(recorder.contains("[BMD-SINK] idle buffer rebuilt: text, 5529600 bytes"));
 }
 
 TEST_F(DeckLinkSinkOutput, LateAndDroppedFramesCountFromTheBaselineUnlessSuppressed) {
