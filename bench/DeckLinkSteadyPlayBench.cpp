@@ -1,5 +1,6 @@
 // The DeckLink sink in steady play on the simulated DeckLink library, as the emit thread
-// drives it: a slot wait, then one 1080p frame with its audio, for four seconds at 50 fps.
+// drives it (on a thread of the emit thread's scheduling): a slot wait, then one 1080p
+// frame with its audio, for four seconds at 50 fps.
 // Goals: the device holds its limit of four frames ahead of the hardware after every
 // write once started, and the completions come at a regular interval (smoothness at
 // least 0.95). Both are printed as counters.
@@ -8,11 +9,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
 #include "engine/FourCC.h"
 #include "engine/PixelBuffer.h"
+#include "engine/PlaybackThread.h"
 #include "engine/output/BMDDeviceSink.h"
 
 namespace orvelo::engine::bench {
@@ -40,14 +43,18 @@ void BM_DeckLinkSteadyPlay(benchmark::State& state) {
         }
         int atLimit = 0;
         int32_t lowest = 6;
-        for (int n = 0; n < kFrames; ++n) {
-            sink.waitForNextFrameTime();
-            sink.writeFrame(picture.get(), audio.data(), audio.size());
-            if (n < kSettleFrames) continue;
-            const int32_t level = sink.deviceBufferLevel();
-            lowest = std::min(lowest, level);
-            if (level == 4) ++atLimit;
-        }
+        std::thread writer([&] {
+            applyPlaybackScheduling(pthread_self(), PlaybackThreadRole::Emit);
+            for (int n = 0; n < kFrames; ++n) {
+                sink.waitForNextFrameTime();
+                sink.writeFrame(picture.get(), audio.data(), audio.size());
+                if (n < kSettleFrames) continue;
+                const int32_t level = sink.deviceBufferLevel();
+                lowest = std::min(lowest, level);
+                if (level == 4) ++atLimit;
+            }
+        });
+        writer.join();
         state.counters["in_flight_at_limit"] = double(atLimit) / (kFrames - kSettleFrames);
         state.counters["in_flight_lowest"] = lowest;
         state.counters["smoothness"] = sink.observedSmoothness();

@@ -22,7 +22,7 @@ typedef int64_t (*OrveloSimulatedFrameNumberReader)(const uint8_t* pixels, uint3
 /* One video frame handed to ScheduleVideoFrame. */
 typedef struct OrveloSimDeckLinkFrame {
     int64_t frameNumber; /* from the reader; -1 without one */
-    uint64_t checksum;   /* FNV-1a over rowBytes x height bytes */
+    uint64_t checksum;   /* FNV-1a over rowBytes x height bytes, taken 64 bits at a time */
     int64_t displayTime;
     int64_t duration;
     int64_t timeScale;

@@ -1,6 +1,7 @@
 #include "devices/decklink/simulated/SimulatedScheduledPlayback.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <cstring>
 #include <utility>
@@ -23,9 +24,17 @@ int64_t scaled(int64_t value, int64_t multiply, int64_t divide) {
     return value / divide * multiply + value % divide * multiply / divide;
 }
 
+// FNV-1a over 64-bit words (the tail byte by byte): cheap enough for every frame of a
+// running output.
 uint64_t checksumOf(const uint8_t* bytes, size_t count) {
     uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+    }
+    for (; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
     return hash;
 }
 
@@ -202,6 +211,11 @@ SimulatedScheduledPlayback::Clock::time_point SimulatedScheduledPlayback::tickTi
 
 void SimulatedScheduledPlayback::run() {
     pthread_setname_np(pthread_self(), "DeckLink sim");
+    // The hardware's clock keeps time whatever else runs: real-time where the process may
+    // have it, else the normal priority.
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     std::unique_lock lock(mutex_);
     while (!quit_) {
         if (!deliveries_.empty() || stoppedNotice_) {
