@@ -17,6 +17,7 @@
 #include "log/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TerminationGate.h"
+#include "player/ExternalDisplayBackend.h"
 #include "player/VideoPlayer.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
@@ -27,12 +28,14 @@
 #include "sync/SyncEngine.h"
 #include "tools/SystemStatsWindowController.h"
 #include "ui/GlobalFocusDismisser.h"
+#include "ui/ScreenProvider.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <chrono>
 #include <cstdlib>
@@ -82,6 +85,8 @@ void BrennascopeApp::startUp() {
             mainWindowRescue_.evictMainWindow(*programScreen);
     });
     installSyncProviders(services_.syncEngine, services_.settings, services_.engineHooks);
+    player::installExternalDisplayWindows(
+        [](const QScreen& screen) { return stableDisplayNumber(screen.name(), screen.serialNumber()); });
 
     const int instance = services_.instance;
     if (instance > 1)

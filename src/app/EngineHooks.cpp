@@ -8,6 +8,7 @@ namespace orvelo {
 EngineHooks playerEngineHooks() {
     EngineHooks hooks;
     hooks.genlockStatus = engineGenlockStatus;
+    hooks.setHideCursorOnExternal = [](bool hide) { zk_set_hide_cursor_on_external(hide); };
     hooks.shutdownOutputDevice = [] {
         if (VideoPlayer* player = VideoPlayer::currentInstance()) player->shutdownAJADevice();
     };

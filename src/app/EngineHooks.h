@@ -1,9 +1,8 @@
 #pragma once
 
 // The few engine calls the application shell makes. Shutting the output down goes to the
-// current player; the engine's interface has no cursor call yet, so that one keeps the
-// default below. Set once by the services wiring (or a test), before any other thread
-// reads them.
+// current player. Set once by the services wiring (or a test), before any other thread
+// reads them; the defaults below do nothing.
 
 #include <QString>
 
@@ -13,7 +12,6 @@ namespace orvelo {
 
 struct EngineHooks {
     // zk_set_hide_cursor_on_external
-    // Not built yet: does nothing; the choice is remembered only in the stored setting.
     std::function<void(bool hide)> setHideCursorOnExternal = [](bool) {};
     // zk_get_genlock_status: 1 locked (reference text in the buffer), 0 unlocked, else no
     // answer (-1 by default, which the sync link reports as "n/a").
@@ -23,8 +21,8 @@ struct EngineHooks {
     std::function<void()> shutdownOutputDevice = [] {};
 };
 
-// The hooks of the running application: the engine's genlock answer, and the output
-// shutdown going to the current player.
+// The hooks of the running application: the engine's genlock answer and cursor setting,
+// and the output shutdown going to the current player.
 EngineHooks playerEngineHooks();
 
 // The engine's answer for genlockStatus: the reference state of the output with that

@@ -449,6 +449,54 @@ int32_t aja_get_all_devices(AJADeviceInfoC* out, uint32_t max);
  * here. Does nothing for a null bitmap, an empty raster or rows too short. */
 void zkDrawOrveloLogoCentered(uint8_t* rgba, size_t bytes_per_row, int32_t width, int32_t height);
 
+/* ---- External display ------------------------------------------------------------
+ * The windows of the external display output, which the application provides (the engine
+ * sees no windowing system). One window per attached display; `window` is the
+ * application's handle for it. */
+typedef struct zk_display_window_info {
+    double frame_x; /* the screen's geometry on the desktop, device-independent units */
+    double frame_y;
+    double frame_width;
+    double frame_height;
+    int32_t native_width; /* the screen's size in pixels */
+    int32_t native_height;
+    double refresh_hz; /* 0 when the screen does not tell */
+    bool visible;
+    uint32_t landed_on_screen; /* the screen number the window ended up on */
+} zk_display_window_info;
+
+/* Called once per refresh of the window's screen, on a thread of the application's. */
+typedef void (*zk_display_refresh_callback)(void* refresh_context);
+
+typedef struct zk_external_display_ops {
+    void* context;
+    /* Opens a borderless window above every other, covering the screen with that number,
+     * fills info and starts the refresh calls. Does its window work on the windowing
+     * thread and returns when it is done (directly when called on that thread). Null when
+     * no such screen is connected. */
+    void* (*open_window)(void* context, uint32_t screen_number, zk_display_refresh_callback on_refresh,
+                         void* refresh_context, zk_display_window_info* info);
+    /* Stops the refresh calls (none after it returns) and closes the window; same threads. */
+    void (*close_window)(void* context, void* window);
+    /* The calls below never wait for the windowing thread. */
+    /* Queues the picture (v210 or BGRA; retained while queued) to show from pts, seconds
+     * of the engine clock (CLOCK_BOOTTIME), for duration seconds; false when refused. */
+    bool (*enqueue_frame)(void* context, void* window, orvelo_pixel_buffer* picture, double pts, double duration);
+    /* Drops every queued picture and the one shown. */
+    void (*flush)(void* context, void* window);
+    /* Covers the video with the BGRA image (retained; null shows black), unless a picture
+     * is queued before the windowing thread gets to it. */
+    void (*show_still)(void* context, void* window, orvelo_pixel_buffer* image);
+    void (*hide_still)(void* context, void* window);
+} zk_external_display_ops;
+
+/* Copies the table; every function pointer must be set, or it is refused (false). Null
+ * withdraws it: external displays attached later fail to open. Install before attaching. */
+bool zk_install_external_display(const zk_external_display_ops* ops);
+/* Whether the pointer is hidden over the external display's picture; the window reads it. */
+void zk_set_hide_cursor_on_external(bool hide);
+bool zk_hide_cursor_on_external(void);
+
 /* ---- Reports to a given receiver ---------------------------------------------------
  * Routes this player's clip-ended and gate-ready reports to the two functions, each called
  * with context on an engine thread; this replaces the plain callbacks set above. Null for
