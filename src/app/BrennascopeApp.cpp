@@ -103,6 +103,9 @@ void BrennascopeApp::startUp() {
     services_.sleepPreventer.start();
     services_.playoutActivity.begin();
     services_.engineHooks.setHideCursorOnExternal(services_.settings.hideCursorOnExternal.value());
+    QObject::connect(&services_.settings.hideCursorOnExternal, &SettingBase::changed, [this] {
+        services_.engineHooks.setHideCursorOnExternal(services_.settings.hideCursorOnExternal.value());
+    });
 
     if (instance < 2) {
         services_.countdown.start();

@@ -53,6 +53,9 @@ TEST(StartUp, LogsItsLinesInOrderAndStartsEveryServiceOfAFullCopy) {
     EXPECT_TRUE(services.syncEngine.isEnabled());
     EXPECT_EQ(services.syncEngine.interfaceName(), "eth1");
     EXPECT_EQ(services.hideCursorCalls, QList<bool>{true});
+    // A later change of the setting reaches the engine too.
+    services.settings.hideCursorOnExternal.set(false);
+    EXPECT_EQ(services.hideCursorCalls, (QList<bool>{true, false}));
     EXPECT_TRUE(services.sleepPreventer.isPreventing());
     EXPECT_TRUE(services.playoutActivity.isHeld());
     EXPECT_TRUE(services.countdown.isStarted());
