@@ -167,6 +167,7 @@ TEST_P(ExternalDisplayFeedGaps, CountsTheFramesAGapLeftOutAndReanchorsOnlyPastTw
     rig.emit(10);
 
     EXPECT_EQ(rig.sink->framesDropped(), gap.droppedFrames);
+    EXPECT_EQ(countLines(recorder, "— sink starved"), gap.droppedFrames > 0 ? 1 : 0);
     EXPECT_EQ(countLines(recorder, "RE-ANCHOR"), gap.reanchors ? 1 : 0);
     EXPECT_EQ(rig.sink->totalFramesWritten(), 20u);
     // Whatever happened, the grid never goes backwards.
