@@ -146,6 +146,42 @@ TEST(ExternalDisplayWindow, AttachedFromTheMainThreadItOpensShowsTheIdleStillAnd
     zk_set_output_screens(nullptr, 0);
 }
 
+// The engine opens the window from a thread of its own while the main thread keeps polling
+// the output (a poll takes the engine's sink mutex): the window work must not wait for the
+// sink mutex, nor the poll for the window, or the attach would fail after the main
+// thread's time limit.
+TEST(ExternalDisplayWindow, AttachedFromAnotherThreadWhileTheMainThreadPollsItOpens) {
+    ASSERT_TRUE(installExternalDisplayWindows([](const QScreen&) { return kProgrammeScreen; }));
+    COutputScreen screens[2] = {{"Operator", 1}, {"Programme", kProgrammeScreen}};
+    zk_set_output_screens(screens, 2);
+    orvelo_player* player = player_create();
+    ASSERT_NE(player, nullptr);
+
+    std::atomic<bool> done{false};
+    bool attached = false;
+    std::thread attaching([&] {
+        attached = player_initialize_output_by_stable_id(player, "display:42");
+        done = true;
+    });
+    while (!done.load()) {
+        (void)player_get_genlock_status(player);
+        QCoreApplication::processEvents();
+    }
+    attaching.join();
+    EXPECT_TRUE(attached) << player_get_last_aja_error(player);
+    EXPECT_NE(openProgrammeWindow(), nullptr);
+    // The screen's pixel size, as the output's genlock text tells it.
+    const QSize pixels = openProgrammeWindow()->nativePixelSize();
+    EXPECT_TRUE(QString::fromUtf8(player_get_genlock_status(player))
+                    .startsWith(QStringLiteral("%1x%2 @ ").arg(pixels.width()).arg(pixels.height())));
+
+    player_shutdown_aja_device(player);
+    EXPECT_EQ(openProgrammeWindow(), nullptr);
+    player_destroy(player);
+    zk_install_external_display(nullptr);
+    zk_set_output_screens(nullptr, 0);
+}
+
 TEST(ExternalDisplayWindow, ThePointerIsHiddenOverThePictureOnlyWhenAskedAndActive) {
     ExternalDisplayWindow window(QGuiApplication::primaryScreen());
     zk_set_hide_cursor_on_external(false);
