@@ -59,6 +59,7 @@ void ExternalDisplayPresenter::showStill(EnginePicture still) {
         std::lock_guard lock(mutex_);
         enqueuesAsked = enqueues_;
     }
+    // Queued on the window, which is deleted right after this presenter: the call never outlives it.
     QMetaObject::invokeMethod(window_, [this, window = window_, still = std::move(still), enqueuesAsked] {
         if (!window) return;
         {
