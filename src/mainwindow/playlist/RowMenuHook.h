@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace orvelo {
 
 class PlaylistList;
@@ -20,6 +22,7 @@ protected:
 
 private:
     PlaylistList& list_;
+    QWidget* canvas_;
     const RowMenuModel& menus_;
 };
 
