@@ -169,6 +169,18 @@ void PlaylistViewState::setShowingClearConfirmation(bool showing) {
     }
 }
 
+void PlaylistViewState::setTriggerEditTarget(std::optional<TriggerTCEditTarget> target) {
+    if (assignChanged(triggerEditTarget_, std::move(target))) {
+        emit triggerEditTargetChanged();
+    }
+}
+
+void PlaylistViewState::setWebPageEditTarget(std::optional<WebPageEditTarget> target) {
+    if (assignChanged(webPageEditTarget_, std::move(target))) {
+        emit webPageEditTargetChanged();
+    }
+}
+
 void PlaylistViewState::setShowingError(bool showing) {
     if (assignChanged(showingError_, showing)) {
         emit showingErrorChanged();

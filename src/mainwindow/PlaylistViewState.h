@@ -8,6 +8,9 @@
 // Three fields are user defaults, read once at construction and written back on change:
 // "appSettings.reviewMode", "appSettings.playlistSidebarWidth" and "ui.clipInfoCollapsed".
 
+#include "remote/TriggerTCEditTarget.h"
+#include "web/WebPageEditTarget.h"
+
 #include <QHash>
 #include <QObject>
 #include <QUuid>
@@ -110,6 +113,12 @@ public:
     bool showingError() const { return showingError_; }
     void setShowingError(bool showing);
 
+    // The editing sheets the window presents while their target is set.
+    const std::optional<TriggerTCEditTarget>& triggerEditTarget() const { return triggerEditTarget_; }
+    void setTriggerEditTarget(std::optional<TriggerTCEditTarget> target);
+    const std::optional<WebPageEditTarget>& webPageEditTarget() const { return webPageEditTarget_; }
+    void setWebPageEditTarget(std::optional<WebPageEditTarget> target);
+
     // The playlist column's width (stored) and the width on screen when a divider drag began.
     double storedSidebarWidth() const { return storedSidebarWidth_; }
     void setStoredSidebarWidth(double width);
@@ -142,6 +151,8 @@ signals:
     void pendingDeleteIndexChanged();
     void showingClearConfirmationChanged();
     void showingErrorChanged();
+    void triggerEditTargetChanged();
+    void webPageEditTargetChanged();
     void storedSidebarWidthChanged();
     void dividerDragStartWidthChanged();
     void clipInfoCollapsedChanged();
@@ -173,6 +184,8 @@ private:
     std::optional<int> pendingDeleteIndex_;
     bool showingClearConfirmation_ = false;
     bool showingError_ = false;
+    std::optional<TriggerTCEditTarget> triggerEditTarget_;
+    std::optional<WebPageEditTarget> webPageEditTarget_;
     double storedSidebarWidth_ = kDefaultSidebarWidth;
     std::optional<double> dividerDragStartWidth_;
     bool clipInfoCollapsed_ = false;

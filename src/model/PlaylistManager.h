@@ -96,6 +96,9 @@ public:
     void addItems(const QList<QUrl>& urls, const QUuid& intoFolder);
     std::optional<int> addWebPage(const QString& urlString, const std::optional<QString>& name = std::nullopt,
                                   const std::optional<QUuid>& intoFolder = std::nullopt);
+    // Inserts ready-made rows (duplicates) as one undo step; the current row and the
+    // selection stay on their rows.
+    void insertCopies(int at, const QList<PlaylistItem>& rows, const QString& undoLabel);
     void removeItem(int index);
     QList<int> removeSelectedItems();
     AttachParents snapshotAttachParents() const;
@@ -103,6 +106,8 @@ public:
     void sanitizeAttachedLinks(const std::optional<AttachParents>& parents);
 
     // Reordering; the destination is an insertion point counted before the move.
+    // A destination right below a collapsed folder row means past its hidden members.
+    int pastCollapsedMembers(int destination) const;
     void moveItem(const IndexSet& source, int destination);
     void moveItems(const IndexSet& source, int destination);
     void moveItems(const IndexSet& source, const QUuid& intoFolder);

@@ -104,10 +104,19 @@ std::optional<int> PlaylistManager::folderDropDestination(int folderIndex, int d
     return destination;
 }
 
+int PlaylistManager::pastCollapsedMembers(int destination) const {
+    if (destination <= 0 || destination > items_.size()) return destination;
+    const PlaylistItem& above = items_[destination - 1];
+    // Landing between the folder row and its hidden members would put the rows inside the
+    // folder's run without joining it, and the membership would shift on the next load.
+    if (!above.isFolder() || !above.isCollapsed) return destination;
+    return folderInsertionPoint(above.id);
+}
+
 void PlaylistManager::moveItem(const IndexSet& source, int destination) {
     logReorder(QStringLiteral("Starting reorder from %1 to %2").arg(joinedIndices(source)).arg(destination));
     if (source.empty() || !namesRow(*source.begin())) return;
-    destination = std::clamp(destination, 0, static_cast<int>(items_.size()));
+    destination = pastCollapsedMembers(std::clamp(destination, 0, static_cast<int>(items_.size())));
     const int first = *source.begin();
     const QUuid movedId = items_[first].id;
 
@@ -183,6 +192,7 @@ void PlaylistManager::moveItems(const IndexSet& source, int destination) {
         return;
     }
     const IndexSet expanded = expandWithAttachedRows(rows);
+    destination = pastCollapsedMembers(std::clamp(destination, 0, static_cast<int>(items_.size())));
     logReorder(QStringLiteral("Multi reorder %1 -> %2").arg(joinedIndices(expanded)).arg(destination));
     moveBlock(expanded, destination, QStringLiteral("Reorder Playlist"),
               [this](int start, int count) { return impliedGroupForBlock(start, count); });

@@ -75,6 +75,11 @@ void PlaylistManager::insertRows(int at, const QList<PlaylistItem>& rows) {
     setSelectedIndices(std::move(shifted));
 }
 
+void PlaylistManager::insertCopies(int at, const QList<PlaylistItem>& rows, const QString& undoLabel) {
+    if (rows.isEmpty() || at < 0 || at > items_.size()) return;
+    performUndoable(undoLabel, [this, at, &rows] { insertRows(at, rows); });
+}
+
 void PlaylistManager::addItems(const QList<QUrl>& urls, const QUuid& intoFolder) {
     if (urls.isEmpty() || !isFolderId(intoFolder)) return;
     performUndoable(addClipsLabel(urls.size()), [this, &urls, &intoFolder] {

@@ -6,6 +6,9 @@
 
 #include "model/PlaylistItem.h"
 
+#include <QList>
+#include <QUuid>
+
 #include <functional>
 #include <optional>
 
@@ -29,6 +32,11 @@ struct PlaylistTransportHooks {
     std::function<void()> rebindLoadedLinkedAudioIfNeeded;
     std::function<void()> preloadNextVideoForAutoplay;
     std::function<void(bool isAutoNextArrival)> loadCurrentItem;
+    // Hands the web render targets of the current row and its follow target to the web
+    // renderer, which reloads a kept renderer whose address changed.
+    std::function<void()> reconcileWebRenderers;
+    // The ids of the rows that have a live web renderer (the current row and its follow target).
+    std::function<QList<QUuid>()> webRenderTargetIDs;
 };
 
 struct PlaylistColumnServices {

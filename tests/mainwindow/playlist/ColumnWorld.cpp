@@ -1,5 +1,7 @@
 #include "ColumnWorld.h"
 
+#include "TestMedia.h"
+
 #include <QFile>
 
 namespace orvelo::test {
@@ -36,6 +38,12 @@ PlaylistItem ColumnWorld::folder(const QString& name, bool collapsed) {
     PlaylistItem row = PlaylistItem::folderNamed(name);
     row.isCollapsed = collapsed;
     return row;
+}
+
+std::string ColumnWorld::twoSecondMovie() {
+    return engine::test::testMediaPath({"playlist-column-2s.mov",
+                                        {"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-c:v",
+                                         "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25"}});
 }
 
 VideoFileInfo ColumnWorld::movieInfo(double frameRate, double seconds) {

@@ -32,6 +32,8 @@ struct ColumnWorld {
     PlaylistItem clip(const QString& fileName, const VideoFileInfo& info, bool onDisk = true);
     PlaylistItem clip(const QString& fileName) { return clip(fileName, movieInfo()); }
     PlaylistItem folder(const QString& name, bool collapsed = false);
+    // A two-second movie made by ffmpeg, for rows the player really loads.
+    static std::string twoSecondMovie();
 
     ManualTime time;
     QTemporaryDir files;

@@ -1,0 +1,42 @@
+#pragma once
+
+// Everything that edits rows once they are in the playlist column, attached to one column:
+// the delete and clear confirmations with the sheets' commits, drag reordering with its
+// overlays, and the row menus. The window builds one beside its column before the playlist
+// fills, since rows take their drag callbacks when they are built.
+
+#include "mainwindow/playlist/PlaylistColumnServices.h"
+#include "mainwindow/playlist/RowMenuModel.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace orvelo {
+
+class ConfirmationPresenter;
+class DesktopServices;
+class DragOverlayView;
+class PlaylistDragController;
+class PlaylistEditCommits;
+class PlaylistSidebar;
+class RowMenuHook;
+
+class PlaylistEditing final : public QObject {
+    Q_OBJECT
+public:
+    PlaylistEditing(PlaylistColumnServices services, PlaylistSidebar& sidebar, ConfirmationPresenter& presenter,
+                    DesktopServices& desktop, RowMenuActions menuActions, QObject* parent = nullptr);
+    ~PlaylistEditing() override;
+
+    PlaylistEditCommits& commits() const { return *commits_; }
+    PlaylistDragController& drag() const { return *drag_; }
+    const RowMenuModel& menus() const { return *menus_; }
+
+private:
+    PlaylistEditCommits* commits_;
+    PlaylistDragController* drag_;
+    std::unique_ptr<RowMenuModel> menus_;
+};
+
+}  // namespace orvelo
