@@ -21,9 +21,11 @@
 #include "player/VideoPlayer.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
+#include "remote/osc/OSCReceiver.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsNavigation.h"
+#include "settingsui/OSCLogWindowController.h"
 #include "settingsui/SettingsView.h"
 #include "sync/SyncEngine.h"
 #include "tools/SystemStatsWindowController.h"
@@ -149,7 +151,9 @@ void BrennascopeApp::showMainWindow() {
 
 void BrennascopeApp::showSettingsWindow() {
     if (!settingsWindow_) {
-        settingsWindow_ = new SettingsView(services_.settingsNavigation, services_.settings);
+        settingsWindow_ =
+            new SettingsView(services_.settingsNavigation, services_.settings,
+                             {OSCReceiver::shared(), services_.ltcReceiver, OSCLogWindowController::shared()});
         settingsWindow_->setWindowTitle(QStringLiteral("ORVELO Settings"));
     }
     settingsWindow_->show();

@@ -15,8 +15,9 @@ namespace {
 constexpr int kSidebarWidth = 190;
 }
 
-SettingsView::SettingsView(SettingsNavigation& navigation, AppSettings& settings, QWidget* parent)
-    : QWidget(parent), navigation_(navigation), settings_(settings) {
+SettingsView::SettingsView(SettingsNavigation& navigation, AppSettings& settings, const RemoteControlServices& remote,
+                           QWidget* parent)
+    : QWidget(parent), navigation_(navigation), settings_(settings), remote_(remote) {
     auto* sidebar = new QWidget(this);
     sidebar->setFixedWidth(kSidebarWidth);
     sidebar->setAutoFillBackground(true);
@@ -41,7 +42,7 @@ SettingsView::SettingsView(SettingsNavigation& navigation, AppSettings& settings
             .arg(orveloAccent().name()));
 
     auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
+    auto* pageLayout = pageLayout_ = new QVBoxLayout(page);
     pageLayout->setContentsMargins(20, 20, 20, 20);
     pageLayout->setSpacing(12);
     pageTitle_ = new QLabel(page);
@@ -72,6 +73,17 @@ void SettingsView::select(SettingsTab tab) {
     for (int index = 0; index < tabButtons_.size(); ++index)
         tabButtons_[index]->setChecked(kAllSettingsTabs[index] == tab);
     pageTitle_->setText(title(tab));
+    // A page is made anew each time its tab is shown. The old one may be running the click
+    // that asked for this tab, so it goes once that click is over.
+    if (page_) {
+        page_->hide();
+        page_->deleteLater();
+        page_ = nullptr;
+    }
+    if (tab == SettingsTab::osc) {
+        page_ = new OSCSettingsPanel(settings_, navigation_, remote_);
+        pageLayout_->insertWidget(1, page_);
+    }
 }
 
 void SettingsView::showEvent(QShowEvent* event) {

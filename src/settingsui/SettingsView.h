@@ -5,6 +5,7 @@
 // whenever the request changes, then clears the request.
 
 #include "settings/SettingsNavigation.h"
+#include "settingsui/OSCSettingsPanel.h"
 
 #include <QWidget>
 
@@ -12,21 +13,25 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orvelo {
 
 class AppSettings;
 
-// Not built yet: each tab's page shows only the tab's title.
+// Not built yet: each tab's page but "API" shows only the tab's title.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
-    SettingsView(SettingsNavigation& navigation, AppSettings& settings, QWidget* parent = nullptr);
+    SettingsView(SettingsNavigation& navigation, AppSettings& settings, const RemoteControlServices& remote,
+                 QWidget* parent = nullptr);
 
     SettingsTab selection() const { return selection_; }
     // The Help tab's sub-tab last requested; the Help page shows it.
     std::optional<HelpSubTab> helpSubTab() const { return helpSubTab_; }
     void select(SettingsTab tab);
+    // The selected tab's own page; null for tabs that show only their title.
+    QWidget* page() const { return page_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,10 +42,13 @@ private:
 
     SettingsNavigation& navigation_;
     AppSettings& settings_;
+    RemoteControlServices remote_;
     SettingsTab selection_ = SettingsTab::general;
     std::optional<HelpSubTab> helpSubTab_;
     QList<QPushButton*> tabButtons_;
     QLabel* pageTitle_;
+    QVBoxLayout* pageLayout_;
+    QWidget* page_ = nullptr;
 };
 
 }  // namespace orvelo

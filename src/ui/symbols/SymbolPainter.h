@@ -29,6 +29,7 @@ struct SymbolEntry {
 // The groups, one file each.
 std::span<const SymbolEntry> transportSymbols();
 std::span<const SymbolEntry> playlistSymbols();
+std::span<const SymbolEntry> remoteSymbols();
 
 bool hasSymbol(QStringView name);
 // Draws the symbol centred in the largest square inside box; false when the name is unknown
