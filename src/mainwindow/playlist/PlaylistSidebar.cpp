@@ -1,7 +1,9 @@
 #include "mainwindow/playlist/PlaylistSidebar.h"
 
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/EmptyPlaylistView.h"
+#include "mainwindow/playlist/InfoPanel.h"
 #include "mainwindow/playlist/PlaylistImport.h"
 #include "mainwindow/playlist/PlaylistList.h"
 #include "mainwindow/playlist/PlaylistListController.h"
@@ -78,9 +80,14 @@ QFrame* horizontalLine(QWidget* parent) {
 
 }  // namespace
 
-PlaylistSidebar::PlaylistSidebar(PlaylistColumnServices services, FilePicker& picker, QWidget* parent)
+PlaylistSidebar::PlaylistSidebar(PlaylistColumnServices services, FilePicker& picker, QWidget* parent,
+                                 DesktopServices* desktop)
     : QWidget(parent), services_(services), controller_(new PlaylistListController(services, this)),
       import_(new PlaylistImport(services, picker, this)) {
+    if (!desktop) {
+        ownDesktop_ = std::make_unique<SystemDesktopServices>();
+        desktop = ownDesktop_.get();
+    }
     setAcceptDrops(true);
     setAutoFillBackground(true);
     QPalette surface = palette();
@@ -94,12 +101,20 @@ PlaylistSidebar::PlaylistSidebar(PlaylistColumnServices services, FilePicker& pi
     layout->addWidget(horizontalLine(this));
 
     content_ = new QStackedWidget(this);
+    listPage_ = new QWidget(content_);
     list_ = new PlaylistList(
         *controller_,
         [this](const QMimeData& data, const QUuid& folder) { return import_->handleDropIntoFolder(data, folder); },
-        content_);
+        listPage_);
+    infoPanel_ = new InfoPanel(services, *desktop, {}, listPage_);
+    auto* listStack = new QVBoxLayout(listPage_);
+    listStack->setContentsMargins(0, 0, 0, 0);
+    listStack->setSpacing(0);
+    listStack->addWidget(list_, 1);
+    listStack->addWidget(horizontalLine(listPage_));
+    listStack->addWidget(infoPanel_);
     emptyView_ = new EmptyPlaylistView(content_);
-    content_->addWidget(list_);
+    content_->addWidget(listPage_);
     content_->addWidget(emptyView_);
     layout->addWidget(content_, 1);
 
@@ -188,7 +203,7 @@ void PlaylistSidebar::updateProjectName() {
 
 void PlaylistSidebar::updateContent() {
     const bool empty = services_.playlist.items().isEmpty();
-    content_->setCurrentWidget(empty ? static_cast<QWidget*>(emptyView_) : list_);
+    content_->setCurrentWidget(empty ? static_cast<QWidget*>(emptyView_) : listPage_);
     clear_->setEnabled(!empty);
 }
 

@@ -4,11 +4,13 @@
 // it has unsaved changes) and the "Add Files", "Add Folder" and "Clear" buttons; below it
 // the list, or the empty state while the playlist has no rows; the background menu of
 // both; and the column's drop target for the file manager's files, tinted blue while a
-// drag hovers over it.
+// drag hovers over it. Under the list sits the information panel of the selection.
 
 #include "mainwindow/playlist/PlaylistColumnServices.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -17,8 +19,10 @@ class QStackedWidget;
 
 namespace orvelo {
 
+class DesktopServices;
 class EmptyPlaylistView;
 class FilePicker;
+class InfoPanel;
 class PlaylistImport;
 class PlaylistList;
 class PlaylistListController;
@@ -26,13 +30,16 @@ class PlaylistListController;
 class PlaylistSidebar final : public QWidget {
     Q_OBJECT
 public:
-    PlaylistSidebar(PlaylistColumnServices services, FilePicker& picker, QWidget* parent = nullptr);
+    // Without desktop services the panel reaches the session's desktop.
+    PlaylistSidebar(PlaylistColumnServices services, FilePicker& picker, QWidget* parent = nullptr,
+                    DesktopServices* desktop = nullptr);
     ~PlaylistSidebar() override;
 
     PlaylistListController& controller() const { return *controller_; }
     PlaylistImport& import() const { return *import_; }
     PlaylistList* list() const { return list_; }
     EmptyPlaylistView* emptyView() const { return emptyView_; }
+    InfoPanel* infoPanel() const { return infoPanel_; }
     QLabel* projectLabel() const { return projectLabel_; }
     QPushButton* addFilesButton() const { return addFiles_; }
     QPushButton* addFolderButton() const { return addFolder_; }
@@ -62,7 +69,10 @@ private:
     QPushButton* addFolder_ = nullptr;
     QPushButton* clear_ = nullptr;
     QStackedWidget* content_ = nullptr;
+    std::unique_ptr<DesktopServices> ownDesktop_;
+    QWidget* listPage_ = nullptr;
     PlaylistList* list_ = nullptr;
+    InfoPanel* infoPanel_ = nullptr;
     EmptyPlaylistView* emptyView_ = nullptr;
     QWidget* dropTint_ = nullptr;
 };

@@ -30,6 +30,7 @@ struct SymbolEntry {
 std::span<const SymbolEntry> transportSymbols();
 std::span<const SymbolEntry> playlistSymbols();
 std::span<const SymbolEntry> remoteSymbols();
+std::span<const SymbolEntry> infoPanelSymbols();
 
 bool hasSymbol(QStringView name);
 // Draws the symbol centred in the largest square inside box; false when the name is unknown

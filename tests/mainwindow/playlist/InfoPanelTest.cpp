@@ -1,0 +1,251 @@
+// The information panel on screen: it follows the selection through the placeholder, one
+// clip, a web row, a folder and several rows; collapses and remembers it; renames through
+// its name field while the key router stands aside; and hands only allowed values to the
+// desktop. With ORVELO_SCREENSHOT_DIR set each state is also written there.
+
+#include "AnsweringPicker.h"
+#include "ColumnWorld.h"
+#include "ProbedClip.h"
+#include "mainwindow/playlist/ClipInfoViews.h"
+#include "mainwindow/playlist/ClipThumbnailView.h"
+#include "mainwindow/playlist/DesktopServices.h"
+#include "mainwindow/playlist/InfoPanel.h"
+#include "mainwindow/playlist/InfoPanelWidgets.h"
+#include "mainwindow/playlist/PlaylistSidebar.h"
+#include "ui/EditableNameField.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvelo;
+
+namespace {
+
+class RecordingDesktop final : public DesktopServices {
+public:
+    void openUrl(const QUrl& url) override { calls << QStringLiteral("open ") + url.toString(); }
+    void revealFile(const QString& path) override { calls << QStringLiteral("reveal ") + path; }
+    QStringList calls;
+};
+
+PlaylistItem webRow() {
+    PlaylistItem page(PlaylistItem::webRowURL(QUuid::createUuid()));
+    page.kind = PlaylistItemKind::web;
+    page.displayName = QStringLiteral("Scoreboard");
+    page.webURLString = QStringLiteral("https://example.org/scores");
+    return page;
+}
+
+PlaylistItem member(PlaylistItem row, const QUuid& folder) {
+    row.groupID = folder;
+    return row;
+}
+
+class InfoPanelFixture : public testing::Test {
+protected:
+    InfoPanelFixture() {
+        applyDarkAppearance(*qApp);
+        world.playlist.setItems({act, movie, second, page});
+        sidebar.resize(600, 760);
+        sidebar.show();
+    }
+
+    InfoPanel& panel() { return *sidebar.infoPanel(); }
+
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList texts(QWidget* root) {
+        QStringList found;
+        for (QLabel* label : root->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(root) && !label->text().isEmpty()) found << label->text();
+        }
+        return found;
+    }
+
+    QToolButton* button(const char* symbol) {
+        return panel().chosenView() ? panel().chosenView()->findChild<QToolButton*>(symbol) : nullptr;
+    }
+
+    void keepShot(const QString& name) {
+        const QString folder = qEnvironmentVariable("ORVELO_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) sidebar.grab().save(folder + QStringLiteral("/info-panel-") + name + ".png");
+    }
+
+    test::ColumnWorld world;
+    test::AnsweringPicker picker;
+    RecordingDesktop desktop;
+    PlaylistItem act = world.folder("Act 1");
+    PlaylistItem movie = member(test::probedClip(engine::test::media::proRes2997DropFrame()), act.id);
+    PlaylistItem second = member(world.clip("Walk-in Loop.mov"), act.id);
+    PlaylistItem page = webRow();
+    PlaylistSidebar sidebar{world.services(), picker, nullptr, &desktop};
+};
+
+using InfoPanelViews = InfoPanelFixture;
+using InfoPanelActions = InfoPanelFixture;
+
+}  // namespace
+
+TEST_F(InfoPanelViews, FollowTheSelectionNotThePlayer) {
+    ASSERT_TRUE(world.player.loadVideoFile(movie.filePath()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.player.isFileLoaded(); }, 10000));
+    world.playlist.setSelectedIndex(-1);
+    settle();
+    EXPECT_EQ(panel().shownView(), InfoPanelView::placeholder);
+    EXPECT_FALSE(panel().badgeRow()->isVisibleTo(&panel())) << "nothing selected, even while a clip is loaded";
+    EXPECT_TRUE(texts(panel().chosenView()).contains("(No clip loaded)"));
+
+    world.playlist.selectItem(1);
+    settle();
+    ASSERT_EQ(panel().shownView(), InfoPanelView::singleClip);
+    const QStringList badges = texts(panel().badgeRow());
+    EXPECT_EQ(badges, (QStringList{"LOADED", "index: 1 / 3"}));
+    const QStringList rows = texts(panel().chosenView());
+    for (const char* expected : {"Name:", "File Name:", "Video Codec:", "Resolution:", "Frame Rate:", "Duration:",
+                                 "Starting Timecode:", "Color Space:", "Audio:", "Frame Count:", "File Path:",
+                                 "320x180", "29.970 fps", "01:00:00;00  (DF)", "6 channels @ 48000 Hz"}) {
+        EXPECT_TRUE(rows.contains(expected)) << expected;
+    }
+    auto* single = qobject_cast<SingleClipView*>(panel().chosenView());
+    ASSERT_NE(single, nullptr);
+    EXPECT_TRUE(single->thumbnail()->isVisible()) << "a 600-point column leaves room for it";
+    keepShot("clip");
+
+    sidebar.resize(440, 760);
+    settle();
+    EXPECT_LT(world.state.clipInfoPanelWidth(), 470.0);
+    EXPECT_FALSE(single->thumbnail()->isVisible()) << "a narrow panel drops the thumbnail";
+    keepShot("clip-narrow");
+
+    // Another clip: no LOADED badge; the Backup's report shows as a tag and goes with it.
+    world.playlist.selectItem(2);
+    panel().setBackupPresence({{second.id.toString(QUuid::WithoutBraces), false}});
+    settle();
+    EXPECT_EQ(texts(panel().badgeRow()), (QStringList{"NOT ON BACKUP", "index: 2 / 3"}));
+    panel().setBackupPresence({});
+    settle();
+    EXPECT_EQ(texts(panel().badgeRow()), (QStringList{"index: 2 / 3"}));
+}
+
+TEST_F(InfoPanelViews, AWebRowAFolderAndSeveralRows) {
+    panel().setBackupPresence({{page.id.toString(QUuid::WithoutBraces), true}});
+    world.playlist.selectItem(3);
+    settle();
+    EXPECT_EQ(texts(panel().badgeRow()), (QStringList{"index: 3 / 3"})) << "no Backup tag for a web row";
+    QStringList rows = texts(panel().chosenView());
+    for (const char* expected : {"Type:", "Web Page", "Output format", "Muted", "URL:", "https://example.org/scores"}) {
+        EXPECT_TRUE(rows.contains(expected)) << expected;
+    }
+    EXPECT_FALSE(rows.contains("File Name:"));
+    keepShot("web");
+
+    world.playlist.selectItem(0);
+    settle();
+    ASSERT_EQ(panel().shownView(), InfoPanelView::folder);
+    EXPECT_FALSE(panel().badgeRow()->isVisibleTo(&panel()));
+    EXPECT_EQ(panel().chosenView()->findChild<QLabel*>("memberCount")->text(), "2 clips");
+    EXPECT_EQ(panel().nameField()->text(), "Act 1");
+    keepShot("folder");
+
+    world.playlist.toggleSelection(1);
+    world.playlist.toggleSelection(2);
+    settle();
+    ASSERT_EQ(panel().shownView(), InfoPanelView::multiSelection);
+    EXPECT_FALSE(panel().badgeRow()->isVisibleTo(&panel()));
+    EXPECT_EQ(panel().chosenView()->findChild<QLabel*>("selectedCount")->text(), "3 selected");
+    rows = texts(panel().chosenView());
+    EXPECT_TRUE(rows.contains("Selected Clips Information"));
+    EXPECT_TRUE(rows.contains("Varies (3 values)")) << "three different names";
+    keepShot("multi");
+}
+
+TEST_F(InfoPanelViews, TheTitleLineCollapsesAndTheChoiceIsRemembered) {
+    world.playlist.selectItem(1);
+    settle();
+    EXPECT_EQ(panel().titleButton()->toolTip(), "Hide clip info");
+    EXPECT_NE(panel().titleButton()->findChild<QLabel*>("chevron.down"), nullptr);
+    QTest::mouseClick(panel().titleButton(), Qt::LeftButton, {}, QPoint(panel().titleButton()->width() - 40, 5));
+    settle();
+    EXPECT_EQ(panel().shownView(), InfoPanelView::none);
+    EXPECT_EQ(panel().chosenView(), nullptr);
+    EXPECT_TRUE(panel().badgeRow()->isVisibleTo(&panel())) << "the badges stay above the title";
+    EXPECT_EQ(panel().titleButton()->toolTip(), "Show clip info");
+    EXPECT_NE(panel().titleButton()->findChild<QLabel*>("chevron.right"), nullptr);
+    keepShot("collapsed");
+
+    PlaylistViewState relaunched(world.viewStore.store());
+    EXPECT_TRUE(relaunched.clipInfoCollapsed());
+}
+
+TEST_F(InfoPanelActions, RenamingFromTheNameFieldSilencesTheKeyRouter) {
+    world.playlist.selectItem(1);
+    settle();
+    EditableNameField* field = panel().nameField();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field->pencilButton(), Qt::LeftButton);
+    EXPECT_TRUE(world.state.isEditingClipName());
+    EXPECT_TRUE(world.state.isEditingText());
+
+    // A redraw of the same row keeps the draft.
+    world.playlist.updateItem(world.playlist.items()[2]);
+    settle();
+    ASSERT_EQ(panel().nameField(), field);
+    field->editor()->setText("  Opening Titles  ");
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(world.state.isEditingClipName());
+    EXPECT_EQ(world.playlist.items()[1].displayName, "Opening Titles");
+    EXPECT_EQ(world.undoStack.text(world.undoStack.count() - 1), "Rename Clip");
+    EXPECT_TRUE(world.project.hasUnsavedChanges());
+    EXPECT_EQ(panel().nameField()->text(), "Opening Titles");
+
+    // Escape keeps the old name and records nothing.
+    const int steps = world.undoStack.count();
+    QTest::mouseClick(panel().nameField()->pencilButton(), Qt::LeftButton);
+    panel().nameField()->editor()->setText("Dropped");
+    QTest::keyClick(panel().nameField()->editor(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(world.state.isEditingClipName());
+    EXPECT_EQ(world.playlist.items()[1].displayName, "Opening Titles");
+    EXPECT_EQ(world.undoStack.count(), steps);
+
+    // Selecting another row while editing drops the edit and frees the keys.
+    QTest::mouseClick(panel().nameField()->pencilButton(), Qt::LeftButton);
+    world.playlist.selectItem(2);
+    settle();
+    EXPECT_FALSE(world.state.isEditingClipName());
+    EXPECT_EQ(panel().nameField()->text(), second.displayName);
+}
+
+TEST_F(InfoPanelActions, OpenAndRevealReachTheDesktopOnlyWithAllowedValues) {
+    world.playlist.selectItem(1);
+    settle();
+    ASSERT_NE(button("folder"), nullptr);
+    EXPECT_EQ(button("folder")->toolTip(), "Open in file manager");
+    button("folder")->click();
+    EXPECT_EQ(desktop.calls, QStringList{"reveal " + movie.filePath()});
+
+    world.playlist.selectItem(3);
+    settle();
+    ASSERT_NE(button("safari"), nullptr);
+    button("safari")->click();
+    EXPECT_EQ(desktop.calls.last(), "open https://example.org/scores");
+
+    for (const char* stored : {"file:///home/operator/launch.desktop", "not an address", ""}) {
+        PlaylistItem changed = world.playlist.items()[3];
+        changed.webURLString = QString::fromUtf8(stored);
+        world.playlist.updateItem(changed);
+        settle();
+        desktop.calls.clear();
+        button("safari")->click();
+        EXPECT_TRUE(desktop.calls.isEmpty()) << stored;
+    }
+}
