@@ -31,8 +31,10 @@ std::optional<QUuid> shownRowId(const PlaylistManager& playlist, InfoPanelView v
 }
 
 void deleteChildren(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
-    while (QLayoutItem* item = parent->layout()->takeAt(0)) delete item;
+    while (QLayoutItem* item = parent->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 }  // namespace
