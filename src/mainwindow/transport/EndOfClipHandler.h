@@ -10,7 +10,6 @@
 #include <QUuid>
 
 #include <cstdint>
-#include <optional>
 
 #include "mainwindow/transport/TransportContext.h"
 
