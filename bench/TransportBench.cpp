@@ -1,6 +1,7 @@
 // The transport's costs on the main thread, over the real engine on 1080p clips: activation
 // until the cued frame reaches the preview sink, the main thread's share of a load (the
-// engine loads on its worker), and the synchronous pre-roll of the follow target.
+// engine loads on its worker), the synchronous pre-roll of the follow target, and the end of
+// a clip handing over to its pre-rolled follow target.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "mainwindow/transport/ClipLoader.h"
 #include "mainwindow/transport/EndOfClipHandler.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
+#include "mainwindow/transport/ShuttleController.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
@@ -58,14 +60,17 @@ struct BenchTransport {
         player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, meters, navigation});
         const TransportContext context{state, playlist, *project, *player, settings, mirror, syncEngine};
         preloader = std::make_unique<FollowTargetPreloader>(context);
-        endOfClip = std::make_unique<EndOfClipHandler>(context);
+        shuttle = std::make_unique<ShuttleController>(context);
+        endOfClip = std::make_unique<EndOfClipHandler>(context, *preloader, *shuttle);
         loader = std::make_unique<ClipLoader>(context, *preloader, *endOfClip);
+        endOfClip->setFallbackLoader(*loader);
         activation = std::make_unique<ActivationController>(context, *preloader, [](const auto&, auto) {});
     }
     ~BenchTransport() {
         activation.reset();
         loader.reset();
         endOfClip.reset();
+        shuttle.reset();
         preloader.reset();
         player.reset();
     }
@@ -93,6 +98,7 @@ struct BenchTransport {
     std::unique_ptr<ProjectManager> project;
     std::unique_ptr<VideoPlayer> player;
     std::unique_ptr<FollowTargetPreloader> preloader;
+    std::unique_ptr<ShuttleController> shuttle;
     std::unique_ptr<EndOfClipHandler> endOfClip;
     std::unique_ptr<ClipLoader> loader;
     std::unique_ptr<ActivationController> activation;
@@ -153,9 +159,32 @@ void synchronousPreRoll(benchmark::State& state) {
     }
 }
 
+// The end report and the advance step it queues: the seamless switch, the index advance, the
+// new row's settings and file information.
+void endOfClipHandOver(benchmark::State& state) {
+    ensureApplication();
+    BenchTransport transport;
+    PlaylistItem first = benchRow(clipFor(true));
+    first.autoplayNext = true;
+    transport.playlist.setItems({first, benchRow(clipFor(false))});
+    for (auto _ : state) {
+        state.PauseTiming();
+        transport.activation->handleDoubleClick(0);
+        transport.preloader->preloadNextVideoForAutoplaySync();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        transport.endOfClip->handleVideoEnded();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (transport.playlist.currentIndex() != 1) state.SkipWithError("the end did not advance to the follow target");
+    }
+}
+
 BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(synchronousPreRoll)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace orvelo {
 
 enum class SyncRole { primary, backup };
+enum class SyncLinkState { disconnected, connected };
 
 QString rawValue(SyncRole role);
 std::optional<SyncRole> syncRoleFromRawValue(const QString& text);
@@ -35,6 +36,14 @@ public:
     // Present pairing whose role is primary.
     bool isPairedPrimary() const { return pairing_ && pairing_->role == SyncRole::primary; }
 
+    // Not built yet: disconnected unless set.
+    SyncLinkState linkState() const { return linkState_; }
+    void setLinkState(SyncLinkState state) { linkState_ = state; }
+    // The Backup reports that it mirrors this Primary's transport.
+    // Not built yet: false unless set.
+    bool peerMirroring() const { return peerMirroring_; }
+    void setPeerMirroring(bool mirroring) { peerMirroring_ = mirroring; }
+
     // Switches the control link on or off and binds it to the named network interface.
     // Not built yet: records the configuration and announces it; no link is opened.
     void configure(bool enabled, const QString& interfaceName);
@@ -54,6 +63,8 @@ signals:
 
 private:
     std::optional<SyncPairing> pairing_;
+    SyncLinkState linkState_ = SyncLinkState::disconnected;
+    bool peerMirroring_ = false;
     bool enabled_ = false;
     QString interfaceName_;
 

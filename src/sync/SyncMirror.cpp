@@ -19,6 +19,10 @@ void SyncMirror::relayDirect(const OSCCommand& command) {
     if (directRelayObserver_) directRelayObserver_(command);
 }
 
+void SyncMirror::relayGatedPlayForLocalResume() {
+    if (gatedPlayRelayObserver_) gatedPlayRelayObserver_();
+}
+
 void SyncMirror::setFollowBlocked(std::optional<QString> reason) {
     if (followBlocked_ == reason) return;
     followBlocked_ = std::move(reason);

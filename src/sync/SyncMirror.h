@@ -47,6 +47,10 @@ public:
     // Sends the command to a mirroring Backup at once, without a deadline.
     // Not built yet: hands the command to the installed observer; nothing without one.
     void relayDirect(const OSCCommand& command);
+    // The Backup's play after a local resume on the Primary, gated to a common deadline.
+    // Not built yet: tells the installed observer; nothing without one.
+    void relayGatedPlayForLocalResume();
+    void setGatedPlayRelayObserver(std::function<void()> observer) { gatedPlayRelayObserver_ = std::move(observer); }
     void setDirectRelayObserver(CommandHandler observer) { directRelayObserver_ = std::move(observer); }
 
     // Where a relayed command is carried out locally at its deadline (the window's command
@@ -71,6 +75,7 @@ private:
     std::int64_t pendingSeekGateNs_ = 0;
     TransportInterceptor interceptor_;
     CommandHandler directRelayObserver_;
+    std::function<void()> gatedPlayRelayObserver_;
     CommandHandler relayDelivery_;
     std::optional<QString> followBlocked_;
     bool isFollowingPrimary_ = false;

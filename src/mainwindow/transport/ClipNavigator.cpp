@@ -35,8 +35,11 @@ struct ClipNavigator::Direction {
     OSCCommand::Case command;
     const char* tag;
     const char* name;
+    const char* itemWord;  // "next" or "previous", as the log lines name the move
     std::optional<int> (PlaylistManager::*targetAfter)(int) const;
     bool (PlaylistManager::*move)();
+    // The next move starts from a clean slate; the previous one leaves an error message up.
+    bool clearsErrorMessage;
 };
 
 ClipNavigator::ClipNavigator(TransportContext context, ClipLoader& loader, FollowTargetPreloader& preloader,
@@ -44,13 +47,13 @@ ClipNavigator::ClipNavigator(TransportContext context, ClipLoader& loader, Follo
     : QObject(parent), context_(context), loader_(loader), preloader_(preloader), playPause_(playPause) {}
 
 void ClipNavigator::goToNextClip() {
-    navigate({OSCCommand::Case::clipNext, "NEXT-CLIP", "goToNextClip", &PlaylistManager::nextClipIndex,
-              &PlaylistManager::goToNextItem});
+    navigate({OSCCommand::Case::clipNext, "NEXT-CLIP", "goToNextClip", "next", &PlaylistManager::nextClipIndex,
+              &PlaylistManager::goToNextItem, true});
 }
 
 void ClipNavigator::goToPreviousClip() {
-    navigate({OSCCommand::Case::clipPrev, "PREV-CLIP", "goToPreviousClip", &PlaylistManager::previousClipIndex,
-              &PlaylistManager::goToPreviousItem});
+    navigate({OSCCommand::Case::clipPrev, "PREV-CLIP", "goToPreviousClip", "previous",
+              &PlaylistManager::previousClipIndex, &PlaylistManager::goToPreviousItem, false});
 }
 
 void ClipNavigator::handlePreviousButton() {
@@ -82,7 +85,7 @@ void ClipNavigator::navigate(const Direction& direction) {
     const char* tag = direction.tag;
     log::line(tag, log::format("=== START %s ===", direction.name));
     log::line(tag, log::format("Current playbackState.currentTime: %f", player.playbackState().currentTime));
-    player.setErrorMessage(std::nullopt);
+    if (direction.clearsErrorMessage) player.setErrorMessage(std::nullopt);
     state.setIsResettingPlayback(true);
     state.setScrubFrame(0);
     log::line(tag, "Set isResettingPlayback = true");
@@ -92,10 +95,11 @@ void ClipNavigator::navigate(const Direction& direction) {
         state.setCppHandledTransition(std::nullopt);
         // Nothing moved: the readouts must show the clip that goes on playing.
         state.setIsResettingPlayback(false);
-        log::line(tag, "Failed to move to next item");
+        log::line(tag, log::format("Failed to move to %s item", direction.itemWord));
         return;
     }
-    log::line(tag, "Successfully moved to next item, preloading and showing first frame...");
+    log::line(tag,
+              log::format("Successfully moved to %s item, preloading and showing first frame...", direction.itemWord));
     const std::optional<PlaylistItem> current = playlist.currentItem();
     if (!current) return;
     const PlaylistItem& row = *current;
@@ -122,8 +126,14 @@ void ClipNavigator::navigate(const Direction& direction) {
 
     if (autoPlay) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay);
     QPointer<ClipNavigator> self(this);
-    appScheduler().schedule(kEndOfNavigationDelay, [self] {
-        if (self) self->endNextClipNavigation();
+    const bool isNext = direction.command == OSCCommand::Case::clipNext;
+    appScheduler().schedule(kEndOfNavigationDelay, [self, isNext] {
+        if (!self) return;
+        if (isNext) {
+            self->endNextClipNavigation();
+        } else {
+            self->context_.state.setIsResettingPlayback(false);
+        }
     });
     if (playlist.followTargetIndex(playlist.currentIndex())) {
         log::line(tag, "Re-preloading auto-follow target after manual navigation");

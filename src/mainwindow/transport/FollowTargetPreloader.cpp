@@ -10,6 +10,7 @@
 #include "mainwindow/PlaylistRowQueries.h"
 #include "mainwindow/RowSettingsPush.h"
 #include "model/PlaylistManager.h"
+#include "player/PlayerLogText.h"
 #include "player/VideoPlayer.h"
 
 namespace orvelo {
@@ -21,6 +22,8 @@ std::optional<WebRenderCoordinator::Target> webTarget(const PlaylistManager& pla
     if (row.kind != PlaylistItemKind::web) return std::nullopt;
     return WebRenderCoordinator::Target{row.id.toString(QUuid::WithoutBraces), row.webURLString.value_or(QString())};
 }
+
+const char* successOrFailure(bool succeeded) { return succeeded ? "SUCCESS" : "FAILED"; }
 
 std::string threadName() {
     char name[16] = {};
@@ -67,7 +70,16 @@ void FollowTargetPreloader::schedulePreRoll(std::chrono::milliseconds delay) {
 }
 
 void FollowTargetPreloader::backgroundPreloadNext(const PlaylistItem& row, const std::optional<QString>& linkedAudio) {
-    const bool preloaded = preloadIntoEngine(row, linkedAudio, "PRELOAD");
+    log::line("PRELOAD", "PlaylistView:544 - Background thread calling preloadNextVideo with timeout protection");
+    log::line("PRELOAD", "PlaylistView:545 - Target file: " + row.filePath().toStdString());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool preloaded = preloadIntoEngine(row, linkedAudio);
+    log::line("PRELOAD", log::format("PlaylistView:550 - Preload result: %s for %s", successOrFailure(preloaded),
+                                     row.filename.toUtf8().constData()));
+    log::line("PRELOAD",
+              log::format("PlaylistView:551 - Preload took %.2f seconds", double(elapsed.nsecsElapsed()) / 1e9));
+    log::line("PRELOAD", "PlaylistView:552 - Preload completed on thread: " + threadName());
     if (!preloaded) log::line("PRELOAD", "WARNING: Next video not preloaded - auto-next may stutter");
     // The worker is drained before this object goes, so it is alive here; a call still
     // queued when it goes is dropped with it.
@@ -75,22 +87,13 @@ void FollowTargetPreloader::backgroundPreloadNext(const PlaylistItem& row, const
         this, [this] { context_.player.syncCurrentFileInfo(true); }, Qt::QueuedConnection);
 }
 
-bool FollowTargetPreloader::preloadIntoEngine(const PlaylistItem& row, const std::optional<QString>& linkedAudio,
-                                              const char* tag) {
+// The one next-clip request both pre-roll paths send; without a handle it fails unsent.
+bool FollowTargetPreloader::preloadIntoEngine(const PlaylistItem& row, const std::optional<QString>& linkedAudio) {
     VideoPlayer& player = context_.player;
-    if (player.playerRef() == nullptr) {
-        log::line(tag, "No player handle, nothing preloaded");
-        return false;
-    }
-    log::line(tag, "Preloading next video: " + row.filePath().toStdString());
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const bool preloaded = player.preloadNextVideo(row.filePath(), row.isLooping, row.inFrame.value_or(-1),
-                                                   row.outFrame.value_or(-1), row.startInBlack, linkedAudio, 0,
-                                                   row.ftbInSeconds, row.ftbOutSeconds, playbackGainDB(row));
-    log::line(tag, log::format("Preload result: %s in %.1f ms on %s", preloaded ? "SUCCESS" : "FAILED",
-                               double(elapsed.nsecsElapsed()) / 1e6, threadName().c_str()));
-    return preloaded;
+    if (player.playerRef() == nullptr) return false;
+    return player.preloadNextVideo(row.filePath(), row.isLooping, row.inFrame.value_or(-1), row.outFrame.value_or(-1),
+                                   row.startInBlack, linkedAudio, 0, row.ftbInSeconds, row.ftbOutSeconds,
+                                   playbackGainDB(row));
 }
 
 void FollowTargetPreloader::preloadNextVideoForAutoplaySync() {
@@ -100,11 +103,17 @@ void FollowTargetPreloader::preloadNextVideoForAutoplaySync() {
         log::line("PRELOAD-SYNC", "No auto-follow target available");
         return;
     }
+    const PlaylistItem row = playlist.items()[*target];
     reaimWebRenderers();
-    const PlaylistItem& row = playlist.items()[*target];
+    log::line("PRELOAD-SYNC", "Starting SYNCHRONOUS preload for: " + row.filename.toStdString());
+    log::line("PRELOAD-SYNC", log::format("Current index: %d, Next index: %d", playlist.currentIndex(), *target));
     worker_.dropQueuedAndWait();
-    if (!preloadIntoEngine(row, linkedAudioPath(context_.playlist, row), "PRELOAD-SYNC"))
-        log::line("PRELOAD-SYNC", "WARNING: Next video not preloaded - auto-next may stutter");
+    const bool preloaded = preloadIntoEngine(row, linkedAudioPath(context_.playlist, row));
+    log::line("PRELOAD-SYNC",
+              log::format("SYNCHRONOUS preload result: %s for %s (shouldLoop: %s)", successOrFailure(preloaded),
+                          row.filename.toUtf8().constData(), trueFalse(row.isLooping)));
+    log::line("PRELOAD-SYNC", preloaded ? "Next video ready for seamless autoplay"
+                                        : "Failed to preload next video - autoplay may not work");
 }
 
 void FollowTargetPreloader::refreshAutoNextPreload() {

@@ -46,7 +46,7 @@ public:
 
 private:
     // Hands the row to the engine as its next clip; safe on the worker thread.
-    bool preloadIntoEngine(const PlaylistItem& row, const std::optional<QString>& linkedAudio, const char* tag);
+    bool preloadIntoEngine(const PlaylistItem& row, const std::optional<QString>& linkedAudio);
     void backgroundPreloadNext(const PlaylistItem& row, const std::optional<QString>& linkedAudio);
 
     TransportContext context_;

@@ -55,6 +55,7 @@ void PlayPauseController::togglePlayPause() {
     if (context_.mirror.interceptTransport(command)) return;
 
     state.setShuttleEndedForPlayRelay(false);
+    shuttle_.claimPlayhead();
     log::line("TRANSPORT", "=== togglePlayPause called ===");
     log::line("TRANSPORT", log::format("Current state - isPlaying: %s, isPaused: %s", trueFalse(player.isPlaying()),
                                        trueFalse(player.isPaused())));

@@ -92,11 +92,11 @@ TEST(PreRollWorkerLifetime, ASynchronousPreRollWaitsForTheWorkerAndComesLast) {
     const std::vector<std::string> results = [&] {
         std::vector<std::string> lines;
         for (const std::string& line : recorder.lines())
-            if (line.find("Preload result:") != std::string::npos) lines.push_back(line);
+            if (line.find("reload result: ") != std::string::npos) lines.push_back(line);
         return lines;
     }();
     ASSERT_FALSE(results.empty());
-    EXPECT_EQ(results.back().rfind("[PRELOAD-SYNC] Preload result: SUCCESS", 0), 0u);
+    EXPECT_EQ(results.back().rfind("[PRELOAD-SYNC] SYNCHRONOUS preload result: SUCCESS", 0), 0u);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(TransportLoad, FollowUpsRunPreRollFirstThenSeekThenStart) {
                                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
         return found - lines.begin();
     };
-    const auto preRoll = position("[PRELOAD-SYNC] Preload result: SUCCESS");
+    const auto preRoll = position("[PRELOAD-SYNC] SYNCHRONOUS preload result: SUCCESS");
     const auto seek = position("[SEEK] Seek to 0.000000s requested");
     const auto play = position("[PLAY] === VideoPlayer.play() called ===");
     EXPECT_LT(preRoll, seek);
@@ -248,9 +248,12 @@ TEST_F(TransportLoad, AnEditOfTheFollowTargetReaimsThePreRollOrSaysThereIsNone) 
     world.preloader->waitForPreRolls();
     EXPECT_TRUE(recorder.contains("[PRELOAD] Current index: 0, Next index: 1"));
     const std::vector<std::string> preRolls = recorder.linesTagged("[PRELOAD]");
-    EXPECT_TRUE(std::any_of(preRolls.begin(), preRolls.end(), [](const std::string& line) {
-        return line.rfind("[PRELOAD] Preload result: SUCCESS in ", 0) == 0 && line.ends_with(" on ORVELO preroll");
-    }));
+    EXPECT_TRUE(std::find(preRolls.begin(), preRolls.end(),
+                          "[PRELOAD] PlaylistView:550 - Preload result: SUCCESS for " + test::fileNameOf(clip)) !=
+                preRolls.end());
+    EXPECT_TRUE(std::find(preRolls.begin(), preRolls.end(),
+                          "[PRELOAD] PlaylistView:552 - Preload completed on thread: ORVELO preroll") !=
+                preRolls.end());
 
     world.setRows({row});  // the last row follows nothing
     world.playlist.setCurrentIndex(0);

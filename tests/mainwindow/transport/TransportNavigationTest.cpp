@@ -126,6 +126,40 @@ TEST_F(TransportNavigation, PreviousBeforeInGoesBackOrDoesNothingAtTheFirstClip)
     EXPECT_TRUE(recorder.lines().empty());
 }
 
+TEST_F(TransportNavigation, PreviousParksThePreviousClipOnItsClampedInWithItsSettings) {
+    PlaylistItem previous = clipRow(clipNamed("previous.mov"));
+    previous.inFrame = 80;  // past the 50-frame file
+    previous.isLooping = true;
+    previous.clipMuted = true;
+    world.setRows({previous, clipRow(clipNamed("current.mov"))});
+    world.activation->handleDoubleClick(1);
+    world.player->setErrorMessage(QStringLiteral("an earlier problem"));
+    log::Recorder recorder;
+    world.navigator->goToPreviousClip();
+    EXPECT_EQ(world.playlist.currentIndex(), 0);
+    EXPECT_TRUE(
+        recorder.contains("[PREV-CLIP] Successfully moved to previous item, preloading and showing first frame..."));
+    EXPECT_TRUE(world.waitForEngineFrame(49));
+    EXPECT_TRUE(world.player->isLooping());
+    EXPECT_TRUE(world.player->errorMessage().has_value()) << "the previous move leaves the message up";
+    world.advance(milliseconds(510));
+    EXPECT_FALSE(world.state.isResettingPlayback());
+    EXPECT_FALSE(recorder.contains("[NEXT-CLIP] === END goToNextClip ==="));
+    world.playPause->togglePlayPause();
+    EXPECT_LT(test::playedPeakLevel(*world.player), test::kMutedCeiling);
+}
+
+TEST_F(TransportNavigation, PreviousAtTheFirstClipLeavesNoResetBehind) {
+    world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("last.mov"))});
+    world.activation->handleDoubleClick(0);
+    log::Recorder recorder;
+    world.navigator->goToPreviousClip();
+    EXPECT_TRUE(recorder.contains("[PREV-CLIP] Failed to move to previous item"));
+    EXPECT_EQ(world.playlist.currentIndex(), 0);
+    EXPECT_FALSE(world.state.isResettingPlayback());
+    EXPECT_FALSE(world.state.cppHandledTransition().has_value());
+}
+
 TEST_F(TransportNavigation, PreviousOnAStartInBlackClipRestartsItBlack) {
     PlaylistItem row = clipRow(clipNamed("black.mov"));
     row.startInBlack = true;

@@ -61,14 +61,17 @@ TransportWorld::TransportWorld() {
         return mirrorTakesCommands;
     });
     mirror.setDirectRelayObserver([this](const OSCCommand& command) { relayedDirect.push_back(command); });
+    // The gated play is recorded among the direct relays as a play, in its place.
+    mirror.setGatedPlayRelayObserver([this] { relayedDirect.push_back(OSCCommand::plain(OSCCommand::Case::play)); });
 
     player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, audioMeters, settingsNavigation});
     const TransportContext transport = context();
     preloader = std::make_unique<FollowTargetPreloader>(transport);
-    endOfClip = std::make_unique<EndOfClipHandler>(transport);
-    loader = std::make_unique<ClipLoader>(transport, *preloader, *endOfClip);
-    observers = std::make_unique<LoadObservers>(transport, *loader, *preloader);
     shuttle = std::make_unique<ShuttleController>(transport);
+    endOfClip = std::make_unique<EndOfClipHandler>(transport, *preloader, *shuttle);
+    loader = std::make_unique<ClipLoader>(transport, *preloader, *endOfClip);
+    endOfClip->setFallbackLoader(*loader);
+    observers = std::make_unique<LoadObservers>(transport, *loader, *preloader);
     playPause = std::make_unique<PlayPauseController>(transport, *shuttle, *preloader);
     navigator = std::make_unique<ClipNavigator>(transport, *loader, *preloader, *playPause);
     activation = std::make_unique<ActivationController>(transport, *preloader,
@@ -86,10 +89,10 @@ TransportWorld::~TransportWorld() {
     activation.reset();
     navigator.reset();
     playPause.reset();
-    shuttle.reset();
     observers.reset();
     loader.reset();
     endOfClip.reset();
+    shuttle.reset();
     preloader.reset();
     player.reset();
 }

@@ -81,7 +81,8 @@ struct TransportWorld {
     std::unique_ptr<ProjectManager> project;
     PlaylistViewState state{store.store()};
 
-    // What the mirror was asked and told, and how it answers interceptTransport.
+    // What the mirror was asked and told (a gated play for a local resume shows as a play
+    // among the direct relays), and how it answers interceptTransport.
     std::vector<OSCCommand> intercepted;
     std::vector<OSCCommand> relayedDirect;
     bool mirrorTakesCommands = false;
@@ -93,10 +94,10 @@ struct TransportWorld {
     // controllers, whose pre-roll worker drains before it goes.
     std::unique_ptr<VideoPlayer> player;
     std::unique_ptr<FollowTargetPreloader> preloader;
+    std::unique_ptr<ShuttleController> shuttle;
     std::unique_ptr<EndOfClipHandler> endOfClip;
     std::unique_ptr<ClipLoader> loader;
     std::unique_ptr<LoadObservers> observers;
-    std::unique_ptr<ShuttleController> shuttle;
     std::unique_ptr<PlayPauseController> playPause;
     std::unique_ptr<ClipNavigator> navigator;
     std::unique_ptr<ActivationController> activation;
