@@ -11,7 +11,7 @@ namespace orvelo::engine {
 namespace {
 
 constexpr const char* kNotConnectedText = "target display not connected";
-// A rate the spec calls different from the one stored.
+// Two frame rates closer than this are the same rate when a new format is compared with the stored one.
 constexpr double kRateTolerance = 0.001;
 
 std::atomic<bool> gFirstFrameLogged{false};

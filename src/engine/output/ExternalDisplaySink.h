@@ -93,7 +93,7 @@ private:
     PresentationGrid grid_;
     DisplayFeedMeter feed_;
 
-    // Guards the spec, the last error and the idle settings (an idle text is never drawn here).
+    // Guards the format, the last error and the idle settings (an idle text is never drawn here).
     mutable std::mutex stateMutex_;
     VideoFormatSpec spec_;
     std::string lastError_;
