@@ -71,7 +71,8 @@ void AjaOutputMeter::suppressDropReportingForFrames(int n) {
 
 void AjaOutputMeter::armFpsWarmupFrames(int n) {
     fpsWarmupFrames_.store(std::max(n, 0), kRelaxed);
-    restartObservedRate(0, 0);
+    observedFps_.store(0, kRelaxed);
+    rateRestartRequested_.store(true, kRelaxed);
 }
 
 void AjaOutputMeter::armStartupDropGrace(int frames, int tolerance) {
@@ -87,9 +88,14 @@ void AjaOutputMeter::noteRing(const AjaAutoCirculateStatus& status) {
 }
 
 void AjaOutputMeter::updateObservedRate(uint64_t processed, double now) {
+    const bool restartRequested = rateRestartRequested_.exchange(false, kRelaxed);
     const int32_t warmup = fpsWarmupFrames_.load(kRelaxed);
     if (warmup > 0) {
         countDown(fpsWarmupFrames_, warmup);
+        restartObservedRate(processed, now);
+        return;
+    }
+    if (restartRequested) {
         restartObservedRate(processed, now);
         return;
     }

@@ -65,6 +65,9 @@ private:
     std::atomic<double> processedTime_{0};
     std::atomic<double> observedFps_{0};
     std::atomic<int32_t> fpsWarmupFrames_{0};
+    // Set by arming on the control thread; the writer restarts its own rate window, so the
+    // baseline and its time are only ever written by the writer and never read half reset.
+    std::atomic<bool> rateRestartRequested_{false};
 
     std::atomic<uint64_t> dropBaseline_{0};
     std::atomic<uint64_t> framesDropped_{0};
