@@ -32,6 +32,11 @@ void SettingsNavigation::setRequestedHelpSubTab(std::optional<HelpSubTab> subTab
     emit requestedHelpSubTabChanged();
 }
 
+void SettingsNavigation::setRequestedTimecodeSection(std::optional<TimecodeSection> section) {
+    requestedTimecodeSection_ = section;
+    emit requestedTimecodeSectionChanged();
+}
+
 namespace {
 
 template <typename T>

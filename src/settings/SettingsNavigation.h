@@ -14,6 +14,8 @@ namespace orvelo {
 enum class SettingsTab { general, ajaOutput, audio, timecode, countdown, backup, device, osc, help };
 // The Help tab's sub-tabs, in order.
 enum class HelpSubTab { guide, keyboard, api, backupSetup, logs };
+// The Timecode tab's sections another window can ask it to scroll to.
+enum class TimecodeSection { sdiATC, analogLTCBNC, sdiHANCLTC, xlrLTC };
 
 inline constexpr SettingsTab kAllSettingsTabs[] = {
     SettingsTab::general, SettingsTab::ajaOutput, SettingsTab::audio, SettingsTab::timecode, SettingsTab::countdown,
@@ -31,6 +33,9 @@ public:
     void setRequestedTab(std::optional<SettingsTab> tab);
     const std::optional<HelpSubTab>& requestedHelpSubTab() const { return requestedHelpSubTab_; }
     void setRequestedHelpSubTab(std::optional<HelpSubTab> subTab);
+    // Set together with the Timecode tab; the tab scrolls to it and clears it.
+    const std::optional<TimecodeSection>& requestedTimecodeSection() const { return requestedTimecodeSection_; }
+    void setRequestedTimecodeSection(std::optional<TimecodeSection> section);
 
     // What the attached output device can do, kept current by the player's device poll.
     // Each setter announces a change only when the value differs.
@@ -49,11 +54,13 @@ public:
 signals:
     void requestedTabChanged();
     void requestedHelpSubTabChanged();
+    void requestedTimecodeSectionChanged();
     void deviceCapabilitiesChanged();
 
 private:
     std::optional<SettingsTab> requestedTab_;
     std::optional<HelpSubTab> requestedHelpSubTab_;
+    std::optional<TimecodeSection> requestedTimecodeSection_;
     bool deviceSupportsLTCBNC_ = true;
     bool deviceSupportsXLRLTC_ = true;
     bool deviceSupportsSDIAudio_ = true;

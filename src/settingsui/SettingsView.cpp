@@ -98,6 +98,10 @@ void SettingsView::takeRequest() {
         helpSubTab_ = navigation_.requestedHelpSubTab();
         navigation_.setRequestedHelpSubTab(std::nullopt);
     }
+    if (*tab == SettingsTab::timecode && navigation_.requestedTimecodeSection()) {
+        timecodeSection_ = navigation_.requestedTimecodeSection();
+        navigation_.setRequestedTimecodeSection(std::nullopt);
+    }
     select(*tab);
     navigation_.setRequestedTab(std::nullopt);
 }

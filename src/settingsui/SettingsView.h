@@ -19,7 +19,7 @@ namespace orvelo {
 
 class AppSettings;
 
-// Not built yet: each tab's page but "API" shows only the tab's title.
+// Not built yet: each tab's page but "API" shows only the tab's title; a Timecode section asked for is only kept.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,8 @@ public:
     SettingsTab selection() const { return selection_; }
     // The Help tab's sub-tab last requested; the Help page shows it.
     std::optional<HelpSubTab> helpSubTab() const { return helpSubTab_; }
+    // The Timecode tab's section last requested, which the Timecode page scrolls to.
+    std::optional<TimecodeSection> timecodeSection() const { return timecodeSection_; }
     void select(SettingsTab tab);
     // The selected tab's own page; null for tabs that show only their title.
     QWidget* page() const { return page_; }
@@ -45,6 +47,7 @@ private:
     RemoteControlServices remote_;
     SettingsTab selection_ = SettingsTab::general;
     std::optional<HelpSubTab> helpSubTab_;
+    std::optional<TimecodeSection> timecodeSection_;
     QList<QPushButton*> tabButtons_;
     QLabel* pageTitle_;
     QVBoxLayout* pageLayout_;

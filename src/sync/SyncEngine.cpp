@@ -49,4 +49,10 @@ QString SyncEngine::localGenlock() const {
     return localGenlockProvider_();
 }
 
+void SyncEngine::setLinkState(SyncLinkState state) {
+    if (linkState_ == state) return;
+    linkState_ = state;
+    emit linkStateChanged();
+}
+
 }  // namespace orvelo

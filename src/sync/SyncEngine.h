@@ -38,7 +38,7 @@ public:
 
     // Not built yet: disconnected unless set.
     SyncLinkState linkState() const { return linkState_; }
-    void setLinkState(SyncLinkState state) { linkState_ = state; }
+    void setLinkState(SyncLinkState state);
     // The Backup reports that it mirrors this Primary's transport.
     // Not built yet: false unless set.
     bool peerMirroring() const { return peerMirroring_; }
@@ -59,6 +59,7 @@ public:
 
 signals:
     void pairingChanged();
+    void linkStateChanged();
     void configurationChanged();
 
 private:

@@ -29,4 +29,10 @@ void SyncMirror::setFollowBlocked(std::optional<QString> reason) {
     emit followBlockedChanged();
 }
 
+void SyncMirror::setLocalControl(bool local) {
+    if (localControl_ == local) return;
+    localControl_ = local;
+    emit localControlChanged();
+}
+
 }  // namespace orvelo

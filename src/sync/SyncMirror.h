@@ -67,8 +67,13 @@ public:
     bool isFollowingPrimary() const { return isFollowingPrimary_; }
     void setIsFollowingPrimary(bool following) { isFollowingPrimary_ = following; }
 
+    // The Backup has taken local control and does not follow its Primary.
+    bool localControl() const { return localControl_; }
+    void setLocalControl(bool local);
+
 signals:
     void followBlockedChanged();
+    void localControlChanged();
 
 private:
     std::int64_t pendingPlayGateNs_ = 0;
@@ -79,6 +84,7 @@ private:
     CommandHandler relayDelivery_;
     std::optional<QString> followBlocked_;
     bool isFollowingPrimary_ = false;
+    bool localControl_ = false;
 };
 
 }  // namespace orvelo
