@@ -1,5 +1,7 @@
 #include "mainwindow/GenlockMatch.h"
 
+#include "player/VideoPlayerRules.h"
+
 #include <array>
 #include <cmath>
 #include <optional>
@@ -65,6 +67,17 @@ bool clipMismatchesGenlock(double clipRate, double genlockFramerate, AJAOutputMo
     if (outputMode == AJAOutputMode::fixed) return false;
     return genlockFramerate > kKnownRateFloor && clipRate > kKnownRateFloor &&
            !genlockCompatible(clipRate, genlockFramerate);
+}
+
+bool isExternalDisplayOutput(const QString& selectedOutputStableID) {
+    return selectedOutputStableID.startsWith(QStringLiteral("display:"));
+}
+
+bool genlockMismatchesFixed(const QString& selectedOutputStableID, AJAOutputMode outputMode,
+                            AJAOutputFormat defaultOutputFormat, double genlockFramerate) {
+    return !isExternalDisplayOutput(selectedOutputStableID) && outputMode == AJAOutputMode::fixed &&
+           genlockFramerate > kKnownRateFloor &&
+           !genlockCompatible(outputFormatSpec(defaultOutputFormat).fps, genlockFramerate);
 }
 
 }  // namespace orvelo

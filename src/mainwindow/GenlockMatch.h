@@ -6,6 +6,8 @@
 
 #include "settings/SettingsEnums.h"
 
+#include <QString>
+
 namespace orvelo {
 
 // Symmetric; false when either rate is 0.5 or more away from every standard rate.
@@ -14,5 +16,13 @@ bool genlockCompatible(double first, double second);
 // is converted to the fixed format); otherwise when both rates are known (above 0.01)
 // and not compatible.
 bool clipMismatchesGenlock(double clipRate, double genlockFramerate, AJAOutputMode outputMode);
+
+// An output identifier of an external display, which has no reference input.
+bool isExternalDisplayOutput(const QString& selectedOutputStableID);
+// The fixed output format will free-run instead of locking: a card output in fixed mode
+// under a known reference (above 0.01) whose rate is not compatible with the format's; a
+// reference rate without a class counts as a mismatch.
+bool genlockMismatchesFixed(const QString& selectedOutputStableID, AJAOutputMode outputMode,
+                            AJAOutputFormat defaultOutputFormat, double genlockFramerate);
 
 }  // namespace orvelo

@@ -187,6 +187,12 @@ void PlaylistViewState::setShowingError(bool showing) {
     }
 }
 
+void PlaylistViewState::setTcOutputsPopoverShown(bool shown) {
+    if (assignChanged(tcOutputsPopoverShown_, shown)) {
+        emit tcOutputsPopoverShownChanged();
+    }
+}
+
 void PlaylistViewState::setStoredSidebarWidth(double width) {
     if (assignChanged(storedSidebarWidth_, width)) {
         defaults_.setDouble(kSidebarWidthKey, width);

@@ -112,6 +112,8 @@ public:
     void setShowingClearConfirmation(bool showing);
     bool showingError() const { return showingError_; }
     void setShowingError(bool showing);
+    bool tcOutputsPopoverShown() const { return tcOutputsPopoverShown_; }
+    void setTcOutputsPopoverShown(bool shown);
 
     // The editing sheets the window presents while their target is set.
     const std::optional<TriggerTCEditTarget>& triggerEditTarget() const { return triggerEditTarget_; }
@@ -151,6 +153,7 @@ signals:
     void pendingDeleteIndexChanged();
     void showingClearConfirmationChanged();
     void showingErrorChanged();
+    void tcOutputsPopoverShownChanged();
     void triggerEditTargetChanged();
     void webPageEditTargetChanged();
     void storedSidebarWidthChanged();
@@ -184,6 +187,7 @@ private:
     std::optional<int> pendingDeleteIndex_;
     bool showingClearConfirmation_ = false;
     bool showingError_ = false;
+    bool tcOutputsPopoverShown_ = false;
     std::optional<TriggerTCEditTarget> triggerEditTarget_;
     std::optional<WebPageEditTarget> webPageEditTarget_;
     double storedSidebarWidth_ = kDefaultSidebarWidth;
