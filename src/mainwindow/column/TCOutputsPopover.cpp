@@ -16,6 +16,8 @@ constexpr int kPadding = 12;
 constexpr int kSpacing = 8;
 constexpr int kMinimumWidth = 320;
 constexpr int kAnchorGap = 4;
+// The dark popover material: a little lighter than the surface it opens over.
+const QColor kPopoverBackground(44, 44, 46);
 
 QLabel* captionLabel(const QString& text, TextStyle style, std::optional<QFont::Weight> weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -72,7 +74,7 @@ void TCOutputsPopover::showBelow(const QWidget* anchor) {
 
 void TCOutputsPopover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.fillRect(rect(), kPopoverBackground);
     painter.setPen(toneColor(Tone::secondary, 0.3));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
