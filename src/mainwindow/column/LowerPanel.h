@@ -28,9 +28,6 @@ public:
     void setMetersView(QWidget* view);
     void setVolumeRow(QWidget* view);
 
-    QWidget* bookmarksArea() const { return bookmarksArea_; }
-    QWidget* audioArea() const { return audioArea_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -17,7 +17,6 @@ public:
 
     void setModel(TCOutputRowModel model);
     const TCOutputRowModel& model() const { return model_; }
-    bool isHovered() const { return isHovered_; }
 
     QSize sizeHint() const override;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "mainwindow/column/PreviewMetricsBar.h"
 #include "mainwindow/column/PreviewPicture.h"
 #include "mainwindow/column/StatusSegmentView.h"
+#include "mainwindow/column/SyncStatusPillView.h"
 #include "mainwindow/column/TCOutputRow.h"
 #include "mainwindow/column/TCOutputsIndicator.h"
 #include "mainwindow/column/TCOutputsPopover.h"
@@ -142,6 +144,39 @@ TEST_F(PreviewColumnOnEngine, TooShortForThePreviewTheOtherPartsKeepTheirSizes) 
     column->resize(900, 820);
     QCoreApplication::processEvents();
     EXPECT_TRUE(column->previewArea()->isVisible());
+}
+
+TEST_F(PreviewColumnOnEngine, TheViewsGivenToItsSlotsTakeTheirPlaces) {
+    show();
+    auto* transport = new QWidget;
+    auto* jumps = new QWidget;
+    auto* transition = new QWidget;
+    auto* bookmarks = new QWidget;
+    auto* meters = new QWidget;
+    auto* volume = new QWidget;
+    for (QWidget* view : {transport, jumps, transition, bookmarks, meters, volume}) view->setMinimumSize(40, 20);
+    LowerPanel& panel = *column->lowerPanel();
+    // Given out of order: each still lands in its place.
+    panel.setTransitionRow(transition);
+    panel.setJumpsRow(jumps);
+    panel.setVolumeRow(volume);
+    panel.setMetersView(meters);
+    panel.setBookmarksSection(bookmarks);
+    column->setTransportPanel(transport);
+    QCoreApplication::processEvents();
+
+    EXPECT_LT(transport->mapTo(column.get(), QPoint()).y(), panel.mapTo(column.get(), QPoint()).y());
+    EXPECT_LT(jumps->x(), transition->x());
+    EXPECT_LT(meters->y(), volume->y());
+    const auto areaWidth = [](QWidget* view) { return view->parentWidget()->width(); };
+    const LowerPanelSplit split = lowerPanelSplit(panel.width());
+    EXPECT_EQ(areaWidth(bookmarks), int(split.bookmarksWidth));
+    EXPECT_EQ(areaWidth(meters), int(split.audioWidth));
+    EXPECT_LT(bookmarks->mapTo(&panel, QPoint()).x(), meters->mapTo(&panel, QPoint()).x());
+
+    QPointer<QWidget> replaced = meters;
+    panel.setMetersView(new QWidget);
+    EXPECT_TRUE(replaced.isNull()) << "a replaced view goes";
 }
 
 TEST_F(PreviewColumnOnEngine, PlayingOnACardShowsDeviceGenlockMetricsAndRoutes) {
@@ -264,10 +299,15 @@ TEST_F(PreviewColumnOnEngine, TheIndicatorFollowsTheDeviceFlagsAndThePopoverItsR
 
 TEST_F(PreviewColumnOnEngine, TheMirrorLockDimsThePreviewAndTheControlsOfAFollowingBackup) {
     show();
-    world.settings.syncEnabled.set(true);
+    SyncStatusPillView& pill = *column->statusBar()->syncPill();
     world.syncEngine.setPairing(SyncPairing{SyncRole::backup});
+    EXPECT_FALSE(pill.isVisible()) << "the capsule shows nothing while sync is off";
+    world.settings.syncEnabled.set(true);
+    EXPECT_TRUE(pill.isVisible());
+    EXPECT_EQ(pill.model()->text, QStringLiteral("Backup · no link"));
     EXPECT_TRUE(column->controlGroup()->isEnabled()) << "not locked while the link is down";
     world.syncEngine.setLinkState(SyncLinkState::connected);
+    EXPECT_EQ(pill.model()->text, QStringLiteral("Backup · linked"));
     EXPECT_FALSE(column->previewBlock()->isEnabled());
     EXPECT_FALSE(column->controlGroup()->isEnabled());
     world.mirror.setLocalControl(true);
