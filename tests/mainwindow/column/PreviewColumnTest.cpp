@@ -3,8 +3,8 @@
 // device state, the genlock group, the fixed-output notice, the metrics and the timecode
 // routes with their texts, dims its controls without a row, drops the preview when too
 // short, and opens Settings where each of its clickable parts leads. With
-// ORVELO_SCREENSHOT_DIR set it saves the playing column at both scales and the open
-// popover (see scripts/screenshot-column).
+// ORVELO_SCREENSHOT_DIR set it saves the empty column, the playing column at both scales
+// and the open popover (see scripts/screenshot-column).
 
 #include <gtest/gtest.h>
 
@@ -124,6 +124,7 @@ TEST_F(PreviewColumnOnEngine, WithoutADeviceOrARowItSaysSoAndItsControlsAreInert
     EXPECT_EQ(shownMetrics().gauges, MetricsGauges{});
     EXPECT_EQ(tcIndicator().accessibleName(), QStringLiteral("TC 2/5"));
     EXPECT_EQ(column->lowerPanel()->height(), 226);
+    test::saveScreenshotIfAsked(*column, QStringLiteral("preview-column-empty"));
 
     world.settings.uiFontScale.set(UIFontScale::x1_25);
     EXPECT_EQ(column->lowerPanel()->height(), 283) << "282.5 points, whole pixels";
