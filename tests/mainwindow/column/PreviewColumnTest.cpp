@@ -296,6 +296,14 @@ TEST_F(PreviewColumnOnEngine, TheIndicatorFollowsTheDeviceFlagsAndThePopoverItsR
     // Dismissed (a click elsewhere, Escape), the window hears it closed.
     popover->hide();
     EXPECT_FALSE(world.state.tcOutputsPopoverShown());
+
+    // A second click on the indicator closes it, rather than closing and opening it again.
+    QTest::mouseClick(&tcIndicator(), Qt::LeftButton);
+    ASSERT_TRUE(popover->isVisible());
+    QTest::mouseClick(&tcIndicator(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(world.state.tcOutputsPopoverShown());
 }
 
 TEST_F(PreviewColumnOnEngine, TheMirrorLockDimsThePreviewAndTheControlsOfAFollowingBackup) {
