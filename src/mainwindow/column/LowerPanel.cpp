@@ -59,6 +59,7 @@ LowerPanel::LowerPanel(AppSettings& settings, QWidget* parent)
 }
 
 void LowerPanel::fill(QWidget*& slot, QBoxLayout* layout, int index, QWidget* view) {
+    if (slot == view) return;
     delete slot;
     slot = view;
     if (view == nullptr) return;

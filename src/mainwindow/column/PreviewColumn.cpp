@@ -66,6 +66,7 @@ PreviewColumn::PreviewColumn(const PreviewColumnServices& services, QWidget* par
 }
 
 void PreviewColumn::setTransportPanel(QWidget* panel) {
+    if (panel == transportPanel_) return;
     delete transportPanel_;
     transportPanel_ = panel;
     if (panel == nullptr) return;

@@ -176,6 +176,9 @@ TEST_F(PreviewColumnOnEngine, TheViewsGivenToItsSlotsTakeTheirPlaces) {
     EXPECT_LT(bookmarks->mapTo(&panel, QPoint()).x(), meters->mapTo(&panel, QPoint()).x());
 
     QPointer<QWidget> replaced = meters;
+    panel.setMetersView(meters);
+    column->setTransportPanel(transport);
+    EXPECT_FALSE(replaced.isNull()) << "given again, a view stays";
     panel.setMetersView(new QWidget);
     EXPECT_TRUE(replaced.isNull()) << "a replaced view goes";
 }
