@@ -2,6 +2,8 @@
 
 #include "model/PlaylistManager.h"
 
+#include <algorithm>
+
 namespace orvelo {
 
 std::optional<QUrl> linkedAudioURL(const PlaylistManager& playlist, const PlaylistItem& row) {
@@ -25,6 +27,20 @@ std::optional<int> clipOnlyIndex(const PlaylistManager& playlist, int rawIndex) 
     for (int row = 0; row <= rawIndex; ++row)
         if (!playlist.items()[row].isFolder()) ++number;
     return number;
+}
+
+std::optional<int> rawIndex(const PlaylistManager& playlist, std::int64_t clipOnly) {
+    std::int64_t number = 0;
+    for (int row = 0; row < playlist.items().size(); ++row) {
+        if (playlist.items()[row].isFolder()) continue;
+        if (++number == clipOnly) return row;
+    }
+    return std::nullopt;
+}
+
+int clipCount(const PlaylistManager& playlist) {
+    return static_cast<int>(std::count_if(playlist.items().begin(), playlist.items().end(),
+                                          [](const PlaylistItem& row) { return !row.isFolder(); }));
 }
 
 }  // namespace orvelo

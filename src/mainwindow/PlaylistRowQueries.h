@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include <cstdint>
 #include <optional>
 
 namespace orvelo {
@@ -20,5 +21,9 @@ std::optional<QString> linkedAudioPath(const PlaylistManager& playlist, const Pl
 // The 1-based number of a row counted over clip rows (folders not counted); none for a
 // folder row or an index that names no row.
 std::optional<int> clipOnlyIndex(const PlaylistManager& playlist, int rawIndex);
+// The index of the row with that clip number; none below 1 or above the clip count.
+std::optional<int> rawIndex(const PlaylistManager& playlist, std::int64_t clipOnly);
+// How many rows are not folders.
+int clipCount(const PlaylistManager& playlist);
 
 }  // namespace orvelo

@@ -1,0 +1,76 @@
+#pragma once
+
+// Where remote commands take effect. It configures the OSC receiver from the settings,
+// keeps a Backup that follows its Primary from being driven by its own OSC input, carries
+// out the commands the mirror delivers, and maps each command to the member the window's
+// buttons and keys use. Ten adapters fit a command's argument to the window's state.
+// Main thread.
+
+#include "mainwindow/control/WindowCommandHooks.h"
+#include "mainwindow/transport/TransportContext.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class OSCCommand;
+class OSCReceiver;
+
+namespace orvelo {
+
+class ActivationController;
+class AutoModeController;
+class ClipNavigator;
+class PlayPauseController;
+class ShuttleController;
+
+// The transport controllers whose members the commands share with the buttons and keys.
+struct TransportControllers {
+    PlayPauseController& playPause;
+    ShuttleController& shuttle;
+    ActivationController& activation;
+    ClipNavigator& navigator;
+    AutoModeController& autoMode;
+};
+
+class OSCCommandDispatcher {
+public:
+    // `syncInstance` is this copy's instance number on the machine; copies above the first
+    // never listen.
+    OSCCommandDispatcher(TransportContext context, TransportControllers controllers, WindowCommandHooks hooks,
+                         OSCReceiver& receiver, int syncInstance);
+
+    // Installs the receiver's and the mirror's handlers and configures the receiver; the
+    // receiver rebinds only when its enabled state or port really changed.
+    void reconfigureOSCReceiver();
+
+    // The receiver's handler: a following Backup takes only mute-all and volume commands.
+    void receive(const OSCCommand& command);
+    void handleOSCCommand(const OSCCommand& command);
+
+    // The play of the OSC "play" command; LTC triggers start their cue with it too.
+    void oscPlay();
+
+private:
+    void oscPause();
+    void oscSetLoop(std::optional<bool> value);
+    void oscSetAutoNext(std::optional<bool> value);
+    void oscLoadByName(const QString& name);
+    void oscLoadByIndex(std::int64_t number);
+    void oscGotoSeconds(const OSCCommand& command);
+    void oscGotoPercent(const OSCCommand& command);
+    void oscJumpToMark(std::int64_t number);
+    void oscAdjustVolume(const OSCCommand& command);
+    void jumpBy(const OSCCommand& command, const std::function<void(double)>& member);
+    // True when the mirror took the command to carry it out at the common deadline.
+    bool offeredToMirror(const OSCCommand& command);
+
+    TransportContext context_;
+    TransportControllers controllers_;
+    WindowCommandHooks hooks_;
+    OSCReceiver& receiver_;
+    const int syncInstance_;
+};
+
+}  // namespace orvelo

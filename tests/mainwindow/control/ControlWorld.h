@@ -1,0 +1,52 @@
+#pragma once
+
+// The window's control side over a whole transport: the real OSC receiver on a free
+// loopback port, the two senders, an LTC receiver capturing from a scripted input, the
+// countdown model, and WindowControl wired as the window wires it. The members that other
+// parts of the window provide are recorded by name with their argument.
+
+#include "../transport/TransportWorld.h"
+#include "countdown/CountdownEngine.h"
+#include "mainwindow/control/WindowControl.h"
+#include "remote/LTCReceiver.h"
+#include "remote/ScriptedLTCInput.h"
+#include "remote/osc/OSCLog.h"
+#include "remote/osc/OSCReceiver.h"
+#include "remote/osc/OSCSender.h"
+
+#include "../../settings/FakeAudioDevices.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace orvelo::test {
+
+inline constexpr int kNetworkWaitMs = 5000;
+
+struct ControlWorld {
+    explicit ControlWorld(int syncInstance = 1);
+    ~ControlWorld();
+
+    // Sends one message to the receiver with liblo's oscsend (address under "/orvelo",
+    // then its type tags and values), and waits until the main thread has run it.
+    void oscsend(const QStringList& addressAndArguments);
+    // Runs queued main-thread calls.
+    static void settle();
+
+    TransportWorld transport;
+    quint16 receivePort = 0;
+    FakeAudioDevices audioDevices;
+    ScriptedLTCInputs ltcInputs;
+    LTCReceiver ltcReceiver{transport.settings, ltcInputs.factory()};
+    OSCLog oscLog;
+    OSCReceiver oscReceiver{oscLog, false};
+    OSCSender timecodeSender;
+    OSCSender statusSender;
+    CountdownEngine countdown{transport.settings};
+    // "name" or "name(argument)" for each member of the window's other parts called.
+    QStringList hookCalls;
+    std::unique_ptr<WindowControl> control;
+};
+
+}  // namespace orvelo::test
