@@ -2,6 +2,7 @@
 
 #include "model/PlaylistManager.h"
 #include "remote/LTCReceiver.h"
+#include "remote/osc/OSCReceiver.h"
 #include "settings/AppSettings.h"
 #include "sync/SyncMirror.h"
 
@@ -16,7 +17,12 @@ WindowControl::WindowControl(WindowControlServices services, QObject* parent)
                   services.syncInstance),
       ltcTriggers_(services.transport, services.controllers.activation, [this] { dispatcher_.oscPlay(); }) {}
 
-WindowControl::~WindowControl() { stop(); }
+WindowControl::~WindowControl() {
+    stop();
+    // The receiver and the mirror outlive the window; nothing may reach its members once gone.
+    oscReceiver_.setOnCommand(nullptr);
+    transport_.mirror.setRelayDelivery(nullptr);
+}
 
 void WindowControl::start() {
     pushes_.reconfigureOSCSender();

@@ -62,6 +62,7 @@ private:
     void currentRowChanged();
 
     TransportContext transport_;
+    OSCReceiver& oscReceiver_;
     LTCReceiver& ltcReceiver_;
     StatusPublisher publisher_;
     EngineConfigPushes pushes_;
