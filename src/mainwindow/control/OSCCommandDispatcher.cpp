@@ -108,8 +108,9 @@ void OSCCommandDispatcher::oscPlay() {
         controllers_.shuttle.applyShuttleSpeed(1);
         return;
     }
-    const PlaybackState& playback = context_.player.playbackState();
-    if (!playback.isPlaying || playback.isPaused) {
+    // The engine's own state, not the published one, which lags by up to a poll: a second
+    // play soon after the first must not pause.
+    if (!controllers_.playPause.isRolling()) {
         controllers_.playPause.togglePlayPause();
     } else if (context_.state.shuttleEndedForPlayRelay()) {
         context_.state.setShuttleEndedForPlayRelay(false);
@@ -123,8 +124,7 @@ void OSCCommandDispatcher::oscPause() {
         controllers_.shuttle.applyShuttleSpeed(0);
         return;
     }
-    const PlaybackState& playback = context_.player.playbackState();
-    if (playback.isPlaying && !playback.isPaused) controllers_.playPause.togglePlayPause();
+    if (controllers_.playPause.isRolling()) controllers_.playPause.togglePlayPause();
 }
 
 void OSCCommandDispatcher::oscSetLoop(std::optional<bool> value) {

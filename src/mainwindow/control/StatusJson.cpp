@@ -56,14 +56,19 @@ bool appendValue(QString& out, const StatusJsonValue& value) {
 
 }  // namespace
 
-QString statusJsonObject(StatusJsonMembers members) {
-    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+QString statusJsonObject(const StatusJsonMembers& members) {
+    // The members stay where they are; only their order is sorted (moving variants about
+    // trips GCC's uninitialised-use check).
+    std::vector<const StatusJsonMembers::value_type*> sorted;
+    sorted.reserve(members.size());
+    for (const auto& member : members) sorted.push_back(&member);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     QString out = QStringLiteral("{");
-    for (std::size_t i = 0; i < members.size(); ++i) {
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (i > 0) out += QLatin1Char(',');
-        appendString(out, members[i].first);
+        appendString(out, sorted[i]->first);
         out += QLatin1Char(':');
-        if (!appendValue(out, members[i].second)) return {};
+        if (!appendValue(out, sorted[i]->second)) return {};
     }
     out += QLatin1Char('}');
     return out;

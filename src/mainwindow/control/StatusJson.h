@@ -20,7 +20,7 @@ using StatusJsonMembers = std::vector<std::pair<QString, StatusJsonValue>>;
 
 // An object of the members, sorted by key. A number that is not finite has no JSON form:
 // the result is then empty.
-QString statusJsonObject(StatusJsonMembers members);
+QString statusJsonObject(const StatusJsonMembers& members);
 // An array of strings, in the given order.
 QString statusJsonStringArray(const QStringList& strings);
 

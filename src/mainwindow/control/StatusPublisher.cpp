@@ -29,8 +29,9 @@ constexpr std::int64_t kPlaylistRepeatTicks = 50;
 // Halves away from zero.
 double roundedTo(double value, double scale) { return std::round(value * scale) / scale; }
 
+// Truncated, so that a second holds the whole count of ticks.
 std::chrono::nanoseconds perSecond(double count) {
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(std::llround(1e9 / count)));
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(1e9 / count));
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ QString StatusPublisher::statusDocument(const std::optional<PlaylistItem>& item,
         members.emplace_back(QStringLiteral("bmRemaining"),
                              roundedTo(static_cast<double>(*bookmarkFrames) / rate, 100));
     }
-    return statusJsonObject(std::move(members));
+    return statusJsonObject(members);
 }
 
 QString StatusPublisher::playlistDocument() const {

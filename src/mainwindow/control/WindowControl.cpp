@@ -9,7 +9,8 @@
 namespace orvelo {
 
 WindowControl::WindowControl(WindowControlServices services, QObject* parent)
-    : QObject(parent), transport_(services.transport), ltcReceiver_(services.ltcReceiver),
+    : QObject(parent), transport_(services.transport), oscReceiver_(services.oscReceiver),
+      ltcReceiver_(services.ltcReceiver),
       publisher_(services.transport, StatusSenders{services.timecodeSender, services.statusSender}, services.countdown),
       pushes_(services.transport.settings, services.transport.player, services.timecodeSender, services.statusSender,
               publisher_, std::move(services.engineHooks)),

@@ -42,7 +42,7 @@ ControlWorld::ControlWorld(int syncInstance) : receivePort(freeLoopbackPort()) {
     hooks.jumpByOffset = recordNumber("jumpByOffset");
     hooks.applyClipGain = recordNumber("applyClipGain");
     hooks.setAllChannelsMuted = [this](std::optional<bool> muted) {
-        hookCalls.push_back(muted ? QStringLiteral("setAllChannelsMuted(%1)").arg(*muted)
+        hookCalls.push_back(muted ? QStringLiteral("setAllChannelsMuted(%1)").arg(*muted ? "true" : "false")
                                   : QStringLiteral("setAllChannelsMuted"));
     };
     TransportWorld& t = transport;

@@ -19,6 +19,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace orvelo::test {
 

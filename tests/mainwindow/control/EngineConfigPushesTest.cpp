@@ -104,7 +104,7 @@ TEST_F(SettingsPushes, TheSenderPushClosesWhatIsOffAndRestartsThePublishingTimer
     EXPECT_TRUE(world.control->publisher().isRunning());
 
     after([](AppSettings& settings) { settings.oscSendRate.set(OSCSendRate::hz60); });
-    EXPECT_EQ(world.control->publisher().oscTimerInterval(), std::chrono::nanoseconds(16666667));
+    EXPECT_EQ(world.control->publisher().oscTimerInterval(), std::chrono::nanoseconds(16666666));
     s.oscStatusEnabled.set(false);
     world.transport.time.advance(std::chrono::milliseconds(0));
     EXPECT_FALSE(world.statusSender.hasConnection());

@@ -8,6 +8,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace orvelo {
@@ -30,6 +33,7 @@ protected:
         world.control->start();
         ASSERT_TRUE(QTest::qWaitFor([this] { return world.oscReceiver.isListening(); }, test::kNetworkWaitMs))
             << world.oscReceiver.statusText().toStdString();
+        recorder.clear();
     }
 
     // The first row cued as a double click cues it, with the published state caught up.
@@ -129,10 +133,17 @@ TEST_F(RemoteCommands, NumbersThatAreNotFiniteAreDroppedWithALineAndHugeOnesAreH
     cueFirstRow({row});
     world.transport.player->seekToFrame(20);
     ASSERT_TRUE(world.transport.waitForEngineFrame(20));
+    // The receiver itself refuses numbers that are not finite; the relay from a Primary
+    // hands its commands straight to the dispatcher.
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto relay = world.transport.mirror.relayDelivery();
+    for (const auto& [kind, value] : {std::pair{OSCCommand::Case::gotoSeconds, nan},
+                                      {OSCCommand::Case::gotoPercent, inf},
+                                      {OSCCommand::Case::volumeAdjust, -inf},
+                                      {OSCCommand::Case::jump, nan}})
+        relay(OSCCommand::withNumber(kind, value));
     send({"/goto/seconds", "d", "nan"});
-    send({"/goto/percent", "f", "inf"});
-    send({"/volume/adjust", "d", "-inf"});
-    send({"/jump", "d", "nan"});
     EXPECT_EQ(world.transport.engineFrame(), 20);
     send({"/volume/adjust", "f", "5"});
     send({"/volume/adjust", "d", "-1e300"});
@@ -197,6 +208,7 @@ TEST_F(RemoteCommands, AFollowingBackupKeepsOnlyItsLevelAndMuteButPlaysWhatItsPr
 TEST_F(RemoteCommands, AMirroringPrimaryHandsTheAdaptersCommandsToTheMirror) {
     cueFirstRow({clipRow(transportClip())});
     world.transport.mirrorTakesCommands = true;
+    world.transport.intercepted.clear();
     send({"/play"});
     send({"/goto/seconds", "f", "1.5"});
     send({"/jumptomark", "i", "1"});

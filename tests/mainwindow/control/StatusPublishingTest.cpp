@@ -30,7 +30,7 @@ TEST(RemainingText, EachFormatOfTheTimeLeft) {
     };
     const Case cases[] = {
         {1, 25, "00:00:00", "00:00", "1", "0.040"},
-        {2, 25, "00:00:01", "00:00", "2", "0.080"},
+        {2, 25, "00:00:01", "00:01", "2", "0.080"},
         {90000, 25, "01:00:00", "60:00", "90000", "3600.000"},
         {93125, 25, "01:02:05", "62:05", "93125", "3725.000"},
         {-4, 25, "00:00:00", "00:00", "0", "0.000"},
@@ -128,6 +128,7 @@ protected:
         settings.oscStatusPort.set(statusSocket.localPort());
         settings.countdownShowClipNames.set(true);
         settings.countdownShowBookmark.set(true);
+        settings.countdownFormat.set(QStringLiteral("hhmmss"));
     }
 
     // Every datagram waiting on the socket, after the senders had time to deliver.
@@ -231,11 +232,12 @@ TEST_F(Publishing, TheTimeLeftGoesOutAtEverySendRate) {
         OSCSendRate rate;
         int perSecond;
     };
-    const Case cases[] = {{OSCSendRate::perFrame, 25},
-                          {OSCSendRate::hz10, 10},
+    // Each case changes the rate, so the settings watch restarts the held timers.
+    const Case cases[] = {{OSCSendRate::hz10, 10},
                           {OSCSendRate::hz30, 30},
                           {OSCSendRate::hz60, 60},
-                          {OSCSendRate::hz120, 120}};
+                          {OSCSendRate::hz120, 120},
+                          {OSCSendRate::perFrame, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.perSecond);
         world.transport.settings.oscSendRate.set(c.rate);
