@@ -119,5 +119,32 @@ TEST_F(SettingsPushes, AnExternalDisplayAlwaysFollowsTheSource) {
     EXPECT_EQ(world.control->pushes().effectiveOutputMode(), AJAOutputMode::fixed);
 }
 
+TEST_F(SettingsPushes, SettingsAppliedFromAProjectReapplyTheGroupsTheirKeysName) {
+    world.control->stop();
+    AppSettings& s = world.transport.settings;
+    s.oscEnabled.set(true);
+    s.oscHost.set(QStringLiteral("127.0.0.1"));
+    s.oscPort.set(9001);
+    world.control->reapplyForKeys({QStringLiteral("appSettings.tc.ltcChannel")});
+    EXPECT_FALSE(world.timecodeSender.hasConnection());
+    world.control->reapplyForKeys(
+        {QStringLiteral("appSettings.tc.ltcChannel"), QStringLiteral("appSettings.osc.host")});
+    EXPECT_TRUE(world.timecodeSender.hasConnection());
+    EXPECT_TRUE(world.control->publisher().isRunning());
+}
+
+TEST_F(SettingsPushes, PerFrameSendingFollowsTheCurrentClipsRate) {
+    AppSettings& s = world.transport.settings;
+    s.oscEnabled.set(true);
+    s.oscSendRate.set(OSCSendRate::hz10);
+    world.transport.time.advance(std::chrono::milliseconds(0));
+    s.oscSendRate.set(OSCSendRate::perFrame);
+    world.transport.time.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(world.control->publisher().oscTimerInterval(), std::chrono::nanoseconds(33333333)) << "30 without a row";
+    world.transport.setRows({test::clipRow(test::transportClip())});
+    world.transport.playlist.setCurrentIndex(0);
+    EXPECT_EQ(world.control->publisher().oscTimerInterval(), std::chrono::milliseconds(40));
+}
+
 }  // namespace
 }  // namespace orvelo
