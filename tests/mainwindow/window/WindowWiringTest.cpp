@@ -1,0 +1,164 @@
+// The small rules of the window's wiring: the genlock text the peer is told, the settings
+// groups re-pushed for applied keys, the output engaged and re-engaged, the programme
+// display lost, and the close key.
+
+#include "mainwindow/window/AppliedSettingsKeys.h"
+#include "mainwindow/window/CloseKeyFilter.h"
+#include "mainwindow/window/GenlockSyncText.h"
+#include "mainwindow/window/OutputEngage.h"
+#include "mainwindow/window/WindowControlHooks.h"
+
+#include "ManualTime.h"
+#include "log/Log.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsNavigation.h"
+#include "ui/ScreenProvider.h"
+
+#include "../../player/PlayerWorld.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace orvelo {
+namespace {
+
+TEST(GenlockSyncText, TheEngineTextBecomesThePeersWord) {
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {std::nullopt, "n/a"},
+        {"", "n/a"},
+        {"—", "n/a"},
+        {"Unknown", "n/a"},
+        {"Locked: 1080p25 @ 25.00", "locked:25.00"},
+        {"Locked: 1080p25", "locked"},
+        {"Freerun (no genlock)", "unlocked"},
+        {"Reference: No signal", "unlocked"},
+        {"Locked", "n/a"},
+    };
+    for (const auto& [engine, expected] : cases)
+        EXPECT_EQ(genlockSyncText(engine), expected) << engine.value_or("none").toStdString();
+}
+
+TEST(AppliedSettingsKeys, EachGroupRunsOnceWhenOneOfItsKeysWasApplied) {
+    QStringList calls;
+    WindowControlHooks hooks;
+    hooks.reconfigureOSCReceiver = [&] { calls << "receiver"; };
+    hooks.reconfigureOSCSender = [&] { calls << "senders"; };
+    hooks.pushTimecodeSettings = [&] { calls << "timecode"; };
+    hooks.applyAudioRouting = [&] { calls << "audio"; };
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"appSettings.oscrx.port", "appSettings.audio.monitorEnabled"}, {"receiver", "audio"}},
+        {{"appSettings.tccontrol.enabled"}, {}},
+        {{"appSettings.oscstatus.port"}, {"senders"}},
+        {{"appSettings.osc.host", "appSettings.osc.port", "appSettings.tc.ltcEnabled"}, {"senders", "timecode"}},
+    };
+    for (const auto& [keys, expected] : cases) {
+        calls.clear();
+        dispatchAppliedKeys(keys, hooks);
+        EXPECT_EQ(calls, expected) << keys.join(',').toStdString();
+    }
+}
+
+class StaticScreens final : public ScreenProvider {
+public:
+    QList<ScreenInfo> connectedScreens() const override { return screens; }
+    QList<ScreenInfo> screens;
+};
+
+TEST(ProgrammeDisplay, OnlyADisplayIdentifierWithAValidNumberIsWatched) {
+    EXPECT_EQ(programmeDisplayNumber("display:42"), 42u);
+    EXPECT_EQ(programmeDisplayNumber("display:4294967295"), 4294967295u);
+    for (const char* id : {"display:", "display:abc", "display:4294967296", "display:-1", "display: 7", "aja:1", ""})
+        EXPECT_FALSE(programmeDisplayNumber(id).has_value()) << id;
+}
+
+TEST(ProgrammeDisplay, LosingTheProgrammeScreenSetsTheOutputToNoneOnce) {
+    test::ManualTime time;
+    test::PlayerWorld world;
+    VideoPlayer player(world.services());
+    StaticScreens screens;
+    screens.screens = {ScreenInfo{"HDMI-1", 7, {}, {}}, ScreenInfo{"DP-2", 9, {}, {}}};
+    world.settings.selectedOutputStableID.set("display:9");
+    log::Recorder recorder;
+
+    screens.screens.removeFirst();  // another screen went
+    EXPECT_FALSE(handleProgrammeDisplayLoss(player, world.settings, screens));
+    EXPECT_EQ(world.settings.selectedOutputStableID.value(), "display:9");
+
+    screens.screens.clear();
+    EXPECT_TRUE(handleProgrammeDisplayLoss(player, world.settings, screens));
+    EXPECT_EQ(recorder.linesTagged("[OUTPUT]"),
+              std::vector<std::string>{"[OUTPUT] program display 9 disconnected — output → None"});
+    EXPECT_EQ(world.settings.selectedOutputStableID.value(), "");
+    EXPECT_FALSE(handleProgrammeDisplayLoss(player, world.settings, screens)) << "nothing more to lose";
+
+    world.settings.selectedOutputStableID.set("aja:1");
+    EXPECT_FALSE(handleProgrammeDisplayLoss(player, world.settings, screens)) << "cards never follow the screens";
+}
+
+TEST(OutputEngage, ALaunchWithoutTheDeviceLogsWhyAndAFailedReEngageSaysSo) {
+    test::ManualTime time;
+    test::PlayerWorld world;
+    VideoPlayer player(world.services());
+    PlaylistManager playlist;
+    playlist.setItems(
+        {PlaylistItem(QUrl::fromLocalFile("/tmp/a.mov")), PlaylistItem(QUrl::fromLocalFile("/tmp/b.mov"))});
+    playlist.setCurrentIndex(1);
+    playlist.setSelectedIndex(1);
+    world.settings.selectedOutputStableID.set("aja:gone");
+
+    log::Recorder recorder;
+    initializeOutputDevice(player, playlist, world.settings, world.settingsNavigation);
+    const std::vector<std::string> lines = recorder.linesTagged("[DEVICE-INIT]");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("[DEVICE-INIT] no output device at launch: "));
+    EXPECT_FALSE(player.errorMessage().has_value()) << "nothing is shown at launch";
+    EXPECT_EQ(playlist.currentIndex(), 1);
+
+    SettingsNavigation& navigation = world.settingsNavigation;
+    ASSERT_TRUE(navigation.deviceFormatSupportHandler && navigation.referenceLockCheckHandler &&
+                navigation.reEngageDeviceHandler);
+    EXPECT_EQ(navigation.referenceLockCheckHandler(25.0).first, player.referenceLockCheck(25.0).status);
+
+    EXPECT_FALSE(navigation.reEngageDeviceHandler());
+    EXPECT_EQ(playlist.currentIndex(), -1);
+    EXPECT_EQ(playlist.selectedIndex(), -1);
+    EXPECT_TRUE(playlist.selectedIndices().empty());
+    ASSERT_TRUE(player.errorMessage().has_value());
+    EXPECT_TRUE(player.errorMessage()->startsWith("Couldn't engage the output device: "));
+}
+
+TEST(CloseKey, OnlyCtrlWInTheMainWindowAsksToQuit) {
+    QWidget mainWindow;
+    QLineEdit field(&mainWindow);
+    QWidget settingsWindow;
+    int quitRequests = 0;
+    CloseKeyFilter filter(mainWindow, [&] { ++quitRequests; });
+    const struct {
+        QWidget* target;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        int quits;
+    } cases[] = {
+        {&field, Qt::ControlModifier, Qt::Key_W, 1},
+        {&mainWindow, Qt::ControlModifier, Qt::Key_W, 1},
+        {&field, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_W, 0},
+        {&field, Qt::ControlModifier | Qt::AltModifier, Qt::Key_W, 0},
+        {&field, Qt::NoModifier, Qt::Key_W, 0},
+        {&field, Qt::ControlModifier, Qt::Key_Q, 0},
+        {&settingsWindow, Qt::ControlModifier, Qt::Key_W, 0},
+    };
+    for (const auto& c : cases) {
+        quitRequests = 0;
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        const bool consumed = filter.eventFilter(c.target, &event);
+        EXPECT_EQ(quitRequests, c.quits);
+        EXPECT_EQ(consumed, c.quits == 1);
+    }
+}
+
+}  // namespace
+}  // namespace orvelo
