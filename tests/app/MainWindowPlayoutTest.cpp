@@ -16,7 +16,9 @@
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/VideoPlayer.h"
+#include "remote/osc/OSCReceiver.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsNavigation.h"
 
 #include "../mainwindow/playlist/RowEvents.h"
 #include "../mainwindow/window/AnsweringProjectDialogs.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -169,6 +172,32 @@ TEST_F(MainWindowPlayout, TheTeardownUndoesWhatTheAppearanceInstalled) {
     emit services.notifier.newProject();  // the menus are no longer observed
     EXPECT_FALSE(controller().isShown());
     EXPECT_FALSE(controller().projectCommands().autoSaveRunning());
+}
+
+TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheReceiver) {
+    const QString project = writeProject();
+    startApplication();
+    VideoPlayer& player = *app->videoPlayer();
+    openFromTheMenu(project);
+    controller().playlist().setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+
+    // The Settings window's road to the output.
+    ASSERT_TRUE(services.settingsNavigation.reEngageDeviceHandler);
+    EXPECT_TRUE(services.settingsNavigation.reEngageDeviceHandler());
+    EXPECT_EQ(controller().playlist().currentIndex(), -1);
+    EXPECT_EQ(controller().playlist().selectedIndex(), -1);
+    EXPECT_FALSE(player.isFileLoaded());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.isAJADeviceReady(); }, kTimeoutMs));
+    EXPECT_TRUE(services.settingsNavigation.deviceFormatSupportHandler(1920, 1080, 25.0));
+
+    log::Recorder recorder;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] willTerminate — releasing AJA device lease"));
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_FALSE(rig.card(0).currentOwner().has_value()) << "the card is free for another program";
+    EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
 }
 
 // Last: a quit that goes through raises the termination flag for the rest of the process.

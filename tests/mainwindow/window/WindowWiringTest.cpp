@@ -5,6 +5,7 @@
 #include "mainwindow/window/AppliedSettingsKeys.h"
 #include "mainwindow/window/CloseKeyFilter.h"
 #include "mainwindow/window/GenlockSyncText.h"
+#include "mainwindow/window/MountWatch.h"
 #include "mainwindow/window/OutputEngage.h"
 #include "mainwindow/window/WindowControlHooks.h"
 
@@ -21,7 +22,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 namespace orvelo {
 namespace {
@@ -158,6 +162,32 @@ TEST(CloseKey, OnlyCtrlWInTheMainWindowAsksToQuit) {
         EXPECT_EQ(quitRequests, c.quits);
         EXPECT_EQ(consumed, c.quits == 1);
     }
+}
+
+// A real mount of the test's own; skipped where this process may not mount.
+TEST(MountWatch, AMountIsAnnouncedAfterItSettlesAndAnUnmountAtOnce) {
+    test::ManualTime time;
+    QTemporaryDir point;
+    int announcements = 0;
+    MountWatch watch([&] { ++announcements; });
+    watch.start();
+    ASSERT_TRUE(watch.running());
+    if (::mount("orvelo-test", point.path().toUtf8().constData(), "tmpfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "no permission to mount here";
+    QTest::qWait(200);
+    EXPECT_EQ(announcements, 0) << "the files appear a moment after the mount";
+    time.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(announcements, 1);
+
+    ASSERT_EQ(::umount(point.path().toUtf8().constData()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return announcements == 2; }, 2000)) << "an unmount redraws at once";
+
+    watch.stop();
+    ASSERT_EQ(::mount("orvelo-test", point.path().toUtf8().constData(), "tmpfs", 0, nullptr), 0);
+    QTest::qWait(100);
+    time.advance(std::chrono::milliseconds(400));
+    ::umount(point.path().toUtf8().constData());
+    EXPECT_EQ(announcements, 2) << "a stopped watch announces nothing";
 }
 
 }  // namespace
