@@ -14,14 +14,14 @@ namespace {
 constexpr std::chrono::milliseconds kMountSettleDelay{400};
 }
 
-MountWatch::MountWatch(std::function<void()> announce, QObject* parent)
-    : QObject(parent), announce_(std::move(announce)) {}
+MountWatch::MountWatch(std::function<void()> announce, QObject* parent, QString mountTable)
+    : QObject(parent), announce_(std::move(announce)), mountTable_(std::move(mountTable)) {}
 
 MountWatch::~MountWatch() { stop(); }
 
 void MountWatch::start() {
     if (notifier_) return;
-    descriptor_ = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+    descriptor_ = ::open(mountTable_.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0) return;
     mountCount_ = readMountCount();
     notifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Exception, this);
@@ -41,7 +41,7 @@ qsizetype MountWatch::readMountCount() const {
         while (::read(descriptor_, buffer, sizeof buffer) > 0) {
         }
     }
-    QFile table(QStringLiteral("/proc/self/mounts"));
+    QFile table(mountTable_);
     if (!table.open(QIODevice::ReadOnly)) return 0;
     return table.readAll().count('\n');
 }

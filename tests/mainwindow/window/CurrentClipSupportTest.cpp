@@ -3,6 +3,8 @@
 
 #include "mainwindow/window/CurrentClipSupport.h"
 
+#include "mainwindow/CurrentItemFileInfo.h"
+
 #include "../transport/TransportWorld.h"
 #include "TestMedia.h"
 #include "log/Log.h"
@@ -82,6 +84,29 @@ TEST_F(CurrentClipSupportTest, AnUndoMarksTheProjectAndPushesTheCurrentRowsLoop)
     support.undoRestore();
     EXPECT_TRUE(world.project->hasUnsavedChanges());
     EXPECT_TRUE(world.player->isLooping());
+}
+
+TEST_F(CurrentClipSupportTest, TheLoadedFilesReadingReachesItsRowOncePerVersion) {
+    const std::string clip = test::transportClip();
+    world.setRows({test::clipRow(clip)});
+    log::Recorder recorder;
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.waitForLoaded(QString::fromStdString(clip)));
+    const QString version = world.player->fileInfo().fileInfoVersion;
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_TRUE(recorder.contains("[METADATA-UPDATE] Version change:  -> " + version.toStdString()));
+    EXPECT_EQ(world.playlist.items()[0].fileInfoVersion, version);
+
+    recorder.clear();
+    updateCurrentItemFileInfo(world.playlist, *world.player);
+    EXPECT_EQ(
+        recorder.linesTagged("[METADATA-UPDATE]"),
+        std::vector<std::string>{"[METADATA-UPDATE] Skipping update - version unchanged: " + version.toStdString()});
+
+    world.playlist.setCurrentIndex(-1);
+    recorder.clear();
+    updateCurrentItemFileInfo(world.playlist, *world.player);
+    EXPECT_TRUE(recorder.linesTagged("[METADATA-UPDATE]").empty()) << "no current row: nothing to say";
 }
 
 }  // namespace

@@ -21,11 +21,10 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
-
-#include <sys/mount.h>
 
 namespace orvelo {
 namespace {
@@ -164,29 +163,60 @@ TEST(CloseKey, OnlyCtrlWInTheMainWindowAsksToQuit) {
     }
 }
 
-// A real mount of the test's own; skipped where this process may not mount.
+// Real mounts, made in a mount namespace of the test's own so that no other mount on this
+// machine is seen; skipped where namespaces cannot be made.
+class MountNamespace {
+public:
+    MountNamespace() {
+        holder_.start("unshare", {"--mount", "--propagation", "private", "sleep", "60"});
+        ready_ = holder_.waitForStarted() && QTest::qWaitFor([&] { return mountCount() > 0; }, 2000) &&
+                 run({"mount", "-t", "tmpfs", "orvelo-probe", "/mnt"}) && run({"umount", "/mnt"});
+    }
+    ~MountNamespace() {
+        holder_.kill();
+        holder_.waitForFinished();
+    }
+    bool ready() const { return ready_; }
+    QString table() const { return QStringLiteral("/proc/%1/mounts").arg(holder_.processId()); }
+    bool mount() { return run({"mount", "-t", "tmpfs", "orvelo-test", "/mnt"}); }
+    bool unmount() { return run({"umount", "/mnt"}); }
+
+private:
+    bool run(QStringList command) {
+        return QProcess::execute("nsenter", QStringList{"-t", QString::number(holder_.processId()), "-m"} + command) ==
+               0;
+    }
+    qsizetype mountCount() const {
+        QFile file(table());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    }
+
+    QProcess holder_;
+    bool ready_ = false;
+};
+
 TEST(MountWatch, AMountIsAnnouncedAfterItSettlesAndAnUnmountAtOnce) {
     test::ManualTime time;
-    QTemporaryDir point;
+    MountNamespace space;
+    if (!space.ready()) GTEST_SKIP() << "no mount namespace can be made here";
     int announcements = 0;
-    MountWatch watch([&] { ++announcements; });
+    MountWatch watch([&] { ++announcements; }, nullptr, space.table());
     watch.start();
     ASSERT_TRUE(watch.running());
-    if (::mount("orvelo-test", point.path().toUtf8().constData(), "tmpfs", 0, nullptr) != 0)
-        GTEST_SKIP() << "no permission to mount here";
+
+    ASSERT_TRUE(space.mount());
     QTest::qWait(200);
     EXPECT_EQ(announcements, 0) << "the files appear a moment after the mount";
     time.advance(std::chrono::milliseconds(400));
     EXPECT_EQ(announcements, 1);
 
-    ASSERT_EQ(::umount(point.path().toUtf8().constData()), 0);
+    ASSERT_TRUE(space.unmount());
     EXPECT_TRUE(QTest::qWaitFor([&] { return announcements == 2; }, 2000)) << "an unmount redraws at once";
 
     watch.stop();
-    ASSERT_EQ(::mount("orvelo-test", point.path().toUtf8().constData(), "tmpfs", 0, nullptr), 0);
+    ASSERT_TRUE(space.mount());
     QTest::qWait(100);
     time.advance(std::chrono::milliseconds(400));
-    ::umount(point.path().toUtf8().constData());
     EXPECT_EQ(announcements, 2) << "a stopped watch announces nothing";
 }
 
