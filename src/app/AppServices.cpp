@@ -79,6 +79,8 @@ AppServices AppServices::shared() {
             return store;
         },
         .instance = SyncSandbox::instance(),
+        .projectDialogs = nullptr,
+        .projectSavePanel = nullptr,
     };
 }
 

@@ -4,6 +4,8 @@
 // start the application on their own stores and without a desktop bus. AppServices.cpp
 // is the services wiring: it makes the application's own instances and connects them.
 
+#include "model/ProjectManager.h"
+
 #include <functional>
 
 namespace orvelo {
@@ -15,6 +17,7 @@ class CountdownSurfaceCoordinator;
 class LTCMonitorWindowController;
 class LTCReceiver;
 class PersistenceController;
+class ProjectDialogPresenter;
 class PlayoutActivity;
 class ProjectSettingsSync;
 class RecentProjectsStore;
@@ -59,6 +62,9 @@ struct AppServices {
     std::function<RecentProjectsStore&()> recentProjects;
     // This copy's instance number on this machine; above 1 is preview-only.
     int instance = 1;
+    // The project dialogs; without them, Qt's file dialogs over the main window.
+    ProjectDialogPresenter* projectDialogs = nullptr;
+    ProjectSavePanel projectSavePanel;
 
     // What a project manager and a player are made with, from the services above.
     ProjectServices projectServices() const;

@@ -5,7 +5,6 @@
 #include "app/AppNotifier.h"
 #include "app/BuildInfo.h"
 #include "app/EngineHooks.h"
-#include "app/OutputBringUp.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SleepPreventer.h"
@@ -15,8 +14,13 @@
 #include "core/UserDefaults.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "log/Log.h"
+#include "mainwindow/ContentView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ProjectSaveDialog.h"
 #include "mainwindow/TerminationGate.h"
+#include "mainwindow/playlist/RelocationDialog.h"
+#include "mainwindow/window/ProjectDialogs.h"
+#include "mainwindow/window/WindowController.h"
 #include "player/ExternalDisplayBackend.h"
 #include "player/VideoPlayer.h"
 #include "remote/LTCMonitorWindowController.h"
@@ -61,6 +65,10 @@ BrennascopeApp::BrennascopeApp(AppServices services)
 BrennascopeApp::~BrennascopeApp() {
     appScheduler().cancel(firstUpdateCheck_);
     delete settingsWindow_;
+    // The window's views use the controller; the controller's pre-rolls use the player.
+    mainWindow_.reset();
+    windowController_.reset();
+    videoPlayer_.reset();
 }
 
 void BrennascopeApp::startUp() {
@@ -82,10 +90,7 @@ void BrennascopeApp::startUp() {
               "Brennascope Started at " +
                   QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")).toStdString());
 
-    services_.settings.setMainWindowRescue([this] {
-        if (const auto programScreen = mainWindowRescue_.programOutputScreen())
-            mainWindowRescue_.evictMainWindow(*programScreen);
-    });
+    services_.settings.setMainWindowRescue([this] { rescueMainWindow(); });
     installSyncProviders(services_.syncEngine, services_.settings, services_.engineHooks);
     player::installExternalDisplayWindows(
         [](const QScreen& screen) { return stableDisplayNumber(screen.name(), screen.serialNumber()); });
@@ -136,16 +141,75 @@ void BrennascopeApp::buildMainWindow() {
                               [this] { services_.systemStats.show(); },
                               [this] { services_.ltcMonitor.show(); },
                           });
+    buildWindowController();
+}
+
+void BrennascopeApp::rescueMainWindow() {
+    if (const auto programScreen = mainWindowRescue_.programOutputScreen())
+        mainWindowRescue_.evictMainWindow(*programScreen);
+}
+
+void BrennascopeApp::buildWindowController() {
+    ProjectServices projectServices = services_.projectServices();
+    projectServices.savePanel =
+        services_.projectSavePanel ? services_.projectSavePanel : projectSaveDialog(mainWindow_.get());
+    ProjectDialogPresenter* dialogs = services_.projectDialogs;
+    if (dialogs == nullptr) {
+        ownProjectDialogs_ = std::make_unique<FileDialogPresenter>(mainWindow_.get());
+        dialogs = ownProjectDialogs_.get();
+    }
+    RecentProjectsStore& recent = *recentProjects_;
+    WindowServices window{
+        .settings = services_.settings,
+        .store = services_.store,
+        .player = *videoPlayer_,
+        .projectServices = std::move(projectServices),
+        .syncEngine = services_.syncEngine,
+        .mirror = services_.syncMirror,
+        .navigation = services_.settingsNavigation,
+        .settingsSync = services_.settingsSync,
+        .ltcReceiver = services_.ltcReceiver,
+        .oscReceiver = OSCReceiver::shared(),
+        .gate = services_.terminationGate,
+        .transcode = transcode_,
+        .screens = screens_,
+        .launch =
+            ProjectLaunchServices{
+                .takePendingOpenURL = []() -> std::optional<QUrl> {
+                    const QUrl url = std::exchange(AppDelegate::pendingOpenURL, QUrl());
+                    return url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+                },
+                .documentOpenCount = [] { return AppDelegate::documentOpenCount; },
+                .addRecentProject = [&recent](const QUrl& url) { recent.add(url); },
+                .clearLostNotice = nullptr,
+            },
+        .requestQuit = [] { AppDelegate::terminate(); },
+        .rescueMainWindow = [this] { rescueMainWindow(); },
+        .openTranscode = [this] { emit services_.notifier.openTranscode(); },
+        .showCountdownPreview = nullptr,
+    };
+    windowController_ =
+        std::make_unique<WindowController>(std::move(window), *dialogs, relocationDialog(mainWindow_.get()));
+    mainWindow_->contentView()->installPlaylistView(*windowController_);
+    WindowController* controller = windowController_.get();
+    AppNotifier& notifier = services_.notifier;
+    QObject::connect(&notifier, &AppNotifier::newProject, controller, &WindowController::newProject);
+    QObject::connect(&notifier, &AppNotifier::openProject, controller, &WindowController::openProject);
+    QObject::connect(&notifier, &AppNotifier::openRecentProject, controller, &WindowController::openRecentProject);
+    QObject::connect(&notifier, &AppNotifier::saveProject, controller, &WindowController::saveProject);
+    QObject::connect(&notifier, &AppNotifier::saveProjectAs, controller, &WindowController::saveProjectAs);
+    QObject::connect(&notifier, &AppNotifier::transcodeReloadCurrentClip, controller,
+                     &WindowController::transcodeReloadCurrentClip);
 }
 
 void BrennascopeApp::showMainWindow() {
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
-    // The stored output comes up once, as the window first appears.
-    if (!outputEngaged_) {
-        outputEngaged_ = true;
-        engageOutputAtLaunch(*videoPlayer_, services_.settings);
+    // The window wires itself (the stored output included) once, as it first appears.
+    if (!windowAppeared_) {
+        windowAppeared_ = true;
+        windowController_->windowDidAppear(*mainWindow_);
     }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
 // The application object: runs the start-up sequence once, in its fixed order, then
-// builds the main window with its menus and the player, and engages the chosen output
-// when the window first appears; the Settings window is built on first request.
+// builds the main window with its menus, the player and the window's controller, which
+// wires itself (the output included) when the window first appears; the Settings window
+// is built on first request.
 
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/MainWindowRescue.h"
 #include "app/OutputScreenPublisher.h"
 #include "core/AppTime.h"
+#include "tools/TranscodeManager.h"
 #include "ui/ScreenProvider.h"
 
 #include <QList>
@@ -26,6 +28,8 @@ class RecentProjectsStore;
 class SettingsView;
 class UpdateChecker;
 class VideoPlayer;
+class WindowController;
+class ProjectDialogPresenter;
 struct UpdateCheckResult;
 
 // Environment of the process that outside libraries read at launch. Called first in
@@ -47,6 +51,8 @@ public:
     MainWindow* mainWindow() const { return mainWindow_.get(); }
     // The one player, made with the main window.
     VideoPlayer* videoPlayer() const { return videoPlayer_.get(); }
+    // The window's playlist, project and transport.
+    WindowController* windowController() const { return windowController_.get(); }
     AppMenus* menus() const { return menus_; }
 
     // Opens or fronts the Settings window.
@@ -65,6 +71,8 @@ public:
 private:
     void startUp();
     void presentUpdateResult(const UpdateCheckResult& result);
+    void buildWindowController();
+    void rescueMainWindow();
 
     AppServices services_;
     QtScreenProvider screens_;
@@ -74,8 +82,12 @@ private:
     PersistenceController* persistenceController_ = nullptr;
     std::unique_ptr<UpdateChecker> updaterController_;
     RecentProjectsStore* recentProjects_ = nullptr;
+    TranscodeManager transcode_;
+    // Destroyed window first, then its controller, then the player they both use.
     std::unique_ptr<VideoPlayer> videoPlayer_;
-    bool outputEngaged_ = false;
+    std::unique_ptr<ProjectDialogPresenter> ownProjectDialogs_;
+    std::unique_ptr<WindowController> windowController_;
+    bool windowAppeared_ = false;
     std::unique_ptr<MainWindow> mainWindow_;
     AppMenus* menus_ = nullptr;
     QPointer<SettingsView> settingsWindow_;

@@ -1,27 +1,67 @@
 #pragma once
 
 // The main window's root view, the place of the playlist view: sets the interface scale of
-// the whole window and the window's minimum size, which grows with the scale.
+// the whole window and the window's minimum size, which grows with the scale. Once the
+// window's controller exists it lays the window out: the playlist column at its width, the
+// divider that resizes it, and the right-hand column with the programme preview above the
+// transport and lower panels; and it shows the error alert.
 
 #include <QWidget>
 
+#include <memory>
+
+class QVBoxLayout;
+
 namespace orvelo {
 
+class AJAFramePreviewView;
 class AppSettings;
+class DesktopServices;
+class DialogConfirmationPresenter;
+class DialogFilePicker;
+class ErrorAlert;
+class PlaylistEditing;
+class PlaylistSidebar;
+class SidebarDividerDrag;
+class SplitDivider;
+class WindowController;
 
-// Not built yet: holds no playlist view; the window shows its empty surface.
 class ContentView final : public QWidget {
     Q_OBJECT
 public:
     explicit ContentView(AppSettings& settings, QWidget* parent = nullptr);
+    ~ContentView() override;
 
     // 1150 × 520 at scale 1.0, 1293.75 × 520 at 1.25 (rounded up to whole pixels).
     static QSize minimumContentSize(double scale);
 
+    // Builds the window's views over its controller; once.
+    void installPlaylistView(WindowController& controller);
+
+    PlaylistSidebar* playlistSidebar() const { return sidebar_; }
+    AJAFramePreviewView* previewView() const { return preview_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void applyScale();
+    void applySidebarWidth();
+    QWidget* buildPreviewColumn(WindowController& controller);
+    // The transport panel and the panels below it.
+    QWidget* buildLowerPanels();
 
     AppSettings& settings_;
+    WindowController* controller_ = nullptr;
+    std::unique_ptr<DialogFilePicker> filePicker_;
+    std::unique_ptr<DialogConfirmationPresenter> confirmations_;
+    std::unique_ptr<DesktopServices> desktop_;
+    std::unique_ptr<SidebarDividerDrag> dividerDrag_;
+    PlaylistSidebar* sidebar_ = nullptr;
+    PlaylistEditing* editing_ = nullptr;
+    SplitDivider* divider_ = nullptr;
+    AJAFramePreviewView* preview_ = nullptr;
+    ErrorAlert* errorAlert_ = nullptr;
 };
 
 }  // namespace orvelo

@@ -31,9 +31,10 @@ VideoFileInfo mergedFileInfo(const VideoFileInfo& keeping, const VideoFileInfo& 
 }
 
 FileInfoRefresh refreshCurrentItemFileInfo(PlaylistManager& playlist, VideoPlayer& player) {
-    if (playlist.isReordering()) return FileInfoRefresh::reordering;
     std::optional<PlaylistItem> row = playlist.currentItem();
-    if (!row || !player.isFileInfoFresh(row->filePath())) return FileInfoRefresh::notFresh;
+    if (!row || !player.isFileLoaded()) return FileInfoRefresh::nothingLoaded;
+    if (playlist.isReordering()) return FileInfoRefresh::reordering;
+    if (!player.isFileInfoFresh(row->filePath())) return FileInfoRefresh::notFresh;
     const VideoFileInfo& fresh = player.fileInfo();
     if (fresh.fileInfoVersion == row->fileInfoVersion) return FileInfoRefresh::unchanged;
     row->fileInfo = mergedFileInfo(row->fileInfo, fresh);
@@ -43,17 +44,30 @@ FileInfoRefresh refreshCurrentItemFileInfo(PlaylistManager& playlist, VideoPlaye
 }
 
 void updateCurrentItemFileInfo(PlaylistManager& playlist, VideoPlayer& player) {
+    const std::optional<PlaylistItem> before = playlist.currentItem();
     switch (refreshCurrentItemFileInfo(playlist, player)) {
-    case FileInfoRefresh::reordering: log::line("METADATA-UPDATE", "Skipped: the playlist is being reordered"); break;
+    case FileInfoRefresh::nothingLoaded: break;
+    case FileInfoRefresh::reordering: log::line("METADATA", "Skipping metadata update during reordering"); break;
+    case FileInfoRefresh::notFresh:
+        log::line("METADATA-UPDATE", "WARNING: fileInfo not fresh, skipping metadata update");
+        break;
+    case FileInfoRefresh::unchanged:
+        log::line("METADATA-UPDATE", "Skipping update - version unchanged: " + before->fileInfoVersion.toStdString());
+        break;
     case FileInfoRefresh::updated: {
-        const VideoFileInfo& fresh = player.fileInfo();
-        const QString name = playlist.currentItem() ? playlist.currentItem()->filename : fresh.filename;
-        log::line("METADATA-UPDATE", log::format("%s: %lld frames at %.3f fps", name.toUtf8().constData(),
-                                                 (long long)fresh.totalFrames, fresh.frameRate));
+        const std::optional<PlaylistItem> after = playlist.currentItem();
+        const QByteArray name = before->filename.toUtf8();
+        log::line("METADATA-UPDATE",
+                  log::format("About to update metadata for: %s (OLD duration: %.2f, NEW duration: %.2f)",
+                              name.constData(), before->fileInfo.duration, player.fileInfo().duration));
+        log::line("METADATA-UPDATE", "Version change: " + before->fileInfoVersion.toStdString() + " -> " +
+                                         player.fileInfo().fileInfoVersion.toStdString());
+        log::line("METADATA-UPDATE",
+                  log::format("✅ Updated file info for: %s (version: %s, duration: %.2f)", name.constData(),
+                              player.fileInfo().fileInfoVersion.toUtf8().constData(),
+                              after ? after->fileInfo.duration : player.fileInfo().duration));
         break;
     }
-    case FileInfoRefresh::notFresh:
-    case FileInfoRefresh::unchanged: break;
     }
 }
 

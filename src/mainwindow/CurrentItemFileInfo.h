@@ -14,11 +14,11 @@ struct VideoFileInfo;
 // could not name the codec must not erase a name found before.
 VideoFileInfo mergedFileInfo(const VideoFileInfo& keeping, const VideoFileInfo& incoming);
 
-enum class FileInfoRefresh { reordering, notFresh, unchanged, updated };
+enum class FileInfoRefresh { nothingLoaded, reordering, notFresh, unchanged, updated };
 
-// Merges the player's reading into the current row without an undo step. Skipped while the
-// playlist is reordered, when the player's information is not about the current row's file,
-// or when the row already holds this reading (same version).
+// Merges the player's reading into the current row without an undo step. Skipped without a
+// current row or a loaded file, while the playlist is reordered, when the player's information is not about the current
+// row's file, or when the row already holds this reading (same version).
 FileInfoRefresh refreshCurrentItemFileInfo(PlaylistManager& playlist, VideoPlayer& player);
 
 // The same, with its log lines.

@@ -12,6 +12,7 @@ namespace {
 const QString kReviewModeKey = QStringLiteral("appSettings.reviewMode");
 const QString kSidebarWidthKey = QStringLiteral("appSettings.playlistSidebarWidth");
 const QString kClipInfoCollapsedKey = QStringLiteral("ui.clipInfoCollapsed");
+const QString kTCCenterModeKey = QStringLiteral("ui.tcCenterMode");
 
 // Stores the value and says whether it changed, so each setter emits only on a change.
 template <typename T>
@@ -29,7 +30,8 @@ PlaylistViewState::PlaylistViewState(UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults), reviewMode_(defaults.boolValue(kReviewModeKey)),
       storedSidebarWidth_(defaults.contains(kSidebarWidthKey) ? defaults.doubleValue(kSidebarWidthKey)
                                                               : kDefaultSidebarWidth),
-      clipInfoCollapsed_(defaults.boolValue(kClipInfoCollapsedKey)) {}
+      clipInfoCollapsed_(defaults.boolValue(kClipInfoCollapsedKey)),
+      tcCenterMode_(tcCenterModeFromRaw(defaults.stringValue(kTCCenterModeKey).value_or(QString()))) {}
 
 qint64 PlaylistViewState::roundedScrubFrame() const { return static_cast<qint64>(std::round(scrubFrame_)); }
 
@@ -216,6 +218,19 @@ void PlaylistViewState::setClipInfoCollapsed(bool collapsed) {
 void PlaylistViewState::setClipInfoPanelWidth(double width) {
     if (assignChanged(clipInfoPanelWidth_, width)) {
         emit clipInfoPanelWidthChanged();
+    }
+}
+
+void PlaylistViewState::setTCCenterMode(TCCenterMode mode) {
+    if (assignChanged(tcCenterMode_, mode)) {
+        defaults_.setString(kTCCenterModeKey, rawValue(mode));
+        emit tcCenterModeChanged();
+    }
+}
+
+void PlaylistViewState::setTimeDisplayMode(TimeDisplayMode mode) {
+    if (assignChanged(timeDisplayMode_, mode)) {
+        emit timeDisplayModeChanged();
     }
 }
 

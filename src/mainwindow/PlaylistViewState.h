@@ -5,14 +5,17 @@
 // values and saying when one changed; controllers own the rules, widgets bind to the
 // signals. Main thread only. Setters emit only when the value changes.
 //
-// Three fields are user defaults, read once at construction and written back on change:
-// "appSettings.reviewMode", "appSettings.playlistSidebarWidth" and "ui.clipInfoCollapsed".
+// Four fields are user defaults, read once at construction and written back on change:
+// "appSettings.reviewMode", "appSettings.playlistSidebarWidth", "ui.clipInfoCollapsed" and
+// "ui.tcCenterMode".
 
+#include "mainwindow/TCCenterMode.h"
 #include "remote/TriggerTCEditTarget.h"
 #include "web/WebPageEditTarget.h"
 
 #include <QHash>
 #include <QObject>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -133,6 +136,19 @@ public:
     double clipInfoPanelWidth() const { return clipInfoPanelWidth_; }
     void setClipInfoPanelWidth(double width);
 
+    // The centre readout's mode (stored) and the elapsed and remaining readouts' format.
+    TCCenterMode tcCenterMode() const { return tcCenterMode_; }
+    void setTCCenterMode(TCCenterMode mode);
+    TimeDisplayMode timeDisplayMode() const { return timeDisplayMode_; }
+    void setTimeDisplayMode(TimeDisplayMode mode);
+
+    // The attached-audio file last bound to the loaded still; none for anything else.
+    const std::optional<QUrl>& lastBoundLinkedAudio() const { return lastBoundLinkedAudio_; }
+    void setLastBoundLinkedAudio(std::optional<QUrl> url) { lastBoundLinkedAudio_ = std::move(url); }
+    // The previous incoming LTC position, in frames.
+    std::optional<qint64> lastLTCLinear() const { return lastLTCLinear_; }
+    void setLastLTCLinear(std::optional<qint64> linear) { lastLTCLinear_ = linear; }
+
 signals:
     void scrubFrameChanged();
     void isScrubbingChanged();
@@ -160,6 +176,8 @@ signals:
     void dividerDragStartWidthChanged();
     void clipInfoCollapsedChanged();
     void clipInfoPanelWidthChanged();
+    void tcCenterModeChanged();
+    void timeDisplayModeChanged();
 
 private:
     UserDefaults& defaults_;
@@ -194,6 +212,10 @@ private:
     std::optional<double> dividerDragStartWidth_;
     bool clipInfoCollapsed_ = false;
     double clipInfoPanelWidth_ = kInitialClipInfoPanelWidth;
+    TCCenterMode tcCenterMode_ = TCCenterMode::embedded;
+    TimeDisplayMode timeDisplayMode_ = TimeDisplayMode::minutesSeconds;
+    std::optional<QUrl> lastBoundLinkedAudio_;
+    std::optional<qint64> lastLTCLinear_;
 };
 
 }  // namespace orvelo

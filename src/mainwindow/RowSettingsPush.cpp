@@ -26,6 +26,15 @@ void pushTransitionToPlayer(VideoPlayer& player, const PlaylistItem& row) {
     player.setFTB(row.ftbInSeconds, row.ftbOutSeconds);
 }
 
+void pushTransitionToPlayer(VideoPlayer& player, const std::optional<PlaylistItem>& row) {
+    if (row) {
+        pushTransitionToPlayer(player, *row);
+        return;
+    }
+    player.setOutgoingTransition(TransitionType::none, 0.0, TransitionDirection::left, 0);
+    player.setFTB(0.0, 0.0);
+}
+
 void pushCueSettings(VideoPlayer& player, const PlaylistItem& row) {
     applyLoopMode(player, row);
     pushTransitionToPlayer(player, row);

@@ -19,6 +19,8 @@ double playbackGainDB(const PlaylistItem& row);
 void applyLoopMode(VideoPlayer& player, const std::optional<PlaylistItem>& row);
 // Transition type, seconds, direction and colour, then the fade-from and fade-to-black seconds.
 void pushTransitionToPlayer(VideoPlayer& player, const PlaylistItem& row);
+// Without a row: no transition and no fades.
+void pushTransitionToPlayer(VideoPlayer& player, const std::optional<PlaylistItem>& row);
 // Everything a cued row needs: loop mode, transition and fades, gain.
 void pushCueSettings(VideoPlayer& player, const PlaylistItem& row);
 

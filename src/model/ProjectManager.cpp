@@ -224,9 +224,9 @@ bool ProjectManager::saveProject(const QString& name, const PlaylistManager& pla
     return true;
 }
 
-void ProjectManager::saveProjectWithPanel(const PlaylistManager& playlist, std::function<void(bool)> completion) {
+void ProjectManager::saveProjectWithPanel(const PlaylistManager& playlist, std::function<void(PanelSave)> completion) {
     if (!services_.savePanel) {
-        completion(false);
+        completion(PanelSave::failed);
         return;
     }
     const ProjectSavePanelRequest request{
@@ -239,11 +239,16 @@ void ProjectManager::saveProjectWithPanel(const PlaylistManager& playlist, std::
     };
     QPointer<const PlaylistManager> list(&playlist);
     services_.savePanel(request, [this, list, completion = std::move(completion)](std::optional<QString> path) {
-        if (!path || !list) {
-            completion(false);
+        if (!path) {
+            completion(PanelSave::cancelled);
             return;
         }
-        completion(saveProject(QFileInfo(*path).completeBaseName(), *list, path));
+        if (!list) {
+            completion(PanelSave::failed);
+            return;
+        }
+        const bool saved = saveProject(QFileInfo(*path).completeBaseName(), *list, path);
+        completion(saved ? PanelSave::saved : PanelSave::failed);
     });
 }
 

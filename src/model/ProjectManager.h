@@ -60,7 +60,9 @@ public:
     ProjectFile makeProjectFile(const QString& name, const PlaylistManager& playlist, bool stableDates) const;
     // Writes atomically: a failed save leaves any earlier file as it was.
     bool saveProject(const QString& name, const PlaylistManager& playlist, const std::optional<QString>& path);
-    void saveProjectWithPanel(const PlaylistManager& playlist, std::function<void(bool saved)> completion);
+    // A dismissed panel is no failure: the operator chose not to save.
+    enum class PanelSave { saved, failed, cancelled };
+    void saveProjectWithPanel(const PlaylistManager& playlist, std::function<void(PanelSave outcome)> completion);
     // Reads and builds the rows now; settings, then the playlist, change on later main-loop turns.
     bool loadProject(const QString& path, PlaylistManager& playlist);
     void newProject();

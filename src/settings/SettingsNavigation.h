@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace orvelo {
 
@@ -50,6 +52,13 @@ public:
     // Empty when no output device is attached.
     const QString& attachedDeviceName() const { return attachedDeviceName_; }
     void setAttachedDeviceName(const QString& name);
+
+    // Installed by the main window, the Settings panels' only road to the attached output:
+    // can it output this raster and rate; the reference-lock code and measured reference
+    // rate for an output rate; engage the chosen output again (true when it came up).
+    std::function<bool(int width, int height, double fps)> deviceFormatSupportHandler;
+    std::function<std::pair<int, double>(double fps)> referenceLockCheckHandler;
+    std::function<bool()> reEngageDeviceHandler;
 
 signals:
     void requestedTabChanged();

@@ -77,6 +77,8 @@ public:
                 return *recentProjects;
             },
             .instance = instance_,
+            .projectDialogs = nullptr,
+            .projectSavePanel = nullptr,
         };
     }
 

@@ -1,5 +1,6 @@
 #include "core/UserDefaults.h"
 #include "mainwindow/PlaylistViewState.h"
+#include "model/PlaylistItem.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
@@ -73,4 +74,27 @@ TEST(PlaylistViewStateTextEditing, AnyTextEntryOwnsTheKeyboard) {
     state.setInlineRenameID(std::nullopt);
     state.setIsEditingTimecode(true);
     EXPECT_TRUE(state.isEditingText());
+}
+
+TEST(PlaylistViewStateTCCenterMode, IsStoredByItsTextAndAnUnknownTextReadsAsEmbedded) {
+    StateFixture fixture;
+    {
+        PlaylistViewState state(fixture.defaults);
+        EXPECT_EQ(state.tcCenterMode(), TCCenterMode::embedded);
+        state.setTCCenterMode(TCCenterMode::nextBookmark);
+    }
+    EXPECT_EQ(fixture.defaults.stringValue("ui.tcCenterMode"), "nextBookmark");
+    EXPECT_EQ(PlaylistViewState(fixture.defaults).tcCenterMode(), TCCenterMode::nextBookmark);
+    fixture.defaults.setString("ui.tcCenterMode", "sideways");
+    EXPECT_EQ(PlaylistViewState(fixture.defaults).tcCenterMode(), TCCenterMode::embedded);
+}
+
+TEST(PlaylistViewStateTCCenterMode, NextBookmarkReadsAsEmbeddedWithoutBookmarksToGoTo) {
+    PlaylistItem marked(QUrl::fromLocalFile("/show/a.mov"));
+    marked.bookmarks.append(TimecodeBookmark{});
+    const PlaylistItem plain(QUrl::fromLocalFile("/show/b.mov"));
+    EXPECT_EQ(effectiveTCMode(TCCenterMode::nextBookmark, std::nullopt), TCCenterMode::embedded);
+    EXPECT_EQ(effectiveTCMode(TCCenterMode::nextBookmark, plain), TCCenterMode::embedded);
+    EXPECT_EQ(effectiveTCMode(TCCenterMode::nextBookmark, marked), TCCenterMode::nextBookmark);
+    EXPECT_EQ(effectiveTCMode(TCCenterMode::relative, std::nullopt), TCCenterMode::relative);
 }

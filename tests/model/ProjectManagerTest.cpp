@@ -176,9 +176,9 @@ TEST_F(ProjectManagerTest, FailedSaveLeavesTheEarlierFileAndTheStateAlone) {
 
 TEST_F(ProjectManagerTest, SavePanelProposesTheNameAndNamesTheProjectAfterTheChosenFile) {
     panelAnswer = std::nullopt;
-    std::optional<bool> result;
-    manager->saveProjectWithPanel(playlist, [&](bool saved) { result = saved; });
-    EXPECT_EQ(result, false);
+    std::optional<ProjectManager::PanelSave> result;
+    manager->saveProjectWithPanel(playlist, [&](ProjectManager::PanelSave outcome) { result = outcome; });
+    EXPECT_EQ(result, ProjectManager::PanelSave::cancelled);
     ASSERT_EQ(panelRequests.size(), 1);
     const ProjectSavePanelRequest& request = panelRequests.first();
     EXPECT_EQ(request.title, "Save Project");
@@ -189,12 +189,12 @@ TEST_F(ProjectManagerTest, SavePanelProposesTheNameAndNamesTheProjectAfterTheCho
     EXPECT_EQ(request.allowedExtensions, (QStringList{"orvelo", "zkproj"}));
 
     panelAnswer = documents.filePath("Gala.orvelo");
-    manager->saveProjectWithPanel(playlist, [&](bool saved) { result = saved; });
-    EXPECT_EQ(result, true);
+    manager->saveProjectWithPanel(playlist, [&](ProjectManager::PanelSave outcome) { result = outcome; });
+    EXPECT_EQ(result, ProjectManager::PanelSave::saved);
     QCoreApplication::processEvents();
     EXPECT_EQ(manager->currentProjectName(), "Gala");
 
-    manager->saveProjectWithPanel(playlist, [](bool) {});
+    manager->saveProjectWithPanel(playlist, [](ProjectManager::PanelSave) {});
     EXPECT_EQ(panelRequests.last().proposedFileName, "Gala.orvelo");
 }
 

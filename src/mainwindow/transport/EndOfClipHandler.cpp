@@ -187,6 +187,7 @@ void EndOfClipHandler::applyNewRowSettings(const PlaylistItem& row) {
 
 void EndOfClipHandler::refreshFileInfo() {
     switch (refreshCurrentItemFileInfo(context_.playlist, context_.player)) {
+    case FileInfoRefresh::nothingLoaded: break;
     case FileInfoRefresh::reordering: log::line(kTag, "Skipping metadata update during reordering"); break;
     case FileInfoRefresh::notFresh: log::line(kTag, "WARNING: fileInfo not fresh, skipping metadata update"); break;
     case FileInfoRefresh::unchanged:

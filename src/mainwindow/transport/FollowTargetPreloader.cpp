@@ -16,6 +16,8 @@
 namespace orvelo {
 namespace {
 
+constexpr std::chrono::milliseconds kReaimDelay{50};
+
 std::optional<WebRenderCoordinator::Target> webTarget(const PlaylistManager& playlist, std::optional<int> index) {
     if (!index || !playlist.namesRow(*index)) return std::nullopt;
     const PlaylistItem& row = playlist.items()[*index];
@@ -118,11 +120,12 @@ void FollowTargetPreloader::preloadNextVideoForAutoplaySync() {
 
 void FollowTargetPreloader::refreshAutoNextPreload() {
     const PlaylistManager& playlist = context_.playlist;
-    if (playlist.followTargetIndex(playlist.currentIndex())) {
-        preloadNextVideoForAutoplay();
-    } else {
-        context_.player.clearNextVideoPreload();
-    }
+    // The old pre-roll goes first every time, so a stale next clip never plays.
+    context_.player.clearNextVideoPreload();
+    pushTransitionToPlayer(context_.player, playlist.currentItem());
+    // The pre-roll reads the follow target when it runs: a burst of edits pre-rolls the last state.
+    if (playlist.followTargetIndex(playlist.currentIndex())) schedulePreRoll(kReaimDelay);
+    reaimWebRenderers();
 }
 
 }  // namespace orvelo

@@ -33,8 +33,9 @@ public:
     void schedulePreRoll(std::chrono::milliseconds delay);
     // The same pre-roll, run here on the main thread (the load's follow-up).
     void preloadNextVideoForAutoplaySync();
-    // After an edit that changed the follow target: re-aims the pre-roll, or clears the
-    // engine's when the current row has none.
+    // After an edit that changed what follows the current row or how it ends: drops the
+    // engine's pre-roll, pushes the current row's transition, pre-rolls the follow target
+    // 0.05 s later and re-aims the web renderers at once.
     void refreshAutoNextPreload();
 
     // The current row and the follow target when they are web-page rows.

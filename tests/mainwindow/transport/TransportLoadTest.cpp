@@ -245,6 +245,8 @@ TEST_F(TransportLoad, AnEditOfTheFollowTargetReaimsThePreRollOrSaysThereIsNone) 
     makeCurrentAndLoad(0);
     log::Recorder recorder;
     world.preloader->refreshAutoNextPreload();
+    EXPECT_FALSE(recorder.contains("[PRELOAD] Current index: 0, Next index: 1"));  // re-aimed 0.05 s later
+    world.advance(milliseconds(60));
     world.preloader->waitForPreRolls();
     EXPECT_TRUE(recorder.contains("[PRELOAD] Current index: 0, Next index: 1"));
     const std::vector<std::string> preRolls = recorder.linesTagged("[PRELOAD]");

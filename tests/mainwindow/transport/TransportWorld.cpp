@@ -65,35 +65,25 @@ TransportWorld::TransportWorld() {
     mirror.setGatedPlayRelayObserver([this] { relayedDirect.push_back(OSCCommand::plain(OSCCommand::Case::play)); });
 
     player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, audioMeters, settingsNavigation});
-    const TransportContext transport = context();
-    preloader = std::make_unique<FollowTargetPreloader>(transport);
-    shuttle = std::make_unique<ShuttleController>(transport);
-    endOfClip = std::make_unique<EndOfClipHandler>(transport, *preloader, *shuttle);
-    loader = std::make_unique<ClipLoader>(transport, *preloader, *endOfClip);
-    endOfClip->setFallbackLoader(*loader);
-    observers = std::make_unique<LoadObservers>(transport, *loader, *preloader);
-    playPause = std::make_unique<PlayPauseController>(transport, *shuttle, *preloader);
-    navigator = std::make_unique<ClipNavigator>(transport, *loader, *preloader, *playPause);
-    activation = std::make_unique<ActivationController>(transport, *preloader,
-                                                        [this](const RelocationRequest& request, auto done) {
-                                                            relocationRequests.push_back(request);
-                                                            done(relocationAnswer);
-                                                        });
-    autoMode = std::make_unique<AutoModeController>(transport);
-    scrubFollower = std::make_unique<ScrubFrameFollower>(state, *player);
+    controllers =
+        std::make_unique<TransportControllers>(context(), [this](const RelocationRequest& request, auto done) {
+            relocationRequests.push_back(request);
+            done(relocationAnswer);
+        });
+    preloader = controllers->preloader.get();
+    shuttle = controllers->shuttle.get();
+    endOfClip = controllers->endOfClip.get();
+    loader = controllers->loader.get();
+    observers = controllers->observers.get();
+    playPause = controllers->playPause.get();
+    navigator = controllers->navigator.get();
+    activation = controllers->activation.get();
+    autoMode = controllers->autoMode.get();
+    scrubFollower = controllers->scrubFollower.get();
 }
 
 TransportWorld::~TransportWorld() {
-    scrubFollower.reset();
-    autoMode.reset();
-    activation.reset();
-    navigator.reset();
-    playPause.reset();
-    observers.reset();
-    loader.reset();
-    endOfClip.reset();
-    shuttle.reset();
-    preloader.reset();
+    controllers.reset();
     player.reset();
 }
 

@@ -15,17 +15,7 @@
 #include "ManualTime.h"
 #include "log/Log.h"
 #include "mainwindow/PlaylistViewState.h"
-#include "mainwindow/playlist/RelocationDialog.h"
-#include "mainwindow/transport/ActivationController.h"
-#include "mainwindow/transport/AutoModeController.h"
-#include "mainwindow/transport/ClipLoader.h"
-#include "mainwindow/transport/ClipNavigator.h"
-#include "mainwindow/transport/EndOfClipHandler.h"
-#include "mainwindow/transport/FollowTargetPreloader.h"
-#include "mainwindow/transport/LoadObservers.h"
-#include "mainwindow/transport/PlayPauseController.h"
-#include "mainwindow/transport/ScrubFrameFollower.h"
-#include "mainwindow/transport/ShuttleController.h"
+#include "mainwindow/TransportControllers.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
@@ -93,16 +83,17 @@ struct TransportWorld {
     // Declared after everything they use, so they go first; the player outlives the
     // controllers, whose pre-roll worker drains before it goes.
     std::unique_ptr<VideoPlayer> player;
-    std::unique_ptr<FollowTargetPreloader> preloader;
-    std::unique_ptr<ShuttleController> shuttle;
-    std::unique_ptr<EndOfClipHandler> endOfClip;
-    std::unique_ptr<ClipLoader> loader;
-    std::unique_ptr<LoadObservers> observers;
-    std::unique_ptr<PlayPauseController> playPause;
-    std::unique_ptr<ClipNavigator> navigator;
-    std::unique_ptr<ActivationController> activation;
-    std::unique_ptr<AutoModeController> autoMode;
-    std::unique_ptr<ScrubFrameFollower> scrubFollower;
+    std::unique_ptr<TransportControllers> controllers;
+    FollowTargetPreloader* preloader = nullptr;
+    ShuttleController* shuttle = nullptr;
+    EndOfClipHandler* endOfClip = nullptr;
+    ClipLoader* loader = nullptr;
+    LoadObservers* observers = nullptr;
+    PlayPauseController* playPause = nullptr;
+    ClipNavigator* navigator = nullptr;
+    ActivationController* activation = nullptr;
+    AutoModeController* autoMode = nullptr;
+    ScrubFrameFollower* scrubFollower = nullptr;
 };
 
 }  // namespace orvelo::test

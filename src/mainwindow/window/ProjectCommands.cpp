@@ -1,0 +1,184 @@
+#include "mainwindow/window/ProjectCommands.h"
+
+#include "log/Log.h"
+#include "mainwindow/window/ProjectDialogs.h"
+#include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace orvelo {
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled");
+const QString kFailedToSave = QStringLiteral("Failed to save project");
+
+void call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+// Cleared first, so that the alert shows again for a message it showed before.
+void report(VideoPlayer& player, const QString& message) {
+    player.setErrorMessage(std::nullopt);
+    player.setErrorMessage(message);
+}
+
+}  // namespace
+
+ProjectCommands::ProjectCommands(PlaylistManager& playlist, ProjectManager& project, VideoPlayer& player,
+                                 AppSettings& settings, ProjectDialogPresenter& dialogs, ProjectLaunchServices launch,
+                                 QObject* parent)
+    : QObject(parent), playlist_(playlist), project_(project), player_(player), settings_(settings), dialogs_(dialogs),
+      launch_(std::move(launch)) {}
+
+ProjectCommands::~ProjectCommands() { stopAutoSave(); }
+
+QString ProjectCommands::projectName() const { return project_.currentProjectName().value_or(kUntitled); }
+
+// Undo never crosses a project boundary.
+void ProjectCommands::forgetUndoAndAnnounce() {
+    if (QUndoStack* stack = playlist_.undoStack()) stack->clear();
+    emit playlist_.itemsChanged();
+}
+
+void ProjectCommands::newProject() {
+    call(launch_.clearLostNotice);
+    playlist_.clear();
+    project_.newProject();
+    player_.unloadFile();
+    if (QUndoStack* stack = playlist_.undoStack()) stack->clear();
+}
+
+void ProjectCommands::openProject() {
+    call(launch_.clearLostNotice);
+    QPointer<ProjectCommands> self(this);
+    dialogs_.chooseProjectToOpen([self](std::optional<QString> path) {
+        if (!self || !path) return;
+        if (!self->project_.loadProject(*path, self->playlist_)) {
+            report(self->player_, QStringLiteral("Failed to open project"));
+            return;
+        }
+        if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(*path));
+        self->player_.unloadFile();
+        // The loader hands the rows over on a later turn of the main loop: select after them.
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (!self->playlist_.items().isEmpty()) self->playlist_.selectItem(0);
+                self->forgetUndoAndAnnounce();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ProjectCommands::openRecentProject(const QUrl& url) {
+    if (!url.isLocalFile()) return;
+    if (launch_.takePendingOpenURL) launch_.takePendingOpenURL();
+    if (launch_.addRecentProject) launch_.addRecentProject(url);
+    if (project_.loadProject(url.toLocalFile(), playlist_)) forgetUndoAndAnnounce();
+}
+
+bool ProjectCommands::saveToCurrentFile() {
+    return project_.saveProject(projectName(), playlist_, project_.currentProjectPath());
+}
+
+void ProjectCommands::saveProject() {
+    if (!project_.currentProjectPath()) {
+        saveProjectAs();
+        return;
+    }
+    if (!saveToCurrentFile()) report(player_, kFailedToSave);
+}
+
+void ProjectCommands::saveProjectAs() {
+    QPointer<ProjectCommands> self(this);
+    project_.saveProjectWithPanel(playlist_, [self](ProjectManager::PanelSave outcome) {
+        // A dismissed panel shows nothing: only a failed write is reported.
+        if (self && outcome == ProjectManager::PanelSave::failed) report(self->player_, kFailedToSave);
+    });
+}
+
+void ProjectCommands::reconfigureAutoSaveTimer() {
+    stopAutoSave();
+    if (settings_.autoSaveEnabled.value()) scheduleAutoSave();
+}
+
+void ProjectCommands::stopAutoSave() {
+    if (autoSaveTask_ != 0) appScheduler().cancel(std::exchange(autoSaveTask_, 0));
+}
+
+void ProjectCommands::scheduleAutoSave() {
+    const qint64 minutes = std::max<qint64>(1, settings_.autoSaveMinutes.value());
+    QPointer<ProjectCommands> self(this);
+    autoSaveTask_ = appScheduler().schedule(std::chrono::minutes(minutes), [self] {
+        if (!self) return;
+        self->autoSaveTask_ = 0;
+        self->scheduleAutoSave();
+        self->autoSaveTick();
+    });
+}
+
+void ProjectCommands::autoSaveTick() {
+    // An untitled project is never auto-saved, and nothing is saved in the middle of a drag.
+    if (!settings_.autoSaveEnabled.value() || !project_.hasUnsavedChanges() || !project_.currentProjectPath() ||
+        playlist_.isReordering())
+        return;
+    const bool saved = saveToCurrentFile();
+    log::line("AUTO-SAVE", log::format("%s → %s", saved ? "saved" : "FAILED",
+                                       QFileInfo(*project_.currentProjectPath()).fileName().toUtf8().constData()));
+}
+
+void ProjectCommands::autoLoadDefaultProjectIfNeeded() {
+    QPointer<ProjectCommands> self(this);
+    if (const std::optional<QUrl> pending = launch_.takePendingOpenURL ? launch_.takePendingOpenURL() : std::nullopt) {
+        appScheduler().schedule(std::chrono::milliseconds(0), [self, url = *pending] {
+            if (!self) return;
+            log::line("APP-LIFECYCLE", "Opening document from Finder: " + url.fileName().toStdString());
+            if (self->launch_.addRecentProject) self->launch_.addRecentProject(url);
+            if (self->project_.loadProject(url.toLocalFile(), self->playlist_)) self->forgetUndoAndAnnounce();
+        });
+        return;
+    }
+    const std::optional<QString> path = settings_.resolvedProjectToOpenOnLaunch();
+    if (!path) return;
+    const int openedBefore = launch_.documentOpenCount ? launch_.documentOpenCount() : 0;
+    appScheduler().schedule(std::chrono::milliseconds(0), [self, path = *path, openedBefore] {
+        if (!self) return;
+        if (self->launch_.documentOpenCount && self->launch_.documentOpenCount() != openedBefore) {
+            log::line("OPEN-FILE",
+                      "a project document was opened during launch: the open-on-launch project is not "
+                      "loaded on top of it");
+            return;
+        }
+        log::line("APP-LIFECYCLE", "Auto-loading project: " + QFileInfo(path).fileName().toStdString());
+        if (!self->project_.loadProject(path, self->playlist_)) return;
+        if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(path));
+        self->forgetUndoAndAnnounce();
+    });
+}
+
+bool ProjectCommands::confirmQuit() {
+    if (!settings_.askBeforeQuitUnsaved.value() || !project_.hasUnsavedChanges()) return true;
+    if (!project_.currentProjectPath() && playlist_.items().isEmpty()) return true;
+    const QuitChoice choice = dialogs_.askToSaveBeforeQuit(
+        QStringLiteral("Save changes to “%1”?").arg(projectName()),
+        QStringLiteral("The project has unsaved playlist changes. If you quit without saving, they’ll be lost."));
+    if (choice == QuitChoice::quitWithoutSaving) return true;
+    if (choice != QuitChoice::saveAndQuit) return false;
+    if (project_.currentProjectPath()) return saveToCurrentFile();
+    ProjectSavePanelRequest request;
+    request.title = QStringLiteral("Save Project");
+    request.proposedFileName = kUntitled + QLatin1Char('.') + ProjectManager::fileExtension;
+    request.allowedExtensions = ProjectManager::projectExtensions();
+    const std::optional<QString> path = dialogs_.chooseQuitSaveLocation(request);
+    if (!path) return false;
+    return project_.saveProject(QFileInfo(*path).completeBaseName(), playlist_, *path);
+}
+
+}  // namespace orvelo

@@ -1,0 +1,229 @@
+#include "mainwindow/window/WindowController.h"
+
+#include "log/Log.h"
+#include "mainwindow/RowSettingsPush.h"
+#include "mainwindow/TerminationGate.h"
+#include "mainwindow/window/AppliedSettingsKeys.h"
+#include "mainwindow/window/CloseKeyFilter.h"
+#include "mainwindow/window/GenlockSyncText.h"
+#include "mainwindow/window/OutputEngage.h"
+#include "player/VideoPlayer.h"
+#include "remote/LTCReceiver.h"
+#include "settings/AppSettings.h"
+#include "settings/ProjectSettingsSync.h"
+#include "settings/SettingsNavigation.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace orvelo {
+namespace {
+constexpr std::chrono::milliseconds kLaunchArgumentDelay{1500};
+}
+
+WindowController::WindowController(WindowServices services, ProjectDialogPresenter& dialogs,
+                                   RelocationPresenter relocation, QObject* parent)
+    : QObject(parent), services_(std::move(services)), state_(services_.store),
+      project_(std::make_unique<ProjectManager>(services_.projectServices)),
+      mountWatch_([this] { emit playlist_.itemsChanged(); }) {
+    transport_ = std::make_unique<TransportControllers>(transportContext(), std::move(relocation));
+    currentClip_ = std::make_unique<CurrentClipSupport>(transportContext(), *transport_->preloader);
+    projectCommands_ = std::make_unique<ProjectCommands>(playlist_, *project_, services_.player, services_.settings,
+                                                         dialogs, services_.launch);
+    VideoPlayer& player = services_.player;
+    connect(&player, &VideoPlayer::errorMessageChanged, this,
+            [this, &player] { state_.setShowingError(player.errorMessage().has_value()); });
+    // Turning auto-save off stops it at once; a new interval starts afresh.
+    for (SettingBase* setting :
+         std::initializer_list<SettingBase*>{&services_.settings.autoSaveEnabled, &services_.settings.autoSaveMinutes})
+        connect(setting, &SettingBase::changed, this, [this] {
+            if (shown_) projectCommands_->reconfigureAutoSaveTimer();
+        });
+}
+
+WindowController::~WindowController() {
+    if (shown_) windowDidDisappear();
+    // Nothing outside may call into this window once it is gone.
+    if (services_.gate.confirmQuit) services_.gate.confirmQuit = nullptr;
+    services_.navigation.deviceFormatSupportHandler = nullptr;
+    services_.navigation.referenceLockCheckHandler = nullptr;
+    services_.navigation.reEngageDeviceHandler = nullptr;
+    services_.ltcReceiver.onFrame = nullptr;
+    services_.settingsSync.onLocalSettingsChanged = nullptr;
+    services_.settingsSync.onAppliedKeys = nullptr;
+    services_.syncEngine.setLocalOutputKindProvider([] { return QStringLiteral("none"); });
+    services_.syncEngine.setLocalGenlockProvider([] { return QStringLiteral("n/a"); });
+    services_.player.setOnVideoEnded(nullptr);
+    services_.player.setOnGateReady(nullptr);
+    projectCommands_.reset();
+    currentClip_.reset();
+    // The pre-roll worker drains here, while the player is still there.
+    transport_.reset();
+}
+
+TransportContext WindowController::transportContext() {
+    return {state_, playlist_, *project_, services_.player, services_.settings, services_.mirror, services_.syncEngine};
+}
+
+PlaylistColumnServices WindowController::columnServices() {
+    PlaylistTransportHooks hooks;
+    FollowTargetPreloader* preloader = transport_->preloader.get();
+    ActivationController* activation = transport_->activation.get();
+    ClipLoader* loader = transport_->loader.get();
+    CurrentClipSupport* currentClip = currentClip_.get();
+    VideoPlayer& player = services_.player;
+    hooks.handleDoubleClick = [activation](int index) { activation->handleDoubleClick(index); };
+    hooks.refreshAutoNextPreload = [preloader] { preloader->refreshAutoNextPreload(); };
+    hooks.applyLoopMode = [&player](const std::optional<PlaylistItem>& item) { applyLoopMode(player, item); };
+    hooks.rebindLoadedLinkedAudioIfNeeded = [currentClip] { currentClip->rebindLoadedLinkedAudioIfNeeded(); };
+    hooks.preloadNextVideoForAutoplay = [preloader] { preloader->preloadNextVideoForAutoplay(); };
+    hooks.loadCurrentItem = [loader](bool isAutoNextArrival) { loader->loadCurrentItem(isAutoNextArrival); };
+    hooks.reconcileWebRenderers = [preloader] { preloader->reaimWebRenderers(); };
+    hooks.webRenderTargetIDs = [preloader] {
+        QList<QUuid> ids;
+        const auto [current, next] = preloader->webRenderTargets();
+        for (const auto& target : {current, next})
+            if (target) ids.append(QUuid::fromString(target->rowKey));
+        return ids;
+    };
+    return PlaylistColumnServices{playlist_, *project_,           services_.player, services_.settings,
+                                  state_,    services_.transcode, std::move(hooks)};
+}
+
+void WindowController::call(const std::function<void()>& hook) const {
+    if (hook) hook();
+}
+
+void WindowController::windowDidAppear(QWidget& window) {
+    appearA();
+    currentClip_->watchCurrentRow();
+    appearB(window);
+}
+
+void WindowController::appearA() {
+    call(hooks_.reconfigureOSCSender);
+    call(hooks_.startOSCTimer);
+    call(hooks_.applyAudioRouting);
+    installProviders();
+}
+
+// The providers read the player when the peer asks, never values frozen here.
+void WindowController::installProviders() {
+    VideoPlayer& player = services_.player;
+    services_.syncEngine.setLocalOutputKindProvider([&player] { return player.activeOutputKindString(); });
+    services_.syncEngine.setLocalGenlockProvider([&player] { return genlockSyncText(player.genlockStatus()); });
+}
+
+void WindowController::appearB(QWidget& window) {
+    log::line("APP-LIFECYCLE", "PlaylistView appeared, initializing...");
+    playlist_.setUndoStack(&undoStack_);
+    log::line("UNDO", "window undo manager wired");
+    VideoPlayer& player = services_.player;
+    playlist_.onUndoRemovedLoadedClip = [&player] { player.unloadFile(); };
+    playlist_.onUndoRestore = [this] { currentClip_->undoRestore(); };
+    initializeOutputDevice(player, playlist_, services_.settings, services_.navigation);
+    QPointer<EndOfClipHandler> endOfClip(transport_->endOfClip.get());
+    player.setOnVideoEnded([endOfClip] {
+        if (endOfClip) endOfClip->handleVideoEnded();
+    });
+    shown_ = true;  // the menu commands act from here on
+    mountWatch_.start();
+    services_.gate.confirmQuit = [this] { return projectCommands_->confirmQuit(); };
+    installCloseGate(window);
+    projectCommands_->reconfigureAutoSaveTimer();
+    installTerminationHandler();
+    installScreenObserver();
+    call(hooks_.reconfigureOSCReceiver);
+    call(services_.rescueMainWindow);
+    services_.ltcReceiver.onFrame = [this](const LTCFrame& frame) {
+        // A Backup that follows its Primary ignores incoming timecode.
+        if (!services_.mirror.isFollowingPrimary() && hooks_.handleIncomingLTC) hooks_.handleIncomingLTC(frame);
+    };
+    services_.settingsSync.onLocalSettingsChanged = [this] { project_->setHasUnsavedChanges(true); };
+    services_.settingsSync.onAppliedKeys = [this](const QStringList& keys) { dispatchAppliedKeys(keys, hooks_); };
+    call(hooks_.installKeyMonitor);
+    call(hooks_.startAvailabilitySweep);
+    projectCommands_->autoLoadDefaultProjectIfNeeded();
+    scheduleLaunchArguments();
+    if (player.playerRef() != nullptr) player.setReviewMode(state_.reviewMode());
+    log::line("APP-LIFECYCLE", "PlaylistView initialization complete");
+}
+
+void WindowController::installCloseGate(QWidget& window) {
+    if (closeKeyFilter_) return;
+    closeKeyFilter_ = new CloseKeyFilter(window, services_.requestQuit, this);
+    QCoreApplication::instance()->installEventFilter(closeKeyFilter_);
+}
+
+void WindowController::installTerminationHandler() {
+    if (willTerminateObserver_) return;
+    willTerminateObserver_ = connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                                     [this] { releaseOutputAtTermination(services_.player, services_.oscReceiver); });
+}
+
+void WindowController::installScreenObserver() {
+    if (screenObserverInstalled_) return;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr) return;
+    screenObserverInstalled_ = true;
+    connect(application, &QGuiApplication::screenAdded, this, &WindowController::screensChanged);
+    connect(application, &QGuiApplication::screenRemoved, this, &WindowController::screensChanged);
+}
+
+void WindowController::scheduleLaunchArguments() {
+    const QStringList arguments = QCoreApplication::arguments();
+    QPointer<WindowController> self(this);
+    if (arguments.contains(QStringLiteral("-ORVELOOpenTranscode")))
+        appScheduler().schedule(kLaunchArgumentDelay, [self] {
+            if (self) self->call(self->services_.openTranscode);
+        });
+    if (arguments.contains(QStringLiteral("-ORVELOOpenCountdownPreview")))
+        appScheduler().schedule(kLaunchArgumentDelay, [self] {
+            if (self) self->call(self->services_.showCountdownPreview);
+        });
+}
+
+void WindowController::windowDidDisappear() {
+    call(hooks_.stopOSCTimer);
+    shown_ = false;
+    mountWatch_.stop();
+    if (willTerminateObserver_) disconnect(std::exchange(willTerminateObserver_, {}));
+    call(hooks_.removeKeyMonitor);
+    projectCommands_->stopAutoSave();
+    delete closeKeyFilter_;
+}
+
+void WindowController::newProject() {
+    if (shown_) projectCommands_->newProject();
+}
+
+void WindowController::openProject() {
+    if (shown_) projectCommands_->openProject();
+}
+
+void WindowController::openRecentProject(const QUrl& projectFile) {
+    if (shown_) projectCommands_->openRecentProject(projectFile);
+}
+
+void WindowController::saveProject() {
+    if (shown_) projectCommands_->saveProject();
+}
+
+void WindowController::saveProjectAs() {
+    if (shown_) projectCommands_->saveProjectAs();
+}
+
+void WindowController::transcodeReloadCurrentClip() {
+    const int current = playlist_.currentIndex();
+    if (shown_ && playlist_.namesRow(current)) transport_->activation->handleDoubleClick(current);
+}
+
+void WindowController::screensChanged() {
+    handleProgrammeDisplayLoss(services_.player, services_.settings, services_.screens);
+}
+
+}  // namespace orvelo

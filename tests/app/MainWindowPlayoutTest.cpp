@@ -1,0 +1,232 @@
+// The application as an operator meets it: a project of real clips opened through the
+// Open command, its rows in the playlist, a row cued by a double click and played out
+// through the engine to a simulated card; the window's appearance in its order; and the
+// close button and Ctrl+W passing through the quit confirmation.
+
+#include "app/AppDelegate.h"
+#include "app/AppNotifier.h"
+#include "app/BrennascopeApp.h"
+#include "log/Log.h"
+#include "mainwindow/ContentView.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/playlist/PlaylistItemView.h"
+#include "mainwindow/playlist/PlaylistList.h"
+#include "mainwindow/playlist/PlaylistSidebar.h"
+#include "mainwindow/window/WindowController.h"
+#include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "player/VideoPlayer.h"
+#include "remote/osc/OSCReceiver.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsNavigation.h"
+
+#include "../mainwindow/playlist/RowEvents.h"
+#include "../mainwindow/window/AnsweringProjectDialogs.h"
+#include "../player/SimulatedCardRig.h"
+#include "ManualTime.h"
+#include "TestAppServices.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace orvelo {
+namespace {
+
+constexpr int kTimeoutMs = 10'000;
+
+// The lines in this order, others between them allowed.
+bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    auto from = lines.begin();
+    for (const std::string& line : expected) {
+        from = std::find(from, lines.end(), line);
+        if (from == lines.end()) return false;
+        ++from;
+    }
+    return true;
+}
+
+class MainWindowPlayout : public testing::Test {
+protected:
+    MainWindowPlayout() {
+        services.settings.selectedOutputStableID.set(QString::fromStdString(rig.stableId("Kona 5")));
+        services.settings.defaultOutputFormat.set(AJAOutputFormat::hd1080p25);
+        services.settings.outputMode.set(AJAOutputMode::fixed);
+    }
+
+    // A project of two frame-numbered clips made by ffmpeg, saved in the temporary folder.
+    QString writeProject() {
+        const QString source = QString::fromStdString(test::numberedClipWithTimecode(2));
+        QList<PlaylistItem> rows;
+        for (const char* name : {"intro.mov", "show.mov"}) {
+            const QString path = folder.filePath(name);
+            QFile::copy(source, path);
+            VideoFileInfo info;
+            info.filename = name;
+            info.frameRate = 25;
+            info.totalFrames = 50;
+            info.duration = 2;
+            rows.append(PlaylistItem(QUrl::fromLocalFile(path), info));
+        }
+        PlaylistManager playlist;
+        playlist.setItems(rows);
+        ProjectServices projectServices;
+        projectServices.settings = &services.settings;
+        ProjectManager writer(projectServices);
+        const QString project = folder.filePath("Gala.orvelo");
+        EXPECT_TRUE(writer.saveProject("Gala", playlist, project));
+        return project;
+    }
+
+    void startApplication() {
+        AppServices appServices = services.services();
+        appServices.projectDialogs = &dialogs;
+        appServices.projectSavePanel = dialogs.savePanel();
+        app = std::make_unique<BrennascopeApp>(appServices);
+        app->buildMainWindow();
+        app->showMainWindow();
+    }
+
+    void openFromTheMenu(const QString& project) {
+        dialogs.openAnswer = project;
+        emit services.notifier.openProject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller().playlist().items().size() == 2; }, kTimeoutMs));
+    }
+
+    WindowController& controller() { return *app->windowController(); }
+    PlaylistSidebar& sidebar() { return *app->mainWindow()->contentView()->playlistSidebar(); }
+
+    test::SimulatedCardRig rig{R"({"name": "Kona 5"})"};
+    test::ManualTime time;
+    QTemporaryDir folder;
+    test::TestAppServices services;
+    test::AnsweringProjectDialogs dialogs;
+    std::unique_ptr<BrennascopeApp> app;
+};
+
+TEST_F(MainWindowPlayout, AProjectOpenedFromTheMenuPlaysOutToTheCardFromADoubleClickedRow) {
+    const QString project = writeProject();
+    log::Recorder recorder;
+    startApplication();
+    EXPECT_TRUE(inOrder(recorder.lines(),
+                        {"[APP-LIFECYCLE] PlaylistView appeared, initializing...", "[UNDO] window undo manager wired",
+                         "[APP-LIFECYCLE] PlaylistView initialization complete"}));
+    VideoPlayer& player = *app->videoPlayer();
+    EXPECT_TRUE(player.isAJADeviceReady()) << "the window engaged the stored output as it appeared";
+
+    openFromTheMenu(project);
+    EXPECT_EQ(controller().project().currentProjectName(), "Gala");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller().playlist().selectedIndex() == 0; }, kTimeoutMs))
+        << "the first row is selected once the rows are in";
+    EXPECT_FALSE(sidebar().isShowingEmptyState());
+    QCoreApplication::processEvents();
+    PlaylistItemView* row = sidebar().list()->rowView(1);
+    ASSERT_NE(row, nullptr) << "the project's rows show in the playlist";
+    EXPECT_EQ(row->inputs().item.filename, "show.mov");
+
+    const QPointF body = row->rowLayout().bodyRect.center();
+    test::clickAt(*row, body);
+    time.advance(200ms);
+    test::clickAt(*row, body);
+    const QString show = folder.filePath("show.mov");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player.isFileLoaded() && player.getCurrentFilePath() == show; }, kTimeoutMs));
+    EXPECT_EQ(controller().playlist().currentIndex(), 1);
+
+    rig.forgetArrivals();
+    controller().transport().playPause->togglePlayPause();
+    for (int step = 0; step < 30; ++step) time.advance(10ms);
+    EXPECT_TRUE(rig.waitForArrival(20).has_value()) << "the clip's pictures reach the card";
+}
+
+TEST_F(MainWindowPlayout, SaveFromTheMenuAndADismissedPanelShowNoError) {
+    startApplication();
+    controller().playlist().setItems({PlaylistItem(QUrl::fromLocalFile(folder.filePath("a.mov")))});
+    controller().project().setHasUnsavedChanges(true);
+    emit services.notifier.saveProject();
+    EXPECT_FALSE(app->videoPlayer()->errorMessage().has_value());
+    EXPECT_FALSE(controller().state().showingError());
+
+    dialogs.savePanelAnswer = folder.filePath("Late.orvelo");
+    emit services.notifier.saveProjectAs();
+    EXPECT_TRUE(QFile::exists(folder.filePath("Late.orvelo")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller().project().hasUnsavedChanges(); }, kTimeoutMs));
+
+    emit services.notifier.newProject();
+    EXPECT_TRUE(controller().playlist().items().isEmpty());
+    emit services.notifier.openRecentProject(QUrl::fromLocalFile(folder.filePath("Late.orvelo")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller().playlist().items().size() == 1; }, kTimeoutMs));
+}
+
+TEST_F(MainWindowPlayout, TheTeardownUndoesWhatTheAppearanceInstalled) {
+    startApplication();
+    EXPECT_TRUE(services.terminationGate.confirmQuit);
+    EXPECT_TRUE(services.settingsNavigation.reEngageDeviceHandler);
+    controller().windowDidDisappear();
+    emit services.notifier.newProject();  // the menus are no longer observed
+    EXPECT_FALSE(controller().isShown());
+    EXPECT_FALSE(controller().projectCommands().autoSaveRunning());
+}
+
+TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheReceiver) {
+    const QString project = writeProject();
+    startApplication();
+    VideoPlayer& player = *app->videoPlayer();
+    openFromTheMenu(project);
+    controller().playlist().setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+
+    // The Settings window's road to the output.
+    ASSERT_TRUE(services.settingsNavigation.reEngageDeviceHandler);
+    EXPECT_TRUE(services.settingsNavigation.reEngageDeviceHandler());
+    EXPECT_EQ(controller().playlist().currentIndex(), -1);
+    EXPECT_EQ(controller().playlist().selectedIndex(), -1);
+    EXPECT_FALSE(player.isFileLoaded());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.isAJADeviceReady(); }, kTimeoutMs));
+    EXPECT_TRUE(services.settingsNavigation.deviceFormatSupportHandler(1920, 1080, 25.0));
+
+    log::Recorder recorder;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] willTerminate — releasing AJA device lease"));
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_FALSE(rig.card(0).currentOwner().has_value()) << "the card is free for another program";
+    EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
+}
+
+// Last: a quit that goes through raises the termination flag for the rest of the process.
+TEST_F(MainWindowPlayout, CloseAndCtrlWQuitOnlyWhenTheConfirmationAllows) {
+    startApplication();
+    int quits = 0;
+    app->appDelegate().quitApplication = [&] { ++quits; };
+    controller().playlist().setItems({PlaylistItem(QUrl::fromLocalFile(folder.filePath("a.mov")))});
+    controller().project().setHasUnsavedChanges(true);
+
+    dialogs.quitAnswer = QuitChoice::cancel;
+    app->mainWindow()->close();
+    EXPECT_EQ(quits, 0);
+    ASSERT_EQ(dialogs.quitAlerts.size(), 1);
+    EXPECT_EQ(dialogs.quitAlerts[0],
+              "Save changes to “Untitled”?|The project has unsaved playlist changes. If you "
+              "quit without saving, they’ll be lost.");
+
+    QTest::keyClick(app->mainWindow(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs.quitAlerts.size(), 1) << "Ctrl+Shift+W is not the close key";
+    QTest::keyClick(app->mainWindow(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.quitAlerts.size(), 2);
+    EXPECT_EQ(quits, 0);
+
+    dialogs.quitAnswer = QuitChoice::quitWithoutSaving;
+    log::Recorder recorder;
+    app->mainWindow()->close();
+    EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,305 @@
+// The window's project commands against a temporary folder: saving with and without the
+// panel, the panel dismissed, auto-save, Open, Open Recent and New, the project opened at
+// launch, and the quit confirmation.
+
+#include "mainwindow/window/ProjectCommands.h"
+
+#include "AnsweringProjectDialogs.h"
+#include "ManualTime.h"
+#include "log/Log.h"
+#include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+
+#include "../../player/PlayerWorld.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+using namespace std::chrono_literals;
+
+namespace orvelo {
+namespace {
+
+class ProjectCommandsTest : public testing::Test {
+protected:
+    ProjectCommandsTest() {
+        playlist.setUndoStack(&undoStack);
+        player.setErrorMessage(std::nullopt);
+    }
+
+    ProjectServices projectServices() {
+        ProjectServices services;
+        services.settings = &world.settings;
+        services.isPairedBackup = [] { return false; };
+        services.documentsFolder = folder.path();
+        services.savePanel = dialogs.savePanel();
+        return services;
+    }
+
+    PlaylistItem clipRow(const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile(path).open(QIODevice::WriteOnly);
+        return PlaylistItem(QUrl::fromLocalFile(path));
+    }
+
+    // Two rows, added as an edit would: the project is modified.
+    void fillPlaylist() {
+        playlist.setItems({clipRow("intro.mov"), clipRow("main.mov")});
+        project.setHasUnsavedChanges(true);
+    }
+
+    // Settings, then the playlist, arrive on later main-loop turns.
+    void settle() {
+        for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    }
+
+    test::ManualTime time;
+    QTemporaryDir folder;
+    test::PlayerWorld world;
+    test::AnsweringProjectDialogs dialogs;
+    QUndoStack undoStack;
+    PlaylistManager playlist;
+    ProjectManager project{projectServices()};
+    VideoPlayer player{world.services()};
+    QList<QUrl> recent;
+    std::optional<QUrl> pendingOpen;
+    int documentOpenCount = 0;
+    ProjectCommands commands{playlist,
+                             project,
+                             player,
+                             world.settings,
+                             dialogs,
+                             ProjectLaunchServices{
+                                 .takePendingOpenURL = [this] { return std::exchange(pendingOpen, std::nullopt); },
+                                 .documentOpenCount = [this] { return documentOpenCount; },
+                                 .addRecentProject = [this](const QUrl& url) { recent.append(url); },
+                                 .clearLostNotice = nullptr,
+                             }};
+};
+
+TEST_F(ProjectCommandsTest, SaveAsksForAFileOnceThenWritesInPlaceAndADismissedPanelShowsNothing) {
+    fillPlaylist();
+    commands.saveProject();  // untitled: the panel, here dismissed
+    EXPECT_EQ(dialogs.savePanelRequests, QStringList{"Untitled.orvelo"});
+    EXPECT_FALSE(player.errorMessage().has_value()) << "a dismissed panel is not a failed save";
+    EXPECT_TRUE(project.hasUnsavedChanges());
+
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProject();
+    settle();
+    EXPECT_TRUE(QFile::exists(folder.filePath("Gala.orvelo")));
+    EXPECT_EQ(project.currentProjectName(), "Gala");
+    EXPECT_FALSE(player.errorMessage().has_value());
+
+    project.setHasUnsavedChanges(true);
+    commands.saveProject();  // titled: written in place, no panel
+    settle();
+    EXPECT_EQ(dialogs.savePanelRequests.size(), 2);
+    EXPECT_FALSE(project.hasUnsavedChanges());
+
+    commands.saveProjectAs();  // always the panel
+    EXPECT_EQ(dialogs.savePanelRequests.last(), "Gala.orvelo");
+}
+
+TEST_F(ProjectCommandsTest, AFailedWriteFromTheMenusSaysSo) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("missing-folder/Gala.orvelo");
+    commands.saveProjectAs();
+    EXPECT_EQ(player.errorMessage(), "Failed to save project");
+
+    // The same failure again shows again.
+    int announced = 0;
+    QObject::connect(&player, &VideoPlayer::errorMessageChanged, [&] { announced += player.errorMessage() ? 1 : 0; });
+    commands.saveProjectAs();
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(ProjectCommandsTest, AutoSaveWritesOnlyATitledModifiedProjectAtItsInterval) {
+    world.settings.autoSaveMinutes.set(0);  // below one minute: every minute
+    world.settings.autoSaveEnabled.set(true);
+    fillPlaylist();
+    commands.reconfigureAutoSaveTimer();
+    log::Recorder recorder;
+    time.advance(61s);
+    EXPECT_TRUE(recorder.linesTagged("[AUTO-SAVE]").empty()) << "an untitled project is never auto-saved";
+
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    commands.reconfigureAutoSaveTimer();  // a new interval starts afresh
+    project.setHasUnsavedChanges(true);
+    time.advance(59s);
+    EXPECT_TRUE(recorder.linesTagged("[AUTO-SAVE]").empty());
+    time.advance(2s);
+    settle();
+    EXPECT_EQ(recorder.linesTagged("[AUTO-SAVE]"), std::vector<std::string>{"[AUTO-SAVE] saved → Gala.orvelo"});
+    EXPECT_FALSE(project.hasUnsavedChanges());
+
+    time.advance(60s);  // nothing changed since
+    EXPECT_EQ(recorder.linesTagged("[AUTO-SAVE]").size(), 1u);
+
+    QFile::remove(folder.filePath("Gala.orvelo"));
+    QDir(folder.path()).mkdir("Gala.orvelo");  // the file cannot be written any more
+    project.setHasUnsavedChanges(true);
+    time.advance(60s);
+    EXPECT_EQ(recorder.linesTagged("[AUTO-SAVE]").back(), "[AUTO-SAVE] FAILED → Gala.orvelo");
+    EXPECT_FALSE(player.errorMessage().has_value()) << "a failed auto-save shows nothing";
+
+    world.settings.autoSaveEnabled.set(false);
+    commands.reconfigureAutoSaveTimer();
+    EXPECT_FALSE(commands.autoSaveRunning());
+}
+
+TEST_F(ProjectCommandsTest, OpenRecentAddsTheFileFirstAndNewStartsAfresh) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    const QUrl gala = QUrl::fromLocalFile(folder.filePath("Gala.orvelo"));
+
+    commands.newProject();
+    EXPECT_TRUE(playlist.items().isEmpty());
+    EXPECT_FALSE(project.currentProjectName().has_value());
+    EXPECT_FALSE(project.hasUnsavedChanges());
+
+    const QUrl gone = QUrl::fromLocalFile(folder.filePath("gone.orvelo"));
+    commands.openRecentProject(gone);
+    EXPECT_EQ(recent, QList<QUrl>{gone}) << "added before knowing whether it loads";
+    EXPECT_FALSE(player.errorMessage().has_value()) << "a recent item that fails to load shows nothing";
+
+    playlist.setItems({clipRow("other.mov")});
+    undoStack.push(new QUndoCommand(QStringLiteral("Rename")));
+    commands.openRecentProject(gala);
+    settle();
+    EXPECT_EQ(recent.last(), gala);
+    ASSERT_EQ(playlist.items().size(), 2);
+    EXPECT_EQ(project.currentProjectName(), "Gala");
+    EXPECT_EQ(undoStack.count(), 0) << "undo never crosses a project boundary";
+}
+
+TEST_F(ProjectCommandsTest, OpenFromThePanelSelectsTheFirstRowOrSaysItFailed) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    commands.newProject();
+
+    dialogs.openAnswer = std::nullopt;
+    commands.openProject();
+    EXPECT_FALSE(player.errorMessage().has_value()) << "a dismissed open panel does nothing";
+
+    QFile broken(folder.filePath("broken.orvelo"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a project");
+    broken.close();
+    dialogs.openAnswer = broken.fileName();
+    commands.openProject();
+    EXPECT_EQ(player.errorMessage(), "Failed to open project");
+    EXPECT_TRUE(recent.isEmpty());
+
+    dialogs.openAnswer = folder.filePath("Gala.orvelo");
+    commands.openProject();
+    settle();
+    EXPECT_EQ(recent, QList<QUrl>{QUrl::fromLocalFile(folder.filePath("Gala.orvelo"))});
+    ASSERT_EQ(playlist.items().size(), 2);
+    EXPECT_EQ(playlist.selectedIndex(), 0);
+}
+
+TEST_F(ProjectCommandsTest, AtLaunchADocumentWinsOverTheOpenOnLaunchProject) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    commands.newProject();
+    world.settings.projectOpenMode.set(ProjectOpenMode::specific);
+    world.settings.autoOpenProjectPath.set(folder.filePath("Gala.orvelo"));
+
+    log::Recorder recorder;
+    commands.autoLoadDefaultProjectIfNeeded();
+    ++documentOpenCount;  // a document arrives before the load runs
+    time.advance(1ms);
+    EXPECT_TRUE(
+        recorder.contains("[OPEN-FILE] a project document was opened during launch: the open-on-launch "
+                          "project is not loaded on top of it"));
+    EXPECT_TRUE(playlist.items().isEmpty());
+
+    commands.autoLoadDefaultProjectIfNeeded();
+    time.advance(1ms);
+    settle();
+    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] Auto-loading project: Gala.orvelo"));
+    EXPECT_EQ(playlist.items().size(), 2);
+
+    commands.newProject();
+    recent.clear();
+    pendingOpen = QUrl::fromLocalFile(folder.filePath("Gala.orvelo"));
+    commands.autoLoadDefaultProjectIfNeeded();
+    time.advance(1ms);
+    settle();
+    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] Opening document from Finder: Gala.orvelo"));
+    EXPECT_FALSE(pendingOpen.has_value());
+    EXPECT_EQ(recent.size(), 1);
+}
+
+struct QuitCase {
+    const char* name;
+    bool ask;
+    bool modified;
+    bool titled;
+    bool rows;
+    QuitChoice answer;
+    bool alert;
+    bool quits;
+};
+
+TEST_F(ProjectCommandsTest, TheQuitConfirmationAsksOnlyWhenWorkWouldBeLost) {
+    const QuitCase cases[] = {
+        {"asking off", false, true, true, true, QuitChoice::cancel, false, true},
+        {"nothing changed", true, false, true, true, QuitChoice::cancel, false, true},
+        {"untitled and empty", true, true, false, false, QuitChoice::cancel, false, true},
+        {"cancel", true, true, true, true, QuitChoice::cancel, true, false},
+        {"quit without saving", true, true, true, true, QuitChoice::quitWithoutSaving, true, true},
+        {"save and quit, titled", true, true, true, true, QuitChoice::saveAndQuit, true, true},
+    };
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.newProject();
+        if (c.rows) playlist.setItems({clipRow("intro.mov")});
+        if (c.titled) commands.saveProjectAs();
+        settle();
+        project.setHasUnsavedChanges(c.modified);
+        world.settings.askBeforeQuitUnsaved.set(c.ask);
+        dialogs.quitAlerts.clear();
+        dialogs.quitAnswer = c.answer;
+        EXPECT_EQ(commands.confirmQuit(), c.quits);
+        settle();
+        EXPECT_EQ(dialogs.quitAlerts.size(), c.alert ? 1 : 0);
+    }
+    EXPECT_FALSE(project.hasUnsavedChanges()) << "save and quit saved";
+    EXPECT_EQ(dialogs.quitAlerts.value(0),
+              "Save changes to “Gala”?|The project has unsaved playlist changes. If you "
+              "quit without saving, they’ll be lost.");
+}
+
+TEST_F(ProjectCommandsTest, SaveAndQuitOfAnUntitledProjectAsksWhereAndADismissKeepsRunning) {
+    commands.newProject();
+    playlist.setItems({clipRow("intro.mov")});
+    project.setHasUnsavedChanges(true);
+    dialogs.quitAnswer = QuitChoice::saveAndQuit;
+    EXPECT_FALSE(commands.confirmQuit());
+    EXPECT_EQ(dialogs.quitAlerts.value(0).section('|', 0, 0), "Save changes to “Untitled”?");
+    EXPECT_EQ(dialogs.quitSaveRequests, QStringList{"Save Project|Untitled.orvelo"});
+
+    dialogs.quitSaveAnswer = folder.filePath("Late.orvelo");
+    EXPECT_TRUE(commands.confirmQuit());
+    EXPECT_TRUE(QFile::exists(folder.filePath("Late.orvelo")));
+}
+
+}  // namespace
+}  // namespace orvelo
