@@ -3,6 +3,7 @@
 #include "log/Log.h"
 #include "mainwindow/PlaylistRowQueries.h"
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/TransportControllers.h"
 #include "mainwindow/control/OSCCommandText.h"
 #include "mainwindow/transport/ActivationController.h"
 #include "mainwindow/transport/AutoModeController.h"
@@ -44,7 +45,7 @@ QString trimmedBlanksAndTabs(const QString& text) {
 
 }  // namespace
 
-OSCCommandDispatcher::OSCCommandDispatcher(TransportContext context, TransportControllers controllers,
+OSCCommandDispatcher::OSCCommandDispatcher(TransportContext context, TransportControllers& controllers,
                                            WindowCommandHooks hooks, OSCReceiver& receiver, int syncInstance)
     : context_(context), controllers_(controllers), hooks_(std::move(hooks)), receiver_(receiver),
       syncInstance_(syncInstance) {}
@@ -72,9 +73,9 @@ void OSCCommandDispatcher::handleOSCCommand(const OSCCommand& command) {
     switch (command.kind()) {
     case Case::play: oscPlay(); break;
     case Case::pause: oscPause(); break;
-    case Case::playpause: controllers_.playPause.togglePlayPause(); break;
-    case Case::ff: controllers_.shuttle.pressL(); break;
-    case Case::rewind: controllers_.shuttle.pressJ(); break;
+    case Case::playpause: controllers_.playPause->togglePlayPause(); break;
+    case Case::ff: controllers_.shuttle->pressL(); break;
+    case Case::rewind: controllers_.shuttle->pressJ(); break;
     case Case::jumpToStart: callIfSet(hooks_.jumpToStart); break;
     case Case::jumpToEnd: callIfSet(hooks_.jumpToEnd); break;
     case Case::markIn: callIfSet(hooks_.setInAtPlayhead); break;
@@ -84,9 +85,9 @@ void OSCCommandDispatcher::handleOSCCommand(const OSCCommand& command) {
     case Case::autonext: oscSetAutoNext(command.flag()); break;
     case Case::selectNext: callIfSet(hooks_.selectNextInPlaylist); break;
     case Case::selectPrev: callIfSet(hooks_.selectPreviousInPlaylist); break;
-    case Case::load: controllers_.activation.activateSelectedClip(); break;
-    case Case::clipNext: controllers_.navigator.goToNextClip(); break;
-    case Case::clipPrev: controllers_.navigator.goToPreviousClip(); break;
+    case Case::load: controllers_.activation->activateSelectedClip(); break;
+    case Case::clipNext: controllers_.navigator->goToNextClip(); break;
+    case Case::clipPrev: controllers_.navigator->goToPreviousClip(); break;
     case Case::loadName: oscLoadByName(command.text()); break;
     case Case::loadIndex: oscLoadByIndex(command.integer()); break;
     case Case::jumpToLast: jumpBy(command, hooks_.jumpToRemaining); break;
@@ -102,16 +103,16 @@ void OSCCommandDispatcher::handleOSCCommand(const OSCCommand& command) {
 }
 
 void OSCCommandDispatcher::oscPlay() {
-    controllers_.shuttle.endShuttleBeforePlayRelay();
+    controllers_.shuttle->endShuttleBeforePlayRelay();
     if (offeredToMirror(OSCCommand::plain(Case::play))) return;
     if (context_.state.jklSpeed() != 0) {
-        controllers_.shuttle.applyShuttleSpeed(1);
+        controllers_.shuttle->applyShuttleSpeed(1);
         return;
     }
     // The engine's own state, not the published one, which lags by up to a poll: a second
     // play soon after the first must not pause.
-    if (!controllers_.playPause.isRolling()) {
-        controllers_.playPause.togglePlayPause();
+    if (!controllers_.playPause->isRolling()) {
+        controllers_.playPause->togglePlayPause();
     } else if (context_.state.shuttleEndedForPlayRelay()) {
         context_.state.setShuttleEndedForPlayRelay(false);
         context_.player.play();
@@ -121,10 +122,10 @@ void OSCCommandDispatcher::oscPlay() {
 void OSCCommandDispatcher::oscPause() {
     if (offeredToMirror(OSCCommand::plain(Case::pause))) return;
     if (context_.state.jklSpeed() != 0) {
-        controllers_.shuttle.applyShuttleSpeed(0);
+        controllers_.shuttle->applyShuttleSpeed(0);
         return;
     }
-    if (controllers_.playPause.isRolling()) controllers_.playPause.togglePlayPause();
+    if (controllers_.playPause->isRolling()) controllers_.playPause->togglePlayPause();
 }
 
 void OSCCommandDispatcher::oscSetLoop(std::optional<bool> value) {
@@ -139,7 +140,7 @@ void OSCCommandDispatcher::oscSetAutoNext(std::optional<bool> value) {
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
     const bool autoNext = row && row->autoplayNext;
     // A value that differs steps the cycle once, as the AUTO button does.
-    if (!value || *value != autoNext) controllers_.autoMode.cycleAutoMode();
+    if (!value || *value != autoNext) controllers_.autoMode->cycleAutoMode();
 }
 
 void OSCCommandDispatcher::oscLoadByName(const QString& name) {
@@ -148,7 +149,7 @@ void OSCCommandDispatcher::oscLoadByName(const QString& name) {
     const QList<PlaylistItem>& rows = context_.playlist.items();
     for (int index = 0; index < rows.size(); ++index) {
         if (rows[index].displayName.toLower() == wanted) {
-            controllers_.activation.handleDoubleClick(index);
+            controllers_.activation->handleDoubleClick(index);
             return;
         }
     }
@@ -158,7 +159,7 @@ void OSCCommandDispatcher::oscLoadByName(const QString& name) {
 void OSCCommandDispatcher::oscLoadByIndex(std::int64_t number) {
     if (offeredToMirror(OSCCommand::withInteger(Case::loadIndex, number))) return;
     if (const std::optional<int> row = rawIndex(context_.playlist, number)) {
-        controllers_.activation.handleDoubleClick(*row);
+        controllers_.activation->handleDoubleClick(*row);
         return;
     }
     log::line("OSC-RX", log::format("/load/index %lld out of range (1...%d clips)", static_cast<long long>(number),
@@ -170,7 +171,7 @@ void OSCCommandDispatcher::oscGotoSeconds(const OSCCommand& command) {
     if (!seconds || offeredToMirror(OSCCommand::withNumber(Case::gotoSeconds, *seconds))) return;
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
     if (!row) return;
-    controllers_.shuttle.seekPreservingPlayState(
+    controllers_.shuttle->seekPreservingPlayState(
         Playhead::frameNearestSeconds(*seconds, row->fileInfo.frameRate, row->fileInfo.totalFrames));
 }
 
@@ -179,7 +180,7 @@ void OSCCommandDispatcher::oscGotoPercent(const OSCCommand& command) {
     if (!percent || offeredToMirror(OSCCommand::withNumber(Case::gotoPercent, *percent))) return;
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
     if (!row) return;
-    controllers_.shuttle.seekPreservingPlayState(Playhead::frameAtPercent(*percent, row->fileInfo.totalFrames));
+    controllers_.shuttle->seekPreservingPlayState(Playhead::frameAtPercent(*percent, row->fileInfo.totalFrames));
 }
 
 void OSCCommandDispatcher::oscJumpToMark(std::int64_t number) {
@@ -195,7 +196,7 @@ void OSCCommandDispatcher::oscJumpToMark(std::int64_t number) {
     // The relay carries seconds; the Backup turns them into a frame at its own rate.
     const double seconds = static_cast<double>(frame) / std::max(row->fileInfo.frameRate, 1.0);
     if (offeredToMirror(OSCCommand::withNumber(Case::gotoSeconds, seconds))) return;
-    controllers_.shuttle.seekPreservingPlayState(frame);
+    controllers_.shuttle->seekPreservingPlayState(frame);
 }
 
 void OSCCommandDispatcher::oscAdjustVolume(const OSCCommand& command) {

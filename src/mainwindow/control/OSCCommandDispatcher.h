@@ -19,26 +19,13 @@ class OSCReceiver;
 
 namespace orvelo {
 
-class ActivationController;
-class AutoModeController;
-class ClipNavigator;
-class PlayPauseController;
-class ShuttleController;
-
-// The transport controllers whose members the commands share with the buttons and keys.
-struct TransportControllers {
-    PlayPauseController& playPause;
-    ShuttleController& shuttle;
-    ActivationController& activation;
-    ClipNavigator& navigator;
-    AutoModeController& autoMode;
-};
+struct TransportControllers;
 
 class OSCCommandDispatcher {
 public:
     // `syncInstance` is this copy's instance number on the machine; copies above the first
     // never listen.
-    OSCCommandDispatcher(TransportContext context, TransportControllers controllers, WindowCommandHooks hooks,
+    OSCCommandDispatcher(TransportContext context, TransportControllers& controllers, WindowCommandHooks hooks,
                          OSCReceiver& receiver, int syncInstance);
 
     // Installs the receiver's and the mirror's handlers and configures the receiver; the
@@ -67,7 +54,7 @@ private:
     bool offeredToMirror(const OSCCommand& command);
 
     TransportContext context_;
-    TransportControllers controllers_;
+    TransportControllers& controllers_;
     WindowCommandHooks hooks_;
     OSCReceiver& receiver_;
     const int syncInstance_;

@@ -1,5 +1,6 @@
 #include "mainwindow/control/WindowControl.h"
 
+#include "mainwindow/TransportControllers.h"
 #include "model/PlaylistManager.h"
 #include "remote/LTCReceiver.h"
 #include "remote/osc/OSCReceiver.h"
@@ -16,7 +17,7 @@ WindowControl::WindowControl(WindowControlServices services, QObject* parent)
               publisher_, std::move(services.engineHooks)),
       dispatcher_(services.transport, services.controllers, std::move(services.commandHooks), services.oscReceiver,
                   services.syncInstance),
-      ltcTriggers_(services.transport, services.controllers.activation, [this] { dispatcher_.oscPlay(); }) {}
+      ltcTriggers_(services.transport, *services.controllers.activation, [this] { dispatcher_.oscPlay(); }) {}
 
 WindowControl::~WindowControl() {
     stop();

@@ -23,7 +23,7 @@ class LTCReceiver;
 
 struct WindowControlServices {
     TransportContext transport;
-    TransportControllers controllers;
+    TransportControllers& controllers;
     WindowCommandHooks commandHooks;
     EngineConfigHooks engineHooks;
     OSCReceiver& oscReceiver;
