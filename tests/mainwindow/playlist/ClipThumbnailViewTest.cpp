@@ -1,6 +1,7 @@
 // The clip thumbnail on screen: a real frame of a clip made by ffmpeg, taken at the time the
 // rule gives and shown in the view; kept for the next view of the same file; the symbols
-// for rows without a frame, and a warning for files that give none.
+// for rows without a frame, and a warning for files that give none. With
+// ORVELO_SCREENSHOT_DIR set each symbol is also written there.
 
 #include "ColumnWorld.h"
 #include "ProbedClip.h"
@@ -81,19 +82,22 @@ TEST(ClipThumbnailView, RowsWithoutAFrameShowASymbolOrAWarning) {
         const char* name;
         PlaylistItem row;
         bool failed;
+        const char* shot;
     } cases[] = {
-        {"a missing file warns at once", world.clip(QStringLiteral("gone.mov"), {}, false), true},
+        {"a missing file warns at once", world.clip(QStringLiteral("gone.mov"), {}, false), true, "missing"},
         {"a file that is no movie warns once tried",
-         PlaylistItem(QUrl::fromLocalFile(corruptPath), test::ColumnWorld::movieInfo()), true},
-        {"an audio file shows the waveform", sound, false},
-        {"a web row shows the globe", web, false},
+         PlaylistItem(QUrl::fromLocalFile(corruptPath), test::ColumnWorld::movieInfo()), true, "corrupt"},
+        {"an audio file shows the waveform", sound, false, "audio"},
+        {"a web row shows the globe", web, false, "web"},
     };
+    const QString shots = qEnvironmentVariable("ORVELO_SCREENSHOT_DIR");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClipThumbnailView view(c.row);
         ASSERT_TRUE(waitForPicture(view));
         EXPECT_TRUE(view.image().isNull());
         EXPECT_EQ(view.failed(), c.failed);
+        if (!shots.isEmpty()) view.grab().save(shots + QStringLiteral("/thumbnail-%1.png").arg(c.shot));
     }
 }
 
