@@ -3,6 +3,7 @@
 // nothing or change nothing.
 
 #include "ColumnWorld.h"
+#include "TestMedia.h"
 #include "mainwindow/playlist/RelocationDialog.h"
 #include "player/EngineMetadataProbe.h"
 #include "sync/SyncEngine.h"
@@ -129,6 +130,20 @@ TEST_F(Relocation, TheChosenFileTakesTheRowsPlaceInItsFolderAsOneUndoStep) {
     EXPECT_EQ(world.undoStack.undoText(), QStringLiteral("Relocate Clip"));
     world.undoStack.undo();
     EXPECT_EQ(world.playlist.items()[1], offline);
+}
+
+TEST_F(Relocation, ARelocatedAudioRowNoLongerPlaysUnderItsStill) {
+    const QUrl stillFile =
+        QUrl::fromLocalFile(QString::fromStdString(engine::test::testMediaPath(engine::test::media::pngStill())));
+    PlaylistItem voice = world.clip(QStringLiteral("gone/voice.wav"), test::ColumnWorld::audioInfo(2, 48000, 3), false);
+    voice.audioLinkedToPrev = true;
+    world.playlist.setItems({PlaylistItem(stillFile, PlaylistItem::makeStillFileInfo(stillFile)), voice});
+    ASSERT_TRUE(world.playlist.items()[1].isAttachedAudio());
+
+    relocateClip(services(answering()), 1, nullptr);
+    answer(QString::fromStdString(engine::test::testMediaPath(engine::test::media::wavStereo())));
+    EXPECT_TRUE(world.playlist.items()[1].isAudioItem());
+    EXPECT_FALSE(world.playlist.items()[1].isAttachedAudio());
 }
 
 TEST_F(Relocation, TheAnswerFindsTheRowByIdAndLeavesOthersAlone) {
