@@ -47,7 +47,6 @@ TEST(ClipThumbnailView, ShowsTheClipsFrameAtTheRulesTime) {
         SCOPED_TRACE(c.name);
         const PlaylistItem row = test::probedClip(c.recipe);
         ClipThumbnailView view(row);
-        view.show();
         EXPECT_TRUE(view.isLoading());
         ASSERT_TRUE(waitForPicture(view));
         EXPECT_FALSE(view.failed());
