@@ -66,10 +66,6 @@ public:
     // Not built yet: false unless set.
     bool isFollowingPrimary() const { return isFollowingPrimary_; }
     void setIsFollowingPrimary(bool following) { isFollowingPrimary_ = following; }
-    // The Backup's operator has taken local control of it.
-    // Not built yet: false unless set.
-    bool localControl() const { return localControl_; }
-    void setLocalControl(bool local) { localControl_ = local; }
 
     // The Backup has taken local control and does not follow its Primary.
     bool localControl() const { return localControl_; }
