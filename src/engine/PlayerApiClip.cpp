@@ -3,8 +3,10 @@
 #include <new>
 
 #include "engine/CRecordConversion.h"
+#include "engine/FrameGrab.h"
 #include "engine/MediaProbe.h"
 #include "engine/PlayerApiSupport.h"
+#include "log/Log.h"
 
 using namespace orvelo::engine;
 
@@ -73,6 +75,18 @@ const char* player_get_current_file_path(orvelo_player* handle) {
 
 CVideoFileInfo extract_file_metadata(const char* path) {
     return path != nullptr ? convertFileInfo(extractFileMetadata(path)) : CVideoFileInfo{};
+}
+
+orvelo_pixel_buffer* player_grab_frame(const char* path, double seconds, int32_t max_width, int32_t max_height) {
+    if (path == nullptr) return nullptr;
+    try {
+        std::string error;
+        RetainedPixelBuffer picture = grabFrameBGRA(path, seconds, max_width, max_height, error);
+        if (!picture) orvelo::log::line("THUMBNAIL", std::string("No picture from ") + path + ": " + error);
+        return handleFor(picture.detach());
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // extern "C"

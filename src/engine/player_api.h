@@ -209,6 +209,12 @@ CVideoFileInfo player_get_file_info(orvelo_player* player);      /* all zeros */
 const char* player_get_current_file_path(orvelo_player* player); /* null */
 /* Needs no player; all zeros for a null path. */
 CVideoFileInfo extract_file_metadata(const char* path);
+/* Needs no player; any thread. The picture at `seconds` into the file's first video track,
+ * fitted within max_width x max_height with its shape kept and never enlarged, as a new BGRA
+ * picture the caller releases; null when there is none, and after the engine's read deadline
+ * on a file that stopped answering. */
+orvelo_pixel_buffer* player_grab_frame(const char* path, double seconds, int32_t max_width,
+                                       int32_t max_height); /* null */
 
 /* ---- Transport, preview, reverse ----------------------------------------------------- */
 bool player_play(orvelo_player* player);                         /* false */

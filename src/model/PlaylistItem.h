@@ -78,6 +78,9 @@ private:
     QString lowerCaseExtension() const;
 };
 
+// The file at the path exists and this process may read it. Touches the file system: any thread.
+bool isReadableFile(const QString& path);
+
 // The extension of a path's last component, as file managers see it ("" for ".hidden").
 QString pathExtension(const QString& path);
 

@@ -1,5 +1,5 @@
 // Whether a row's file can be read, cached per path for a short while so that row views
-// and loads do not touch the file system on every redraw. Main thread only.
+// and loads do not touch the file system on every redraw. The cache is the main thread's.
 
 #include "model/PlaylistItem.h"
 
@@ -27,6 +27,11 @@ QHash<QString, Availability>& availabilityCache() {
 
 }  // namespace
 
+bool isReadableFile(const QString& path) {
+    const QFileInfo file(path);
+    return file.exists() && file.isReadable();
+}
+
 bool PlaylistItem::isAvailable() const {
     if (kind != PlaylistItemKind::clip) return true;
     const auto now = appClock().now();
@@ -34,8 +39,7 @@ bool PlaylistItem::isAvailable() const {
     auto& cache = availabilityCache();
     const auto cached = cache.constFind(path);
     if (cached != cache.constEnd() && now - cached->checkedAt < kCacheLifetime) return cached->readable;
-    const QFileInfo file(path);
-    const bool readable = file.exists() && file.isReadable();
+    const bool readable = isReadableFile(path);
     cache.insert(path, {readable, now});
     return readable;
 }

@@ -85,6 +85,9 @@ public:
     // Replaces the row with the same id; an empty label records no undo step. From
     // another thread the call is re-posted to this object's thread.
     void updateItem(const PlaylistItem& item, const QString& undoLabel = QString());
+    // Puts `replacement` (a row of its own id) where the row with `id` stands, as one undo
+    // step; false, changing nothing, when no row has that id.
+    bool replaceItem(const QUuid& id, const PlaylistItem& replacement, const QString& undoLabel);
     void clear();
 
     // Folders, attached audio, adding and removing rows.

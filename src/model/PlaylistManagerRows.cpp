@@ -121,6 +121,18 @@ std::optional<int> PlaylistManager::addWebPage(const QString& urlString, const s
     return added;
 }
 
+bool PlaylistManager::replaceItem(const QUuid& id, const PlaylistItem& replacement, const QString& undoLabel) {
+    const auto index = indexOfId(id);
+    if (!index) return false;
+    performUndoable(undoLabel, [this, at = *index, &replacement] {
+        items_[at] = replacement;
+        emit itemsChanged();
+        // Audio under a replaced still stays attached while the new row is a still too.
+        sanitizeAttachedLinks(std::nullopt);
+    });
+    return true;
+}
+
 void PlaylistManager::removeItem(int index) {
     if (!namesRow(index)) return;
     if (items_[index].isFolder()) {

@@ -32,6 +32,9 @@ public:
               std::function<void(const PlaylistItem&)> editWebPage, QWidget* parent = nullptr);
     ~InfoPanel() override;
 
+    // What the URL row's pencil does; the column's editing sets it once it exists.
+    void setEditWebPage(std::function<void(const PlaylistItem&)> editWebPage) { editWebPage_ = std::move(editWebPage); }
+
     // The Backup's report per row id (UUID text): its file is there (true) or missing (false).
     void setBackupPresence(QHash<QString, bool> presence);
 

@@ -1,6 +1,8 @@
 #include "mainwindow/playlist/PlaylistEditing.h"
 
+#include "mainwindow/playlist/AvailabilitySweep.h"
 #include "mainwindow/playlist/DragOverlayView.h"
+#include "mainwindow/playlist/InfoPanel.h"
 #include "mainwindow/playlist/PlaylistConfirmations.h"
 #include "mainwindow/playlist/PlaylistDragController.h"
 #include "mainwindow/playlist/PlaylistEditCommits.h"
@@ -15,7 +17,8 @@ PlaylistEditing::PlaylistEditing(PlaylistColumnServices services, PlaylistSideba
                                  QObject* parent)
     : QObject(parent), commits_(new PlaylistEditCommits(services, this)),
       drag_(new PlaylistDragController(services, this)),
-      menus_(std::make_unique<RowMenuModel>(services, sidebar.controller(), desktop, std::move(menuActions))) {
+      menus_(std::make_unique<RowMenuModel>(services, sidebar.controller(), desktop, std::move(menuActions))),
+      sweep_(new AvailabilitySweep(services.playlist, nullptr, this)) {
     new PlaylistConfirmations(services, *commits_, presenter, this);
     PlaylistList& list = *sidebar.list();
     PlaylistDragController* drag = drag_;
@@ -27,8 +30,13 @@ PlaylistEditing::PlaylistEditing(PlaylistColumnServices services, PlaylistSideba
     });
     new DragOverlayView(services.state, services.playlist, *drag_, list.canvas());
     new RowMenuHook(list, *menus_);
+    infoPanel_ = sidebar.infoPanel();
+    infoPanel_->setEditWebPage([menus = menus_.get()](const PlaylistItem& row) { menus->beginEditWebPage(row); });
+    sweep_->start();
 }
 
-PlaylistEditing::~PlaylistEditing() = default;
+PlaylistEditing::~PlaylistEditing() {
+    if (infoPanel_) infoPanel_->setEditWebPage(nullptr);
+}
 
 }  // namespace orvelo

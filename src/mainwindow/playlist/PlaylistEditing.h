@@ -2,21 +2,25 @@
 
 // Everything that edits rows once they are in the playlist column, attached to one column:
 // the delete and clear confirmations with the sheets' commits, drag reordering with its
-// overlays, and the row menus. The window builds one beside its column before the playlist
-// fills, since rows take their drag callbacks when they are built.
+// overlays, the row menus (also behind the information panel's URL pencil) and the sweep
+// that keeps the rows' file availability current. The window builds one beside its column
+// before the playlist fills, since rows take their drag callbacks when they are built.
 
 #include "mainwindow/playlist/PlaylistColumnServices.h"
 #include "mainwindow/playlist/RowMenuModel.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
 namespace orvelo {
 
+class AvailabilitySweep;
 class ConfirmationPresenter;
 class DesktopServices;
 class DragOverlayView;
+class InfoPanel;
 class PlaylistDragController;
 class PlaylistEditCommits;
 class PlaylistSidebar;
@@ -32,11 +36,14 @@ public:
     PlaylistEditCommits& commits() const { return *commits_; }
     PlaylistDragController& drag() const { return *drag_; }
     const RowMenuModel& menus() const { return *menus_; }
+    AvailabilitySweep& availabilitySweep() const { return *sweep_; }
 
 private:
     PlaylistEditCommits* commits_;
     PlaylistDragController* drag_;
     std::unique_ptr<RowMenuModel> menus_;
+    AvailabilitySweep* sweep_;
+    QPointer<InfoPanel> infoPanel_;  // its URL pencil reaches the menus while both live
 };
 
 }  // namespace orvelo

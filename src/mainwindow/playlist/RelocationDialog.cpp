@@ -1,5 +1,6 @@
 #include "mainwindow/playlist/RelocationDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -10,8 +11,31 @@
 
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
 
 namespace orvelo {
+namespace {
+
+bool isFollowingBackup(const SyncEngine& engine, const SyncMirror& mirror) {
+    return engine.isPairedBackup() && engine.linkState() == SyncLinkState::connected && !mirror.localControl();
+}
+
+RelocationRequest requestFor(const PlaylistItem& row) {
+    RelocationRequest request{
+        QStringLiteral("Locate ") + row.displayName,
+        QStringLiteral("Pick the file to re-grant access. The system may revoke read access after a drive remount."),
+        QStringLiteral("Use This File"), QString(), QString()};
+    const QFileInfo file(row.filePath());
+    if (file.absoluteDir().exists()) {
+        request.startFolder = file.absolutePath();
+        request.presetFileName = file.fileName();
+    }
+    return request;
+}
+
+}  // namespace
 
 RelocationPresenter relocationDialog(QWidget* parent) {
     return [parent](const RelocationRequest& request, std::function<void(std::optional<QString>)> done) {
@@ -21,7 +45,8 @@ RelocationPresenter relocationDialog(QWidget* parent) {
         dialog->setObjectName(QStringLiteral("relocationDialog"));
         dialog->setWindowTitle(request.title);
         dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setDirectory(request.startFolder);
+        if (!request.startFolder.isEmpty()) dialog->setDirectory(request.startFolder);
+        if (!request.presetFileName.isEmpty()) dialog->selectFile(request.presetFileName);
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
             auto* message = new QLabel(request.message, dialog);
@@ -39,17 +64,43 @@ RelocationPresenter relocationDialog(QWidget* parent) {
     };
 }
 
-void relocateClip(const PlaylistManager& playlist, const RelocationPresenter& presenter, int index,
-                  std::function<void()> then) {
-    if (!playlist.namesRow(index)) return;
-    const PlaylistItem& row = playlist.items()[index];
-    RelocationRequest request{
-        QStringLiteral("Locate ") + row.displayName,
-        QStringLiteral("Pick the file to re-grant access. The system may revoke read access after a drive remount."),
-        QStringLiteral("Use This File"), QFileInfo(row.filePath()).absolutePath()};
-    presenter(request, [then = std::move(then)](std::optional<QString> path) {
-        if (!path) return;
-        log::line("RELOCATE", "Chosen file: " + path->toStdString());
+PlaylistItem relocatedRow(const PlaylistItem& old, const QString& chosenPath) {
+    PlaylistItem row(QUrl::fromLocalFile(chosenPath));
+    row.displayName = old.displayName;
+    row.isLooping = old.isLooping;
+    row.autoplayNext = old.autoplayNext;
+    row.inFrame = old.inFrame;
+    row.outFrame = old.outFrame;
+    row.bookmarks = old.bookmarks;
+    // Leaving the folder would strand the row inside the folder's run of members.
+    row.groupID = old.groupID;
+    return row;
+}
+
+void relocateClip(const RelocationServices& services, int index, std::function<void()> then) {
+    const auto finish = [&then] {
+        if (then) then();
+    };
+    const PlaylistManager& playlist = services.playlist;
+    if (!playlist.namesRow(index) || playlist.items()[index].kind == PlaylistItemKind::web) return finish();
+    const PlaylistItem row = playlist.items()[index];
+    if (isFollowingBackup(services.syncEngine, services.mirror)) {
+        services.mirror.setFollowBlocked(row.displayName);
+        log::line("SYNC-MIRROR", "can't follow: " + row.displayName.toStdString() + " is offline here");
+        return finish();
+    }
+    if (row.isAvailable()) return finish();
+
+    services.presenter(requestFor(row), [&rows = services.playlist, &project = services.project, id = row.id,
+                                         then = std::move(then)](std::optional<QString> path) {
+        if (!path || path->isEmpty()) return;
+        const auto at = rows.indexOfId(id);
+        if (!at) {
+            log::line("RELOCATE", "The row was removed while its file was being located; nothing was changed");
+        } else if (rows.replaceItem(id, relocatedRow(rows.items()[*at], *path), QStringLiteral("Relocate Clip"))) {
+            project.setHasUnsavedChanges(true);
+            log::line("RELOCATE", "Relocated to " + path->toStdString());
+        }
         if (then) then();
     });
 }

@@ -3,6 +3,8 @@
 // The dialog that asks the operator to locate a row's missing file, and the relocation it
 // starts. Opened with open() (window-modal, never blocking); tests answer the presenter.
 
+#include "model/PlaylistItem.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,13 +15,17 @@ class QWidget;
 namespace orvelo {
 
 class PlaylistManager;
+class ProjectManager;
+class SyncEngine;
+class SyncMirror;
 
-// What the dialog shows.
+// What the dialog shows. An empty start folder leaves the choice to the dialog.
 struct RelocationRequest {
     QString title;
     QString message;
     QString prompt;
     QString startFolder;
+    QString presetFileName;
 };
 // Shows the request and answers once: the chosen path, or nothing when cancelled.
 using RelocationPresenter =
@@ -28,10 +34,24 @@ using RelocationPresenter =
 // The presenter as Qt's file dialog.
 RelocationPresenter relocationDialog(QWidget* parent);
 
-// Asks for the file of the row at the index, then runs the continuation (when given) once a
-// file was chosen. An index that names no row asks nothing.
-// Not built yet: the chosen file is not yet taken into the row; only the continuation runs.
-void relocateClip(const PlaylistManager& playlist, const RelocationPresenter& presenter, int index,
-                  std::function<void()> then);
+// What a relocation reads and edits; each must outlive an open dialog.
+struct RelocationServices {
+    PlaylistManager& playlist;
+    ProjectManager& project;
+    const SyncEngine& syncEngine;
+    SyncMirror& mirror;
+    RelocationPresenter presenter;
+};
+
+// Asks for the file of the offline row at the index and puts a row for the chosen file in
+// its place ("Relocate Clip", one undo step), then runs the continuation (when given). A
+// following Backup asks nothing and reports the row as what keeps it from following; a
+// row whose file is back asks nothing. The row is found again by its id when the answer
+// comes: a row removed meanwhile is left alone.
+void relocateClip(const RelocationServices& services, int index, std::function<void()> then);
+
+// The row for the chosen file: name, loop and Auto-Follow flags, IN, OUT, bookmarks and
+// folder carried over from the old row, everything else as for a new row.
+PlaylistItem relocatedRow(const PlaylistItem& old, const QString& chosenPath);
 
 }  // namespace orvelo

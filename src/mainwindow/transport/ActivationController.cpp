@@ -43,7 +43,7 @@ bool ActivationController::divertedBeforeCue(int index) {
         return true;
     }
     if (!row.isAvailable()) {
-        relocateClip(playlist, relocation_, index, nullptr);
+        relocateClip({playlist, context_.project, context_.syncEngine, context_.mirror, relocation_}, index, nullptr);
         return true;
     }
     if (row.isAttachedAudio()) {

@@ -36,10 +36,22 @@ void drawFolder(QPainter& painter) {
     painter.drawPath(path);
 }
 
+// A picture frame with a round badge holding an exclamation mark at its lower right.
+void drawPhotoBadgeExclamationmark(QPainter& painter) {
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(QPolygonF({{0.56, 0.74}, {0.08, 0.74}, {0.08, 0.14}, {0.84, 0.14}, {0.84, 0.5}}));
+    painter.drawPolyline(QPolygonF({{0.16, 0.66}, {0.36, 0.42}, {0.52, 0.6}}));
+    painter.drawEllipse(QRectF(0.58, 0.24, 0.12, 0.12));
+    painter.drawEllipse(QRectF(0.6, 0.58, 0.36, 0.36));
+    painter.drawLine(QPointF(0.78, 0.66), QPointF(0.78, 0.78));
+    painter.drawPoint(QPointF(0.78, 0.87));
+}
+
 constexpr SymbolEntry kInfoPanelSymbols[] = {
     {"pencil", drawPencil},
     {"safari", drawSafari},
     {"folder", drawFolder},
+    {"photo.badge.exclamationmark", drawPhotoBadgeExclamationmark},
 };
 
 }  // namespace

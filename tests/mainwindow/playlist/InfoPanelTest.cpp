@@ -8,12 +8,15 @@
 #include "ProbedClip.h"
 #include "mainwindow/playlist/ClipInfoViews.h"
 #include "mainwindow/playlist/ClipThumbnailView.h"
+#include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/InfoPanel.h"
 #include "mainwindow/playlist/InfoPanelWidgets.h"
+#include "mainwindow/playlist/PlaylistEditing.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "ui/EditableNameField.h"
 #include "ui/Theme.h"
+#include "web/WebPageEditTarget.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -117,6 +120,8 @@ TEST_F(InfoPanelViews, FollowTheSelectionNotThePlayer) {
     auto* single = qobject_cast<SingleClipView*>(panel().chosenView());
     ASSERT_NE(single, nullptr);
     EXPECT_TRUE(single->thumbnail()->isVisible()) << "a 600-point column leaves room for it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !single->thumbnail()->isLoading(); }, 10000));
+    EXPECT_FALSE(single->thumbnail()->image().isNull()) << "a frame of the clip";
     keepShot("clip");
 
     sidebar.resize(440, 760);
@@ -248,4 +253,31 @@ TEST_F(InfoPanelActions, OpenAndRevealReachTheDesktopOnlyWithAllowedValues) {
         button("safari")->click();
         EXPECT_TRUE(desktop.calls.isEmpty()) << stored;
     }
+}
+
+TEST_F(InfoPanelActions, TheUrlPencilOpensTheWebPageSheetForTheRow) {
+    class NoConfirmation final : public ConfirmationPresenter {
+    public:
+        void confirm(const ConfirmationRequest&, std::function<void(bool)>) override {}
+    } confirmation;
+    const auto pencil = [this]() -> QToolButton* {
+        for (QToolButton* found : panel().chosenView()->findChildren<QToolButton*>()) {
+            if (found->toolTip() == QLatin1String("Edit URL")) return found;
+        }
+        return nullptr;
+    };
+    world.playlist.selectItem(3);
+    settle();
+    ASSERT_NE(pencil(), nullptr);
+    pencil()->click();
+    EXPECT_FALSE(world.state.webPageEditTarget()) << "nothing edits web pages before the column's editing exists";
+
+    PlaylistEditing editing{world.services(), sidebar, confirmation, desktop, {}};
+    pencil()->click();
+    const auto& target = world.state.webPageEditTarget();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->mode,
+              (std::variant<WebPageEditTarget::Add, WebPageEditTarget::Edit>(WebPageEditTarget::Edit{page.id})));
+    EXPECT_EQ(target->urlString, "https://example.org/scores");
+    EXPECT_EQ(target->name, "Scoreboard");
 }

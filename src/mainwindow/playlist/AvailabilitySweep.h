@@ -1,0 +1,51 @@
+#pragma once
+
+// Every second, checks whether each clip row's file can be read, off the main thread on a
+// worker of its own, and has the rows redrawn when an answer changed. One sweep at a time:
+// a tick that finds the last sweep still running (a mount that stopped answering) skips,
+// so blocked checks never pile up. Results are applied on the main thread.
+
+#include "core/AppTime.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orvelo {
+
+class PlaylistManager;
+
+class AvailabilitySweep final : public QObject {
+public:
+    // Whether the file at a path can be read; called on the worker.
+    using ReadabilityCheck = std::function<bool(const QString& path)>;
+    static constexpr std::chrono::milliseconds kInterval{1000};
+
+    explicit AvailabilitySweep(PlaylistManager& playlist, ReadabilityCheck check = nullptr, QObject* parent = nullptr);
+    ~AvailabilitySweep() override;
+
+    // Starts the ticks on appScheduler(); a second call does nothing.
+    void start();
+    // A sweep's checks are running or its results are still on their way.
+    bool isSweeping() const { return sweeping_; }
+
+private:
+    struct Mailbox;
+
+    void scheduleTick();
+    void tick();
+    void apply(const QHash<QString, bool>& results);
+
+    PlaylistManager& playlist_;
+    ReadabilityCheck check_;
+    std::shared_ptr<Mailbox> mailbox_;
+    Scheduler::TaskId nextTick_ = 0;
+    bool started_ = false;
+    bool sweeping_ = false;
+    bool reportedStall_ = false;
+};
+
+}  // namespace orvelo
