@@ -14,6 +14,8 @@ constexpr double kScaleToMeters = 4.0;
 constexpr double kBetweenMeters = 2.0;
 constexpr double kBarToNumber = 2.0;
 constexpr double kMarkLift = 5.0;
+// Room above the bars for the top mark's label, which sits kMarkLift above the 0 dB line.
+constexpr double kTopInset = kMarkLift;
 constexpr double kSegmentInset = 2.0;
 constexpr double kSegmentGap = 1.0;
 
@@ -21,15 +23,17 @@ constexpr double kSegmentGap = 1.0;
 
 AudioMeterGeometry::AudioMeterGeometry(double width, double height, double scale, double numberLineHeight)
     : scaleColumnWidth_(kScaleColumnWidth * scale), markLabelWidth_(kMarkLabelWidth * scale),
-      barHeight_(std::max(0.0, height - kBarToNumber - numberLineHeight)), numberLineHeight_(numberLineHeight) {
+      barHeight_(std::max(0.0, height - kTopInset - kBarToNumber - numberLineHeight)),
+      numberLineHeight_(numberLineHeight) {
     const double left = scaleColumnWidth_ + kScaleToMeters;
     const double barWidth =
         std::max(0.0, (width - left - kBetweenMeters * (kMeterChannelCount - 1)) / kMeterChannelCount);
     for (int channel = 0; channel < kMeterChannelCount; ++channel)
-        bars_[std::size_t(channel)] = QRectF(left + channel * (barWidth + kBetweenMeters), 0, barWidth, barHeight_);
+        bars_[std::size_t(channel)] =
+            QRectF(left + channel * (barWidth + kBetweenMeters), kTopInset, barWidth, barHeight_);
 }
 
-QRectF AudioMeterGeometry::scaleArea() const { return QRectF(0, 0, scaleColumnWidth_, barHeight_); }
+QRectF AudioMeterGeometry::scaleArea() const { return QRectF(0, kTopInset, scaleColumnWidth_, barHeight_); }
 
 QRectF AudioMeterGeometry::barRect(int channel) const { return bars_[std::size_t(channel)]; }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/column/ClipVolumeRow.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
       resetButton_(new SymbolButton(kResetSymbolSize, 0, this)), opacity_(new QGraphicsOpacityEffect(this)) {
     setFocusPolicy(Qt::NoFocus);
     setGraphicsEffect(opacity_);
+    slider_->setFixedWidth(int(kSliderWidth));
 
     auto* label = new QLabel(QStringLiteral("VOL"), this);
     scaledFont(label, 9.0, QFont::DemiBold);
@@ -61,7 +63,6 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
 
     slider_->setRange(int(kClipGainMinDB), int(kClipGainMaxDB));
     slider_->setFocusPolicy(Qt::NoFocus);
-    slider_->setFixedWidth(int(kSliderWidth));
     slider_->setToolTip(
         QStringLiteral("Volume for this clip only (−60…+20 dB; the −60 stop is a full mute, −∞). 0 dB = "
                        "the clip's own level. Applies to SDI, XLR, and monitor audio — never to LTC "
@@ -71,7 +72,7 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
 
     gainField_->setFrame(false);
     scaledFont(gainField_, TextStyle::caption2, FontDesign::monospaced);
-    gainField_->setFixedWidth(int(kFieldWidth));
+    gainField_->setWidthInPoints(kFieldWidth);
 
     auto* unit = new QLabel(QStringLiteral("dB"), this);
     scaledFont(unit, TextStyle::caption2, FontDesign::monospaced);
@@ -120,6 +121,12 @@ void ClipVolumeRow::refresh() {
         gainField_->reloadUnlessEditing();
     shownRowId_ = rowId;
     shownGain_ = values.gain;
+}
+
+// The window's scale reaches the row as a new font; the slider's width follows.
+void ClipVolumeRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) slider_->setFixedWidth(int(kSliderWidth * uiFontScaleValue(this)));
 }
 
 void ClipVolumeRow::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "mainwindow/column/ColourWell.h"
 
 #include <QColorDialog>
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -33,6 +34,12 @@ void ColourWell::setColour(const QColor& colour) {
 QSize ColourWell::sizeHint() const {
     const double scale = uiFontScaleValue(this);
     return {int(std::ceil(kWidth * scale)), int(std::ceil(kHeight * scale))};
+}
+
+// The window's scale reaches the button as a new font; its size follows.
+void ColourWell::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) updateGeometry();
 }
 
 void ColourWell::paintEvent(QPaintEvent*) {

@@ -1,5 +1,11 @@
 #include "mainwindow/column/DraftField.h"
 
+#include <QEvent>
+
+#include <cmath>
+
+#include "ui/InterfaceScaling.h"
+
 namespace orvelo {
 
 DraftField::DraftField(const QString& placeholder, Reload reload, Commit commit, QWidget* parent)
@@ -17,6 +23,21 @@ void DraftField::reloadUnlessEditing() {
 }
 
 void DraftField::commit() { setText(commit_(text())); }
+
+void DraftField::setWidthInPoints(double points) {
+    widthPoints_ = points;
+    applyWidth();
+}
+
+void DraftField::applyWidth() {
+    if (widthPoints_ > 0) setFixedWidth(int(std::ceil(widthPoints_ * uiFontScaleValue(this))));
+}
+
+// The window's scale reaches the field as a new font.
+void DraftField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) applyWidth();
+}
 
 void DraftField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);

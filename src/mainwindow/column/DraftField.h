@@ -25,14 +25,20 @@ public:
     void reloadUnlessEditing();
     // Commits the draft as Return does.
     void commit();
+    // A fixed width in points that follows the interface scale.
+    void setWidthInPoints(double points);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Reload reload_;
     Commit commit_;
+    double widthPoints_ = 0;
+
+    void applyWidth();
 };
 
 }  // namespace orvelo

@@ -1,5 +1,6 @@
 #include "mainwindow/column/SymbolButton.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -35,6 +36,12 @@ QSize SymbolButton::sizeHint() const {
     const double scale = uiFontScaleValue(this);
     const double side = symbolSize_ * scale + 2 * kPadding;
     return {int(std::ceil(width_ > 0 ? width_ * scale : side)), int(std::ceil(side))};
+}
+
+// The window's scale reaches the button as a new font; its size follows.
+void SymbolButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) updateGeometry();
 }
 
 void SymbolButton::paintEvent(QPaintEvent*) {

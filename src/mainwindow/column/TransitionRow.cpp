@@ -51,7 +51,7 @@ DraftField* numberField(const QString& placeholder, DraftField::Reload reload, D
     auto* field = new DraftField(placeholder, std::move(reload), std::move(commit), parent);
     scaledFont(field, TextStyle::callout, FontDesign::monospaced);
     scaledControlSize(field, ControlSize::regular);
-    field->setFixedWidth(int(kFieldWidth));
+    field->setWidthInPoints(kFieldWidth);
     return field;
 }
 

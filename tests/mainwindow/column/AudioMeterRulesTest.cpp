@@ -99,7 +99,9 @@ TEST(AudioMeterRules, ScaleAndBarsShareTheirHeightAndTheWidth) {
         SCOPED_TRACE(scale);
         const AudioMeterGeometry geometry(400, 150, scale, 12);
         EXPECT_DOUBLE_EQ(geometry.scaleColumnWidth(), 26 * scale);
-        EXPECT_DOUBLE_EQ(geometry.barHeight(), 150 - 2 - 12);
+        EXPECT_DOUBLE_EQ(geometry.barHeight(), 150 - 5 - 2 - 12);
+        EXPECT_EQ(geometry.scaleArea().top(), geometry.barRect(9).top());
+        EXPECT_DOUBLE_EQ(geometry.numberRect(3).top(), geometry.barRect(3).bottom() + 2);
         EXPECT_DOUBLE_EQ(geometry.barRect(0).left(), 26 * scale + 4);
         EXPECT_NEAR(geometry.barRect(15).right(), 400, 1e-9);
         EXPECT_NEAR(geometry.barRect(1).left() - geometry.barRect(0).right(), 2, 1e-9);

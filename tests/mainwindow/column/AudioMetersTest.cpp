@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "AudioColumnWorld.h"
 #include "Screenshots.h"
 #include "engine/player_api.h"
@@ -16,6 +18,7 @@
 #include "mainwindow/column/AudioMeterRules.h"
 #include "mainwindow/column/AudioMeterSection.h"
 #include "mainwindow/column/ClipVolumeRow.h"
+#include "mainwindow/column/DraftField.h"
 #include "mainwindow/column/TransitionRow.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
@@ -126,6 +129,7 @@ TEST_F(AudioMeters, TheHeaderShowsTheSdiAudioNoticeOnlyWhenTold) {
 TEST_F(AudioMeters, ScreenshotsOfThePanelPlayingAtBothScales) {
     world.settings.outputLTC.set(true);
     world.settings.ltcChannel.set(16);
+    world.settings.outputMode.set(AJAOutputMode::fixed);
     PlaylistItem row = test::clipRow(test::eightChannelClip());
     row.isLooping = true;
     row.transitionType = TransitionType::slide;
@@ -151,6 +155,8 @@ TEST_F(AudioMeters, ScreenshotsOfThePanelPlayingAtBothScales) {
         test::saveScreenshot(panel, QStringLiteral("column-panel-fade-editor-x%1").arg(factor));
         world.state.setShowingFTB(false);
         EXPECT_GT(panel.findChild<AudioMeterRow*>()->geometryNow().barHeight(), 40);
+        EXPECT_EQ(panel.findChild<ClipVolumeRow*>()->gainField().width(), int(std::ceil(44 * factor)));
+        EXPECT_EQ(panel.findChild<AudioMeterRow*>()->geometryNow().scaleColumnWidth(), 26 * factor);
     }
 }
 
