@@ -20,8 +20,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -63,15 +63,16 @@ void RepaintSixteenMetersOnALevelUpdate(benchmark::State& state) {
     QImage target(meters.row.size() * 2, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(2.0);
     int step = 0;
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time spent, so that other work on the machine does not count.
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         meters.publish(++step);
         meters.row.render(&target);
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    state.counters["coreShareAt30Hz"] = 30.0 * spent.count() / double(std::max<std::int64_t>(state.iterations(), 1));
+    const double spent = double(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["coreShareAt30Hz"] = 30.0 * spent / double(std::max<std::int64_t>(state.iterations(), 1));
 }
-BENCHMARK(RepaintSixteenMetersOnALevelUpdate)->Arg(100)->Arg(125)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RepaintSixteenMetersOnALevelUpdate)->Arg(100)->Arg(125)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -48,6 +48,12 @@ int AudioMeterGeometry::channelAt(QPointF point) const {
     return -1;
 }
 
+int AudioMeterGeometry::meterAt(QPointF point) const {
+    for (int channel = 0; channel < kMeterChannelCount; ++channel)
+        if (barRect(channel).united(numberRect(channel)).contains(point)) return channel;
+    return -1;
+}
+
 double AudioMeterGeometry::markOffset(int markDB) const {
     return (1.0 - meterFraction(markDB)) * barHeight_ - kMarkLift;
 }

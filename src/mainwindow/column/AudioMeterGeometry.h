@@ -21,8 +21,10 @@ struct AudioMeterGeometry {
     QRectF scaleArea() const;
     QRectF barRect(int channel) const;
     QRectF numberRect(int channel) const;
-    // The channel whose bar holds the point, or −1.
+    // The channel whose bar holds the point, or −1: a bar is its channel's mute switch.
     int channelAt(QPointF point) const;
+    // The channel whose meter (bar or number below it) holds the point, or −1: its help area.
+    int meterAt(QPointF point) const;
     // Top of a mark's label row within the scale area: (1 − f(mark)) × H − 5.
     double markOffset(int markDB) const;
 

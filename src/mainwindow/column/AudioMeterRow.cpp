@@ -44,21 +44,18 @@ QColor withOpacity(QColor colour, double opacity) {
 
 QColor primary() { return QColor(255, 255, 255, 217); }
 
+void paintWell(QPainter& painter, const QSizeF& size, const QColor& colour) {
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), size).adjusted(kWellInset, kWellInset, -kWellInset, -kWellInset),
+                            kWellRadius, kWellRadius);
+}
+
 struct BarLook {
     double dB = kMeterSilentDB;
     bool muted = false;
     TimecodeChannelUse ltc;
     bool hovered = false;
 };
-
-void paintSegments(QPainter& painter, const QSizeF& size, const BarLook& look) {
-    for (int segment = 0; segment < kMeterSegmentCount; ++segment) {
-        const bool lit = segmentLit(segment, look.dB, look.muted);
-        painter.setBrush(withOpacity(segmentColour(segmentTone(segment)), lit ? 0.95 : 0.18));
-        painter.drawRoundedRect(AudioMeterGeometry::segmentRect(segment, size.width(), size.height()), kSegmentRadius,
-                                kSegmentRadius);
-    }
-}
 
 void paintTimecodeOverlay(QPainter& painter, const QSizeF& size, TimecodeChannelUse use, const QFont& labelFont) {
     const QRectF canvas = QRectF(QPointF(0, 0), size).adjusted(kHatchInset, kHatchInset, -kHatchInset, -kHatchInset);
@@ -84,7 +81,9 @@ void paintTimecodeOverlay(QPainter& painter, const QSizeF& size, TimecodeChannel
     painter.restore();
 }
 
-void paintBar(QPainter& painter, const QRectF& bar, const BarLook& look, const QFont& labelFont) {
+template <typename PaintSegments>
+void paintBar(QPainter& painter, const QRectF& bar, const BarLook& look, const QFont& labelFont,
+              const PaintSegments& paintSegments) {
     painter.save();
     painter.translate(bar.topLeft());
     const QSizeF size = bar.size();
@@ -95,12 +94,11 @@ void paintBar(QPainter& painter, const QRectF& bar, const BarLook& look, const Q
         painter.drawRoundedRect(whole.adjusted(0.5, 0.5, -0.5, -0.5), kHighlightRadius, kHighlightRadius);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look.ltc.any() ? withOpacity(transport_colors::orange(), 0.18) : withOpacity(Qt::black, 0.6));
-    painter.drawRoundedRect(whole.adjusted(kWellInset, kWellInset, -kWellInset, -kWellInset), kWellRadius, kWellRadius);
     if (look.ltc.any()) {
+        paintWell(painter, size, withOpacity(transport_colors::orange(), 0.18));
         paintTimecodeOverlay(painter, size, look.ltc, labelFont);
     } else {
-        paintSegments(painter, size, look);
+        paintSegments(painter, size);
         if (look.muted) {
             painter.setPen(QPen(withOpacity(transport_colors::red(), 0.85), kSlashWidth));
             painter.drawLine(QPointF(kSlashInset, size.height() - kSlashInset),
@@ -190,7 +188,8 @@ void AudioMeterRow::paintEvent(QPaintEvent*) {
         look.muted = mutedOf(channel);
         look.ltc = timecodeChannelUse(settings_, channel);
         look.hovered = hovered == channel;
-        paintBar(painter, geometry.barRect(channel), look, labelFont);
+        paintBar(painter, geometry.barRect(channel), look, labelFont,
+                 [&](QPainter& target, const QSizeF& size) { paintSegments(target, size, look.dB, look.muted); });
 
         painter.setFont(numberFont);
         painter.setPen(look.ltc.any() ? transport_colors::orange()
@@ -199,6 +198,44 @@ void AudioMeterRow::paintEvent(QPaintEvent*) {
                                       : transport_colors::secondary());
         painter.drawText(geometry.numberRect(channel), Qt::AlignHCenter | Qt::AlignTop, QString::number(channel + 1));
     }
+}
+
+const AudioMeterRow::SegmentImages& AudioMeterRow::segmentImages(const QSizeF& size, qreal pixelRatio) {
+    if (segmentImages_.size == size && segmentImages_.pixelRatio == pixelRatio) return segmentImages_;
+    segmentImages_.size = size;
+    segmentImages_.pixelRatio = pixelRatio;
+    for (const bool lit : {false, true}) {
+        QPixmap image(QSize(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio))));
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        paintWell(painter, size, withOpacity(Qt::black, 0.6));
+        for (int segment = 0; segment < kMeterSegmentCount; ++segment) {
+            painter.setBrush(withOpacity(segmentColour(segmentTone(segment)), lit ? 0.95 : 0.18));
+            painter.drawRoundedRect(AudioMeterGeometry::segmentRect(segment, size.width(), size.height()),
+                                    kSegmentRadius, kSegmentRadius);
+        }
+        (lit ? segmentImages_.lit : segmentImages_.unlit) = image;
+    }
+    return segmentImages_;
+}
+
+void AudioMeterRow::paintSegments(QPainter& painter, const QSizeF& size, double dB, bool muted) {
+    const SegmentImages& images = segmentImages(size, painter.device()->devicePixelRatioF());
+    // Lit segments run without a gap from the bottom up, so one split line divides the bar.
+    int litCount = 0;
+    while (litCount < kMeterSegmentCount && segmentLit(litCount, dB, muted)) ++litCount;
+    const double split = litCount == 0
+                             ? size.height()
+                             : AudioMeterGeometry::segmentRect(litCount - 1, size.width(), size.height()).top() - 0.5;
+    const double ratio = images.pixelRatio;
+    const double pixelWidth = size.width() * ratio;
+    painter.drawPixmap(QRectF(0, 0, size.width(), split), images.unlit, QRectF(0, 0, pixelWidth, split * ratio));
+    if (litCount > 0)
+        painter.drawPixmap(QRectF(0, split, size.width(), size.height() - split), images.lit,
+                           QRectF(0, split * ratio, pixelWidth, (size.height() - split) * ratio));
 }
 
 void AudioMeterRow::pointerOver(int channel) {
@@ -225,9 +262,11 @@ void AudioMeterRow::mousePressEvent(QMouseEvent* event) {
 bool AudioMeterRow::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const int channel = geometryNow().channelAt(help->pos());
+        const AudioMeterGeometry geometry = geometryNow();
+        const int channel = geometry.meterAt(help->pos());
         if (channel >= 0)
-            QToolTip::showText(help->globalPos(), helpText(channel), this, geometryNow().barRect(channel).toRect());
+            QToolTip::showText(help->globalPos(), helpText(channel), this,
+                               geometry.barRect(channel).united(geometry.numberRect(channel)).toRect());
         else
             QToolTip::hideText();
         return true;

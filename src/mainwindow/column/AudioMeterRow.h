@@ -6,11 +6,14 @@
 // level update (about 30 a second), on a mute change and on a change of the LTC settings;
 // the pointer's channel goes to the shared view state. Takes no keyboard focus.
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
 
 #include "mainwindow/column/AudioMeterGeometry.h"
+
+class QPainter;
 
 namespace orvelo {
 
@@ -43,12 +46,25 @@ private:
     bool mutedOf(int channel) const;
     double numberLineHeight() const;
     void pointerOver(int channel);
+    void paintSegments(QPainter& painter, const QSizeF& size, double dB, bool muted);
+
+    // A programme bar's well with its twenty segments, drawn once all unlit and once all lit
+    // for the bar's size and the screen's pixel ratio; each repaint copies the unlit part
+    // and the lit part.
+    struct SegmentImages {
+        QPixmap unlit;
+        QPixmap lit;
+        QSizeF size;
+        qreal pixelRatio = 0;
+    };
+    const SegmentImages& segmentImages(const QSizeF& size, qreal pixelRatio);
 
     AudioMeterState& meters_;
     VideoPlayer& player_;
     AppSettings& settings_;
     PlaylistViewState& state_;
     int channelUnderPointer_ = -1;
+    SegmentImages segmentImages_;
 };
 
 }  // namespace orvelo

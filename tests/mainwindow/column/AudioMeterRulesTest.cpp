@@ -107,6 +107,8 @@ TEST(AudioMeterRules, ScaleAndBarsShareTheirHeightAndTheWidth) {
         EXPECT_NEAR(geometry.barRect(1).left() - geometry.barRect(0).right(), 2, 1e-9);
         EXPECT_EQ(geometry.channelAt(geometry.barRect(7).center()), 7);
         EXPECT_EQ(geometry.channelAt(QPointF(1, 1)), -1);
+        EXPECT_EQ(geometry.channelAt(geometry.numberRect(7).center()), -1) << "the number is no switch";
+        EXPECT_EQ(geometry.meterAt(geometry.numberRect(7).center()), 7) << "but it shows the help text";
         EXPECT_DOUBLE_EQ(geometry.markOffset(-12), 0.65 * geometry.barHeight() - 5);
         EXPECT_DOUBLE_EQ(geometry.markOffset(0), -5);
     }
