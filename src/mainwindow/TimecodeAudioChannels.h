@@ -1,7 +1,7 @@
 #pragma once
 
-// The output audio channels that carry LTC timecode rather than programme sound. The meters
-// draw them apart and mute-all leaves them alone, so both read this one definition.
+// The output audio channels that carry LTC: the SDI LTC channel while LTC output is on and
+// the breakout (XLR) LTC channel while that is on. Muting all channels never touches them.
 
 #include <QSet>
 
@@ -9,8 +9,7 @@ namespace orvelo {
 
 class AppSettings;
 
-// 0-based: the SDI LTC channel while LTC output is on, the XLR LTC channel while the breakout
-// LTC is on; one entry when both name the same channel, none when neither is on.
+// 0-based output channels (the settings number them from 1).
 QSet<int> timecodeAudioChannels(const AppSettings& settings);
 
 }  // namespace orvelo
