@@ -44,9 +44,10 @@ QColor gainColour(double gain) {
 ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& playlist, QWidget* parent)
     : QWidget(parent), controller_(controller), playlist_(playlist),
       muteButton_(new SymbolButton(kMuteSymbolSize, kMuteWidth, this)), slider_(new QSlider(Qt::Horizontal, this)),
+      // The field reaches the controller itself: it may lose the focus while this row is torn down.
       gainField_(new DraftField(
-          QStringLiteral("dB"), [this] { return controller_.formattedClipGain(); },
-          [this](const QString& draft) { return controller_.commitClipGainDraft(draft); }, this)),
+          QStringLiteral("dB"), [volume = &controller] { return volume->formattedClipGain(); },
+          [volume = &controller](const QString& draft) { return volume->commitClipGainDraft(draft); }, this)),
       resetButton_(new SymbolButton(kResetSymbolSize, 0, this)), opacity_(new QGraphicsOpacityEffect(this)) {
     setFocusPolicy(Qt::NoFocus);
     setGraphicsEffect(opacity_);

@@ -54,13 +54,14 @@ void ColourWell::paintEvent(QPaintEvent*) {
                             kRadius / 2, kRadius / 2);
 }
 
+QColorDialog* ColourWell::openDialog() const { return dialog_; }
+
 void ColourWell::openPicker() {
     if (dialog_ != nullptr) return;
     dialog_ = new QColorDialog(colour_, this);
     dialog_->setOption(QColorDialog::DontUseNativeDialog);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog_, &QColorDialog::colorSelected, this, &ColourWell::colourPicked);
-    connect(dialog_, &QObject::destroyed, this, [this] { dialog_ = nullptr; });
     dialog_->open();
 }
 

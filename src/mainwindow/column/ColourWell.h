@@ -5,6 +5,7 @@
 // reported by colourPicked. Takes no keyboard focus.
 
 #include <QAbstractButton>
+#include <QPointer>
 
 class QColorDialog;
 
@@ -18,7 +19,7 @@ public:
     void setColour(const QColor& colour);
     const QColor& colour() const { return colour_; }
     // The dialog while it is open.
-    QColorDialog* openDialog() const { return dialog_; }
+    QColorDialog* openDialog() const;
 
     QSize sizeHint() const override;
 
@@ -33,7 +34,7 @@ private:
     void openPicker();
 
     QColor colour_ = Qt::black;
-    QColorDialog* dialog_ = nullptr;
+    QPointer<QColorDialog> dialog_;  // cleared when the dialog closes and deletes itself
 };
 
 }  // namespace orvelo

@@ -125,9 +125,11 @@ QWidget* TransitionRow::buildMenuFace() {
             [this](const QColor& colour) { controller_.setTransitionColour(colour); });
     row->addWidget(colourWell_);
 
+    // The fields reach the controller itself: they may lose the focus while this row is torn down.
     lengthField_ = numberField(
-        QStringLiteral("s"), [this] { return controller_.formattedTransitionSeconds(); },
-        [this](const QString& draft) { return controller_.commitTransitionSeconds(draft); }, face);
+        QStringLiteral("s"), [transitions = &controller_] { return transitions->formattedTransitionSeconds(); },
+        [transitions = &controller_](const QString& draft) { return transitions->commitTransitionSeconds(draft); },
+        face);
     lengthField_->setToolTip(transitionLengthHelp());
     row->addWidget(lengthField_);
     lengthUnit_ = secondaryLabel(QStringLiteral("s"), FontDesign::monospaced, face);
@@ -146,8 +148,11 @@ QWidget* TransitionRow::buildFadeFace() {
         row->addWidget(
             secondaryLabel(isIn ? QStringLiteral("Fade in") : QStringLiteral("Fade out"), std::nullopt, face));
         DraftField* field = numberField(
-            QStringLiteral("0"), [this, isIn] { return controller_.formattedFade(isIn); },
-            [this, isIn](const QString& draft) { return controller_.commitFTBDraft(isIn, draft); }, face);
+            QStringLiteral("0"), [transitions = &controller_, isIn] { return transitions->formattedFade(isIn); },
+            [transitions = &controller_, isIn](const QString& draft) {
+                return transitions->commitFTBDraft(isIn, draft);
+            },
+            face);
         field->setToolTip(isIn ? fadeInHelp() : fadeOutHelp());
         row->addWidget(field);
         return field;
