@@ -9,8 +9,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <optional>
-
 #include "mainwindow/column/AudioMeterGeometry.h"
 
 class QPainter;

@@ -13,7 +13,6 @@
 #include "mainwindow/column/ClipVolumeController.h"
 
 class QGraphicsOpacityEffect;
-class QLabel;
 class QSlider;
 
 namespace orvelo {
