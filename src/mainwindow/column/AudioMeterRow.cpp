@@ -11,7 +11,7 @@
 
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/column/AudioMeterRules.h"
-#include "mainwindow/transport/TransportButtonLook.h"
+#include "mainwindow/column/ColumnTone.h"
 #include "player/AudioMeterState.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
@@ -42,8 +42,6 @@ QColor withOpacity(QColor colour, double opacity) {
     return colour;
 }
 
-QColor primary() { return QColor(255, 255, 255, 217); }
-
 void paintWell(QPainter& painter, const QSizeF& size, const QColor& colour) {
     painter.setBrush(colour);
     painter.drawRoundedRect(QRectF(QPointF(0, 0), size).adjusted(kWellInset, kWellInset, -kWellInset, -kWellInset),
@@ -62,7 +60,7 @@ void paintTimecodeOverlay(QPainter& painter, const QSizeF& size, TimecodeChannel
     painter.save();
     painter.setClipRect(canvas);
     painter.translate(canvas.topLeft());
-    painter.setPen(QPen(withOpacity(transport_colors::orange(), 0.35), 1.0));
+    painter.setPen(QPen(withOpacity(toneColor(Tone::orange), 0.35), 1.0));
     const double w = canvas.width();
     const double h = canvas.height();
     for (double x = -h; x < w; x += kHatchStep) painter.drawLine(QPointF(x, 0), QPointF(x + h, h));
@@ -72,7 +70,7 @@ void paintTimecodeOverlay(QPainter& painter, const QSizeF& size, TimecodeChannel
     painter.translate(size.width() / 2, size.height() / 2);
     painter.rotate(-90);
     painter.setFont(labelFont);
-    painter.setPen(transport_colors::orange());
+    painter.setPen(toneColor(Tone::orange));
     const QString label = ltcChannelLabel(use);
     const QFontMetricsF metrics(labelFont);
     const double labelWidth = metrics.horizontalAdvance(label);
@@ -95,12 +93,12 @@ void paintBar(QPainter& painter, const QRectF& bar, const BarLook& look, const Q
     }
     painter.setPen(Qt::NoPen);
     if (look.ltc.any()) {
-        paintWell(painter, size, withOpacity(transport_colors::orange(), 0.18));
+        paintWell(painter, size, withOpacity(toneColor(Tone::orange), 0.18));
         paintTimecodeOverlay(painter, size, look.ltc, labelFont);
     } else {
         paintSegments(painter, size);
         if (look.muted) {
-            painter.setPen(QPen(withOpacity(transport_colors::red(), 0.85), kSlashWidth));
+            painter.setPen(QPen(withOpacity(toneColor(Tone::red), 0.85), kSlashWidth));
             painter.drawLine(QPointF(kSlashInset, size.height() - kSlashInset),
                              QPointF(size.width() - kSlashInset, kSlashInset));
         }
@@ -114,12 +112,12 @@ void paintScale(QPainter& painter, const AudioMeterGeometry& geometry, const QFo
     const QRectF area = geometry.scaleArea();
     for (const int mark : kMeterScaleMarks) {
         const double top = area.top() + geometry.markOffset(mark);
-        painter.setPen(transport_colors::secondary());
+        painter.setPen(toneColor(Tone::secondary));
         painter.drawText(QRectF(area.left(), top, geometry.markLabelWidth(), lineHeight),
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(mark));
         const QRectF tick(area.left() + geometry.markLabelWidth() + kMarkToTick,
                           top + (lineHeight - kTickSize.height()) / 2, kTickSize.width(), kTickSize.height());
-        painter.fillRect(tick, withOpacity(transport_colors::secondary(), 0.4));
+        painter.fillRect(tick, withOpacity(toneColor(Tone::secondary), 0.4));
     }
 }
 
@@ -192,10 +190,10 @@ void AudioMeterRow::paintEvent(QPaintEvent*) {
                  [&](QPainter& target, const QSizeF& size) { paintSegments(target, size, look.dB, look.muted); });
 
         painter.setFont(numberFont);
-        painter.setPen(look.ltc.any() ? transport_colors::orange()
-                       : look.muted   ? transport_colors::red()
-                       : look.hovered ? primary()
-                                      : transport_colors::secondary());
+        painter.setPen(look.ltc.any() ? toneColor(Tone::orange)
+                       : look.muted   ? toneColor(Tone::red)
+                       : look.hovered ? toneColor(Tone::primary)
+                                      : toneColor(Tone::secondary));
         painter.drawText(geometry.numberRect(channel), Qt::AlignHCenter | Qt::AlignTop, QString::number(channel + 1));
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mainwindow/column/ColumnTone.h"
 #include "settings/AppSettings.h"
 
 namespace orvelo {
@@ -55,9 +56,9 @@ SegmentTone segmentTone(int segment) {
 
 QColor segmentColour(SegmentTone tone) {
     switch (tone) {
-    case SegmentTone::green: return QColor(48, 209, 88);
-    case SegmentTone::yellow: return QColor(255, 214, 10);
-    case SegmentTone::red: return QColor(255, 69, 58);
+    case SegmentTone::green: return toneColor(Tone::green);
+    case SegmentTone::yellow: return toneColor(Tone::yellow);
+    case SegmentTone::red: return toneColor(Tone::red);
     }
     return {};
 }

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/column/AudioMeterRow.h"
-#include "mainwindow/transport/TransportButtonLook.h"
+#include "mainwindow/column/ColumnTone.h"
 #include "ui/InterfaceScaling.h"
 
 namespace orvelo {
@@ -28,7 +28,7 @@ QLabel* captionLabel(const QString& text, const QColor& colour, QWidget* parent)
 AudioMeterSection::AudioMeterSection(AudioMeterState& meters, VideoPlayer& player, AppSettings& settings,
                                      PlaylistViewState& state, QWidget* volumeRow, QWidget* parent)
     : QWidget(parent), meterRow_(new AudioMeterRow(meters, player, settings, state, this)),
-      sdiAudioOffNotice_(captionLabel(QStringLiteral("SDI audio off"), transport_colors::orange(), this)) {
+      sdiAudioOffNotice_(captionLabel(QStringLiteral("SDI audio off"), toneColor(Tone::orange), this)) {
     setFocusPolicy(Qt::NoFocus);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Audio"), this);
@@ -38,7 +38,7 @@ AudioMeterSection::AudioMeterSection(AudioMeterState& meters, VideoPlayer& playe
     sdiAudioOffNotice_->setVisible(false);
     header->addWidget(sdiAudioOffNotice_);
     header->addStretch(1);
-    header->addWidget(captionLabel(QStringLiteral("16 ch"), transport_colors::secondary(), this));
+    header->addWidget(captionLabel(QStringLiteral("16 ch"), toneColor(Tone::secondary), this));
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

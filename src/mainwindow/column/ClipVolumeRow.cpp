@@ -6,10 +6,11 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/DraftField.h"
 #include "mainwindow/column/DraftNumbers.h"
 #include "mainwindow/column/SymbolButton.h"
-#include "mainwindow/transport/TransportButtonLook.h"
+#include "mainwindow/column/ViewDimming.h"
 #include "model/PlaylistManager.h"
 #include "ui/InterfaceScaling.h"
 
@@ -35,8 +36,8 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 }
 
 QColor gainColour(double gain) {
-    if (gain == 0.0) return transport_colors::secondary();
-    return gain <= kSilentGainDB ? transport_colors::red() : transport_colors::orange();
+    if (gain == 0.0) return toneColor(Tone::secondary);
+    return gain <= kSilentGainDB ? toneColor(Tone::red) : toneColor(Tone::orange);
 }
 
 }  // namespace
@@ -48,14 +49,13 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
       gainField_(new DraftField(
           QStringLiteral("dB"), [volume = &controller] { return volume->formattedClipGain(); },
           [volume = &controller](const QString& draft) { return volume->commitClipGainDraft(draft); }, this)),
-      resetButton_(new SymbolButton(kResetSymbolSize, 0, this)), opacity_(new QGraphicsOpacityEffect(this)) {
+      resetButton_(new SymbolButton(kResetSymbolSize, 0, this)) {
     setFocusPolicy(Qt::NoFocus);
-    setGraphicsEffect(opacity_);
     slider_->setFixedWidth(int(kSliderWidth));
 
     auto* label = new QLabel(QStringLiteral("VOL"), this);
     scaledFont(label, 9.0, QFont::DemiBold);
-    setTextColour(label, transport_colors::secondary());
+    setTextColour(label, toneColor(Tone::secondary));
 
     connect(muteButton_, &QAbstractButton::clicked, this, [this] {
         const ClipVolumeValues values = controller_.values();
@@ -77,7 +77,7 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
 
     auto* unit = new QLabel(QStringLiteral("dB"), this);
     scaledFont(unit, TextStyle::caption2, FontDesign::monospaced);
-    setTextColour(unit, transport_colors::secondary());
+    setTextColour(unit, toneColor(Tone::secondary));
 
     resetButton_->setToolTip(QStringLiteral("Reset this clip's volume to 0 dB"));
     connect(resetButton_, &QAbstractButton::clicked, this, [this] { controller_.applyClipGain(0.0); });
@@ -93,15 +93,17 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
     refresh();
 }
 
-double ClipVolumeRow::rowOpacity() const { return opacity_->opacity(); }
+double ClipVolumeRow::rowOpacity() const {
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(graphicsEffect());
+    return effect != nullptr ? effect->opacity() : 1.0;
+}
 
 void ClipVolumeRow::refresh() {
     const ClipVolumeValues values = controller_.values();
-    setEnabled(values.editable);
-    opacity_->setOpacity(values.editable ? 1.0 : kDimmedOpacity);
+    setDimmed(this, !values.editable, kDimmedOpacity);
 
     muteButton_->setSymbol(values.muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
-                           values.muted ? transport_colors::red() : transport_colors::secondary());
+                           values.muted ? toneColor(Tone::red) : toneColor(Tone::secondary));
     muteButton_->setToolTip(values.muted ? QStringLiteral("Unmute this clip (returns to the dialed volume)")
                                          : QStringLiteral("Mute this clip (keeps the dialed volume for unmute)"));
     {
@@ -109,7 +111,7 @@ void ClipVolumeRow::refresh() {
         slider_->setValue(wholeDB(values.gain));
     }
     setTextColour(gainField_, gainColour(values.gain));
-    resetButton_->setSymbol(QStringLiteral("arrow.counterclockwise"), transport_colors::secondary(),
+    resetButton_->setSymbol(QStringLiteral("arrow.counterclockwise"), toneColor(Tone::secondary),
                             values.gain == 0.0 ? kDimmedOpacity : 1.0);
     resetButton_->setEnabled(values.gain != 0.0);
 

@@ -12,7 +12,6 @@
 
 #include "mainwindow/column/ClipVolumeController.h"
 
-class QGraphicsOpacityEffect;
 class QSlider;
 
 namespace orvelo {
@@ -46,7 +45,6 @@ private:
     QSlider* slider_;
     DraftField* gainField_;
     SymbolButton* resetButton_;
-    QGraphicsOpacityEffect* opacity_;
     std::optional<QUuid> shownRowId_;
     std::optional<double> shownGain_;
 };

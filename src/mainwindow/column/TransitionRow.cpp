@@ -10,10 +10,11 @@
 
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/column/ColourWell.h"
+#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/DraftField.h"
 #include "mainwindow/column/SymbolButton.h"
 #include "mainwindow/column/TransitionColour.h"
-#include "mainwindow/transport/TransportButtonLook.h"
+#include "mainwindow/column/ViewDimming.h"
 #include "model/PlaylistManager.h"
 #include "settings/AppSettings.h"
 #include "ui/InterfaceScaling.h"
@@ -41,7 +42,7 @@ QLabel* secondaryLabel(const QString& text, std::optional<FontDesign> design, QW
     auto* label = new QLabel(text, parent);
     scaledFont(label, TextStyle::caption2, design);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, transport_colors::secondary());
+    palette.setColor(QPalette::WindowText, toneColor(Tone::secondary));
     label->setPalette(palette);
     return label;
 }
@@ -67,10 +68,8 @@ QPushButton* textButton(const QString& text, QWidget* parent) {
 
 TransitionRow::TransitionRow(TransitionController& controller, PlaylistManager& playlist, AppSettings& settings,
                              PlaylistViewState& state, QWidget* parent)
-    : QWidget(parent), controller_(controller), playlist_(playlist), state_(state),
-      opacity_(new QGraphicsOpacityEffect(this)) {
+    : QWidget(parent), controller_(controller), playlist_(playlist), state_(state) {
     setFocusPolicy(Qt::NoFocus);
-    setGraphicsEffect(opacity_);
     faces_ = new QStackedLayout(this);
     faces_->setContentsMargins(0, 0, 0, 0);
     menuFace_ = buildMenuFace();
@@ -109,7 +108,7 @@ QWidget* TransitionRow::buildMenuFace() {
     for (const TransitionDirection direction : allTransitionDirections()) {
         auto* segment = new SymbolButton(kDirectionSymbolSize, segmentWidth, directionPicker_);
         segment->setCheckable(true);
-        segment->setSymbol(directionSymbol(direction), transport_colors::secondary());
+        segment->setSymbol(directionSymbol(direction), toneColor(Tone::secondary));
         segment->setToolTip(directionHelp(direction));
         group->addButton(segment);
         segments->addWidget(segment);
@@ -178,12 +177,15 @@ SymbolButton& TransitionRow::directionSegment(TransitionDirection direction) con
     return *directionSegments_[std::size_t(direction)];
 }
 
-double TransitionRow::rowOpacity() const { return opacity_->opacity(); }
+double TransitionRow::rowOpacity() const {
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(graphicsEffect());
+    return effect != nullptr ? effect->opacity() : 1.0;
+}
 
 void TransitionRow::refresh() {
     const bool unavailable = controller_.transitionsUnavailable();
     const TransitionRowValues values = controller_.values();
-    opacity_->setOpacity(values.editable ? 1.0 : kDimmedOpacity);
+    setFaded(this, !values.editable, kDimmedOpacity);
 
     QWidget* face = state_.showingFTB() && !unavailable ? fadeFace_ : menuFace_;
     const bool faceChanged = faces_->currentWidget() != face;
@@ -199,7 +201,7 @@ void TransitionRow::refresh() {
         SymbolButton& segment = directionSegment(direction);
         segment.setChecked(direction == values.direction);
         segment.setSymbol(directionSymbol(direction),
-                          direction == values.direction ? QColor(Qt::white) : transport_colors::secondary());
+                          direction == values.direction ? QColor(Qt::white) : toneColor(Tone::secondary));
     }
     colourWell_->setVisible(values.available && values.type == TransitionType::dipToColor);
     colourWell_->setColour(transitionColour(values.colourRGB));

@@ -15,7 +15,6 @@
 #include "mainwindow/column/TransitionController.h"
 
 class QComboBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -73,7 +72,6 @@ private:
     DraftField* fadeInField_ = nullptr;
     DraftField* fadeOutField_ = nullptr;
     QPushButton* okButton_ = nullptr;
-    QGraphicsOpacityEffect* opacity_ = nullptr;
     std::optional<QUuid> shownRowId_;
 };
 

@@ -14,9 +14,9 @@
 #include "AudioColumnWorld.h"
 #include "Screenshots.h"
 #include "mainwindow/column/ClipVolumeRow.h"
+#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/DraftField.h"
 #include "mainwindow/column/SymbolButton.h"
-#include "mainwindow/transport/TransportButtonLook.h"
 
 namespace orvelo {
 namespace {
@@ -127,13 +127,13 @@ TEST_F(ClipVolumeView, TheControlsEditTheCurrentRow) {
     view.slider().setValue(-12);
     EXPECT_EQ(current().gainDB, -12);
     EXPECT_EQ(view.gainField().text(), QStringLiteral("-12"));
-    EXPECT_EQ(view.gainField().palette().color(QPalette::Text), transport_colors::orange());
+    EXPECT_EQ(view.gainField().palette().color(QPalette::Text), toneColor(Tone::orange));
     EXPECT_TRUE(view.resetButton().isEnabled());
 
     QTest::mouseClick(&view.muteButton(), Qt::LeftButton);
     EXPECT_TRUE(current().clipMuted);
     EXPECT_EQ(view.muteButton().symbol(), QStringLiteral("speaker.slash.fill"));
-    EXPECT_EQ(view.muteButton().colour(), transport_colors::red());
+    EXPECT_EQ(view.muteButton().colour(), toneColor(Tone::red));
     EXPECT_EQ(view.muteButton().toolTip(), QStringLiteral("Unmute this clip (returns to the dialed volume)"));
     EXPECT_EQ(view.slider().value(), -12);
     QTest::mouseClick(&view.muteButton(), Qt::LeftButton);
@@ -143,7 +143,7 @@ TEST_F(ClipVolumeView, TheControlsEditTheCurrentRow) {
     QTest::mouseClick(&view.resetButton(), Qt::LeftButton);
     EXPECT_EQ(current().gainDB, 0);
     EXPECT_EQ(view.gainField().text(), QStringLiteral("0"));
-    EXPECT_EQ(view.gainField().palette().color(QPalette::Text), transport_colors::secondary());
+    EXPECT_EQ(view.gainField().palette().color(QPalette::Text), toneColor(Tone::secondary));
     EXPECT_EQ(view.slider().focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(view.muteButton().focusPolicy(), Qt::NoFocus);
 }
@@ -163,7 +163,7 @@ TEST_F(ClipVolumeView, TheGainFieldCommitsOnReturnAndShowsTheStoredGain) {
         EXPECT_EQ(view.gainField().text(), QString::fromUtf8(c.shown));
     }
     type(QStringLiteral("-80"));
-    EXPECT_EQ(view.gainField().palette().color(QPalette::Text), transport_colors::red());
+    EXPECT_EQ(view.gainField().palette().color(QPalette::Text), toneColor(Tone::red));
     EXPECT_EQ(view.slider().value(), -60);
 }
 
