@@ -234,4 +234,16 @@ void PlaylistViewState::setTimeDisplayMode(TimeDisplayMode mode) {
     }
 }
 
+void PlaylistViewState::setHoveredAudioChannel(std::optional<int> channel) {
+    if (assignChanged(hoveredAudioChannel_, channel)) {
+        emit hoveredAudioChannelChanged();
+    }
+}
+
+void PlaylistViewState::setShowingFTB(bool showing) {
+    if (assignChanged(showingFTB_, showing)) {
+        emit showingFTBChanged();
+    }
+}
+
 }  // namespace orvelo

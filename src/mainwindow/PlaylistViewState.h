@@ -149,6 +149,13 @@ public:
     std::optional<qint64> lastLTCLinear() const { return lastLTCLinear_; }
     void setLastLTCLinear(std::optional<qint64> linear) { lastLTCLinear_ = linear; }
 
+    // The audio meter under the pointer (0-based channel).
+    std::optional<int> hoveredAudioChannel() const { return hoveredAudioChannel_; }
+    void setHoveredAudioChannel(std::optional<int> channel);
+    // The transition row shows its fade editor in place of the transition menu.
+    bool showingFTB() const { return showingFTB_; }
+    void setShowingFTB(bool showing);
+
 signals:
     void scrubFrameChanged();
     void isScrubbingChanged();
@@ -178,6 +185,8 @@ signals:
     void clipInfoPanelWidthChanged();
     void tcCenterModeChanged();
     void timeDisplayModeChanged();
+    void hoveredAudioChannelChanged();
+    void showingFTBChanged();
 
 private:
     UserDefaults& defaults_;
@@ -216,6 +225,8 @@ private:
     TimeDisplayMode timeDisplayMode_ = TimeDisplayMode::minutesSeconds;
     std::optional<QUrl> lastBoundLinkedAudio_;
     std::optional<qint64> lastLTCLinear_;
+    std::optional<int> hoveredAudioChannel_;
+    bool showingFTB_ = false;
 };
 
 }  // namespace orvelo

@@ -111,7 +111,7 @@ std::uint32_t PlaylistItem::transitionColorRGB() const {
             digit = u - u'A' + 10;
         else
             return 0;
-        if (value > 0x0FFFFFFFu) return 0;  // a fifth byte does not fit
+        if (value > 0x000FFFFFu) return 0;  // a colour has three bytes; more reads as none
         value = value * 16 + digit;
     }
     return value;

@@ -62,6 +62,7 @@ struct PlaylistItem {
     bool isAvailable() const;
     std::int64_t effectiveOutFrame() const;
     double trimmedDuration() const;
+    // The dip colour as 0xRRGGBB; 0 for a text that is not hexadecimal or too long for 24 bits.
     std::uint32_t transitionColorRGB() const;
 
     static const QSet<QString>& stillImageExtensions();

@@ -7,7 +7,11 @@ namespace orvelo {
 
 void setDimmed(QWidget* widget, bool dimmed, double opacity) {
     widget->setEnabled(!dimmed);
-    if (!dimmed) {
+    setFaded(widget, dimmed, opacity);
+}
+
+void setFaded(QWidget* widget, bool faded, double opacity) {
+    if (!faded) {
         // No effect at all while undimmed: an effect repaints everything under it off screen.
         widget->setGraphicsEffect(nullptr);
         return;

@@ -9,5 +9,8 @@ namespace orvelo {
 
 // Disabled and drawn at the opacity while dimmed; enabled and drawn as it is otherwise.
 void setDimmed(QWidget* widget, bool dimmed, double opacity);
+// Only drawn at the opacity while faded, its input left as it is (a row whose controls
+// decide one by one whether they take input).
+void setFaded(QWidget* widget, bool faded, double opacity);
 
 }  // namespace orvelo

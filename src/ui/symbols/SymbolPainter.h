@@ -32,6 +32,7 @@ std::span<const SymbolEntry> playlistSymbols();
 std::span<const SymbolEntry> remoteSymbols();
 std::span<const SymbolEntry> infoPanelSymbols();
 std::span<const SymbolEntry> columnSymbols();
+std::span<const SymbolEntry> audioTransitionSymbols();
 
 bool hasSymbol(QStringView name);
 // Draws the symbol centred in the largest square inside box; false when the name is unknown
