@@ -76,7 +76,8 @@ void ControlWorld::oscsend(const QStringList& addressAndArguments) {
     ASSERT_TRUE(process.waitForFinished(kNetworkWaitMs)) << "oscsend (liblo-tools) did not run";
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     // The receiver logs each message before it hands its command to the main thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<qsizetype>(oscLog.entries().size()) > before; }, kNetworkWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return static_cast<qsizetype>(oscLog.entries().size()) > before; }, kNetworkWaitMs));
     settle();
 }
 
