@@ -1,13 +1,17 @@
 // The transport's costs on the main thread, over the real engine on 1080p clips: activation
 // until the cued frame reaches the preview sink, the main thread's share of a load (the
 // engine loads on its worker), the synchronous pre-roll of the follow target, and the end of
-// a clip handing over to its pre-rolled follow target.
+// a clip handing over to its pre-rolled follow target; and the transport panel's share of
+// each screen refresh (one playhead-overlay repaint, the readout texts recomputed) and the
+// seeks a continuous drag on the seek bar issues per second.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -18,7 +22,11 @@
 #include "mainwindow/transport/ClipLoader.h"
 #include "mainwindow/transport/EndOfClipHandler.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
+#include "mainwindow/transport/PlayheadOverlay.h"
+#include "mainwindow/transport/ScrubBar.h"
+#include "mainwindow/transport/ScrubController.h"
 #include "mainwindow/transport/ShuttleController.h"
+#include "mainwindow/transport/TransportReadouts.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
@@ -181,10 +189,83 @@ void endOfClipHandOver(benchmark::State& state) {
     }
 }
 
+// One refresh of the moving playhead: the engine's frame read, the placement worked out and
+// the fill and thumb painted (into an image, as the offscreen platform would).
+void overlayRepaint(benchmark::State& state) {
+    ensureApplication();
+    std::int64_t frame = 0;
+    PlayheadOverlay overlay([&frame] { return frame; });
+    overlay.resize(860, ScrubBar::kHitHeight);
+    overlay.setMarks(7499, 250.0, 7000.0);
+    overlay.setActive(true);
+    QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        frame = (frame + 1) % 7500;
+        overlay.tick();
+        overlay.render(&image);
+    }
+}
+
+// Every readout text of the panel recomputed, as each refresh of the published state does.
+void readoutsPerRefresh(benchmark::State& state) {
+    VideoFileInfo info;
+    info.frameRate = 30000.0 / 1001.0;
+    info.totalFrames = 108000;
+    info.startFrame = 107892;
+    info.dropFrame = true;
+    PlaylistItem row(QUrl::fromLocalFile(QStringLiteral("/media/show.mov")), info);
+    row.inFrame = 300;
+    row.outFrame = 100000;
+    for (std::int64_t frame = 1000; frame < 100000; frame += 2500)
+        row.bookmarks.append(TimecodeBookmark{QUuid::createUuid(), frame, {}});
+    double playhead = 0;
+    for (auto _ : state) {
+        playhead = playhead < 107999 ? playhead + 1 : 0;
+        const ReadoutSource source{&row, playhead, false, TimeDisplayMode::minutesSeconds, TCCenterMode::embedded};
+        benchmark::DoNotOptimize(displayElapsedText(source));
+        benchmark::DoNotOptimize(displayRemainingText(source));
+        benchmark::DoNotOptimize(timeToPlaybackTimecode(displayTime(source), source));
+        benchmark::DoNotOptimize(nextBookmarkCountdownText(source));
+        benchmark::DoNotOptimize(shuttleIndicatorLabel(4));
+    }
+}
+
+// A drag that moves one frame every millisecond on a cued 1080p clip: how many seeks reach the
+// engine per second of dragging (the throttle allows one per 0.06 s).
+void seeksDuringAContinuousDrag(benchmark::State& state) {
+    ensureApplication();
+    BenchTransport transport;
+    ScrubController scrub({transport.state, transport.playlist, *transport.project, *transport.player,
+                           transport.settings, transport.mirror, transport.syncEngine},
+                          *transport.shuttle);
+    transport.playlist.setItems({benchRow(clipFor(false))});
+    transport.activation->handleDoubleClick(0);
+    if (!transport.waitForPreviewFrame()) state.SkipWithError("the clip was not cued");
+    std::int64_t seeks = 0;
+    double dragged = 0;
+    for (auto _ : state) {
+        scrub.scrubBegan();
+        const auto start = Clock::now();
+        for (int frame = 0; frame < 100; ++frame) {
+            const auto due = start + std::chrono::milliseconds(frame);
+            while (Clock::now() < due) QCoreApplication::processEvents();
+            const std::int64_t before = scrub.lastScrubSeekFrame();
+            scrub.scrubChanged(frame);
+            if (scrub.lastScrubSeekFrame() != before) ++seeks;
+        }
+        scrub.scrubEnded(99);
+        dragged += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["seeks_per_second"] = benchmark::Counter(double(seeks) / std::max(dragged, 1e-9));
+}
+
 BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(synchronousPreRoll)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(overlayRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readoutsPerRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(seeksDuringAContinuousDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -14,7 +14,7 @@ TransportControllers::TransportControllers(TransportContext context, RelocationP
       navigator(std::make_unique<ClipNavigator>(context, *loader, *preloader, *playPause)),
       activation(std::make_unique<ActivationController>(context, *preloader, std::move(relocation))),
       autoMode(std::make_unique<AutoModeController>(context)),
-      scrubFollower(std::make_unique<ScrubFrameFollower>(context.state, context.player)) {
+      scrubFollower(std::make_unique<ScrubFrameFollower>(context.state, context.player, context.playlist)) {
     endOfClip->setFallbackLoader(*loader);
 }
 

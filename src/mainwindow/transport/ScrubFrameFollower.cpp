@@ -1,18 +1,38 @@
 #include "mainwindow/transport/ScrubFrameFollower.h"
 
+#include <algorithm>
+
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/transport/ClipRange.h"
+#include "model/PlaylistManager.h"
 #include "player/VideoPlayer.h"
 
 namespace orvelo {
 
-ScrubFrameFollower::ScrubFrameFollower(PlaylistViewState& state, VideoPlayer& player, QObject* parent)
-    : QObject(parent), state_(state), player_(player) {
+ScrubFrameFollower::ScrubFrameFollower(PlaylistViewState& state, VideoPlayer& player, const PlaylistManager& playlist,
+                                       QObject* parent)
+    : QObject(parent), state_(state), player_(player), playlist_(playlist) {
     connect(&player_, &VideoPlayer::playbackStateChanged, this, &ScrubFrameFollower::follow);
 }
 
+std::optional<double> ScrubFrameFollower::followedFrame(const PlaylistItem& row, std::int64_t engineFrame,
+                                                        bool hasReachedEnd) {
+    const std::int64_t total = row.fileInfo.totalFrames;
+    const std::int64_t lastFrame = std::max<std::int64_t>(total - 1, 0);
+    const std::int64_t lastPlayable = std::clamp<std::int64_t>(row.effectiveOutFrame() - 1, 0, lastFrame);
+    if (hasReachedEnd && total >= 1 && engineFrame >= lastPlayable) return double(lastPlayable);
+    const bool trimmed = row.inFrame.has_value() || row.outFrame.has_value();
+    if (trimmed && engineFrame < cueFrame(row)) return std::nullopt;
+    if (total >= 2) return double(std::clamp<std::int64_t>(engineFrame, 0, total - 1));
+    return double(engineFrame);
+}
+
 void ScrubFrameFollower::follow() {
-    if (state_.isScrubbing()) return;
-    state_.setScrubFrame(double(player_.playbackState().currentFrame));
+    if (state_.isScrubbing() || player_.isInternalSeeking()) return;
+    const std::optional<PlaylistItem> row = playlist_.currentItem();
+    if (!row) return;
+    if (const auto frame = followedFrame(*row, player_.playbackState().currentFrame, state_.hasReachedEnd()))
+        state_.setScrubFrame(*frame);
 }
 
 }  // namespace orvelo

@@ -148,6 +148,7 @@ void ShuttleController::seekPreservingPlayState(std::int64_t frame) {
 void ShuttleController::claimPlayhead() {
     if (pendingResume_) appScheduler().cancel(*pendingResume_);
     pendingResume_.reset();
+    emit playheadClaimed();
 }
 
 double ShuttleController::currentSeconds() const {

@@ -59,7 +59,8 @@ public:
     // play/pause toggle or a scrub.
     void seekPreservingPlayState(std::int64_t frame);
 
-    // Something else now decides the playhead: a pending preserving-seek resume is dropped.
+    // Something else now decides the playhead: a pending preserving-seek resume is dropped,
+    // and playheadClaimed tells the other owners of a pending resume (the scrub) to drop theirs.
     void claimPlayhead();
 
     // The playhead in seconds, as the Backup is told it.
@@ -68,6 +69,9 @@ public:
     // Every 1/30 s while a reverse shuttle runs.
     static constexpr std::chrono::milliseconds kReverseWatchInterval{33};
     static constexpr std::chrono::milliseconds kPreservingResumeDelay{80};
+
+signals:
+    void playheadClaimed();
 
 private:
     void relayPosition();

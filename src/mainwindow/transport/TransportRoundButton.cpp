@@ -14,6 +14,7 @@ namespace {
 constexpr int kShadowRadius = 4;
 constexpr int kShadowOffsetY = 2;
 constexpr double kShadowOpacity = 0.3;
+constexpr double kDisabledOpacity = 0.5;
 
 int shadowMargin(const RoundButtonLook& look) { return look.shadow ? kShadowRadius + kShadowOffsetY : 0; }
 
@@ -53,6 +54,8 @@ double TransportRoundButton::symbolSize() const {
 void TransportRoundButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A button that cannot act now is drawn faded, as the platform's disabled buttons are.
+    if (!isEnabled()) painter.setOpacity(kDisabledOpacity);
     const QRectF circle = circleRect();
     if (look_.shadow) {
         // A soft edge made of widening rings, fainter outwards, kept from under the circle

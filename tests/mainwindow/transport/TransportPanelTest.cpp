@@ -1,0 +1,347 @@
+// The transport panel driven offscreen over a real engine and a 2 s clip: which buttons are
+// enabled for each row and editing flag, LOOP, the readout clicks, a drag on the scrub bar
+// that seeks live and resumes play after release (and never plays into a later drag or past
+// a pause), the scrub that ends a reverse shuttle, the overlay that follows the engine while
+// the clip rolls, and the centre mode that survives a restart. With ORVELO_SCREENSHOT_DIR set,
+// pictures of the panel are kept there for a look by eye.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUndoStack>
+
+#include <cmath>
+
+#include "TransportWorld.h"
+#include "mainwindow/transport/AutoModeLabel.h"
+#include "mainwindow/transport/ClipRange.h"
+#include "mainwindow/transport/LoopButton.h"
+#include "mainwindow/transport/PlayheadOverlay.h"
+#include "mainwindow/transport/ReadoutBlock.h"
+#include "mainwindow/transport/ScrubBar.h"
+#include "mainwindow/transport/ScrubController.h"
+#include "mainwindow/transport/ScrubFrameFollower.h"
+#include "mainwindow/transport/SeekBarPanel.h"
+#include "mainwindow/transport/TransportPanel.h"
+#include "mainwindow/transport/TransportRoundButton.h"
+#include "ui/Theme.h"
+
+namespace orvelo {
+namespace {
+
+using std::chrono::milliseconds;
+using test::clipRow;
+using test::transportClip;
+using test::transportClipAt;
+
+class TransportPanelTest : public testing::Test {
+protected:
+    test::TransportWorld world;
+    ScrubController scrub{world.context(), *world.shuttle};
+    TransportPanel panel{world.context(), {*world.playPause, *world.shuttle, *world.navigator, *world.autoMode, scrub}};
+
+    // Never shown (but for the one test that needs a window): painting a window runs Qt's
+    // own image threads, which the thread sanitizer cannot follow.
+    void SetUp() override { panel.resize(900, panel.sizeHint().height()); }
+
+    void cue(QList<PlaylistItem> rows, int index) {
+        world.setRows(std::move(rows));
+        world.activation->handleDoubleClick(index);
+        ASSERT_TRUE(world.player->isFileLoaded());
+        ASSERT_TRUE(world.waitForEngineFrame(cueFrame(*world.playlist.currentItem())));
+        world.player->updatePlaybackState();
+    }
+
+    void play() {
+        world.playPause->togglePlayPause();
+        ASSERT_TRUE(world.engineRolling());
+        world.player->updatePlaybackState();
+    }
+
+    ScrubBar& bar() { return panel.seekBar().scrubBar(); }
+    // The pointer position of a frame on the scrub bar (the clip's last frame is 49).
+    QPointF pointAt(double frame) { return {frame / 49.0 * bar().width(), ScrubBar::kHitHeight / 2.0}; }
+    void send(QEvent::Type type, double frame, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF at = pointAt(frame);
+        QMouseEvent event(type, at, bar().mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&bar(), &event);
+    }
+    void press(double frame) { send(QEvent::MouseButtonPress, frame, Qt::LeftButton, Qt::LeftButton); }
+    void moveTo(double frame) { send(QEvent::MouseMove, frame, Qt::NoButton, Qt::LeftButton); }
+    void release(double frame) { send(QEvent::MouseButtonRelease, frame, Qt::LeftButton, Qt::NoButton); }
+    void drag(double from, double to) {
+        press(from);
+        world.advance(milliseconds(70));
+        moveTo(to);
+        release(to);
+    }
+
+    void keepScreenshot(const char* name) {
+        const QByteArray folder = qgetenv("ORVELO_SCREENSHOT_DIR");
+        if (folder.isEmpty()) return;
+        applyDarkAppearance(*qApp);  // the look the application starts with
+        QApplication::processEvents();
+        panel.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+};
+
+TEST_F(TransportPanelTest, ButtonsFollowTheRowAndTheEditingFlags) {
+    EXPECT_FALSE(panel.loopButton().isEnabled());
+    EXPECT_FALSE(panel.rewindButton().isEnabled());
+    EXPECT_FALSE(panel.fastForwardButton().isEnabled());
+    EXPECT_FALSE(panel.autoButton().isEnabled());
+    EXPECT_FALSE(panel.playPauseButton().isEnabled());
+    EXPECT_FALSE(panel.previousButton().isEnabled());
+    EXPECT_FALSE(panel.nextButton().isEnabled());
+    EXPECT_EQ(panel.elapsedReadout().valueText(), "00:00");
+    EXPECT_EQ(panel.timecodeReadout().valueText(), "00:00:00:00");
+    EXPECT_FALSE(panel.seekBar().startInBlackButton().isEnabled());
+    EXPECT_FALSE(panel.seekBar().clearButton().isEnabled());
+    keepScreenshot("transport-panel-no-clip");
+
+    const std::string clip = transportClip();
+    cue({clipRow(clip), clipRow(transportClipAt(QDir::tempPath().toStdString() + "/orvelo-panel", "second.mov"))}, 0);
+    EXPECT_TRUE(panel.loopButton().isEnabled());
+    EXPECT_TRUE(panel.rewindButton().isEnabled());
+    EXPECT_TRUE(panel.fastForwardButton().isEnabled());
+    EXPECT_TRUE(panel.autoButton().isEnabled());
+    EXPECT_TRUE(panel.playPauseButton().isEnabled());
+    EXPECT_FALSE(panel.previousButton().isEnabled()) << "no clip lies before the first row";
+    EXPECT_TRUE(panel.nextButton().isEnabled());
+    EXPECT_TRUE(panel.seekBar().startInBlackButton().isEnabled());
+
+    world.state.setIsEditingTimecode(true);
+    EXPECT_FALSE(panel.playPauseButton().isEnabled());
+    world.state.setIsEditingTimecode(false);
+    world.state.setIsEditingClipName(true);
+    EXPECT_FALSE(panel.playPauseButton().isEnabled());
+    world.state.setIsEditingClipName(false);
+
+    world.activation->handleDoubleClick(1);
+    EXPECT_TRUE(panel.previousButton().isEnabled());
+    EXPECT_FALSE(panel.nextButton().isEnabled());
+    for (QWidget* widget : panel.findChildren<QWidget*>())
+        EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus) << widget->metaObject()->className();
+}
+
+TEST_F(TransportPanelTest, SpaceTogglesPlayOnlyWhileThePlayButtonIsEnabled) {
+    cue({clipRow(transportClip())}, 0);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+
+    world.state.setIsEditingTimecode(true);
+    QTest::keyClick(&panel, Qt::Key_Space);
+    QTest::qWait(300);  // a button's shortcut clicks it after a short flash
+    EXPECT_FALSE(world.engineRolling()) << "Space does nothing while the timecode is edited";
+
+    world.state.setIsEditingTimecode(false);
+    QTest::keyClick(&panel, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.engineRolling(); }, 1000));
+    world.playPause->togglePlayPause();
+}
+
+TEST_F(TransportPanelTest, LoopButtonTogglesTheRowAsAnUndoableEditAndMarksTheProject) {
+    PlaylistItem row = clipRow(transportClip());
+    row.autoplayNext = true;
+    cue({row}, 0);
+    QUndoStack undo;
+    world.playlist.setUndoStack(&undo);
+    world.project->setHasUnsavedChanges(false);
+
+    QTest::mouseClick(&panel.loopButton(), Qt::LeftButton);
+    std::optional<PlaylistItem> current = world.playlist.currentItem();
+    EXPECT_TRUE(current->isLooping);
+    EXPECT_FALSE(current->autoplayNext) << "loop on switches the auto modes off";
+    EXPECT_TRUE(panel.loopButton().isActive());
+    EXPECT_TRUE(world.project->hasUnsavedChanges());
+    EXPECT_EQ(undo.undoText(), "Toggle Loop");
+
+    current->autoplayFirst = true;
+    world.playlist.updateItem(*current);
+    QTest::mouseClick(&panel.loopButton(), Qt::LeftButton);
+    EXPECT_FALSE(world.playlist.currentItem()->isLooping);
+    EXPECT_TRUE(world.playlist.currentItem()->autoplayFirst) << "loop off leaves the auto modes alone";
+}
+
+TEST_F(TransportPanelTest, ReadoutClicksSwitchUnitsAndAskForTheTimecodeEntry) {
+    cue({clipRow(transportClip())}, 0);
+    QSignalSpy edits(&panel, &TransportPanel::timecodeEditRequested);
+
+    QTest::mouseClick(&panel.remainingReadout(), Qt::LeftButton);
+    EXPECT_EQ(world.state.timeDisplayMode(), TimeDisplayMode::hoursMinutesSeconds);
+    EXPECT_EQ(panel.elapsedReadout().valueText(), "00:00:00");
+    EXPECT_EQ(panel.remainingReadout().valueText(), "00:00:02");
+    QTest::mouseClick(&panel.elapsedReadout(), Qt::LeftButton);
+    EXPECT_EQ(world.state.timeDisplayMode(), TimeDisplayMode::minutesSeconds);
+
+    QTest::mouseClick(&panel.timecodeReadout(), Qt::LeftButton);
+    QTest::mouseDClick(&panel.timecodeReadout(), Qt::LeftButton);
+    ASSERT_GE(edits.count(), 2);
+    EXPECT_FALSE(edits.first().at(0).toBool());
+    EXPECT_TRUE(edits.last().at(0).toBool()) << "a double click selects all";
+    EXPECT_EQ(panel.timecodeReadout().cursor().shape(), Qt::IBeamCursor);
+
+    auto* entry = new QLineEdit;
+    panel.setTimecodeEntryWidget(entry);
+    world.state.setIsEditingTimecode(true);
+    EXPECT_TRUE(panel.centreStack().currentWidget()->isAncestorOf(entry));
+    world.state.setIsEditingTimecode(false);
+    EXPECT_EQ(panel.centreStack().currentWidget(), &panel.timecodeReadout());
+}
+
+TEST_F(TransportPanelTest, ADragSeeksLiveAndResumesPlayAfterRelease) {
+    cue({clipRow(transportClip())}, 0);
+    play();
+    EXPECT_TRUE(bar().hidePlayhead()) << "the overlay draws the rolling playhead";
+    EXPECT_TRUE(panel.seekBar().overlay().isActive());
+    world.relayedDirect.clear();
+
+    press(5);
+    EXPECT_FALSE(world.engineRolling()) << "a drag pauses the clip";
+    EXPECT_FALSE(bar().hidePlayhead()) << "the scrub bar draws the playhead under the pointer";
+    EXPECT_FALSE(panel.seekBar().overlay().isActive());
+    world.advance(milliseconds(70));
+    moveTo(20);
+    EXPECT_TRUE(world.waitForEngineFrame(20)) << "a live seek";
+    moveTo(21);
+    EXPECT_EQ(scrub.lastScrubSeekFrame(), 20) << "a second move within 0.06 s is not sought";
+    EXPECT_EQ(world.state.scrubFrame(), 21) << "but the playhead follows the pointer";
+    world.advance(milliseconds(70));
+    moveTo(10);
+    release(10);
+    EXPECT_TRUE(world.waitForEngineFrame(10));
+    EXPECT_FALSE(world.state.isScrubbing());
+    ASSERT_EQ(world.relayedDirect.size(), 2u);
+    EXPECT_EQ(world.relayedDirect[0].kind(), OSCCommand::Case::pause);
+    EXPECT_EQ(world.relayedDirect[1].kind(), OSCCommand::Case::gotoSeconds);
+    EXPECT_DOUBLE_EQ(world.relayedDirect[1].number(), 0.4);
+
+    world.advance(milliseconds(60));
+    EXPECT_FALSE(world.engineRolling()) << "the resume waits 0.08 s";
+    world.advance(milliseconds(30));
+    EXPECT_TRUE(world.engineRolling());
+    EXPECT_EQ(world.relayedDirect.back().kind(), OSCCommand::Case::play) << "the Backup plays on the gated deadline";
+    world.playPause->togglePlayPause();
+}
+
+TEST_F(TransportPanelTest, TheResumeNeverPlaysIntoALaterDragOrPastAPause) {
+    cue({clipRow(transportClip())}, 0);
+    play();
+    drag(5, 10);
+    world.advance(milliseconds(30));
+    press(12);
+    world.advance(milliseconds(200));
+    EXPECT_FALSE(world.engineRolling()) << "no late play while the second drag lasts";
+    release(12);
+    world.advance(milliseconds(100));
+    EXPECT_TRUE(world.engineRolling()) << "the second drag resumes what the first paused";
+
+    drag(15, 20);
+    world.playPause->togglePlayPause();  // plays
+    world.playPause->togglePlayPause();  // and pauses again, within the 0.08 s
+    world.advance(milliseconds(200));
+    EXPECT_FALSE(world.engineRolling()) << "the pause stands";
+}
+
+TEST_F(TransportPanelTest, AScrubEndsAReverseShuttleFully) {
+    cue({clipRow(transportClip())}, 0);
+    world.player->seekToFrame(40);
+    world.shuttle->pressJ();
+    ASSERT_TRUE(world.player->isReversing());
+    press(30);
+    EXPECT_FALSE(world.player->isReversing());
+    EXPECT_EQ(world.state.jklSpeed(), 0);
+    EXPECT_EQ(world.player->shuttleRateShadow(), 1);
+    EXPECT_FALSE(world.shuttle->hasReverseWatch());
+    release(30);
+    EXPECT_TRUE(world.waitForEngineFrame(30));
+}
+
+TEST_F(TransportPanelTest, TheOverlayFollowsTheEngineWhileTheClipRolls) {
+    PlaylistItem row = clipRow(transportClip());
+    row.inFrame = 5;
+    row.outFrame = 45;
+    row.bookmarks.append(TimecodeBookmark{QUuid::createUuid(), 25, {}});
+    cue({row}, 0);
+    play();
+    PlayheadOverlay& overlay = panel.seekBar().overlay();
+    ASSERT_TRUE(overlay.isTicking());
+    const double width = overlay.width();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::int64_t frame = world.engineFrame();
+        return overlay.placement() && frame > 8 &&
+               std::abs(overlay.placement()->thumbCentre.x() - frame / 49.0 * width) <= 2 * width / 49.0;
+    })) << "the thumb stands within two frames of the engine";
+    EXPECT_TRUE(bar().hidePlayhead());
+    keepScreenshot("transport-panel-playing");
+    world.playPause->togglePlayPause();
+    world.player->updatePlaybackState();
+    EXPECT_FALSE(overlay.isTicking()) << "paused, the scrub bar draws the playhead again";
+    EXPECT_FALSE(overlay.isShowing());
+    EXPECT_FALSE(bar().hidePlayhead());
+}
+
+TEST_F(TransportPanelTest, TheCentreModeSurvivesARestart) {
+    PlaylistItem marked = clipRow(transportClip());
+    marked.bookmarks.append(TimecodeBookmark{QUuid::createUuid(), 30, {}});
+    cue({marked}, 0);
+    EXPECT_EQ(panel.modeLabel().captionText(), "EMBEDDED TIMECODE");
+    QTest::mouseClick(&panel.modeLabel(), Qt::LeftButton);
+    EXPECT_EQ(panel.modeLabel().captionText(), "RELATIVE TIMECODE");
+    QTest::mouseClick(&panel.modeLabel(), Qt::LeftButton);
+    EXPECT_EQ(panel.modeLabel().captionText(), "NEXT BOOKMARK");
+    EXPECT_EQ(panel.centreStack().currentWidget(), &panel.countdownReadout());
+    EXPECT_EQ(panel.countdownReadout().valueText(), "00:02");
+
+    ASSERT_TRUE(world.store.store().flush());
+    UserDefaults nextLaunch(world.store.path());
+    const PlaylistViewState relaunched(nextLaunch);
+    EXPECT_EQ(relaunched.tcCenterMode(), TCCenterMode::nextBookmark);
+
+    PlaylistItem unmarked = clipRow(transportClip());
+    world.setRows({unmarked});
+    world.playlist.setCurrentIndex(0);
+    EXPECT_EQ(panel.modeLabel().captionText(), "EMBEDDED TIMECODE") << "no bookmarks: the countdown reads as embedded";
+    EXPECT_EQ(world.state.tcCenterMode(), TCCenterMode::nextBookmark) << "the stored mode is kept";
+}
+
+TEST(ScrubFrameFollowing, PinsAtTheEndKeepsBeforeInAndClamps) {
+    VideoFileInfo info;
+    info.frameRate = 25;
+    info.totalFrames = 100;
+    PlaylistItem plain(QUrl::fromLocalFile(QStringLiteral("/media/a.mov")), info);
+    PlaylistItem trimmed = plain;
+    trimmed.inFrame = 20;
+    trimmed.outFrame = 60;
+    PlaylistItem single = plain;
+    single.fileInfo.totalFrames = 1;
+    struct Case {
+        const char* name;
+        const PlaylistItem& row;
+        std::int64_t engine;
+        bool atEnd;
+        std::optional<double> shown;
+    };
+    const Case table[] = {
+        {"follows the engine", plain, 42, false, 42},
+        {"clamps past the clip", plain, 140, false, 99},
+        {"clamps below zero", plain, -3, false, 0},
+        {"pinned on the last frame at the end", plain, 120, true, 99},
+        {"pinned on the trim's last frame", trimmed, 70, true, 59},
+        {"not pinned before the last frame", trimmed, 30, true, 30},
+        {"stays put before IN", trimmed, 10, false, std::nullopt},
+        {"a single-frame clip takes the engine's frame", single, 3, false, 3},
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(ScrubFrameFollower::followedFrame(c.row, c.engine, c.atEnd), c.shown) << c.name;
+}
+
+}  // namespace
+}  // namespace orvelo
