@@ -1,0 +1,39 @@
+#include "mainwindow/transport/BookmarkMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mainwindow/transport/TransportFrames.h"
+#include "mainwindow/transport/TrimMath.h"
+#include "model/PlaylistItem.h"
+#include "model/SaturatingMath.h"
+
+namespace orvelo {
+
+std::optional<std::int64_t> framesToNextBookmark(const std::optional<PlaylistItem>& row, double scrubFrame) {
+    if (!row) return std::nullopt;
+    const std::optional<std::int64_t> playhead = framesForSeconds(scrubFrame, 1.0);
+    if (!playhead) return std::nullopt;
+    const std::int64_t grace = *framesForSeconds(0.5, row->fileInfo.frameRate);
+    const std::int64_t earliest = saturating::add(*playhead, -grace);
+    std::optional<std::int64_t> next;
+    for (const TimecodeBookmark& bookmark : row->bookmarks) {
+        if (bookmark.frame >= earliest && (!next || bookmark.frame < *next)) next = bookmark.frame;
+    }
+    if (!next) return std::nullopt;
+    return saturating::add(*next, -*playhead);
+}
+
+void insertBookmarkByFrame(QList<TimecodeBookmark>& bookmarks, const TimecodeBookmark& bookmark) {
+    bookmarks.append(bookmark);
+    std::stable_sort(bookmarks.begin(), bookmarks.end(),
+                     [](const TimecodeBookmark& a, const TimecodeBookmark& b) { return a.frame < b.frame; });
+}
+
+QString bookmarkTimecode(const PlaylistItem& row, const TimecodeBookmark& bookmark, bool relativeMode) {
+    const std::int64_t frame =
+        row.fileInfo.totalFrames > 0 ? std::clamp<std::int64_t>(bookmark.frame, 0, lastFrameOf(row)) : 0;
+    return trimTimecode(frame, row, relativeMode);
+}
+
+}  // namespace orvelo
