@@ -16,7 +16,7 @@ std::int64_t cueFrame(const PlaylistItem& row) {
     return std::clamp<std::int64_t>(*row.inFrame, 0, lastFrame(row));
 }
 
-std::int64_t trimInPosition(const std::optional<PlaylistItem>& row) { return row ? cueFrame(*row) : 0; }
+std::int64_t trimInPosition(const std::optional<PlaylistItem>& row) { return row ? row->inFrame.value_or(0) : 0; }
 
 std::int64_t trimOutPosition(const std::optional<PlaylistItem>& row) {
     if (!row) return 0;

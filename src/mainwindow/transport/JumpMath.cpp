@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "mainwindow/transport/ClipRange.h"
 #include "mainwindow/transport/TransportFrames.h"

@@ -25,7 +25,6 @@ TrimButton::TrimButton(const QString& label, const QString& help, Look look, QWi
     setText(label);
     setToolTip(help);
     setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     scaledFont(this, TextStyle::caption2, FontDesign::monospaced, QFont::DemiBold);
     hoverBrighten(this, kHoverBrightening);

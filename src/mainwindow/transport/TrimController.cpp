@@ -65,7 +65,7 @@ void TrimController::applyCueBlackToEngine(const PlaylistItem& row, bool wasOn) 
     // A playing clip is left alone: the cue arms black before its next load.
     if (!player.isFileLoaded() || !playPause_.playerHasLoaded(row) || playPause_.isRolling()) return;
     if (wasOn) player.clearCueBlack();
-    const std::int64_t in = trimInPosition(row);
+    const std::int64_t in = cueFrame(row);
     if (in != context_.state.roundedScrubFrame()) return;
     if (wasOn) {
         // The gated seek: it hands a pending start gate of the mirror to the engine first.

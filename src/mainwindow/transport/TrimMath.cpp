@@ -36,7 +36,7 @@ QString trimTimecode(std::int64_t position, const PlaylistItem& row, bool relati
 
 QString trimRangeSummary(const PlaylistItem& row, bool relativeMode) {
     const std::int64_t lastPlayed = std::max<std::int64_t>(0, std::min(row.effectiveOutFrame() - 1, lastFrameOf(row)));
-    return QStringLiteral("IN ") + trimTimecode(trimInPosition(row), row, relativeMode) + QStringLiteral(" → OUT ") +
+    return QStringLiteral("IN ") + trimTimecode(cueFrame(row), row, relativeMode) + QStringLiteral(" → OUT ") +
            trimTimecode(lastPlayed, row, relativeMode);
 }
 

@@ -39,6 +39,7 @@ protected:
         layout->addWidget(elsewhere);
         window.resize(460, 300);
         window.show();
+        window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
