@@ -55,4 +55,10 @@ bool isTextControl(const QWidget* widget) {
     return combo && combo->isEditable();
 }
 
+bool landsOnTextControl(const QWidget* hit) {
+    for (const QWidget* widget = hit; widget; widget = widget->parentWidget())
+        if (isTextControl(widget)) return true;
+    return false;
+}
+
 }  // namespace orvelo

@@ -29,5 +29,7 @@ private:
 
 // Text that the operator types into: line edits, text views, spin boxes, editable combos.
 bool isTextControl(const QWidget* widget);
+// The widget hit by a click is a text control or lies inside one (a spin box's editor).
+bool landsOnTextControl(const QWidget* hit);
 
 }  // namespace orvelo

@@ -11,12 +11,6 @@ namespace {
 
 ClickMonitor* installedMonitor = nullptr;
 
-bool landsOnTextControl(const QWidget* hit) {
-    for (const QWidget* widget = hit; widget; widget = widget->parentWidget())
-        if (isTextControl(widget)) return true;
-    return false;
-}
-
 void dismissTextEditing(QWidget* window, QWidget* hit) {
     if (!window || !isTextControl(window->focusWidget())) return;
     if (landsOnTextControl(hit)) return;

@@ -44,6 +44,12 @@ void drawArrowtriangleForwardFill(QPainter& painter) {
     painter.drawPolygon(QPolygonF({{0.2, 0.16}, {0.84, 0.5}, {0.2, 0.84}}));
 }
 
+// A ribbon with a notch cut into its lower edge.
+void drawBookmarkFill(QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygonF({{0.24, 0.08}, {0.76, 0.08}, {0.76, 0.92}, {0.5, 0.7}, {0.24, 0.92}}));
+}
+
 constexpr SymbolEntry kTransportSymbols[] = {
     {"play.fill", drawPlayFill},
     {"pause.fill", drawPauseFill},
@@ -51,6 +57,7 @@ constexpr SymbolEntry kTransportSymbols[] = {
     {"forward.end.fill", drawForwardEndFill},
     {"backward.end.fill", drawBackwardEndFill},
     {"arrowtriangle.forward.fill", drawArrowtriangleForwardFill},
+    {"bookmark.fill", drawBookmarkFill},
     // "arrow.uturn.up" (the AUTO label's first-clip mode) is drawn with the playlist's symbols.
 };
 
