@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mainwindow/transport/TimeFormatters.h"
+#include "mainwindow/transport/TransportFrames.h"
 #include "mainwindow/transport/TrimMath.h"
 #include "model/PlaylistItem.h"
 #include "model/SaturatingMath.h"

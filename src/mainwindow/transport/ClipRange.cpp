@@ -23,11 +23,6 @@ std::int64_t trimOutPosition(const std::optional<PlaylistItem>& row) {
     return row->outFrame.value_or(lastFrame(*row));
 }
 
-std::optional<double> trimOutMarkerFrame(const std::optional<PlaylistItem>& row) {
-    if (!row || !row->outFrame) return std::nullopt;
-    return double(std::clamp<std::int64_t>(*row->outFrame - 1, 0, lastFrame(*row)));
-}
-
 std::int64_t inSeekFrame(const PlaylistItem& row) { return std::min(lastFrame(row), trimInPosition(row)); }
 
 }  // namespace orvelo

@@ -16,9 +16,6 @@ std::int64_t cueFrame(const PlaylistItem& row);
 std::int64_t trimInPosition(const std::optional<PlaylistItem>& row);
 // The current row's OUT frame, or its last frame without OUT; 0 without a row.
 std::int64_t trimOutPosition(const std::optional<PlaylistItem>& row);
-// Where the seek bar draws the OUT triangle: the last frame inside the trim; nothing without
-// a row or without OUT.
-std::optional<double> trimOutMarkerFrame(const std::optional<PlaylistItem>& row);
 // The seek that brings a row back to IN: IN, but never past the file's last frame.
 std::int64_t inSeekFrame(const PlaylistItem& row);
 

@@ -16,6 +16,7 @@
 #include "mainwindow/transport/ScrubController.h"
 #include "mainwindow/transport/TransportButtonLook.h"
 #include "mainwindow/transport/TransportReadouts.h"
+#include "mainwindow/transport/TrimMath.h"
 #include "model/Playhead.h"
 #include "model/PlaylistManager.h"
 #include "player/VideoPlayer.h"
