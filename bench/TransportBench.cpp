@@ -1,12 +1,15 @@
 // The transport's costs on the main thread, over the real engine on 1080p clips: activation
 // until the cued frame reaches the preview sink, the main thread's share of a load (the
 // engine loads on its worker), the synchronous pre-roll of the follow target, and the end of
-// a clip handing over to its pre-rolled follow target.
+// a clip handing over to its pre-rolled follow target; a Right arrow key press until the
+// engine stands on the next frame.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <chrono>
 #include <memory>
@@ -15,10 +18,15 @@
 #include "core/UserDefaults.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/transport/ActivationController.h"
+#include "mainwindow/transport/AutoModeController.h"
 #include "mainwindow/transport/ClipLoader.h"
 #include "mainwindow/transport/EndOfClipHandler.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
+#include "mainwindow/transport/FrameStepper.h"
+#include "mainwindow/transport/PlayPauseController.h"
+#include "mainwindow/transport/PlayheadJumps.h"
 #include "mainwindow/transport/ShuttleController.h"
+#include "mainwindow/transport/TransportKeyRouter.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
@@ -181,10 +189,44 @@ void endOfClipHandOver(benchmark::State& state) {
     }
 }
 
+// The key goes through the application's filter as a window system's would; the time runs
+// until the engine reports the stepped frame. Steps go back and forth inside the clip.
+void frameStepKeyToSeek(benchmark::State& state, bool proRes) {
+    ensureApplication();
+    BenchTransport transport;
+    transport.playlist.setItems({benchRow(clipFor(proRes))});
+    transport.activation->handleDoubleClick(0);
+    if (!transport.waitForPreviewFrame()) state.SkipWithError("the clip was not cued");
+    const TransportContext context{transport.state,    transport.playlist, *transport.project,  *transport.player,
+                                   transport.settings, transport.mirror,   transport.syncEngine};
+    PlayPauseController playPause(context, *transport.shuttle, *transport.preloader);
+    FrameStepper stepper(context, *transport.shuttle, playPause);
+    PlayheadJumps jumps(context, *transport.shuttle, playPause);
+    AutoModeController autoMode(context);
+    QWidget window;
+    TransportKeyRouter router(window, context,
+                              {*transport.shuttle, playPause, stepper, jumps, autoMode, *transport.activation, {}, {}});
+    int key = Qt::Key_Right;
+    for (auto _ : state) {
+        const std::int64_t target = transport.state.roundedScrubFrame() + (key == Qt::Key_Right ? 1 : -1);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        const auto start = Clock::now();
+        QApplication::sendEvent(&window, &press);
+        const auto giveUp = start + std::chrono::seconds(5);
+        while (transport.player->currentFrameNumberLive() != target && Clock::now() < giveUp) {
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (transport.player->currentFrameNumberLive() != target) state.SkipWithError("the step did not land");
+        key = key == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
+    }
+}
+
 BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(synchronousPreRoll)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(frameStepKeyToSeek, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frameStepKeyToSeek, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

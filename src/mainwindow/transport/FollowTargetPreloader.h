@@ -37,7 +37,8 @@ public:
     // engine's when the current row has none.
     void refreshAutoNextPreload();
 
-    // The current row and the follow target when they are web-page rows.
+    // The current row and the follow target when they are web-page rows with an address;
+    // none while no file is loaded.
     WebTargets webRenderTargets() const;
     void reaimWebRenderers();
 
