@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,9 +25,11 @@ namespace orvelo {
 namespace {
 
 bool isTextWidget(const QWidget* widget) {
+    // An editable combo box keeps the focus itself and hands the keys to its line edit.
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
     return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
-           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr || (combo != nullptr && combo->isEditable());
 }
 
 void runIfSet(const std::function<void()>& command) {

@@ -3,7 +3,8 @@
 // The main window's keyboard layer: one filter on the application sees every key press
 // meant for the window, whatever widget has the focus, and runs the transport action the
 // key map names. It stands aside while text is edited: the clip name, the timecode entry, a
-// bookmark note, an inline rename, or any focused text field or spin box. Main thread.
+// bookmark note, an inline rename, or any focused text field, spin box or editable combo box.
+// Main thread.
 
 #include <QObject>
 #include <QPointer>

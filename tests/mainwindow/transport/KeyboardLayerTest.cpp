@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <functional>
@@ -178,6 +181,24 @@ TEST(KeyboardLayer, KeysTypedIntoAFocusedTextFieldReachTheField) {
     EXPECT_FALSE(keys.world.engineRolling());
     EXPECT_EQ(keys.world.engineFrame(), 10);
     EXPECT_EQ(keys.world.state.scrubFrame(), 10.0);
+}
+
+TEST(KeyboardLayer, EveryKindOfFocusedTextWidgetKeepsItsKeys) {
+    KeyWorld keys;
+    keys.world.setRows(threeRows());
+    keys.world.playlist.selectItem(1);
+    auto* spin = new QSpinBox(&keys.window);
+    auto* combo = new QComboBox(&keys.window);
+    combo->setEditable(true);
+    auto* text = new QPlainTextEdit(&keys.window);
+    for (QWidget* widget : std::initializer_list<QWidget*>{spin, combo, text}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        keys.focus(*widget);
+        keys.press(Qt::Key_Down);
+        keys.press(Qt::Key_X);
+        EXPECT_EQ(keys.world.playlist.selectedIndices(), std::set<int>{1});
+        EXPECT_TRUE(keys.hookCalls.isEmpty());
+    }
 }
 
 TEST(KeyboardLayer, EveryTextEntryOfTheViewSilencesTheKeys) {
