@@ -2,14 +2,17 @@
 // until the cued frame reaches the preview sink, the main thread's share of a load (the
 // engine loads on its worker), the synchronous pre-roll of the follow target, and the end of
 // a clip handing over to its pre-rolled follow target; and the transport panel's share of
-// each screen refresh (one playhead-overlay repaint, the readout texts recomputed) and the
-// seeks a continuous drag on the seek bar issues per second.
+// each screen refresh (one playhead-overlay repaint, the readout texts recomputed), the
+// seeks a continuous drag on the seek bar issues per second, and a Right arrow key press
+// until the engine stands on the next frame.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -19,13 +22,18 @@
 #include "core/UserDefaults.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/transport/ActivationController.h"
+#include "mainwindow/transport/AutoModeController.h"
 #include "mainwindow/transport/ClipLoader.h"
 #include "mainwindow/transport/EndOfClipHandler.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
+#include "mainwindow/transport/FrameStepper.h"
+#include "mainwindow/transport/PlayPauseController.h"
+#include "mainwindow/transport/PlayheadJumps.h"
 #include "mainwindow/transport/PlayheadOverlay.h"
 #include "mainwindow/transport/ScrubBar.h"
 #include "mainwindow/transport/ScrubController.h"
 #include "mainwindow/transport/ShuttleController.h"
+#include "mainwindow/transport/TransportKeyRouter.h"
 #include "mainwindow/transport/TransportReadouts.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
@@ -259,6 +267,38 @@ void seeksDuringAContinuousDrag(benchmark::State& state) {
     state.counters["seeks_per_second"] = benchmark::Counter(double(seeks) / std::max(dragged, 1e-9));
 }
 
+// The key goes through the application's filter as a window system's would; the time runs
+// until the engine reports the stepped frame. Steps go back and forth inside the clip.
+void frameStepKeyToSeek(benchmark::State& state, bool proRes) {
+    ensureApplication();
+    BenchTransport transport;
+    transport.playlist.setItems({benchRow(clipFor(proRes))});
+    transport.activation->handleDoubleClick(0);
+    if (!transport.waitForPreviewFrame()) state.SkipWithError("the clip was not cued");
+    const TransportContext context{transport.state,    transport.playlist, *transport.project,  *transport.player,
+                                   transport.settings, transport.mirror,   transport.syncEngine};
+    PlayPauseController playPause(context, *transport.shuttle, *transport.preloader);
+    FrameStepper stepper(context, *transport.shuttle, playPause);
+    PlayheadJumps jumps(context, *transport.shuttle, playPause);
+    AutoModeController autoMode(context);
+    QWidget window;
+    TransportKeyRouter router(window, context,
+                              {*transport.shuttle, playPause, stepper, jumps, autoMode, *transport.activation, {}, {}});
+    int key = Qt::Key_Right;
+    for (auto _ : state) {
+        const std::int64_t target = transport.state.roundedScrubFrame() + (key == Qt::Key_Right ? 1 : -1);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        const auto start = Clock::now();
+        QApplication::sendEvent(&window, &press);
+        const auto giveUp = start + std::chrono::seconds(5);
+        while (transport.player->currentFrameNumberLive() != target && Clock::now() < giveUp) {
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (transport.player->currentFrameNumberLive() != target) state.SkipWithError("the step did not land");
+        key = key == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
+    }
+}
+
 BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -267,5 +307,7 @@ BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(overlayRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readoutsPerRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(seeksDuringAContinuousDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(frameStepKeyToSeek, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frameStepKeyToSeek, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,6 +28,9 @@ signals:
     void orveloAddWebPage();
     void orveloDuplicateSelectedClip();
     void orveloRemoteUpdateCheck();
+    // Posted by the mirror once it has applied the Primary's project.
+    // Not built yet: nothing posts it.
+    void orveloMirrorProjectApplied();
 };
 
 }  // namespace orvelo

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -16,8 +17,10 @@ namespace orvelo {
 class WebRenderCoordinator : public QObject {
     Q_OBJECT
 public:
-    // A web-page row to render: its key (the row's identity) and the page's address.
+    // A web-page row to render: the row's id, its key (the path of the row's placeholder
+    // file, under which the engine keeps the page's frames) and the page's address.
     struct Target {
+        QUuid id;
         QString rowKey;
         QString address;
         friend bool operator==(const Target&, const Target&) = default;

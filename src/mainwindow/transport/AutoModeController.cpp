@@ -26,6 +26,23 @@ void AutoModeController::cycleAutoMode() {
     context_.project.setHasUnsavedChanges(true);
 }
 
+void AutoModeController::toggleAutoNext() {
+    const std::optional<PlaylistItem> row = context_.playlist.currentItem();
+    if (row && !row->isAttachedAudio()) cycleAutoMode();
+}
+
+void AutoModeController::toggleLoop() {
+    std::optional<PlaylistItem> row = context_.playlist.currentItem();
+    if (!row || row->isAttachedAudio()) return;
+    row->isLooping = !row->isLooping;
+    if (row->isLooping) {
+        row->autoplayNext = false;
+        row->autoplayFirst = false;
+    }
+    context_.playlist.updateItem(*row, QStringLiteral("Toggle Loop"));
+    context_.project.setHasUnsavedChanges(true);
+}
+
 bool AutoModeController::autoModeActive() const {
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
     return row && (row->autoplayNext || row->autoplayFirst);

@@ -16,11 +16,13 @@ std::int64_t cueFrame(const PlaylistItem& row) {
     return std::clamp<std::int64_t>(*row.inFrame, 0, lastFrame(row));
 }
 
-std::int64_t trimInPosition(const std::optional<PlaylistItem>& row) { return row ? row->inFrame.value_or(0) : 0; }
+std::int64_t trimInPosition(const std::optional<PlaylistItem>& row) { return row ? cueFrame(*row) : 0; }
 
 std::int64_t trimOutPosition(const std::optional<PlaylistItem>& row) {
     if (!row) return 0;
-    return row->outFrame.value_or(lastFrame(*row));
+    const std::int64_t total = row->fileInfo.totalFrames;
+    const std::int64_t end = row->outFrame && *row->outFrame < total ? *row->outFrame : total;
+    return std::max(end, cueFrame(*row) + 1);
 }
 
 std::int64_t inSeekFrame(const PlaylistItem& row) { return std::min(lastFrame(row), trimInPosition(row)); }

@@ -21,8 +21,8 @@ constexpr std::chrono::milliseconds kReaimDelay{50};
 std::optional<WebRenderCoordinator::Target> webTarget(const PlaylistManager& playlist, std::optional<int> index) {
     if (!index || !playlist.namesRow(*index)) return std::nullopt;
     const PlaylistItem& row = playlist.items()[*index];
-    if (row.kind != PlaylistItemKind::web) return std::nullopt;
-    return WebRenderCoordinator::Target{row.id.toString(QUuid::WithoutBraces), row.webURLString.value_or(QString())};
+    if (row.kind != PlaylistItemKind::web || row.webURLString.value_or(QString()).isEmpty()) return std::nullopt;
+    return WebRenderCoordinator::Target{row.id, row.filePath(), *row.webURLString};
 }
 
 const char* successOrFailure(bool succeeded) { return succeeded ? "SUCCESS" : "FAILED"; }
@@ -39,6 +39,8 @@ FollowTargetPreloader::FollowTargetPreloader(TransportContext context, QObject* 
     : QObject(parent), context_(context) {}
 
 FollowTargetPreloader::WebTargets FollowTargetPreloader::webRenderTargets() const {
+    // No renderer is wanted while nothing is loaded.
+    if (!context_.player.isFileLoaded()) return {};
     const PlaylistManager& playlist = context_.playlist;
     const int current = playlist.currentIndex();
     return {webTarget(playlist, current), webTarget(playlist, playlist.followTargetIndex(current))};

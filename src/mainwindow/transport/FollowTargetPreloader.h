@@ -38,7 +38,8 @@ public:
     // 0.05 s later and re-aims the web renderers at once.
     void refreshAutoNextPreload();
 
-    // The current row and the follow target when they are web-page rows.
+    // The current row and the follow target when they are web-page rows with an address;
+    // none while no file is loaded.
     WebTargets webRenderTargets() const;
     void reaimWebRenderers();
 

@@ -234,7 +234,8 @@ TEST_F(TransportLoad, ALoadAimsTheWebRenderersAtAWebFollowTarget) {
     EXPECT_FALSE(renderer.reconciledCurrent().has_value());
     ASSERT_TRUE(renderer.reconciledNext().has_value());
     EXPECT_EQ(renderer.reconciledNext()->address, QStringLiteral("https://example.org/scores"));
-    EXPECT_EQ(renderer.reconciledNext()->rowKey, world.playlist.items()[*page].id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(renderer.reconciledNext()->id, world.playlist.items()[*page].id);
+    EXPECT_EQ(renderer.reconciledNext()->rowKey, world.playlist.items()[*page].filePath());
 }
 
 TEST_F(TransportLoad, AnEditOfTheFollowTargetReaimsThePreRollOrSaysThereIsNone) {

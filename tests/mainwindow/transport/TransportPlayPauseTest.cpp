@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayPauseStart,
                                          StartCase{"AtTheEndStartsFromIn", 5, 40, 20, true, 5, 5},
                                          StartCase{"BeforeInStartsFromIn", 10, std::nullopt, 3, false, 10, 10},
                                          StartCase{"OnOutStartsFromIn", 5, 30, 30, false, 5, 5},
-                                         StartCase{"InBeyondTheFileSeeksTheLastFrameAndShowsIn", 250, std::nullopt, 0,
-                                                   false, 49, 250}),
+                                         StartCase{"InBeyondTheFileStartsFromTheLastFrame", 250, std::nullopt, 0, false,
+                                                   49, 49}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransportPlayPause, ATogglePausesARollingPlayerAndClearsTheResetFlag) {

@@ -1,0 +1,37 @@
+#pragma once
+
+// After the output format changed, and with it the raster web pages are rendered at, the
+// loaded web row is cued again at its start so that the engine takes up the new raster; a
+// row that was playing plays on shortly after. Main thread.
+
+#include <QObject>
+
+#include <chrono>
+
+#include "mainwindow/transport/TransportContext.h"
+
+namespace orvelo {
+
+class FollowTargetPreloader;
+class PlayPauseController;
+
+class WebRowRecue : public QObject {
+    Q_OBJECT
+public:
+    WebRowRecue(TransportContext context, PlayPauseController& playPause, FollowTargetPreloader& preloader,
+                QObject* parent = nullptr);
+
+    // True when it re-cued the row. False leaves the engine as it was (after a failed cue
+    // only the device readiness is refreshed); the caller then re-aims the follow-target
+    // pre-roll itself when a file is loaded.
+    bool recueLoadedWebRowForNewRaster();
+
+    static constexpr std::chrono::milliseconds kResumeDelay{100};
+
+private:
+    TransportContext context_;
+    PlayPauseController& playPause_;
+    FollowTargetPreloader& preloader_;
+};
+
+}  // namespace orvelo
