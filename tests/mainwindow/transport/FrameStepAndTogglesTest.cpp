@@ -214,7 +214,7 @@ TEST_F(Toggles, AnAttachedAudioRowAndNoRowRefuseBoth) {
     EXPECT_FALSE(world.project->hasUnsavedChanges());
 }
 
-TEST(Jumps, OnAMirroringPrimaryTheMirrorTakesThemAndNothingMovesNow) {
+TEST(StartAndEndJumps, OnAMirroringPrimaryTheMirrorTakesThemAndNothingMovesNow) {
     KeyWorld keys;
     keys.loadClip();
     keys.world.mirrorTakesCommands = true;
@@ -228,7 +228,7 @@ TEST(Jumps, OnAMirroringPrimaryTheMirrorTakesThemAndNothingMovesNow) {
     EXPECT_FALSE(keys.world.state.hasReachedEnd());
 }
 
-TEST(Jumps, WithoutOutTheEndIsTheLastFrameAndAnInPastTheFileStartsAtTheLastFrame) {
+TEST(StartAndEndJumps, WithoutOutTheEndIsTheLastFrameAndAnInPastTheFileStartsAtTheLastFrame) {
     KeyWorld keys;
     PlaylistItem row = clipRow(transportClip());
     row.inFrame = 400;
@@ -244,7 +244,7 @@ TEST(Jumps, WithoutOutTheEndIsTheLastFrameAndAnInPastTheFileStartsAtTheLastFrame
     EXPECT_TRUE(keys.world.state.hasReachedEnd());
 }
 
-TEST(Jumps, WithoutARowTheStartStillSeeksAndTheEndOnlyPauses) {
+TEST(StartAndEndJumps, WithoutARowTheStartStillSeeksAndTheEndOnlyPauses) {
     KeyWorld keys;
     keys.loadClip();
     ASSERT_TRUE(keys.world.player->seekToFrame(30));

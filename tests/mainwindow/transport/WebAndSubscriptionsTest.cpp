@@ -150,6 +150,7 @@ TEST_F(Subscriptions, AnAppliedMirrorProjectReaimsThePreRollAndRebindsTheLinkedA
     world.preloader->waitForPreRolls();
     log::Recorder recorder;
     subscriptions.orveloMirrorProjectApplied();
+    world.advance(milliseconds(60));  // the re-aim follows the clear 0.05 s later
     EXPECT_FALSE(recorder.linesTagged("[PRELOAD]").empty());
     EXPECT_EQ(calls, QStringList{QStringLiteral("rebind")});
     world.preloader->waitForPreRolls();
