@@ -16,6 +16,7 @@
 #include "core/UserDefaults.h"
 #include "countdown/CountdownEngine.h"
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/TransportControllers.h"
 #include "mainwindow/control/StatusPublisher.h"
 #include "mainwindow/transport/ActivationController.h"
 #include "mainwindow/transport/ClipLoader.h"
@@ -64,12 +65,12 @@ struct BenchWindow {
         project = std::make_unique<ProjectManager>(services);
         player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, meters, navigation});
         const TransportContext context{state, playlist, *project, *player, settings, mirror, syncEngine};
-        preloader = std::make_unique<FollowTargetPreloader>(context);
-        shuttle = std::make_unique<ShuttleController>(context);
-        endOfClip = std::make_unique<EndOfClipHandler>(context, *preloader, *shuttle);
-        loader = std::make_unique<ClipLoader>(context, *preloader, *endOfClip);
-        endOfClip->setFallbackLoader(*loader);
-        activation = std::make_unique<ActivationController>(context, *preloader, [](const auto&, auto) {});
+        controllers = std::make_unique<TransportControllers>(context, [](const auto&, auto) {});
+        preloader = controllers->preloader.get();
+        shuttle = controllers->shuttle.get();
+        endOfClip = controllers->endOfClip.get();
+        loader = controllers->loader.get();
+        activation = controllers->activation.get();
         publisher = std::make_unique<StatusPublisher>(context, StatusSenders{timecodeSender, statusSender}, countdown);
 
         const std::string clip = engine::test::testMediaPath(engine::test::media::h264At1080p());
@@ -87,11 +88,7 @@ struct BenchWindow {
     }
     ~BenchWindow() {
         publisher.reset();
-        activation.reset();
-        loader.reset();
-        endOfClip.reset();
-        shuttle.reset();
-        preloader.reset();
+        controllers.reset();
         player.reset();
     }
 
@@ -110,11 +107,12 @@ struct BenchWindow {
     QUdpSocket socket;
     std::unique_ptr<ProjectManager> project;
     std::unique_ptr<VideoPlayer> player;
-    std::unique_ptr<FollowTargetPreloader> preloader;
-    std::unique_ptr<ShuttleController> shuttle;
-    std::unique_ptr<EndOfClipHandler> endOfClip;
-    std::unique_ptr<ClipLoader> loader;
-    std::unique_ptr<ActivationController> activation;
+    std::unique_ptr<TransportControllers> controllers;
+    FollowTargetPreloader* preloader = nullptr;
+    ShuttleController* shuttle = nullptr;
+    EndOfClipHandler* endOfClip = nullptr;
+    ClipLoader* loader = nullptr;
+    ActivationController* activation = nullptr;
     std::unique_ptr<StatusPublisher> publisher;
 };
 

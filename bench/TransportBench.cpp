@@ -21,6 +21,7 @@
 #include "TestMedia.h"
 #include "core/UserDefaults.h"
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/TransportControllers.h"
 #include "mainwindow/transport/ActivationController.h"
 #include "mainwindow/transport/AutoModeController.h"
 #include "mainwindow/transport/ClipLoader.h"
@@ -75,19 +76,15 @@ struct BenchTransport {
         project = std::make_unique<ProjectManager>(services);
         player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, meters, navigation});
         const TransportContext context{state, playlist, *project, *player, settings, mirror, syncEngine};
-        preloader = std::make_unique<FollowTargetPreloader>(context);
-        shuttle = std::make_unique<ShuttleController>(context);
-        endOfClip = std::make_unique<EndOfClipHandler>(context, *preloader, *shuttle);
-        loader = std::make_unique<ClipLoader>(context, *preloader, *endOfClip);
-        endOfClip->setFallbackLoader(*loader);
-        activation = std::make_unique<ActivationController>(context, *preloader, [](const auto&, auto) {});
+        controllers = std::make_unique<TransportControllers>(context, [](const auto&, auto) {});
+        preloader = controllers->preloader.get();
+        shuttle = controllers->shuttle.get();
+        endOfClip = controllers->endOfClip.get();
+        loader = controllers->loader.get();
+        activation = controllers->activation.get();
     }
     ~BenchTransport() {
-        activation.reset();
-        loader.reset();
-        endOfClip.reset();
-        shuttle.reset();
-        preloader.reset();
+        controllers.reset();
         player.reset();
     }
     bool waitForPreviewFrame() {
@@ -113,11 +110,12 @@ struct BenchTransport {
     PlaylistViewState state{defaults};
     std::unique_ptr<ProjectManager> project;
     std::unique_ptr<VideoPlayer> player;
-    std::unique_ptr<FollowTargetPreloader> preloader;
-    std::unique_ptr<ShuttleController> shuttle;
-    std::unique_ptr<EndOfClipHandler> endOfClip;
-    std::unique_ptr<ClipLoader> loader;
-    std::unique_ptr<ActivationController> activation;
+    std::unique_ptr<TransportControllers> controllers;
+    FollowTargetPreloader* preloader = nullptr;
+    ShuttleController* shuttle = nullptr;
+    EndOfClipHandler* endOfClip = nullptr;
+    ClipLoader* loader = nullptr;
+    ActivationController* activation = nullptr;
 };
 
 std::string clipFor(bool proRes) {

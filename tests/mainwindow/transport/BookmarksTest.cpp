@@ -44,10 +44,7 @@ protected:
     }
 
     void cue(PlaylistItem row) {
-        world.setRows({row});
-        world.activation->handleDoubleClick(0);
-        ASSERT_TRUE(world.player->isFileLoaded());
-        ASSERT_TRUE(world.waitForEngineFrame(0));
+        world.cueOnlyRow(row);
         world.project->setHasUnsavedChanges(false);
     }
     void addAt(double frame) {

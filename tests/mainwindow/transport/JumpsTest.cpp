@@ -36,10 +36,7 @@ protected:
     }
 
     void cue() {
-        world.setRows({clipRow(transportClip())});
-        world.activation->handleDoubleClick(0);
-        ASSERT_TRUE(world.player->isFileLoaded());
-        ASSERT_TRUE(world.waitForEngineFrame(0));
+        world.cueOnlyRow(clipRow(transportClip()));
         world.intercepted.clear();
     }
 

@@ -37,12 +37,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
-    void cue(PlaylistItem row) {
-        world.setRows({row});
-        world.activation->handleDoubleClick(0);
-        ASSERT_TRUE(world.player->isFileLoaded());
-        ASSERT_TRUE(world.waitForEngineFrame(0));
-    }
+    void cue(PlaylistItem row) { world.cueOnlyRow(row); }
     void openAndWaitForFocus(bool selectAll = false) {
         entry.startTimecodeEdit(selectAll);
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));

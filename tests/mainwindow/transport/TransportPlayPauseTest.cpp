@@ -24,12 +24,7 @@ class TransportPlayPause : public testing::Test {
 protected:
     test::TransportWorld world;
 
-    void cue(PlaylistItem row) {
-        world.setRows({row});
-        world.activation->handleDoubleClick(0);
-        ASSERT_TRUE(world.player->isFileLoaded());
-        ASSERT_TRUE(world.waitForEngineFrame(cueFrame(row)));
-    }
+    void cue(PlaylistItem row) { world.cueOnlyRow(row); }
 };
 
 struct StartCase {

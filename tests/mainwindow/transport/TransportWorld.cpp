@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "TestMedia.h"
 #include "engine/player_api.h"
+#include "mainwindow/transport/ClipRange.h"
 
 namespace orvelo::test {
 namespace {
@@ -96,6 +99,13 @@ void TransportWorld::setRows(QList<PlaylistItem> rows) { playlist.setItems(std::
 bool TransportWorld::waitForLoaded(const QString& path) {
     return QTest::qWaitFor([&] { return player->isFileLoaded() && player->getCurrentFilePath() == path; },
                            kLoadTimeoutMs);
+}
+
+void TransportWorld::cueOnlyRow(const PlaylistItem& row) {
+    setRows({row});
+    activation->handleDoubleClick(0);
+    ASSERT_TRUE(player->isFileLoaded());
+    ASSERT_TRUE(waitForEngineFrame(cueFrame(row)));
 }
 
 void TransportWorld::advance(std::chrono::milliseconds step) {

@@ -48,6 +48,9 @@ struct TransportWorld {
     TransportContext context();
     // Rows replace the playlist; nothing is current.
     void setRows(QList<PlaylistItem> rows);
+    // Makes the row the only one and cues it as a double click does; fails the test unless
+    // the engine then stands on the row's cue frame.
+    void cueOnlyRow(const PlaylistItem& row);
     // Waits (real time) until the engine has the file loaded and published.
     bool waitForLoaded(const QString& path);
     // Advances manual time, letting queued main-thread calls run in between.

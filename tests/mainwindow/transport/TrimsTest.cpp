@@ -30,10 +30,7 @@ protected:
     }
 
     void cue(PlaylistItem row) {
-        world.setRows({row});
-        world.activation->handleDoubleClick(0);
-        ASSERT_TRUE(world.player->isFileLoaded());
-        ASSERT_TRUE(world.waitForEngineFrame(cueFrame(row)));
+        world.cueOnlyRow(row);
         world.project->setHasUnsavedChanges(false);
         world.intercepted.clear();
         buttons.showRow(world.playlist.currentItem());
@@ -103,7 +100,7 @@ TEST_F(Trims, APlayingLoopStaysInsideTheNewSection) {
     ASSERT_TRUE(world.player->play());
     // Longer than the section and than what is left of the clip after it.
     std::int64_t highest = 0;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             highest = std::max(highest, world.engineFrame());
             return false;
