@@ -5,6 +5,7 @@
 #include "app/AppNotifier.h"
 #include "app/BuildInfo.h"
 #include "app/EngineHooks.h"
+#include "app/FileLogger.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SleepPreventer.h"
@@ -12,6 +13,7 @@
 #include "app/UpdateChecker.h"
 #include "core/AppTime.h"
 #include "core/UserDefaults.h"
+#include "countdown/CountdownEngine.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "log/Log.h"
 #include "mainwindow/ContentView.h"
@@ -19,6 +21,7 @@
 #include "mainwindow/ProjectSaveDialog.h"
 #include "mainwindow/TerminationGate.h"
 #include "mainwindow/playlist/RelocationDialog.h"
+#include "mainwindow/transport/ShortcutSubscriptions.h"
 #include "mainwindow/window/ProjectDialogs.h"
 #include "mainwindow/window/WindowController.h"
 #include "player/ExternalDisplayBackend.h"
@@ -26,6 +29,7 @@
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "remote/osc/OSCReceiver.h"
+#include "remote/osc/OSCSender.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsNavigation.h"
@@ -159,6 +163,7 @@ void BrennascopeApp::buildWindowController() {
         dialogs = ownProjectDialogs_.get();
     }
     RecentProjectsStore& recent = *recentProjects_;
+    countdownEngine_ = std::make_unique<CountdownEngine>(services_.settings);
     WindowServices window{
         .settings = services_.settings,
         .store = services_.store,
@@ -170,6 +175,11 @@ void BrennascopeApp::buildWindowController() {
         .settingsSync = services_.settingsSync,
         .ltcReceiver = services_.ltcReceiver,
         .oscReceiver = OSCReceiver::shared(),
+        .timecodeSender = OSCSender::shared(),
+        .statusSender = OSCSender::status(),
+        .countdown = *countdownEngine_,
+        .syncInstance = services_.instance,
+        .setHideCursorOnExternal = services_.engineHooks.setHideCursorOnExternal,
         .gate = services_.terminationGate,
         .transcode = transcode_,
         .screens = screens_,
@@ -187,6 +197,13 @@ void BrennascopeApp::buildWindowController() {
         .rescueMainWindow = [this] { rescueMainWindow(); },
         .openTranscode = [this] { emit services_.notifier.openTranscode(); },
         .showCountdownPreview = nullptr,
+        .audioMeters = services_.audioMeters,
+        .openSettings = [this] { showSettingsWindow(); },
+        .debugLog =
+            [](const QString& message, const char* function, int line) {
+                // The transport's lines name their function; the file is the transport.
+                FileLogger::shared().log(message, QStringLiteral("Transport"), QString::fromUtf8(function), line);
+            },
     };
     windowController_ =
         std::make_unique<WindowController>(std::move(window), *dialogs, relocationDialog(mainWindow_.get()));
@@ -200,6 +217,14 @@ void BrennascopeApp::buildWindowController() {
     QObject::connect(&notifier, &AppNotifier::saveProjectAs, controller, &WindowController::saveProjectAs);
     QObject::connect(&notifier, &AppNotifier::transcodeReloadCurrentClip, controller,
                      &WindowController::transcodeReloadCurrentClip);
+    ShortcutSubscriptions* shortcuts = &controller->shortcuts();
+    QObject::connect(&notifier, &AppNotifier::orveloDuplicateSelectedClip, shortcuts,
+                     &ShortcutSubscriptions::orveloDuplicateSelectedClip);
+    QObject::connect(&notifier, &AppNotifier::orveloAddFiles, shortcuts, &ShortcutSubscriptions::orveloAddFiles);
+    QObject::connect(&notifier, &AppNotifier::orveloAddWebPage, shortcuts, &ShortcutSubscriptions::orveloAddWebPage);
+    QObject::connect(&notifier, &AppNotifier::muteAllChannels, shortcuts, &ShortcutSubscriptions::muteAllChannels);
+    QObject::connect(&notifier, &AppNotifier::orveloMirrorProjectApplied, shortcuts,
+                     &ShortcutSubscriptions::orveloMirrorProjectApplied);
 }
 
 void BrennascopeApp::showMainWindow() {

@@ -22,6 +22,7 @@
 namespace orvelo {
 
 class AppMenus;
+class CountdownEngine;
 class MainWindow;
 class PersistenceController;
 class RecentProjectsStore;
@@ -86,6 +87,8 @@ private:
     // Destroyed window first, then its controller, then the player they both use.
     std::unique_ptr<VideoPlayer> videoPlayer_;
     std::unique_ptr<ProjectDialogPresenter> ownProjectDialogs_;
+    // The countdown model the window feeds; it outlives the window's publishing.
+    std::unique_ptr<CountdownEngine> countdownEngine_;
     std::unique_ptr<WindowController> windowController_;
     bool windowAppeared_ = false;
     std::unique_ptr<MainWindow> mainWindow_;

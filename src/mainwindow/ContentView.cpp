@@ -2,20 +2,36 @@
 
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/SidebarWidth.h"
+#include "mainwindow/column/AudioMeterSection.h"
+#include "mainwindow/column/ClipVolumeRow.h"
+#include "mainwindow/column/LowerPanel.h"
+#include "mainwindow/column/PreviewColumn.h"
+#include "mainwindow/column/TransitionRow.h"
+#include "mainwindow/playlist/AvailabilitySweep.h"
 #include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/FilePicker.h"
+#include "mainwindow/playlist/PlaylistDuplicate.h"
+#include "mainwindow/playlist/PlaylistEditCommits.h"
 #include "mainwindow/playlist/PlaylistEditing.h"
+#include "mainwindow/playlist/PlaylistImport.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/playlist/SidebarDividerDrag.h"
 #include "mainwindow/playlist/SplitDivider.h"
+#include "mainwindow/transport/BookmarksSection.h"
+#include "mainwindow/transport/JumpsRow.h"
+#include "mainwindow/transport/ReviewJogRow.h"
+#include "mainwindow/transport/SeekBarPanel.h"
+#include "mainwindow/transport/TimecodeEntryField.h"
+#include "mainwindow/transport/TransportPanel.h"
+#include "mainwindow/transport/TrimMath.h"
 #include "mainwindow/window/ErrorAlert.h"
 #include "mainwindow/window/WindowController.h"
-#include "player/AJAFramePreviewView.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
 #include "ui/InterfaceScaling.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -27,8 +43,6 @@ constexpr double kMinimumWidth = 1150.0;
 // Deliberately less than 1150 × 1.25 (1437.5).
 constexpr double kMinimumWidthEnlarged = 1293.75;
 constexpr int kMinimumHeight = 520;
-constexpr int kPreviewColumnMinimumWidth = 700;
-constexpr int kPreviewColumnMargin = 16;
 }  // namespace
 
 ContentView::ContentView(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
@@ -72,33 +86,86 @@ void ContentView::installPlaylistView(WindowController& controller) {
     row->addWidget(sidebar_);
     row->addWidget(divider_);
     row->addWidget(buildPreviewColumn(controller), 1);
+    AvailabilitySweep* sweep = &editing_->availabilitySweep();
+    controller.controlHooks().startAvailabilitySweep = [sweep] { sweep->start(); };
+    PlaylistEditCommits* commits = &editing_->commits();
+    PlaylistImport* import = &sidebar_->import();
+    controller.setColumnCommands(PlaylistColumnCommands{
+        .removeSelected = [commits] { commits->handleRemoveSelected(); },
+        .duplicateSelectedClip = [services] { duplicateSelectedClip(services); },
+        .presentAddFilesPanel = [import] { import->presentAddFilesPanel(); },
+    });
     errorAlert_ = new ErrorAlert(controller.state(), controller.player(), this);
     connect(&controller.state(), &PlaylistViewState::storedSidebarWidthChanged, this, &ContentView::applySidebarWidth);
     applySidebarWidth();
 }
 
-QWidget* ContentView::buildPreviewColumn(WindowController& controller) {
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("previewColumn"));
-    column->setMinimumWidth(kPreviewColumnMinimumWidth);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(kPreviewColumnMargin, kPreviewColumnMargin, kPreviewColumnMargin, kPreviewColumnMargin);
-    const VideoPlayer& player = controller.player();
-    preview_ = new AJAFramePreviewView(controller.previewMetrics(), player.previewFrameSource(),
-                                       controller.playlist().currentIndex(), column);
-    connect(&controller.playlist(), &PlaylistManager::currentIndexChanged, preview_, [this, &controller] {
-        preview_->updateNSView(controller.player().previewFrameSource(), controller.player().fileInfo().frameRate,
-                               controller.playlist().currentIndex());
-    });
-    layout->addWidget(preview_, 1);
-    layout->addWidget(buildLowerPanels());
-    return column;
+PreviewColumn* ContentView::buildPreviewColumn(WindowController& controller) {
+    column_ = new PreviewColumn(
+        PreviewColumnServices{
+            .player = controller.player(),
+            .playlist = controller.playlist(),
+            .state = controller.state(),
+            .settings = settings_,
+            .navigation = controller.navigation(),
+            .syncEngine = controller.syncEngine(),
+            .mirror = controller.mirror(),
+            .previewMetrics = controller.previewMetrics(),
+            .openSettings = controller.openSettings(),
+            .launchArguments = QCoreApplication::arguments(),
+        },
+        this);
+    column_->setTransportPanel(buildTransportPanel(controller));
+    fillLowerPanel(controller);
+    return column_;
 }
 
-QWidget* ContentView::buildLowerPanels() {
-    auto* panels = new QWidget(this);
-    panels->setObjectName(QStringLiteral("lowerPanels"));
-    return panels;
+TransportPanel* ContentView::buildTransportPanel(WindowController& controller) {
+    TransportControllers& transport = controller.transport();
+    WindowPanelControllers& panels = controller.panelControllers();
+    const TransportContext context = controller.transportContext();
+    transportPanel_ = new TransportPanel(context,
+                                         TransportPanelControllers{
+                                             .playPause = *transport.playPause,
+                                             .shuttle = *transport.shuttle,
+                                             .navigator = *transport.navigator,
+                                             .autoMode = *transport.autoMode,
+                                             .scrub = *panels.scrub,
+                                         },
+                                         column_);
+    TrimController* trim = panels.trim.get();
+    const CenterReadoutHooks readout = WindowPanelControllers::centerReadoutHooks(context);
+    transportPanel_->seekBar().setTrimHooks(SeekBarTrimHooks{
+        .setInAtPlayhead = [trim] { trim->setInAtPlayhead(); },
+        .setOutAtPlayhead = [trim] { trim->setOutAtPlayhead(); },
+        .clearTrim = [trim] { trim->clearTrim(); },
+        .toggleStartInBlack = [trim] { trim->toggleStartInBlack(); },
+        .trimRangeSummary =
+            [readout](const PlaylistItem& row) { return trimRangeSummary(row, readout.isRelativeMode()); },
+    });
+    TimecodeEntryController* entry = panels.timecodeEntry.get();
+    connect(transportPanel_, &TransportPanel::timecodeEditRequested, entry,
+            [entry](bool selectAll) { entry->startTimecodeEdit(selectAll); });
+    transportPanel_->setTimecodeEntryWidget(new TimecodeEntryField(controller.state(), *entry));
+    transportPanel_->setReviewJogRow(new ReviewJogRow(controller.state(), controller.playlist(), *panels.jumps));
+    return transportPanel_;
+}
+
+void ContentView::fillLowerPanel(WindowController& controller) {
+    WindowPanelControllers& panels = controller.panelControllers();
+    PlaylistManager& playlist = controller.playlist();
+    PlaylistViewState& state = controller.state();
+    const CenterReadoutHooks readout = WindowPanelControllers::centerReadoutHooks(controller.transportContext());
+    LowerPanel& lower = *column_->lowerPanel();
+    lower.setJumpsRow(new JumpsRow(playlist, settings_, *panels.jumps));
+    lower.setTransitionRow(new TransitionRow(*panels.transition, playlist, settings_, state));
+    lower.setBookmarksSection(new BookmarksSection(playlist, state, *panels.bookmarks, readout.isRelativeMode));
+    auto* meters = new AudioMeterSection(controller.audioMeters(), controller.player(), settings_, state);
+    const auto showSdiAudioNotice = [meters, column = column_] { meters->setSdiAudioIsOff(column->sdiAudioIsOff()); };
+    connect(&settings_.deviceAudioEnabled, &SettingBase::changed, meters, showSdiAudioNotice);
+    showSdiAudioNotice();
+    lower.setMetersView(meters);
+    lower.setVolumeRow(new ClipVolumeRow(*panels.clipVolume, playlist));
 }
 
 void ContentView::resizeEvent(QResizeEvent* event) {

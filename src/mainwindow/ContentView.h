@@ -3,8 +3,8 @@
 // The main window's root view, the place of the playlist view: sets the interface scale of
 // the whole window and the window's minimum size, which grows with the scale. Once the
 // window's controller exists it lays the window out: the playlist column at its width, the
-// divider that resizes it, and the right-hand column with the programme preview above the
-// transport and lower panels; and it shows the error alert.
+// divider that resizes it, and the preview column with the transport panel and the lower
+// panel's views bound to the window's controllers; and it shows the error alert.
 
 #include <QWidget>
 
@@ -14,7 +14,6 @@ class QVBoxLayout;
 
 namespace orvelo {
 
-class AJAFramePreviewView;
 class AppSettings;
 class DesktopServices;
 class DialogConfirmationPresenter;
@@ -22,6 +21,8 @@ class DialogFilePicker;
 class ErrorAlert;
 class PlaylistEditing;
 class PlaylistSidebar;
+class PreviewColumn;
+class TransportPanel;
 class SidebarDividerDrag;
 class SplitDivider;
 class WindowController;
@@ -39,7 +40,8 @@ public:
     void installPlaylistView(WindowController& controller);
 
     PlaylistSidebar* playlistSidebar() const { return sidebar_; }
-    AJAFramePreviewView* previewView() const { return preview_; }
+    PreviewColumn* previewColumn() const { return column_; }
+    TransportPanel* transportPanel() const { return transportPanel_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -47,9 +49,9 @@ protected:
 private:
     void applyScale();
     void applySidebarWidth();
-    QWidget* buildPreviewColumn(WindowController& controller);
-    // The transport panel and the panels below it.
-    QWidget* buildLowerPanels();
+    PreviewColumn* buildPreviewColumn(WindowController& controller);
+    TransportPanel* buildTransportPanel(WindowController& controller);
+    void fillLowerPanel(WindowController& controller);
 
     AppSettings& settings_;
     WindowController* controller_ = nullptr;
@@ -60,7 +62,8 @@ private:
     PlaylistSidebar* sidebar_ = nullptr;
     PlaylistEditing* editing_ = nullptr;
     SplitDivider* divider_ = nullptr;
-    AJAFramePreviewView* preview_ = nullptr;
+    PreviewColumn* column_ = nullptr;
+    TransportPanel* transportPanel_ = nullptr;
     ErrorAlert* errorAlert_ = nullptr;
 };
 

@@ -1,7 +1,8 @@
 // The application as an operator meets it: a project of real clips opened through the
 // Open command, its rows in the playlist, a row cued by a double click and played out
-// through the engine to a simulated card; the window's appearance in its order; and the
-// close button and Ctrl+W passing through the quit confirmation.
+// through the engine to a simulated card; the column's transport panel, a key and an OSC
+// command reaching the engine; the window's appearance in its order; and the close button
+// and Ctrl+W passing through the quit confirmation.
 
 #include "app/AppDelegate.h"
 #include "app/AppNotifier.h"
@@ -9,9 +10,18 @@
 #include "log/Log.h"
 #include "mainwindow/ContentView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/column/AudioMeterSection.h"
+#include "mainwindow/column/ClipVolumeRow.h"
+#include "mainwindow/column/LowerPanel.h"
+#include "mainwindow/column/PreviewColumn.h"
+#include "mainwindow/column/TransitionRow.h"
 #include "mainwindow/playlist/PlaylistItemView.h"
 #include "mainwindow/playlist/PlaylistList.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
+#include "mainwindow/transport/BookmarksSection.h"
+#include "mainwindow/transport/JumpsRow.h"
+#include "mainwindow/transport/TransportPanel.h"
+#include "mainwindow/transport/TransportRoundButton.h"
 #include "mainwindow/window/WindowController.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
@@ -28,9 +38,11 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <algorithm>
 
@@ -99,7 +111,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return controller().playlist().items().size() == 2; }, kTimeoutMs));
     }
 
+    // Lets the engine run until the condition holds.
+    bool runUntil(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(
+            [&] {
+                time.advance(10ms);
+                return condition();
+            },
+            kTimeoutMs);
+    }
+
     WindowController& controller() { return *app->windowController(); }
+    ContentView& contentView() { return *app->mainWindow()->contentView(); }
     PlaylistSidebar& sidebar() { return *app->mainWindow()->contentView()->playlistSidebar(); }
 
     test::SimulatedCardRig rig{R"({"name": "Kona 5"})"};
@@ -140,9 +163,51 @@ TEST_F(MainWindowPlayout, AProjectOpenedFromTheMenuPlaysOutToTheCardFromADoubleC
     EXPECT_EQ(controller().playlist().currentIndex(), 1);
 
     rig.forgetArrivals();
-    controller().transport().playPause->togglePlayPause();
+    TransportPanel* panel = contentView().transportPanel();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(&panel->playPauseButton(), Qt::LeftButton);
     for (int step = 0; step < 30; ++step) time.advance(10ms);
     EXPECT_TRUE(rig.waitForArrival(20).has_value()) << "the clip's pictures reach the card";
+}
+
+TEST_F(MainWindowPlayout, TheColumnsPanelsTheKeysAndAnOSCCommandReachTheEngine) {
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.localPort();
+    probe.close();
+    services.settings.oscRxEnabled.set(true);
+    services.settings.oscRxPort.set(port);
+    services.settings.oscRxPrefix.set(QStringLiteral("orvelo"));
+    const QString project = writeProject();
+    startApplication();
+    openFromTheMenu(project);
+
+    PreviewColumn* column = contentView().previewColumn();
+    TransportPanel* panel = contentView().transportPanel();
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(column->controlGroup()->isAncestorOf(panel));
+    const LowerPanel& lower = *column->lowerPanel();
+    EXPECT_NE(lower.findChild<JumpsRow*>(), nullptr);
+    EXPECT_NE(lower.findChild<TransitionRow*>(), nullptr);
+    EXPECT_NE(lower.findChild<BookmarksSection*>(), nullptr);
+    EXPECT_NE(lower.findChild<AudioMeterSection*>(), nullptr);
+    EXPECT_NE(lower.findChild<ClipVolumeRow*>(), nullptr);
+
+    VideoPlayer& player = *app->videoPlayer();
+    const auto rolling = [&player] { return player.isPlaying() && !player.isPaused(); };
+    controller().playlist().setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+
+    QTest::mouseClick(&panel->playPauseButton(), Qt::LeftButton);
+    EXPECT_TRUE(runUntil(rolling)) << "the play button plays";
+    QTest::keyClick(app->mainWindow(), Qt::Key_K);
+    EXPECT_TRUE(runUntil([&] { return !rolling(); })) << "K in the window pauses";
+
+    QProcess oscsend;
+    oscsend.start(QStringLiteral("oscsend"), {QStringLiteral("localhost"), QString::number(port), "/orvelo/play"});
+    ASSERT_TRUE(oscsend.waitForFinished(kTimeoutMs)) << "oscsend (liblo-tools) did not run";
+    EXPECT_TRUE(runUntil(rolling)) << "an OSC /play through the application's receiver plays";
 }
 
 TEST_F(MainWindowPlayout, SaveFromTheMenuAndADismissedPanelShowNoError) {

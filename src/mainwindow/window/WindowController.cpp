@@ -3,7 +3,11 @@
 #include "log/Log.h"
 #include "mainwindow/RowSettingsPush.h"
 #include "mainwindow/TerminationGate.h"
-#include "mainwindow/window/AppliedSettingsKeys.h"
+#include "mainwindow/control/WindowControl.h"
+#include "mainwindow/transport/ChannelMuteAll.h"
+#include "mainwindow/transport/SelectionMoves.h"
+#include "mainwindow/transport/ShortcutSubscriptions.h"
+#include "mainwindow/transport/TransportKeyRouter.h"
 #include "mainwindow/window/CloseKeyFilter.h"
 #include "mainwindow/window/GenlockSyncText.h"
 #include "mainwindow/window/OutputEngage.h"
@@ -31,9 +35,22 @@ WindowController::WindowController(WindowServices services, ProjectDialogPresent
       project_(std::make_unique<ProjectManager>(services_.projectServices)),
       mountWatch_([this] { emit playlist_.itemsChanged(); }) {
     transport_ = std::make_unique<TransportControllers>(transportContext(), std::move(relocation));
+    panels_ = std::make_unique<WindowPanelControllers>(transportContext(), *transport_, services_.debugLog);
+    buildControl();
+    hooks_.installKeyMonitor = [this] { installKeyRouter(); };
+    hooks_.removeKeyMonitor = [this] { keyRouter_.reset(); };
     currentClip_ = std::make_unique<CurrentClipSupport>(transportContext(), *transport_->preloader);
     projectCommands_ = std::make_unique<ProjectCommands>(playlist_, *project_, services_.player, services_.settings,
                                                          dialogs, services_.launch);
+    shortcuts_ = std::make_unique<ShortcutSubscriptions>(
+        transportContext(), *transport_->preloader, services_.transcode,
+        ShortcutSubscriptionHooks{
+            .duplicateSelectedClip = [this] { call(columnCommands_.duplicateSelectedClip); },
+            .presentAddFilesPanel = [this] { call(columnCommands_.presentAddFilesPanel); },
+            .rebindLoadedLinkedAudioIfNeeded = [this] { currentClip_->rebindLoadedLinkedAudioIfNeeded(); },
+            // The auto-save settings are already followed below, only while the window is shown.
+            .reconfigureAutoSaveTimer = nullptr,
+        });
     VideoPlayer& player = services_.player;
     connect(&player, &VideoPlayer::errorMessageChanged, this,
             [this, &player] { state_.setShowingError(player.errorMessage().has_value()); });
@@ -59,8 +76,12 @@ WindowController::~WindowController() {
     services_.syncEngine.setLocalGenlockProvider([] { return QStringLiteral("n/a"); });
     services_.player.setOnVideoEnded(nullptr);
     services_.player.setOnGateReady(nullptr);
+    keyRouter_.reset();
+    control_.reset();
+    shortcuts_.reset();
     projectCommands_.reset();
     currentClip_.reset();
+    panels_.reset();
     // The pre-roll worker drains here, while the player is still there.
     transport_.reset();
 }
@@ -144,13 +165,97 @@ void WindowController::appearB(QWidget& window) {
         if (!services_.mirror.isFollowingPrimary() && hooks_.handleIncomingLTC) hooks_.handleIncomingLTC(frame);
     };
     services_.settingsSync.onLocalSettingsChanged = [this] { project_->setHasUnsavedChanges(true); };
-    services_.settingsSync.onAppliedKeys = [this](const QStringList& keys) { dispatchAppliedKeys(keys, hooks_); };
+    services_.settingsSync.onAppliedKeys = [this](const QStringList& keys) { control_->reapplyForKeys(keys); };
+    shownWindow_ = &window;
     call(hooks_.installKeyMonitor);
     call(hooks_.startAvailabilitySweep);
     projectCommands_->autoLoadDefaultProjectIfNeeded();
     scheduleLaunchArguments();
     if (player.playerRef() != nullptr) player.setReviewMode(state_.reviewMode());
     log::line("APP-LIFECYCLE", "PlaylistView initialization complete");
+}
+
+void WindowController::buildControl() {
+    WindowPanelControllers& panels = *panels_;
+    FollowTargetPreloader* preloader = transport_->preloader.get();
+    WebRowRecue* webRecue = panels.webRecue.get();
+    control_ = std::make_unique<WindowControl>(WindowControlServices{
+        .transport = transportContext(),
+        .controllers = *transport_,
+        .commandHooks = commandHooks(),
+        .engineHooks = EngineConfigHooks{
+            .recueLoadedWebRowForNewRaster = [webRecue] { return webRecue->recueLoadedWebRowForNewRaster(); },
+            .refreshAutoNextPreload = [preloader] { preloader->refreshAutoNextPreload(); },
+            .setHideCursorOnExternal = services_.setHideCursorOnExternal,
+        },
+        .oscReceiver = services_.oscReceiver,
+        .timecodeSender = services_.timecodeSender,
+        .statusSender = services_.statusSender,
+        .ltcReceiver = services_.ltcReceiver,
+        .countdown = services_.countdown,
+        .syncInstance = services_.syncInstance,
+    });
+    WindowControl* control = control_.get();
+    // The settings watch and the per-clip send rate start with the receiver, once shown.
+    hooks_.reconfigureOSCSender = [control] { control->pushes().reconfigureOSCSender(); };
+    hooks_.startOSCTimer = [control] { control->publisher().startOSCTimer(); };
+    hooks_.stopOSCTimer = [control] { control->stop(); };
+    hooks_.applyAudioRouting = [control] { control->pushes().applyAudioRouting(); };
+    hooks_.reconfigureOSCReceiver = [control] { control->start(); };
+    hooks_.pushTimecodeSettings = [control] { control->pushes().pushTimecodeSettings(); };
+    hooks_.handleIncomingLTC = [control](const LTCFrame& frame) { control->ltcTriggers().handleIncomingLTC(frame); };
+}
+
+WindowCommandHooks WindowController::commandHooks() {
+    WindowPanelControllers& panels = *panels_;
+    PlayheadJumps* playheadJumps = panels.playheadJumps.get();
+    TrimController* trim = panels.trim.get();
+    JumpController* jumps = panels.jumps.get();
+    AutoModeController* autoMode = transport_->autoMode.get();
+    ClipVolumeController* clipVolume = panels.clipVolume.get();
+    PlaylistManager* playlist = &playlist_;
+    VideoPlayer* player = &services_.player;
+    const AppSettings* settings = &services_.settings;
+    return WindowCommandHooks{
+        .jumpToStart = [playheadJumps] { playheadJumps->jumpToStart(); },
+        .jumpToEnd = [playheadJumps] { playheadJumps->jumpToEnd(); },
+        .setInAtPlayhead = [trim] { trim->setInAtPlayhead(); },
+        .setOutAtPlayhead = [trim] { trim->setOutAtPlayhead(); },
+        .clearTrim = [trim] { trim->clearTrim(); },
+        .toggleLoop = [autoMode] { autoMode->toggleLoop(); },
+        .selectNextInPlaylist = [playlist] { selectNextInPlaylist(*playlist); },
+        .selectPreviousInPlaylist = [playlist] { selectPreviousInPlaylist(*playlist); },
+        .jumpToRemaining = [jumps](double seconds) { jumps->jumpToRemaining(seconds); },
+        .jumpByOffset = [jumps](double seconds) { jumps->jumpByOffset(seconds); },
+        .setAllChannelsMuted =
+            [player, settings](std::optional<bool> muted) { setAllChannelsMuted(*player, *settings, muted); },
+        .applyClipGain = [clipVolume](double gainDB) { clipVolume->applyClipGain(gainDB); },
+    };
+}
+
+void WindowController::installKeyRouter() {
+    if (keyRouter_ || shownWindow_ == nullptr) return;
+    QWidget& window = *shownWindow_;
+    TransportControllers& transport = *transport_;
+    WindowPanelControllers& panels = *panels_;
+    TrimController* trim = panels.trim.get();
+    TrimCommands trimCommands{
+        .setInAtPlayhead = [trim] { trim->setInAtPlayhead(); },
+        .setOutAtPlayhead = [trim] { trim->setOutAtPlayhead(); },
+        .clearTrim = [trim] { trim->clearTrim(); },
+    };
+    keyRouter_ =
+        std::make_unique<TransportKeyRouter>(window, transportContext(),
+                                             TransportKeyTargets{
+                                                 .shuttle = *transport.shuttle,
+                                                 .playPause = *transport.playPause,
+                                                 .stepper = *panels.stepper,
+                                                 .jumps = *panels.playheadJumps,
+                                                 .autoMode = *transport.autoMode,
+                                                 .activation = *transport.activation,
+                                                 .trim = std::move(trimCommands),
+                                                 .removeSelected = [this] { call(columnCommands_.removeSelected); },
+                                             });
 }
 
 void WindowController::installCloseGate(QWidget& window) {

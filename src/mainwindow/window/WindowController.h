@@ -8,11 +8,13 @@
 
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/TransportControllers.h"
+#include "mainwindow/control/WindowCommandHooks.h"
 #include "mainwindow/playlist/PlaylistColumnServices.h"
 #include "mainwindow/window/CurrentClipSupport.h"
 #include "mainwindow/window/MountWatch.h"
 #include "mainwindow/window/ProjectCommands.h"
 #include "mainwindow/window/WindowControlHooks.h"
+#include "mainwindow/window/WindowPanelControllers.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/PreviewMetrics.h"
@@ -26,11 +28,14 @@
 class QWidget;
 
 class OSCReceiver;  // the OSC layer lives outside the namespace
+class OSCSender;
 
 namespace orvelo {
 
 class AppSettings;
+class AudioMeterState;
 class CloseKeyFilter;
+class CountdownEngine;
 class LTCReceiver;
 class ProjectDialogPresenter;
 class ProjectSettingsSync;
@@ -38,10 +43,21 @@ class ScreenProvider;
 class SettingsNavigation;
 class SyncEngine;
 class SyncMirror;
+class ShortcutSubscriptions;
 class TerminationGate;
+class TransportKeyRouter;
+class WindowControl;
 class TranscodeManager;
 class UserDefaults;
 class VideoPlayer;
+
+// The playlist column's commands that the keys and the application's notifications reach;
+// the column sets them when it is built. An unset one is skipped.
+struct PlaylistColumnCommands {
+    std::function<void()> removeSelected;
+    std::function<void()> duplicateSelectedClip;
+    std::function<void()> presentAddFilesPanel;
+};
 
 struct WindowServices {
     AppSettings& settings;
@@ -55,6 +71,13 @@ struct WindowServices {
     ProjectSettingsSync& settingsSync;
     LTCReceiver& ltcReceiver;
     OSCReceiver& oscReceiver;
+    OSCSender& timecodeSender;
+    OSCSender& statusSender;
+    CountdownEngine& countdown;
+    // This copy's instance number on the machine.
+    int syncInstance = 1;
+    // The process-wide flag that hides the pointer over the external programme display.
+    std::function<void(bool hide)> setHideCursorOnExternal;
     TerminationGate& gate;
     TranscodeManager& transcode;
     const ScreenProvider& screens;
@@ -66,6 +89,12 @@ struct WindowServices {
     // The launch arguments' actions.
     std::function<void()> openTranscode;
     std::function<void()> showCountdownPreview;
+    // The programme's audio levels, for the meters.
+    AudioMeterState& audioMeters;
+    // Opens the Settings window.
+    std::function<void()> openSettings;
+    // The application's debug log, for the timecode entry's conversions.
+    DebugLogger debugLog;
 };
 
 class WindowController : public QObject {
@@ -81,10 +110,22 @@ public:
     VideoPlayer& player() { return services_.player; }
     PreviewMetrics& previewMetrics() { return previewMetrics_; }
     TransportControllers& transport() { return *transport_; }
+    WindowPanelControllers& panelControllers() { return *panels_; }
+    TransportContext transportContext();
+    AudioMeterState& audioMeters() { return services_.audioMeters; }
+    SyncEngine& syncEngine() { return services_.syncEngine; }
+    SyncMirror& mirror() { return services_.mirror; }
+    SettingsNavigation& navigation() { return services_.navigation; }
+    const std::function<void()>& openSettings() const { return services_.openSettings; }
+    void setColumnCommands(PlaylistColumnCommands commands) { columnCommands_ = std::move(commands); }
+    // The handlers of the application's notifications for this window.
+    ShortcutSubscriptions& shortcuts() { return *shortcuts_; }
     CurrentClipSupport& currentClip() { return *currentClip_; }
     ProjectCommands& projectCommands() { return *projectCommands_; }
     // The other window parts connect their pushes, receivers and timers here.
     WindowControlHooks& controlHooks() { return hooks_; }
+    // The OSC commands, the senders, the engine pushes and the LTC triggers.
+    WindowControl& control() { return *control_; }
 
     // What the playlist column works with, its transport members included.
     PlaylistColumnServices columnServices();
@@ -108,7 +149,9 @@ public slots:
     void screensChanged();
 
 private:
-    TransportContext transportContext();
+    void installKeyRouter();
+    void buildControl();
+    WindowCommandHooks commandHooks();
     void appearA();
     void appearB(QWidget& window);
     void installProviders();
@@ -126,6 +169,12 @@ private:
     PreviewMetrics previewMetrics_;
     WindowControlHooks hooks_;
     std::unique_ptr<TransportControllers> transport_;
+    std::unique_ptr<WindowPanelControllers> panels_;
+    PlaylistColumnCommands columnCommands_;
+    std::unique_ptr<ShortcutSubscriptions> shortcuts_;
+    std::unique_ptr<WindowControl> control_;
+    std::unique_ptr<TransportKeyRouter> keyRouter_;
+    QPointer<QWidget> shownWindow_;
     std::unique_ptr<CurrentClipSupport> currentClip_;
     std::unique_ptr<ProjectCommands> projectCommands_;
     MountWatch mountWatch_;

@@ -1,13 +1,10 @@
-// The small rules of the window's wiring: the genlock text the peer is told, the settings
-// groups re-pushed for applied keys, the output engaged and re-engaged, the programme
-// display lost, and the close key.
+// The small rules of the window's wiring: the genlock text the peer is told, the output
+// engaged and re-engaged, the programme display lost, and the close key.
 
-#include "mainwindow/window/AppliedSettingsKeys.h"
 #include "mainwindow/window/CloseKeyFilter.h"
 #include "mainwindow/window/GenlockSyncText.h"
 #include "mainwindow/window/MountWatch.h"
 #include "mainwindow/window/OutputEngage.h"
-#include "mainwindow/window/WindowControlHooks.h"
 
 #include "ManualTime.h"
 #include "log/Log.h"
@@ -43,26 +40,6 @@ TEST(GenlockSyncText, TheEngineTextBecomesThePeersWord) {
     };
     for (const auto& [engine, expected] : cases)
         EXPECT_EQ(genlockSyncText(engine), expected) << engine.value_or("none").toStdString();
-}
-
-TEST(AppliedSettingsKeys, EachGroupRunsOnceWhenOneOfItsKeysWasApplied) {
-    QStringList calls;
-    WindowControlHooks hooks;
-    hooks.reconfigureOSCReceiver = [&] { calls << "receiver"; };
-    hooks.reconfigureOSCSender = [&] { calls << "senders"; };
-    hooks.pushTimecodeSettings = [&] { calls << "timecode"; };
-    hooks.applyAudioRouting = [&] { calls << "audio"; };
-    const std::pair<QStringList, QStringList> cases[] = {
-        {{"appSettings.oscrx.port", "appSettings.audio.monitorEnabled"}, {"receiver", "audio"}},
-        {{"appSettings.tccontrol.enabled"}, {}},
-        {{"appSettings.oscstatus.port"}, {"senders"}},
-        {{"appSettings.osc.host", "appSettings.osc.port", "appSettings.tc.ltcEnabled"}, {"senders", "timecode"}},
-    };
-    for (const auto& [keys, expected] : cases) {
-        calls.clear();
-        dispatchAppliedKeys(keys, hooks);
-        EXPECT_EQ(calls, expected) << keys.join(',').toStdString();
-    }
 }
 
 class StaticScreens final : public ScreenProvider {
