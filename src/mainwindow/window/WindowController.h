@@ -1,10 +1,10 @@
 #pragma once
 
-// The main window's integration: it owns the playlist, the project, the shared view state
-// and every transport controller over the application's player; gives the playlist column
-// its services; and runs the window's appearance (publishing and Primary/Backup hooks
-// first, then the start-up wiring) and its teardown, in their fixed order, each step with
-// its log line. Main thread.
+// The main window's integration: it owns the playlist, the project, the shared view state,
+// every transport and panel controller over the application's player, the remote control
+// and, while shown, the key router; gives the playlist column its services; and runs the
+// window's appearance (publishing and Primary/Backup hooks first, then the start-up wiring)
+// and its teardown, in their fixed order, each step with its log line. Main thread.
 
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/TransportControllers.h"
