@@ -1,5 +1,6 @@
 #include "mainwindow/ContentView.h"
 
+#include "mainwindow/MirrorLockWatch.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/SidebarWidth.h"
 #include "mainwindow/column/AudioMeterSection.h"
@@ -7,6 +8,7 @@
 #include "mainwindow/column/LowerPanel.h"
 #include "mainwindow/column/PreviewColumn.h"
 #include "mainwindow/column/TransitionRow.h"
+#include "mainwindow/column/ViewDimming.h"
 #include "mainwindow/playlist/AvailabilitySweep.h"
 #include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
@@ -29,6 +31,7 @@
 #include "mainwindow/window/WindowController.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
+#include "sync/MirrorLock.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QCoreApplication>
@@ -78,6 +81,8 @@ void ContentView::installPlaylistView(WindowController& controller) {
     // The editing parts come before any row, since rows take their drag callbacks when built.
     sidebar_ = new PlaylistSidebar(services, *filePicker_, this, desktop_.get());
     editing_ = new PlaylistEditing(services, *sidebar_, *confirmations_, *desktop_, {}, this);
+    watchMirrorLock(sidebar_, settings_, controller.syncEngine(), controller.mirror(),
+                    [sidebar = sidebar_](bool locked) { setDimmed(sidebar, locked, kMirrorLockOpacity); });
     dividerDrag_ = std::make_unique<SidebarDividerDrag>(controller.state(), settings_);
     divider_ = new SplitDivider(
         *dividerDrag_, [this] { return double(width()); }, this);

@@ -29,6 +29,8 @@
 #include "remote/osc/OSCReceiver.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
 
 #include "../mainwindow/playlist/RowEvents.h"
 #include "../mainwindow/window/AnsweringProjectDialogs.h"
@@ -208,6 +210,21 @@ TEST_F(MainWindowPlayout, TheColumnsPanelsTheKeysAndAnOSCCommandReachTheEngine) 
     oscsend.start(QStringLiteral("oscsend"), {QStringLiteral("localhost"), QString::number(port), "/orvelo/play"});
     ASSERT_TRUE(oscsend.waitForFinished(kTimeoutMs)) << "oscsend (liblo-tools) did not run";
     EXPECT_TRUE(runUntil(rolling)) << "an OSC /play through the application's receiver plays";
+}
+
+TEST_F(MainWindowPlayout, AFollowingBackupLocksTheSidebarWithTheColumnUntilItTakesLocalControl) {
+    startApplication();
+    PreviewColumn& column = *contentView().previewColumn();
+    SyncEngine& engine = controller().syncEngine();
+    engine.setPairing(SyncPairing{SyncRole::backup});
+    engine.setLinkState(SyncLinkState::connected);
+    EXPECT_TRUE(sidebar().isEnabled()) << "nothing is locked while sync is off";
+    services.settings.syncEnabled.set(true);
+    EXPECT_FALSE(sidebar().isEnabled());
+    EXPECT_FALSE(column.controlGroup()->isEnabled());
+    controller().mirror().setLocalControl(true);
+    EXPECT_TRUE(sidebar().isEnabled());
+    EXPECT_TRUE(column.controlGroup()->isEnabled());
 }
 
 TEST_F(MainWindowPlayout, SaveFromTheMenuAndADismissedPanelShowNoError) {

@@ -1,5 +1,6 @@
 #include "mainwindow/column/PreviewColumn.h"
 
+#include "mainwindow/MirrorLockWatch.h"
 #include "mainwindow/column/DeviceStatusBar.h"
 #include "mainwindow/column/DeviceStatusRules.h"
 #include "mainwindow/column/LowerPanel.h"
@@ -57,12 +58,11 @@ PreviewColumn::PreviewColumn(const PreviewColumnServices& services, QWidget* par
 
     connect(&services_.playlist, &PlaylistManager::currentIndexChanged, this, &PreviewColumn::refreshCurrentRow);
     connect(&services_.playlist, &PlaylistManager::itemsChanged, this, &PreviewColumn::refreshCurrentRow);
-    connect(&services_.settings.syncEnabled, &SettingBase::changed, this, &PreviewColumn::refreshMirrorLock);
-    connect(&services_.syncEngine, &SyncEngine::pairingChanged, this, &PreviewColumn::refreshMirrorLock);
-    connect(&services_.syncEngine, &SyncEngine::linkStateChanged, this, &PreviewColumn::refreshMirrorLock);
-    connect(&services_.mirror, &SyncMirror::localControlChanged, this, &PreviewColumn::refreshMirrorLock);
+    watchMirrorLock(this, services_.settings, services_.syncEngine, services_.mirror, [this](bool locked) {
+        setDimmed(previewBlock_, locked, kMirrorLockOpacity);
+        setDimmed(controlGroup_, locked, kMirrorLockOpacity);
+    });
     refreshCurrentRow();
-    refreshMirrorLock();
 }
 
 void PreviewColumn::setTransportPanel(QWidget* panel) {
@@ -83,12 +83,6 @@ bool PreviewColumn::sdiAudioIsOff() const {
 
 void PreviewColumn::refreshCurrentRow() {
     setDimmed(controlContent_, !services_.playlist.currentItem().has_value(), kNoRowOpacity);
-}
-
-void PreviewColumn::refreshMirrorLock() {
-    const bool locked = isMirrorLocked(services_.settings.syncEnabled.value(), services_.syncEngine, services_.mirror);
-    setDimmed(previewBlock_, locked, kMirrorLockOpacity);
-    setDimmed(controlGroup_, locked, kMirrorLockOpacity);
 }
 
 void PreviewColumn::showPreviewAreaForHeight() {

@@ -42,7 +42,6 @@ protected:
 
 private:
     void refreshCurrentRow();
-    void refreshMirrorLock();
     void showPreviewAreaForHeight();
 
     PreviewColumnServices services_;
