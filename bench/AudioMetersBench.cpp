@@ -75,12 +75,3 @@ void RepaintSixteenMetersOnALevelUpdate(benchmark::State& state) {
 BENCHMARK(RepaintSixteenMetersOnALevelUpdate)->Arg(100)->Arg(125)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

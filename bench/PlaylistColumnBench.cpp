@@ -78,12 +78,3 @@ void RepaintAfterOneRowsFlagChanges(benchmark::State& state) {
 BENCHMARK(RepaintAfterOneRowsFlagChanges)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -68,12 +68,3 @@ void RepaintAfterOnePublishedChange(benchmark::State& state) {
 BENCHMARK(RepaintAfterOnePublishedChange)->Arg(0)->Arg(1)->ArgName("scale125")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
