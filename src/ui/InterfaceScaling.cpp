@@ -1,6 +1,7 @@
 #include "ui/InterfaceScaling.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QVariant>
 #include <QWidget>
 
@@ -72,11 +73,31 @@ private:
     std::function<void(QWidget*)> apply_;
 };
 
+// The face for digits that count: the desktop's fixed font where it really is fixed-pitch,
+// else the first installed face of a short list that is, so readouts never jitter.
+QFont fixedPitchFont() {
+    static const QString family = [] {
+        const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (QFontInfo(system).fixedPitch()) return system.family();
+        for (const char* candidate : {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"}) {
+            QFont font(QString::fromLatin1(candidate));
+            font.setStyleHint(QFont::Monospace);
+            const QFontInfo info(font);
+            if (info.fixedPitch() && info.family() == font.family()) return font.family();
+        }
+        return system.family();
+    }();
+    QFont font(family);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 }  // namespace
 
 QFont systemFont(double designPoints, std::optional<QFont::Weight> weight, std::optional<FontDesign> design) {
-    QFont font = design == FontDesign::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                                  : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font =
+        design == FontDesign::monospaced ? fixedPitchFont() : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (design == FontDesign::serif) {
         font.setFamily(QStringLiteral("serif"));
         font.setStyleHint(QFont::Serif);

@@ -3,6 +3,9 @@
 #include "ui/InterfaceScaling.h"
 
 #include <gtest/gtest.h>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,6 +45,19 @@ TEST(InterfaceScaling, FixedSizesScaleWithoutASpecialCaseAndKeepTheirDesign) {
     const QFont digits = ScaledSizeFont{1.25, 20, QFont::DemiBold, FontDesign::monospaced}.resolved();
     EXPECT_EQ(digits.weight(), QFont::DemiBold);
     EXPECT_TRUE(QFontInfo(digits).fixedPitch());
+}
+
+// Run in a process of its own under a font configuration whose "monospace" is proportional:
+// the counting digits still get a fixed-pitch face.
+TEST(InterfaceScalingFonts, DigitsStayFixedPitchWhenTheDesktopMonospaceIsNot) {
+    const QFont desktopFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) GTEST_SKIP() << "runs under its own font configuration";
+    ASSERT_FALSE(QFontInfo(desktopFixed).fixedPitch()) << "the configuration must make monospace proportional";
+    const QFont digits = ScaledSizeFont{1.0, 20, QFont::DemiBold, FontDesign::monospaced}.resolved();
+    EXPECT_TRUE(QFontInfo(digits).fixedPitch()) << QFontInfo(digits).family().toStdString();
+    const QFontMetricsF metrics(digits);
+    EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("11:11:11:11")),
+                     metrics.horizontalAdvance(QStringLiteral("00:00:00:00")));
 }
 
 TEST(InterfaceScaling, ControlSizesStepUpAboveScaleOne) {
