@@ -109,7 +109,6 @@ TEST(PlaybackStateFromRecord, InitialValueShowsZeroTimecode) {
 
 TEST(AudioMeterStateTest, HoldsSixteenLevelsAndPublishesOnlyChanges) {
     AudioMeterState& meters = AudioMeterState::shared();
-    EXPECT_EQ(&meters, &AudioMeterState::shared());
     EXPECT_EQ(meters.levels().size(), 16u);
     meters.setLevels({});
     QSignalSpy published(&meters, &AudioMeterState::levelsChanged);

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -76,14 +79,36 @@ TEST(PreviewRenderHandover, TheNewestFrameWinsWhileADrawRuns) {
     EXPECT_LT(presents.load(), kFrames);
 }
 
+// The threads of this process that carry a name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
+
 TEST(PreviewRenderHandover, GoesCleanlyWhileADrawRuns) {
     const EnginePicture big = uhdWhite();
+    const int before = threadsNamed("ORVELO prevdraw");
     for (int round = 0; round < 3; ++round) {
-        PreviewSurface surface([] {});
+        std::atomic<int> presents = 0;
+        PreviewSurface surface([&presents] { ++presents; });
         surface.setPixelSize(QSize(960, 540));
-        PreviewRenderWorker worker(surface);
-        worker.submit(big, 1);
-        worker.submit(test::flatBgra(64, 36, 255, 0, 0), 2);  // still waiting when the worker goes
+        {
+            PreviewRenderWorker worker(surface);
+            worker.submit(big, 1);
+            worker.submit(test::flatBgra(64, 36, 255, 0, 0), 2);  // still waiting when the worker goes
+        }
+        // At most the draw under way finishes (the newest waiting frame is dropped), and
+        // nothing is presented once the worker is gone.
+        const int atTeardown = presents.load();
+        EXPECT_LE(atTeardown, 1);
+        QTest::qWait(20);
+        EXPECT_EQ(presents.load(), atTeardown);
+        EXPECT_EQ(threadsNamed("ORVELO prevdraw"), before) << "the render thread ended with its worker";
     }
 }
 
@@ -119,8 +144,11 @@ TEST_F(PreviewViewHandover, GoesCleanlyWhileADrawRunsAndARepaintIsQueued) {
     view_->renderNow(test::flatBgra(64, 36, 255, 0, 0));
     view_->finishRendering();  // a repaint request is now queued for the view
     view_->renderNow(uhdWhite());
+    const int withView = threadsNamed("ORVELO prevdraw");
+    ASSERT_GE(withView, 1);
     view_.reset();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // the queued repaint finds no view
+    EXPECT_EQ(threadsNamed("ORVELO prevdraw"), withView - 1) << "the view's render thread ended with it";
 }
 
 }  // namespace

@@ -203,6 +203,22 @@ TEST_F(Publishing, TheStatusAndPlaylistOfALoadedClipByteForByte) {
     EXPECT_EQ(countdown.bookmarkFormatted, QStringLiteral("00:00:02"));
 }
 
+TEST_F(Publishing, TheStatusCountsTheLastFrameAsNoTimeLeft) {
+    const PlaylistItem row = clipRow(transportClip());
+    world.transport.setRows({row});
+    // The frame on air is not time left: one frame reads 0, two read one frame's time.
+    const std::pair<std::int64_t, const char*> cases[] = {{-3, "\"remaining\":0,"},
+                                                          {0, "\"remaining\":0,"},
+                                                          {1, "\"remaining\":0,"},
+                                                          {2, "\"remaining\":0.08,"},
+                                                          {50, "\"remaining\":2,"}};
+    for (const auto& [framesLeft, expected] : cases) {
+        const QString status =
+            world.control->publisher().statusDocument(row, framesLeft, 25.0, std::nullopt, std::nullopt);
+        EXPECT_TRUE(status.contains(QLatin1String(expected))) << framesLeft << " " << status.toStdString();
+    }
+}
+
 TEST_F(Publishing, AnUnchangedStatusRepeatsEverySecondAndAChangeGoesOutAtOnce) {
     startHeld();
     PlaylistItem row = clipRow(transportClip());
