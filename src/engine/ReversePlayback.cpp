@@ -106,12 +106,16 @@ void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
     batch.clear();
     // Resuming a paused run re-seeks its decoder to the frame left on the output.
     player_.transport().noteOutputFlushedOnPause();
+    // Single pictures leave a device's frame ring short at every slot between them; what
+    // it counted meanwhile is no loss of the play that follows.
+    player_.sink().resetDropBaseline();
     reversing_ = false;
 }
 
 void ReversePlayback::show(const ReverseFrame& entry, bool flushFirst) {
     player_.transport().setFrame(entry.frame);
-    player_.preview().show(entry.picture);
+    // Queued for the preview like a played frame, so that its pacer shows every picture.
+    player_.preview().publish({}, entry.picture, true);
     player_.emitFrame(entry.picture, flushFirst, 0);
 }
 

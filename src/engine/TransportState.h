@@ -22,6 +22,7 @@ public:
     void beginRun();
     // The next run starts paused, parked on its first frame.
     void startNextRunPaused() { startPaused_ = true; }
+    bool startsNextRunPaused() const { return startPaused_; }
     // The emit thread's run is over.
     void endRun() { playing_ = false; }
     // Neither playing nor paused.

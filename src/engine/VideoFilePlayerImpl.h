@@ -148,8 +148,10 @@ public:
                                   bool& fromCache);
     // The parked first frame of a synthetic clip, at `startFrame`.
     void cueSynthFirstFrame(int64_t startFrame);
-    // A seek while a synthetic clip is stopped: shows its picture at `frame`; always true.
-    bool synthSeekStopped(int64_t frame);
+    // A seek while a synthetic clip is stopped: shows its picture at `frame`, or, for a
+    // `frameSeek`, black where black is held or asked for (a seek by time always shows
+    // the picture, as a movie's does); always true.
+    bool synthSeekStopped(int64_t frame, bool frameSeek);
     // The timecode of the current frame, for the next picture the sink is given.
     void updateSinkTimecodeForCurrentFrame();
 

@@ -30,6 +30,14 @@ std::string pushRefusal(const std::string& key, const PixelBuffer& picture, cons
     return {};
 }
 
+// Whether a cue decides what the output shows: one under way, black cued or about to be,
+// a run about to start parked, or the player going away. A page's new picture then keeps
+// off the output.
+bool cueHoldsOutput(VideoFilePlayer::Impl& p) {
+    return p.synth().cueInProgress() || p.blackCue().keepsOutputBlack(p.transport().frame()) ||
+           p.transport().startsNextRunPaused() || p.lifetime().cleanupInProgress();
+}
+
 }  // namespace
 
 int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const RetainedPixelBuffer& picture) {
@@ -59,12 +67,12 @@ int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const Retain
     // cache's newest picture itself.
     const int64_t generation = p.synth().replaceLive(key, std::move(pictures));
     if (generation == 0) return nextUpdated ? kNextUpdated : kCachedOnly;
-    // A cued page shows the picture in the preview at once; while it plays the decoder
-    // takes it with its next frame, and a cue under way or cued black keeps its picture.
+    // A cued page shows the picture at once; while it plays the decoder takes it with its
+    // next frame. A cue keeps its picture, and so does a fade: the output shows the faded
+    // one, which a refresh brings up to date.
     const bool playing = p.transport().playing() && !p.transport().paused();
-    if (!playing && !p.synth().cueInProgress() && !p.blackCue().keepsOutputBlack(p.transport().frame()) &&
-        !p.lifetime().cleanupInProgress() && p.synth().generation() == generation)
-        p.preview().show(picture);
+    const bool fadeSet = p.transitions().fadeInSeconds() > 0 || p.transitions().fadeOutSeconds() > 0;
+    if (!playing && !fadeSet && !cueHoldsOutput(p) && p.synth().generation() == generation) p.preview().show(picture);
     return kCurrentUpdated;
 }
 
@@ -73,9 +81,8 @@ void VideoFilePlayer::dropLiveSynth(const std::string& key) { impl_->liveCache()
 bool VideoFilePlayer::refreshCuedLiveSynth() {
     Impl& p = *impl_;
     SyntheticClip& synth = p.synth();
-    if (!synth.isCurrent() || !synth.isLive() || !p.media().loaded() || p.lifetime().cleanupInProgress() ||
-        p.reverse().running() || p.run().emitActive() || p.run().decoderActive() || synth.cueInProgress() ||
-        p.blackCue().keepsOutputBlack(p.transport().frame()))
+    if (!synth.isCurrent() || !synth.isLive() || !p.media().loaded() || p.reverse().running() || p.run().emitActive() ||
+        p.run().decoderActive() || cueHoldsOutput(p))
         return false;
     int64_t generation = 0;
     const SynthPictures pictures = synth.pictures(generation);

@@ -118,7 +118,7 @@ bool VideoFilePlayer::seekToTime(double seconds) {
 bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, double fps) {
     // A parked first frame still being shown would race this seek for the reader.
     joinFirstFrameWork();
-    if (synth_.isCurrent()) return synthSeekStopped(frame);
+    if (synth_.isCurrent()) return synthSeekStopped(frame, true);
     log::line("FRAME-THREAD-SEEK", log::format("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
                                                static_cast<long long>(frame), fps));
     if (fps <= 0) {
@@ -160,7 +160,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
 bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
     joinFirstFrameWork();
     const double rate = clipInfo_.snapshot().frameRate;
-    if (synth_.isCurrent()) return synthSeekStopped(rate > 0 ? std::llround(seconds * rate) : 0);
+    if (synth_.isCurrent()) return synthSeekStopped(rate > 0 ? std::llround(seconds * rate) : 0, false);
     int64_t frame = 0;
     if (rate > 0) {
         frame = std::llround(seconds * rate);

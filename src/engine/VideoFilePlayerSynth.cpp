@@ -141,22 +141,33 @@ void VideoFilePlayer::Impl::cueSynthFirstFrame(int64_t startFrame) {
     }
     updateSinkTimecodeForCurrentFrame();
     synth_.beginCue();
-    emitFrame(pictures.v210, false, generation);
+    // A clip set to start in black arrives with black on the output, never its picture.
+    const bool blackout = blackCue_.takeOnNextExtract();
+    if (blackout)
+        cueBlackOnLoadedClip();
+    else
+        emitFrame(pictures.v210, false, generation);
     synth_.endCue();
     sink_.resetDropBaseline();
-    log::line("FIRST-FRAME", log::format("synth cued at frame %lld (blackout=no)", static_cast<long long>(frame)));
+    log::line("FIRST-FRAME", log::format("synth cued at frame %lld (blackout=%s)", static_cast<long long>(frame),
+                                         blackout ? "yes" : "no"));
 }
 
-bool VideoFilePlayer::Impl::synthSeekStopped(int64_t frame) {
+bool VideoFilePlayer::Impl::synthSeekStopped(int64_t frame, bool frameSeek) {
     const int64_t total = clipInfo_.totalFrames();
     frame = std::max<int64_t>(frame, 0);
     if (total > 0) frame = std::min(frame, total - 1);
     transport_.setFrame(frame);
     updateSinkTimecodeForCurrentFrame();
-    int64_t generation = 0;
-    const SynthPictures pictures = synth_.pictures(generation);
-    if (pictures.bgra) preview_.show(pictures.bgra);
-    emitFrame(pictures.v210, true, generation);
+    // Black held on this frame, or asked for the next show, stays on the output.
+    if (frameSeek && blackCue_.takeBlackFor(frame)) {
+        cueBlackOnLoadedClip();
+    } else {
+        int64_t generation = 0;
+        const SynthPictures pictures = synth_.pictures(generation);
+        if (pictures.bgra) preview_.show(pictures.bgra);
+        emitFrame(pictures.v210, true, generation);
+    }
     log::line("SEEK", log::format("synth stopped-seek to frame %lld", static_cast<long long>(frame)));
     return true;
 }

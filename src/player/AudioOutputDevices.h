@@ -34,10 +34,11 @@ public:
     // The device's output channels, at least 1; 2 for the empty identifier or a device that
     // is not present.
     static int channelCount(const QString& uid);
-    // False without touching anything for a rate not above 0 or a device not found (the
-    // empty identifier means the default output device). The back ends open each stream at
-    // its own rate and never set a device's rate, so for a device that is found this logs
-    // the refusal and returns false.
+    // True when the output device runs a stream at `rate`: its back end opens one there
+    // (ALSA sets the card to it, PulseAudio resamples it, JACK takes only its server's
+    // rate). False without touching anything for a rate not above 0 or a device not found
+    // (the empty identifier means the default output device). A rate the device refuses
+    // follows the sound server: said once per device and rate, returned false every time.
     static bool setSampleRate(double rate, const QString& uid);
 
 private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
+#include "TransitionTestPictures.h"
+#include "V210Pictures.h"
 #include "engine/FourCC.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
@@ -144,6 +147,79 @@ TEST(LiveSynthClip, ACuedPageShowsPushesInThePreviewAndARefreshPutsThemOnTheOutp
     EXPECT_FALSE(player.refreshCuedLiveSynth());
     recorded.sink->holdWaits(false);
     player.stop();
+}
+
+// The brightest luma along a row through a v210 page's frame band: a light cell shows
+// about 940 at full level, and 1/25 of that above black at the first frame of a fade-in.
+uint32_t bandPeak(const PixelBuffer& picture) {
+    uint32_t peak = 0;
+    const int32_t line = picture.height() / 15;
+    for (int32_t column = 0; column < picture.width(); ++column)
+        peak = std::max(peak, test::v210LumaAt(picture, line, column));
+    return peak;
+}
+constexpr uint32_t kFadedPeakBelow = 200;
+
+TEST(LiveSynthClip, APageSetToStartInBlackKeepsBlackOnTheOutputUntilTheHoldIsCleared) {
+    test::RecordedPlayer recorded = livePlayer();
+    recorded.log->keepPictures = true;
+    VideoFilePlayer& player = *recorded.player;
+    ASSERT_EQ(player.pushLiveSynthFrame(kLobby, bandedPage(7)), 1);
+    log::Recorder recorder;
+    player.setCueBlackOnNextExtract(true);
+    ASSERT_TRUE(player.preloadAndShowFirstFrame(kLobby, 0));
+    player.impl().joinFirstFrameWork();
+    EXPECT_TRUE(recorder.contains("[FIRST-FRAME] synth cued at frame 0 (blackout=yes)"));
+    auto frames = recorded.log->framesSnapshot();
+    ASSERT_EQ(frames.size(), 1u) << "black in place of the cached page, not after it";
+    EXPECT_TRUE(test::isLegalBlackV210(*frames.back().picture));
+
+    // The page keeps painting: its pictures replace the clip's, never the black.
+    EXPECT_EQ(player.pushLiveSynthFrame(kLobby, bandedPage(8)), 3);
+    EXPECT_EQ(previewBand(player), 0);
+    EXPECT_FALSE(player.refreshCuedLiveSynth());
+    ASSERT_TRUE(player.seekToFrame(0));
+    frames = recorded.log->framesSnapshot();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(test::isLegalBlackV210(*frames.back().picture)) << "a seek onto the held frame";
+
+    player.clearCueBlackHold();
+    EXPECT_TRUE(player.refreshCuedLiveSynth());
+    frames = recorded.log->framesSnapshot();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames.back().frameNumber, 8);
+    EXPECT_EQ(previewBand(player), 8);
+}
+
+TEST(LiveSynthClip, APushToAPageCuedInsideItsFadeInLeavesTheFadedPictureOnTheOutput) {
+    test::RecordedPlayer recorded = livePlayer();
+    recorded.log->keepPictures = true;
+    VideoFilePlayer& player = *recorded.player;
+    player.setFTB(1.0, 0);
+    ASSERT_EQ(player.pushLiveSynthFrame(kLobby, bandedPage(7)), 1);
+    ASSERT_TRUE(player.preloadAndShowFirstFrame(kLobby, 0));
+    player.impl().joinFirstFrameWork();
+    // Frame 0 of a 25-frame fade-in: 1/25 of the page, next to black.
+    const RetainedPixelBuffer faded = player.getCurrentFrameAsPixelBuffer();
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(faded->pixelFormat(), kPixelFormatV210);
+    EXPECT_LT(bandPeak(*faded), kFadedPeakBelow);
+    ASSERT_EQ(recorded.log->framesSnapshot().size(), 1u);
+
+    EXPECT_EQ(player.pushLiveSynthFrame(kLobby, bandedPage(9)), 3);
+    EXPECT_EQ(player.getCurrentFrameAsPixelBuffer().get(), faded.get()) << "the page at full level took its place";
+    EXPECT_EQ(recorded.log->framesSnapshot().size(), 1u);
+
+    // A refresh brings the new picture up at the fade's level.
+    EXPECT_TRUE(player.refreshCuedLiveSynth());
+    const auto frames = recorded.log->framesSnapshot();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_LT(bandPeak(*frames.back().picture), kFadedPeakBelow);
+    EXPECT_GT(bandPeak(*frames.back().picture), 64u) << "the page, not black";
+    const RetainedPixelBuffer shown = player.getCurrentFrameAsPixelBuffer();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixelFormat(), kPixelFormatV210);
+    EXPECT_LT(bandPeak(*shown), kFadedPeakBelow);
 }
 
 TEST(LiveSynthClip, PushesReachAPlayingOutputBehindOnlyTheFramesAlreadyQueued) {

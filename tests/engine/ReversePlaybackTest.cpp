@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "AjaSinkRig.h"
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "engine/VideoFilePlayerImpl.h"
@@ -136,6 +138,68 @@ TEST(ReversePlayback, PlayAfterAPausedRunResumesWhereReverseLeft) {
     ASSERT_GE(resumed.size(), 5u);
     EXPECT_LE(std::abs(resumed.front() - left), 1) << "resumes at the frame reverse play left";
     for (size_t i = 1; i < 5; ++i) EXPECT_EQ(resumed[i], resumed[i - 1] + 1);
+}
+
+// Drains the preview queue as the window's preview does, a few times per frame, until
+// reverse play has ended; the frame numbers of the pictures that came out, in order.
+std::vector<int64_t> drainWhileReversing(VideoFilePlayer& player) {
+    std::vector<int64_t> drained;
+    std::array<PixelBuffer*, 8> slots{};
+    for (;;) {
+        const bool reversing = player.isReversing();
+        const int moved = player.drainPreviewFrames(slots.data(), int(slots.size()), nullptr, nullptr);
+        for (int index = 0; index < moved; ++index) {
+            const RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(slots[size_t(index)]);
+            drained.push_back(picture ? test::readFrameBand(*picture) : -1);
+        }
+        if (!reversing) return drained;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+TEST(ReversePlayback, EveryPictureJoinsThePreviewQueueInTheOrderShown) {
+    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    ASSERT_TRUE(player.seekToFrame(40));
+    // The preview has been drawing all along: a queue nobody drains is let go.
+    player.drainPreviewFrames(nullptr, 0, nullptr, nullptr);
+    player.startReverse(1);
+    EXPECT_EQ(drainWhileReversing(player), descending(39, 0, 1));
+    EXPECT_EQ(test::readFrameBand(*player.getCurrentFrameAsPixelBuffer()), 0);
+}
+
+// A card running at twice the clip's rate repeats a picture at every other slot while
+// reverse play writes single pictures; that is no loss once reverse play has stopped.
+TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
+    test::AjaSinkRig rig;
+    std::unique_ptr<AJADeviceSink> sink = rig.makeSink();
+    ASSERT_TRUE(sink->initialize()) << sink->lastError();
+    VideoFilePlayer player;
+    player.setDefaultOutputFormat(1920, 1080, 50);
+    player.setAJAOutputMode(true);
+    player.impl().sink().installOpened(std::move(sink));
+    ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
+    ASSERT_TRUE(player.seekToFrame(200));
+
+    VideoFilePlayer::DeviceMetrics metrics;
+    const auto dropped = [&] {
+        EXPECT_TRUE(player.getDeviceMetrics(metrics));
+        return metrics.framesDropped;
+    };
+    const struct {
+        const char* name;
+        bool stopMidway;
+    } cases[] = {{"stopped", true}, {"ran back to the start", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(player.seekToFrame(c.stopMidway ? 200 : 60));
+        player.startReverse(1);
+        ASSERT_TRUE(test::waitUntil([&] { return dropped() >= 3; })) << "the card repeats pictures meanwhile";
+        if (c.stopMidway) player.stopReverse();
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
+        EXPECT_EQ(dropped(), 0u);
+    }
 }
 
 TEST(ReversePlayback, StaysOffWithoutAClipOrAStep) {

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "PlaybackTestSupport.h"
+#include "TransitionTestPictures.h"
+#include "V210Pictures.h"
 #include "engine/FourCC.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -269,6 +272,75 @@ TEST(SynthClip, ParkedAndSoughtFramesShowThePictureAtTheirFrame) {
     const auto played = writtenFrames(*recorded.log);
     EXPECT_EQ(played.back(), 49);
     EXPECT_NE(std::find(played.begin(), played.end(), 40), played.end());
+}
+
+// What a picture written to the output shows at its centre.
+enum class Shown { Black, Red, Other };
+std::ostream& operator<<(std::ostream& out, Shown shown) {
+    return out << (shown == Shown::Black ? "black" : shown == Shown::Red ? "red" : "other");
+}
+Shown shownBy(const PixelBuffer& picture) {
+    if (test::isLegalBlackV210(picture)) return Shown::Black;
+    if (picture.pixelFormat() != kPixelFormatV210) return Shown::Other;
+    // Red in BT.709 at 10 bits: luma about 250, Cr about 960.
+    const test::V210Sample centre = test::v210SampleAt(picture, picture.height() / 2, picture.width() / 2);
+    return centre.y > 200 && centre.y < 300 && centre.cr > 900 ? Shown::Red : Shown::Other;
+}
+Shown lastWritten(test::RecordingSinkLog& log) {
+    const auto frames = log.framesSnapshot();
+    return frames.empty() || !frames.back().picture ? Shown::Other : shownBy(*frames.back().picture);
+}
+bool previewIsBlack(VideoFilePlayer& player) {
+    const RetainedPixelBuffer shown = player.getCurrentFrameAsPixelBuffer();
+    if (!shown) return false;
+    const Bgra centre = centreOf(*shown);
+    return centre.r + centre.g + centre.b == 0;
+}
+
+TEST(SynthClip, AStillSetToStartInBlackArrivesBlackAndStaysBlackWhereHeld) {
+    test::RecordedPlayer recorded = synthPlayer();
+    recorded.log->keepPictures = true;
+    VideoFilePlayer& player = *recorded.player;
+    log::Recorder recorder;
+    player.setCueBlackOnNextExtract(true);
+    ASSERT_TRUE(player.preloadAndShowMedia(redStill(), "", 2.0, 0));
+    player.impl().joinFirstFrameWork();
+    EXPECT_TRUE(recorder.contains("[FIRST-FRAME] synth cued at frame 0 (blackout=yes)"));
+    ASSERT_EQ(recorded.log->framesSnapshot().size(), 1u) << "black in place of the still, not after it";
+    EXPECT_EQ(lastWritten(*recorded.log), Shown::Black);
+    EXPECT_TRUE(previewIsBlack(player));
+
+    struct Step {
+        const char* name;
+        int64_t frame;
+        Shown shown;
+        bool clearHoldFirst = false;
+    };
+    const Step steps[] = {
+        {"the window's delayed seek to the cued frame", 0, Shown::Black},
+        {"another frame", 10, Shown::Red},
+        {"back to the cued frame", 0, Shown::Black},
+        {"the hold cleared", 0, Shown::Red, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.clearHoldFirst) player.clearCueBlackHold();
+        const size_t before = recorded.log->framesSnapshot().size();
+        ASSERT_TRUE(player.seekToFrame(step.frame));
+        ASSERT_EQ(recorded.log->framesSnapshot().size(), before + 1);
+        EXPECT_EQ(lastWritten(*recorded.log), step.shown);
+        EXPECT_EQ(previewIsBlack(player), step.shown == Shown::Black);
+    }
+
+    // Asked for by a stopped seek: the seek shows black once, a seek by time its picture.
+    player.setCueBlackOnNextExtract(true);
+    ASSERT_TRUE(player.seekToFrame(20));
+    EXPECT_EQ(lastWritten(*recorded.log), Shown::Black);
+    ASSERT_TRUE(player.seekToFrame(21));
+    EXPECT_EQ(lastWritten(*recorded.log), Shown::Red);
+    player.setCueBlackOnNextExtract(true);
+    ASSERT_TRUE(player.seekToTime(0.4));
+    EXPECT_EQ(lastWritten(*recorded.log), Shown::Red);
 }
 
 TEST(SynthClip, ANextMovieTakesOverFromAStill) {

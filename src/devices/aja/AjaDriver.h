@@ -9,6 +9,8 @@
 
 namespace orvelo::devices::aja {
 
+// Not built yet: only the simulated driver reaches cards; a real AJA card is not driven,
+// since the vendor's SDK is not available on this platform.
 class AjaDriver {
 public:
     virtual ~AjaDriver() = default;

@@ -88,7 +88,7 @@ void EngineConfigPushes::reconfigureOSCSender() {
 void EngineConfigPushes::applyAudioRouting() {
     const QString monitorUID = settings_.monitorDeviceUID.value();
     const double rate = settings_.monitorSampleRate.value();
-    // A rate the device refuses is logged there; the routing goes on.
+    // A rate the device refuses follows the sound server, said once there; the routing goes on.
     if (settings_.monitorAudioEnabled.value() && rate > 0) AudioOutputDevices::setSampleRate(rate, monitorUID);
     player_.setAudioRouting(channelArray(settings_.sdiChannelMap.value()), settings_.deviceAudioEnabled.value());
     player_.setMonitorRouting(channelArray(settings_.monitorChannelMap.value()),
