@@ -41,6 +41,10 @@ ProjectCommands::~ProjectCommands() { stopAutoSave(); }
 
 QString ProjectCommands::projectName() const { return project_.currentProjectName().value_or(kUntitled); }
 
+QString ProjectCommands::saveChangesMessage() const {
+    return QStringLiteral("Save changes to “%1”?").arg(projectName());
+}
+
 // Undo never crosses a project boundary.
 void ProjectCommands::forgetUndoAndAnnounce() {
     if (QUndoStack* stack = playlist_.undoStack()) stack->clear();
@@ -63,7 +67,7 @@ void ProjectCommands::afterSavingChanges(std::function<void()> action) {
     if (questionOpen) return;
     QPointer<ProjectCommands> self(this);
     dialogs_.askToSaveChanges(
-        QStringLiteral("Save changes to “%1”?").arg(projectName()),
+        saveChangesMessage(),
         QStringLiteral("The project has unsaved playlist changes. If you don’t save, they’ll be lost."),
         [self](SaveChangesChoice choice) {
             if (!self) return;
@@ -230,7 +234,7 @@ void ProjectCommands::autoLoadDefaultProjectIfNeeded() {
 bool ProjectCommands::confirmQuit() {
     if (!hasWorkToLose()) return true;
     const QuitChoice choice = dialogs_.askToSaveBeforeQuit(
-        QStringLiteral("Save changes to “%1”?").arg(projectName()),
+        saveChangesMessage(),
         QStringLiteral("The project has unsaved playlist changes. If you quit without saving, they’ll be lost."));
     if (choice == QuitChoice::quitWithoutSaving) return true;
     if (choice != QuitChoice::saveAndQuit) return false;

@@ -68,6 +68,8 @@ public:
 
 private:
     QString projectName() const;
+    // The question of the quit alert and of the save-changes question.
+    QString saveChangesMessage() const;
     // Whether replacing or quitting the project now would lose work worth a question.
     bool hasWorkToLose() const;
     // Runs the action once unsaved changes are saved or given up; not at all on "Cancel"
