@@ -96,7 +96,10 @@ TEST_F(QuitTest, ARefusedQuitKeepsTheApplicationAndTheOutputRunning) {
 // the timeout is ended (exit code 1), so that a quit that never happens fails the test.
 int runUntilTheApplicationEnds(const std::function<void()>& quitRequest) {
     QTimer::singleShot(0, qApp, quitRequest);
-    QTimer::singleShot(kTimeoutMs, qApp, [] { QCoreApplication::exit(1); });
+    QTimer giveUp;  // gone with this call, so that it never ends a later loop
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(kTimeoutMs);
     return QCoreApplication::exec();
 }
 
