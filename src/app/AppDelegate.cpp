@@ -29,7 +29,7 @@ int AppDelegate::documentOpenCount = 0;
 AppDelegate::AppDelegate(TerminationGate& gate, AppNotifier& notifier, const EngineHooks& engineHooks, QObject* parent)
     : QObject(parent), gate_(gate), notifier_(notifier), engineHooks_(engineHooks) {
     installedDelegate = this;
-    gate_.requestTermination = [] { terminate(); };
+    gate_.requestTermination = [this] { return requestTermination(); };
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Only this delegate decides when the application ends.
         application->setQuitOnLastWindowClosed(false);
@@ -52,10 +52,16 @@ void AppDelegate::terminate() {
         QCoreApplication::quit();
 }
 
-void AppDelegate::requestTermination() {
-    if (!applicationShouldTerminate()) return;
-    applicationWillTerminate();
+bool AppDelegate::requestTermination() {
+    // One question per quit: a window closing on the way out does not ask again.
+    if (gate_.terminating) return true;
+    if (!applicationShouldTerminate()) return false;
+    // The output stays up until the application really ends (aboutToQuit): a window that
+    // refuses to close keeps the application running, with its output.
+    gate_.terminating = true;
     quitApplication();
+    gate_.terminating = false;
+    return true;
 }
 
 void AppDelegate::sessionEnding(QSessionManager& manager) {

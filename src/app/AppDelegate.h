@@ -38,18 +38,21 @@ public:
     // Asks the installed delegate to quit; without one the application just quits.
     static void terminate();
 
-    // How the application finally ends once the quit check allowed it.
+    // How the application finally ends once the quit check allowed it. The windows close on
+    // the way out, and any of them may still refuse.
     std::function<void()> quitApplication = [] { QCoreApplication::quit(); };
 
     bool applicationShouldTerminate();
-    // Runs once, however the application ends.
+    // Runs once, however the application ends, as it really ends (aboutToQuit): a quit that
+    // was refused leaves the output running.
     void applicationWillTerminate();
     // The last project file (".orvelo" or ".zkproj", any case) of the list opens; other
     // files are ignored.
     void openDocuments(const QList<QUrl>& urls);
 
 private:
-    void requestTermination();
+    // True when the quit check allowed the application to end.
+    bool requestTermination();
     void sessionEnding(QSessionManager& manager);
 
     TerminationGate& gate_;

@@ -23,9 +23,9 @@ MainWindow::MainWindow(AppSettings& settings, TerminationGate& gate, QWidget* pa
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The window stays; the quit check decides whether the whole application ends.
-    event->ignore();
-    gate_.closeButtonPressed();
+    // The quit check decides whether the whole application ends; the window goes only with
+    // it. Closed on the way out of a quit already allowed, it does not ask again.
+    event->setAccepted(gate_.terminating || gate_.closeButtonPressed());
 }
 
 }  // namespace orvelo

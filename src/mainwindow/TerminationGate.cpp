@@ -9,11 +9,10 @@ TerminationGate& TerminationGate::shared() {
     return gate;
 }
 
-void TerminationGate::closeButtonPressed() {
-    if (requestTermination)
-        requestTermination();
-    else
-        QCoreApplication::quit();
+bool TerminationGate::closeButtonPressed() {
+    if (requestTermination) return requestTermination();
+    QCoreApplication::quit();
+    return true;
 }
 
 }  // namespace orvelo

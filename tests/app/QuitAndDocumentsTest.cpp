@@ -1,21 +1,47 @@
-// Quitting through the one quit check, and project files opened from outside.
+// Quitting through the one quit check, asked once per quit, with the output released only as
+// the application really ends; project files opened from outside; and New and Open offering
+// to save unsaved work, all through the real main window.
 #include "app/AppDelegate.h"
 #include "app/AppNotifier.h"
 #include "app/BrennascopeApp.h"
+#include "app/DocumentHandoff.h"
 #include "app/EngineHooks.h"
 #include "core/AppTermination.h"
 #include "log/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TerminationGate.h"
+#include "mainwindow/window/WindowController.h"
+#include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "player/VideoPlayer.h"
+#include "remote/osc/OSCReceiver.h"
+#include "settings/AppSettings.h"
 
+#include "../mainwindow/window/AnsweringProjectDialogs.h"
+#include "../player/SimulatedCardRig.h"
 #include "ManualTime.h"
 #include "TestAppServices.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace orvelo {
 namespace {
+
+constexpr int kTimeoutMs = 10'000;
 
 class QuitTest : public ::testing::Test {
 protected:
@@ -66,6 +92,17 @@ TEST_F(QuitTest, ARefusedQuitKeepsTheApplicationAndTheOutputRunning) {
     EXPECT_EQ(services.outputShutdowns, 0);
 }
 
+// Runs the application's event loop until the application ends; a loop still running at
+// the timeout is ended (exit code 1), so that a quit that never happens fails the test.
+int runUntilTheApplicationEnds(const std::function<void()>& quitRequest) {
+    QTimer::singleShot(0, qApp, quitRequest);
+    QTimer giveUp;  // gone with this call, so that it never ends a later loop
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(kTimeoutMs);
+    return QCoreApplication::exec();
+}
+
 TEST_F(QuitTest, QuittingBeforeTheMainWindowExistsIsLoggedAndQuits) {
     test::ManualTime time;
     test::TestAppServices services;
@@ -76,6 +113,10 @@ TEST_F(QuitTest, QuittingBeforeTheMainWindowExistsIsLoggedAndQuits) {
     AppDelegate::terminate();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(recorder.contains("[QUIT-GATE] applicationShouldTerminate — no confirm handler"));
+    EXPECT_FALSE(AppTermination::flag()) << "nothing is released before the application really ends";
+
+    app.appDelegate().quitApplication = [] { QCoreApplication::quit(); };
+    EXPECT_EQ(runUntilTheApplicationEnds([] { AppDelegate::terminate(); }), 0);
     EXPECT_TRUE(AppTermination::flag());
     EXPECT_EQ(services.outputShutdowns, 1);
 }
@@ -86,22 +127,232 @@ TEST_F(QuitTest, TheCloseButtonQuitsThroughTheGateAndTerminationShutsTheOutputDo
     BrennascopeApp app(services.services());
     app.buildMainWindow();
     app.showMainWindow();
-    int quits = 0;
-    app.appDelegate().quitApplication = [&] { ++quits; };
     int asked = 0;
     services.terminationGate.confirmQuit = [&] {
         ++asked;
         return true;
     };
 
-    app.mainWindow()->close();
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(runUntilTheApplicationEnds([&] { app.mainWindow()->close(); }), 0);
+    EXPECT_EQ(asked, 1) << "the window closing on the way out does not ask again";
+    EXPECT_FALSE(app.mainWindow()->isVisible());
     EXPECT_TRUE(AppTermination::flag());
     EXPECT_EQ(services.outputShutdowns, 1);
     // The application's end (also by the session) must not shut the output down twice.
     app.appDelegate().applicationWillTerminate();
     EXPECT_EQ(services.outputShutdowns, 1);
+}
+
+// The real window with the real alerts, its output on a simulated card and the OSC
+// listener running: the operator's keys and clicks, the questions answered by clicking.
+class ThroughTheMainWindow : public ::testing::Test {
+protected:
+    ThroughTheMainWindow() {
+        services.settings.selectedOutputStableID.set(QString::fromStdString(rig.stableId("Kona 5")));
+        services.settings.defaultOutputFormat.set(AJAOutputFormat::hd1080p25);
+        services.settings.outputMode.set(AJAOutputMode::fixed);
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        services.settings.oscRxPort.set(probe.localPort());
+        probe.close();
+        services.settings.oscRxEnabled.set(true);
+        AppServices appServices = services.services();
+        appServices.projectSavePanel = dialogs.savePanel();
+        app = std::make_unique<BrennascopeApp>(appServices);
+        app->buildMainWindow();
+        app->showMainWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window()));
+        EXPECT_TRUE(outputOnAir());
+    }
+
+    MainWindow* window() const { return app->mainWindow(); }
+
+    // A key typed in the main window, which takes the focus back from a closed alert first.
+    void type(Qt::Key key) {
+        window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window()));
+        QTest::keyClick(window(), key, Qt::ControlModifier);
+    }
+    WindowController& controller() const { return *app->windowController(); }
+    PlaylistManager& playlist() const { return controller().playlist(); }
+    ProjectManager& project() const { return controller().project(); }
+
+    bool outputOnAir() {
+        return app->videoPlayer()->isAJADeviceReady() && rig.card(0).currentOwner().has_value() &&
+               OSCReceiver::shared().statusText() != "Off";
+    }
+
+    // A project of two rows written to the temporary folder.
+    QString writeProject(const QString& name) {
+        PlaylistManager rows;
+        rows.setItems({row("intro.mov"), row("show.mov")});
+        ProjectServices projectServices;
+        ProjectManager writer(projectServices);
+        const QString path = folder.filePath(name + ".orvelo");
+        EXPECT_TRUE(writer.saveProject(name, rows, path));
+        return path;
+    }
+    PlaylistItem row(const QString& name) const { return PlaylistItem(QUrl::fromLocalFile(folder.filePath(name))); }
+
+    // The operator's edit: a row added to an untitled project.
+    void addUnsavedRow() {
+        playlist().setItems({row("edit.mov")});
+        project().setHasUnsavedChanges(true);
+    }
+
+    test::SimulatedCardRig rig{R"({"name": "Kona 5"})"};
+    test::ManualTime time;
+    QTemporaryDir folder;
+    test::TestAppServices services;
+    test::AnsweringProjectDialogs dialogs;  // only its save panel: the alerts are the real ones
+    std::unique_ptr<BrennascopeApp> app;
+    log::Recorder recorder;
+};
+
+// The alert of that name, shown by the window.
+QMessageBox* shownAlert(const char* objectName) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible() && box->objectName() == objectName)
+            return box;
+    return nullptr;
+}
+
+// Each button's text with its role, in the order the buttons were added.
+QStringList buttonTexts(QMessageBox* box) {
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(),
+              [box](QAbstractButton* a, QAbstractButton* b) { return box->buttonRole(a) < box->buttonRole(b); });
+    QStringList texts;
+    for (QAbstractButton* button : buttons) texts << button->text();
+    return texts;
+}
+
+void click(QMessageBox* box, const QString& buttonText) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == buttonText) return QTest::mouseClick(button, Qt::LeftButton);
+    ADD_FAILURE() << "no button " << buttonText.toStdString();
+}
+
+// Answers the quit alerts (modal: the quit waits for them) in turn, "Cancel" once the
+// given answers are used up, and records the questions.
+class QuitAlertAnswerer {
+public:
+    explicit QuitAlertAnswerer(QStringList answers) : answers_(std::move(answers)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QMessageBox* box = shownAlert("quitConfirmation");
+            if (box == nullptr || box == answered_) return;
+            answered_ = box;
+            questions << box->text();
+            click(box, answers_.isEmpty() ? QStringLiteral("Cancel") : answers_.takeFirst());
+        });
+        poll_.start(5);
+    }
+    QStringList questions;
+
+private:
+    QStringList answers_;
+    QTimer poll_;
+    QPointer<QMessageBox> answered_;
+};
+
+TEST_F(ThroughTheMainWindow, CtrlQAsksOnceAndTheOutputGoesOnlyWithTheApplication) {
+    addUnsavedRow();
+    recorder.clear();
+    {
+        QuitAlertAnswerer answerer({QStringLiteral("Cancel")});
+        type(Qt::Key_Q);
+        EXPECT_EQ(answerer.questions, QStringList{"Save changes to “Untitled”?"});
+    }
+    EXPECT_TRUE(outputOnAir()) << "a cancelled quit leaves the card and the listener running";
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(recorder.linesTagged("[SINK]").empty());
+
+    // Should the question come twice, the operator cancels it, as in the field.
+    QuitAlertAnswerer answerer({QStringLiteral("Quit Without Saving")});
+    EXPECT_EQ(runUntilTheApplicationEnds([&] { type(Qt::Key_Q); }), 0) << "the application ends";
+    EXPECT_EQ(answerer.questions.size(), 1);
+    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] willTerminate — releasing AJA device lease"));
+    EXPECT_FALSE(rig.card(0).currentOwner().has_value()) << "the card is free for another program";
+    EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
+    EXPECT_TRUE(AppTermination::flag());
+}
+
+TEST_F(ThroughTheMainWindow, TheCloseButtonAsksOnceAndTheWindowGoesWithTheApplication) {
+    addUnsavedRow();
+    QuitAlertAnswerer answerer({QStringLiteral("Quit Without Saving")});
+    EXPECT_EQ(runUntilTheApplicationEnds([&] { window()->close(); }), 0) << "the application ends";
+    EXPECT_EQ(answerer.questions.size(), 1);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_FALSE(rig.card(0).currentOwner().has_value());
+    EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
+}
+
+TEST_F(ThroughTheMainWindow, NewOpenOpenRecentAndAHandedOverDocumentOfferToSaveFirst) {
+    const QString gala = writeProject("Gala");
+    const QString spare = writeProject("Spare");
+    const auto waitForQuestion = [] {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = shownAlert("saveChangesConfirmation")) != nullptr; }));
+        return box;
+    };
+    const auto rowsSettled = [&](int count) {
+        return QTest::qWaitFor([&] { return playlist().items().size() == count && !project().hasUnsavedChanges(); });
+    };
+
+    // Ctrl+N over an untitled edit: the question, over the window; "Cancel" changes nothing.
+    addUnsavedRow();
+    type(Qt::Key_N);
+    QMessageBox* box = waitForQuestion();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), window());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), "Save changes to “Untitled”?");
+    EXPECT_EQ(box->informativeText(), "The project has unsaved playlist changes. If you don’t save, they’ll be lost.");
+    EXPECT_EQ(buttonTexts(box), (QStringList{"Save", "Cancel", "Don't Save"}))
+        << "accept, reject and destructive roles: the desktop's own button order";
+    EXPECT_EQ(box->defaultButton()->text(), "Save");
+    click(box, QStringLiteral("Cancel"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(playlist().items().size(), 1);
+    EXPECT_TRUE(project().hasUnsavedChanges());
+
+    // Ctrl+O: "Don't Save", then the open panel.
+    type(Qt::Key_O);
+    click(waitForQuestion(), QStringLiteral("Don't Save"));
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = window()->findChild<QFileDialog*>("projectOpenDialog")); }));
+    panel->selectFile(gala);
+    static_cast<QDialog*>(panel)->accept();  // as the panel's Open button does
+    ASSERT_TRUE(rowsSettled(2));
+    EXPECT_EQ(project().currentProjectName(), "Gala");
+
+    // Open Recent over an edit of a titled project: "Save" writes it in place first.
+    playlist().setItems({row("edit.mov")});
+    project().setHasUnsavedChanges(true);
+    emit services.notifier.openRecentProject(QUrl::fromLocalFile(spare));
+    click(waitForQuestion(), QStringLiteral("Save"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project().currentProjectName() == "Spare"; }));
+    ASSERT_TRUE(rowsSettled(2));
+    ProjectManager reader{ProjectServices{}};
+    PlaylistManager saved;
+    ASSERT_TRUE(reader.loadProject(gala, saved));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved.items().size() == 1; })) << "the edit reached Gala first";
+
+    // A document handed over by a second launch: "Cancel" keeps the edit and opens nothing.
+    const QString handoffName = QStringLiteral("orvelo-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    DocumentHandoff running(handoffName);
+    ASSERT_TRUE(running.listen());
+    QObject::connect(&running, &DocumentHandoff::documentsReceived, &running,
+                     [&](const QList<QUrl>& documents) { app->openDocuments(documents); });
+    playlist().setItems({row("edit.mov")});
+    project().setHasUnsavedChanges(true);
+    EXPECT_TRUE(DocumentHandoff(handoffName).handOffToRunningCopy({QUrl::fromLocalFile(gala)}));
+    click(waitForQuestion(), QStringLiteral("Cancel"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(project().currentProjectName(), "Spare");
+    EXPECT_EQ(playlist().items().size(), 1);
+    EXPECT_TRUE(project().hasUnsavedChanges());
+    EXPECT_TRUE(outputOnAir());
 }
 
 class OpenDocumentsTest : public ::testing::Test {

@@ -41,13 +41,58 @@ ProjectCommands::~ProjectCommands() { stopAutoSave(); }
 
 QString ProjectCommands::projectName() const { return project_.currentProjectName().value_or(kUntitled); }
 
+QString ProjectCommands::saveChangesMessage() const {
+    return QStringLiteral("Save changes to “%1”?").arg(projectName());
+}
+
 // Undo never crosses a project boundary.
 void ProjectCommands::forgetUndoAndAnnounce() {
     if (QUndoStack* stack = playlist_.undoStack()) stack->clear();
     emit playlist_.itemsChanged();
 }
 
+bool ProjectCommands::hasWorkToLose() const {
+    if (!settings_.askBeforeQuitUnsaved.value() || !project_.hasUnsavedChanges()) return false;
+    // An untitled project without rows holds nothing worth keeping.
+    return project_.currentProjectPath() || !playlist_.items().isEmpty();
+}
+
+void ProjectCommands::afterSavingChanges(std::function<void()> action) {
+    if (!hasWorkToLose()) {
+        action();
+        return;
+    }
+    const bool questionOpen = static_cast<bool>(awaitingSaveAnswer_);
+    awaitingSaveAnswer_ = std::move(action);
+    if (questionOpen) return;
+    QPointer<ProjectCommands> self(this);
+    dialogs_.askToSaveChanges(
+        saveChangesMessage(),
+        QStringLiteral("The project has unsaved playlist changes. If you don’t save, they’ll be lost."),
+        [self](SaveChangesChoice choice) {
+            if (!self) return;
+            std::function<void()> action = std::exchange(self->awaitingSaveAnswer_, nullptr);
+            if (!action || choice == SaveChangesChoice::cancel) return;
+            if (choice == SaveChangesChoice::dontSave) {
+                action();
+                return;
+            }
+            self->saveProject([self, action](bool saved) {
+                // After the save's own bookkeeping (name, path, modified flag), which lands on
+                // the next turn of the main loop: it must not rename the project that replaces it.
+                if (self && saved) QMetaObject::invokeMethod(self, action, Qt::QueuedConnection);
+            });
+        });
+}
+
 void ProjectCommands::newProject() {
+    QPointer<ProjectCommands> self(this);
+    afterSavingChanges([self] {
+        if (self) self->startNewProject();
+    });
+}
+
+void ProjectCommands::startNewProject() {
     call(launch_.clearLostNotice);
     playlist_.clear();
     project_.newProject();
@@ -56,6 +101,13 @@ void ProjectCommands::newProject() {
 }
 
 void ProjectCommands::openProject() {
+    QPointer<ProjectCommands> self(this);
+    afterSavingChanges([self] {
+        if (self) self->presentOpenPanel();
+    });
+}
+
+void ProjectCommands::presentOpenPanel() {
     call(launch_.clearLostNotice);
     QPointer<ProjectCommands> self(this);
     dialogs_.chooseProjectToOpen([self](std::optional<QString> path) {
@@ -79,7 +131,15 @@ void ProjectCommands::openProject() {
 
 void ProjectCommands::openRecentProject(const QUrl& url) {
     if (!url.isLocalFile()) return;
+    // Taken now, whatever the answer: the launch must not open this document behind the question.
     if (launch_.takePendingOpenURL) launch_.takePendingOpenURL();
+    QPointer<ProjectCommands> self(this);
+    afterSavingChanges([self, url] {
+        if (self) self->loadKnownFile(url);
+    });
+}
+
+void ProjectCommands::loadKnownFile(const QUrl& url) {
     if (launch_.addRecentProject) launch_.addRecentProject(url);
     if (project_.loadProject(url.toLocalFile(), playlist_)) forgetUndoAndAnnounce();
 }
@@ -88,19 +148,27 @@ bool ProjectCommands::saveToCurrentFile() {
     return project_.saveProject(projectName(), playlist_, project_.currentProjectPath());
 }
 
-void ProjectCommands::saveProject() {
+void ProjectCommands::saveProject() { saveProject(nullptr); }
+
+void ProjectCommands::saveProject(std::function<void(bool saved)> done) {
     if (!project_.currentProjectPath()) {
-        saveProjectAs();
+        saveProjectAs(std::move(done));
         return;
     }
-    if (!saveToCurrentFile()) report(player_, kFailedToSave);
+    const bool saved = saveToCurrentFile();
+    if (!saved) report(player_, kFailedToSave);
+    if (done) done(saved);
 }
 
-void ProjectCommands::saveProjectAs() {
+void ProjectCommands::saveProjectAs() { saveProjectAs(nullptr); }
+
+void ProjectCommands::saveProjectAs(std::function<void(bool saved)> done) {
     QPointer<ProjectCommands> self(this);
-    project_.saveProjectWithPanel(playlist_, [self](ProjectManager::PanelSave outcome) {
+    project_.saveProjectWithPanel(playlist_, [self, done = std::move(done)](ProjectManager::PanelSave outcome) {
+        if (!self) return;
         // A dismissed panel shows nothing: only a failed write is reported.
-        if (self && outcome == ProjectManager::PanelSave::failed) report(self->player_, kFailedToSave);
+        if (outcome == ProjectManager::PanelSave::failed) report(self->player_, kFailedToSave);
+        if (done) done(outcome == ProjectManager::PanelSave::saved);
     });
 }
 
@@ -164,10 +232,9 @@ void ProjectCommands::autoLoadDefaultProjectIfNeeded() {
 }
 
 bool ProjectCommands::confirmQuit() {
-    if (!settings_.askBeforeQuitUnsaved.value() || !project_.hasUnsavedChanges()) return true;
-    if (!project_.currentProjectPath() && playlist_.items().isEmpty()) return true;
+    if (!hasWorkToLose()) return true;
     const QuitChoice choice = dialogs_.askToSaveBeforeQuit(
-        QStringLiteral("Save changes to “%1”?").arg(projectName()),
+        saveChangesMessage(),
         QStringLiteral("The project has unsaved playlist changes. If you quit without saving, they’ll be lost."));
     if (choice == QuitChoice::quitWithoutSaving) return true;
     if (choice != QuitChoice::saveAndQuit) return false;

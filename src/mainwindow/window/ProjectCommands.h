@@ -1,9 +1,10 @@
 #pragma once
 
 // The window's side of project handling: New, Open, Open Recent, Save and Save As, the
-// periodic auto-save, the project opened at launch, and the confirmation asked before the
-// application quits with unsaved changes. Failures of the menu commands reach the operator
-// through the player's error message, which the window's error alert shows. Main thread.
+// periodic auto-save, the project opened at launch, and the confirmation asked before
+// unsaved changes would be lost (the application quits, or New or Open replaces the
+// project). Failures of the menu commands reach the operator through the player's error
+// message, which the window's error alert shows. Main thread.
 
 #include <QObject>
 #include <QUrl>
@@ -41,6 +42,8 @@ public:
                     ProjectDialogPresenter& dialogs, ProjectLaunchServices launch, QObject* parent = nullptr);
     ~ProjectCommands() override;
 
+    // New, Open and Open Recent first offer to save unsaved changes, as the quit does;
+    // "Cancel", or a save that fails or is dismissed, leaves the project as it was.
     void newProject();
     // The open panel; a project that fails to load says so.
     void openProject();
@@ -65,7 +68,21 @@ public:
 
 private:
     QString projectName() const;
+    // The question of the quit alert and of the save-changes question.
+    QString saveChangesMessage() const;
+    // Whether replacing or quitting the project now would lose work worth a question.
+    bool hasWorkToLose() const;
+    // Runs the action once unsaved changes are saved or given up; not at all on "Cancel"
+    // or when the save does not happen.
+    void afterSavingChanges(std::function<void()> action);
+    // The Save command: in place, or through the panel for an untitled project. A failed
+    // write says so; the answer tells whether the project was saved.
+    void saveProject(std::function<void(bool saved)> done);
+    void saveProjectAs(std::function<void(bool saved)> done);
     bool saveToCurrentFile();
+    void startNewProject();
+    void presentOpenPanel();
+    void loadKnownFile(const QUrl& url);
     void forgetUndoAndAnnounce();
     void scheduleAutoSave();
 
@@ -76,6 +93,9 @@ private:
     ProjectDialogPresenter& dialogs_;
     ProjectLaunchServices launch_;
     Scheduler::TaskId autoSaveTask_ = 0;
+    // The request waiting for the save-changes question. A request that arrives while the
+    // question is open takes its place: one question, and the latest request wins.
+    std::function<void()> awaitingSaveAnswer_;
 };
 
 }  // namespace orvelo

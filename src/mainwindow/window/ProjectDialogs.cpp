@@ -31,6 +31,29 @@ void FileDialogPresenter::chooseProjectToOpen(std::function<void(std::optional<Q
     dialog->open();
 }
 
+void FileDialogPresenter::askToSaveChanges(const QString& message, const QString& informativeText,
+                                           std::function<void(SaveChangesChoice)> done) {
+    auto* box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::NoButton, parent_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("saveChangesConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(informativeText);
+    QPushButton* save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    QObject::connect(box, &QMessageBox::finished, box, [box, save, discard, done = std::move(done)](int) {
+        const QAbstractButton* clicked = box->clickedButton();
+        if (clicked == save)
+            done(SaveChangesChoice::save);
+        else if (clicked == discard)
+            done(SaveChangesChoice::dontSave);
+        else
+            done(SaveChangesChoice::cancel);
+    });
+    box->open();
+}
+
 QuitChoice FileDialogPresenter::askToSaveBeforeQuit(const QString& message, const QString& informativeText) {
     QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, parent_);
     box.setObjectName(QStringLiteral("quitConfirmation"));

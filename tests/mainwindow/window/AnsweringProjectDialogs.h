@@ -17,6 +17,14 @@ public:
         ++openRequests;
         done(openAnswer);
     }
+    void askToSaveChanges(const QString& message, const QString& informativeText,
+                          std::function<void(SaveChangesChoice)> done) override {
+        saveChangesQuestions << message + QLatin1Char('|') + informativeText;
+        if (holdSaveChangesAnswer)
+            heldSaveChangesAnswer = std::move(done);
+        else
+            done(saveChangesAnswer);
+    }
     QuitChoice askToSaveBeforeQuit(const QString& message, const QString& informativeText) override {
         quitAlerts << message + QLatin1Char('|') + informativeText;
         return quitAnswer;
@@ -36,6 +44,12 @@ public:
 
     std::optional<QString> openAnswer;
     int openRequests = 0;
+    // "Don't Save" unless told: the answer that lets New and Open go ahead.
+    SaveChangesChoice saveChangesAnswer = SaveChangesChoice::dontSave;
+    QStringList saveChangesQuestions;
+    // Held, the question stays open until the test answers through the kept reply.
+    bool holdSaveChangesAnswer = false;
+    std::function<void(SaveChangesChoice)> heldSaveChangesAnswer;
     QuitChoice quitAnswer = QuitChoice::cancel;
     QStringList quitAlerts;
     std::optional<QString> quitSaveAnswer;

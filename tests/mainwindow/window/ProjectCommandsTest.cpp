@@ -1,6 +1,6 @@
 // The window's project commands against a temporary folder: saving with and without the
-// panel, the panel dismissed, auto-save, Open, Open Recent and New, the project opened at
-// launch, and the quit confirmation.
+// panel, the panel dismissed, auto-save, Open, Open Recent and New with the offer to save
+// unsaved work first, the project opened at launch, and the quit confirmation.
 
 #include "mainwindow/window/ProjectCommands.h"
 
@@ -244,6 +244,146 @@ TEST_F(ProjectCommandsTest, AtLaunchADocumentWinsOverTheOpenOnLaunchProject) {
     EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] Opening document from Finder: Gala.orvelo"));
     EXPECT_FALSE(pendingOpen.has_value());
     EXPECT_EQ(recent.size(), 1);
+}
+
+struct SaveQuestionCase {
+    const char* name;
+    bool ask;
+    bool modified;
+    bool titled;
+    bool rows;
+    bool asked;
+};
+
+// The same rule as the quit's: a question only when work would be lost, and "Cancel"
+// leaves everything as it was.
+TEST_F(ProjectCommandsTest, NewOpenAndOpenRecentAskFirstOnlyWhenWorkWouldBeLost) {
+    const SaveQuestionCase cases[] = {
+        {"asking off", false, true, true, true, false},          {"nothing changed", true, false, true, true, false},
+        {"untitled and empty", true, true, false, false, false}, {"untitled with rows", true, true, false, true, true},
+        {"titled and empty", true, true, true, false, true},     {"titled with rows", true, true, true, true, true},
+    };
+    const QUrl elsewhere = QUrl::fromLocalFile(folder.filePath("Elsewhere.orvelo"));
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> wentAhead;
+        bool takesPendingDocument;
+    } commandsToRun[] = {
+        {"new", [&] { commands.newProject(); },
+         [&] { return playlist.items().isEmpty() && !project.currentProjectPath(); }, false},
+        {"open", [&] { commands.openProject(); }, [&] { return dialogs.openRequests > 0; }, false},
+        {"open recent", [&] { commands.openRecentProject(elsewhere); }, [&] { return recent.contains(elsewhere); },
+         true},
+    };
+    dialogs.saveChangesAnswer = SaveChangesChoice::cancel;
+    for (const auto& command : commandsToRun) {
+        for (const SaveQuestionCase& c : cases) {
+            SCOPED_TRACE(std::string(command.name) + ": " + c.name);
+            playlist.clear();
+            project.newProject();
+            if (c.rows) playlist.setItems({clipRow("intro.mov")});
+            if (c.titled) project.saveProject("Gala", playlist, folder.filePath("Gala.orvelo"));
+            settle();
+            project.setHasUnsavedChanges(c.modified);
+            world.settings.askBeforeQuitUnsaved.set(c.ask);
+            dialogs.saveChangesQuestions.clear();
+            dialogs.openRequests = 0;
+            recent.clear();
+            pendingOpen = elsewhere;  // a document the system asked to open at launch
+
+            command.run();
+            settle();
+            EXPECT_EQ(dialogs.saveChangesQuestions.size(), c.asked ? 1 : 0);
+            EXPECT_EQ(command.wentAhead(), !c.asked);
+            EXPECT_EQ(pendingOpen.has_value(), !command.takesPendingDocument)
+                << "the launch never opens a document behind the question";
+            if (c.asked) {
+                EXPECT_EQ(playlist.items().size(), c.rows ? 1 : 0);
+                EXPECT_TRUE(project.hasUnsavedChanges());
+            }
+        }
+    }
+    EXPECT_EQ(dialogs.saveChangesQuestions.value(0),  // the last case's
+              "Save changes to “Gala”?|The project has unsaved playlist changes. If you don’t save, "
+              "they’ll be lost.");
+}
+
+// Reads a project file as the open command would.
+int rowsInFile(const QString& path) {
+    ProjectManager reader{ProjectServices{}};
+    PlaylistManager rows;
+    if (!reader.loadProject(path, rows)) return -1;
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    return int(rows.items().size());
+}
+
+TEST_F(ProjectCommandsTest, SaveBeforeNewWritesFirstAndAFailedOrDismissedSaveKeepsTheWork) {
+    const QString gala = folder.filePath("Gala.orvelo");
+    playlist.setItems({clipRow("intro.mov")});
+    project.saveProject("Gala", playlist, gala);
+    settle();
+    playlist.setItems({clipRow("intro.mov"), clipRow("main.mov")});
+    project.setHasUnsavedChanges(true);
+    dialogs.saveChangesAnswer = SaveChangesChoice::save;
+
+    commands.newProject();  // titled: written in place, then the new project
+    settle();
+    EXPECT_EQ(rowsInFile(gala), 2);
+    EXPECT_TRUE(playlist.items().isEmpty());
+    EXPECT_FALSE(project.currentProjectName().has_value()) << "the save's bookkeeping does not rename the new project";
+    EXPECT_FALSE(project.currentProjectPath().has_value());
+    EXPECT_FALSE(project.hasUnsavedChanges());
+
+    // Untitled: the save panel. Dismissed, or the write failing, the New does not happen.
+    const struct {
+        const char* name;
+        std::optional<QString> panelAnswer;
+        std::optional<QString> error;
+        bool newProject;
+    } panels[] = {
+        {"dismissed", std::nullopt, std::nullopt, false},
+        {"failed write", folder.filePath("missing-folder/Late.orvelo"), "Failed to save project", false},
+        {"saved", folder.filePath("Late.orvelo"), std::nullopt, true},
+    };
+    for (const auto& panel : panels) {
+        SCOPED_TRACE(panel.name);
+        player.setErrorMessage(std::nullopt);
+        playlist.setItems({clipRow("intro.mov")});
+        project.setHasUnsavedChanges(true);
+        dialogs.savePanelAnswer = panel.panelAnswer;
+        commands.newProject();
+        settle();
+        EXPECT_EQ(player.errorMessage(), panel.error);
+        EXPECT_EQ(playlist.items().isEmpty(), panel.newProject);
+        EXPECT_EQ(project.hasUnsavedChanges(), !panel.newProject);
+    }
+    EXPECT_EQ(rowsInFile(folder.filePath("Late.orvelo")), 1);
+    EXPECT_FALSE(project.currentProjectName().has_value());
+}
+
+TEST_F(ProjectCommandsTest, ARequestWhileTheQuestionIsOpenTakesItsPlace) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    project.setHasUnsavedChanges(true);
+    dialogs.holdSaveChangesAnswer = true;
+
+    commands.newProject();
+    commands.openRecentProject(QUrl::fromLocalFile(folder.filePath("Gala.orvelo")));  // handed over meanwhile
+    EXPECT_EQ(dialogs.saveChangesQuestions.size(), 1) << "one question at a time";
+    ASSERT_TRUE(dialogs.heldSaveChangesAnswer);
+    std::exchange(dialogs.heldSaveChangesAnswer, nullptr)(SaveChangesChoice::dontSave);
+    settle();
+    EXPECT_EQ(recent, QList<QUrl>{QUrl::fromLocalFile(folder.filePath("Gala.orvelo"))});
+    EXPECT_EQ(playlist.items().size(), 2) << "the latest request ran, the New did not";
+
+    project.setHasUnsavedChanges(true);
+    commands.newProject();
+    std::exchange(dialogs.heldSaveChangesAnswer, nullptr)(SaveChangesChoice::cancel);
+    commands.newProject();
+    EXPECT_EQ(dialogs.saveChangesQuestions.size(), 3) << "after an answer the next request asks again";
 }
 
 struct QuitCase {
