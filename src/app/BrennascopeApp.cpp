@@ -195,7 +195,7 @@ void BrennascopeApp::buildWindowController() {
             },
         .requestQuit = [] { AppDelegate::terminate(); },
         .rescueMainWindow = [this] { rescueMainWindow(); },
-        .openTranscode = [this] { emit services_.notifier.openTranscode(); },
+        .openTranscode = nullptr,
         .showCountdownPreview = nullptr,
         .audioMeters = services_.audioMeters,
         .openSettings = [this] { showSettingsWindow(); },

@@ -30,8 +30,10 @@
 #include "mainwindow/window/ErrorAlert.h"
 #include "mainwindow/window/WindowController.h"
 #include "player/VideoPlayer.h"
+#include "remote/TriggerTCEditModifier.h"
 #include "settings/AppSettings.h"
 #include "sync/MirrorLock.h"
+#include "sync/SyncEngine.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QCoreApplication>
@@ -78,9 +80,14 @@ void ContentView::installPlaylistView(WindowController& controller) {
     filePicker_ = std::make_unique<DialogFilePicker>();
     confirmations_ = std::make_unique<DialogConfirmationPresenter>(this);
     desktop_ = std::make_unique<SystemDesktopServices>();
+    triggerSheet_ = std::make_unique<TriggerTCEditorDialogPresenter>(this, controller.ltcReceiver());
     // The editing parts come before any row, since rows take their drag callbacks when built.
     sidebar_ = new PlaylistSidebar(services, *filePicker_, this, desktop_.get());
-    editing_ = new PlaylistEditing(services, *sidebar_, *confirmations_, *desktop_, {}, this);
+    // The row menus' other parts are not built yet and stay unset (see RowMenuActions).
+    RowMenuActions menuActions;
+    menuActions.isPaired = [&sync = controller.syncEngine()] { return sync.pairing().has_value(); };
+    editing_ = new PlaylistEditing(services, *sidebar_, *confirmations_, *triggerSheet_, *desktop_,
+                                   std::move(menuActions), this);
     watchMirrorLock(sidebar_, settings_, controller.syncEngine(), controller.mirror(),
                     [sidebar = sidebar_](bool locked) { setDimmed(sidebar, locked, kMirrorLockOpacity); });
     dividerDrag_ = std::make_unique<SidebarDividerDrag>(controller.state(), settings_);
@@ -167,7 +174,7 @@ void ContentView::fillLowerPanel(WindowController& controller) {
     lower.setBookmarksSection(new BookmarksSection(playlist, state, *panels.bookmarks, readout.isRelativeMode));
     auto* meters = new AudioMeterSection(controller.audioMeters(), controller.player(), settings_, state);
     const auto showSdiAudioNotice = [meters, column = column_] { meters->setSdiAudioIsOff(column->sdiAudioIsOff()); };
-    connect(&settings_.deviceAudioEnabled, &SettingBase::changed, meters, showSdiAudioNotice);
+    connect(column_, &PreviewColumn::sdiAudioIsOffInputsChanged, meters, showSdiAudioNotice);
     showSdiAudioNotice();
     lower.setMetersView(meters);
     lower.setVolumeRow(new ClipVolumeRow(*panels.clipVolume, playlist));

@@ -25,6 +25,7 @@ class PreviewColumn;
 class TransportPanel;
 class SidebarDividerDrag;
 class SplitDivider;
+class TriggerTCEditorDialogPresenter;
 class WindowController;
 
 class ContentView final : public QWidget {
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<DialogFilePicker> filePicker_;
     std::unique_ptr<DialogConfirmationPresenter> confirmations_;
     std::unique_ptr<DesktopServices> desktop_;
+    std::unique_ptr<TriggerTCEditorDialogPresenter> triggerSheet_;
     std::unique_ptr<SidebarDividerDrag> dividerDrag_;
     PlaylistSidebar* sidebar_ = nullptr;
     PlaylistEditing* editing_ = nullptr;

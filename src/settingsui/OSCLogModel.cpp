@@ -21,6 +21,9 @@ QVariant OSCLogModel::data(const QModelIndex& index, int role) const {
     case TimeRole: return entry.time;
     case ArgsRole: return entry.args;
     case MatchedRole: return entry.matched;
+    case RefusalRole: return entry.refusal;
+    case Qt::ToolTipRole:
+        return entry.refusal.isEmpty() ? QVariant() : QVariant(QStringLiteral("Refused: ") + entry.refusal);
     default: return {};
     }
 }

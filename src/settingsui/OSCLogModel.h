@@ -16,8 +16,9 @@ namespace orvelo {
 class OSCLogModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    // Display is the address; the other parts of a row have roles of their own.
-    enum Role { TimeRole = Qt::UserRole + 1, ArgsRole, MatchedRole };
+    // Display is the address; the other parts of a row have roles of their own. A refused
+    // command's reason is its RefusalRole and its tooltip; empty when the command was taken.
+    enum Role { TimeRole = Qt::UserRole + 1, ArgsRole, MatchedRole, RefusalRole };
 
     explicit OSCLogModel(const OSCLog& log, QObject* parent = nullptr);
 

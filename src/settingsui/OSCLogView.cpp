@@ -27,12 +27,14 @@ constexpr int kRowMargin = 8;
 constexpr int kRowSpacing = 8;
 constexpr int kRowGap = 2;
 const QColor kUnmatchedOrange(255, 159, 10);
+const QColor kRefusedRed(255, 69, 58);
 
 QFont captionFont(const QWidget* widget, std::optional<FontDesign> design) {
     return ScaledStyleFont{uiFontScaleValue(widget), TextStyle::caption, design, std::nullopt}.resolved();
 }
 
-// One message: time, the matched icon, address and arguments on one line.
+// One message: time, the status icon, address and arguments on one line, then why the window
+// refused its command when it did.
 class OSCLogRowDelegate final : public QStyledItemDelegate {
 public:
     explicit OSCLogRowDelegate(QListView* list) : QStyledItemDelegate(list), list_(list) {}
@@ -42,6 +44,7 @@ public:
         const QFontMetrics metrics(mono);
         const QColor secondary = secondaryTextColor(*list_);
         const bool matched = index.data(OSCLogModel::MatchedRole).toBool();
+        const QString refusal = index.data(OSCLogModel::RefusalRole).toString();
         const QString parts[] = {index.data(OSCLogModel::TimeRole).toDateTime().toString(OSCLogView::kTimeFormat),
                                  index.data(Qt::DisplayRole).toString(), index.data(OSCLogModel::ArgsRole).toString()};
         const QColor colors[] = {secondary, list_->palette().color(QPalette::Text), secondary};
@@ -58,11 +61,17 @@ public:
         drawText(parts[0], colors[0]);
         const int iconSize = metrics.ascent();
         const QRect iconBox(room.left(), room.center().y() - iconSize / 2, iconSize, iconSize);
-        paintSymbol(*painter, matched ? u"checkmark.circle.fill" : u"questionmark.circle", iconBox,
-                    matched ? liveGreen() : kUnmatchedOrange);
+        if (!matched) {
+            paintSymbol(*painter, u"questionmark.circle", iconBox, kUnmatchedOrange);
+        } else if (!refusal.isEmpty()) {
+            paintSymbol(*painter, u"xmark.circle.fill", iconBox, kRefusedRed);
+        } else {
+            paintSymbol(*painter, u"checkmark.circle.fill", iconBox, liveGreen());
+        }
         room.setLeft(iconBox.right() + 1 + kRowSpacing);
         drawText(parts[1], colors[1]);
         drawText(parts[2], colors[2]);
+        if (!refusal.isEmpty()) drawText(QStringLiteral("refused: ") + refusal, kRefusedRed);
         painter->restore();
     }
 

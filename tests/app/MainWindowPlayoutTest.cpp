@@ -212,6 +212,20 @@ TEST_F(MainWindowPlayout, TheColumnsPanelsTheKeysAndAnOSCCommandReachTheEngine) 
     EXPECT_TRUE(runUntil(rolling)) << "an OSC /play through the application's receiver plays";
 }
 
+TEST_F(MainWindowPlayout, TheSdiAudioNoticeShowsOnceTheCardsCapabilitiesArriveAfterLaunch) {
+    services.settings.deviceAudioEnabled.set(false);
+    startApplication();
+    const AudioMeterSection* meters = contentView().previewColumn()->lowerPanel()->findChild<AudioMeterSection*>();
+    ASSERT_NE(meters, nullptr);
+    // The card's name and its SDI audio reach the column through the player's device poll,
+    // after the column was built; no setting changes.
+    EXPECT_TRUE(runUntil([&] { return meters->sdiAudioNoticeShown(); }));
+    EXPECT_EQ(services.settingsNavigation.attachedDeviceName(), "Kona 5");
+
+    services.settings.deviceAudioEnabled.set(true);
+    EXPECT_FALSE(meters->sdiAudioNoticeShown());
+}
+
 TEST_F(MainWindowPlayout, AFollowingBackupLocksTheSidebarWithTheColumnUntilItTakesLocalControl) {
     startApplication();
     PreviewColumn& column = *contentView().previewColumn();

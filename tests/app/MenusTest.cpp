@@ -87,7 +87,6 @@ TEST_F(MenusTest, PostingItemsHaveTheirShortcutsAndPostTheirNotificationOnce) {
         {"File", "Save Project As...", "Ctrl+Shift+S", &AppNotifier::saveProjectAs},
         {"File", "Add Files…", "", &AppNotifier::orveloAddFiles},
         {"Edit", "Duplicate Clip", "Ctrl+D", &AppNotifier::orveloDuplicateSelectedClip},
-        {"Tools", "Transcode…", "", &AppNotifier::openTranscode},
         {"Audio", "Mute All Channels (⇧M)", "", &AppNotifier::muteAllChannels},
     };
     for (const auto& item : cases) {
@@ -99,6 +98,17 @@ TEST_F(MenusTest, PostingItemsHaveTheirShortcutsAndPostTheirNotificationOnce) {
         action->trigger();
         EXPECT_EQ(posted.count(), 1);
     }
+}
+
+TEST_F(MenusTest, TranscodeIsDisabledAndSaysItIsNotAvailableYet) {
+    QAction* transcode = itemTitled(menu("Tools"), QStringLiteral("Transcode…"));
+    ASSERT_NE(transcode, nullptr);
+    EXPECT_FALSE(transcode->isEnabled());
+    EXPECT_EQ(transcode->toolTip(), QStringLiteral("Not available yet."));
+    EXPECT_TRUE(menu("Tools")->toolTipsVisible());
+    QSignalSpy posted(&services.notifier, &AppNotifier::openTranscode);
+    transcode->trigger();
+    EXPECT_EQ(posted.count(), 0);
 }
 
 TEST_F(MenusTest, ShortcutsTypedInTheMainWindowPostTheirNotification) {

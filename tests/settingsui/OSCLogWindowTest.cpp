@@ -112,6 +112,35 @@ TEST_F(OSCLogWindow, ListsEveryMessageWithAGreenCheckOnlyWhenItMatchedACommand) 
     test::saveScreenshotIfAsked(*window, QStringLiteral("osc-log"));
 }
 
+TEST_F(OSCLogWindow, ACommandTheWindowRefusedShowsARedCrossAndWhy) {
+    receiver.setOnCommand([](const OSCCommand& command) {
+        return command.kind() == OSCCommand::Case::loadIndex
+                   ? OSCCommandOutcome::refused(QStringLiteral("out of range (1...3 clips)"))
+                   : OSCCommandOutcome::taken();
+    });
+    controller.show();
+    oscsend({QStringLiteral("/orvelo/load/index"), QStringLiteral("i"), QStringLiteral("0")});
+    oscsend({QStringLiteral("/orvelo/play")});
+    ASSERT_TRUE(waitForRows(2));
+    QListView* list = controller.window()->list();
+    const QAbstractItemModel* model = list->model();
+    EXPECT_EQ(model->index(0, 0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Refused: out of range (1...3 clips)"));
+    EXPECT_FALSE(model->index(1, 0).data(Qt::ToolTipRole).isValid());
+
+    QTest::qWait(50);
+    const QImage picture = list->viewport()->grab().toImage();
+    const QColor green(48, 209, 88);
+    const QColor red(255, 69, 58);
+    const QRect refused = list->visualRect(model->index(0, 0));
+    const QRect taken = list->visualRect(model->index(1, 0));
+    EXPECT_GT(pixelsOfHue(picture, refused, red), 4);
+    EXPECT_EQ(pixelsOfHue(picture, refused, green), 0);
+    EXPECT_GT(pixelsOfHue(picture, taken, green), 4);
+    EXPECT_EQ(pixelsOfHue(picture, taken, red), 0);
+    test::saveScreenshotIfAsked(*controller.window(), QStringLiteral("osc-log-refused"));
+}
+
 TEST_F(OSCLogWindow, ClosingStopsRecordingAndReopeningBringsTheSameWindowBackEmpty) {
     controller.show();
     oscsend({QStringLiteral("/orvelo/play")});

@@ -62,6 +62,10 @@ PreviewColumn::PreviewColumn(const PreviewColumnServices& services, QWidget* par
         setDimmed(previewBlock_, locked, kMirrorLockOpacity);
         setDimmed(controlGroup_, locked, kMirrorLockOpacity);
     });
+    connect(&services_.settings.deviceAudioEnabled, &SettingBase::changed, this,
+            &PreviewColumn::sdiAudioIsOffInputsChanged);
+    connect(&services_.navigation, &SettingsNavigation::deviceCapabilitiesChanged, this,
+            &PreviewColumn::sdiAudioIsOffInputsChanged);
     refreshCurrentRow();
 }
 

@@ -36,6 +36,11 @@ public:
     // True while the audio section shows its "SDI audio off" notice.
     bool sdiAudioIsOff() const;
 
+signals:
+    // One of the notice's inputs changed: the device audio setting, or the attached
+    // device's capabilities, which the player's poll publishes only after start-up.
+    void sdiAudioIsOffInputsChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

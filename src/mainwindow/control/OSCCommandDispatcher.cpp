@@ -30,8 +30,20 @@ using Case = OSCCommand::Case;
 constexpr double kLowestClipGainDB = -60.0;
 constexpr double kHighestClipGainDB = 20.0;
 
-void callIfSet(const std::function<void()>& member) {
+const QString kNoClip = QStringLiteral("no clip is loaded");
+const QString kNotFinite = QStringLiteral("its value is not a finite number");
+
+OSCCommandOutcome callIfSet(const std::function<void()>& member) {
     if (member) member();
+    return OSCCommandOutcome::taken();
+}
+
+OSCCommandOutcome taken() { return OSCCommandOutcome::taken(); }
+
+// Logs "[OSC-RX] <what> <reason>" and refuses with the reason.
+OSCCommandOutcome refusedWithLine(const std::string& what, const QString& reason) {
+    log::line("OSC-RX", what + reason.toStdString());
+    return OSCCommandOutcome::refused(reason);
 }
 
 QString trimmedBlanksAndTabs(const QString& text) {
@@ -51,7 +63,7 @@ OSCCommandDispatcher::OSCCommandDispatcher(TransportContext context, TransportCo
       syncInstance_(syncInstance) {}
 
 void OSCCommandDispatcher::reconfigureOSCReceiver() {
-    receiver_.setOnCommand([this](const OSCCommand& command) { receive(command); });
+    receiver_.setOnCommand([this](const OSCCommand& command) { return receive(command); });
     // Commands the Primary relays, and this Primary's own at their deadline, are carried
     // out here without the Backup filter.
     context_.mirror.setRelayDelivery([this](const OSCCommand& command) { handleOSCCommand(command); });
@@ -60,46 +72,47 @@ void OSCCommandDispatcher::reconfigureOSCReceiver() {
     receiver_.configure(enabled, port, context_.settings.oscRxPrefix.value());
 }
 
-void OSCCommandDispatcher::receive(const OSCCommand& command) {
+OSCCommandOutcome OSCCommandDispatcher::receive(const OSCCommand& command) {
     if (!context_.mirror.isFollowingPrimary() || command.kind() == Case::muteAll ||
         command.kind() == Case::volumeAdjust) {
-        handleOSCCommand(command);
-        return;
+        return handleOSCCommand(command);
     }
     log::line("OSC-RX", "ignored " + oscCommandText(command).toStdString() + " — this Backup follows its Primary");
+    return OSCCommandOutcome::refused(QStringLiteral("this Backup follows its Primary"));
 }
 
-void OSCCommandDispatcher::handleOSCCommand(const OSCCommand& command) {
+OSCCommandOutcome OSCCommandDispatcher::handleOSCCommand(const OSCCommand& command) {
     switch (command.kind()) {
-    case Case::play: oscPlay(); break;
-    case Case::pause: oscPause(); break;
-    case Case::playpause: controllers_.playPause->togglePlayPause(); break;
-    case Case::ff: controllers_.shuttle->pressL(); break;
-    case Case::rewind: controllers_.shuttle->pressJ(); break;
-    case Case::jumpToStart: callIfSet(hooks_.jumpToStart); break;
-    case Case::jumpToEnd: callIfSet(hooks_.jumpToEnd); break;
-    case Case::markIn: callIfSet(hooks_.setInAtPlayhead); break;
-    case Case::markOut: callIfSet(hooks_.setOutAtPlayhead); break;
-    case Case::clearTrim: callIfSet(hooks_.clearTrim); break;
-    case Case::loop: oscSetLoop(command.flag()); break;
-    case Case::autonext: oscSetAutoNext(command.flag()); break;
-    case Case::selectNext: callIfSet(hooks_.selectNextInPlaylist); break;
-    case Case::selectPrev: callIfSet(hooks_.selectPreviousInPlaylist); break;
-    case Case::load: controllers_.activation->activateSelectedClip(); break;
-    case Case::clipNext: controllers_.navigator->goToNextClip(); break;
-    case Case::clipPrev: controllers_.navigator->goToPreviousClip(); break;
-    case Case::loadName: oscLoadByName(command.text()); break;
-    case Case::loadIndex: oscLoadByIndex(command.integer()); break;
-    case Case::jumpToLast: jumpBy(command, hooks_.jumpToRemaining); break;
-    case Case::jump: jumpBy(command, hooks_.jumpByOffset); break;
-    case Case::gotoSeconds: oscGotoSeconds(command); break;
-    case Case::gotoPercent: oscGotoPercent(command); break;
-    case Case::jumpToMark: oscJumpToMark(command.integer()); break;
+    case Case::play: oscPlay(); return taken();
+    case Case::pause: oscPause(); return taken();
+    case Case::playpause: controllers_.playPause->togglePlayPause(); return taken();
+    case Case::ff: controllers_.shuttle->pressL(); return taken();
+    case Case::rewind: controllers_.shuttle->pressJ(); return taken();
+    case Case::jumpToStart: return callIfSet(hooks_.jumpToStart);
+    case Case::jumpToEnd: return callIfSet(hooks_.jumpToEnd);
+    case Case::markIn: return callIfSet(hooks_.setInAtPlayhead);
+    case Case::markOut: return callIfSet(hooks_.setOutAtPlayhead);
+    case Case::clearTrim: return callIfSet(hooks_.clearTrim);
+    case Case::loop: oscSetLoop(command.flag()); return taken();
+    case Case::autonext: oscSetAutoNext(command.flag()); return taken();
+    case Case::selectNext: return callIfSet(hooks_.selectNextInPlaylist);
+    case Case::selectPrev: return callIfSet(hooks_.selectPreviousInPlaylist);
+    case Case::load: controllers_.activation->activateSelectedClip(); return taken();
+    case Case::clipNext: controllers_.navigator->goToNextClip(); return taken();
+    case Case::clipPrev: controllers_.navigator->goToPreviousClip(); return taken();
+    case Case::loadName: return oscLoadByName(command.text());
+    case Case::loadIndex: return oscLoadByIndex(command.integer());
+    case Case::jumpToLast: return jumpBy(command, hooks_.jumpToRemaining);
+    case Case::jump: return jumpBy(command, hooks_.jumpByOffset);
+    case Case::gotoSeconds: return oscGotoSeconds(command);
+    case Case::gotoPercent: return oscGotoPercent(command);
+    case Case::jumpToMark: return oscJumpToMark(command.integer());
     case Case::muteAll:
         if (hooks_.setAllChannelsMuted) hooks_.setAllChannelsMuted(command.flag());
-        break;
-    case Case::volumeAdjust: oscAdjustVolume(command); break;
+        return taken();
+    case Case::volumeAdjust: return oscAdjustVolume(command);
     }
+    return taken();
 }
 
 void OSCCommandDispatcher::oscPlay() {
@@ -143,75 +156,83 @@ void OSCCommandDispatcher::oscSetAutoNext(std::optional<bool> value) {
     if (!value || *value != autoNext) controllers_.autoMode->cycleAutoMode();
 }
 
-void OSCCommandDispatcher::oscLoadByName(const QString& name) {
-    if (offeredToMirror(OSCCommand::withText(Case::loadName, name))) return;
+OSCCommandOutcome OSCCommandDispatcher::oscLoadByName(const QString& name) {
+    if (offeredToMirror(OSCCommand::withText(Case::loadName, name))) return taken();
     const QString wanted = trimmedBlanksAndTabs(name).toLower();
     const QList<PlaylistItem>& rows = context_.playlist.items();
     for (int index = 0; index < rows.size(); ++index) {
         if (rows[index].displayName.toLower() == wanted) {
             controllers_.activation->handleDoubleClick(index);
-            return;
+            return taken();
         }
     }
-    log::line("OSC-RX", "/load/name: no clip named \"" + name.toStdString() + "\"");
+    return refusedWithLine("/load/name: ", QStringLiteral("no clip named \"%1\"").arg(name));
 }
 
-void OSCCommandDispatcher::oscLoadByIndex(std::int64_t number) {
-    if (offeredToMirror(OSCCommand::withInteger(Case::loadIndex, number))) return;
+OSCCommandOutcome OSCCommandDispatcher::oscLoadByIndex(std::int64_t number) {
+    if (offeredToMirror(OSCCommand::withInteger(Case::loadIndex, number))) return taken();
     if (const std::optional<int> row = rawIndex(context_.playlist, number)) {
         controllers_.activation->handleDoubleClick(*row);
-        return;
+        return taken();
     }
-    log::line("OSC-RX", log::format("/load/index %lld out of range (1...%d clips)", static_cast<long long>(number),
-                                    clipCount(context_.playlist)));
+    return refusedWithLine(log::format("/load/index %lld ", static_cast<long long>(number)),
+                           QStringLiteral("out of range (1...%1 clips)").arg(clipCount(context_.playlist)));
 }
 
-void OSCCommandDispatcher::oscGotoSeconds(const OSCCommand& command) {
+OSCCommandOutcome OSCCommandDispatcher::oscGotoSeconds(const OSCCommand& command) {
     const std::optional<double> seconds = acceptedOSCNumber(command);
-    if (!seconds || offeredToMirror(OSCCommand::withNumber(Case::gotoSeconds, *seconds))) return;
+    if (!seconds) return OSCCommandOutcome::refused(kNotFinite);
+    if (offeredToMirror(OSCCommand::withNumber(Case::gotoSeconds, *seconds))) return taken();
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
-    if (!row) return;
+    if (!row) return OSCCommandOutcome::refused(kNoClip);
     controllers_.shuttle->seekPreservingPlayState(
         Playhead::frameNearestSeconds(*seconds, row->fileInfo.frameRate, row->fileInfo.totalFrames));
+    return taken();
 }
 
-void OSCCommandDispatcher::oscGotoPercent(const OSCCommand& command) {
+OSCCommandOutcome OSCCommandDispatcher::oscGotoPercent(const OSCCommand& command) {
     const std::optional<double> percent = acceptedOSCNumber(command);
-    if (!percent || offeredToMirror(OSCCommand::withNumber(Case::gotoPercent, *percent))) return;
+    if (!percent) return OSCCommandOutcome::refused(kNotFinite);
+    if (offeredToMirror(OSCCommand::withNumber(Case::gotoPercent, *percent))) return taken();
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
-    if (!row) return;
+    if (!row) return OSCCommandOutcome::refused(kNoClip);
     controllers_.shuttle->seekPreservingPlayState(Playhead::frameAtPercent(*percent, row->fileInfo.totalFrames));
+    return taken();
 }
 
-void OSCCommandDispatcher::oscJumpToMark(std::int64_t number) {
+OSCCommandOutcome OSCCommandDispatcher::oscJumpToMark(std::int64_t number) {
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
-    if (!row) return;
+    if (!row) return OSCCommandOutcome::refused(kNoClip);
     const qsizetype count = row->bookmarks.size();
     if (number < 1 || number > count) {
-        log::line("OSC-RX", log::format("/jumptomark %lld out of range (1...%lld)", static_cast<long long>(number),
-                                        static_cast<long long>(count)));
-        return;
+        return refusedWithLine(log::format("/jumptomark %lld ", static_cast<long long>(number)),
+                               QStringLiteral("out of range (1...%1)").arg(count));
     }
     const std::int64_t frame = row->bookmarks[static_cast<qsizetype>(number - 1)].frame;
     // The relay carries seconds; the Backup turns them into a frame at its own rate.
     const double seconds = static_cast<double>(frame) / std::max(row->fileInfo.frameRate, 1.0);
-    if (offeredToMirror(OSCCommand::withNumber(Case::gotoSeconds, seconds))) return;
+    if (offeredToMirror(OSCCommand::withNumber(Case::gotoSeconds, seconds))) return taken();
     controllers_.shuttle->seekPreservingPlayState(frame);
+    return taken();
 }
 
-void OSCCommandDispatcher::oscAdjustVolume(const OSCCommand& command) {
+OSCCommandOutcome OSCCommandDispatcher::oscAdjustVolume(const OSCCommand& command) {
     const std::optional<double> decibels = acceptedOSCNumber(command);
-    if (!decibels) return;
+    if (!decibels) return OSCCommandOutcome::refused(kNotFinite);
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
-    if (!row || row->isFolder() || !hooks_.applyClipGain) return;
+    if (!row || row->isFolder()) return OSCCommandOutcome::refused(kNoClip);
+    if (!hooks_.applyClipGain) return taken();
     // A stored gain that is not a number counts as 0 dB, so the row's gain becomes a number again.
     const double stored = std::isfinite(row->gainDB) ? row->gainDB : 0.0;
     hooks_.applyClipGain(std::clamp(stored + *decibels, kLowestClipGainDB, kHighestClipGainDB));
+    return taken();
 }
 
-void OSCCommandDispatcher::jumpBy(const OSCCommand& command, const std::function<void(double)>& member) {
+OSCCommandOutcome OSCCommandDispatcher::jumpBy(const OSCCommand& command, const std::function<void(double)>& member) {
     const std::optional<double> seconds = acceptedOSCNumber(command);
-    if (seconds && member) member(*seconds);
+    if (!seconds) return OSCCommandOutcome::refused(kNotFinite);
+    if (member) member(*seconds);
+    return taken();
 }
 
 bool OSCCommandDispatcher::offeredToMirror(const OSCCommand& command) {

@@ -8,6 +8,7 @@
 
 #include "mainwindow/control/WindowCommandHooks.h"
 #include "mainwindow/transport/TransportContext.h"
+#include "remote/osc/OSCCommandOutcome.h"
 
 #include <QString>
 
@@ -33,8 +34,10 @@ public:
     void reconfigureOSCReceiver();
 
     // The receiver's handler: a following Backup takes only mute-all and volume commands.
-    void receive(const OSCCommand& command);
-    void handleOSCCommand(const OSCCommand& command);
+    OSCCommandOutcome receive(const OSCCommand& command);
+    // Refused: a row number or name, or a bookmark, that is not there; a seek, jump or
+    // level with no clip to act on or with a number that is not finite.
+    OSCCommandOutcome handleOSCCommand(const OSCCommand& command);
 
     // The play of the OSC "play" command; LTC triggers start their cue with it too.
     void oscPlay();
@@ -43,13 +46,13 @@ private:
     void oscPause();
     void oscSetLoop(std::optional<bool> value);
     void oscSetAutoNext(std::optional<bool> value);
-    void oscLoadByName(const QString& name);
-    void oscLoadByIndex(std::int64_t number);
-    void oscGotoSeconds(const OSCCommand& command);
-    void oscGotoPercent(const OSCCommand& command);
-    void oscJumpToMark(std::int64_t number);
-    void oscAdjustVolume(const OSCCommand& command);
-    void jumpBy(const OSCCommand& command, const std::function<void(double)>& member);
+    OSCCommandOutcome oscLoadByName(const QString& name);
+    OSCCommandOutcome oscLoadByIndex(std::int64_t number);
+    OSCCommandOutcome oscGotoSeconds(const OSCCommand& command);
+    OSCCommandOutcome oscGotoPercent(const OSCCommand& command);
+    OSCCommandOutcome oscJumpToMark(std::int64_t number);
+    OSCCommandOutcome oscAdjustVolume(const OSCCommand& command);
+    OSCCommandOutcome jumpBy(const OSCCommand& command, const std::function<void(double)>& member);
     // True when the mirror took the command to carry it out at the common deadline.
     bool offeredToMirror(const OSCCommand& command);
 

@@ -8,6 +8,7 @@
 #include "mainwindow/playlist/RowLayout.h"
 #include "ui/EditableNameField.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/NotAvailableYet.h"
 #include "ui/Theme.h"
 #include "ui/symbols/SymbolPainter.h"
 
@@ -199,6 +200,7 @@ QWidget* SingleClipView::buildLocationRow(const PlaylistItem& item, const InfoVi
     if (isWeb) {
         QToolButton* edit = symbolButton(QStringLiteral("pencil"), QStringLiteral("Edit URL"), row);
         connect(edit, &QToolButton::clicked, row, forward(actions.editWebPage));
+        if (!actions.editWebPage) markNotAvailableYet(*edit);
         QToolButton* open = symbolButton(QStringLiteral("safari"), QStringLiteral("Open in Browser"), row);
         connect(open, &QToolButton::clicked, row, forward(actions.openInBrowser));
         inner->addWidget(edit);

@@ -72,6 +72,11 @@ InfoPanel::~InfoPanel() {
     if (nameField_ && nameField_->isEditing()) services_.state.setIsEditingClipName(false);
 }
 
+void InfoPanel::setEditWebPage(std::function<void(const PlaylistItem&)> editWebPage) {
+    editWebPage_ = std::move(editWebPage);
+    scheduleRefresh();
+}
+
 void InfoPanel::setBackupPresence(QHash<QString, bool> presence) {
     backupPresence_ = std::move(presence);
     scheduleRefresh();
@@ -178,9 +183,10 @@ void InfoPanel::rebuildChosenView() {
 
     const InfoViewActions actions{
         [this](const PlaylistItem& row, QWidget* parent) { return editableNameField(row, parent); },
-        [this](const PlaylistItem& row) {
+        editWebPage_ ? std::function<void(const PlaylistItem&)>([this](const PlaylistItem& row) {
             if (editWebPage_) editWebPage_(row);
-        },
+        })
+                     : nullptr,
         [this](const PlaylistItem& row) { openInBrowser(desktop_, row); },
         [this](const PlaylistItem& row) { revealInFileManager(desktop_, row); },
     };

@@ -27,13 +27,14 @@ class InfoBadge;
 class InfoPanel final : public QWidget {
     Q_OBJECT
 public:
-    // editWebPage opens the web-page sheet for a row (unset: the pencil does nothing).
+    // editWebPage opens the web-page sheet for a row (unset: the pencil is disabled as not
+    // available yet).
     InfoPanel(PlaylistColumnServices services, DesktopServices& desktop,
               std::function<void(const PlaylistItem&)> editWebPage, QWidget* parent = nullptr);
     ~InfoPanel() override;
 
     // What the URL row's pencil does; the column's editing sets it once it exists.
-    void setEditWebPage(std::function<void(const PlaylistItem&)> editWebPage) { editWebPage_ = std::move(editWebPage); }
+    void setEditWebPage(std::function<void(const PlaylistItem&)> editWebPage);
 
     // The Backup's report per row id (UUID text): its file is there (true) or missing (false).
     void setBackupPresence(QHash<QString, bool> presence);

@@ -1,5 +1,6 @@
 #include "mainwindow/playlist/PlaylistEditing.h"
 
+#include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/playlist/AvailabilitySweep.h"
 #include "mainwindow/playlist/DragOverlayView.h"
 #include "mainwindow/playlist/InfoPanel.h"
@@ -9,17 +10,32 @@
 #include "mainwindow/playlist/PlaylistList.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/playlist/RowMenuHook.h"
+#include "remote/TriggerTCEditModifier.h"
 
 namespace orvelo {
 
 PlaylistEditing::PlaylistEditing(PlaylistColumnServices services, PlaylistSidebar& sidebar,
-                                 ConfirmationPresenter& presenter, DesktopServices& desktop, RowMenuActions menuActions,
-                                 QObject* parent)
+                                 ConfirmationPresenter& presenter, TriggerTCEditPresenter& triggerSheet,
+                                 DesktopServices& desktop, RowMenuActions menuActions, QObject* parent)
     : QObject(parent), commits_(new PlaylistEditCommits(services, this)),
       drag_(new PlaylistDragController(services, this)),
       menus_(std::make_unique<RowMenuModel>(services, sidebar.controller(), desktop, std::move(menuActions))),
+      triggerSheet_(new TriggerTCEditModifier(
+          triggerSheet, [commits = commits_](const QUuid& itemID) { return commits->takenTriggers(itemID); },
+          [commits = commits_](const QUuid& itemID, const std::optional<QString>& tc) {
+              commits->commitTriggerTC(itemID, tc);
+          },
+          this)),
       sweep_(new AvailabilitySweep(services.playlist, nullptr, this)) {
     new PlaylistConfirmations(services, *commits_, presenter, this);
+    // The view state's target and the sheet follow each other: the row menu sets the target,
+    // and closing the sheet clears it.
+    PlaylistViewState& state = services.state;
+    TriggerTCEditModifier* sheet = triggerSheet_;
+    connect(&state, &PlaylistViewState::triggerEditTargetChanged, sheet,
+            [&state, sheet] { sheet->setTarget(state.triggerEditTarget()); });
+    connect(sheet, &TriggerTCEditModifier::targetChanged, &state,
+            [&state, sheet] { state.setTriggerEditTarget(sheet->target()); });
     PlaylistList& list = *sidebar.list();
     PlaylistDragController* drag = drag_;
     list.setDragHandlers({
@@ -31,7 +47,9 @@ PlaylistEditing::PlaylistEditing(PlaylistColumnServices services, PlaylistSideba
     new DragOverlayView(services.state, services.playlist, *drag_, list.canvas());
     new RowMenuHook(list, *menus_);
     infoPanel_ = sidebar.infoPanel();
-    infoPanel_->setEditWebPage([menus = menus_.get()](const PlaylistItem& row) { menus->beginEditWebPage(row); });
+    if (menus_->canEditWebPage()) {
+        infoPanel_->setEditWebPage([menus = menus_.get()](const PlaylistItem& row) { menus->beginEditWebPage(row); });
+    }
     sweep_->start();
 }
 

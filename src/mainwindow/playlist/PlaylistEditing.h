@@ -1,7 +1,8 @@
 #pragma once
 
 // Everything that edits rows once they are in the playlist column, attached to one column:
-// the delete and clear confirmations with the sheets' commits, drag reordering with its
+// the delete and clear confirmations with the sheets' commits, the trigger-timecode sheet
+// that the row menu's trigger entry opens through the view state, drag reordering with its
 // overlays, the row menus (also behind the information panel's URL pencil) and the sweep
 // that keeps the rows' file availability current. The window builds one beside its column
 // before the playlist fills, since rows take their drag callbacks when they are built.
@@ -25,23 +26,28 @@ class PlaylistDragController;
 class PlaylistEditCommits;
 class PlaylistSidebar;
 class RowMenuHook;
+class TriggerTCEditModifier;
+class TriggerTCEditPresenter;
 
 class PlaylistEditing final : public QObject {
     Q_OBJECT
 public:
     PlaylistEditing(PlaylistColumnServices services, PlaylistSidebar& sidebar, ConfirmationPresenter& presenter,
-                    DesktopServices& desktop, RowMenuActions menuActions, QObject* parent = nullptr);
+                    TriggerTCEditPresenter& triggerSheet, DesktopServices& desktop, RowMenuActions menuActions,
+                    QObject* parent = nullptr);
     ~PlaylistEditing() override;
 
     PlaylistEditCommits& commits() const { return *commits_; }
     PlaylistDragController& drag() const { return *drag_; }
     const RowMenuModel& menus() const { return *menus_; }
+    TriggerTCEditModifier& triggerSheet() const { return *triggerSheet_; }
     AvailabilitySweep& availabilitySweep() const { return *sweep_; }
 
 private:
     PlaylistEditCommits* commits_;
     PlaylistDragController* drag_;
     std::unique_ptr<RowMenuModel> menus_;
+    TriggerTCEditModifier* triggerSheet_;
     AvailabilitySweep* sweep_;
     QPointer<InfoPanel> infoPanel_;  // its URL pencil reaches the menus while both live
 };

@@ -7,6 +7,7 @@ namespace orvelo {
 QMenu* buildRowContextMenu(const std::vector<RowMenuEntry>& entries, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
     for (const RowMenuEntry& entry : entries) {
         if (entry.isSeparator()) {
             menu->addSeparator();
@@ -14,6 +15,7 @@ QMenu* buildRowContextMenu(const std::vector<RowMenuEntry>& entries, QWidget* pa
         }
         QAction* action = menu->addAction(entry.text);
         action->setEnabled(entry.enabled);
+        if (!entry.toolTip.isEmpty()) action->setToolTip(entry.toolTip);
         if (entry.checked) {
             action->setCheckable(true);
             action->setChecked(*entry.checked);

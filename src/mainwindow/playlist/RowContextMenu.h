@@ -1,7 +1,7 @@
 #pragma once
 
 // Draws a row menu's entries as a QMenu: separators, check marks, disabled items, and the
-// destructive items in bold.
+// destructive items in bold, with the tooltips of the items not available yet.
 
 #include "mainwindow/playlist/RowMenuModel.h"
 

@@ -9,6 +9,7 @@
 #include "model/PlaylistManager.h"
 #include "model/UuidText.h"
 #include "settings/AppSettings.h"
+#include "ui/NotAvailableYet.h"
 
 namespace orvelo {
 
@@ -21,6 +22,13 @@ RowMenuEntry item(const QString& text, std::function<void()> action, bool enable
     entry.text = text;
     entry.enabled = enabled;
     entry.action = std::move(action);
+    return entry;
+}
+
+// The entry of a part not built yet: in its place, disabled, saying so.
+RowMenuEntry notAvailableYet(const QString& text) {
+    RowMenuEntry entry = item(text, nullptr, false);
+    entry.toolTip = notAvailableYetText();
     return entry;
 }
 
@@ -85,10 +93,15 @@ std::vector<RowMenuEntry> RowMenuModel::clipMenu(int index, const PlaylistItem& 
     menu.push_back(item(QStringLiteral("Duplicate"), [services, index, row] { duplicateClip(services, index, row); }));
     menu.push_back(item(QStringLiteral("Reset"), [services, row] { resetClip(services, row); }));
     menu.push_back(separator());
-    const bool transcodable = !row.isStillItem() && row.kind != PlaylistItemKind::web && !row.isAudioItem() &&
-                              row.isAvailable() && actions_.showTranscode;
+    const QString transcode = QStringLiteral("Transcode…");
+    if (!actions_.showTranscode) {
+        menu.push_back(notAvailableYet(transcode));
+        return menu;
+    }
+    const bool transcodable =
+        !row.isStillItem() && row.kind != PlaylistItemKind::web && !row.isAudioItem() && row.isAvailable();
     menu.push_back(item(
-        QStringLiteral("Transcode…"), [show = actions_.showTranscode, id = row.id] { show(id); }, transcodable));
+        transcode, [show = actions_.showTranscode, id = row.id] { show(id); }, transcodable));
     return menu;
 }
 
@@ -135,8 +148,10 @@ std::vector<RowMenuEntry> RowMenuModel::rowSourceMenuItems(const PlaylistItem& r
     if (row.kind == PlaylistItemKind::web) {
         const QString address = row.webURLString.value_or(QString());
         const auto reload = actions_.reloadWebPage;
+        const QString editURL = QStringLiteral("Edit URL…");
+        const QString reloadPage = QStringLiteral("Reload Page");
         return {
-            item(QStringLiteral("Edit URL…"), [this, row] { beginEditWebPage(row); }),
+            canEditWebPage() ? item(editURL, [this, row] { beginEditWebPage(row); }) : notAvailableYet(editURL),
             item(
                 QStringLiteral("Open in Browser"),
                 [&desktop, address] {
@@ -144,22 +159,24 @@ std::vector<RowMenuEntry> RowMenuModel::rowSourceMenuItems(const PlaylistItem& r
                     if (isOpenableWebAddress(url)) desktop.openUrl(url);
                 },
                 !address.isEmpty()),
-            item(
-                QStringLiteral("Reload Page"), [reload, id = row.id] { reload(id); },
-                reload && webRendererIsWanted(row)),
+            reload ? item(
+                         reloadPage, [reload, id = row.id] { reload(id); }, webRendererIsWanted(row))
+                   : notAvailableYet(reloadPage),
         };
     }
     const bool available = row.isAvailable();
-    const bool backupReady = actions_.isPaired && actions_.isPaired() && actions_.copyToBackup &&
-                             !services_.settings.syncRemoteShowFolderPath.value().isEmpty();
+    const QString copyToBackup = QStringLiteral("Copy file to Backup");
+    const bool backupReady =
+        actions_.isPaired && actions_.isPaired() && !services_.settings.syncRemoteShowFolderPath.value().isEmpty();
     return {
         item(
             QStringLiteral("Show in File Manager"), [&desktop, path = row.filePath()] { desktop.revealFile(path); },
             available),
-        item(
-            QStringLiteral("Copy file to Backup"),
-            [copy = actions_.copyToBackup, id = row.id, url = row.url] { copy(uuidText(id), url); },
-            backupReady && available),
+        actions_.copyToBackup
+            ? item(
+                  copyToBackup, [copy = actions_.copyToBackup, id = row.id, url = row.url] { copy(uuidText(id), url); },
+                  backupReady && available)
+            : notAvailableYet(copyToBackup),
     };
 }
 

@@ -24,21 +24,31 @@ struct RowMenuEntry {
     bool enabled = true;
     std::optional<bool> checked;  // set for a checkable entry
     bool destructive = false;
+    // Set on an entry whose part is not built yet.
+    QString toolTip;
     std::function<void()> action;
 
     bool isSeparator() const { return text.isEmpty(); }
 };
 
-// What the menus reach outside the playlist column; an unset one counts as unavailable.
+// What the menus reach outside the playlist column. An entry whose action is unset (or whose
+// sheet is not there) stays in the menu, disabled, with a tooltip saying it is not available yet.
 struct RowMenuActions {
-    // This machine is paired with another.
+    // This machine is paired with another; unset counts as not paired.
     std::function<bool()> isPaired;
     // Queues one copy of the file to the Backup's show folder and returns at once.
+    // Not built yet: the window leaves it unset, so "Copy file to Backup" is disabled as not available yet.
     std::function<void(const QString& itemID, const QUrl& file)> copyToBackup;
     // Opens or fronts the transcode window with the row chosen.
+    // Not built yet: the window leaves it unset, so "Transcode…" is disabled as not available yet.
     std::function<void(const QUuid& itemID)> showTranscode;
     // Loads the row's web page again in its live renderer.
+    // Not built yet: the window leaves it unset, so "Reload Page" is disabled as not available yet.
     std::function<void(const QUuid& itemID)> reloadWebPage;
+    // The window shows the web-page sheet for the web-page target that "Edit URL…" and the
+    // information panel's pencil set.
+    // Not built yet: the window leaves it false, so both are disabled as not available yet.
+    bool webPageSheet = false;
 };
 
 class RowMenuModel {
@@ -52,6 +62,8 @@ public:
 
     void beginRenameFromMenu(int index) const;
     void beginEditWebPage(const PlaylistItem& item) const;
+    // The web-page sheet answers beginEditWebPage.
+    bool canEditWebPage() const { return actions_.webPageSheet; }
     // The row has a live renderer: it is the current row or its follow target.
     bool webRendererIsWanted(const PlaylistItem& item) const;
 

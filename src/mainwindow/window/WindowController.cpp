@@ -281,15 +281,26 @@ void WindowController::installScreenObserver() {
 
 void WindowController::scheduleLaunchArguments() {
     const QStringList arguments = QCoreApplication::arguments();
+    const struct {
+        const char* argument;
+        std::function<void()> WindowServices::*action;
+        const char* window;
+    } launchActions[] = {
+        {"-ORVELOOpenTranscode", &WindowServices::openTranscode, "the transcode window"},
+        {"-ORVELOOpenCountdownPreview", &WindowServices::showCountdownPreview, "the countdown preview"},
+    };
     QPointer<WindowController> self(this);
-    if (arguments.contains(QStringLiteral("-ORVELOOpenTranscode")))
-        appScheduler().schedule(kLaunchArgumentDelay, [self] {
-            if (self) self->call(self->services_.openTranscode);
+    for (const auto& launch : launchActions) {
+        if (!arguments.contains(QLatin1String(launch.argument))) continue;
+        if (!(services_.*launch.action)) {
+            log::line("APP-LIFECYCLE",
+                      std::string(launch.argument) + " ignored: " + launch.window + " is not available yet");
+            continue;
+        }
+        appScheduler().schedule(kLaunchArgumentDelay, [self, action = launch.action] {
+            if (self) self->call(self->services_.*action);
         });
-    if (arguments.contains(QStringLiteral("-ORVELOOpenCountdownPreview")))
-        appScheduler().schedule(kLaunchArgumentDelay, [self] {
-            if (self) self->call(self->services_.showCountdownPreview);
-        });
+    }
 }
 
 void WindowController::windowDidDisappear() {

@@ -87,6 +87,8 @@ struct WindowServices {
     // Moves the main window off the programme screen.
     std::function<void()> rescueMainWindow;
     // The launch arguments' actions.
+    // Not built yet: neither window exists; the application leaves both unset, and each
+    // argument then logs that its window is not available yet.
     std::function<void()> openTranscode;
     std::function<void()> showCountdownPreview;
     // The programme's audio levels, for the meters.
@@ -116,6 +118,7 @@ public:
     SyncEngine& syncEngine() { return services_.syncEngine; }
     SyncMirror& mirror() { return services_.mirror; }
     SettingsNavigation& navigation() { return services_.navigation; }
+    LTCReceiver& ltcReceiver() { return services_.ltcReceiver; }
     const std::function<void()>& openSettings() const { return services_.openSettings; }
     void setColumnCommands(PlaylistColumnCommands commands) { columnCommands_ = std::move(commands); }
     // The handlers of the application's notifications for this window.

@@ -18,9 +18,11 @@ void OSCLog::setCapturing(bool capturing) {
     }
 }
 
-void OSCLog::record(const QString& source, const QString& address, const QString& args, bool matched) {
+void OSCLog::record(const QString& source, const QString& address, const QString& args, bool matched,
+                    const QString& refusal) {
     entries_.push_back({QUuid::createUuid(), QDateTime::currentDateTime(), oscLogText(source, kMaxFieldLength),
-                        oscLogText(address, kMaxFieldLength), oscLogText(args, kMaxFieldLength), matched});
+                        oscLogText(address, kMaxFieldLength), oscLogText(args, kMaxFieldLength), matched,
+                        oscLogText(refusal, kMaxFieldLength)});
     while (entries_.size() > kMaxEntries) {
         entries_.pop_front();
     }

@@ -16,6 +16,8 @@ struct OSCLogEntry {
     QString address;  // as received: case kept, prefix not removed
     QString args;     // the message's argsDisplay
     bool matched = false;
+    // Why the window refused the matched message's command; empty when it took it.
+    QString refusal;
 };
 
 // The newest incoming OSC messages, recorded while the log window captures them. Entries
@@ -41,7 +43,8 @@ public:
 
     // Appends one entry stamped now, with control and format characters escaped, keeping the
     // newest `kMaxEntries`.
-    void record(const QString& source, const QString& address, const QString& args, bool matched);
+    void record(const QString& source, const QString& address, const QString& args, bool matched,
+                const QString& refusal = {});
 
 signals:
     void entriesChanged();

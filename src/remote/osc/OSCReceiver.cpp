@@ -98,12 +98,13 @@ void OSCReceiver::takeMail() {
 
 void OSCReceiver::deliver(const std::vector<OSCDelivery>& deliveries) {
     for (const OSCDelivery& delivery : deliveries) {
+        OSCCommandOutcome outcome;
+        if (delivery.command && onCommand_) {
+            outcome = onCommand_(*delivery.command);
+        }
         if (delivery.record) {
             log_.record(delivery.record->source, delivery.record->address, delivery.record->args,
-                        delivery.record->matched);
-        }
-        if (delivery.command && onCommand_) {
-            onCommand_(*delivery.command);
+                        delivery.record->matched, outcome.refusal);
         }
     }
     // The burst is over once the main thread has caught up: one line for what it cost.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "remote/osc/OSCCommand.h"
+#include "remote/osc/OSCCommandOutcome.h"
 #include "remote/osc/OSCReceiverMailbox.h"
 
 #include <QObject>
@@ -20,7 +21,8 @@ class OSCReceiverWorker;
 class OSCReceiver : public QObject {
     Q_OBJECT
 public:
-    using CommandHandler = std::function<void(const OSCCommand&)>;
+    // Carries the command out and says whether it was taken; the log records a refusal.
+    using CommandHandler = std::function<OSCCommandOutcome(const OSCCommand&)>;
 
     // Commands and log records that may wait for the main thread; see OSCReceiverMailbox.
     static constexpr int kMaxPendingDeliveries = OSCReceiverMailbox::kMaxPendingDeliveries;
@@ -44,6 +46,7 @@ public:
     // "true|8017": the effective enabled state and port of the last binding.
     const QString& boundKey() const { return boundKey_; }
     // Receives every matched command on the main thread; commands with no handler are dropped.
+    // While the log captures, a message's entry follows its command, with the outcome.
     void setOnCommand(CommandHandler handler) { onCommand_ = std::move(handler); }
 
 signals:

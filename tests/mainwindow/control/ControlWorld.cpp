@@ -75,7 +75,7 @@ void ControlWorld::oscsend(const QStringList& addressAndArguments) {
     process.start(QStringLiteral("oscsend"), arguments);
     ASSERT_TRUE(process.waitForFinished(kNetworkWaitMs)) << "oscsend (liblo-tools) did not run";
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    // The receiver logs each message before it hands its command to the main thread.
+    // The receiver records each message once the main thread has run its command.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return static_cast<qsizetype>(oscLog.entries().size()) > before; }, kNetworkWaitMs));
     settle();

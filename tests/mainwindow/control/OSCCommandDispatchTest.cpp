@@ -5,6 +5,7 @@
 
 #include "ControlWorld.h"
 #include "mainwindow/PlaylistRowQueries.h"
+#include "settingsui/OSCLogModel.h"
 
 #include <QTest>
 
@@ -100,6 +101,40 @@ TEST_F(RemoteCommands, LoadCommandsCueTheRowTheyName) {
               (std::vector<std::string>{"[OSC-RX] /load/index 0 out of range (1...3 clips)",
                                         "[OSC-RX] /load/index 4 out of range (1...3 clips)",
                                         "[OSC-RX] /load/name: no clip named \"Encore\""}));
+}
+
+TEST_F(RemoteCommands, TheIncomingLogShowsARefusedCommandAsRefusedAndATakenOneAsTaken) {
+    world.transport.setRows({namedClip("Intro"), namedClip("Finale")});
+    OSCLogModel model(world.oscLog);
+    struct Case {
+        QStringList message;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {{"/goto/seconds", "f", "1"}, "no clip is loaded"},
+        {{"/load/index", "i", "0"}, "out of range (1...2 clips)"},
+        {{"/load/index", "i", "2"}, ""},
+        {{"/load/name", "s", "Encore"}, "no clip named \"Encore\""},
+        {{"/jumptomark", "i", "1"}, "out of range (1...0)"},
+        {{"/load/index", "i", "3"}, "out of range (1...2 clips)"},
+        {{"/pause"}, ""},
+    };
+    for (const Case& c : cases) send(c.message);
+    ASSERT_EQ(model.rowCount(), int(std::size(cases)));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex entry = model.index(row);
+        SCOPED_TRACE(cases[row].message.join(' ').toStdString());
+        EXPECT_TRUE(entry.data(OSCLogModel::MatchedRole).toBool());
+        EXPECT_EQ(entry.data(OSCLogModel::RefusalRole).toString(), cases[row].refusal);
+        EXPECT_EQ(entry.data(Qt::ToolTipRole).toString(),
+                  cases[row].refusal.isEmpty() ? QString() : "Refused: " + cases[row].refusal);
+    }
+    EXPECT_EQ(world.transport.playlist.currentIndex(), 1) << "only the good /load/index cued its row";
+
+    world.transport.mirror.setIsFollowingPrimary(true);
+    send({"/play"});
+    EXPECT_EQ(model.index(model.rowCount() - 1).data(OSCLogModel::RefusalRole).toString(),
+              "this Backup follows its Primary");
 }
 
 TEST_F(RemoteCommands, SeeksLandInsideTheClipAndBookmarksOutOfRangeAreLogged) {

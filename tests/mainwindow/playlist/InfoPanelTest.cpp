@@ -6,6 +6,7 @@
 #include "AnsweringPicker.h"
 #include "ColumnWorld.h"
 #include "ProbedClip.h"
+#include "RecordingTriggerSheet.h"
 #include "mainwindow/playlist/ClipInfoViews.h"
 #include "mainwindow/playlist/ClipThumbnailView.h"
 #include "mainwindow/playlist/ConfirmationPresenter.h"
@@ -255,24 +256,41 @@ TEST_F(InfoPanelActions, OpenAndRevealReachTheDesktopOnlyWithAllowedValues) {
     }
 }
 
-TEST_F(InfoPanelActions, TheUrlPencilOpensTheWebPageSheetForTheRow) {
+TEST_F(InfoPanelActions, TheUrlPencilOpensTheWebPageSheetForTheRowOnlyWhereTheSheetIsThere) {
     class NoConfirmation final : public ConfirmationPresenter {
     public:
         void confirm(const ConfirmationRequest&, std::function<void(bool)>) override {}
     } confirmation;
+    test::RecordingTriggerSheet triggerSheet;
     const auto pencil = [this]() -> QToolButton* {
         for (QToolButton* found : panel().chosenView()->findChildren<QToolButton*>()) {
-            if (found->toolTip() == QLatin1String("Edit URL")) return found;
+            if (found->toolTip().startsWith(QLatin1String("Edit URL"))) return found;
         }
         return nullptr;
     };
+    const auto expectNotAvailableYet = [&](const char* why) {
+        ASSERT_NE(pencil(), nullptr) << why;
+        EXPECT_FALSE(pencil()->isEnabled()) << why;
+        EXPECT_EQ(pencil()->toolTip(), "Edit URL\nNot available yet.") << why;
+        pencil()->click();
+        EXPECT_FALSE(world.state.webPageEditTarget()) << why;
+    };
     world.playlist.selectItem(3);
     settle();
-    ASSERT_NE(pencil(), nullptr);
-    pencil()->click();
-    EXPECT_FALSE(world.state.webPageEditTarget()) << "nothing edits web pages before the column's editing exists";
+    expectNotAvailableYet("before the column's editing exists");
+    {
+        PlaylistEditing withoutSheet{world.services(), sidebar, confirmation, triggerSheet, desktop, {}};
+        settle();
+        expectNotAvailableYet("while the web-page sheet is not built");
+    }
 
-    PlaylistEditing editing{world.services(), sidebar, confirmation, desktop, {}};
+    RowMenuActions withSheet;
+    withSheet.webPageSheet = true;
+    PlaylistEditing editing{world.services(), sidebar, confirmation, triggerSheet, desktop, withSheet};
+    settle();
+    ASSERT_NE(pencil(), nullptr);
+    EXPECT_TRUE(pencil()->isEnabled());
+    EXPECT_EQ(pencil()->toolTip(), "Edit URL");
     pencil()->click();
     const auto& target = world.state.webPageEditTarget();
     ASSERT_TRUE(target);

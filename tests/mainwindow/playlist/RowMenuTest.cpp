@@ -65,6 +65,7 @@ protected:
         actions.copyToBackup = [this](const QString& id, const QUrl& url) { copies << id + " " + url.fileName(); };
         actions.showTranscode = [this](const QUuid& id) { transcodes << id; };
         actions.reloadWebPage = [this](const QUuid& id) { reloads << id; };
+        actions.webPageSheet = true;
         PlaylistColumnServices services = world.services();
         services.transport.webRenderTargetIDs = [this] { return liveWebRows; };
         model = std::make_unique<RowMenuModel>(services, list, desktop, actions);
@@ -230,6 +231,44 @@ TEST_F(RowMenus, WebEntriesOpenOnlyWebAddressesAndReloadOnlyLiveRows) {
     EXPECT_EQ(desktop.calls, QStringList({"open https://example.org/", "open http://intranet.local/board"}));
     entryNamed(menuFor(0), "Reload Page").action();
     EXPECT_EQ(reloads, QList<QUuid>({rows[0].id}));
+}
+
+TEST_F(RowMenus, EntriesWhosePartsAreNotBuiltYetAreDisabledAndSaySo) {
+    // The window's actions: only the pairing is there.
+    RowMenuActions windowActions;
+    windowActions.isPaired = [] { return true; };
+    const RowMenuModel windowMenus(world.services(), list, desktop, windowActions);
+    world.world.settings.syncRemoteShowFolderPath.set(QStringLiteral("/shows"));
+    world.playlist.setItems({world.clip("A.mov")});
+    world.playlist.addWebPage(QStringLiteral("https://example.org/"));
+    liveWebRows = {world.playlist.items()[1].id};
+    const auto clipMenu = windowMenus.rowContextMenu(0, world.playlist.items()[0]);
+    const auto webMenu = windowMenus.rowContextMenu(1, world.playlist.items()[1]);
+    struct Case {
+        const std::vector<RowMenuEntry>* menu;
+        QString entry;
+    };
+    for (const Case& c : {Case{&clipMenu, "Copy file to Backup"}, Case{&clipMenu, "Transcode…"},
+                          Case{&webMenu, "Edit URL…"}, Case{&webMenu, "Reload Page"}}) {
+        const RowMenuEntry& entry = entryNamed(*c.menu, c.entry);
+        EXPECT_FALSE(entry.enabled) << c.entry.toStdString();
+        EXPECT_EQ(entry.toolTip, "Not available yet.") << c.entry.toStdString();
+    }
+    for (const char* built : {"Rename…", "Show in File Manager", "Loop", "Set Trigger Timecode…", "Delete"})
+        EXPECT_TRUE(entryNamed(clipMenu, QString::fromUtf8(built)).toolTip.isEmpty()) << built;
+    EXPECT_TRUE(entryNamed(webMenu, "Open in Browser").enabled);
+    EXPECT_TRUE(entryNamed(menuFor(0), "Copy file to Backup").toolTip.isEmpty()) << "a wired action is no stand-in";
+
+    QWidget window;
+    window.show();
+    QMenu* drawn = buildRowContextMenu(clipMenu, &window);
+    EXPECT_TRUE(drawn->toolTipsVisible());
+    for (QAction* action : drawn->actions()) {
+        if (action->text() != "Transcode…" && action->text() != "Copy file to Backup") continue;
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        EXPECT_EQ(action->toolTip(), "Not available yet.") << action->text().toStdString();
+    }
+    delete drawn;
 }
 
 TEST_F(RowMenus, TheDrawnMenuShowsTheEntriesAndRunsThem) {

@@ -28,6 +28,7 @@ protected:
         receiver.setOnCommand([this](const OSCCommand& command) {
             commands.push_back(command);
             onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            return OSCCommandOutcome::taken();
         });
         receiver.configure(true, port, QStringLiteral("orvelo"));
         ASSERT_TRUE(QTest::qWaitFor([this] { return receiver.isListening(); }, kWaitMs))
