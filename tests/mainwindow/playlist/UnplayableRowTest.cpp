@@ -3,6 +3,7 @@
 // information panel, and the availability sweep clears the error once a good file stands
 // in its place, reading an unchanged file only once.
 
+#include "../../remote/Screenshots.h"
 #include "AnsweringPicker.h"
 #include "ColumnWorld.h"
 #include "UnplayableFiles.h"
@@ -99,6 +100,7 @@ TEST_F(UnplayableRows, ImportedFilesThatCannotPlaySayWhyOnTheRowAndInThePanel) {
         EXPECT_TRUE(texts.contains("Unplayable:"));
         EXPECT_TRUE(texts.contains(reason));
     }
+    test::saveScreenshotIfAsked(sidebar, QStringLiteral("playlist-unplayable-rows"));
 }
 
 // Lets the worker's answer reach the main thread; the bound only keeps a broken sweep
