@@ -103,6 +103,24 @@ TEST_F(UnplayableRows, ImportedFilesThatCannotPlaySayWhyOnTheRowAndInThePanel) {
     test::saveScreenshotIfAsked(sidebar, QStringLiteral("playlist-unplayable-rows"));
 }
 
+TEST_F(UnplayableRows, AProjectKeepsNoReasonAndFindsItAgainWhenItOpens) {
+    const test::UnplayableFile bad = test::unplayableFiles().front();
+    world.playlist.setItems({PlaylistItem(QUrl::fromLocalFile(qPath(bad.path)))});
+    const QString reason = world.playlist.items()[0].fileInfo.problem;
+    ASSERT_FALSE(reason.isEmpty());
+    const QString document = world.files.filePath(QStringLiteral("show.orvelo"));
+    ASSERT_TRUE(world.project.saveProject(QStringLiteral("Show"), world.playlist, document));
+    QFile saved(document);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(saved.readAll()).contains(reason)) << "the document format is unchanged";
+
+    world.playlist.setItems({});
+    ASSERT_TRUE(world.project.loadProject(document, world.playlist));
+    QCoreApplication::processEvents();  // the rows arrive on the main loop
+    ASSERT_EQ(world.playlist.items().size(), 1);
+    EXPECT_EQ(world.playlist.items()[0].fileInfo.problem, reason) << "the file is read again as the project opens";
+}
+
 // Lets the worker's answer reach the main thread; the bound only keeps a broken sweep
 // from hanging the test.
 void sweepOnce(test::ColumnWorld& world, const AvailabilitySweep& sweep) {
