@@ -33,6 +33,17 @@ void copyTruncated(std::string_view text, char* destination, size_t capacity) {
     destination[length] = '\0';
 }
 
+void copyWholeCharacters(std::string_view text, char* destination, size_t capacity) {
+    if (destination == nullptr || capacity == 0) return;
+    size_t length = std::min(text.size(), capacity - 1);
+    // A byte 10xxxxxx continues a character: the cut moves back to where that character began.
+    if (length < text.size()) {
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    }
+    std::memcpy(destination, text.data(), length);
+    destination[length] = '\0';
+}
+
 CVideoFileInfo convertFileInfo(const VideoFileInfo& info) {
     CVideoFileInfo record{};
     copyTruncated(info.filename, record.filename, sizeof record.filename);

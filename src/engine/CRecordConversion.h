@@ -17,6 +17,8 @@ void copySanitizedLabel(std::string_view label, char* destination, size_t capaci
 
 // Copies raw bytes, cut to capacity - 1, then a zero byte.
 void copyTruncated(std::string_view text, char* destination, size_t capacity);
+// As copyTruncated, never cutting a UTF-8 character in two.
+void copyWholeCharacters(std::string_view text, char* destination, size_t capacity);
 
 CVideoFileInfo convertFileInfo(const VideoFileInfo& info);
 CPlaybackState convertPlaybackState(const PlaybackState& state);

@@ -7,6 +7,7 @@
 #include <random>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/bswap.h>
 #include <libavutil/pixdesc.h>
@@ -115,13 +116,30 @@ bool timecodeIsDropFrame(const AVStream* timecodeTrack) {
 
 const char* yesNo(bool value) { return value ? "YES" : "NO"; }
 
-void describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) {
+// The texts an operator reads for a file that opens but cannot be played.
+std::string quotedName(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
+
+std::string noVideoTrackProblem(const std::string& path) {
+    return quotedName(path) + " has no video track to play; it may be damaged, or hold something other than video.";
+}
+
+// A video track the engine could not decode: no known codec, or no picture size.
+std::string undecodableVideoProblem(const std::string& path, const AVCodecParameters* parameters) {
+    if (parameters->codec_id == AV_CODEC_ID_NONE || !avcodec_find_decoder(parameters->codec_id))
+        return quotedName(path) + "\u2019s video is in a format ORVELO cannot decode. Transcode it, or replace it.";
+    if (parameters->width <= 0 || parameters->height <= 0)
+        return quotedName(path) + "\u2019s video track has no picture size; the file may be damaged or incomplete.";
+    return {};
+}
+
+// Answers why the file cannot be played; empty when it can.
+std::string describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) {
     if (!isAudioFilePath(path)) {
         log::line("METADATA", log::format("ERROR: No video tracks found in: %s", path.c_str()));
-        return;
+        return noVideoTrackProblem(path);
     }
     const auto probe = probeAudioFile(path);
-    if (!probe) return;
+    if (!probe) return quotedName(path) + " has no sound track to play; it may be damaged or incomplete.";
     const std::string extension = toUpper(lowercaseExt(path));
     info.format = "Audio " + extension;
     info.containerFormat = extension;
@@ -131,6 +149,7 @@ void describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) {
     info.audioSampleRate = probe->sampleRate;
     log::line("METADATA",
               log::format("audio file: %.2fs, %d ch @ %d Hz", probe->duration, probe->channels, probe->sampleRate));
+    return {};
 }
 
 }  // namespace
@@ -271,18 +290,23 @@ std::optional<AudioFileProbe> probeAudioFile(const std::string& path) {
     return probe;
 }
 
-VideoFileInfo extractFileMetadata(const std::string& path) {
+VideoFileInfo extractFileMetadata(const std::string& path, std::string* problem) {
     VideoFileInfo info;
+    std::string found;
+    const auto report = [&]() -> VideoFileInfo {
+        if (!found.empty()) log::line("METADATA", "Cannot play: " + found);
+        if (problem) *problem = found;
+        return info;
+    };
     if (path.empty() || path.find('\0') != std::string::npos) {
         log::line("METADATA", log::format("ERROR: Invalid file path: %s", path.c_str()));
-        return info;
+        found = "No file was given to read.";
+        return report();
     }
-    std::string error;
-    const auto source = MediaSource::open(path, error);
+    const auto source = MediaSource::open(path, found);
     if (!source) {
         log::line("METADATA", log::format("ERROR: Failed to create AVAsset for: %s", path.c_str()));
-        log::line("METADATA", error);
-        return info;
+        return report();
     }
     info.fileInfoVersion = generateUUID();
     log::line("STATIC-METADATA", log::format("Generated new fileInfoVersion: %s", info.fileInfoVersion.c_str()));
@@ -290,10 +314,11 @@ VideoFileInfo extractFileMetadata(const std::string& path) {
 
     const auto videoTracks = source->videoTracks();
     if (videoTracks.empty()) {
-        describeAudioOnlyFile(info, path);
-        return info;
+        found = describeAudioOnlyFile(info, path);
+        return report();
     }
     const AVStream* video = videoTracks.front();
+    found = undecodableVideoProblem(path, video->codecpar);
     describeVideoTrack(info, video, source->durationSeconds(), kStaticTexts);
     info.format = fourCharacterText(videoCodecTag(video->codecpar));
     info.hasAlpha = formatDescHasAlpha(video->codecpar);
@@ -314,7 +339,7 @@ VideoFileInfo extractFileMetadata(const std::string& path) {
             "Extracted for %s: codec=%s, container=%s, colorSpace=%s, %dx%d@%.2ffps, startFrame=%lld dropFrame=%s",
             info.filename.c_str(), info.format.c_str(), info.containerFormat.c_str(), info.pixelFormat.c_str(),
             info.width, info.height, info.frameRate, static_cast<long long>(info.startFrame), yesNo(info.dropFrame)));
-    return info;
+    return report();
 }
 
 void extractLoadedFileInfo(VideoFileInfo& info, const std::string& path, const MediaSource* source,

@@ -19,8 +19,9 @@ namespace orvelo::engine {
 class MediaSource;
 
 // The static probe behind `extract_file_metadata`: opens the file by itself and never
-// fails; on error the record holds what was filled so far.
-VideoFileInfo extractFileMetadata(const std::string& path);
+// fails; on error the record holds what was filled so far. `problem`, when given, says
+// why the file cannot be played, for the operator; it is left empty when it can.
+VideoFileInfo extractFileMetadata(const std::string& path, std::string* problem = nullptr);
 
 // Fills `info` (cleared first) for a clip the player has opened: its source, first
 // video track and audio tracks. Without a video track the record stays empty.

@@ -77,6 +77,15 @@ CVideoFileInfo extract_file_metadata(const char* path) {
     return path != nullptr ? convertFileInfo(extractFileMetadata(path)) : CVideoFileInfo{};
 }
 
+CVideoFileInfo extract_file_metadata_checked(const char* path, char* problem, size_t problem_size) {
+    std::string found;
+    const CVideoFileInfo record =
+        path != nullptr ? convertFileInfo(extractFileMetadata(path, &found)) : CVideoFileInfo{};
+    if (path == nullptr) found = "No file was given to read.";
+    copyWholeCharacters(found, problem, problem_size);
+    return record;
+}
+
 orvelo_pixel_buffer* player_grab_frame(const char* path, double seconds, int32_t max_width, int32_t max_height) {
     if (path == nullptr) return nullptr;
     try {

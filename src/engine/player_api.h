@@ -209,6 +209,9 @@ CVideoFileInfo player_get_file_info(orvelo_player* player);      /* all zeros */
 const char* player_get_current_file_path(orvelo_player* player); /* null */
 /* Needs no player; all zeros for a null path. */
 CVideoFileInfo extract_file_metadata(const char* path);
+/* As extract_file_metadata; also writes into `problem` (problem_size bytes, zero-terminated,
+ * cut at a whole UTF-8 character) why the file cannot be played, or an empty text when it can. */
+CVideoFileInfo extract_file_metadata_checked(const char* path, char* problem, size_t problem_size);
 /* Needs no player; any thread. The picture at `seconds` into the file's first video track,
  * fitted within max_width x max_height with its shape kept and never enlarged, as a new BGRA
  * picture the caller releases; null when there is none, and after the engine's read deadline

@@ -29,11 +29,15 @@ struct VideoFileInfo {
     std::int64_t startFrame = 0;  // the first frame's source timecode as a frame count
     bool dropFrame = false;
     bool hasAlpha = false;
+    // Why the file cannot be played, as its probe found it; empty when it can. Belongs to
+    // this reading of the file, so it goes with it: never saved, found again by a new probe.
+    QString problem;
 
     friend bool operator==(const VideoFileInfo&, const VideoFileInfo&) = default;
 };
 
-// Reads a media file's metadata on the calling thread; unreadable fields stay zero or empty.
+// Reads a media file's metadata on the calling thread; unreadable fields stay zero or empty,
+// and `problem` says why a file cannot be played.
 using MetadataProbe = std::function<VideoFileInfo(const QString& path)>;
 
 // The probe rows use when they are built from a file without metadata. Installed once

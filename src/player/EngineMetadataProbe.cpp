@@ -6,11 +6,23 @@
 
 #include <QFile>
 
+#include <array>
+#include <cstddef>
+
 namespace orvelo {
+
+namespace {
+// Room for the engine's longest explanation around a file name of 255 bytes.
+constexpr std::size_t kProblemCapacity = 1024;
+}  // namespace
 
 void installEngineMetadataProbe() {
     setMetadataProbe([](const QString& path) {
-        return videoFileInfoFrom(extract_file_metadata(QFile::encodeName(path).constData()));
+        std::array<char, kProblemCapacity> problem{};
+        VideoFileInfo info = videoFileInfoFrom(
+            extract_file_metadata_checked(QFile::encodeName(path).constData(), problem.data(), problem.size()));
+        info.problem = QString::fromUtf8(problem.data());
+        return info;
     });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,6 +17,7 @@ extern "C" {
 #include "FfprobeReport.h"
 #include "TestMedia.h"
 #include "engine/FourCC.h"
+#include "engine/player_api.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -219,6 +221,63 @@ TEST(MediaProbe, BadInputGivesAClearErrorAndAnEmptyRecord) {
         EXPECT_EQ(info.format, "");
         EXPECT_FALSE(probeAudioFile(c.path));
     }
+}
+
+TEST(MediaProbe, TheProblemSaysWhyAFileCannotPlayAndNothingForOneThatCan) {
+    const std::string movie = test::testMediaPath(test::media::h264LongGop25());
+    const std::string wav = test::testMediaPath(test::media::wavStereo());
+    const struct {
+        const char* name;
+        std::string path;
+        const char* problem;  // a part of it; empty when the file plays
+    } cases[] = {
+        {"a movie", movie, ""},
+        {"a sound file", wav, ""},
+        {"an empty file", test::writeScratchFile("empty-probe.mov", ""), "is not a media file ORVELO can read"},
+        {"random bytes", test::writeScratchFile("noise-probe.mp4", std::string(4096, '\x5a')),
+         "is not a media file ORVELO can read"},
+        {"sound under a movie's name", test::writeScratchFile("sound-only.mov", fileBytes(wav)),
+         "\u201csound-only.mov\u201d has no video track to play"},
+        {"a missing file", test::scratchFolder() + "/gone.mov", "was not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem = "not written";
+        extractFileMetadata(c.path, &problem);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
+TEST(MediaProbe, TheCInterfaceCutsTheProblemAtAWholeCharacter) {
+    const std::string path = test::writeScratchFile("empty-c.mov", "");
+    std::string full(1024, '\0');
+    extract_file_metadata_checked(path.c_str(), full.data(), full.size());
+    full.resize(std::strlen(full.c_str()));
+    ASSERT_EQ(full.rfind("\u201c", 0), 0u) << "begins with a three-byte quotation mark: " << full;
+
+    const struct {
+        std::size_t capacity;
+        std::string expected;
+    } cases[] = {{2, ""},
+                 {3, ""},
+                 {4, "\u201c"},
+                 {5,
+                  "\u201c"
+                  "e"},
+                 {0, "untouched"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        char problem[16] = "untouched";
+        extract_file_metadata_checked(path.c_str(), problem, c.capacity);
+        EXPECT_EQ(std::string(problem), c.expected);
+    }
+    char problem[8] = "x";
+    extract_file_metadata_checked(nullptr, problem, sizeof problem);
+    EXPECT_EQ(std::string(problem), "No file");
 }
 
 // A movie whose track states neither a rate nor a duration: the rate becomes 25.

@@ -79,6 +79,12 @@ void LTCTriggerController::fire(int index, const LTCFrame& frame) {
         log::line("TC-TRIGGER", display + " → \"" + row.displayName.toStdString() + "\" is offline — skipped");
         return;
     }
+    // Firing it would leave the clip on air where it is and then start it: skipped as well.
+    if (!row.fileInfo.problem.isEmpty()) {
+        log::line("TC-TRIGGER", display + " → \"" + row.displayName.toStdString() +
+                                    "\" cannot be played — skipped: " + row.fileInfo.problem.toStdString());
+        return;
+    }
     log::line("TC-TRIGGER", display + " → firing \"" + row.displayName.toStdString() + "\"");
     activation_.handleDoubleClick(index);
     if (context_.settings.autoPlayOnLoad.value()) return;  // the cue itself starts playback

@@ -3,12 +3,15 @@
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QStringList>
 
 #include <pthread.h>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvelo {
@@ -45,6 +48,21 @@ void AvailabilitySweep::scheduleTick() {
     });
 }
 
+// What one sweep found, handed from its worker to the main thread.
+struct AvailabilitySweep::Findings {
+    QHash<QString, bool> readable;
+    // The current stamp of each unplayable row's file that could be looked at.
+    QHash<QString, FileStamp> stamps;
+    // New readings of the files whose stamp changed since their last reading.
+    QHash<QString, Reading> fresh;
+};
+
+AvailabilitySweep::FileStamp AvailabilitySweep::stampOf(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) return {};
+    return {file.size(), file.lastModified().toMSecsSinceEpoch()};
+}
+
 void AvailabilitySweep::tick() {
     if (sweeping_) {
         if (!reportedStall_) log::line("AVAILABILITY", "The last file check has not finished; checks wait for it");
@@ -52,29 +70,67 @@ void AvailabilitySweep::tick() {
         return;
     }
     QStringList paths;
+    // Unplayable files with the stamp of their last reading (none before the first).
+    QHash<QString, std::optional<FileStamp>> unplayable;
     for (const PlaylistItem& row : playlist_.items()) {
-        if (row.kind == PlaylistItemKind::clip) paths.append(row.filePath());
+        if (row.kind != PlaylistItemKind::clip) continue;
+        paths.append(row.filePath());
+        if (row.fileInfo.problem.isEmpty()) continue;
+        const auto reading = readings_.constFind(row.filePath());
+        unplayable.insert(row.filePath(),
+                          reading == readings_.constEnd() ? std::nullopt : std::optional(reading->stamp));
     }
     if (paths.isEmpty()) return;
 
     sweeping_ = true;
-    std::thread([paths = std::move(paths), check = check_, mailbox = mailbox_] {
+    std::thread([paths = std::move(paths), unplayable = std::move(unplayable), check = check_, mailbox = mailbox_] {
         pthread_setname_np(pthread_self(), "ORVELO avail");
-        QHash<QString, bool> results;
-        for (const QString& path : paths) results.insert(path, check(path));
+        Findings findings;
+        for (const QString& path : paths) findings.readable.insert(path, check(path));
+        for (auto file = unplayable.constBegin(); file != unplayable.constEnd(); ++file) {
+            const FileStamp stamp = stampOf(file.key());
+            if (stamp.size < 0) continue;
+            findings.stamps.insert(file.key(), stamp);
+            if (file.value() != stamp) findings.fresh.insert(file.key(), {stamp, probeMetadata(file.key())});
+        }
         const std::lock_guard lock(mailbox->mutex);
         if (AvailabilitySweep* owner = mailbox->owner) {
             QMetaObject::invokeMethod(
-                owner, [owner, results] { owner->apply(results); }, Qt::QueuedConnection);
+                owner, [owner, findings = std::move(findings)] { owner->apply(findings); }, Qt::QueuedConnection);
         }
     }).detach();
 }
 
-void AvailabilitySweep::apply(const QHash<QString, bool>& results) {
+void AvailabilitySweep::apply(const Findings& findings) {
     sweeping_ = false;
     reportedStall_ = false;
+    takeReadings(findings);
     // Rows, menus and the information panel read availability again on this signal.
-    if (PlaylistItem::applyAvailabilitySweep(results)) emit playlist_.itemsChanged();
+    if (PlaylistItem::applyAvailabilitySweep(findings.readable)) emit playlist_.itemsChanged();
+}
+
+void AvailabilitySweep::takeReadings(const Findings& findings) {
+    for (auto fresh = findings.fresh.constBegin(); fresh != findings.fresh.constEnd(); ++fresh)
+        readings_.insert(fresh.key(), fresh.value());
+    // Rows are matched by path, whatever happened to the list while the sweep ran; a row
+    // that an undo brought back with its old error takes the newest reading again.
+    const QList<PlaylistItem> rows = playlist_.items();
+    for (const PlaylistItem& row : rows) {
+        if (row.kind != PlaylistItemKind::clip || row.fileInfo.problem.isEmpty()) continue;
+        const auto stamp = findings.stamps.constFind(row.filePath());
+        const auto reading = readings_.constFind(row.filePath());
+        if (stamp == findings.stamps.constEnd() || reading == readings_.constEnd() || reading->stamp != *stamp)
+            continue;
+        if (reading->info.problem == row.fileInfo.problem) continue;
+        PlaylistItem updated = row;
+        updated.fileInfo = reading->info;
+        updated.fileInfoVersion = reading->info.fileInfoVersion;
+        log::line("AVAILABILITY", reading->info.problem.isEmpty()
+                                      ? row.filePath().toStdString() + " can be played again"
+                                      : row.filePath().toStdString() + ": " + reading->info.problem.toStdString());
+        // The file changed, not the show: no undo step, and nothing for the project to save.
+        playlist_.updateItem(updated);
+    }
 }
 
 }  // namespace orvelo

@@ -4,8 +4,14 @@
 // worker of its own, and has the rows redrawn when an answer changed. One sweep at a time:
 // a tick that finds the last sweep still running (a mount that stopped answering) skips,
 // so blocked checks never pile up. Results are applied on the main thread.
+//
+// A row whose file its probe found unplayable (empty, damaged) is read again once its file
+// changes (size or modification time), and takes the new reading when it differs, so that
+// a file copied again in place clears the row's error. Unchanged files cost one look at
+// their size and time per sweep; rows without a problem are never probed here.
 
 #include "core/AppTime.h"
+#include "model/VideoFileInfo.h"
 
 #include <QHash>
 #include <QObject>
@@ -34,14 +40,29 @@ public:
 
 private:
     struct Mailbox;
+    struct Findings;
+    // What identifies one version of a file: its size and modification time.
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    struct Reading {
+        FileStamp stamp;
+        VideoFileInfo info;
+    };
 
     void scheduleTick();
     void tick();
-    void apply(const QHash<QString, bool>& results);
+    void apply(const Findings& findings);
+    void takeReadings(const Findings& findings);
+    static FileStamp stampOf(const QString& path);
 
     PlaylistManager& playlist_;
     ReadabilityCheck check_;
     std::shared_ptr<Mailbox> mailbox_;
+    // The newest probe of each unplayable row's file, by path.
+    QHash<QString, Reading> readings_;
     Scheduler::TaskId nextTick_ = 0;
     bool started_ = false;
     bool sweeping_ = false;

@@ -46,6 +46,14 @@ QWidget* agreementValue(const InfoLine& line, QWidget* parent) {
 // The value of one file-clip line, with the look its field asks for.
 QWidget* fileClipValue(const InfoLine& line, const VideoFileInfo& info, QWidget* parent) {
     if (line.label == QLatin1String("File Name:")) return elidedWithToolTip(line.value, Qt::ElideMiddle, parent);
+    if (line.label == unplayableLabel()) {
+        // The reason is read whole: it says what to do.
+        auto* reason = new QLabel(line.value, parent);
+        reason->setObjectName(QStringLiteral("unplayableReason"));
+        reason->setWordWrap(true);
+        setTextColor(reason, rowcolor::red());
+        return reason;
+    }
     if (line.label == QLatin1String("Audio:") && !info.hasAudio) return secondaryText(line.value, parent);
     if (line.label == QLatin1String("Video Codec:") || line.label == QLatin1String("Color Space:")) {
         return new ElidedLabel(line.value, Qt::ElideRight, parent);

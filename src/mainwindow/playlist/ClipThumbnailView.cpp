@@ -109,7 +109,8 @@ QSize ClipThumbnailView::sizeHint() const { return kFrameSize; }
 
 void ClipThumbnailView::load(const PlaylistItem& item) {
     if (isAudio_ || isWeb_) return;
-    if (!item.isAvailable()) {
+    // A file that is not there, or that its probe found unplayable, has no picture to grab.
+    if (!item.isAvailable() || !item.fileInfo.problem.isEmpty()) {
         failed_ = true;
         return;
     }

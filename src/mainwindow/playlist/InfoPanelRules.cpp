@@ -108,8 +108,9 @@ QList<InfoLine> multiSelectionLines(const QList<PlaylistItem>& rows) {
 
 QList<InfoLine> fileClipLines(const PlaylistItem& item) {
     const VideoFileInfo& info = item.fileInfo;
-    return {
-        {QStringLiteral("File Name:"), item.filename},
+    QList<InfoLine> lines{{QStringLiteral("File Name:"), item.filename}};
+    if (!info.problem.isEmpty()) lines.append({unplayableLabel(), info.problem});
+    lines += QList<InfoLine>{
         {QStringLiteral("Video Codec:"), videoCodecText(info)},
         {QStringLiteral("Resolution:"), resolutionText(info)},
         {QStringLiteral("Frame Rate:"), frameRateText(info)},
@@ -119,7 +120,10 @@ QList<InfoLine> fileClipLines(const PlaylistItem& item) {
         {QStringLiteral("Audio:"), audioText(info)},
         {QStringLiteral("Frame Count:"), QString::number(info.totalFrames)},
     };
+    return lines;
 }
+
+QString unplayableLabel() { return QStringLiteral("Unplayable:"); }
 
 bool renameFromPanel(PlaylistManager& playlist, ProjectManager& project, const PlaylistItem& row,
                      const QString& editedText) {

@@ -54,8 +54,11 @@ QList<InfoLine> multiSelectionLines(const QList<PlaylistItem>& rows);
 // "Varies (n values)".
 QString variesText(int distinctValues);
 
-// The texts of a file clip's rows after "Name:": file name to frame count.
+// The texts of a file clip's rows after "Name:": file name to frame count, with the
+// probe's reason after the file name when the file cannot be played.
 QList<InfoLine> fileClipLines(const PlaylistItem& item);
+// The label of that reason's line.
+QString unplayableLabel();
 
 // The single-clip view shows its thumbnail from this width on.
 inline constexpr double kThumbnailMinimumWidth = 470.0;

@@ -65,16 +65,24 @@ RelocationPresenter relocationDialog(QWidget* parent) {
 }
 
 PlaylistItem relocatedRow(const PlaylistItem& old, const QString& chosenPath) {
-    PlaylistItem row(QUrl::fromLocalFile(chosenPath));
-    row.displayName = old.displayName;
-    row.isLooping = old.isLooping;
-    row.autoplayNext = old.autoplayNext;
-    row.inFrame = old.inFrame;
-    row.outFrame = old.outFrame;
-    row.bookmarks = old.bookmarks;
-    // Leaving the folder would strand the row inside the folder's run of members.
-    row.groupID = old.groupID;
+    // The file moved; the cue did not change: only what names and describes the file is new.
+    const PlaylistItem file(QUrl::fromLocalFile(chosenPath));
+    PlaylistItem row = old;
+    row.id = file.id;
+    row.url = file.url;
+    row.filename = file.filename;
+    row.fileInfo = file.fileInfo;
+    row.fileInfoVersion = file.fileInfoVersion;
+    holdTrimsToLength(row);
     return row;
+}
+
+void holdTrimsToLength(PlaylistItem& row) {
+    const std::int64_t total = row.fileInfo.totalFrames;
+    // A file of unknown length gives nothing to hold the points to.
+    if (total < 1) return;
+    if (row.inFrame && *row.inFrame > total - 1) row.inFrame = total - 1;
+    if (row.outFrame && *row.outFrame > total) row.outFrame = total;
 }
 
 void relocateClip(const RelocationServices& services, int index, std::function<void()> then) {

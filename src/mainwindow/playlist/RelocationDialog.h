@@ -50,8 +50,13 @@ struct RelocationServices {
 // comes: a row removed meanwhile is left alone.
 void relocateClip(const RelocationServices& services, int index, std::function<void()> then);
 
-// The row for the chosen file: name, loop and Auto-Follow flags, IN, OUT, bookmarks and
-// folder carried over from the old row, everything else as for a new row.
+// The row for the chosen file: a new id, and the chosen file's path, name and information;
+// every show setting of the old row (name, folder, flags, trims, bookmarks, trigger, gain,
+// mute, transition, fades, attachment) carried over, with IN and OUT held to the new length.
 PlaylistItem relocatedRow(const PlaylistItem& old, const QString& chosenPath);
+
+// IN and OUT points past the end of the row's file are brought back to its last frame and
+// its end; a file of unknown length leaves them as they are.
+void holdTrimsToLength(PlaylistItem& row);
 
 }  // namespace orvelo

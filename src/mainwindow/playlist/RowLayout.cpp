@@ -46,6 +46,18 @@ const QString kAutoHelp = QStringLiteral(
     "Auto mode: off → play next clip → jump to first clip (of the folder for clips inside one, of the playlist "
     "otherwise)");
 
+// The red word a row shows when its file cannot be played, with its help: the file is not
+// there to read, or it is there and its probe found why it will not play.
+struct FileStateBadge {
+    QString text;
+    QString help;
+};
+std::optional<FileStateBadge> fileStateBadge(const PlaylistItem& item) {
+    if (!item.isAvailable()) return FileStateBadge{QStringLiteral("Offline"), kOfflineHelp};
+    if (!item.fileInfo.problem.isEmpty()) return FileStateBadge{QStringLiteral("Unplayable"), item.fileInfo.problem};
+    return std::nullopt;
+}
+
 QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
@@ -165,7 +177,7 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
     const QFont caption = styleFont(scale, TextStyle::caption);
     const QFont mono = styleFont(scale, TextStyle::caption, std::nullopt, FontDesign::monospaced);
     const QFont nameFont = styleFont(scale, TextStyle::body, inputs.isSelected ? QFont::DemiBold : QFont::Normal);
-    const bool available = item.isAvailable();
+    const std::optional<FileStateBadge> fileState = fileStateBadge(item);
     if (!inputs.isRenaming) {
         const double iconSide = symbolSide(caption);
         const QString icon = item.kind == PlaylistItemKind::web ? QStringLiteral("globe")
@@ -184,7 +196,7 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
         QString toolTip;
     };
     std::vector<Badge> badges;
-    if (!available) badges.push_back({QStringLiteral("Offline"), caption, rowcolor::red(), kOfflineHelp});
+    if (fileState) badges.push_back({fileState->text, caption, rowcolor::red(), fileState->help});
     if (item.inFrame || item.outFrame) badges.push_back({QStringLiteral("[Trim]"), caption, rowcolor::orange(), {}});
     for (const QString& badge : stateBadges(item)) badges.push_back({badge, caption, rowcolor::secondary(), {}});
     if (inputs.tcControlEnabled && item.triggerTC) {
@@ -195,7 +207,7 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
     for (const Badge& badge : badges) badgesWidth += kSpacing + textWidth(badge.font, badge.text);
 
     placeName(layout, line, inputs, x, right - x - badgesWidth, nameFont,
-              available ? rowcolor::primary() : rowcolor::secondary());
+              fileState ? rowcolor::secondary() : rowcolor::primary());
     x += inputs.isRenaming ? layout.renameRect.width() : layout.elements.back().rect.width();
     for (const Badge& badge : badges) {
         x += kSpacing;
@@ -309,7 +321,7 @@ void layoutAttachedAudio(RowLayout& layout, const RowInputs& inputs, double widt
     const PlaylistItem& item = inputs.item;
     const QFont caption = styleFont(scale, TextStyle::caption);
     const QFont caption2 = styleFont(scale, TextStyle::caption2);
-    const bool available = item.isAvailable();
+    const std::optional<FileStateBadge> fileState = fileStateBadge(item);
     LinePlacer line(layout.elements, height / 2);
     double x = inputs.isMember ? kMemberIndent : kEdgeInset;
     addPlayingBar(layout, inputs, x, 2, height - 4);
@@ -329,15 +341,17 @@ void layoutAttachedAudio(RowLayout& layout, const RowInputs& inputs, double widt
 
     const QString duration = formatDuration(item.fileInfo.duration);
     double trailing = kAudioSpacing + textWidth(caption2, duration);
-    if (!available) trailing += kAudioSpacing + textWidth(caption2, QStringLiteral("Offline"));
+    if (fileState) trailing += kAudioSpacing + textWidth(caption2, fileState->text);
     const double nameRoom = std::max(right - side - kAudioSpacing - x - trailing, 0.0);
     const QString shown = QFontMetricsF(caption).elidedText(item.displayName, Qt::ElideRight, nameRoom);
-    x += line.text(x, shown, caption, available ? rowcolor::primary() : rowcolor::secondary(),
+    x += line.text(x, shown, caption, fileState ? rowcolor::secondary() : rowcolor::primary(),
                    std::min(textWidth(caption, shown), nameRoom))
              .rect.width();
-    if (!available) {
+    if (fileState) {
         x += kAudioSpacing;
-        x += line.text(x, QStringLiteral("Offline"), caption2, rowcolor::red()).rect.width();
+        RowElement& badge = line.text(x, fileState->text, caption2, rowcolor::red());
+        badge.toolTip = fileState->help;
+        x += badge.rect.width();
     }
     line.text(x + kAudioSpacing, duration, caption2, rowcolor::secondary());
 }

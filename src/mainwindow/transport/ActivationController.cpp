@@ -46,6 +46,7 @@ bool ActivationController::divertedBeforeCue(int index) {
         relocateClip({playlist, context_.project, context_.syncEngine, context_.mirror, relocation_}, index, nullptr);
         return true;
     }
+    if (refuseUnplayableCue(context_.player, row)) return true;
     if (row.isAttachedAudio()) {
         if (const std::optional<int> parent = playlist.attachParentIndex(index)) {
             handleDoubleClick(*parent);

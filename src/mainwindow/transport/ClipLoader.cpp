@@ -48,6 +48,7 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
         player.setErrorMessage(QStringLiteral("File unavailable — check that the source drive is mounted."));
         return;
     }
+    if (refuseUnplayableCue(player, row)) return;
     log::line("LOAD", log::format("🎬 Loading video: %s (duration: %.2f)", row.filename.toUtf8().constData(),
                                   row.fileInfo.duration));
     log::line("LOAD",

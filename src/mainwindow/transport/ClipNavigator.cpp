@@ -83,6 +83,10 @@ void ClipNavigator::navigate(const Direction& direction) {
     PlaylistViewState& state = context_.state;
     VideoPlayer& player = context_.player;
     const char* tag = direction.tag;
+    // Refused before the move, so that the current row stays the clip that is on air.
+    if (const std::optional<int> target = (playlist.*direction.targetAfter)(playlist.currentIndex());
+        target && refuseUnplayableCue(player, playlist.items()[*target]))
+        return;
     log::line(tag, log::format("=== START %s ===", direction.name));
     log::line(tag, log::format("Current playbackState.currentTime: %f", player.playbackState().currentTime));
     if (direction.clearsErrorMessage) player.setErrorMessage(std::nullopt);

@@ -3,12 +3,25 @@
 #include <QPointer>
 
 #include "core/AppTime.h"
+#include "log/Log.h"
 #include "mainwindow/PlaylistRowQueries.h"
 #include "mainwindow/transport/ClipRange.h"
+#include "model/PlaylistItem.h"
 #include "model/PlaylistManager.h"
 #include "player/VideoPlayer.h"
 
 namespace orvelo {
+
+bool refuseUnplayableCue(VideoPlayer& player, const PlaylistItem& row) {
+    const QString& problem = row.fileInfo.problem;
+    if (problem.isEmpty()) return false;
+    log::line("LOAD", "Not cued, the file cannot be played: " + problem.toStdString());
+    // Cleared first, so that the same refusal again raises the alert again.
+    player.setErrorMessage(std::nullopt);
+    player.setErrorMessage(
+        QStringLiteral("\u201c%1\u201d was not cued: %2 What is on air stays.").arg(row.displayName, problem));
+    return true;
+}
 
 bool cueFirstFrame(VideoPlayer& player, const PlaylistManager& playlist, const PlaylistItem& row,
                    std::optional<bool> cueBlack) {

@@ -13,6 +13,11 @@ struct PlaylistItem;
 class PlaylistManager;
 class VideoPlayer;
 
+// Refuses to cue a row whose file its probe found unplayable: the error alert says why, and
+// the engine is not touched, so the clip on air stays loaded and its picture stays on the
+// output. True when the cue was refused.
+bool refuseUnplayableCue(VideoPlayer& player, const PlaylistItem& row);
+
 // Parks the row on its cue frame with its attached audio and shows that frame. With a
 // cue-black decision the engine is first told whether to show black; without one (the
 // play/pause re-cue) its flag keeps its last value. True when the engine accepted the row.

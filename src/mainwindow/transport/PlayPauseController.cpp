@@ -129,6 +129,7 @@ bool PlayPauseController::resumeLoadedClip(const PlaylistItem& row, bool wasAtEn
 
 void PlayPauseController::recueAndStart(const PlaylistItem& row) {
     VideoPlayer& player = context_.player;
+    if (refuseUnplayableCue(player, row)) return;
     // The re-cue keeps the engine's cue-black flag as it stands.
     if (!cueFirstFrame(player, context_.playlist, row, std::nullopt)) return;
     pushCueSettings(player, row);

@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+#include <utility>
+
 namespace orvelo {
 
 ErrorAlert::ErrorAlert(PlaylistViewState& state, const VideoPlayer& player, QWidget* window)
@@ -16,7 +18,8 @@ QMessageBox* ErrorAlert::box() const { return box_; }
 
 void ErrorAlert::showingChanged() {
     if (!state_.showingError()) {
-        if (box_) box_->close();
+        // A closed box deletes itself later; the next message must not wait for that.
+        if (QMessageBox* closing = std::exchange(box_, nullptr)) closing->close();
         return;
     }
     if (box_) return;
@@ -26,7 +29,10 @@ void ErrorAlert::showingChanged() {
     box_->setObjectName(QStringLiteral("errorAlert"));
     box_->setAttribute(Qt::WA_DeleteOnClose);
     box_->setTextFormat(Qt::PlainText);
-    connect(box_, &QMessageBox::finished, this, [this] { state_.setShowingError(false); });
+    connect(box_, &QMessageBox::finished, this, [this, box = box_.data()] {
+        // Only the box on show speaks for the alert; one closed to make way says nothing.
+        if (box_ == box) state_.setShowingError(false);
+    });
     box_->open();
 }
 

@@ -4,6 +4,8 @@
 
 #include "ControlWorld.h"
 #include "LtcSignal.h"
+#include "TestMedia.h"
+#include "player/EngineMetadataProbe.h"
 
 #include <QTest>
 
@@ -94,7 +96,7 @@ TEST_F(LTCTriggers, AForwardStepOfAtMostOneSecondFiresTheLatestTriggerItPasses) 
     }
 }
 
-TEST_F(LTCTriggers, FoldersAttachedAudioAndOfflineRowsNeverFire) {
+TEST_F(LTCTriggers, FoldersAttachedAudioOfflineAndUnplayableRowsNeverFire) {
     PlaylistItem audio = triggered("Sound", "10:00:00:02");
     audio.url = QUrl::fromLocalFile(QStringLiteral("/tmp/bed.wav"));
     audio.audioLinkedToPrev = true;
@@ -102,10 +104,17 @@ TEST_F(LTCTriggers, FoldersAttachedAudioAndOfflineRowsNeverFire) {
     folder.triggerTC = QStringLiteral("10:00:00:03");
     PlaylistItem offline = triggered("Gone", "10:00:00:04");
     offline.url = QUrl::fromLocalFile(QStringLiteral("/nonexistent/gone.mov"));
-    world.transport.setRows({triggered("Still", "01:00:00:00"), audio, folder, offline});
+    installEngineMetadataProbe();
+    PlaylistItem broken(QUrl::fromLocalFile(QString::fromStdString(engine::test::writeScratchFile("broken.mov", ""))));
+    broken.displayName = QStringLiteral("Broken");
+    broken.triggerTC = QStringLiteral("10:00:00:05");
+    world.transport.setRows({triggered("Still", "01:00:00:00"), audio, folder, offline, broken});
     const int currentBefore = world.transport.playlist.currentIndex();
-    EXPECT_EQ(fired({at(10, 0, 0, 1), at(10, 0, 0, 2), at(10, 0, 0, 3), at(10, 0, 0, 4)}),
-              (std::vector<std::string>{"[TC-TRIGGER] 10:00:00:04 → \"Gone\" is offline — skipped"}));
+    EXPECT_EQ(fired({at(10, 0, 0, 1), at(10, 0, 0, 2), at(10, 0, 0, 3), at(10, 0, 0, 4), at(10, 0, 0, 5)}),
+              (std::vector<std::string>{
+                  "[TC-TRIGGER] 10:00:00:04 → \"Gone\" is offline — skipped",
+                  "[TC-TRIGGER] 10:00:00:05 → \"Broken\" cannot be played — skipped: \u201cbroken.mov\u201d is not a "
+                  "media file ORVELO can read; it may be damaged or incomplete."}));
     EXPECT_EQ(world.transport.playlist.currentIndex(), currentBefore);
 }
 

@@ -1,6 +1,6 @@
 // Locating an offline row's file again: the dialog's texts and starting place, the row put
-// in place of the old one by id (kept in its folder, one undo step), and the cases that ask
-// nothing or change nothing.
+// in place of the old one by id (every show setting kept, its trims held to the new file,
+// one undo step), and the cases that ask nothing or change nothing.
 
 #include "ColumnWorld.h"
 #include "TestMedia.h"
@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <optional>
@@ -88,17 +89,25 @@ TEST_F(Relocation, AFolderThatIsGoneLeavesTheStartingPlaceToTheDialog) {
     EXPECT_TRUE(requests[0].presetFileName.isEmpty());
 }
 
-TEST_F(Relocation, TheChosenFileTakesTheRowsPlaceInItsFolderAsOneUndoStep) {
+TEST_F(Relocation, TheRowKeepsEveryShowSettingAndTakesOnlyTheChosenFileAsOneUndoStep) {
     const PlaylistItem folder = world.folder(QStringLiteral("Act 1"));
     offline.groupID = folder.id;
-    offline.isLooping = true;
+    offline.isLooping = false;
+    offline.autoplayNext = false;
+    offline.autoplayFirst = true;
     offline.inFrame = 5;
     offline.outFrame = 40;
     offline.bookmarks = {TimecodeBookmark{QUuid::createUuid(), 12, QStringLiteral("cue")}};
     offline.triggerTC = QStringLiteral("01:00:00:00");
+    offline.startInBlack = true;
     offline.gainDB = -6;
     offline.clipMuted = true;
-    offline.transitionType = TransitionType::crossfade;
+    offline.transitionType = TransitionType::dipToColor;
+    offline.transitionSeconds = 2.5;
+    offline.transitionDirection = TransitionDirection::up;
+    offline.transitionColorHex = QStringLiteral("FF8000");
+    offline.ftbInSeconds = 0.5;
+    offline.ftbOutSeconds = 1.5;
     const PlaylistItem after = world.clip(QStringLiteral("after.mov"));
     PlaylistItem member = world.clip(QStringLiteral("member.mov"));
     member.groupID = folder.id;
@@ -109,19 +118,20 @@ TEST_F(Relocation, TheChosenFileTakesTheRowsPlaceInItsFolderAsOneUndoStep) {
 
     ASSERT_EQ(world.playlist.items().size(), 4);
     const PlaylistItem& row = world.playlist.items()[1];
-    EXPECT_EQ(row.filePath(), found);
     EXPECT_NE(row.id, offline.id);
-    EXPECT_EQ(row.groupID, folder.id) << "the row stays in its folder";
-    EXPECT_EQ(row.displayName, QStringLiteral("Interview"));
-    EXPECT_TRUE(row.isLooping);
-    EXPECT_EQ(row.inFrame, 5);
-    EXPECT_EQ(row.outFrame, 40);
-    EXPECT_EQ(row.bookmarks, offline.bookmarks);
-    EXPECT_EQ(row.triggerTC, std::nullopt);
-    EXPECT_EQ(row.gainDB, 0.0);
-    EXPECT_FALSE(row.clipMuted);
-    EXPECT_EQ(row.transitionType, TransitionType::none);
-    EXPECT_GT(row.fileInfo.totalFrames, 0) << "the chosen file is probed";
+    EXPECT_EQ(row.filePath(), found);
+    EXPECT_EQ(row.filename, QFileInfo(found).fileName());
+    EXPECT_EQ(row.fileInfo.totalFrames, 50) << "the chosen file is probed";
+    EXPECT_TRUE(row.fileInfo.problem.isEmpty());
+    EXPECT_EQ(row.fileInfoVersion, row.fileInfo.fileInfoVersion);
+    // Everything else is the old row's: the file moved, the cue did not change.
+    PlaylistItem expected = offline;
+    expected.id = row.id;
+    expected.url = row.url;
+    expected.filename = row.filename;
+    expected.fileInfo = row.fileInfo;
+    expected.fileInfoVersion = row.fileInfoVersion;
+    EXPECT_EQ(row, expected);
     EXPECT_EQ(world.playlist.items()[2].id, member.id);
     EXPECT_TRUE(world.project.hasUnsavedChanges());
     EXPECT_EQ(continued, 1);
@@ -132,18 +142,54 @@ TEST_F(Relocation, TheChosenFileTakesTheRowsPlaceInItsFolderAsOneUndoStep) {
     EXPECT_EQ(world.playlist.items()[1], offline);
 }
 
-TEST_F(Relocation, ARelocatedAudioRowNoLongerPlaysUnderItsStill) {
+TEST_F(Relocation, TrimsPastTheEndOfAShorterFileAreHeldToIt) {
+    // The 2 s file has 50 frames.
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> in, out;
+        std::optional<std::int64_t> heldIn, heldOut;
+    } cases[] = {
+        {"both inside", 5, 40, 5, 40},
+        {"OUT past the end", 10, 1500, 10, 50},
+        {"both past the end", 1200, 1500, 49, 50},
+        {"IN alone past the end", 1200, std::nullopt, 49, std::nullopt},
+        {"no trims", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistItem row = offline;
+        row.inFrame = c.in;
+        row.outFrame = c.out;
+        const PlaylistItem relocated = relocatedRow(row, found);
+        EXPECT_EQ(relocated.inFrame, c.heldIn);
+        EXPECT_EQ(relocated.outFrame, c.heldOut);
+    }
+    PlaylistItem unknownLength = offline;
+    unknownLength.inFrame = 1200;
+    unknownLength.outFrame = 1500;
+    holdTrimsToLength(unknownLength);
+    EXPECT_EQ(unknownLength.inFrame, 1200) << "a file of unknown length holds nothing";
+    EXPECT_EQ(unknownLength.outFrame, 1500);
+}
+
+TEST_F(Relocation, AnAudioRowStaysUnderItsStillWhileTheChosenFileIsAudio) {
     const QUrl stillFile =
         QUrl::fromLocalFile(QString::fromStdString(engine::test::testMediaPath(engine::test::media::pngStill())));
     PlaylistItem voice = world.clip(QStringLiteral("gone/voice.wav"), test::ColumnWorld::audioInfo(2, 48000, 3), false);
     voice.audioLinkedToPrev = true;
-    world.playlist.setItems({PlaylistItem(stillFile, PlaylistItem::makeStillFileInfo(stillFile)), voice});
+    const PlaylistItem still(stillFile, PlaylistItem::makeStillFileInfo(stillFile));
+    world.playlist.setItems({still, voice});
     ASSERT_TRUE(world.playlist.items()[1].isAttachedAudio());
 
     relocateClip(services(answering()), 1, nullptr);
     answer(QString::fromStdString(engine::test::testMediaPath(engine::test::media::wavStereo())));
-    EXPECT_TRUE(world.playlist.items()[1].isAudioItem());
-    EXPECT_FALSE(world.playlist.items()[1].isAttachedAudio());
+    EXPECT_TRUE(world.playlist.items()[1].isAttachedAudio());
+
+    // A movie cannot play under a still: its link goes as any misplaced link does.
+    world.playlist.setItems({still, voice});
+    relocateClip(services(answering()), 1, nullptr);
+    answer(found);
+    EXPECT_FALSE(world.playlist.items()[1].audioLinkedToPrev);
 }
 
 TEST_F(Relocation, TheAnswerFindsTheRowByIdAndLeavesOthersAlone) {

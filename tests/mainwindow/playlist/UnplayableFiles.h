@@ -1,0 +1,55 @@
+#pragma once
+
+// Files the engine cannot play, written for real into the test's scratch folder beside the
+// good clips ffmpeg makes: an empty file, random bytes under a movie's name, and a movie
+// cut short inside its header.
+
+#include "TestMedia.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orvelo::test {
+
+struct UnplayableFile {
+    const char* name;  // the case, for the test's trace
+    std::string path;
+    const char* reasonPart;  // what the probe's reason says about it
+};
+
+inline std::string randomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) byte = char(generator() & 0xFF);
+    return bytes;
+}
+
+inline std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A good movie whose header comes first, so that its first bytes are all header.
+inline std::string headerFirstMovie() {
+    return engine::test::testMediaPath(
+        {"header-first-2s.mp4",
+         {"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2", "-c:v", "libx264", "-preset", "veryfast",
+          "-pix_fmt", "yuv420p", "-movflags", "+faststart"}});
+}
+
+inline std::vector<UnplayableFile> unplayableFiles() {
+    using engine::test::writeScratchFile;
+    constexpr const char* kNotMedia = "is not a media file ORVELO can read; it may be damaged or incomplete.";
+    return {
+        {"an empty file", writeScratchFile("empty.mov", ""), kNotMedia},
+        {"random bytes named .mov", writeScratchFile("noise.mov", randomBytes(20000, 1)), kNotMedia},
+        {"random bytes named .mp4", writeScratchFile("noise.mp4", randomBytes(20000, 2)), kNotMedia},
+        {"a header cut short", writeScratchFile("cut-header.mp4", fileBytes(headerFirstMovie()).substr(0, 600)),
+         kNotMedia},
+    };
+}
+
+}  // namespace orvelo::test
