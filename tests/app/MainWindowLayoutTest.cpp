@@ -1,7 +1,8 @@
 // The main window's preview column laid out at the window's default size and at a large one,
 // at both interface scales, empty and with a real clip cued: no visible control lies over
 // another one beside it, none sticks out of the view that holds it, and what each control of
-// the transport and lower panels draws stays inside its own place. With
+// the transport and lower panels draws stays inside its own place; also under a following
+// Backup's mirror lock. With
 // ORVELO_SCREENSHOT_DIR set the window is kept there as a picture of each case (see
 // scripts/screenshot-column).
 
@@ -16,6 +17,7 @@
 #include "model/PlaylistManager.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
+#include "sync/SyncEngine.h"
 #include "ui/Theme.h"
 
 #include "../player/SimulatedCardRig.h"
@@ -161,6 +163,14 @@ TEST_P(MainWindowLayout, NoControlOfThePreviewColumnLiesOverAnother) {
     expectNothingOverlaps("empty");
     cueClip();
     expectNothingOverlaps("cued");
+
+    // A Backup that follows its Primary: the mirror lock dims the whole group once more.
+    controller().syncEngine().setPairing(SyncPairing{SyncRole::backup});
+    controller().syncEngine().setLinkState(SyncLinkState::connected);
+    services.settings.syncEnabled.set(true);
+    ASSERT_FALSE(column().controlGroup()->isEnabled());
+    settle();
+    expectNothingOverlaps("locked");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayout,
