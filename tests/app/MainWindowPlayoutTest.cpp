@@ -21,6 +21,7 @@
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/transport/BookmarksSection.h"
 #include "mainwindow/transport/JumpsRow.h"
+#include "mainwindow/transport/ReviewJogRow.h"
 #include "mainwindow/transport/TransportPanel.h"
 #include "mainwindow/transport/TransportRoundButton.h"
 #include "mainwindow/window/WindowController.h"
@@ -241,6 +242,8 @@ TEST_F(MainWindowPlayout, ReviewModeFromTheToolsMenuReachesTheJogRowAndTheEngine
 
     app->menus()->reviewModeAction()->trigger();
     EXPECT_TRUE(panel.reviewRow().isVisible()) << "the jog row shows without a restart";
+    ASSERT_NE(panel.findChild<ReviewJogRow*>(), nullptr);
+    EXPECT_TRUE(panel.findChild<ReviewJogRow*>()->isVisible());
     // What was queued before the toggle may still carry sound; what follows is silent.
     for (int step = 0; step < 50; ++step) time.advance(10ms);
     QTest::qWait(300);
