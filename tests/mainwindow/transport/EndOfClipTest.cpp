@@ -14,6 +14,7 @@
 #include "log/Log.h"
 #include "mainwindow/CurrentItemFileInfo.h"
 #include "mainwindow/transport/TransportReadouts.h"
+#include "mainwindow/window/CurrentClipSupport.h"
 
 namespace orvelo {
 namespace {
@@ -187,6 +188,9 @@ protected:
 };
 
 TEST_P(StillArrival, TheReadoutsAndTheRowTakeTheStillsOwnLengthFromTheSwitchOn) {
+    // The window's current-row observer, which puts the playhead on the new row's start.
+    CurrentClipSupport support{world.context(), *world.preloader};
+    support.watchCurrentRow();
     world.settings.outputMode.set(GetParam().mode);
     PlaylistItem attached = rowOf(music());
     attached.audioLinkedToPrev = true;
