@@ -17,22 +17,8 @@ class HoverBrightenEffect final : public QGraphicsEffect {
 public:
     HoverBrightenEffect(QWidget* widget, double amount) : QGraphicsEffect(widget), amount_(amount) {}
 
-    void setAmount(double amount) {
-        amount_ = amount;
-        update();
-    }
-    void setHovering(bool hovering) {
-        if (hovering_ == hovering) return;
-        hovering_ = hovering;
-        update();
-    }
-
 protected:
     void draw(QPainter* painter) override {
-        if (!hovering_ || amount_ <= 0) {
-            drawSource(painter);
-            return;
-        }
         QPoint offset;
         const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset);
         QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -56,35 +42,53 @@ protected:
 
 private:
     double amount_;
-    bool hovering_ = false;
 };
 
-// Follows the pointer in and out of the widget.
+// Follows the pointer in and out of the widget. The effect exists only while an enabled
+// widget is hovered: a graphics effect inside another one (the dimmed control group, the
+// mirror lock) is drawn at twice its offset, over its neighbours.
 class HoverWatcher final : public QObject {
 public:
-    HoverWatcher(QWidget* widget, HoverBrightenEffect* effect) : QObject(widget), effect_(effect) {}
+    HoverWatcher(QWidget* widget, double amount) : QObject(widget), widget_(widget), amount_(amount) {}
+
+    void setAmount(double amount) {
+        amount_ = amount;
+        if (brightened()) widget_->setGraphicsEffect(new HoverBrightenEffect(widget_, amount_));
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Enter) effect_->setHovering(true);
-        if (event->type() == QEvent::Leave) effect_->setHovering(false);
+        switch (event->type()) {
+        case QEvent::Enter: setBrightened(widget_->isEnabled()); break;
+        case QEvent::Leave: setBrightened(false); break;
+        case QEvent::EnabledChange: setBrightened(widget_->isEnabled() && widget_->underMouse()); break;
+        default: break;
+        }
         return false;
     }
 
 private:
-    HoverBrightenEffect* effect_;
+    bool brightened() const { return dynamic_cast<HoverBrightenEffect*>(widget_->graphicsEffect()) != nullptr; }
+
+    void setBrightened(bool on) {
+        if (on == brightened()) return;
+        // Setting another effect, or none, deletes the one before.
+        widget_->setGraphicsEffect(on ? new HoverBrightenEffect(widget_, amount_) : nullptr);
+    }
+
+    QWidget* widget_;
+    double amount_;
 };
 
 }  // namespace
 
 void hoverBrighten(QWidget* widget, double amount) {
-    if (auto* existing = dynamic_cast<HoverBrightenEffect*>(widget->graphicsEffect())) {
-        existing->setAmount(amount);
-        return;
-    }
-    auto* effect = new HoverBrightenEffect(widget, amount);
-    widget->setGraphicsEffect(effect);
-    widget->installEventFilter(new HoverWatcher(widget, effect));
+    for (QObject* child : widget->children())
+        if (auto* existing = dynamic_cast<HoverWatcher*>(child)) {
+            existing->setAmount(amount);
+            return;
+        }
+    widget->installEventFilter(new HoverWatcher(widget, amount));
 }
 
 }  // namespace orvelo

@@ -31,7 +31,13 @@ PlaylistViewState::PlaylistViewState(UserDefaults& defaults, QObject* parent)
       storedSidebarWidth_(defaults.contains(kSidebarWidthKey) ? defaults.doubleValue(kSidebarWidthKey)
                                                               : kDefaultSidebarWidth),
       clipInfoCollapsed_(defaults.boolValue(kClipInfoCollapsedKey)),
-      tcCenterMode_(tcCenterModeFromRaw(defaults.stringValue(kTCCenterModeKey).value_or(QString()))) {}
+      tcCenterMode_(tcCenterModeFromRaw(defaults.stringValue(kTCCenterModeKey).value_or(QString()))) {
+    // The store may be written from another thread; the state changes on this object's thread.
+    connect(&defaults_, &UserDefaults::keyWritten, this, [this](const QString& key) {
+        if (key == kReviewModeKey && assignChanged(reviewMode_, defaults_.boolValue(kReviewModeKey)))
+            emit reviewModeChanged();
+    });
+}
 
 qint64 PlaylistViewState::roundedScrubFrame() const { return static_cast<qint64>(std::round(scrubFrame_)); }
 

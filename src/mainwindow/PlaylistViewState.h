@@ -5,9 +5,10 @@
 // values and saying when one changed; controllers own the rules, widgets bind to the
 // signals. Main thread only. Setters emit only when the value changes.
 //
-// Four fields are user defaults, read once at construction and written back on change:
+// Four fields are user defaults, read at construction and written back on change:
 // "appSettings.reviewMode", "appSettings.playlistSidebarWidth", "ui.clipInfoCollapsed" and
-// "ui.tcCenterMode".
+// "ui.tcCenterMode". Review mode also follows writes of its key by others (the Tools menu,
+// the paired machine's settings), so the window and the engine see the toggle at once.
 
 #include "mainwindow/TCCenterMode.h"
 #include "remote/TriggerTCEditTarget.h"

@@ -145,6 +145,8 @@ public:
     bool isPaused() const;
     bool seekToTime(double seconds);
     bool seekToFrame(std::int64_t frame);
+    // Makes the pre-rolled next clip the current one; on success the published file
+    // information is the new clip's.
     bool switchToNextVideo();
     void setPlaybackRate(int rate);
     void setLooping(bool looping);

@@ -136,7 +136,11 @@ bool VideoPlayer::seekToFrame(std::int64_t frame) {
 bool VideoPlayer::switchToNextVideo() {
     if (playerRef_ == nullptr) return false;
     hasTriggeredEnd_ = false;
-    return player_switch_to_next_video(playerRef_);
+    if (!player_switch_to_next_video(playerRef_)) return false;
+    // Until now the published information still described the clip that ended, while the
+    // engine's path already names the new one: it would pass for the new row's reading.
+    updateFileInfo();
+    return true;
 }
 
 void VideoPlayer::setPlaybackRate(int rate) {

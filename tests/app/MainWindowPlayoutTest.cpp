@@ -5,6 +5,7 @@
 // and Ctrl+W passing through the quit confirmation.
 
 #include "app/AppDelegate.h"
+#include "app/AppMenus.h"
 #include "app/AppNotifier.h"
 #include "app/BrennascopeApp.h"
 #include "log/Log.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/transport/BookmarksSection.h"
 #include "mainwindow/transport/JumpsRow.h"
+#include "mainwindow/transport/ReviewJogRow.h"
 #include "mainwindow/transport/TransportPanel.h"
 #include "mainwindow/transport/TransportRoundButton.h"
 #include "mainwindow/window/WindowController.h"
@@ -224,6 +226,49 @@ TEST_F(MainWindowPlayout, TheSdiAudioNoticeShowsOnceTheCardsCapabilitiesArriveAf
 
     services.settings.deviceAudioEnabled.set(true);
     EXPECT_FALSE(meters->sdiAudioNoticeShown());
+}
+
+// Of the clip pictures the card received after the first `from`, how many carried sound.
+int audibleTransfersAfter(const test::SimulatedCardRig& rig, std::size_t from) {
+    const std::vector<devices::aja::TransferRecord> transfers = rig.clipTransfers();
+    int audible = 0;
+    for (std::size_t i = from; i < transfers.size(); ++i)
+        if (transfers[i].audioBytes > 0 && !transfers[i].audioSilent) ++audible;
+    return audible;
+}
+
+TEST_F(MainWindowPlayout, ReviewModeFromTheToolsMenuReachesTheJogRowAndTheEngineAtOnce) {
+    startApplication();
+    VideoPlayer& player = *app->videoPlayer();
+    PlaylistItem clip(QUrl::fromLocalFile(QString::fromStdString(test::numberedClipWithTimecode(2))));
+    clip.isLooping = true;
+    controller().playlist().setItems({clip});
+    controller().playlist().setCurrentIndex(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+    TransportPanel& panel = *contentView().transportPanel();
+    EXPECT_FALSE(panel.reviewRow().isVisible());
+
+    // Fast forward straight on the player, so that nothing but the menu tells it the mode.
+    QTest::mouseClick(&panel.playPauseButton(), Qt::LeftButton);
+    player.setPlaybackRate(2);
+    std::size_t from = rig.clipTransfers().size();
+    ASSERT_TRUE(runUntil([&] { return audibleTransfersAfter(rig, from) >= 5; })) << "out of review mode it is heard";
+
+    app->menus()->reviewModeAction()->trigger();
+    EXPECT_TRUE(panel.reviewRow().isVisible()) << "the jog row shows without a restart";
+    ASSERT_NE(panel.findChild<ReviewJogRow*>(), nullptr);
+    EXPECT_TRUE(panel.findChild<ReviewJogRow*>()->isVisible());
+    // What was queued before the toggle may still carry sound; what follows is silent.
+    for (int step = 0; step < 50; ++step) time.advance(10ms);
+    QTest::qWait(300);
+    from = rig.clipTransfers().size();
+    ASSERT_TRUE(runUntil([&] { return rig.clipTransfers().size() >= from + 10; }));
+    EXPECT_EQ(audibleTransfersAfter(rig, from), 0) << "in review mode fast forward plays silent";
+
+    app->menus()->reviewModeAction()->trigger();
+    EXPECT_FALSE(panel.reviewRow().isVisible());
+    from = rig.clipTransfers().size();
+    EXPECT_TRUE(runUntil([&] { return audibleTransfersAfter(rig, from) >= 5; })) << "and heard again once it is off";
 }
 
 TEST_F(MainWindowPlayout, AFollowingBackupLocksTheSidebarWithTheColumnUntilItTakesLocalControl) {

@@ -65,6 +65,22 @@ TEST(PlaylistViewStateDefaults, StoredFieldsSurviveANewState) {
     EXPECT_TRUE(second.clipInfoCollapsed());
 }
 
+TEST(PlaylistViewStateDefaults, ReviewModeFollowsItsKeyWrittenByOthers) {
+    StateFixture fixture;
+    PlaylistViewState state(fixture.defaults);
+    QSignalSpy changed(&state, &PlaylistViewState::reviewModeChanged);
+
+    // The Tools menu writes the key, not the state.
+    fixture.defaults.setBool(QStringLiteral("appSettings.reviewMode"), true);
+    EXPECT_TRUE(state.reviewMode());
+    fixture.defaults.setBool(QStringLiteral("appSettings.reviewMode"), true);
+    fixture.defaults.setBool(QStringLiteral("appSettings.sidebarWidth"), true);
+    EXPECT_EQ(changed.count(), 1) << "only a change of this key counts";
+    fixture.defaults.remove(QStringLiteral("appSettings.reviewMode"));
+    EXPECT_FALSE(state.reviewMode()) << "no stored flag reads as off";
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST(PlaylistViewStateTextEditing, AnyTextEntryOwnsTheKeyboard) {
     StateFixture fixture;
     PlaylistViewState state(fixture.defaults);

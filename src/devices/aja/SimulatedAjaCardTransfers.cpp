@@ -2,6 +2,8 @@
 #include "devices/aja/Crc32.h"
 #include "devices/aja/SimulatedAjaCard.h"
 
+#include <algorithm>
+
 namespace orvelo::devices::aja {
 
 uint64_t SimulatedAjaCard::interruptNow(AjaChannel channel) const {
@@ -67,6 +69,8 @@ bool SimulatedAjaCard::autoCirculateTransfer(AjaChannel channel, const AjaTransf
     record.videoCrc = crc32Of(transfer.video, transfer.videoBytes);
     record.videoBytes = transfer.videoBytes;
     record.audioBytes = transfer.audioBytes;
+    record.audioSilent = transfer.audioBytes > 0 && std::all_of(transfer.audio, transfer.audio + transfer.audioBytes,
+                                                                [](uint8_t byte) { return byte == 0; });
     const AjaRp188 rp188 = transfer.timecode(timecodeIndexOf(channel, false));
     const AjaRp188 ltc1 = transfer.timecode(AjaTimecodeIndex::Ltc1);
     const FrameNumberReader reader = frameNumberReader_.load();

@@ -20,6 +20,8 @@ struct TransferRecord {
     uint32_t videoCrc = 0;
     uint32_t videoBytes = 0;
     uint32_t audioBytes = 0;
+    // Audio was given and every byte of it is zero.
+    bool audioSilent = false;
     // The RP188 of the channel's SDI output and the analog LTC output.
     AjaRp188 rp188 = AjaRp188::invalid();
     AjaRp188 ltc1 = AjaRp188::invalid();

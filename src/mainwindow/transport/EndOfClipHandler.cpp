@@ -114,6 +114,8 @@ void EndOfClipHandler::advance(const PlaylistItem& endedRow, bool engineSwitched
     if (engineSwitched) {
         // The engine went on by itself; without this the new clip's end would never be reported.
         context_.player.setHasTriggeredEnd(false);
+        // The player's published information still describes the clip that ended.
+        context_.player.syncCurrentFileInfo(true);
     } else if (!switchToPreRolled()) {
         log::line(kTag, "C++ seamless switch failed, falling back to manual load");
         moveIndexTo(*target);

@@ -2,13 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "mainwindow/HoverBrighten.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "mainwindow/transport/PlayheadOverlay.h"
@@ -16,6 +14,7 @@
 #include "mainwindow/transport/ScrubController.h"
 #include "mainwindow/transport/TransportButtonLook.h"
 #include "mainwindow/transport/TransportReadouts.h"
+#include "mainwindow/transport/TrimButtonRow.h"
 #include "mainwindow/transport/TrimMath.h"
 #include "model/Playhead.h"
 #include "model/PlaylistManager.h"
@@ -24,9 +23,6 @@
 
 namespace orvelo {
 namespace {
-
-constexpr double kHoverBrightening = 0.18;
-constexpr QSize kTrimButtonSize{22, 18};
 
 void setTextColour(QLabel& label, QColor colour, double opacity) {
     colour.setAlphaF(float(opacity));
@@ -75,19 +71,8 @@ QWidget* SeekBarPanel::buildTrackStack() {
     return track;
 }
 
-QAbstractButton* SeekBarPanel::addTrimButton(const QString& label, const QString& help,
-                                             std::function<void()> SeekBarTrimHooks::*hook) {
-    auto* button = new QPushButton(label, this);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFlat(true);
-    button->setFixedSize(kTrimButtonSize);
-    button->setToolTip(help);
-    scaledFont(button, TextStyle::caption2, FontDesign::monospaced, QFont::DemiBold);
-    hoverBrighten(button, kHoverBrightening);
-    connect(button, &QAbstractButton::clicked, this, [this, hook] {
-        if (hooks_.*hook) (hooks_.*hook)();
-    });
-    return button;
+void SeekBarPanel::runHook(std::function<void()> SeekBarTrimHooks::*hook) const {
+    if (hooks_.*hook) (hooks_.*hook)();
 }
 
 QWidget* SeekBarPanel::buildTrimRow() {
@@ -96,22 +81,16 @@ QWidget* SeekBarPanel::buildTrimRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(kSpacing);
-    inButton_ = addTrimButton(QStringLiteral("I"), QStringLiteral("Set IN at current playhead (I)"),
-                              &SeekBarTrimHooks::setInAtPlayhead);
-    outButton_ = addTrimButton(QStringLiteral("O"), QStringLiteral("Set OUT at current playhead (O)"),
-                               &SeekBarTrimHooks::setOutAtPlayhead);
-    clearButton_ = addTrimButton(QStringLiteral("X"), QStringLiteral("Clear trim (X)"), &SeekBarTrimHooks::clearTrim);
-    startInBlackButton_ = addTrimButton(QStringLiteral("B"),
-                                        QStringLiteral("Cue this clip in black. On cue, the device shows a black "
-                                                       "frame; Play starts the clip from its first frame."),
-                                        &SeekBarTrimHooks::toggleStartInBlack);
-    startInBlackButton_->setCheckable(true);
-    for (QAbstractButton* button : {inButton_, outButton_, clearButton_, startInBlackButton_})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    layout->addLayout(buttons, 1);
+    // The hooks arrive after the buttons are built, so the buttons ask for them at click time.
+    trimButtons_ =
+        new TrimButtonRow(TrimButtonHooks{
+                              .setInAtPlayhead = [this] { runHook(&SeekBarTrimHooks::setInAtPlayhead); },
+                              .setOutAtPlayhead = [this] { runHook(&SeekBarTrimHooks::setOutAtPlayhead); },
+                              .clearTrim = [this] { runHook(&SeekBarTrimHooks::clearTrim); },
+                              .toggleStartInBlack = [this] { runHook(&SeekBarTrimHooks::toggleStartInBlack); },
+                          },
+                          row);
+    layout->addWidget(trimButtons_, 1);
 
     trimSummary_ = new QLabel(row);
     scaledFont(trimSummary_, TextStyle::caption2, FontDesign::monospaced);
@@ -152,9 +131,7 @@ void SeekBarPanel::refresh() {
     overlay_->setActive(hidePlayhead);
 
     const bool trimmed = row && (row->inFrame || row->outFrame);
-    clearButton_->setEnabled(trimmed);
-    startInBlackButton_->setEnabled(row.has_value());
-    startInBlackButton_->setChecked(row && row->startInBlack);
+    trimButtons_->showRow(row);
     trimSummary_->setVisible(trimmed && hooks_.trimRangeSummary);
     trimSummary_->setText(trimmed && hooks_.trimRangeSummary ? hooks_.trimRangeSummary(*row) : QString());
     frameCounter_->setVisible(row.has_value());

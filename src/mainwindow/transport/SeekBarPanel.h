@@ -10,7 +10,6 @@
 
 #include <functional>
 
-class QAbstractButton;
 class QLabel;
 
 namespace orvelo {
@@ -20,6 +19,7 @@ class PlaylistManager;
 class PlaylistViewState;
 class ScrubBar;
 class ScrubController;
+class TrimButtonRow;
 class VideoPlayer;
 struct PlaylistItem;
 
@@ -44,10 +44,7 @@ public:
 
     ScrubBar& scrubBar() const { return *scrubBar_; }
     PlayheadOverlay& overlay() const { return *overlay_; }
-    QAbstractButton& inButton() const { return *inButton_; }
-    QAbstractButton& outButton() const { return *outButton_; }
-    QAbstractButton& clearButton() const { return *clearButton_; }
-    QAbstractButton& startInBlackButton() const { return *startInBlackButton_; }
+    TrimButtonRow& trimButtons() const { return *trimButtons_; }
     QLabel& trimSummary() const { return *trimSummary_; }
     QLabel& frameCounter() const { return *frameCounter_; }
 
@@ -57,8 +54,8 @@ public:
 private:
     QWidget* buildTrackStack();
     QWidget* buildTrimRow();
-    QAbstractButton* addTrimButton(const QString& label, const QString& help,
-                                   std::function<void()> SeekBarTrimHooks::*hook);
+    // Runs the hook when it is set.
+    void runHook(std::function<void()> SeekBarTrimHooks::*hook) const;
 
     PlaylistViewState& state_;
     const PlaylistManager& playlist_;
@@ -67,10 +64,7 @@ private:
     SeekBarTrimHooks hooks_;
     ScrubBar* scrubBar_ = nullptr;
     PlayheadOverlay* overlay_ = nullptr;
-    QAbstractButton* inButton_ = nullptr;
-    QAbstractButton* outButton_ = nullptr;
-    QAbstractButton* clearButton_ = nullptr;
-    QAbstractButton* startInBlackButton_ = nullptr;
+    TrimButtonRow* trimButtons_ = nullptr;
     QLabel* trimSummary_ = nullptr;
     QLabel* frameCounter_ = nullptr;
 };

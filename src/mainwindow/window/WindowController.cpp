@@ -54,6 +54,10 @@ WindowController::WindowController(WindowServices services, ProjectDialogPresent
     VideoPlayer& player = services_.player;
     connect(&player, &VideoPlayer::errorMessageChanged, this,
             [this, &player] { state_.setShowingError(player.errorMessage().has_value()); });
+    // A playing shuttle goes silent (or audible) as soon as review mode is toggled.
+    connect(&state_, &PlaylistViewState::reviewModeChanged, this, [this, &player] {
+        if (player.playerRef() != nullptr) player.setReviewMode(state_.reviewMode());
+    });
     // Turning auto-save off stops it at once; a new interval starts afresh.
     for (SettingBase* setting :
          std::initializer_list<SettingBase*>{&services_.settings.autoSaveEnabled, &services_.settings.autoSaveMinutes})

@@ -255,4 +255,12 @@ TEST(HoverBrighten, RaisesTheColoursOnlyWhileThePointerIsOver) {
     EXPECT_NEAR(red(), 60 + 46, 1);
     test::hover(*button, false);
     EXPECT_EQ(red(), 60);
+
+    // Disabled (a dimmed group) it stays as it is, and carries no effect of its own.
+    test::hover(*button, true);
+    button->setEnabled(false);
+    EXPECT_EQ(red(), 60);
+    EXPECT_EQ(button->graphicsEffect(), nullptr);
+    test::hover(*button, true);
+    EXPECT_EQ(red(), 60);
 }

@@ -7,10 +7,14 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <cmath>
+
 #include "TestMedia.h"
 #include "TransportWorld.h"
 #include "log/Log.h"
 #include "mainwindow/CurrentItemFileInfo.h"
+#include "mainwindow/transport/TransportReadouts.h"
+#include "mainwindow/window/CurrentClipSupport.h"
 
 namespace orvelo {
 namespace {
@@ -152,6 +156,70 @@ TEST_F(EndOfClip, AnAutoFirstRowThatFollowsItselfLeavesNoHandshakeBehind) {
     world.playlist.setCurrentIndex(1);
     EXPECT_TRUE(recorder.contains("[LOAD] Load result: SUCCESS"));
 }
+
+// A still whose attached music runs 3.4 s, after a 2 s movie that follows on by itself.
+struct StillArrivalCase {
+    const char* name;
+    AJAOutputMode mode;
+};
+
+class StillArrival : public EndOfClip, public testing::WithParamInterface<StillArrivalCase> {
+protected:
+    static constexpr double kMusicSeconds = 3.4;
+
+    static std::string stillImage() {
+        return engine::test::testMediaPath(
+            {"end-of-clip-still.png", {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=1", "-frames:v", "1"}});
+    }
+    static std::string music() {
+        return engine::test::testMediaPath(
+            {"end-of-clip-music.wav",
+             {"-f", "lavfi", "-i", "sine=frequency=440:duration=3.4", "-ac", "2", "-ar", "48000"}});
+    }
+    static PlaylistItem rowOf(const std::string& path) {
+        return PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+
+    std::optional<PlaylistItem> current() const { return world.playlist.currentItem(); }
+    std::string remainingText() const {
+        const std::optional<PlaylistItem> row = current();
+        return displayRemainingText(readoutSource(world.state, row)).toStdString();
+    }
+};
+
+TEST_P(StillArrival, TheReadoutsAndTheRowTakeTheStillsOwnLengthFromTheSwitchOn) {
+    // The window's current-row observer, which puts the playhead on the new row's start.
+    CurrentClipSupport support{world.context(), *world.preloader};
+    support.watchCurrentRow();
+    world.settings.outputMode.set(GetParam().mode);
+    PlaylistItem attached = rowOf(music());
+    attached.audioLinkedToPrev = true;
+    world.setRows({followingRow("before-still.mov"), rowOf(stillImage()), attached});
+    startFirstRow();
+    ASSERT_TRUE(runUntil([&] { return world.playlist.currentIndex() == 1; }));
+
+    // From the switch on: the row holds the still's reading, its length the music's.
+    const PlaylistItem still = *current();
+    EXPECT_EQ(world.player->getCurrentFilePath(), still.filePath());
+    EXPECT_NEAR(still.fileInfo.duration, kMusicSeconds, 0.05);
+    EXPECT_EQ(still.fileInfo.totalFrames, std::llround(still.fileInfo.frameRate * still.fileInfo.duration));
+    EXPECT_EQ(remainingText(), "00:04") << "3.4 s rounded up, not the movie's 2 s";
+
+    // The playhead goes on past the length of the movie before, and the remaining time with it.
+    const double movieEnd = 2.0 * still.fileInfo.frameRate;
+    ASSERT_TRUE(runUntil([&] { return world.state.scrubFrame() > movieEnd + 5; }))
+        << "the playhead stayed at " << world.state.scrubFrame();
+    const std::string remaining = remainingText();
+    EXPECT_TRUE(remaining == "00:02" || remaining == "00:01") << remaining;
+    EXPECT_NEAR(current()->fileInfo.duration, kMusicSeconds, 0.05) << "the row keeps its own length";
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputModes, StillArrival,
+                         testing::Values(StillArrivalCase{"FollowSource", AJAOutputMode::followSource},
+                                         StillArrivalCase{"Fixed", AJAOutputMode::fixed}),
+                         [](const testing::TestParamInfo<StillArrivalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct StoppingCase {
     const char* name;

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -30,6 +32,9 @@
 #include "mainwindow/transport/SeekBarPanel.h"
 #include "mainwindow/transport/TransportPanel.h"
 #include "mainwindow/transport/TransportRoundButton.h"
+#include "mainwindow/transport/TrimButton.h"
+#include "mainwindow/transport/TrimButtonRow.h"
+#include "mainwindow/transport/TrimController.h"
 #include "ui/Theme.h"
 
 namespace orvelo {
@@ -101,8 +106,8 @@ TEST_F(TransportPanelTest, ButtonsFollowTheRowAndTheEditingFlags) {
     EXPECT_FALSE(panel.nextButton().isEnabled());
     EXPECT_EQ(panel.elapsedReadout().valueText(), "00:00");
     EXPECT_EQ(panel.timecodeReadout().valueText(), "00:00:00:00");
-    EXPECT_FALSE(panel.seekBar().startInBlackButton().isEnabled());
-    EXPECT_FALSE(panel.seekBar().clearButton().isEnabled());
+    EXPECT_FALSE(panel.seekBar().trimButtons().cueBlackButton()->isEnabled());
+    EXPECT_FALSE(panel.seekBar().trimButtons().clearButton()->isEnabled());
     keepScreenshot("transport-panel-no-clip");
 
     const std::string clip = transportClip();
@@ -114,7 +119,7 @@ TEST_F(TransportPanelTest, ButtonsFollowTheRowAndTheEditingFlags) {
     EXPECT_TRUE(panel.playPauseButton().isEnabled());
     EXPECT_FALSE(panel.previousButton().isEnabled()) << "no clip lies before the first row";
     EXPECT_TRUE(panel.nextButton().isEnabled());
-    EXPECT_TRUE(panel.seekBar().startInBlackButton().isEnabled());
+    EXPECT_TRUE(panel.seekBar().trimButtons().cueBlackButton()->isEnabled());
 
     world.state.setIsEditingTimecode(true);
     EXPECT_FALSE(panel.playPauseButton().isEnabled());
@@ -128,6 +133,54 @@ TEST_F(TransportPanelTest, ButtonsFollowTheRowAndTheEditingFlags) {
     EXPECT_FALSE(panel.nextButton().isEnabled());
     for (QWidget* widget : panel.findChildren<QWidget*>())
         EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus) << widget->metaObject()->className();
+}
+
+TEST_F(TransportPanelTest, TheTrimButtonsUnderTheSeekBarAreTheTrimLookAndRunTheTrimEdits) {
+    TrimController trims{world.context(), *world.preloader, *world.playPause};
+    panel.seekBar().setTrimHooks({
+        .setInAtPlayhead = [&] { trims.setInAtPlayhead(); },
+        .setOutAtPlayhead = [&] { trims.setOutAtPlayhead(); },
+        .clearTrim = [&] { trims.clearTrim(); },
+        .toggleStartInBlack = [&] { trims.toggleStartInBlack(); },
+        .trimRangeSummary = [](const PlaylistItem&) { return QStringLiteral("IN → OUT"); },
+    });
+    EXPECT_TRUE(panel.seekBar().findChildren<QPushButton*>().isEmpty()) << "no plain buttons left";
+    TrimButtonRow& row = panel.seekBar().trimButtons();
+    const struct {
+        TrimButton* button;
+        const char* label;
+        const char* help;
+    } looks[] = {
+        {row.inButton(), "I", "Set IN at current playhead (I)"},
+        {row.outButton(), "O", "Set OUT at current playhead (O)"},
+        {row.clearButton(), "X", "Clear trim (X)"},
+        {row.cueBlackButton(), "B",
+         "Cue this clip in black. On cue, the device shows a black frame; Play starts the clip from its first frame."},
+    };
+    for (const auto& look : looks) {
+        EXPECT_EQ(look.button->text(), QString::fromUtf8(look.label));
+        EXPECT_EQ(look.button->toolTip(), QString::fromUtf8(look.help));
+        EXPECT_EQ(look.button->sizeHint(), QSize(22, 18)) << look.label;
+    }
+    EXPECT_FALSE(row.clearButton()->isEnabled());
+    EXPECT_FALSE(row.cueBlackButton()->isEnabled());
+
+    cue({clipRow(transportClip())}, 0);
+    world.state.setScrubFrame(10);
+    row.inButton()->click();
+    world.state.setScrubFrame(30);
+    row.outButton()->click();
+    EXPECT_EQ(world.playlist.currentItem()->inFrame, 10);
+    EXPECT_EQ(world.playlist.currentItem()->outFrame, 31);
+    EXPECT_TRUE(row.clearButton()->isEnabled());
+    EXPECT_TRUE(panel.seekBar().trimSummary().isVisibleTo(&panel));
+
+    row.cueBlackButton()->click();
+    EXPECT_TRUE(world.playlist.currentItem()->startInBlack);
+    EXPECT_EQ(row.cueBlackButton()->look(), TrimButton::Look::cueBlackOn);
+    row.clearButton()->click();
+    EXPECT_FALSE(world.playlist.currentItem()->inFrame.has_value());
+    EXPECT_FALSE(row.clearButton()->isEnabled());
 }
 
 TEST_F(TransportPanelTest, SpaceTogglesPlayOnlyWhileThePlayButtonIsEnabled) {

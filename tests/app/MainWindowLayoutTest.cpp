@@ -1,0 +1,188 @@
+// The main window's preview column laid out at the window's default size and at a large one,
+// at both interface scales, empty and with a real clip cued: no visible control lies over
+// another one beside it, none sticks out of the view that holds it, and what each control of
+// the transport and lower panels draws stays inside its own place; also under a following
+// Backup's mirror lock. With
+// ORVELO_SCREENSHOT_DIR set the window is kept there as a picture of each case (see
+// scripts/screenshot-column).
+
+#include "app/BrennascopeApp.h"
+#include "mainwindow/ContentView.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/TransportControllers.h"
+#include "mainwindow/column/PreviewColumn.h"
+#include "mainwindow/transport/ActivationController.h"
+#include "mainwindow/transport/TransportPanel.h"
+#include "mainwindow/window/WindowController.h"
+#include "model/PlaylistManager.h"
+#include "player/VideoPlayer.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncEngine.h"
+#include "ui/Theme.h"
+
+#include "../player/SimulatedCardRig.h"
+#include "../remote/Screenshots.h"
+#include "ManualTime.h"
+#include "TestAppServices.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QTest>
+
+namespace orvelo {
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    QSize window;
+    UIFontScale scale;
+};
+
+QString describe(const QWidget* widget, const QWidget* window) {
+    const QRect mapped(widget->mapTo(window, QPoint()), widget->size());
+    QString name = QString::fromUtf8(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) name += u'#' + widget->objectName();
+    if (!widget->toolTip().isEmpty()) name += QStringLiteral(" \"") + widget->toolTip().left(24) + u'"';
+    return name +
+           QStringLiteral(" at %1,%2 %3×%4").arg(mapped.x()).arg(mapped.y()).arg(mapped.width()).arg(mapped.height());
+}
+
+QList<QWidget*> shownChildren(const QWidget* parent) {
+    QList<QWidget*> shown;
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && child->isVisible() && !child->size().isEmpty()) shown.append(child);
+    }
+    return shown;
+}
+
+// A layer that is drawn over its sibling on purpose: the moving playhead over the scrub bar.
+bool isOverlay(const QWidget* widget) { return widget->testAttribute(Qt::WA_TransparentForMouseEvents); }
+
+// Every visible control under `root` that covers a sibling or leaves its parent's rectangle.
+QStringList layoutFaults(const QWidget* root, const QWidget* window) {
+    QStringList faults;
+    QList<const QWidget*> parents{root};
+    for (const QWidget* widget : root->findChildren<QWidget*>()) parents.append(widget);
+    for (const QWidget* parent : parents) {
+        if (!parent->isVisible()) continue;
+        // A scroll area's content is larger than its viewport by design.
+        if (qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())) continue;
+        const QList<QWidget*> shown = shownChildren(parent);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (!parent->rect().contains(shown[i]->geometry()))
+                faults << describe(shown[i], window) + QStringLiteral(" sticks out of ") + describe(parent, window);
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                if (isOverlay(shown[i]) || isOverlay(shown[j])) continue;
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    faults << describe(shown[i], window) + QStringLiteral(" overlaps ") + describe(shown[j], window);
+            }
+        }
+    }
+    return faults;
+}
+
+// Every visible control under `group` whose picture lands outside its own rectangle: the
+// group is drawn with and without the control (its place kept), and every pixel that differs
+// must lie inside that place. A control drawn at the wrong offset shows up over its neighbours.
+QStringList misplacedDrawings(QWidget* group, const QWidget* window) {
+    QStringList faults;
+    const QImage drawn = group->grab().toImage();
+    for (QWidget* control : group->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->size().isEmpty()) continue;
+        const QRect place(control->mapTo(group, QPoint()), control->size());
+        QSizePolicy policy = control->sizePolicy();
+        const bool retained = policy.retainSizeWhenHidden();
+        policy.setRetainSizeWhenHidden(true);
+        control->setSizePolicy(policy);
+        control->hide();
+        const QImage without = group->grab().toImage();
+        control->show();
+        policy.setRetainSizeWhenHidden(retained);
+        control->setSizePolicy(policy);
+        QRect outside;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != without.pixel(x, y) && !place.contains(x, y)) outside |= QRect(x, y, 1, 1);
+        if (!outside.isEmpty())
+            faults << describe(control, window) +
+                          QStringLiteral(" draws outside its place, at %1,%2 %3×%4 of the group")
+                              .arg(outside.x())
+                              .arg(outside.y())
+                              .arg(outside.width())
+                              .arg(outside.height());
+    }
+    return faults;
+}
+
+class MainWindowLayout : public testing::TestWithParam<LayoutCase> {
+protected:
+    void SetUp() override {
+        services.settings.uiFontScale.set(GetParam().scale);
+        app.buildMainWindow();
+        app.showMainWindow();
+        applyDarkAppearance(*qApp);
+        window().resize(GetParam().window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        settle();
+    }
+
+    MainWindow& window() { return *app.mainWindow(); }
+    PreviewColumn& column() { return *window().contentView()->previewColumn(); }
+    WindowController& controller() { return *app.windowController(); }
+
+    void settle() {
+        for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    }
+
+    void cueClip() {
+        const QString clip = QString::fromStdString(test::numberedClipWithTimecode(2));
+        controller().playlist().setItems({PlaylistItem(QUrl::fromLocalFile(clip))});
+        controller().transport().activation->handleDoubleClick(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.videoPlayer()->isFileLoaded(); }, 10'000));
+        settle();
+    }
+
+    void expectNothingOverlaps(const char* moment) {
+        SCOPED_TRACE(moment);
+        const QStringList faults = layoutFaults(&column(), &window());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        const QStringList misplaced = misplacedDrawings(column().controlGroup(), &window());
+        EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join(u'\n').toStdString();
+        test::saveScreenshotIfAsked(window(), QStringLiteral("main-window-%1-%2").arg(GetParam().name, moment));
+    }
+
+    test::ManualTime time;
+    test::TestAppServices services;
+    BrennascopeApp app{services.services()};
+};
+
+TEST_P(MainWindowLayout, NoControlOfThePreviewColumnLiesOverAnother) {
+    ASSERT_NE(window().contentView()->transportPanel(), nullptr);
+    expectNothingOverlaps("empty");
+    cueClip();
+    expectNothingOverlaps("cued");
+
+    // A Backup that follows its Primary: the mirror lock dims the whole group once more.
+    controller().syncEngine().setPairing(SyncPairing{SyncRole::backup});
+    controller().syncEngine().setLinkState(SyncLinkState::connected);
+    services.settings.syncEnabled.set(true);
+    ASSERT_FALSE(column().controlGroup()->isEnabled());
+    settle();
+    expectNothingOverlaps("locked");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayout,
+                         testing::Values(LayoutCase{"1280x900", QSize(1280, 900), UIFontScale::x1},
+                                         LayoutCase{"1280x900-125", QSize(1280, 900), UIFontScale::x1_25},
+                                         LayoutCase{"2560x1440", QSize(2560, 1440), UIFontScale::x1},
+                                         LayoutCase{"2560x1440-125", QSize(2560, 1440), UIFontScale::x1_25}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) {
+                             QString name = QString::fromUtf8(info.param.name);
+                             name.replace(u'-', u'_');
+                             return name.toStdString();
+                         });
+
+}  // namespace
+}  // namespace orvelo
