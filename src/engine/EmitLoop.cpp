@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -31,6 +32,8 @@ constexpr int kUpsampleLagDepth = 4;
 // how often the wait looks at the transport meanwhile.
 constexpr auto kStartFillPatience = std::chrono::seconds(1);
 constexpr auto kStartFillLook = std::chrono::milliseconds(10);
+// The fill ends this long before an armed start instant, so the gate's wait meets it.
+constexpr auto kStartFillGateMargin = std::chrono::milliseconds(2);
 // Pictures farther than this from the frame on the output are not previewed, and a
 // seek hold ignores frames this far from its target.
 constexpr int64_t kNearbyFrames = 90;
@@ -120,15 +123,21 @@ void EmitLoop::fillQueueBeforeStart() {
     // The device shows a frame at every one of its slots from the first on. The decoder
     // is slowest over a clip's first frames (a UHD clip's above all), so the play starts
     // with the queue full: the frames decoded ahead carry the device over that, instead
-    // of the device showing pictures again.
-    const auto started = std::chrono::steady_clock::now();
+    // of the device showing pictures again. A start instant armed on the gate is kept:
+    // the fill gives way before it.
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
     const auto deadline = started + kStartFillPatience;
     bool full = false;
-    while (!full && !run_.stopRequested() && !transport_.paused() && run_.decoderRunning() &&
-           std::chrono::steady_clock::now() < deadline)
-        full = queue_.waitUntilFull(std::min(deadline, std::chrono::steady_clock::now() + kStartFillLook));
-    const double waitedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    while (!full && !run_.stopRequested() && !transport_.paused() && run_.decoderRunning()) {
+        const auto now = Clock::now();
+        auto until = std::min(deadline, now + kStartFillLook);
+        if (const int64_t beforeInstant = p_.startGate().nsLeftBeforeInstant(); beforeInstant != INT64_MAX)
+            until = std::min(until, now + std::chrono::nanoseconds(beforeInstant) - kStartFillGateMargin);
+        if (until <= now) break;
+        full = queue_.waitUntilFull(until);
+    }
+    const double waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     log::line("EMIT",
               log::format("cold start: %d of %d frames decoded ahead in %.0f ms%s", queue_.size(), queue_.capacity(),
                           waitedMs, full ? "" : " \u2014 starting before the queue is full"));
