@@ -1,11 +1,12 @@
 include(GoogleTest)
 
-# orvelo_add_gtest(<name> [PLAIN] SOURCES <files...> LIBS <targets...>)
+# orvelo_add_gtest(<name> [PLAIN] [SERIAL] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every case becomes its own CTest test. Its main starts a
 # QApplication, and widget tests run on the offscreen platform so they need no display.
 # PLAIN links the Qt-free main instead, for tests of code without Qt (the engine).
+# SERIAL runs each case alone, for cases whose point is keeping pace in real time.
 function(orvelo_add_gtest name)
-  cmake_parse_arguments(ARG "PLAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_PLAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_engine_testmain GTest::gmock)
@@ -13,8 +14,12 @@ function(orvelo_add_gtest name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_testsupport GTest::gmock)
   endif()
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${serial})
 endfunction()

@@ -32,6 +32,17 @@ bool DecodedFrameQueue::pop(DecodedFrame& out) {
     return true;
 }
 
+bool DecodedFrameQueue::waitUntilFull(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    notEmpty_.wait_until(lock, deadline, [&] { return isShutdown_ || fullOrEndingLocked(); });
+    return fullOrEndingLocked();
+}
+
+bool DecodedFrameQueue::fullOrEndingLocked() const {
+    // Nothing follows an end marker, so a queue holding one fills no further.
+    return int(items_.size()) >= capacity_ || (!items_.empty() && items_[items_.size() - 1].isEndMarker());
+}
+
 bool DecodedFrameQueue::tryPop(DecodedFrame& out) {
     std::lock_guard lock(mutex_);
     if (items_.empty()) return false;

@@ -4,6 +4,7 @@
 // emit thread (the only consumer). The main thread only drains it, shuts it down, sets
 // its capacity and reads its fill.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -30,6 +31,9 @@ public:
     bool pop(DecodedFrame& out);
     // Never waits; ignores shutdown. Hands over `out` as pop does.
     bool tryPop(DecodedFrame& out);
+    // Waits until the queue is full or holds the clip's end, or until shutdown or
+    // `deadline`; true when full or holding the end.
+    bool waitUntilFull(std::chrono::steady_clock::time_point deadline);
     // The front item's kind without taking it; false when empty.
     bool peekFrontKind(DecodedFrame::Kind& out) const;
     // Releases every item and wakes a producer waiting for room.
@@ -48,6 +52,8 @@ public:
 private:
     // Under the mutex, with an item queued.
     void takeFront(DecodedFrame& out);
+    // Under the mutex.
+    bool fullOrEndingLocked() const;
 
     mutable std::mutex mutex_;
     std::condition_variable notFull_;

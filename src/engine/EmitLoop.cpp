@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -27,6 +28,12 @@ constexpr uint64_t kEveryGeneration = ~uint64_t(0);
 // so that gathering does not allocate per frame.
 constexpr size_t kGatheredAudioReserve = size_t(4) * 2048 * kSinkAudioBytesPerSampleFrame;
 constexpr int kUpsampleLagDepth = 4;
+// The longest a play waits for the decoder to fill the queue before its first frame, and
+// how often the wait looks at the transport meanwhile.
+constexpr auto kStartFillPatience = std::chrono::seconds(1);
+constexpr auto kStartFillLook = std::chrono::milliseconds(10);
+// The fill ends this long before an armed start instant, so the gate's wait meets it.
+constexpr auto kStartFillGateMargin = std::chrono::milliseconds(2);
 // Pictures farther than this from the frame on the output are not previewed, and a
 // seek hold ignores frames this far from its target.
 constexpr int64_t kNearbyFrames = 90;
@@ -87,17 +94,53 @@ int EmitLoop::prefillCreditFor(int cap) const {
 void EmitLoop::startRun() {
     log::line("EMIT", "playbackLoop (emit) starting");
     lag_.unprime();
+    const bool switched = p_.nextClip().switchHappened();
+    if (!switched) prepareDeviceForStart();
     p_.startGate().waitIfArmed("cold start", kEveryGeneration, run_, transport_);
     lastEmitSeconds_ = engineClockSeconds();
     sourceRate_ = p_.clipInfo().snapshot().frameRate;
     outputRate_ = sink_.pacing().outputRate;
     fixedOutput_ = sink_.pacing().fixedOutput;
-    const bool switched = p_.nextClip().switchHappened();
     upsample_ = fixedOutput_ && sourceRate_ > 0 && outputRate_ > 0 && sourceRate_ < kUpsampleBelow * outputRate_;
     paceDiagnostics_ = paceDiagnosticsEnabled();
     // Writes that fill the device's queue up front need no slot wait.
     prefillCredit_ = switched ? 0 : prefillCreditFor(kStartPrefillCap);
     gatheredAudio_.reserve(kGatheredAudioReserve);
+}
+
+void EmitLoop::prepareDeviceForStart() {
+    // A seamless switch has the device's queue to live on and starts at once (it does not
+    // come here). Otherwise what the device still holds from before the play (a parked
+    // picture's pre-roll) gives way, so that the first write primes the device afresh
+    // and the played frames follow one another from the first on.
+    if (device_ == nullptr) return;
+    sink_.flushPacingDevice(false);
+    // A run that starts paused decodes nothing until it is played.
+    if (!transport_.paused()) fillQueueBeforeStart();
+}
+
+void EmitLoop::fillQueueBeforeStart() {
+    // The device shows a frame at every one of its slots from the first on. The decoder
+    // is slowest over a clip's first frames (a UHD clip's above all), so the play starts
+    // with the queue full: the frames decoded ahead carry the device over that, instead
+    // of the device showing pictures again. A start instant armed on the gate is kept:
+    // the fill gives way before it.
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const auto deadline = started + kStartFillPatience;
+    bool full = false;
+    while (!full && !run_.stopRequested() && !transport_.paused() && run_.decoderRunning()) {
+        const auto now = Clock::now();
+        auto until = std::min(deadline, now + kStartFillLook);
+        if (const int64_t beforeInstant = p_.startGate().nsLeftBeforeInstant(); beforeInstant != INT64_MAX)
+            until = std::min(until, now + std::chrono::nanoseconds(beforeInstant) - kStartFillGateMargin);
+        if (until <= now) break;
+        full = queue_.waitUntilFull(until);
+    }
+    const double waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    log::line("EMIT",
+              log::format("cold start: %d of %d frames decoded ahead in %.0f ms%s", queue_.size(), queue_.capacity(),
+                          waitedMs, full ? "" : " \u2014 starting before the queue is full"));
 }
 
 bool EmitLoop::pausedStep() {

@@ -34,6 +34,12 @@ void StartGate::armAfterSeek(int64_t instantNs, int64_t currentGeneration) {
     instantNs_ = instantNs;
 }
 
+int64_t StartGate::nsLeftBeforeInstant() const {
+    const int64_t instant = instantNs_;
+    if (instant == 0 || instant == kHold) return INT64_MAX;
+    return std::max<int64_t>(instant - engineClockNs(), 0);
+}
+
 void StartGate::waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run,
                             const TransportState& transport) {
     if (instantNs_ == 0 || generation < minGeneration_) return;

@@ -29,6 +29,9 @@ public:
     void cancel() { instantNs_ = 0; }
     // 0 when disarmed.
     int64_t instantNs() const { return instantNs_; }
+    // Time left before the armed instant, for work that must be done by then: 0 once it
+    // has passed; INT64_MAX while disarmed or held.
+    int64_t nsLeftBeforeInstant() const;
 
     // Called on the emit thread when a held gate is reached; null switches it off.
     void setReadyCallback(Callback callback) { readyCallback_ = callback; }

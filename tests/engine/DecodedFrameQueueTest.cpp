@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/FourCC.h"
 #include "engine/PixelBufferPool.h"
@@ -151,6 +152,42 @@ TEST(DecodedFrameQueue, RaisedCapacityOrDrainLetsWaitingProducerOn) {
         producer.join();
         EXPECT_TRUE(pushed);
         EXPECT_EQ(queue.size(), byDrain ? 1 : 3);
+    }
+}
+
+// The wait before a play's first frame: it ends once the producer has filled the queue or
+// queued the clip's end, and otherwise at its deadline or a shutdown, saying which.
+TEST(DecodedFrameQueue, WaitUntilFullEndsWhenFullOrEndingOrGivenUp) {
+    struct Case {
+        const char* name;
+        std::vector<Kind> pushed;
+        bool shutDown;
+        bool full;
+    };
+    const Case cases[] = {
+        {"filled to capacity", {Kind::Frame, Kind::Frame, Kind::Frame}, false, true},
+        {"the clip's end queued", {Kind::Frame, Kind::EndOfClip}, false, true},
+        {"the end before the next clip", {Kind::EndWithNextClip}, false, true},
+        {"still filling at the deadline", {Kind::Frame, Kind::Frame}, false, false},
+        {"shut down while filling", {Kind::Frame}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedFrameQueue queue;
+        queue.setCapacity(3);
+        std::thread producer([&] {
+            for (const Kind kind : c.pushed) {
+                std::this_thread::sleep_for(5ms);
+                queue.push(frame(0, kind));
+            }
+            if (c.shutDown) queue.shutdown();
+        });
+        // A deadline the producer meets by far unless it stops short.
+        const auto deadline = std::chrono::steady_clock::now() + (c.full || c.shutDown ? 10s : 200ms);
+        EXPECT_EQ(queue.waitUntilFull(deadline), c.full);
+        if (c.full || c.shutDown) EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "woken, not timed out";
+        producer.join();
+        if (c.full) EXPECT_EQ(queue.size(), int(c.pushed.size()));
     }
 }
 

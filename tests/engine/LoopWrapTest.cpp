@@ -111,8 +111,10 @@ TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReaders) {
         watch->startPlaying();
         log::Recorder recorder;
         ASSERT_TRUE(player.play());
-        // From the run's first frame on, every reader it needs is open.
-        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > from; }));
+        // From the run's first frame on, every reader it needs is open. The frame is queued
+        // long before it is written: the run fills the queue before its first write.
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return player.impl().frameQueue().size() > 0 || test::writtenCount(*recorded.log) > from; }));
         watch->countOpens();
         const size_t pass = size_t(end - in);
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= from + pass * (kWraps + 1); }));

@@ -77,7 +77,8 @@ public:
     // The card state of each SDI output, the control application's settings and audio system 1.
     static void logSdiOutputState(const devices::aja::AjaCard& card, const std::string& label);
 
-    // Frame output and status.
+    // Frame output and status. The emit thread keeps the card's ring filled ahead.
+    bool pacesByFrameQueue() const override { return true; }
     void waitForNextFrameTime() override;
     bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t audioBytes) override;
     uint32_t samplesPerVideoFrame(uint64_t frameIndex) const override;

@@ -1,0 +1,144 @@
+// The start of play on each simulated device: a ProRes HQ clip is cued (loaded, its first
+// frame parked on the output) and played at once, as an operator does, and the device's
+// own record of the first two seconds says how the frames met its frame slots:
+//  - repeated_slots: slots that showed the picture before again because the next one was
+//    not there in time;
+//  - late_frames: frames that reached their slot late (after a repeat, or reported late or
+//    dropped by the device).
+// Averaged over the starts. Goal: 0 for both on an otherwise idle machine, at every format.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeckLinkSinkRig.h"
+#include "OutputFixtures.h"
+#include "OutputSlots.h"
+#include "TestMedia.h"
+#include "devices/aja/SimulatedAjaDriver.h"
+#include "engine/VideoFilePlayer.h"
+
+namespace orvelo::engine::bench {
+namespace {
+
+using namespace std::chrono_literals;
+namespace aja = devices::aja;
+
+enum class Device { Aja, DeckLink };
+
+constexpr double kClipSeconds = 3;
+constexpr double kExaminedSeconds = 2;
+constexpr auto kCueSettle = 300ms;
+constexpr auto kRecordPatience = 10s;
+
+bool waitFor(const auto& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// The device's own record of one start: the first `frames` frames the play gave it.
+test::OutputSlots playedSlots(Device device, const aja::SimulatedAjaDriver* driver, size_t before, size_t frames) {
+    if (device == Device::Aja) {
+        std::vector<aja::TransferRecord> played;
+        waitFor(
+            [&] {
+                played = driver->card(0)->transfers();
+                return played.size() >= before + frames;
+            },
+            kRecordPatience);
+        played.erase(played.begin(), played.begin() + std::ptrdiff_t(std::min(before, played.size())));
+        played.resize(std::min(frames, played.size()));
+        return test::ajaOutputSlots(played);
+    }
+    std::vector<OrveloSimDeckLinkFrame> played;
+    // Each frame is judged once it has left the screen.
+    waitFor(
+        [&] {
+            played = test::simulatedDeckLink().frames();
+            return played.size() >= before + frames &&
+                   played[before + frames - 1].result != ORVELO_SIM_DECKLINK_PENDING;
+        },
+        kRecordPatience);
+    played.erase(played.begin(), played.begin() + std::ptrdiff_t(std::min(before, played.size())));
+    played.resize(std::min(frames, played.size()));
+    return test::deckLinkOutputSlots(played);
+}
+
+size_t recordCount(Device device, const aja::SimulatedAjaDriver* driver) {
+    return device == Device::Aja ? driver->card(0)->transfers().size() : test::simulatedDeckLink().frames().size();
+}
+
+void playStart(benchmark::State& state, Device device, int width, int height, const char* rate) {
+    const double fps = rate == std::string("60000/1001") ? 60000.0 / 1001.0 : std::stod(rate);
+    test::installScreens({{"eDP-1", 1}});
+    std::shared_ptr<aja::SimulatedAjaDriver> driver;
+    if (device == Device::Aja) {
+        if (test::simulatedDeckLink().loaded()) test::useDeckLinkDevices("[]");
+        test::useAjaCards("play-start-bench.json", R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
+        driver = aja::SimulatedAjaDriver::fromEnvironment();
+    } else {
+        if (!test::simulatedDeckLink().loaded()) {
+            state.SkipWithError("the simulated DeckLink library was not found");
+            return;
+        }
+        test::useAjaCards("", "");
+        test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
+    }
+    const std::string clip = test::testMediaPath(
+        test::media::benchClip(test::media::BenchCodec::ProResHq, width, height, rate, kClipSeconds));
+    const size_t examined = size_t(std::lround(kExaminedSeconds * fps));
+
+    double repeated = 0;
+    double late = 0;
+    double frames = 0;
+    for (auto _ : state) {
+        auto player = std::make_unique<VideoFilePlayer>();
+        player->setDefaultOutputFormat(width, height, fps);
+        if (clip.empty() || !player->initializeAJADevice(0) || !player->loadVideoFile(clip)) {
+            state.SkipWithError("the simulated device or the clip did not come up");
+            break;
+        }
+        // Cued: the parked first frame reaches the output before the operator plays.
+        std::this_thread::sleep_for(kCueSettle);
+        const size_t before = recordCount(device, driver.get());
+        player->play();
+        const test::OutputSlots slots = playedSlots(device, driver.get(), before, examined);
+        player->stop();
+        player.reset();
+        repeated += double(slots.repeatedSlots);
+        late += slots.lateFrames;
+        frames += slots.frames;
+    }
+    test::useAjaCards("", "");
+    state.counters["repeated_slots"] = benchmark::Counter(repeated, benchmark::Counter::kAvgIterations);
+    state.counters["late_frames"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+
+#define PLAY_START(device, name, width, height, rate)                                  \
+    BENCHMARK_CAPTURE(playStart, device##_##name, Device::device, width, height, rate) \
+        ->Iterations(3)                                                                \
+        ->Unit(benchmark::kMillisecond)                                                \
+        ->UseRealTime()
+
+PLAY_START(Aja, 1080p25, 1920, 1080, "25");
+PLAY_START(Aja, 1080p5994, 1920, 1080, "60000/1001");
+PLAY_START(Aja, 2160p25, 3840, 2160, "25");
+PLAY_START(Aja, 2160p50, 3840, 2160, "50");
+PLAY_START(DeckLink, 1080p25, 1920, 1080, "25");
+PLAY_START(DeckLink, 1080p5994, 1920, 1080, "60000/1001");
+PLAY_START(DeckLink, 2160p25, 3840, 2160, "25");
+PLAY_START(DeckLink, 2160p50, 3840, 2160, "50");
+
+}  // namespace
+}  // namespace orvelo::engine::bench

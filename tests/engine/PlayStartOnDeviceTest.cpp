@@ -1,0 +1,177 @@
+// A clip made by ffmpeg, cued on a simulated AJA card or DeckLink device and then played
+// at once, as an operator does: from the first frame the play writes, every frame slot of
+// the device shows the next frame of the clip, each exactly once, with nothing repeated
+// while the decoder gets going. Judged from what the device recorded, on its own clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "DeckLinkSinkRig.h"
+#include "FrameBand.h"
+#include "OutputFixtures.h"
+#include "OutputSlots.h"
+#include "PlaybackTestSupport.h"
+#include "devices/aja/SimulatedAjaDriver.h"
+#include "engine/EngineSettings.h"
+#include "engine/FourCC.h"
+#include "engine/VideoFilePlayerImpl.h"
+
+namespace orvelo::engine {
+namespace {
+
+namespace aja = devices::aja;
+
+enum class Device { Aja, DeckLink };
+
+struct Format {
+    const char* name;
+    Device device;
+    int width;
+    int height;
+    const char* rate;
+    double fps;
+};
+
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
+
+constexpr double kClipSeconds = 1;
+// The DeckLink device is primed with the first frame and this many copies of it.
+constexpr size_t kPrimeCopies = 2;
+
+int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
+    return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
+}
+
+std::vector<int64_t> frameNumbers(const auto& records) {
+    std::vector<int64_t> numbers;
+    for (const auto& record : records) numbers.push_back(record.frameNumber);
+    return numbers;
+}
+
+std::vector<int64_t> clipFrameNumbers(int64_t count) {
+    std::vector<int64_t> numbers;
+    for (int64_t n = 0; n < count; ++n) numbers.push_back(n);
+    return numbers;
+}
+
+class PlayStartOnDevice : public testing::TestWithParam<Format> {
+protected:
+    void SetUp() override {
+        // The DeckLink library is chosen before any output list is read.
+        ASSERT_TRUE(hook().loaded());
+        test::installScreens({{"eDP-1", 1}});
+        if (GetParam().device == Device::Aja) {
+            test::useDeckLinkDevices("[]");
+            static int file = 0;
+            test::useAjaCards("play-start-" + std::to_string(file++) + ".json",
+                              R"({"cards": [{"name": "Kona 5", "serial": "K5000002"}]})");
+            driver_ = aja::SimulatedAjaDriver::fromEnvironment();
+            ASSERT_TRUE(driver_);
+            driver_->card(0)->setFrameNumberReader(readBand);
+        } else {
+            test::useAjaCards("", "");
+            test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
+            hook().reset();
+        }
+    }
+    void TearDown() override {
+        player_.reset();
+        test::useAjaCards("", "");
+        installEngineSettings(nullptr);
+    }
+    static const test::SimulatedDeckLinkHook& hook() { return test::simulatedDeckLink(); }
+    aja::SimulatedAjaCard& card() const { return *driver_->card(0); }
+
+    // Clip pictures the device was given, from record `from` on.
+    std::vector<aja::TransferRecord> cardClipFrames(size_t from) const {
+        const std::vector<aja::TransferRecord> all = card().transfers();
+        std::vector<aja::TransferRecord> clip;
+        for (size_t index = from; index < all.size(); ++index)
+            if (all[index].frameNumber >= 0) clip.push_back(all[index]);
+        return clip;
+    }
+    std::vector<OrveloSimDeckLinkFrame> deckLinkClipFrames(size_t from) const {
+        const std::vector<OrveloSimDeckLinkFrame> all = hook().frames();
+        std::vector<OrveloSimDeckLinkFrame> clip;
+        for (size_t index = from; index < all.size(); ++index)
+            if (all[index].frameNumber >= 0) clip.push_back(all[index]);
+        return clip;
+    }
+    size_t recordCount() const {
+        return GetParam().device == Device::Aja ? card().transfers().size() : hook().frames().size();
+    }
+    bool cuedFrameReachedDevice() const {
+        return GetParam().device == Device::Aja ? !cardClipFrames(0).empty() : !deckLinkClipFrames(0).empty();
+    }
+
+    std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
+        auto settings = std::make_shared<InMemoryEngineSettings>();
+        installEngineSettings(settings);
+        return settings;
+    }();
+    std::shared_ptr<aja::SimulatedAjaDriver> driver_;
+    std::unique_ptr<VideoFilePlayer> player_ = std::make_unique<VideoFilePlayer>();
+};
+
+TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce) {
+    const Format& format = GetParam();
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(format.width, format.height, format.fps);
+    ASSERT_TRUE(player.initializeAJADevice(0)) << player.getLastAJAError();
+    ASSERT_EQ(player.activeOutputKind(), format.device == Device::Aja ? kSinkKindAJA : kSinkKindDeckLink);
+
+    const std::string clip =
+        test::testMediaPath(test::flatFrameNumberedClip(format.rate, kClipSeconds, 128, format.width, format.height));
+    ASSERT_TRUE(player.loadVideoFile(clip));
+    const int64_t total = player.impl().clipInfo().totalFrames();
+    ASSERT_GE(total, int64_t(kClipSeconds * format.fps) - 1);
+    // Cued: the parked first frame is on the output before the operator plays.
+    ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
+    const size_t before = recordCount();
+
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+
+    test::OutputSlots slots;
+    if (format.device == Device::Aja) {
+        const std::vector<aja::TransferRecord> played = cardClipFrames(before);
+        EXPECT_EQ(frameNumbers(played), clipFrameNumbers(total));
+        slots = test::ajaOutputSlots(played);
+        EXPECT_EQ(slots.frames, total);
+    } else {
+        // Every frame has left the screen and reported how it went.
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
+            return std::none_of(played.begin(), played.end(), [](const OrveloSimDeckLinkFrame& frame) {
+                return frame.result == ORVELO_SIM_DECKLINK_PENDING;
+            });
+        }));
+        const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
+        slots = test::deckLinkOutputSlots(played);
+        // The copies the device is primed with show the cued picture on until the next frame's slot.
+        ASSERT_GT(played.size(), kPrimeCopies);
+        std::vector<int64_t> numbers = frameNumbers(played);
+        EXPECT_EQ(std::vector<int64_t>(numbers.begin(), numbers.begin() + kPrimeCopies + 1),
+                  std::vector<int64_t>(kPrimeCopies + 1, 0));
+        numbers.erase(numbers.begin(), numbers.begin() + kPrimeCopies);
+        EXPECT_EQ(numbers, clipFrameNumbers(total));
+        EXPECT_EQ(slots.frames, total + int64_t(kPrimeCopies));
+    }
+    EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
+    EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlayStartOnDevice,
+                         testing::Values(Format{"Aja1080p25", Device::Aja, 1920, 1080, "25", 25},
+                                         Format{"Aja1080p50", Device::Aja, 1920, 1080, "50", 50},
+                                         Format{"DeckLink720p50", Device::DeckLink, 1280, 720, "50", 50},
+                                         Format{"DeckLink1080p25", Device::DeckLink, 1920, 1080, "25", 25}),
+                         [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvelo::engine
