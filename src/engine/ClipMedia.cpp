@@ -388,6 +388,7 @@ ClipMedia::DecoderRead ClipMedia::readForDecoder() {
         carriedSample_.reset();
     } else {
         read.sample = reader_->readNext();
+        read.unreadable = reader_->takeUnreadable();
     }
     read.status = reader_->status();
     return read;

@@ -1,7 +1,10 @@
 // The decoder thread's loop for movie clips: reads pictures from the clip's reader,
 // serves seeks, loops and trims, and turns every picture into a queue slot for the
 // emit thread. A reader that fails or stalls is rebuilt or retried before the clip is
-// given up as ended, so that one bad read never stops a show.
+// given up as ended, so that one bad read never stops a show. Each picture is numbered
+// by its timestamp: pictures a damaged stretch of the file cost leave their numbers out,
+// the sound skips with them, and the numbers on the output stay those of the pictures
+// shown up to the clip's real last frame.
 
 #include <chrono>
 #include <cmath>
@@ -21,6 +24,8 @@ constexpr auto kPausedPoll = std::chrono::milliseconds(16);
 constexpr auto kStallRetryDelay = std::chrono::milliseconds(10);
 constexpr int kStallRetries = 100;
 constexpr int kFailedReaderRecoveries = 3;
+// Damage this many frames after the last belongs to the same stretch: logged once.
+constexpr int64_t kDamageStretchFrames = 50;
 
 using Kind = DecodedFrame::Kind;
 
@@ -35,7 +40,16 @@ private:
     enum class Next { Decode, Finish };
 
     void serveSeekRequest();
-    Next handlePicture(RetainedPixelBuffer picture);
+    // The frame a read picture stands for: the decoder position, or later when its
+    // timestamp says that pictures before it were lost (the sound then skips them too).
+    int64_t numberPicture(const ClipMedia::DecoderRead& read);
+    // One line per damaged stretch the reader read past; `resumedAt` is the picture the
+    // decoder goes on with (-1 at the end of the file).
+    void reportUnreadable(const UnreadableData& unreadable, int64_t expected, int64_t resumedAt);
+    // Trim OUT lay among the pictures lost before `position`.
+    bool lostPastTrimOut(int64_t position) const;
+    Next handlePicture(RetainedPixelBuffer picture, int64_t position);
+    Next atTrimOut();
     Next handleEndOfReader(ClipReader::Status status);
     Next endClip(bool cleanEnd);
     // The clip's sound from the decoder's position on.
@@ -69,6 +83,8 @@ private:
     VideoFileInfo clip_;
     uint64_t clipRevision_ = 0;
     bool pastCountedEndLogged_ = false;
+    // The frame at which damage was last read past (-1: none yet).
+    int64_t lastDamageFrame_ = -1;
     int failedRecoveries_ = 0;
     int stallRetries_ = 0;
 };
@@ -98,6 +114,7 @@ void MovieDecoderRun::run() {
         }
         if (!read.sample) {
             if (run_.decoderStopRequested()) break;
+            reportUnreadable(read.unreadable, run_.decoderPosition(), -1);
             next = handleEndOfReader(read.status);
             continue;
         }
@@ -107,7 +124,9 @@ void MovieDecoderRun::run() {
         if (!read.fromCarry) failedRecoveries_ = 0;
         stallRetries_ = 0;
         // A sample without a picture carries nothing to show.
-        if (read.sample->picture) next = handlePicture(std::move(read.sample->picture));
+        if (!read.sample->picture) continue;
+        const int64_t position = numberPicture(read);
+        next = lostPastTrimOut(position) ? atTrimOut() : handlePicture(std::move(read.sample->picture), position);
     }
 
     p_.abandonWindowAtTeardown();
@@ -134,8 +153,50 @@ void MovieDecoderRun::serveSeekRequest() {
     seeks_.settle();
 }
 
-MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture) {
-    const int64_t position = run_.decoderPosition();
+int64_t MovieDecoderRun::numberPicture(const ClipMedia::DecoderRead& read) {
+    const int64_t expected = run_.decoderPosition();
+    // A carried picture stands for the frame its reader was opened at.
+    if (read.fromCarry || clip_.frameRate <= 0) return expected;
+    const int64_t stamped = std::llround(read.sample->presentationSeconds * clip_.frameRate);
+    reportUnreadable(read.unreadable, expected, std::max(stamped, expected));
+    // Pictures without timestamps, or with repeated ones, go on from the last.
+    if (stamped <= expected) return expected;
+    if (read.unreadable.count > 0) {
+        // What the damage cost the sound is not known: it goes to the picture's time.
+        p_.rewindAudioTo(secondsOf(stamped));
+    } else {
+        p_.skipFrameAudio(stamped - expected);
+    }
+    return stamped;
+}
+
+void MovieDecoderRun::reportUnreadable(const UnreadableData& unreadable, int64_t expected, int64_t resumedAt) {
+    if (unreadable.count == 0) return;
+    const bool sameStretch = lastDamageFrame_ >= 0 && std::llabs(expected - lastDamageFrame_) <= kDamageStretchFrames;
+    lastDamageFrame_ = resumedAt >= 0 ? resumedAt : expected;
+    if (sameStretch) return;
+    const std::string what = log::format("unreadable data in \u201c%s\u201d (%s)", clip_.filename.c_str(),
+                                         describeAvError(unreadable.firstError).c_str());
+    if (resumedAt < 0) {
+        log::line("DECODER", log::format("%s after frame %lld \u2014 skipped to the end of the file", what.c_str(),
+                                         static_cast<long long>(expected - 1)));
+    } else if (resumedAt > expected) {
+        log::line("DECODER", log::format("%s \u2014 frames %lld\u2013%lld skipped, playing on from frame %lld",
+                                         what.c_str(), static_cast<long long>(expected),
+                                         static_cast<long long>(resumedAt - 1), static_cast<long long>(resumedAt)));
+    } else {
+        log::line("DECODER", log::format("%s before frame %lld \u2014 skipped, no frame lost", what.c_str(),
+                                         static_cast<long long>(resumedAt)));
+    }
+}
+
+bool MovieDecoderRun::lostPastTrimOut(int64_t position) const {
+    const int64_t trimOut = transport_.trimOut();
+    return trimOut >= 1 && position >= trimOut && position > run_.decoderPosition();
+}
+
+MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture, int64_t position) {
+    run_.setDecoderPosition(position);
     const int64_t total = totalFrames();
     if (!pastCountedEndLogged_ && total > 0 && position >= total) {
         pastCountedEndLogged_ = true;
@@ -163,6 +224,10 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
 
     const int64_t trimOut = transport_.trimOut();
     if (trimOut < 1 || position + 1 < trimOut) return Next::Decode;
+    return atTrimOut();
+}
+
+MovieDecoderRun::Next MovieDecoderRun::atTrimOut() {
     if (!transport_.looping() || run_.decoderStopRequested()) {
         pushEndMarker();
         return Next::Finish;
