@@ -68,11 +68,4 @@ void FrameSlotBuilder::build(DecodedFrame& slot, const RetainedPixelBuffer& pict
     timecode_.writeLtcSignals(slot, frame, clip, xlrBreakout);
 }
 
-void FrameSlotBuilder::skipFrames(int64_t frames, ProgrammeAudio* programme, const std::atomic<bool>* stop) {
-    for (int64_t i = 0; i < frames && !(stop != nullptr && *stop); ++i) {
-        const int64_t sampleFrames = cadence_.next();
-        if (programme != nullptr) programme->skipFrameAudio(sampleFrames, stop);
-    }
-}
-
 }  // namespace orvelo::engine

@@ -45,10 +45,6 @@ public:
     void build(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, int64_t generation,
                const VideoFileInfo& clip, const IDeviceSink* pacingDevice, const SlotAudio& audio);
 
-    // Lets `frames` frames go by without slots: their share of the cadence and of the
-    // programme audio (when attached) is dropped.
-    void skipFrames(int64_t frames, ProgrammeAudio* programme, const std::atomic<bool>* stop);
-
 private:
     TimecodeOutputs& timecode_;
     AudioCadence cadence_;

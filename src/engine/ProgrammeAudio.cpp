@@ -117,12 +117,6 @@ size_t ProgrammeAudio::fillFrameAudio(int64_t n, float clipGain, float fadeLevel
     return frames * kProgrammeChannels * sizeof(int32_t);
 }
 
-void ProgrammeAudio::skipFrameAudio(int64_t n, const std::atomic<bool>* stop) {
-    if (n < 1 || !sources_.attached()) return;
-    sources_.drainTo(size_t(n), stop);
-    sources_.consume(size_t(n));
-}
-
 bool ProgrammeAudio::identityRouting() const {
     for (int32_t channel = 0; channel < kProgrammeChannels; ++channel)
         if (routing_[size_t(channel)] != channel) return false;

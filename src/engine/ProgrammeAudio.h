@@ -64,8 +64,6 @@ public:
     // blocks are then left as they were). Returns the programme block's size in bytes.
     size_t fillFrameAudio(int64_t n, float clipGain, float fadeLevel, const MonitorTap& monitor,
                           WindowAudioStep* window, const std::atomic<bool>* stop);
-    // Drops the next `n` sample frames of the attached sound unheard.
-    void skipFrameAudio(int64_t n, const std::atomic<bool>* stop);
     const std::vector<int32_t>& programmeBlock() const { return programme_; }
     const std::vector<int32_t>& monitorBlock() const { return monitorBlock_; }
 

@@ -91,10 +91,6 @@ void VideoFilePlayer::Impl::rewindAudioTo(double seconds) {
     attachAudioAt(seconds);
 }
 
-void VideoFilePlayer::Impl::skipFrameAudio(int64_t frames) {
-    slotBuilder_.skipFrames(frames, &programmeAudio_, &run_.decoderStopFlag());
-}
-
 void VideoFilePlayer::Impl::buildSlot(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame,
                                       const VideoFileInfo& clip) {
     const SlotAudio audio{.programme = &programmeAudio_,

@@ -1,10 +1,10 @@
 // The decoder thread's loop for movie clips: reads pictures from the clip's reader,
 // serves seeks, loops and trims, and turns every picture into a queue slot for the
 // emit thread. A reader that fails or stalls is rebuilt or retried before the clip is
-// given up as ended, so that one bad read never stops a show. Each picture is numbered
-// by its timestamp: pictures a damaged stretch of the file cost leave their numbers out,
-// the sound skips with them, and the numbers on the output stay those of the pictures
-// shown up to the clip's real last frame.
+// given up as ended, so that one bad read never stops a show. Across a damaged stretch
+// of the file each picture is numbered by its timestamp: the pictures the damage cost
+// leave their numbers out, the sound goes on from the next picture's time, and the
+// numbers on the output stay those of the pictures shown up to the clip's real end.
 
 #include <chrono>
 #include <cmath>
@@ -24,7 +24,8 @@ constexpr auto kPausedPoll = std::chrono::milliseconds(16);
 constexpr auto kStallRetryDelay = std::chrono::milliseconds(10);
 constexpr int kStallRetries = 100;
 constexpr int kFailedReaderRecoveries = 3;
-// Damage this many frames after the last belongs to the same stretch: logged once.
+// Damage this many frames after the last belongs to the same stretch, logged once, and
+// pictures lost this near damage are numbered past.
 constexpr int64_t kDamageStretchFrames = 50;
 
 using Kind = DecodedFrame::Kind;
@@ -40,12 +41,13 @@ private:
     enum class Next { Decode, Finish };
 
     void serveSeekRequest();
-    // The frame a read picture stands for: the decoder position, or later when its
-    // timestamp says that pictures before it were lost (the sound then skips them too).
+    // The frame a read picture stands for: the decoder position, or, near damage, later
+    // when its timestamp says that pictures before it were lost (the sound then goes on
+    // from its time).
     int64_t numberPicture(const ClipMedia::DecoderRead& read);
-    // One line per damaged stretch the reader read past; `resumedAt` is the picture the
-    // decoder goes on with (-1 at the end of the file).
-    void reportUnreadable(const UnreadableData& unreadable, int64_t expected, int64_t resumedAt);
+    // Notes damage the reader read past before `frame`, with one line per stretch.
+    void noteUnreadable(const UnreadableData& unreadable, int64_t frame);
+    bool nearDamage(int64_t frame) const;
     // Trim OUT lay among the pictures lost before `position`.
     bool lostPastTrimOut(int64_t position) const;
     Next handlePicture(RetainedPixelBuffer picture, int64_t position);
@@ -114,7 +116,7 @@ void MovieDecoderRun::run() {
         }
         if (!read.sample) {
             if (run_.decoderStopRequested()) break;
-            reportUnreadable(read.unreadable, run_.decoderPosition(), -1);
+            noteUnreadable(read.unreadable, run_.decoderPosition());
             next = handleEndOfReader(read.status);
             continue;
         }
@@ -155,39 +157,30 @@ void MovieDecoderRun::serveSeekRequest() {
 
 int64_t MovieDecoderRun::numberPicture(const ClipMedia::DecoderRead& read) {
     const int64_t expected = run_.decoderPosition();
+    noteUnreadable(read.unreadable, expected);
     // A carried picture stands for the frame its reader was opened at.
     if (read.fromCarry || clip_.frameRate <= 0) return expected;
     const int64_t stamped = std::llround(read.sample->presentationSeconds * clip_.frameRate);
-    reportUnreadable(read.unreadable, expected, std::max(stamped, expected));
-    // Pictures without timestamps, or with repeated ones, go on from the last.
-    if (stamped <= expected) return expected;
-    if (read.unreadable.count > 0) {
-        // What the damage cost the sound is not known: it goes to the picture's time.
-        p_.rewindAudioTo(secondsOf(stamped));
-    } else {
-        p_.skipFrameAudio(stamped - expected);
-    }
+    // Away from damage the count stands, so that a file of uneven timestamps plays its
+    // sound whole; pictures without timestamps, or with repeated ones, go on from the last.
+    if (stamped <= expected || !nearDamage(expected)) return expected;
+    // What the damage cost the sound is not known either: it goes on from this picture.
+    p_.rewindAudioTo(secondsOf(stamped));
     return stamped;
 }
 
-void MovieDecoderRun::reportUnreadable(const UnreadableData& unreadable, int64_t expected, int64_t resumedAt) {
+void MovieDecoderRun::noteUnreadable(const UnreadableData& unreadable, int64_t frame) {
     if (unreadable.count == 0) return;
-    const bool sameStretch = lastDamageFrame_ >= 0 && std::llabs(expected - lastDamageFrame_) <= kDamageStretchFrames;
-    lastDamageFrame_ = resumedAt >= 0 ? resumedAt : expected;
+    const bool sameStretch = nearDamage(frame);
+    lastDamageFrame_ = frame;
     if (sameStretch) return;
-    const std::string what = log::format("unreadable data in \u201c%s\u201d (%s)", clip_.filename.c_str(),
-                                         describeAvError(unreadable.firstError).c_str());
-    if (resumedAt < 0) {
-        log::line("DECODER", log::format("%s after frame %lld \u2014 skipped to the end of the file", what.c_str(),
-                                         static_cast<long long>(expected - 1)));
-    } else if (resumedAt > expected) {
-        log::line("DECODER", log::format("%s \u2014 frames %lld\u2013%lld skipped, playing on from frame %lld",
-                                         what.c_str(), static_cast<long long>(expected),
-                                         static_cast<long long>(resumedAt - 1), static_cast<long long>(resumedAt)));
-    } else {
-        log::line("DECODER", log::format("%s before frame %lld \u2014 skipped, no frame lost", what.c_str(),
-                                         static_cast<long long>(resumedAt)));
-    }
+    log::line("DECODER", log::format("unreadable data in \u201c%s\u201d at frame %lld (%s) \u2014 skipped, playing on",
+                                     clip_.filename.c_str(), static_cast<long long>(frame),
+                                     describeAvError(unreadable.firstError).c_str()));
+}
+
+bool MovieDecoderRun::nearDamage(int64_t frame) const {
+    return lastDamageFrame_ >= 0 && std::llabs(frame - lastDamageFrame_) <= kDamageStretchFrames;
 }
 
 bool MovieDecoderRun::lostPastTrimOut(int64_t position) const {

@@ -207,9 +207,6 @@ public:
     // cost: the reader attached seeks on the file it has open; one that cannot is replaced
     // by attachAudioAt(), with a line.
     void rewindAudioTo(double seconds);
-    // Drops the sound of `frames` frames whose pictures the clip could not give, so that
-    // the sound stays with the next picture shown.
-    void skipFrameAudio(int64_t frames);
     // The queue slot of a decoded (blended, faded) picture with its sound and timecodes.
     void buildSlot(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, const VideoFileInfo& clip);
 

@@ -159,10 +159,16 @@ std::set<int64_t> reachOf(const std::vector<Packet>& pictures, int64_t at, int64
     return reach;
 }
 
-int damageLines(const log::Recorder& recorder) {
+// The lines that tell of a damaged stretch of `file`.
+int damageLines(const log::Recorder& recorder, const std::string& file) {
+    const std::string start = "[DECODER] unreadable data in \u201c" + file + "\u201d at frame ";
+    const std::string end = " (Invalid data found when processing input) \u2014 skipped, playing on";
     int count = 0;
-    for (const std::string& line : recorder.linesTagged("[DECODER]"))
-        if (line.find("unreadable data in") != std::string::npos) ++count;
+    for (const std::string& line : recorder.linesTagged("[DECODER]")) {
+        if (line.find("unreadable data") == std::string::npos) continue;
+        EXPECT_TRUE(line.starts_with(start) && line.ends_with(end)) << line;
+        ++count;
+    }
     return count;
 }
 
@@ -211,7 +217,8 @@ TEST_P(DamagedMedia, PlaysOnPastTheDamageToTheRealEndWithReadoutsOnThePicture) {
     const int64_t length = (dataEnd - dataStart) / 16;
     const std::set<int64_t> reach = reachOf(packets.pictures, at, length);
     const std::set<int64_t> damagedSound = framesOfDamagedSound(packets.sound, at, length);
-    const std::string damaged = damagedCopy(clip, std::string(codec.name) + "-" + damage.name + ".mov", at, length);
+    const std::string damagedName = std::string(codec.name) + "-" + damage.name + ".mov";
+    const std::string damaged = damagedCopy(clip, damagedName, at, length);
 
     auto recorded = test::loadWithRecordingSink(damaged);
     ASSERT_TRUE(recorded.player);
@@ -249,7 +256,7 @@ TEST_P(DamagedMedia, PlaysOnPastTheDamageToTheRealEndWithReadoutsOnThePicture) {
     EXPECT_EQ(gEndReports.load(), 1);
     EXPECT_EQ(player.getCurrentFrameNumber(), kClipFrames - 1);
     EXPECT_EQ(player.getFileInfo().totalFrames, kClipFrames);
-    EXPECT_EQ(damageLines(recorder), 1);
+    EXPECT_EQ(damageLines(recorder, damagedName), 1);
 }
 
 class CutShortMedia : public ::testing::TestWithParam<Codec> {};
@@ -267,7 +274,8 @@ TEST_P(CutShortMedia, EndsWhereTheDataEnds) {
         std::find_if(pictures.begin(), pictures.end(), [](const Packet& packet) { return packet.frame == kKept; });
     ASSERT_NE(cut, pictures.end());
     ASSERT_TRUE(cut->key);
-    auto recorded = test::loadWithRecordingSink(cutCopy(clip, std::string(codec.name) + "-cut.mov", cut->position));
+    const std::string cutName = std::string(codec.name) + "-cut.mov";
+    auto recorded = test::loadWithRecordingSink(cutCopy(clip, cutName, cut->position));
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
     player.setVideoEndedCallback(countEndReport);
@@ -282,7 +290,7 @@ TEST_P(CutShortMedia, EndsWhereTheDataEnds) {
     EXPECT_EQ(gEndReports.load(), 1);
     EXPECT_EQ(player.getCurrentFrameNumber(), kKept - 1);
     EXPECT_EQ(player.getFileInfo().totalFrames, kKept);
-    EXPECT_EQ(damageLines(recorder), 0);
+    EXPECT_EQ(damageLines(recorder, cutName), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CutShortMedia,
