@@ -9,9 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
-#include <random>
 #include <set>
 
 extern "C" {
@@ -116,18 +114,6 @@ void expectSoundOfFrame(const test::RecordedFrame& written, int64_t frame) {
     }
 }
 
-// A copy of `clip` in the scratch folder with `length` bytes from `at` overwritten by
-// noise (the same noise in every run).
-std::string damagedCopy(const std::string& clip, const std::string& name, int64_t at, int64_t length) {
-    const std::string path = test::scratchFolder() + "/" + name;
-    std::filesystem::copy_file(clip, path, std::filesystem::copy_options::overwrite_existing);
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(at);
-    std::mt19937 noise(20261213);
-    for (int64_t i = 0; i < length; ++i) file.put(char(noise() & 0xff));
-    return path;
-}
-
 std::string cutCopy(const std::string& clip, const std::string& name, int64_t size) {
     const std::string path = test::scratchFolder() + "/" + name;
     std::filesystem::copy_file(clip, path, std::filesystem::copy_options::overwrite_existing);
@@ -218,7 +204,7 @@ TEST_P(DamagedMedia, PlaysOnPastTheDamageToTheRealEndWithReadoutsOnThePicture) {
     const std::set<int64_t> reach = reachOf(packets.pictures, at, length);
     const std::set<int64_t> damagedSound = framesOfDamagedSound(packets.sound, at, length);
     const std::string damagedName = std::string(codec.name) + "-" + damage.name + ".mov";
-    const std::string damaged = damagedCopy(clip, damagedName, at, length);
+    const std::string damaged = test::damagedCopy(clip, damagedName, at, length);
 
     auto recorded = test::loadWithRecordingSink(damaged);
     ASSERT_TRUE(recorded.player);
