@@ -245,6 +245,40 @@ TEST_P(DamagedMedia, PlaysOnPastTheDamageToTheRealEndWithReadoutsOnThePicture) {
     EXPECT_EQ(damageLines(recorder, damagedName), 1);
 }
 
+// A seek into the middle of the frames a damaged stretch of an all-intra clip lost lands
+// on the first picture after the damage, and the player reports that frame, not the one
+// asked for; play goes on from there to the clip's last frame.
+TEST(DamagedMediaSeek, LandsOnTheFirstPictureAfterTheDamageAndReportsIt) {
+    const std::string clip = test::testMediaPath(proResIntra());
+    ASSERT_FALSE(clip.empty());
+    const Packets packets = packetsOf(clip);
+    const int64_t dataStart = std::min(packets.pictures.front().position, packets.sound.front().position);
+    const int64_t dataEnd = int64_t(std::filesystem::file_size(clip));
+    const int64_t at = dataStart + (dataEnd - dataStart) * 45 / 100;
+    const int64_t length = (dataEnd - dataStart) / 16;
+    const std::set<int64_t> reach = reachOf(packets.pictures, at, length);
+    ASSERT_GE(reach.size(), 3u);
+    const int64_t firstAfter = *reach.rbegin() + 1;
+    auto recorded = test::loadWithRecordingSink(test::damagedCopy(clip, "prores-seek.mov", at, length));
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    player.setVideoEndedCallback(countEndReport);
+    gEndReports = 0;
+
+    ASSERT_TRUE(player.seekToFrame(*std::next(reach.begin())));
+    EXPECT_EQ(test::writtenFrameNumbers(*recorded.log), std::vector<int64_t>{firstAfter});
+    EXPECT_EQ(player.getCurrentFrameNumber(), firstAfter);
+
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+    std::vector<int64_t> expected(size_t(kClipFrames - firstAfter));
+    std::iota(expected.begin(), expected.end(), firstAfter);
+    expected.insert(expected.begin(), firstAfter);
+    EXPECT_EQ(test::writtenFrameNumbers(*recorded.log), expected);
+    EXPECT_EQ(gEndReports.load(), 1);
+    EXPECT_EQ(player.getCurrentFrameNumber(), kClipFrames - 1);
+}
+
 class CutShortMedia : public ::testing::TestWithParam<Codec> {};
 
 // A file cut short at the start of key frame 50's packet still ends where its data ends:
