@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <numeric>
 #include <set>
@@ -18,7 +17,6 @@ extern "C" {
 }
 
 #include "PlaybackTestSupport.h"
-#include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
