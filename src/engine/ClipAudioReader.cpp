@@ -213,7 +213,9 @@ bool ClipAudioReader::readBuffer(size_t track, std::vector<uint8_t>& bytes) {
 
 bool ClipAudioReader::demuxOne() {
     while (!fileEnded_) {
-        const int read = av_read_frame(source_->context(), packet_);
+        // Damage is read past without a line: the pictures' reader reports the stretch.
+        UnreadableData skipped;
+        const int read = source_->readPacketPastDamage(packet_, skipped);
         // A read given up or out of time ends the sound, even where the demuxer hands
         // out what it still holds as if the file went on.
         if (read < 0 || source_->readGaveUp()) {
@@ -268,6 +270,10 @@ bool ClipAudioReader::decodeInto(Track& track, std::vector<uint8_t>& bytes) {
             av_frame_unref(frame_);
             return true;
         }
+        // A damaged packet costs its samples, not the rest of the sound; the decoder
+        // that failed goes on with the next packet.
+        if (received != AVERROR(EAGAIN) && received != AVERROR_EOF && received != AVERROR(ENOMEM) && !track.sentEnd)
+            continue;
         if (received != AVERROR(EAGAIN) || track.sentEnd) {
             // The resampler still holds the last few samples of a rate change.
             track.ended = true;

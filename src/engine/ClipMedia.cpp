@@ -323,6 +323,8 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const s
                 auto sample = candidate->readNext();
                 if (!sample) break;
                 if (sample->presentationSeconds >= target - halfFrame) {
+                    // Past pictures a damaged stretch cost, the walk lands later than asked.
+                    landingFrame = std::max(frame, int64_t(std::llround(sample->presentationSeconds * fps)));
                     first = std::move(sample);
                     break;
                 }
@@ -342,7 +344,7 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const s
         else if (offset < 0)
             log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
                                              "earlier and walked forward to frame %lld",
-                                             target, -offset, static_cast<long long>(frame)));
+                                             target, -offset, static_cast<long long>(landingFrame)));
         installReader(std::move(candidate), openTime, std::move(first), landingFrame);
         return true;
     }
@@ -388,6 +390,7 @@ ClipMedia::DecoderRead ClipMedia::readForDecoder() {
         carriedSample_.reset();
     } else {
         read.sample = reader_->readNext();
+        read.unreadable = reader_->takeUnreadable();
     }
     read.status = reader_->status();
     return read;

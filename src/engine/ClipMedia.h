@@ -48,6 +48,8 @@ public:
         bool readerValid = false;
         // The sample is the one a reader rebuild carried, not a read of the reader.
         bool fromCarry = false;
+        // Damaged data the reader read past before this sample (or before its end).
+        UnreadableData unreadable;
     };
 
     // What opening a reader to park a frame came to.

@@ -1,6 +1,7 @@
 #include "engine/ClipReader.h"
 
 #include <cmath>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +14,17 @@ extern "C" {
 #include "log/Log.h"
 
 namespace orvelo::engine {
+
+namespace {
+
+// A decoder's failure on what the file holds, as opposed to one of the machine (memory)
+// or of the read itself: the picture is lost, the decoder goes on with the next packet.
+bool isDamagedData(int code) { return code != AVERROR(ENOMEM) && code != AVERROR_EXIT; }
+
+// More than a flush of every frame thread can hand back.
+constexpr int kMaxFailuresWithoutInput = 256;
+
+}  // namespace
 
 void VideoDecoderDeleter::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 
@@ -225,12 +237,18 @@ bool ClipReader::receiveNextFrame() {
         }
         if (received != AVERROR(EAGAIN)) {
             lastErrorCode_ = received;
+            // Each failure costs a packet; a decoder that keeps failing without being
+            // given any is broken, not reading past damage.
+            if (isDamagedData(received) && ++failuresSinceSend_ <= kMaxFailuresWithoutInput) {
+                unreadable_.note(received);
+                continue;
+            }
             status_ = Status::Failed;
             return false;
         }
         if (!packetPending_ && !draining_) {
             source_->beginTimedCall();
-            const int read = av_read_frame(source_->context(), packet_);
+            const int read = source_->readPacketPastDamage(packet_, unreadable_);
             const bool interrupted = (read < 0 && source_->interruptRequested()) || source_->readGaveUp();
             source_->endTimedCall();
             if (interrupted) {
@@ -253,11 +271,15 @@ bool ClipReader::receiveNextFrame() {
             return false;
         }
         const int sent = avcodec_send_packet(decoder_.get(), draining_ ? nullptr : packet_);
+        if (sent != AVERROR(EAGAIN)) failuresSinceSend_ = 0;
         // Frame threads may finish a picture between the receive and this send; the
         // packet then waits for the next turn instead of being lost.
         if (sent == AVERROR(EAGAIN)) continue;
         // A damaged packet costs its picture, not the clip.
-        if (sent < 0 && sent != AVERROR_EOF) lastErrorCode_ = sent;
+        if (sent < 0 && sent != AVERROR_EOF) {
+            lastErrorCode_ = sent;
+            unreadable_.note(sent);
+        }
         packetPending_ = false;
         if (!draining_) av_packet_unref(packet_);
     }
@@ -305,6 +327,8 @@ std::optional<ReadSample> ClipReader::readNext() {
     }
     return std::nullopt;
 }
+
+UnreadableData ClipReader::takeUnreadable() { return std::exchange(unreadable_, UnreadableData{}); }
 
 void ClipReader::cancel() {
     if (status_ == Status::Reading || status_ == Status::Unknown) status_ = Status::Cancelled;

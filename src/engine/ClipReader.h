@@ -7,6 +7,8 @@
 // discards up to the frame that covers the time; where the demuxer lands after the time
 // instead (MPEG program and transport streams), it seeks further back until it lands in
 // time. A read that gets no answer from the media within mediaReadTimeLimit() fails.
+// Damaged data is read past: a packet the demuxer cannot make out or the decoder cannot
+// decode costs its picture, and reading goes on to the file's real end.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/MediaSource.h"
 #include "engine/PixelBuffer.h"
 #include "engine/ReaderFaults.h"
 
@@ -25,7 +28,6 @@ struct AVStream;
 
 namespace orvelo::engine {
 
-class MediaSource;
 class PictureConverter;
 
 // A decoder for one video track's codec, with frame threads.
@@ -82,6 +84,8 @@ public:
     uint32_t pixelFormat() const { return pixelFormat_; }
     // The last FFmpeg error code met (0 when none).
     int lastErrorCode() const { return lastErrorCode_; }
+    // The damaged data read past since the last call, which empties it.
+    UnreadableData takeUnreadable();
 
 private:
     // A reader on `source`, which no other reader reads.
@@ -119,6 +123,8 @@ private:
     bool packetPending_ = false;  // a packet (or the flush) still to be sent
     bool frameHeld_ = false;      // frame_ holds the picture a seek landed on
     int lastErrorCode_ = 0;
+    UnreadableData unreadable_;
+    int failuresSinceSend_ = 0;
     int64_t startCalls_ = 0;
     int64_t readCalls_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <thread>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
@@ -23,11 +24,19 @@ namespace {
 
 constexpr uint32_t kTimecodeTag = MKTAG('t', 'm', 'c', 'd');
 
+// A codec's context: a decoder, one of its frame threads, or the parser a demuxer runs
+// over a track's packets.
+bool fromCodec(void* object) {
+    return object != nullptr && *static_cast<const AVClass* const*>(object) == avcodec_get_class();
+}
+
 // FFmpeg's own messages join the engine's log as "[FFMPEG]" lines; only errors are kept,
 // since its informational chatter (probe scores, stream notes) means nothing to an
-// operator.
+// operator. The codecs' complaints about damaged data are left out too: a damaged
+// stretch brings them by the dozen per picture, and the reader reports each stretch it
+// reads past in one line of its own.
 void forwardFfmpegLog(void* object, int level, const char* format, va_list arguments) {
-    if (level > AV_LOG_ERROR) return;
+    if (level > AV_LOG_ERROR || (level == AV_LOG_ERROR && fromCodec(object))) return;
     char text[1024];
     int printPrefix = 1;
     av_log_format_line2(object, level, format, arguments, text, sizeof text, &printPrefix);
@@ -264,6 +273,19 @@ bool MediaSource::timedOut() const { return interrupt_->timedOut; }
 bool MediaSource::interruptRequested() const { return interrupt_->requested(); }
 
 bool MediaSource::readGaveUp() const { return interrupt_->readGaveUp; }
+
+int MediaSource::readPacketPastDamage(AVPacket* packet, UnreadableData& unreadable) {
+    for (;;) {
+        AVIOContext* io = context_->pb;
+        const int64_t before = io ? avio_tell(io) : -1;
+        const int read = av_read_frame(context_, packet);
+        if (read >= 0 || read == AVERROR_EOF || read == AVERROR_EXIT || readGaveUp() || interruptRequested())
+            return read;
+        // A failing read of the file, or its end, is no damage to read past.
+        if (!io || io->error < 0 || avio_feof(io) || avio_tell(io) == before) return read;
+        unreadable.note(read);
+    }
+}
 
 std::string MediaSource::describeUnansweredRead() const {
     return log::format(

@@ -10,16 +10,30 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct AVFormatContext;
+struct AVPacket;
 struct AVStream;
 
 namespace orvelo::engine {
 
 class MediaIo;
+
+// Data a reader could not use and read past: packets the demuxer could not make out and
+// packets or pictures the decoder could not decode. A damaged stretch of a file costs
+// what it holds, not the rest of the clip.
+struct UnreadableData {
+    int64_t count = 0;
+    int firstError = 0;  // the FFmpeg code of the first
+
+    void note(int error) {
+        if (count++ == 0) firstError = error;
+    }
+};
 
 inline constexpr std::chrono::milliseconds kMediaOpenTimeLimit{10000};
 // As long as an open may take: a read that waits longer is on media that stopped answering.
@@ -66,6 +80,11 @@ public:
     // (MPEG transport streams) hand out what they hold and then report a clean end: the
     // caller asks this instead of trusting their result.
     bool readGaveUp() const;
+    // The next packet, read past damaged data: a read that fails on what the file holds
+    // (not at its end, not on a failing, given-up or timed-out read) while the demuxer
+    // moves on through the file is noted in `unreadable` and the next packet is read. A
+    // demuxer that fails without moving on gives its failure back.
+    int readPacketPastDamage(AVPacket* packet, UnreadableData& unreadable);
     // The line that reports a read that ran out of time: the file and the time waited.
     std::string describeUnansweredRead() const;
     // The file's number for the reader-fault seam (0 when none was installed at open).

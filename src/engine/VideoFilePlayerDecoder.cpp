@@ -1,7 +1,10 @@
 // The decoder thread's loop for movie clips: reads pictures from the clip's reader,
 // serves seeks, loops and trims, and turns every picture into a queue slot for the
 // emit thread. A reader that fails or stalls is rebuilt or retried before the clip is
-// given up as ended, so that one bad read never stops a show.
+// given up as ended, so that one bad read never stops a show. Across a damaged stretch
+// of the file each picture is numbered by its timestamp: the pictures the damage cost
+// leave their numbers out, the sound goes on from the next picture's time, and the
+// numbers on the output stay those of the pictures shown up to the clip's real end.
 
 #include <chrono>
 #include <cmath>
@@ -21,6 +24,9 @@ constexpr auto kPausedPoll = std::chrono::milliseconds(16);
 constexpr auto kStallRetryDelay = std::chrono::milliseconds(10);
 constexpr int kStallRetries = 100;
 constexpr int kFailedReaderRecoveries = 3;
+// Damage this many frames after the last belongs to the same stretch, logged once, and
+// pictures lost this near damage are numbered past.
+constexpr int64_t kDamageStretchFrames = 50;
 
 using Kind = DecodedFrame::Kind;
 
@@ -35,7 +41,17 @@ private:
     enum class Next { Decode, Finish };
 
     void serveSeekRequest();
-    Next handlePicture(RetainedPixelBuffer picture);
+    // The frame a read picture stands for: the decoder position, or, near damage, later
+    // when its timestamp says that pictures before it were lost (the sound then goes on
+    // from its time).
+    int64_t numberPicture(const ClipMedia::DecoderRead& read);
+    // Notes damage the reader read past before `frame`, with one line per stretch.
+    void noteUnreadable(const UnreadableData& unreadable, int64_t frame);
+    bool nearDamage(int64_t frame) const;
+    // Trim OUT lay among the pictures lost before `position`.
+    bool lostPastTrimOut(int64_t position) const;
+    Next handlePicture(RetainedPixelBuffer picture, int64_t position);
+    Next atTrimOut();
     Next handleEndOfReader(ClipReader::Status status);
     Next endClip(bool cleanEnd);
     // The clip's sound from the decoder's position on.
@@ -69,6 +85,8 @@ private:
     VideoFileInfo clip_;
     uint64_t clipRevision_ = 0;
     bool pastCountedEndLogged_ = false;
+    // The frame at which damage was last read past (-1: none yet).
+    int64_t lastDamageFrame_ = -1;
     int failedRecoveries_ = 0;
     int stallRetries_ = 0;
 };
@@ -98,6 +116,7 @@ void MovieDecoderRun::run() {
         }
         if (!read.sample) {
             if (run_.decoderStopRequested()) break;
+            noteUnreadable(read.unreadable, run_.decoderPosition());
             next = handleEndOfReader(read.status);
             continue;
         }
@@ -107,7 +126,9 @@ void MovieDecoderRun::run() {
         if (!read.fromCarry) failedRecoveries_ = 0;
         stallRetries_ = 0;
         // A sample without a picture carries nothing to show.
-        if (read.sample->picture) next = handlePicture(std::move(read.sample->picture));
+        if (!read.sample->picture) continue;
+        const int64_t position = numberPicture(read);
+        next = lostPastTrimOut(position) ? atTrimOut() : handlePicture(std::move(read.sample->picture), position);
     }
 
     p_.abandonWindowAtTeardown();
@@ -134,8 +155,41 @@ void MovieDecoderRun::serveSeekRequest() {
     seeks_.settle();
 }
 
-MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture) {
-    const int64_t position = run_.decoderPosition();
+int64_t MovieDecoderRun::numberPicture(const ClipMedia::DecoderRead& read) {
+    const int64_t expected = run_.decoderPosition();
+    noteUnreadable(read.unreadable, expected);
+    // A carried picture stands for the frame its reader was opened at.
+    if (read.fromCarry || clip_.frameRate <= 0) return expected;
+    const int64_t stamped = std::llround(read.sample->presentationSeconds * clip_.frameRate);
+    // Away from damage the count stands, so that a file of uneven timestamps plays its
+    // sound whole; pictures without timestamps, or with repeated ones, go on from the last.
+    if (stamped <= expected || !nearDamage(expected)) return expected;
+    // What the damage cost the sound is not known either: it goes on from this picture.
+    p_.rewindAudioTo(secondsOf(stamped));
+    return stamped;
+}
+
+void MovieDecoderRun::noteUnreadable(const UnreadableData& unreadable, int64_t frame) {
+    if (unreadable.count == 0) return;
+    const bool sameStretch = nearDamage(frame);
+    lastDamageFrame_ = frame;
+    if (sameStretch) return;
+    log::line("DECODER", log::format("unreadable data in \u201c%s\u201d at frame %lld (%s) \u2014 skipped, playing on",
+                                     clip_.filename.c_str(), static_cast<long long>(frame),
+                                     describeAvError(unreadable.firstError).c_str()));
+}
+
+bool MovieDecoderRun::nearDamage(int64_t frame) const {
+    return lastDamageFrame_ >= 0 && std::llabs(frame - lastDamageFrame_) <= kDamageStretchFrames;
+}
+
+bool MovieDecoderRun::lostPastTrimOut(int64_t position) const {
+    const int64_t trimOut = transport_.trimOut();
+    return trimOut >= 1 && position >= trimOut && position > run_.decoderPosition();
+}
+
+MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture, int64_t position) {
+    run_.setDecoderPosition(position);
     const int64_t total = totalFrames();
     if (!pastCountedEndLogged_ && total > 0 && position >= total) {
         pastCountedEndLogged_ = true;
@@ -163,6 +217,10 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
 
     const int64_t trimOut = transport_.trimOut();
     if (trimOut < 1 || position + 1 < trimOut) return Next::Decode;
+    return atTrimOut();
+}
+
+MovieDecoderRun::Next MovieDecoderRun::atTrimOut() {
     if (!transport_.looping() || run_.decoderStopRequested()) {
         pushEndMarker();
         return Next::Finish;

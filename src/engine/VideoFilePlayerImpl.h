@@ -205,8 +205,9 @@ public:
     // Reads the clip's sound from `seconds` on: its linked audio file, else its own tracks.
     // Every failure leaves the clip silent, with a log line saying why.
     void attachAudioAt(double seconds);
-    // The clip's sound from `seconds` on for a loop wrap: the reader attached seeks back on
-    // the file it has open; one that cannot is replaced by attachAudioAt(), with a line.
+    // The clip's sound from `seconds` on, for a loop wrap or past pictures a damaged stretch
+    // cost: the reader attached seeks on the file it has open; one that cannot is replaced
+    // by attachAudioAt(), with a line.
     void rewindAudioTo(double seconds);
     // The queue slot of a decoded (blended, faded) picture with its sound and timecodes.
     void buildSlot(DecodedFrame& slot, const RetainedPixelBuffer& picture, int64_t frame, const VideoFileInfo& clip);

@@ -8,12 +8,15 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "ManualTime.h"
 #include "PlayerWorld.h"
+#include "TestMedia.h"
 #include "VideoPlayerTestSupport.h"
 #include "log/Log.h"
 #include "player/AudioMeterState.h"
@@ -154,6 +157,31 @@ TEST_F(VideoPlayerLifecycle, TheClipEndCallsTheHandlerOnceOnTheMainThread) {
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(endOnMain);
     EXPECT_TRUE(player.hasTriggeredEnd());
+}
+
+// A clip damaged in its middle plays to its real end: the published position never
+// goes back, the end is reported once, and the position then stands on the clip's last
+// frame (not where the damage began).
+TEST_F(VideoPlayerLifecycle, ADamagedClipEndsOnItsLastFrameWithThePositionFollowing) {
+    constexpr std::int64_t kFrames = 75;
+    const std::string clip = test::proResPlayerTestClip(3);
+    ASSERT_FALSE(clip.empty());
+    const auto size = std::int64_t(std::filesystem::file_size(clip));
+    const std::string damaged = engine::test::damagedCopy(clip, "player-damaged.mov", size / 2, size / 16);
+    VideoPlayer player(world.services());
+    int ends = 0;
+    player.setOnVideoEnded([&] { ++ends; });
+    std::vector<std::int64_t> published;
+    QObject::connect(&player, &VideoPlayer::playbackStateChanged,
+                     [&] { published.push_back(player.playbackState().currentFrame); });
+    ASSERT_TRUE(loadAndWait(player, damaged));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(std::is_sorted(published.begin(), published.end()));
+    EXPECT_FALSE(player.playbackState().isPlaying);
+    EXPECT_EQ(player.playbackState().currentFrame, kFrames - 1);
 }
 
 TEST_F(VideoPlayerLifecycle, RepeatedEndReportsCallTheHandlerOncePerPlay) {

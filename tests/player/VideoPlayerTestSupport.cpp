@@ -16,4 +16,14 @@ std::string playerTestClip(double seconds) {
     return engine::test::testMediaPath({"player-" + std::to_string(int(seconds * 1000)) + "ms.mov", arguments});
 }
 
+std::string proResPlayerTestClip(double seconds) {
+    const std::string length = std::to_string(seconds);
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=" + length};
+    const std::vector<std::string> audio = engine::test::audioRampInput(2, 48000, seconds);
+    arguments.insert(arguments.end(), audio.begin(), audio.end());
+    arguments.insert(arguments.end(), {"-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s16le", "-shortest",
+                                       "-movflags", "+faststart"});
+    return engine::test::testMediaPath({"player-prores-" + std::to_string(int(seconds * 1000)) + "ms.mov", arguments});
+}
+
 }  // namespace orvelo::test

@@ -127,6 +127,7 @@ bool RecordingSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio,
     if (audio != nullptr) frame.audioSilent = std::all_of(audio, audio + audioBytes, [](uint8_t b) { return b == 0; });
     std::lock_guard lock(log_->mutex);
     notePicture(frame, picture, log_->keepPictures);
+    if (log_->reportedFrame) frame.reportedFrame = log_->reportedFrame();
     if (log_->keepAudio && audio != nullptr) {
         frame.audio.resize(audioBytes / sizeof(int32_t));
         std::memcpy(frame.audio.data(), audio, frame.audio.size() * sizeof(int32_t));

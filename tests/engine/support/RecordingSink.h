@@ -42,6 +42,8 @@ struct RecordedFrame {
     RecordedTimecode timecode;
     RecordedTimecode analogLtc;
     int64_t writtenNs = 0;  // the engine clock at the write
+    // What RecordingSinkLog::reportedFrame answered at the write (-1 without one).
+    int64_t reportedFrame = -1;
     // The picture itself, when the log keeps pictures.
     RetainedPixelBuffer picture;
     // The audio block itself, when the log keeps audio.
@@ -94,6 +96,8 @@ struct RecordingSinkLog {
     // Set before playing: every frame keeps its picture or its audio, for tests that look at them.
     bool keepPictures = false;
     bool keepAudio = false;
+    // Set before playing: asked at each write, the frame the player reports at that moment.
+    std::function<int64_t()> reportedFrame;
 
     std::vector<RecordedFrame> framesSnapshot();
 };

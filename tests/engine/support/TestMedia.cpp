@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 #include "FrameBand.h"
@@ -126,6 +127,16 @@ std::string writeScratchFile(const std::string& name, const std::string& bytes) 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return path.string();
+}
+
+std::string damagedCopy(const std::string& path, const std::string& name, int64_t at, int64_t length) {
+    const fs::path copy = fs::path(scratchFolder()) / name;
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    std::mt19937 noise(20261213);
+    for (int64_t i = 0; i < length; ++i) file.put(char(noise() & 0xff));
+    return copy.string();
 }
 
 namespace {

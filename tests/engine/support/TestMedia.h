@@ -5,6 +5,7 @@
 // process). Every picture of the frame-numbered clips carries its frame number in the
 // binary band that FrameBand.h reads back.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ std::string scratchFolder();
 
 // A file in the scratch folder holding exactly `bytes`.
 std::string writeScratchFile(const std::string& name, const std::string& bytes);
+
+// A copy of `path` in the scratch folder, named `name`, with `length` bytes from `at`
+// overwritten by noise (the same noise in every run): a file damaged in that stretch.
+std::string damagedCopy(const std::string& path, const std::string& name, int64_t at, int64_t length);
 
 // Recipe pieces.
 // lavfi input of a frame-numbered picture: `rate` as ffmpeg reads it ("25", "30000/1001").
