@@ -333,11 +333,16 @@ private:
 // Untimed: turns the loop until the condition holds.
 bool settle(const std::function<bool()>& done) { return StallWatch().turnUntil(done); }
 
+// Checked between turns of the loop, so it turns none itself.
 bool cuedOn(BenchTransport& transport, int row) {
     const PlaylistItem& item = transport.playlist.items()[row];
-    return transport.playlist.currentIndex() == row && transport.player->isFileLoaded() &&
-           transport.player->getCurrentFilePath() == item.filePath() && !transport.player->isPlaying() &&
-           transport.player->currentFrameNumberLive() == 0 && transport.waitForPreviewFrame();
+    if (transport.playlist.currentIndex() != row || !transport.player->isFileLoaded() ||
+        transport.player->getCurrentFilePath() != item.filePath() || transport.player->isPlaying() ||
+        transport.player->currentFrameNumberLive() != 0)
+        return false;
+    std::vector<EnginePicture> frames;
+    const PreviewDrain drain = transport.player->drainPreviewFrames(frames);
+    return !frames.empty() || drain.current;
 }
 
 bool rollingPast(BenchTransport& transport, std::int64_t frame) {
