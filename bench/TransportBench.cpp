@@ -4,7 +4,9 @@
 // a clip handing over to its pre-rolled follow target; and the transport panel's share of
 // each screen refresh (one playhead-overlay repaint, the readout texts recomputed), the
 // seeks a continuous drag on the seek bar issues per second, and a Right arrow key press
-// until the engine stands on the next frame.
+// until the engine stands on the next frame. Last, the main thread's longest stall while an
+// operator's cue, play, next clip and LTC-triggered start run to their end (goal under 16 ms,
+// one screen refresh).
 
 #include <benchmark/benchmark.h>
 
@@ -17,14 +19,17 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "TestMedia.h"
 #include "core/UserDefaults.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/TransportControllers.h"
+#include "mainwindow/control/LTCTriggerController.h"
 #include "mainwindow/transport/ActivationController.h"
 #include "mainwindow/transport/AutoModeController.h"
 #include "mainwindow/transport/ClipLoader.h"
+#include "mainwindow/transport/ClipNavigator.h"
 #include "mainwindow/transport/EndOfClipHandler.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
 #include "mainwindow/transport/FrameStepper.h"
@@ -41,6 +46,7 @@
 #include "player/AudioMeterState.h"
 #include "player/EnginePicture.h"
 #include "player/VideoPlayer.h"
+#include "remote/ltc/LTCFrame.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "sync/SyncEngine.h"
@@ -297,6 +303,113 @@ void frameStepKeyToSeek(benchmark::State& state, bool proRes) {
     }
 }
 
+// The main thread's longest uninterrupted stretch, over the operator's action and every turn
+// of its event loop until the action has run to its end; between turns the loop sleeps, as
+// an idle window does.
+class StallWatch {
+public:
+    template <typename Action>
+    void run(Action&& action) {
+        const auto start = Clock::now();
+        action();
+        longest_ = std::max(longest_, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    template <typename Done>
+    bool turnUntil(Done&& done) {
+        const auto giveUp = Clock::now() + std::chrono::seconds(15);
+        while (!done()) {
+            if (Clock::now() > giveUp) return false;
+            run([] { QCoreApplication::processEvents(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    double longest() const { return longest_; }
+
+private:
+    double longest_ = 0;
+};
+
+// Untimed: turns the loop until the condition holds.
+bool settle(const std::function<bool()>& done) { return StallWatch().turnUntil(done); }
+
+// Checked between turns of the loop, so it turns none itself.
+bool cuedOn(BenchTransport& transport, int row) {
+    const PlaylistItem& item = transport.playlist.items()[row];
+    if (transport.playlist.currentIndex() != row || !transport.player->isFileLoaded() ||
+        transport.player->getCurrentFilePath() != item.filePath() || transport.player->isPlaying() ||
+        transport.player->currentFrameNumberLive() != 0)
+        return false;
+    std::vector<EnginePicture> frames;
+    const PreviewDrain drain = transport.player->drainPreviewFrames(frames);
+    return !frames.empty() || drain.current;
+}
+
+bool rollingPast(BenchTransport& transport, std::int64_t frame) {
+    return transport.player->isPlaying() && !transport.player->isPaused() &&
+           transport.player->currentFrameNumberLive() > frame;
+}
+
+enum class Action { cue, play, next, ltcTriggeredStart };
+
+// ProRes 1080p and H.264 rows in turn, so that every cue opens a file; each iteration's time
+// is the longest stall of its action.
+void mainThreadLongestStall(benchmark::State& state, Action action) {
+    ensureApplication();
+    BenchTransport transport;
+    QList<PlaylistItem> rows;
+    for (int index = 0; index < 4; ++index) {
+        PlaylistItem row = benchRow(clipFor(index % 2 == 0));
+        // Row n fires when the timecode steps onto frame n + 1.
+        row.triggerTC = QStringLiteral("10:00:00:%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+        rows.append(row);
+    }
+    transport.playlist.setItems(rows);
+    transport.settings.tcControlEnabled.set(true);
+    const TransportContext context{transport.state,    transport.playlist, *transport.project,  *transport.player,
+                                   transport.settings, transport.mirror,   transport.syncEngine};
+    PlayPauseController& playPause = *transport.controllers->playPause;
+    ClipNavigator& navigator = *transport.controllers->navigator;
+    LTCTriggerController triggers(context, *transport.activation, [&playPause] { playPause.togglePlayPause(); });
+    double longest = 0;
+    int row = 0;
+    for (auto _ : state) {
+        // Untimed: from a parked clip that is not the one the action brings; the last row has
+        // no next one.
+        if (action == Action::next && row == int(rows.size()) - 1) row = 0;
+        if (transport.player->isPlaying()) transport.player->pause();
+        transport.activation->handleDoubleClick(row);
+        if (!settle([&] { return cuedOn(transport, row); })) state.SkipWithError("the clip was not cued");
+        const int target = action == Action::play ? row : (row + 1) % int(rows.size());
+        StallWatch watch;
+        bool done = false;
+        switch (action) {
+        case Action::cue:
+            watch.run([&] { transport.activation->handleDoubleClick(target); });
+            done = watch.turnUntil([&] { return cuedOn(transport, target); });
+            break;
+        case Action::play:
+            watch.run([&] { playPause.togglePlayPause(); });
+            done = watch.turnUntil([&] { return rollingPast(transport, 2); });
+            break;
+        case Action::next:
+            watch.run([&] { navigator.goToNextClip(); });
+            done = watch.turnUntil([&] { return cuedOn(transport, target); });
+            break;
+        case Action::ltcTriggeredStart:
+            triggers.handleIncomingLTC(LTCFrame{10, 0, 0, target, false, 25});
+            watch.run([&] { triggers.handleIncomingLTC(LTCFrame{10, 0, 0, target + 1, false, 25}); });
+            done = watch.turnUntil([&] { return rollingPast(transport, 2); });
+            break;
+        }
+        if (!done) state.SkipWithError("the action did not run to its end");
+        state.SetIterationTime(watch.longest());
+        longest = std::max(longest, watch.longest());
+        row = target;
+    }
+    state.counters["longest_stall_ms"] = longest * 1000.0;
+}
+
 BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -307,5 +420,22 @@ BENCHMARK(readoutsPerRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(seeksDuringAContinuousDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(frameStepKeyToSeek, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frameStepKeyToSeek, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(mainThreadLongestStall, Cue, Action::cue)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(mainThreadLongestStall, Play, Action::play)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(mainThreadLongestStall, NextClip, Action::next)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(mainThreadLongestStall, LtcTriggeredStart, Action::ltcTriggeredStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 }  // namespace

@@ -5,9 +5,11 @@
 // load, seek, run start and cleanup joins it first, so that a parked frame never shows
 // over what came after it.
 //
-// No lock: started and joined from the caller's thread only.
+// Its own mutex, taken alone: a cue and a play run on the application's clip worker while
+// seeks and the output's bring-up still come from the main thread, and both join it.
 
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -21,14 +23,17 @@ public:
     FirstFrameWorker& operator=(const FirstFrameWorker&) = delete;
 
     void start(std::function<void()> work) {
-        join();
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) thread_.join();
         thread_ = std::thread(std::move(work));
     }
     void join() {
+        std::lock_guard lock(mutex_);
         if (thread_.joinable()) thread_.join();
     }
 
 private:
+    std::mutex mutex_;
     std::thread thread_;
 };
 

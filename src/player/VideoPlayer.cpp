@@ -50,9 +50,6 @@ TimecodeOutputSettings TimecodeOutputSettings::fromAppSettings(const AppSettings
 VideoPlayer::VideoPlayer(VideoPlayerServices services, QObject* parent)
     : QObject(parent), services_(services), webRenderer_(new WebRenderCoordinator(this)),
       fileInfo_(unloadedVideoFileInfo()) {
-    loadQueue_.setMaxThreadCount(1);
-    loadQueue_.setObjectName(QStringLiteral("ORVELO load"));
-
     playerRef_ = player_create();
     liveSynthGate_.setPlayerRef(playerRef_);
     previewSource_ = std::make_shared<PlayerPreviewSource>(playerRef_);
@@ -171,11 +168,10 @@ void VideoPlayer::cleanup() {
 
     if (currentInstancePointer() == this) currentInstancePointer() = nullptr;
     if (playerRef_ != nullptr) {
-        // No report may reach this object once it is gone, and no load may still be
-        // using the engine when it is destroyed.
+        // No report may reach this object once it is gone, and no load, cue or play may
+        // still be using the engine when it is destroyed.
         player_set_callback_context(playerRef_, nullptr, nullptr, nullptr);
-        loadQueue_.clear();  // loads not yet started are moot now
-        loadQueue_.waitForDone();
+        clipWork_.drain();
         player_destroy(playerRef_);
         playerRef_ = nullptr;
     }

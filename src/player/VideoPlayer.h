@@ -3,13 +3,13 @@
 // The application's one handle on the playback engine. It owns the engine player, turns
 // the engine's state into published values that the views observe (changed on the main
 // thread only, and only when they change), carries the engine's clip-ended and
-// gate-ready reports to the main thread, runs clip loads on one background worker, and
-// forwards every other operation through the engine's C interface.
+// gate-ready reports to the main thread, runs clip loads, cues and starts of playback on one
+// background worker (no engine call that may wait on a file or a decode runs on the main
+// thread), and forwards every other operation through the engine's C interface.
 
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <QThreadPool>
 
 #include <array>
 #include <chrono>
@@ -22,6 +22,7 @@
 #include "engine/player_api.h"
 #include "model/PlaylistTypes.h"
 #include "model/VideoFileInfo.h"
+#include "player/ClipWorker.h"
 #include "player/LiveSynthPushGate.h"
 #include "player/PlaybackState.h"
 #include "player/PollDiagnostics.h"
@@ -79,6 +80,10 @@ public:
     static constexpr int kAudioChannelCount = 16;
     using ChannelMutes = std::array<bool, kAudioChannelCount>;
     using Handler = std::function<void()>;
+    // Whether the engine accepted a cue, or started playing; called on the main thread once
+    // per request, and not at all for a request that a newer load or cue superseded.
+    using CueDone = std::function<void(bool cued)>;
+    using PlayDone = std::function<void(bool started)>;
 
     // Main thread. Creates the engine player, registers its reports and starts the three
     // device-side polls.
@@ -132,14 +137,31 @@ public:
     bool loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio = std::nullopt,
                        double stillDuration = 0);
     void unloadFile();
+    // Accepts the cue (false only without an engine) and runs it on the background worker:
+    // the file opens there and the frame at `startFrame` goes to the output, black instead
+    // when `cueBlack` says so (without it the engine's flag keeps its value). A newer load or
+    // cue supersedes it.
     bool preloadAndShowFirstFrame(const QString& path, std::int64_t startFrame,
-                                  const std::optional<QString>& linkedAudio = std::nullopt, double stillDuration = 0);
+                                  const std::optional<QString>& linkedAudio = std::nullopt, double stillDuration = 0,
+                                  std::optional<bool> cueBlack = std::nullopt, CueDone done = {});
+    // A load, cue, seek or start handed to the background worker has not finished yet.
+    bool clipWorkPending() const { return clipWork_.busy(); }
+    // Runs the action once nothing is pending (at once when nothing is).
+    void whenClipWorkSettled(std::function<void()> action) { clipWork_.whenIdle(std::move(action)); }
     bool syncCurrentFileInfo(bool updateState);
     bool isFileInfoFresh(const QString& path) const;
     std::optional<QString> getCurrentFilePath() const;
 
     // ---- Transport --------------------------------------------------------------------------
-    bool play();
+    // Starts playback on the background worker, after the load, cue or seek in flight has
+    // finished and been published; true when accepted. The start gate is chosen now.
+    bool play(PlayDone done = {});
+    // The same start from the frame, sought first through the mirror's seek gate.
+    bool playFromFrame(std::int64_t frame, PlayDone done = {});
+    // A start asked for has not reached the engine yet (it waits for a cue or runs now).
+    bool isStartPending() const { return startPending_ && clipWork_.busy(); }
+    // A pause or seek asked for while a load, cue or start is in flight follows it, in
+    // order, and answers true.
     bool pause();
     bool isPlaying() const;
     bool isPaused() const;
@@ -260,6 +282,15 @@ private:
 
     // `reason` is the engine's account of a failed load, shown after the file name.
     void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason);
+    void finishCue(std::uint64_t generation, bool shown, const CueDone& done);
+    bool requestPlay(std::optional<std::int64_t> fromFrame, PlayDone done);
+    void finishPlay(std::uint64_t generation, bool started, const PlayDone& done);
+    // The start gate of the next play, taken from the mirror or the quantised grid.
+    struct PlayGate {
+        enum class Kind { none, hold, instant } kind = Kind::none;
+        std::int64_t instantNs = 0;
+    };
+    PlayGate takePlayGate();
     void supersedePendingLoads();
     void updateFileInfo();
     void publishDeviceReady();
@@ -303,10 +334,12 @@ private:
     bool hasTriggeredEnd_ = false;
     int shuttleRateShadow_ = 1;
 
-    // Loads run one at a time on this worker; a result whose generation is no longer the
-    // latest is dropped.
-    QThreadPool loadQueue_;
-    std::uint64_t loadGeneration_ = 0;
+    // Loads, cues and starts run one at a time on this worker; a result whose generation is
+    // no longer the latest is dropped.
+    ClipWorker clipWork_;
+    // Set by a start asked for, cleared when it has run or was refused; only meaningful while
+    // the worker is busy (a superseded start never reports back).
+    bool startPending_ = false;
 };
 
 }  // namespace orvelo

@@ -21,8 +21,6 @@ std::array<std::int32_t, N> engineMap(const std::array<int, N>& map) {
 
 }  // namespace
 
-bool VideoPlayer::pause() { return playerRef_ != nullptr && player_pause(playerRef_); }
-
 bool VideoPlayer::isPlaying() const { return playerRef_ != nullptr && player_is_playing(playerRef_); }
 
 bool VideoPlayer::isPaused() const { return playerRef_ != nullptr && player_is_paused(playerRef_); }

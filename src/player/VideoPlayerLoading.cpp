@@ -39,12 +39,11 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
     log::line("LOAD-VIDEO", "File: " + fileName.toStdString());
     log::line("LOAD-VIDEO", "Path: " + path.toStdString());
 
-    const std::uint64_t generation = ++loadGeneration_;
     orvelo_player* const handle = playerRef_;
-    // Loads not yet begun are superseded by this one; only the newest need run.
-    loadQueue_.clear();
-    loadQueue_.start([this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio),
-                      stillDuration] {
+    // Work not yet begun is superseded by this load; only the newest need run.
+    const std::uint64_t generation = clipWork_.supersede();
+    clipWork_.submit([this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio),
+                      stillDuration]() -> ClipWorker::Finish {
         log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
         if (!AppTermination::flag() && mayAttachOutputDevice() && !player_is_aja_device_ready(handle)) {
             log::line("LOAD-VIDEO", "output device not ready, reinitializing...");
@@ -57,16 +56,13 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
         log::line("LOAD-VIDEO", std::string("Load result: ") + trueFalse(loaded));
         const char* reason = loaded ? nullptr : player_get_last_load_error(handle);
         const QString failure = reason ? QString::fromUtf8(reason) : QString();
-        // The player waits for this worker before it goes, so it is alive here.
-        QMetaObject::invokeMethod(
-            this, [this, generation, loaded, fileName, failure] { finishLoad(generation, loaded, fileName, failure); },
-            Qt::QueuedConnection);
+        return [this, generation, loaded, fileName, failure] { finishLoad(generation, loaded, fileName, failure); };
     });
     return true;
 }
 
 void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason) {
-    if (generation != loadGeneration_) {
+    if (!clipWork_.isCurrent(generation)) {
         log::line("LOAD-VIDEO", "Dropping the result of a superseded load: " + fileName.toStdString());
         return;
     }
@@ -105,12 +101,12 @@ bool VideoPlayer::syncCurrentFileInfo(bool /*updateState*/) {
     return loaded;
 }
 
-// Drops every load issued so far: those not begun are removed, and the result of one
-// still running is ignored once it has finished, so it cannot load its clip afterwards.
+// Drops every load, cue and start issued so far: those not begun are removed, and the
+// result of one still running is ignored once it has finished, so it cannot load its clip
+// afterwards.
 void VideoPlayer::supersedePendingLoads() {
-    ++loadGeneration_;
-    loadQueue_.clear();
-    loadQueue_.waitForDone();
+    clipWork_.supersede();
+    clipWork_.drain();
 }
 
 void VideoPlayer::unloadFile() {
@@ -126,19 +122,33 @@ void VideoPlayer::unloadFile() {
 }
 
 bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t startFrame,
-                                           const std::optional<QString>& linkedAudio, double stillDuration) {
+                                           const std::optional<QString>& linkedAudio, double stillDuration,
+                                           std::optional<bool> cueBlack, CueDone done) {
     if (playerRef_ == nullptr) return false;
-    supersedePendingLoads();
     hasTriggeredEnd_ = false;
-    const OptionalPath linked(linkedAudio);
-    const bool shown =
-        player_preload_show_media(playerRef_, path.toUtf8().constData(), linked.get(), startFrame, stillDuration);
+    orvelo_player* const handle = playerRef_;
+    const std::uint64_t generation = clipWork_.supersede();
+    clipWork_.submit([this, handle, generation, clip = path.toUtf8(), linked = OptionalPath(linkedAudio), startFrame,
+                      stillDuration, cueBlack, done = std::move(done)]() -> ClipWorker::Finish {
+        // Set on the worker, so that it follows every load and cue handed over before.
+        if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
+        const bool shown = player_preload_show_media(handle, clip.constData(), linked.get(), startFrame, stillDuration);
+        return [this, generation, shown, done] { finishCue(generation, shown, done); };
+    });
+    return true;
+}
+
+void VideoPlayer::finishCue(std::uint64_t generation, bool shown, const CueDone& done) {
+    if (!clipWork_.isCurrent(generation)) {
+        log::line("FIRST-FRAME", "Dropping the result of a superseded cue");
+        return;
+    }
     if (shown) {
         updateFileInfo();
         publish(isFileLoaded_, true, &VideoPlayer::isFileLoadedChanged);
     }
     publishDeviceReady();
-    return shown;
+    if (done) done(shown);
 }
 
 bool VideoPlayer::isFileInfoFresh(const QString& path) const {

@@ -35,7 +35,18 @@ std::int64_t VideoPlayer::quantizedWallGateNs(int gridMs, int minLeadMs) {
     return quantizedGateNs(wallClockNanos(), SyncClock::continuousNanos(), gridMs, minLeadMs);
 }
 
-bool VideoPlayer::play() {
+bool VideoPlayer::play(PlayDone done) { return requestPlay(std::nullopt, std::move(done)); }
+
+bool VideoPlayer::playFromFrame(std::int64_t frame, PlayDone done) { return requestPlay(frame, std::move(done)); }
+
+bool VideoPlayer::requestPlay(std::optional<std::int64_t> fromFrame, PlayDone done) {
+    startPending_ = true;
+    if (playerRef_ != nullptr && clipWork_.busy()) {
+        // Whether there is a clip to play is known once the load or cue in flight is published.
+        log::line("PLAY", "play() waits for the load or cue in flight");
+        clipWork_.whenIdle([this, fromFrame, done = std::move(done)] { requestPlay(fromFrame, done); });
+        return true;
+    }
     log::line("PLAY", "=== VideoPlayer.play() called ===");
     log::line("PLAY", std::string("playerRef: ") + (playerRef_ != nullptr ? "valid" : "nil"));
     log::line("PLAY", std::string("isFileLoaded: ") + trueFalse(isFileLoaded_));
@@ -43,34 +54,74 @@ bool VideoPlayer::play() {
     if (playerRef_ == nullptr || !isFileLoaded_) {
         log::line("PLAY", "ERROR: Cannot play - no file loaded");
         setErrorMessage(QStringLiteral("Cannot play: file not loaded"));
+        startPending_ = false;
+        if (done) done(false);
         return false;
     }
 
+    // The gates are taken now, on the main thread, where the mirror keeps them.
+    const std::int64_t seekGate = fromFrame ? services_.syncMirror.takePendingSeekGateNs() : 0;
+    const PlayGate gate = takePlayGate();
+    orvelo_player* const handle = playerRef_;
+    const std::uint64_t generation = clipWork_.generation();
+    log::line("PLAY", "Calling player_play()...");
+    clipWork_.submit(
+        [this, handle, generation, fromFrame, seekGate, gate, done = std::move(done)]() -> ClipWorker::Finish {
+            bool started = true;
+            if (fromFrame) {
+                if (seekGate != 0) player_arm_start_gate_after_seek(handle, seekGate);
+                started = player_seek_to_frame(handle, *fromFrame);
+            }
+            if (started) {
+                if (gate.kind == PlayGate::Kind::hold) player_arm_start_gate_hold(handle);
+                if (gate.kind == PlayGate::Kind::instant) player_arm_start_gate(handle, gate.instantNs);
+                started = player_play(handle);
+            }
+            return [this, generation, started, done] { finishPlay(generation, started, done); };
+        });
+    return true;
+}
+
+VideoPlayer::PlayGate VideoPlayer::takePlayGate() {
     // A start instant agreed with the peer beats a quantised start; each is used once.
     if (const std::int64_t syncGate = services_.syncMirror.takePendingPlayGateNs(); syncGate != 0) {
-        if (syncGate == SyncMirror::kHoldGate) {
-            player_arm_start_gate_hold(playerRef_);
-        } else {
-            player_arm_start_gate(playerRef_, syncGate);
-        }
-    } else if (services_.settings.quantizedPlayStart.value()) {
+        if (syncGate == SyncMirror::kHoldGate) return {PlayGate::Kind::hold, 0};
+        return {PlayGate::Kind::instant, syncGate};
+    }
+    if (services_.settings.quantizedPlayStart.value()) {
         const std::int64_t gate = quantizedWallGateNs(kQuantizedGridMs, kQuantizedMinLeadMs);
         const double aheadMs = double(gate - SyncClock::continuousNanos()) / 1'000'000.0;
         log::line("PLAY", log::format("quantized start armed (+%.0f ms)", aheadMs));
-        player_arm_start_gate(playerRef_, gate);
+        return {PlayGate::Kind::instant, gate};
     }
+    return {};
+}
 
-    log::line("PLAY", "Calling player_play()...");
-    const bool started = player_play(playerRef_);
+void VideoPlayer::finishPlay(std::uint64_t generation, bool started, const PlayDone& done) {
+    startPending_ = false;
+    if (!clipWork_.isCurrent(generation)) {
+        log::line("PLAY", "Dropping the result of a play superseded by a newer load or cue");
+        return;
+    }
     log::line("PLAY", std::string("player_play() result: ") + trueFalse(started));
     if (!started) {
         log::line("PLAY", "Failed to start playback");
-        return false;
+    } else {
+        hasTriggeredEnd_ = false;
+        startUpdates();
+        log::line("PLAY", "Started playback updates");
     }
-    hasTriggeredEnd_ = false;
-    startUpdates();
-    log::line("PLAY", "Started playback updates");
-    return true;
+    if (done) done(started);
+}
+
+bool VideoPlayer::pause() {
+    if (playerRef_ == nullptr) return false;
+    // After a start still on its way, not before it.
+    if (clipWork_.busy()) {
+        clipWork_.whenIdle([this] { pause(); });
+        return true;
+    }
+    return player_pause(playerRef_);
 }
 
 void VideoPlayer::consumePendingSeekGate() {
@@ -82,6 +133,11 @@ bool VideoPlayer::seekToTime(double seconds) {
     if (playerRef_ == nullptr) {
         log::line("SEEK", "ERROR: No player reference, cannot seek");
         return false;
+    }
+    if (clipWork_.busy()) {
+        // The frame is worked out against the clip in flight once it is published.
+        clipWork_.whenIdle([this, seconds] { seekToTime(seconds); });
+        return true;
     }
     log::line("SEEK", log::format("Seek to %.6fs requested (published %.6fs) in %s: duration %.3fs, %.3f fps, "
                                   "%lld frames",
@@ -127,6 +183,11 @@ void VideoPlayer::settleSeek(std::int64_t frame, double fps) {
 
 bool VideoPlayer::seekToFrame(std::int64_t frame) {
     if (playerRef_ == nullptr) return false;
+    if (clipWork_.busy()) {
+        // In order after the load, cue or start in flight, which the engine finishes first.
+        clipWork_.whenIdle([this, frame] { seekToFrame(frame); });
+        return true;
+    }
     consumePendingSeekGate();
     const bool accepted = player_seek_to_frame(playerRef_, frame);
     if (accepted) updatePlaybackState();

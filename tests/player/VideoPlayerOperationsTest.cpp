@@ -123,12 +123,16 @@ TEST_F(VideoPlayerPlay, APendingSyncGateBeatsAQuantizedStartAndIsUsedOnce) {
     ASSERT_TRUE(loadAndWait(player, test::playerTestClip(3)));
     log::Recorder recorder;
 
+    // Each step waits for the one before on the player's worker.
+    const auto settled = [&player] { return QTest::qWaitFor([&player] { return !player.clipWorkPending(); }); };
     world.syncMirror.setPendingPlayGateNs(SyncMirror::kHoldGate);
     player.play();
     EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
     EXPECT_TRUE(recorder.linesTagged("[PLAY] quantized start armed").empty());
+    ASSERT_TRUE(settled());
 
     player.pause();
+    ASSERT_TRUE(settled());
     player.play();
     const auto armed = recorder.linesTagged("[PLAY] quantized start armed");
     ASSERT_EQ(armed.size(), 1u);

@@ -1,5 +1,7 @@
 #include "mainwindow/transport/ActivationController.h"
 
+#include <QPointer>
+
 #include <chrono>
 
 #include "log/Log.h"
@@ -72,14 +74,28 @@ void ActivationController::handleDoubleClick(int index) {
     log::line("DOUBLE-CLICK", "Preloading and showing first frame for instant playback");
 
     const bool autoPlay = context_.settings.autoPlayOnLoad.value();
-    if (!cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay)) {
+    QPointer<ActivationController> self(this);
+    const bool accepted =
+        cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay, [self, row, autoPlay](bool cued) {
+            if (self) self->finishCue(row, cued, autoPlay);
+        });
+    if (!accepted) log::line("DOUBLE-CLICK", "Failed to preload first frame");
+}
+
+void ActivationController::finishCue(const PlaylistItem& row, bool cued, bool autoPlay) {
+    if (!cued) {
         log::line("DOUBLE-CLICK", "Failed to preload first frame");
         return;
     }
+    VideoPlayer& player = context_.player;
+    const PlaylistManager& playlist = context_.playlist;
     log::line("DOUBLE-CLICK", "Successfully preloaded first frame - ready for instant playback");
     log::line("DOUBLE-CLICK", log::format("Applying clip settings - Loop: %s, Autoplay: %s", trueFalse(row.isLooping),
                                           trueFalse(row.autoplayNext)));
     pushCueSettings(player, row);
+    // The playhead stands where the row is parked, so that a start goes on from the parked
+    // frame instead of seeking to it again.
+    context_.state.setScrubFrame(double(cueFrame(row)));
 
     if (playlist.followTargetIndex(playlist.currentIndex())) {
         log::line("DOUBLE-CLICK", "Auto mode enabled, preloading follow target");

@@ -12,6 +12,7 @@
 
 namespace orvelo {
 
+struct PlaylistItem;
 class FollowTargetPreloader;
 
 class ActivationController : public QObject {
@@ -27,6 +28,9 @@ public:
 private:
     // True when the activation is done with (folder, attached audio, missing file, relayed).
     bool divertedBeforeCue(int index);
+    // The cue's outcome, on the main thread once the engine has the row: its settings, the
+    // follow target's pre-roll and the automatic start.
+    void finishCue(const PlaylistItem& row, bool cued, bool autoPlay);
 
     TransportContext context_;
     FollowTargetPreloader& preloader_;

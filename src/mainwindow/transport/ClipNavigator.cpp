@@ -110,7 +110,20 @@ void ClipNavigator::navigate(const Direction& direction) {
     log::line(tag, "Calling preloadAndShowFirstFrame for: " + QFileInfo(row.filePath()).fileName().toStdString());
 
     const bool autoPlay = context_.settings.autoPlayOnLoad.value();
-    if (!cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay)) {
+    QPointer<ClipNavigator> self(this);
+    const bool accepted = cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay,
+                                        [self, direction, row, autoPlay](bool cued) {
+                                            if (self) self->finishNavigation(direction, row, cued, autoPlay);
+                                        });
+    if (!accepted) finishNavigation(direction, row, false, autoPlay);
+}
+
+void ClipNavigator::finishNavigation(const Direction& direction, const PlaylistItem& row, bool cued, bool autoPlay) {
+    PlaylistViewState& state = context_.state;
+    VideoPlayer& player = context_.player;
+    const PlaylistManager& playlist = context_.playlist;
+    const char* tag = direction.tag;
+    if (!cued) {
         log::line(tag, "Failed to preload first frame, falling back to standard load");
         state.setCppHandledTransition(std::nullopt);
         QPointer<ClipLoader> loader(&loader_);

@@ -11,6 +11,7 @@
 
 namespace orvelo {
 
+struct PlaylistItem;
 class ClipLoader;
 class FollowTargetPreloader;
 class PlayPauseController;
@@ -32,6 +33,8 @@ public:
 private:
     struct Direction;
     void navigate(const Direction& direction);
+    // The cue's outcome, on the main thread once the engine has the row (or refused it).
+    void finishNavigation(const Direction& direction, const PlaylistItem& row, bool cued, bool autoPlay);
     void restartAtIn();
 
     TransportContext context_;

@@ -8,7 +8,6 @@
 #include "mainwindow/transport/ClipRange.h"
 #include "model/PlaylistItem.h"
 #include "model/PlaylistManager.h"
-#include "player/VideoPlayer.h"
 
 namespace orvelo {
 
@@ -24,15 +23,18 @@ bool refuseUnplayableCue(VideoPlayer& player, const PlaylistItem& row) {
 }
 
 bool cueFirstFrame(VideoPlayer& player, const PlaylistManager& playlist, const PlaylistItem& row,
-                   std::optional<bool> cueBlack) {
-    if (cueBlack) player.setCueBlackOnNextExtract(*cueBlack);
-    return player.preloadAndShowFirstFrame(row.filePath(), cueFrame(row), linkedAudioPath(playlist, row), 0);
+                   std::optional<bool> cueBlack, VideoPlayer::CueDone done) {
+    return player.preloadAndShowFirstFrame(row.filePath(), cueFrame(row), linkedAudioPath(playlist, row), 0, cueBlack,
+                                           std::move(done));
 }
 
 void startAtFrame(VideoPlayer& player, std::int64_t frame) {
-    // seekToFrame is the gated seek: it hands on a pending start gate of the mirror first.
-    if (frame >= 1 && player.playerRef() != nullptr) player.seekToFrame(frame);
-    player.play();
+    // The seek is the gated one: it hands on a pending start gate of the mirror first.
+    if (frame >= 1 && player.playerRef() != nullptr) {
+        player.playFromFrame(frame);
+    } else {
+        player.play();
+    }
 }
 
 void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay) {

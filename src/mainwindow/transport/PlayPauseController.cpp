@@ -35,7 +35,10 @@ PlayPauseController::PlayPauseController(TransportContext context, ShuttleContro
                                          FollowTargetPreloader& preloader, QObject* parent)
     : QObject(parent), context_(context), shuttle_(shuttle), preloader_(preloader) {}
 
-bool PlayPauseController::isRolling() const { return context_.player.isPlaying() && !context_.player.isPaused(); }
+bool PlayPauseController::isRolling() const {
+    const VideoPlayer& player = context_.player;
+    return (player.isPlaying() && !player.isPaused()) || player.isStartPending();
+}
 
 void PlayPauseController::pauseIfPlaying() {
     if (isRolling()) context_.player.pause();
@@ -94,12 +97,23 @@ void PlayPauseController::endShuttleForToggle() {
 }
 
 void PlayPauseController::start(const PlaylistItem& row, bool wasAtEnd) {
+    if (context_.player.clipWorkPending()) {
+        // Which file the engine holds is known once the load or cue in flight is published;
+        // the row current then is the one to start.
+        log::line("TRANSPORT", "Start waits for the load or cue in flight");
+        QPointer<PlayPauseController> self(this);
+        context_.player.whenClipWorkSettled([self, wasAtEnd] {
+            if (!self) return;
+            if (const std::optional<PlaylistItem> current = self->context_.playlist.currentItem())
+                self->start(*current, wasAtEnd);
+        });
+        return;
+    }
     const std::optional<QString> loaded = loadedMediaPath(context_.player);
     const std::string loadedText = loaded ? loaded->toStdString() : std::string("none");
     log::line("TRANSPORT", "Expected: " + fileNameOf(row) + ", Currently loaded: " + loadedText);
     if (playerHasLoaded(row)) {
-        const bool result = resumeLoadedClip(row, wasAtEnd);
-        log::line("TRANSPORT", std::string("Play result: ") + trueFalse(result));
+        resumeLoadedClip(row, wasAtEnd);
         return;
     }
     log::line("PLAY", "Loaded clip doesn't match selected clip, reloading...");
@@ -107,31 +121,58 @@ void PlayPauseController::start(const PlaylistItem& row, bool wasAtEnd) {
     recueAndStart(row);
 }
 
-bool PlayPauseController::resumeLoadedClip(const PlaylistItem& row, bool wasAtEnd) {
+void PlayPauseController::resumeLoadedClip(const PlaylistItem& row, bool wasAtEnd) {
     PlaylistViewState& state = context_.state;
     VideoPlayer& player = context_.player;
     log::line("TRANSPORT", "Correct clip loaded, calling play()...");
     const std::int64_t in = trimInPosition(row);
     const std::int64_t playhead = state.roundedScrubFrame();
+    QPointer<PlayPauseController> self(this);
+    auto retryWhenRefused = [self, row](bool started) {
+        if (self) self->retryRefusedStart(row, started);
+    };
     if (wasAtEnd || playhead < in || playhead >= trimOutPosition(row)) {
         state.setScrubFrame(double(in));
-        player.seekToFrame(inSeekFrame(row));
+        player.playFromFrame(inSeekFrame(row), retryWhenRefused);
+    } else {
+        player.play(retryWhenRefused);
     }
-    if (player.play()) return true;
+}
+
+void PlayPauseController::retryRefusedStart(const PlaylistItem& row, bool started) {
+    if (started) {
+        logPlayResult(true);
+        return;
+    }
     if (isRolling()) {
         log::line("TRANSPORT", "play() refused — already rolling, nothing to do");
-        return true;
+        logPlayResult(true);
+        return;
     }
     log::line("TRANSPORT", "play() refused — rewinding to IN and retrying");
-    state.setScrubFrame(double(in));
-    return player.playerRef() != nullptr && player.seekToFrame(inSeekFrame(row)) && player.play();
+    context_.state.setScrubFrame(double(trimInPosition(row)));
+    if (context_.player.playerRef() == nullptr) {
+        logPlayResult(false);
+        return;
+    }
+    context_.player.playFromFrame(inSeekFrame(row), [](bool retried) { logPlayResult(retried); });
+}
+
+void PlayPauseController::logPlayResult(bool started) {
+    log::line("TRANSPORT", std::string("Play result: ") + trueFalse(started));
 }
 
 void PlayPauseController::recueAndStart(const PlaylistItem& row) {
-    VideoPlayer& player = context_.player;
-    if (refuseUnplayableCue(player, row)) return;
+    if (refuseUnplayableCue(context_.player, row)) return;
     // The re-cue keeps the engine's cue-black flag as it stands.
-    if (!cueFirstFrame(player, context_.playlist, row, std::nullopt)) return;
+    QPointer<PlayPauseController> self(this);
+    cueFirstFrame(context_.player, context_.playlist, row, std::nullopt, [self, row](bool cued) {
+        if (self && cued) self->startAfterRecue(row);
+    });
+}
+
+void PlayPauseController::startAfterRecue(const PlaylistItem& row) {
+    VideoPlayer& player = context_.player;
     pushCueSettings(player, row);
     const PlaylistManager& playlist = context_.playlist;
     if (playlist.followTargetIndex(playlist.currentIndex())) {

@@ -26,14 +26,19 @@ public:
     void pauseIfPlaying();
     // The engine's current file is the row's file (whole canonical paths compared).
     bool playerHasLoaded(const PlaylistItem& row) const;
-    // Playing and not paused, as the engine reports it.
+    // Playing and not paused, as the engine reports it, or a start on its way to the engine
+    // (a second play must not pause it, a pause must follow it).
     bool isRolling() const;
 
 private:
     void endShuttleForToggle();
     void start(const PlaylistItem& row, bool wasAtEnd);
-    bool resumeLoadedClip(const PlaylistItem& row, bool wasAtEnd);
+    // The start runs on the player's worker; a refusal is retried once from IN.
+    void resumeLoadedClip(const PlaylistItem& row, bool wasAtEnd);
+    void retryRefusedStart(const PlaylistItem& row, bool started);
+    static void logPlayResult(bool started);
     void recueAndStart(const PlaylistItem& row);
+    void startAfterRecue(const PlaylistItem& row);
 
     TransportContext context_;
     ShuttleController& shuttle_;

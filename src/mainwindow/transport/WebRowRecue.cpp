@@ -27,23 +27,33 @@ bool WebRowRecue::recueLoadedWebRowForNewRaster() {
     log::line("WEB", log::format("output format changed — re-cueing loaded web row %s (was playing: %s)",
                                  row->displayName.toUtf8().constData(), wasPlaying ? "YES" : "NO"));
     const bool cueBlack = !wasPlaying && row->startInBlack && !context_.settings.autoPlayOnLoad.value();
-    player.setCueBlackOnNextExtract(cueBlack);
     if (player.playerRef() == nullptr) return false;
 
-    // Clears the end report and publishes the file, its information and the device readiness.
-    if (!player.preloadAndShowFirstFrame(row->filePath(), cueFrame(*row))) return false;
-    pushCueSettings(player, *row);
+    // The cue clears the end report and publishes the file, its information and the device
+    // readiness; the row's settings follow once the engine has it.
+    return player.preloadAndShowFirstFrame(row->filePath(), cueFrame(*row), std::nullopt, 0, cueBlack,
+                                           [self = QPointer(this), row = *row, wasPlaying](bool cued) {
+                                               if (self) self->finishRecue(row, cued, wasPlaying);
+                                           });
+}
+
+void WebRowRecue::finishRecue(const PlaylistItem& row, bool cued, bool wasPlaying) {
+    if (!cued) {
+        // The engine keeps what it had; the follow target is re-aimed for that.
+        if (context_.player.isFileLoaded()) preloader_.refreshAutoNextPreload();
+        return;
+    }
+    pushCueSettings(context_.player, row);
     preloader_.refreshAutoNextPreload();
     if (wasPlaying) {
         // Plays on only if the row is still the one on air when the delay is over.
-        appScheduler().schedule(kResumeDelay, [self = QPointer(this), rowID = row->id] {
+        appScheduler().schedule(kResumeDelay, [self = QPointer(this), rowID = row.id] {
             if (!self) return;
             const std::optional<PlaylistItem> current = self->context_.playlist.currentItem();
             if (current && current->id == rowID && self->playPause_.playerHasLoaded(*current))
                 self->context_.player.play();
         });
     }
-    return true;
 }
 
 }  // namespace orvelo

@@ -12,6 +12,7 @@
 
 namespace orvelo {
 
+struct PlaylistItem;
 class FollowTargetPreloader;
 class PlayPauseController;
 
@@ -21,14 +22,18 @@ public:
     WebRowRecue(TransportContext context, PlayPauseController& playPause, FollowTargetPreloader& preloader,
                 QObject* parent = nullptr);
 
-    // True when it re-cued the row. False leaves the engine as it was (after a failed cue
-    // only the device readiness is refreshed); the caller then re-aims the follow-target
-    // pre-roll itself when a file is loaded.
+    // True when it handed the row's cue to the player, which carries it out off the main
+    // thread; the row's settings and the follow target's pre-roll follow its outcome (after a
+    // failed cue only the device readiness is refreshed and the pre-roll re-aimed). False
+    // leaves the engine as it was; the caller then re-aims the pre-roll itself when a file is
+    // loaded.
     bool recueLoadedWebRowForNewRaster();
 
     static constexpr std::chrono::milliseconds kResumeDelay{100};
 
 private:
+    void finishRecue(const PlaylistItem& row, bool cued, bool wasPlaying);
+
     TransportContext context_;
     PlayPauseController& playPause_;
     FollowTargetPreloader& preloader_;

@@ -49,9 +49,9 @@ void CurrentClipSupport::rebindLoadedLinkedAudioIfNeeded() {
     log::line("LINKED-AUDIO", "rebinding loaded clip: " + lastComponent(before) + " -> " + lastComponent(audio));
     context_.state.setCppHandledTransition(context_.playlist.currentIndex());
     VideoPlayer& player = context_.player;
-    player.setCueBlackOnNextExtract(row->startInBlack && !context_.settings.autoPlayOnLoad.value());
     player.preloadAndShowFirstFrame(row->filePath(), inPosition(*row),
-                                    audio ? std::optional<QString>(audio->toLocalFile()) : std::nullopt, 0.0);
+                                    audio ? std::optional<QString>(audio->toLocalFile()) : std::nullopt, 0.0,
+                                    row->startInBlack && !context_.settings.autoPlayOnLoad.value());
     context_.state.setLastBoundLinkedAudio(audio);
     preloader_.refreshAutoNextPreload();
 }

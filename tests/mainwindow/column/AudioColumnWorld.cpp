@@ -35,7 +35,7 @@ AudioColumnWorld::~AudioColumnWorld() { playlist.setUndoStack(nullptr); }
 bool AudioColumnWorld::cue(PlaylistItem row) {
     setRows({row});
     activation->handleDoubleClick(0);
-    return player->isFileLoaded() && waitForEngineFrame(cueFrame(row));
+    return settle() && player->isFileLoaded() && waitForEngineFrame(cueFrame(row));
 }
 
 bool AudioColumnWorld::playUntilMetered() {

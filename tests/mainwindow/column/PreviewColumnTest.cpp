@@ -92,6 +92,7 @@ protected:
         world.activation->handleDoubleClick(0);
         ASSERT_TRUE(world.waitForLoaded(QString::fromStdString(test::transportClip())));
         world.playPause->togglePlayPause();
+        ASSERT_TRUE(world.settle());
         ASSERT_TRUE(world.engineRolling());
     }
 

@@ -64,6 +64,8 @@ ControlWorld::~ControlWorld() { control.reset(); }
 
 void ControlWorld::settle() {
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+    transport.settle();
+    QCoreApplication::processEvents();
 }
 
 void ControlWorld::oscsend(const QStringList& addressAndArguments) {

@@ -35,8 +35,8 @@ struct ControlWorld {
     // Sends one message to the receiver with liblo's oscsend (address under "/orvelo",
     // then its type tags and values), and waits until the main thread has run it.
     void oscsend(const QStringList& addressAndArguments);
-    // Runs queued main-thread calls.
-    static void settle();
+    // Runs queued main-thread calls and waits for what they handed the player's worker.
+    void settle();
 
     TransportWorld transport;
     quint16 receivePort = 0;

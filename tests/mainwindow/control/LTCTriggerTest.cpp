@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace orvelo {
@@ -143,7 +145,7 @@ TEST_F(LTCTriggers, LTCAudioThroughTheReceiverCuesThePassedRowAndPlaysItATenthLa
     world.transport.settings.ltcInputChannel.set(0);
     world.transport.settings.ltcInputDeviceUID.set(input);
     world.ltcReceiver.start();
-    test::ControlWorld::settle();
+    world.settle();
     world.transport.setRows({triggered("Opener", "01:00:00:00"), triggered("Main", "10:00:00:06")});
 
     const test::LtcSignal signal = test::encodeLtc({25, false}, 48000, {10, 0, 0, 0}, 12);
@@ -153,7 +155,7 @@ TEST_F(LTCTriggers, LTCAudioThroughTheReceiverCuesThePassedRowAndPlaysItATenthLa
     for (std::size_t first = 0; first < samples.size() / 2; first += kBlock) {
         const int frames = std::min<int>(kBlock, int(samples.size() / 2 - first));
         world.ltcInputs.deliver(samples.data() + first * 2, frames);
-        test::ControlWorld::settle();
+        world.settle();
         if (!cued && world.transport.playlist.currentIndex() == 1) {
             cued = true;
             // Cued as a double click cues: on its first frame, not yet playing.
@@ -166,6 +168,26 @@ TEST_F(LTCTriggers, LTCAudioThroughTheReceiverCuesThePassedRowAndPlaysItATenthLa
     EXPECT_TRUE(recorder.contains("[TC-TRIGGER] 10:00:00:06 → firing \"Main\""));
     world.transport.advance(milliseconds(150));
     EXPECT_TRUE(world.transport.engineRolling());
+}
+
+TEST_F(LTCTriggers, ATriggeredRowStartsOnTheFrameItWasCuedOnWithoutOpeningItAgain) {
+    PlaylistItem main = triggered("Main", "10:00:00:02");
+    main.inFrame = 10;
+    world.transport.setRows({triggered("Opener", "01:00:00:00"), main});
+    EXPECT_EQ(fired({at(10, 0, 0, 1), at(10, 0, 0, 2)}),
+              (std::vector<std::string>{"[TC-TRIGGER] 10:00:00:02 → firing \"Main\""}));
+    // The cue is on its way while the trigger's play falls due; the play follows the cue.
+    world.transport.advance(milliseconds(150));
+    ASSERT_TRUE(world.transport.settle());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return world.transport.engineRolling() && world.transport.engineFrame() > 10; }, 10'000));
+    EXPECT_TRUE(test::TransportWorld::waitForLine(
+        recorder, "[PLAYBACK] Continuing from the parked asset reader (currentFrameNumber=10)"));
+    const std::vector<std::string> loads = recorder.linesTagged("[LOAD]");
+    EXPECT_EQ(
+        std::count_if(loads.begin(), loads.end(),
+                      [](const std::string& line) { return line.rfind("[LOAD] VideoFilePlayer loadFile:", 0) == 0; }),
+        1);
 }
 
 }  // namespace

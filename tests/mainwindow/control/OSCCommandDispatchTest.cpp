@@ -41,6 +41,7 @@ protected:
     void cueFirstRow(QList<PlaylistItem> rows) {
         world.transport.setRows(std::move(rows));
         world.transport.activation->handleDoubleClick(0);
+        ASSERT_TRUE(world.transport.settle());
         ASSERT_TRUE(world.transport.player->isFileLoaded());
         world.transport.advance(milliseconds(200));
     }
@@ -71,6 +72,7 @@ TEST_F(RemoteCommands, PlayAndPauseStartAndStopTheClipAndRepeatsChangeNothing) {
 TEST_F(RemoteCommands, PlayAndPauseDuringAReverseShuttleSetItsSpeed) {
     cueFirstRow({clipRow(transportClip())});
     world.transport.player->seekToFrame(40);
+    world.settle();
     world.transport.state.setScrubFrame(40);
     send({"/rewind"});
     send({"/rewind"});
@@ -237,6 +239,7 @@ TEST_F(RemoteCommands, AFollowingBackupKeepsOnlyItsLevelAndMuteButPlaysWhatItsPr
                                         "[OSC-RX] ignored loadName(x) — this Backup follows its Primary"}));
 
     world.transport.mirror.relayDelivery()(OSCCommand::plain(OSCCommand::Case::play));
+    world.settle();
     EXPECT_TRUE(world.transport.engineRolling());
 }
 

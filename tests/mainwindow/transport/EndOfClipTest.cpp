@@ -48,6 +48,7 @@ protected:
         world.advance(milliseconds(100));
         world.preloader->waitForPreRolls();
         ASSERT_TRUE(world.player->play());
+        world.settle();
     }
 
     bool runUntil(const std::function<bool()>& done) {
@@ -273,7 +274,9 @@ TEST_F(EndOfClip, ReverseShuttleStateIsClearedBeforeTheAdvance) {
     world.playlist.setCurrentIndex(0);
     ASSERT_TRUE(world.waitForLoaded(world.playlist.items()[0].filePath()));
     ASSERT_TRUE(world.player->seekToFrame(40));
+    world.settle();
     world.shuttle->applyShuttleSpeed(-4);
+    world.settle();
     world.endOfClip->handleVideoEnded();
     QCoreApplication::processEvents();
     EXPECT_EQ(world.state.jklSpeed(), 0);

@@ -41,6 +41,7 @@ protected:
 
     void standAt(std::int64_t frame) {
         ASSERT_TRUE(world.player->seekToFrame(frame));
+        world.settle();
         world.state.setScrubFrame(double(frame));
         ASSERT_TRUE(world.waitForEngineFrame(frame));
     }
@@ -52,6 +53,7 @@ TEST_F(FrameStep, WhilePlayingPausesOnTheNextFrameAndTellsTheBackupPauseThenWher
     world.state.setHasReachedEnd(true);
     world.state.setReviewMode(true);
     ASSERT_TRUE(world.player->play());
+    world.settle();
     // The playhead the view shows while rolling; the step goes on from there.
     world.state.setScrubFrame(24.0);
     world.relayedDirect.clear();
@@ -91,6 +93,7 @@ TEST_F(FrameStep, StopsARunningShuttleAndLandsExactlyOneSecondOn) {
     keys.loadClip();
     standAt(10);
     world.shuttle->applyShuttleSpeed(-4);
+    world.settle();
     world.player->stopReverse();  // the reverse watch would move the playhead meanwhile
     world.state.setScrubFrame(10.0);
     keys.stepper->stepFrame(keys.stepper->secondInFrames());
@@ -248,6 +251,7 @@ TEST(StartAndEndJumps, WithoutARowTheStartStillSeeksAndTheEndOnlyPauses) {
     KeyWorld keys;
     keys.loadClip();
     ASSERT_TRUE(keys.world.player->seekToFrame(30));
+    keys.world.settle();
     makeCurrentUnloaded(keys.world, -1);
     keys.jumps->jumpToEnd();
     EXPECT_FALSE(keys.world.state.hasReachedEnd());

@@ -70,6 +70,7 @@ TEST_F(Jumps, QuickJumpsNeedAClipLongerThanTheirSeconds) {
 TEST_F(Jumps, AJumpKeepsAPlayingClipPlaying) {
     cue();
     ASSERT_TRUE(world.player->play());
+    world.settle();
     // 37.5 frames before the end, rounded away from zero.
     jumps.jumpToRemaining(1.5);
     EXPECT_EQ(world.state.scrubFrame(), 12.0);
@@ -118,6 +119,7 @@ TEST_F(Jumps, SecondsWithoutAFrameCountAreIgnoredAndNotRelayed) {
     cue();
     world.state.setScrubFrame(20);
     ASSERT_TRUE(world.player->seekToFrame(20));
+    world.settle();
     log::Recorder recorder;
     const double badSeconds[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                  -std::numeric_limits<double>::infinity()};

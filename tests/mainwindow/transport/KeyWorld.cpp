@@ -53,6 +53,7 @@ void KeyWorld::focus(QWidget& widget) {
 void KeyWorld::press(int key, Qt::KeyboardModifiers modifiers) {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
     QTest::keyClick(target, Qt::Key(key), modifiers);
+    world.settle();
 }
 
 }  // namespace orvelo::test

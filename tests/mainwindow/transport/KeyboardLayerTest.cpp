@@ -25,6 +25,7 @@ using test::transportClip;
 // Puts the paused playhead on the frame, engine and view alike.
 void standAt(KeyWorld& keys, std::int64_t frame) {
     ASSERT_TRUE(keys.world.player->seekToFrame(frame));
+    keys.world.settle();
     keys.world.state.setScrubFrame(double(frame));
     ASSERT_TRUE(keys.world.waitForEngineFrame(frame));
 }
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](KeyWorld& keys) {
                       onClipAt(10)(keys);
                       keys.world.shuttle->applyShuttleSpeed(8);
+                      keys.world.settle();
                   },
                   Qt::Key_K, Qt::NoModifier,
                   [](KeyWorld& keys) {

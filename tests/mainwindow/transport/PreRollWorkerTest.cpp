@@ -86,6 +86,7 @@ TEST(PreRollWorkerLifetime, ASynchronousPreRollWaitsForTheWorkerAndComesLast) {
     row.autoplayNext = true;
     world.setRows({row, clipRow(transportClip())});
     world.activation->handleDoubleClick(0);
+    world.settle();
     log::Recorder recorder;
     world.preloader->preloadNextVideoForAutoplay();
     world.preloader->preloadNextVideoForAutoplaySync();

@@ -35,6 +35,7 @@ protected:
 TEST_F(ShuttleKeys, SixPressesOfEachKeyFromRest) {
     world.setRows({clipRow(transportClip())});
     world.activation->handleDoubleClick(0);
+    world.settle();
     std::vector<int> speeds;
     for (int press = 0; press < 6; ++press) {
         world.shuttle->pressJ();
@@ -53,6 +54,7 @@ TEST_F(ShuttleKeys, SixPressesOfEachKeyFromRest) {
     }
     EXPECT_EQ(speeds, (std::vector<int>{4, 8, 16, 32, 1}));
     EXPECT_EQ(world.player->shuttleRateShadow(), 1);
+    world.settle();
     EXPECT_TRUE(world.engineRolling());
 }
 

@@ -57,7 +57,9 @@ TEST_P(ShuttleRelays, EachMomentTellsTheBackupWhatTheTableSays) {
     loadClip();
     if (c.mirroredPrimary) pairAsMirroredPrimary();
     ASSERT_TRUE(world.player->seekToFrame(25));
+    world.settle();
     for (int speed : c.before) world.shuttle->applyShuttleSpeed(speed);
+    world.settle();
     world.relayedDirect.clear();
     c.act(world);
     EXPECT_EQ(relayedKinds(), c.relayed);
@@ -87,6 +89,7 @@ TEST_F(Shuttle, PlayMeetingAShuttleOnAPrimaryStopsItAndNotesTheRelay) {
     loadClip();
     pairAsMirroredPrimary();
     world.shuttle->applyShuttleSpeed(8);
+    world.settle();
     world.shuttle->endShuttleBeforePlayRelay();
     EXPECT_TRUE(world.state.shuttleEndedForPlayRelay());
     EXPECT_EQ(world.player->shuttleRateShadow(), 1);
@@ -96,7 +99,9 @@ TEST_F(Shuttle, PlayMeetingAShuttleOnAPrimaryStopsItAndNotesTheRelay) {
 TEST_F(Shuttle, ReverseShuttleRunsToTheStartAndEndsByItself) {
     loadClip();
     ASSERT_TRUE(world.player->seekToFrame(10));
+    world.settle();
     world.shuttle->applyShuttleSpeed(-2);
+    world.settle();
     EXPECT_TRUE(world.shuttle->hasReverseWatch());
     world.relayedDirect.clear();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -114,6 +119,7 @@ TEST_F(Shuttle, ReverseShuttleRunsToTheStartAndEndsByItself) {
 TEST_F(Shuttle, StopReturnsToNormalRateWithoutPausingOrRelaying) {
     loadClip();
     world.shuttle->applyShuttleSpeed(16);
+    world.settle();
     world.relayedDirect.clear();
     world.shuttle->stopJKLShuttle();
     EXPECT_EQ(world.state.jklSpeed(), 0);
@@ -149,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, PreservingSeek,
 TEST_F(Shuttle, PreservingSeekWhilePlayingResumesAfterTheSeek) {
     loadClip();
     ASSERT_TRUE(world.player->play());
+    world.settle();
     world.shuttle->seekPreservingPlayState(30);
     EXPECT_FALSE(world.engineRolling());
     world.advance(milliseconds(70));
@@ -160,6 +167,7 @@ TEST_F(Shuttle, PreservingSeekWhilePlayingResumesAfterTheSeek) {
 TEST_F(Shuttle, SecondJumpWhileTheFirstResumeIsPendingStillResumes) {
     loadClip();
     ASSERT_TRUE(world.player->play());
+    world.settle();
     world.shuttle->seekPreservingPlayState(10);
     world.advance(milliseconds(40));
     world.shuttle->seekPreservingPlayState(30);
@@ -178,6 +186,7 @@ TEST_F(Shuttle, ResumeIsWithdrawnWhenThePlayheadIsTakenFirst) {
         SCOPED_TRACE(name);
         world.state.setIsScrubbing(false);
         ASSERT_TRUE(world.player->play());
+        world.settle();
         world.shuttle->seekPreservingPlayState(20);
         world.advance(milliseconds(40));
         take(world);
@@ -189,6 +198,7 @@ TEST_F(Shuttle, ResumeIsWithdrawnWhenThePlayheadIsTakenFirst) {
 TEST_F(Shuttle, PreservingSeekWithoutACurrentRowDoesNothing) {
     world.setRows({clipRow(transportClip())});
     world.shuttle->applyShuttleSpeed(4);
+    world.settle();
     world.shuttle->seekPreservingPlayState(10);
     EXPECT_EQ(world.state.jklSpeed(), 4);
 }

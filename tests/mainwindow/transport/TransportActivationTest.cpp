@@ -28,6 +28,7 @@ TEST_F(TransportActivation, ParksTheRowOnItsCueFrameWithItsSettingsAndAsksTheMir
     world.setRows({PlaylistItem::folderNamed("Act 1"), clipRow(transportClip()), row});
     log::Recorder recorder;
     world.activation->handleDoubleClick(2);
+    world.settle();
 
     EXPECT_EQ(world.playlist.currentIndex(), 2);
     EXPECT_EQ(world.playlist.selectedIndices(), PlaylistManager::IndexSet{2});
@@ -49,16 +50,20 @@ TEST_F(TransportActivation, AMutedRowIsCuedAtMinusSixtyDecibelsWhateverItsGain) 
     muted.clipMuted = true;
     world.setRows({loud, muted});
     world.activation->handleDoubleClick(0);
+    world.settle();
     EXPECT_GT(test::playedPeakLevel(*world.player), test::kAudibleLevel);
     world.activation->handleDoubleClick(1);
+    world.settle();
     EXPECT_LT(test::playedPeakLevel(*world.player), test::kMutedCeiling);
 }
 
 TEST_F(TransportActivation, AFolderOpensOrClosesAndNothingIsCued) {
     world.setRows({PlaylistItem::folderNamed("Act 1"), clipRow(transportClip())});
     world.activation->handleDoubleClick(0);
+    world.settle();
     EXPECT_TRUE(world.playlist.items()[0].isCollapsed);
     world.activation->handleDoubleClick(0);
+    world.settle();
     EXPECT_FALSE(world.playlist.items()[0].isCollapsed);
     EXPECT_EQ(world.playlist.currentIndex(), -1);
     EXPECT_FALSE(world.player->isFileLoaded());
@@ -70,6 +75,7 @@ TEST_F(TransportActivation, AMissingFileIsOfferedForRelocationAndNothingChanges)
     missing.displayName = QStringLiteral("Interview");
     world.setRows({clipRow(transportClip()), missing});
     world.activation->handleDoubleClick(1);
+    world.settle();
     ASSERT_EQ(world.relocationRequests.size(), 1u);
     EXPECT_EQ(world.relocationRequests[0].title, QStringLiteral("Locate Interview"));
     EXPECT_EQ(world.relocationRequests[0].prompt, QStringLiteral("Use This File"));
@@ -86,6 +92,7 @@ TEST_F(TransportActivation, AnAttachedAudioRowCuesItsStillAndOfflineAudioAsksFor
     audioRow.audioLinkedToPrev = true;
     world.setRows({stillRow, audioRow});
     world.activation->handleDoubleClick(1);
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(still));
 
@@ -93,6 +100,7 @@ TEST_F(TransportActivation, AnAttachedAudioRowCuesItsStillAndOfflineAudioAsksFor
     offline.audioLinkedToPrev = true;
     world.setRows({stillRow, offline});
     world.activation->handleDoubleClick(1);
+    world.settle();
     EXPECT_EQ(world.relocationRequests.size(), 1u);
 }
 
@@ -100,6 +108,7 @@ TEST_F(TransportActivation, OnAMirroringPrimaryNothingIsCuedUntilTheMirrorDelive
     world.setRows({clipRow(transportClip())});
     world.mirrorTakesCommands = true;
     world.activation->handleDoubleClick(0);
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), -1);
     EXPECT_FALSE(world.player->isFileLoaded());
     EXPECT_EQ(world.intercepted.size(), 1u);
@@ -110,6 +119,7 @@ TEST_F(TransportActivation, OnAPairedBackupACueClearsTheFollowBlockedReason) {
     world.mirror.setFollowBlocked(QStringLiteral("different project"));
     world.setRows({clipRow(transportClip())});
     world.activation->handleDoubleClick(0);
+    world.settle();
     EXPECT_FALSE(world.mirror.followBlocked().has_value());
 }
 
@@ -117,8 +127,10 @@ TEST_F(TransportActivation, ARefusedCueLeavesTheRowCurrentAndTheEngineAsItWas) {
     const std::string notMedia = engine::test::writeScratchFile("notes.mov", "not a movie");
     world.setRows({clipRow(transportClip()), clipRow(notMedia)});
     world.activation->handleDoubleClick(0);
+    world.settle();
     log::Recorder recorder;
     world.activation->handleDoubleClick(1);
+    world.settle();
     EXPECT_TRUE(recorder.contains("[DOUBLE-CLICK] Failed to preload first frame"));
     EXPECT_EQ(world.playlist.currentIndex(), 1);
     EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(transportClip()));
@@ -132,6 +144,7 @@ TEST_F(TransportActivation, WithAutoPlayAStartInBlackRowShowsItsPictureAndStarts
     world.setRows({row, clipRow(transportClip())});
     log::Recorder recorder;
     world.activation->handleDoubleClick(0);
+    world.settle();
     EXPECT_TRUE(world.waitForLine(recorder, "[FIRST-FRAME] First frame emitted to sink (blackout=no)"));
     world.advance(milliseconds(110));
     EXPECT_TRUE(world.engineRolling());
@@ -146,6 +159,7 @@ TEST_F(TransportActivation, WithoutAutoPlayAStartInBlackRowIsParkedOnBlack) {
     world.setRows({row});
     log::Recorder recorder;
     world.activation->handleDoubleClick(0);
+    world.settle();
     EXPECT_TRUE(world.waitForLine(recorder, "[FIRST-FRAME] First frame emitted to sink (blackout=yes)"));
     world.advance(milliseconds(300));
     EXPECT_FALSE(world.engineRolling());
@@ -155,6 +169,7 @@ TEST_F(TransportActivation, ReturnActivatesTheSelectedRow) {
     world.setRows({clipRow(transportClip()), clipRow(transportClip())});
     world.playlist.selectItem(1);
     world.activation->activateSelectedClip();
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 1);
 }
 

@@ -117,6 +117,7 @@ TEST_F(TransportLoad, ReactivatingTheCurrentRowDoesNotStopTheNextIndexChangeFrom
     const std::string second = transportClipAt(folder + "/reactivate", "second.mov");
     world.setRows({clipRow(first), clipRow(second)});
     world.activation->handleDoubleClick(0);
+    world.settle();
     world.activation->handleDoubleClick(0);  // the index does not change
     ASSERT_EQ(world.player->getCurrentFilePath(), path(first));
 
@@ -169,6 +170,7 @@ TEST_P(StartInBlackLoad, ArrivesBlackOrShowsItsPictureAsTheSettingAndTheWayItCam
     // A load shows no picture of its own: the engine's cue-black request waits for the first
     // frame shown, here a frame seek while stopped.
     ASSERT_TRUE(world.player->seekToFrame(3));
+    world.settle();
     EXPECT_EQ(!recorder.linesTagged("[CUE-BLACK]").empty(), c.arrivesBlack);
     world.advance(milliseconds(190));
     EXPECT_FALSE(world.engineRolling());

@@ -32,11 +32,14 @@ TEST_F(TransportNavigation, NextParksTheNextClipWithItsSettingsAndEndsTheResetHa
     next.inFrame = 7;
     world.setRows({clipRow(clipNamed("first.mov")), PlaylistItem::folderNamed("Act 2"), next});
     world.activation->handleDoubleClick(0);
+    world.settle();
     world.playPause->togglePlayPause();
+    world.settle();
     ASSERT_TRUE(world.engineRolling());
 
     log::Recorder recorder;
     world.navigator->goToNextClip();
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 2);
     EXPECT_EQ(world.player->getCurrentFilePath(), next.filePath());
     EXPECT_TRUE(world.waitForEngineFrame(7));
@@ -56,9 +59,11 @@ TEST_F(TransportNavigation, NextParksTheNextClipWithItsSettingsAndEndsTheResetHa
 TEST_F(TransportNavigation, NextAtTheLastClipChangesNothingAndLeavesNoResetBehind) {
     world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("last.mov"))});
     world.activation->handleDoubleClick(1);
+    world.settle();
     world.player->setErrorMessage(QStringLiteral("an earlier problem"));
     log::Recorder recorder;
     world.navigator->goToNextClip();
+    world.settle();
     EXPECT_TRUE(recorder.contains("[NEXT-CLIP] Failed to move to next item"));
     EXPECT_EQ(world.playlist.currentIndex(), 1);
     EXPECT_FALSE(world.state.isResettingPlayback());
@@ -70,8 +75,10 @@ TEST_F(TransportNavigation, NextWhoseCueIsRefusedFallsBackToTheStandardLoad) {
     const std::string notMedia = engine::test::writeScratchFile("broken.mov", "not a movie");
     world.setRows({clipRow(clipNamed("first.mov")), clipRow(notMedia)});
     world.activation->handleDoubleClick(0);
+    world.settle();
     log::Recorder recorder;
     world.navigator->goToNextClip();
+    world.settle();
     EXPECT_TRUE(recorder.contains("[NEXT-CLIP] Failed to preload first frame, falling back to standard load"));
     EXPECT_FALSE(world.state.cppHandledTransition().has_value());
     world.advance(milliseconds(10));
@@ -81,8 +88,10 @@ TEST_F(TransportNavigation, NextWhoseCueIsRefusedFallsBackToTheStandardLoad) {
 TEST_F(TransportNavigation, OnAMirroringPrimaryNextOnlyRelays) {
     world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("next.mov"))});
     world.activation->handleDoubleClick(0);
+    world.settle();
     world.mirrorTakesCommands = true;
     world.navigator->goToNextClip();
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_FALSE(world.state.isResettingPlayback());
     EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipNext);
@@ -91,13 +100,17 @@ TEST_F(TransportNavigation, OnAMirroringPrimaryNextOnlyRelays) {
 TEST_F(TransportNavigation, PreviousRestartsAtInThenGoesToThePreviousClip) {
     world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("second.mov"))});
     world.activation->handleDoubleClick(1);
+    world.settle();
     world.playPause->togglePlayPause();
+    world.settle();
     world.player->seekToFrame(10);
+    world.settle();
     world.state.setScrubFrame(10);
     world.state.setHasReachedEnd(true);
     const std::size_t asked = world.intercepted.size();
 
     world.navigator->handlePreviousButton();
+    world.settle();
     EXPECT_FALSE(world.engineRolling());
     EXPECT_TRUE(world.waitForEngineFrame(0));
     EXPECT_EQ(world.state.scrubFrame(), 0);
@@ -105,6 +118,7 @@ TEST_F(TransportNavigation, PreviousRestartsAtInThenGoesToThePreviousClip) {
     EXPECT_EQ(world.intercepted.size(), asked) << "the restart is not relayed";
 
     world.navigator->handlePreviousButton();
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_EQ(world.player->getCurrentFilePath(), world.playlist.items()[0].filePath());
     EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipPrev);
@@ -115,13 +129,16 @@ TEST_F(TransportNavigation, PreviousBeforeInGoesBackOrDoesNothingAtTheFirstClip)
     trimmed.inFrame = 30;
     world.setRows({clipRow(clipNamed("first.mov")), trimmed});
     world.activation->handleDoubleClick(1);
+    world.settle();
     world.state.setScrubFrame(12);
     world.navigator->handlePreviousButton();
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
 
     world.state.setScrubFrame(0);
     log::Recorder recorder;
     world.navigator->handlePreviousButton();
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_TRUE(recorder.lines().empty());
 }
@@ -133,9 +150,11 @@ TEST_F(TransportNavigation, PreviousParksThePreviousClipOnItsClampedInWithItsSet
     previous.clipMuted = true;
     world.setRows({previous, clipRow(clipNamed("current.mov"))});
     world.activation->handleDoubleClick(1);
+    world.settle();
     world.player->setErrorMessage(QStringLiteral("an earlier problem"));
     log::Recorder recorder;
     world.navigator->goToPreviousClip();
+    world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_TRUE(
         recorder.contains("[PREV-CLIP] Successfully moved to previous item, preloading and showing first frame..."));
@@ -146,14 +165,17 @@ TEST_F(TransportNavigation, PreviousParksThePreviousClipOnItsClampedInWithItsSet
     EXPECT_FALSE(world.state.isResettingPlayback());
     EXPECT_FALSE(recorder.contains("[NEXT-CLIP] === END goToNextClip ==="));
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_LT(test::playedPeakLevel(*world.player), test::kMutedCeiling);
 }
 
 TEST_F(TransportNavigation, PreviousAtTheFirstClipLeavesNoResetBehind) {
     world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("last.mov"))});
     world.activation->handleDoubleClick(0);
+    world.settle();
     log::Recorder recorder;
     world.navigator->goToPreviousClip();
+    world.settle();
     EXPECT_TRUE(recorder.contains("[PREV-CLIP] Failed to move to previous item"));
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_FALSE(world.state.isResettingPlayback());
@@ -167,12 +189,15 @@ TEST_F(TransportNavigation, PreviousOnAStartInBlackClipRestartsItBlack) {
     world.setRows({row});
     log::Recorder recorder;
     world.activation->handleDoubleClick(0);
+    world.settle();
     world.advance(milliseconds(110));
     ASSERT_TRUE(world.waitForLine(recorder, "[FIRST-FRAME] First frame emitted to sink (blackout=no)"));
     world.player->seekToFrame(20);
+    world.settle();
     world.state.setScrubFrame(20);
     recorder.clear();
     world.navigator->handlePreviousButton();
+    world.settle();
     EXPECT_TRUE(world.waitForLine(recorder, "[CUE-BLACK] cued fresh black frame (160x90 fmt=0x76323130)"));
     EXPECT_TRUE(world.waitForEngineFrame(0));
 }

@@ -58,6 +58,7 @@ protected:
     void cue(QList<PlaylistItem> rows, int index) {
         world.setRows(std::move(rows));
         world.activation->handleDoubleClick(index);
+        world.settle();
         ASSERT_TRUE(world.player->isFileLoaded());
         ASSERT_TRUE(world.waitForEngineFrame(cueFrame(*world.playlist.currentItem())));
         world.player->updatePlaybackState();
@@ -65,6 +66,7 @@ protected:
 
     void play() {
         world.playPause->togglePlayPause();
+        world.settle();
         ASSERT_TRUE(world.engineRolling());
         world.player->updatePlaybackState();
     }
@@ -129,6 +131,7 @@ TEST_F(TransportPanelTest, ButtonsFollowTheRowAndTheEditingFlags) {
     world.state.setIsEditingClipName(false);
 
     world.activation->handleDoubleClick(1);
+    world.settle();
     EXPECT_TRUE(panel.previousButton().isEnabled());
     EXPECT_FALSE(panel.nextButton().isEnabled());
     for (QWidget* widget : panel.findChildren<QWidget*>())
@@ -198,6 +201,7 @@ TEST_F(TransportPanelTest, SpaceTogglesPlayOnlyWhileThePlayButtonIsEnabled) {
     QTest::keyClick(&panel, Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor([&] { return world.engineRolling(); }, 1000));
     world.playPause->togglePlayPause();
+    world.settle();
 }
 
 TEST_F(TransportPanelTest, LoopButtonTogglesTheRowAsAnUndoableEditAndMarksTheProject) {
@@ -282,6 +286,7 @@ TEST_F(TransportPanelTest, ADragSeeksLiveAndResumesPlayAfterRelease) {
     EXPECT_TRUE(world.engineRolling());
     EXPECT_EQ(world.relayedDirect.back().kind(), OSCCommand::Case::play) << "the Backup plays on the gated deadline";
     world.playPause->togglePlayPause();
+    world.settle();
 }
 
 TEST_F(TransportPanelTest, TheResumeNeverPlaysIntoALaterDragOrPastAPause) {
@@ -306,6 +311,7 @@ TEST_F(TransportPanelTest, TheResumeNeverPlaysIntoALaterDragOrPastAPause) {
 TEST_F(TransportPanelTest, AScrubEndsAReverseShuttleFully) {
     cue({clipRow(transportClip())}, 0);
     world.player->seekToFrame(40);
+    world.settle();
     world.shuttle->pressJ();
     ASSERT_TRUE(world.player->isReversing());
     press(30);
@@ -335,6 +341,7 @@ TEST_F(TransportPanelTest, TheOverlayFollowsTheEngineWhileTheClipRolls) {
     EXPECT_TRUE(bar().hidePlayhead());
     keepScreenshot("transport-panel-playing");
     world.playPause->togglePlayPause();
+    world.settle();
     world.player->updatePlaybackState();
     EXPECT_FALSE(overlay.isTicking()) << "paused, the scrub bar draws the playhead again";
     EXPECT_FALSE(overlay.isShowing());

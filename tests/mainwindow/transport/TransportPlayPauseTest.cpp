@@ -48,16 +48,19 @@ TEST_P(PlayPauseStart, StartsFromThePlayheadInsideTheSectionElseFromIn) {
     row.outFrame = c.out;
     cue(row);
     world.player->seekToFrame(std::int64_t(c.playhead));
+    world.settle();
     world.state.setScrubFrame(c.playhead);
     world.state.setHasReachedEnd(c.atEnd);
 
     world.playPause->togglePlayPause();
+    world.settle();
     if (c.startFrame < 49) {
         EXPECT_TRUE(world.engineRolling());  // the last frame may end at once
     }
     EXPECT_FALSE(world.state.hasReachedEnd());
     EXPECT_EQ(world.state.scrubFrame(), c.scrubAfter);
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_FALSE(world.engineRolling());
     EXPECT_GE(world.engineFrame(), c.startFrame);
     EXPECT_LT(world.engineFrame(), std::min<std::int64_t>(c.startFrame + 10, 50));
@@ -75,10 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayPauseStart,
 TEST_F(TransportPlayPause, ATogglePausesARollingPlayerAndClearsTheResetFlag) {
     cue(clipRow(transportClip()));
     world.playPause->togglePlayPause();
+    world.settle();
     ASSERT_TRUE(world.engineRolling());
     world.state.setIsResettingPlayback(true);
     log::Recorder recorder;
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_TRUE(recorder.contains("[TRANSPORT] Currently playing - pausing..."));
     EXPECT_TRUE(recorder.contains("[TRANSPORT] Clearing reset playback flag"));
     EXPECT_FALSE(world.engineRolling());
@@ -91,6 +96,7 @@ TEST_F(TransportPlayPause, ATogglePausesARollingPlayerAndClearsTheResetFlag) {
 TEST_F(TransportPlayPause, WithoutACurrentRowNothingStarts) {
     log::Recorder recorder;
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_TRUE(recorder.contains("[TRANSPORT] No current item to play"));
     EXPECT_TRUE(recorder.contains("[TRANSPORT] === togglePlayPause complete ==="));
 }
@@ -103,11 +109,13 @@ TEST_F(TransportPlayPause, WhenTheEngineHoldsAnotherFileTheRowIsRecuedWithItsSet
     muted.isLooping = true;
     world.setRows({clipRow(other), muted});
     world.activation->handleDoubleClick(0);
+    world.settle();
     world.state.setCppHandledTransition(1);  // the row becomes current without a load
     world.playlist.setCurrentIndex(1);
 
     log::Recorder recorder;
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_TRUE(recorder.contains("[PLAY] Loaded clip doesn't match selected clip, reloading..."));
     EXPECT_TRUE(recorder.contains("[PLAY] Expected: muted.mov, Loaded: " + other));
     EXPECT_EQ(world.player->getCurrentFilePath(), muted.filePath());
@@ -116,16 +124,19 @@ TEST_F(TransportPlayPause, WhenTheEngineHoldsAnotherFileTheRowIsRecuedWithItsSet
     world.advance(milliseconds(110));
     EXPECT_TRUE(world.engineRolling());
     world.player->pause();
+    world.settle();
     EXPECT_LT(test::playedPeakLevel(*world.player), test::kMutedCeiling);
 }
 
 TEST_F(TransportPlayPause, KDuringAFastForwardEndsItAtNormalRateRelaysThePositionAndPauses) {
     cue(clipRow(transportClip()));
     world.shuttle->applyShuttleSpeed(8);
+    world.settle();
     ASSERT_TRUE(world.engineRolling());
     world.relayedDirect.clear();
     log::Recorder recorder;
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_TRUE(recorder.contains("[TRANSPORT] Cancelling active JKL shuttle (speed=8)"));
     EXPECT_EQ(world.state.jklSpeed(), 0);
     EXPECT_EQ(world.player->shuttleRateShadow(), 1);
@@ -139,6 +150,7 @@ TEST_F(TransportPlayPause, OnAMirroringPrimaryTheToggleOnlyRelays) {
     world.mirrorTakesCommands = true;
     world.state.setIsResettingPlayback(true);
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_FALSE(world.engineRolling());
     EXPECT_TRUE(world.state.isResettingPlayback());
     ASSERT_EQ(world.intercepted.size(), 2u);  // the activation's loadIndex, then play
@@ -151,6 +163,7 @@ TEST_F(TransportPlayPause, APairedPrimaryEndsAShuttleBeforeRelayingPlay) {
     world.state.setJklSpeed(-4);  // a shuttle speed is set while the player stands
     world.mirrorTakesCommands = true;
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_TRUE(world.state.shuttleEndedForPlayRelay());
     EXPECT_EQ(world.state.jklSpeed(), 0);
     ASSERT_EQ(world.relayedDirect.size(), 1u);
@@ -160,6 +173,7 @@ TEST_F(TransportPlayPause, APairedPrimaryEndsAShuttleBeforeRelayingPlay) {
 TEST_F(TransportPlayPause, ThePlayheadMovesWithPlaybackUnlessASeekBarDragHoldsIt) {
     cue(clipRow(transportClip()));
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return world.state.scrubFrame() >= 5; }, 3000));
     world.state.setIsScrubbing(true);
     world.state.setScrubFrame(2);
@@ -173,6 +187,7 @@ TEST_F(TransportPlayPause, AfterAnUnloadTheRowIsRecuedAndStarts) {
     world.player->unloadFile();
     EXPECT_FALSE(world.playPause->playerHasLoaded(row));
     world.playPause->togglePlayPause();
+    world.settle();
     EXPECT_TRUE(world.player->isFileLoaded());
     world.advance(milliseconds(110));
     EXPECT_TRUE(world.engineRolling());

@@ -101,20 +101,28 @@ bool TransportWorld::waitForLoaded(const QString& path) {
                            kLoadTimeoutMs);
 }
 
+bool TransportWorld::settle() {
+    return QTest::qWaitFor([&] { return !player->clipWorkPending(); }, kLoadTimeoutMs);
+}
+
 void TransportWorld::cueOnlyRow(const PlaylistItem& row) {
     setRows({row});
     activation->handleDoubleClick(0);
+    ASSERT_TRUE(settle());
     ASSERT_TRUE(player->isFileLoaded());
     ASSERT_TRUE(waitForEngineFrame(cueFrame(row)));
 }
 
 void TransportWorld::advance(std::chrono::milliseconds step) {
     constexpr std::chrono::milliseconds kSlice{10};
+    // The player's worker runs in real time: what it was handed finishes before time moves on.
     for (std::chrono::milliseconds done{0}; done < step; done += kSlice) {
         QCoreApplication::processEvents();
+        settle();
         time.advance(kSlice);
     }
     QCoreApplication::processEvents();
+    settle();
 }
 
 std::int64_t TransportWorld::engineFrame() const { return player->currentFrameNumberLive(); }

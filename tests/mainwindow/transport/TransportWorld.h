@@ -53,7 +53,11 @@ struct TransportWorld {
     void cueOnlyRow(const PlaylistItem& row);
     // Waits (real time) until the engine has the file loaded and published.
     bool waitForLoaded(const QString& path);
-    // Advances manual time, letting queued main-thread calls run in between.
+    // Waits (real time) until the loads, cues and starts handed to the player's worker have
+    // finished and their outcomes are published, with the follow-ups they run at once.
+    bool settle();
+    // Advances manual time, letting queued main-thread calls and the player's worker run in
+    // between.
     void advance(std::chrono::milliseconds step);
     // The engine's picture position, read afresh.
     std::int64_t engineFrame() const;

@@ -37,6 +37,7 @@ protected:
     }
     void parkOn(std::int64_t frame) {
         ASSERT_TRUE(world.player->seekToFrame(frame));
+        world.settle();
         ASSERT_TRUE(world.waitForEngineFrame(frame));
         world.state.setScrubFrame(double(frame));
     }
@@ -98,6 +99,7 @@ TEST_F(Trims, APlayingLoopStaysInsideTheNewSection) {
     world.state.setScrubFrame(20);
     trims.setOutAtPlayhead();
     ASSERT_TRUE(world.player->play());
+    world.settle();
     // Longer than the section and than what is left of the clip after it.
     std::int64_t highest = 0;
     (void)QTest::qWaitFor(
@@ -172,6 +174,7 @@ TEST_F(Trims, CueInBlackAwayFromInOrWhilePlayingLeavesThePictureAlone) {
     trims.toggleStartInBlack();
     parkOn(0);
     ASSERT_TRUE(world.player->play());
+    world.settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.engineRolling(); }, 5000));
     trims.toggleStartInBlack();
     EXPECT_TRUE(row().startInBlack);

@@ -88,9 +88,11 @@ TEST_F(WebRows, APlayingPageIsRecuedAndPlaysOnAfterTheDelay) {
     const int page = addPage();
     makeCurrentAndLoad(page);
     ASSERT_TRUE(world.player->play());
+    world.settle();
     world.player->updatePlaybackState();
     log::Recorder recorder;
     ASSERT_TRUE(recue.recueLoadedWebRowForNewRaster());
+    world.settle();
     const std::string name = world.playlist.items()[page].displayName.toStdString();
     EXPECT_TRUE(
         recorder.contains("[WEB] output format changed — re-cueing loaded web row " + name + " (was playing: YES)"));
@@ -105,6 +107,7 @@ TEST_F(WebRows, ARecuedPageDoesNotPlayOnWhenAnotherRowTookOverMeanwhile) {
     const int page = addPage();
     makeCurrentAndLoad(page);
     ASSERT_TRUE(world.player->play());
+    world.settle();
     world.player->updatePlaybackState();
     ASSERT_TRUE(recue.recueLoadedWebRowForNewRaster());
     makeCurrentAndLoad(0);

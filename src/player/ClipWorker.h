@@ -1,0 +1,64 @@
+#pragma once
+
+// The one serial worker ("ORVELO load") on which a VideoPlayer runs every engine call that
+// may wait on a file open, a decode or the engine's threads: loads, cues and starts of
+// playback. The main thread hands it work and goes on; each piece of work returns the step
+// that publishes its outcome, which runs on the main thread afterwards.
+//
+// A load or a cue supersedes what came before it: work not yet begun is dropped, and a
+// finishing step compares the generation it was issued under, so a late result of older
+// work is dropped too (nothing running is cancelled). Actions that must follow the work in
+// flight (a play asked for while a cue still opens its file) wait until the worker is idle.
+//
+// Main thread only, except the work itself.
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+namespace orvelo {
+
+class ClipWorker : public QObject {
+    Q_OBJECT
+public:
+    using Finish = std::function<void()>;
+    // Runs on the worker; returns the step to run on the main thread (may be empty).
+    using Work = std::function<Finish()>;
+
+    explicit ClipWorker(QObject* parent = nullptr);
+    ~ClipWorker() override;
+    ClipWorker(const ClipWorker&) = delete;
+    ClipWorker& operator=(const ClipWorker&) = delete;
+
+    // A new load or cue: drops the work not yet begun and returns the new generation.
+    std::uint64_t supersede();
+    std::uint64_t generation() const { return generation_; }
+    bool isCurrent(std::uint64_t generation) const { return generation == generation_; }
+
+    // Queues the work after whatever is queued.
+    void submit(Work work);
+    // Work has been handed over whose finishing step has not yet run.
+    bool busy() const { return finished_ < submitted_; }
+    // Runs the action at once when the worker is idle, otherwise after the finishing step of
+    // the last work handed over, in the order asked. Kept across a supersede: it then follows
+    // the newer work.
+    void whenIdle(std::function<void()> action);
+
+    // Drops queued work and waiting actions and waits for the work in progress (unload,
+    // teardown): nothing runs on the engine after this returns.
+    void drain();
+
+private:
+    void finished(std::uint64_t ticket);
+
+    QThreadPool pool_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t submitted_ = 0;
+    std::uint64_t finished_ = 0;
+    std::deque<std::function<void()>> waiting_;
+};
+
+}  // namespace orvelo
