@@ -75,6 +75,7 @@ TEST_F(UnplayableCue, TheAlertSaysWhyAndWhatIsOnAirStays) {
             ASSERT_FALSE(bad.fileInfo.problem.isEmpty());
             world.setRows({test::clipRow(good), bad});
             world.activation->handleDoubleClick(0);
+            ASSERT_TRUE(world.settle()) << "the good clip's cue has landed";
             ASSERT_TRUE(world.waitForLoaded(QString::fromStdString(good)));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !outputPicture(*world.player).empty(); }, 10000));
             world.advance(std::chrono::milliseconds(300));
