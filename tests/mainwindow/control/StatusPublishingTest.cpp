@@ -219,6 +219,29 @@ TEST_F(Publishing, TheStatusCountsTheLastFrameAsNoTimeLeft) {
     }
 }
 
+TEST_F(Publishing, ThePausedClipIsNotPlayingThoughItsRunGoesOn) {
+    const PlaylistItem row = clipRow(transportClip());
+    world.transport.setRows({row});
+    world.transport.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.transport.settle());
+    VideoPlayer& player = *world.transport.player;
+    const auto playingText = [&] {
+        player.updatePlaybackState();
+        const QString status = world.control->publisher().statusDocument(row, 10, 25.0, std::nullopt, std::nullopt);
+        return status.contains(QLatin1String("\"playing\":1")) ? 1 : 0;
+    };
+    EXPECT_EQ(playingText(), 0) << "parked";
+    world.transport.playPause->togglePlayPause();
+    ASSERT_TRUE(world.transport.settle());
+    ASSERT_TRUE(world.transport.engineRolling());
+    EXPECT_EQ(playingText(), 1);
+    world.transport.playPause->togglePlayPause();
+    ASSERT_TRUE(world.transport.settle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPaused(); }, 5000));
+    ASSERT_TRUE(player.isPlaying()) << "a pause keeps the run";
+    EXPECT_EQ(playingText(), 0) << "paused";
+}
+
 TEST_F(Publishing, AnUnchangedStatusRepeatsEverySecondAndAChangeGoesOutAtOnce) {
     startHeld();
     PlaylistItem row = clipRow(transportClip());
