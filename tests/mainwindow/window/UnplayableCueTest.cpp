@@ -93,8 +93,9 @@ TEST_F(UnplayableCue, TheAlertSaysWhyAndWhatIsOnAirStays) {
             EXPECT_EQ(world.engineFrame(), 0);
             EXPECT_FALSE(world.engineRolling()) << "the parked clip is not started either";
             EXPECT_EQ(outputPicture(*world.player), onAir) << "the output keeps its picture";
-            if (!path.madeCurrentFirst)
+            if (!path.madeCurrentFirst) {
                 EXPECT_EQ(world.playlist.currentIndex(), 0) << "the clip on air stays the current row";
+            }
 
             // The same refusal again is shown again.
             alert.box()->button(QMessageBox::Ok)->click();
