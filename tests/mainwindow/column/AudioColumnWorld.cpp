@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "TestMedia.h"
+#include "log/Log.h"
 #include "mainwindow/transport/ClipRange.h"
 
 namespace orvelo::test {
@@ -33,9 +34,13 @@ AudioColumnWorld::AudioColumnWorld() { playlist.setUndoStack(&undo); }
 AudioColumnWorld::~AudioColumnWorld() { playlist.setUndoStack(nullptr); }
 
 bool AudioColumnWorld::cue(PlaylistItem row) {
+    log::Recorder recorder;
     setRows({row});
     activation->handleDoubleClick(0);
-    return settle() && player->isFileLoaded() && waitForEngineFrame(cueFrame(row));
+    // The engine shows the parked frame on its own thread after the cue has returned; the
+    // cases measure sound only once that is done.
+    return settle() && player->isFileLoaded() && waitForEngineFrame(cueFrame(row)) &&
+           waitForLine(recorder, "[FIRST-FRAME] First frame emitted to sink (blackout=no)");
 }
 
 bool AudioColumnWorld::playUntilMetered() {
