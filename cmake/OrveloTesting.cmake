@@ -1,12 +1,14 @@
 include(GoogleTest)
 
-# orvelo_add_gtest(<name> [PLAIN] [SERIAL] SOURCES <files...> LIBS <targets...>)
+# orvelo_add_gtest(<name> [PLAIN] [SERIAL] [ALONE <gtest pattern>] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every case becomes its own CTest test. Its main starts a
 # QApplication, and widget tests run on the offscreen platform so they need no display.
 # PLAIN links the Qt-free main instead, for tests of code without Qt (the engine).
 # SERIAL runs each case alone, for cases whose point is keeping pace in real time.
+# ALONE takes the cases matching a pattern out of the parallel run and runs them together
+# as one test, alone, for timing cases in a binary whose other cases may run in parallel.
 function(orvelo_add_gtest name)
-  cmake_parse_arguments(ARG "PLAIN;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN;SERIAL" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_PLAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_engine_testmain GTest::gmock)
@@ -18,8 +20,16 @@ function(orvelo_add_gtest name)
   if(ARG_SERIAL)
     set(serial RUN_SERIAL TRUE)
   endif()
+  set(filter)
+  if(ARG_ALONE)
+    set(filter TEST_FILTER "-${ARG_ALONE}")
+    add_test(NAME ${name}.RunAlone COMMAND ${name} --gtest_filter=${ARG_ALONE})
+    set_tests_properties(${name}.RunAlone PROPERTIES
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    ${filter}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${serial})
 endfunction()
