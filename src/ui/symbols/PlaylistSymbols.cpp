@@ -119,22 +119,35 @@ void drawFilm(QPainter& painter) {
     }
 }
 
-void drawCheckmarkCircleFill(QPainter& painter) {
+// A filled disc with a mark cut out of it, so the mark shows whatever lies behind.
+void drawDiscWithMarkCutOut(QPainter& painter, const QPainterPath& mark) {
     const QColor color = painter.pen().color();
     fillOnly(painter);
     QPainterPath circle;
     circle.addEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
-    // The tick is cut out of the disc, so it shows whatever lies behind.
-    QPainterPath tick;
-    tick.moveTo(0.28, 0.5);
-    tick.lineTo(0.44, 0.66);
-    tick.lineTo(0.72, 0.34);
     QPainterPathStroker stroker;
     stroker.setWidth(0.1);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
     painter.setBrush(color);
-    painter.drawPath(circle.subtracted(stroker.createStroke(tick)));
+    painter.drawPath(circle.subtracted(stroker.createStroke(mark)));
+}
+
+void drawCheckmarkCircleFill(QPainter& painter) {
+    QPainterPath tick;
+    tick.moveTo(0.28, 0.5);
+    tick.lineTo(0.44, 0.66);
+    tick.lineTo(0.72, 0.34);
+    drawDiscWithMarkCutOut(painter, tick);
+}
+
+void drawXmarkCircleFill(QPainter& painter) {
+    QPainterPath cross;
+    cross.moveTo(0.35, 0.35);
+    cross.lineTo(0.65, 0.65);
+    cross.moveTo(0.65, 0.35);
+    cross.lineTo(0.35, 0.65);
+    drawDiscWithMarkCutOut(painter, cross);
 }
 
 void drawExclamationmarkTriangleFill(QPainter& painter) {
@@ -181,6 +194,7 @@ constexpr SymbolEntry kPlaylistSymbols[] = {
     {"photo", drawPhoto},
     {"film", drawFilm},
     {"checkmark.circle.fill", drawCheckmarkCircleFill},
+    {"xmark.circle.fill", drawXmarkCircleFill},
     {"exclamationmark.triangle.fill", drawExclamationmarkTriangleFill},
     {"link", drawLink},
     {"square.lefthalf.filled", drawSquareLefthalfFilled},

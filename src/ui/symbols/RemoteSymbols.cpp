@@ -20,26 +20,8 @@ void drawQuestionmarkCircle(QPainter& painter) {
     painter.drawEllipse(QPointF(0.5, 0.72), 0.05, 0.05);
 }
 
-// A filled disc with a cross cut out of it.
-void drawXmarkCircleFill(QPainter& painter) {
-    painter.setBrush(painter.pen().color());
-    painter.setPen(Qt::NoPen);
-    QPainterPath disc;
-    disc.addEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
-    QPainterPath cross;
-    cross.moveTo(0.35, 0.35);
-    cross.lineTo(0.65, 0.65);
-    cross.moveTo(0.65, 0.35);
-    cross.lineTo(0.35, 0.65);
-    QPainterPathStroker stroker;
-    stroker.setWidth(0.1);
-    stroker.setCapStyle(Qt::RoundCap);
-    painter.drawPath(disc.subtracted(stroker.createStroke(cross)));
-}
-
 constexpr SymbolEntry kRemoteSymbols[] = {
     {"questionmark.circle", drawQuestionmarkCircle},
-    {"xmark.circle.fill", drawXmarkCircleFill},
 };
 
 }  // namespace
