@@ -81,9 +81,14 @@ void ProgrammeAudio::zeroMeters() {
     for (std::atomic<float>& level : levels_) level = 0.0F;
 }
 
+void ProgrammeAudio::restartSound() {
+    zeroMeters();
+    gainStartsAfresh_ = true;
+}
+
 void ProgrammeAudio::releaseAudioOutput() {
     sources_.release();
-    zeroMeters();
+    restartSound();
 }
 
 size_t ProgrammeAudio::fillFrameAudio(int64_t n, float clipGain, float fadeLevel, const MonitorTap& monitor,
@@ -106,6 +111,7 @@ size_t ProgrammeAudio::fillFrameAudio(int64_t n, float clipGain, float fadeLevel
     if (window != nullptr) stepWindow(*window, used, stop);
 
     targetGain_ = clipGain * fadeLevel;
+    if (gainStartsAfresh_.exchange(false)) appliedGain_ = targetGain_;
     gainIsUnity_ =
         std::abs(targetGain_ - appliedGain_) <= kRampThreshold && std::abs(targetGain_ - 1.0F) <= kUnityTolerance;
     const bool identity = identityRouting();

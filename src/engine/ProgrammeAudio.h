@@ -55,9 +55,15 @@ public:
     void levels(float* out) const;
     // Every meter falls to 0 at once.
     void zeroMeters();
+    // The sound starts again elsewhere (a seek, a new reader): the meters start from the
+    // samples read from here on, and the next block takes its gain at once. A ramp from the
+    // gain before would play the new position's first frame at the old level (a muted
+    // clip's start heard for a frame).
+    void restartSound();
 
     MergedAudio& sources() { return sources_; }
-    // Drops every source and sample and zeroes the meters.
+    // Drops every source and sample, zeroes the meters, and the next sound starts at its own
+    // gain.
     void releaseAudioOutput();
 
     // Builds the blocks of a frame of `n` sample frames; 0 when no audio is attached (the
@@ -81,6 +87,8 @@ private:
     std::array<std::atomic<bool>, kProgrammeChannels> muted_{};
     std::array<std::atomic<float>, kProgrammeChannels> levels_{};
     std::atomic<bool> deviceEnabled_{true};
+    // Set wherever the sound restarts; the decoder thread's next block then skips the ramp.
+    std::atomic<bool> gainStartsAfresh_{true};
 
     // Decoder thread only.
     float appliedGain_ = 1.0F;

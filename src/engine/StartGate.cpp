@@ -27,7 +27,10 @@ void StartGate::armAt(int64_t instantNs) {
     instantNs_ = instantNs;
 }
 
-void StartGate::armHold() { armAt(kHold); }
+void StartGate::armHold() {
+    holdAskedNs_ = engineClockNs();
+    armAt(kHold);
+}
 
 void StartGate::armAfterSeek(int64_t instantNs, int64_t currentGeneration) {
     minGeneration_ = uint64_t(currentGeneration) + 1;
@@ -49,7 +52,7 @@ void StartGate::waitIfArmed(const char* label, uint64_t generation, const Playba
         if (const Callback ready = readyCallback_) ready();
         const int64_t holdStart = engineClockNs();
         while (instantNs_ == kHold && !run.stopRequested()) {
-            if (engineClockNs() - holdStart > kHoldLimitNs) {
+            if (engineClockNs() - std::max(holdStart, holdAskedNs_.load()) > kHoldLimitNs) {
                 log::line("SYNC-DIAG", log::format("%s: no fire instant within 2.5 s \u2014 releasing", label));
                 instantNs_ = 0;
                 return;

@@ -21,7 +21,9 @@ public:
 
     // The first frame leaves at this engine clock instant.
     void armAt(int64_t instantNs);
-    // The first frame waits until an instant is armed (or 2.5 s have passed).
+    // The first frame waits until an instant is armed, or 2.5 s have passed since it
+    // reached the gate and since the hold was last asked for: a caller still getting
+    // ready asks again.
     void armHold();
     // Only frames of a later generation than `currentGeneration` (those of the next frame
     // seek) wait for the instant; frames still queued from before pass.
@@ -49,6 +51,8 @@ private:
     // emit thread never pairs a new instant with a stale minimum.
     std::atomic<uint64_t> minGeneration_{0};
     std::atomic<Callback> readyCallback_{nullptr};
+    // When the hold was last asked for (engine clock).
+    std::atomic<int64_t> holdAskedNs_{0};
 };
 
 }  // namespace orvelo::engine

@@ -82,8 +82,8 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
 void VideoFilePlayer::Impl::rewindAudioTo(double seconds) {
     MergedAudio& sound = programmeAudio_.sources();
     if (sound.restartAt(seconds)) {
-        // As a new reader would: the meters start again from the samples read from here on.
-        programmeAudio_.zeroMeters();
+        // As with a new reader: the meters and the gain start again from here.
+        programmeAudio_.restartSound();
         return;
     }
     if (sound.restartable())

@@ -204,7 +204,7 @@ TEST_F(DeckLinkSinkOutput, ADeviceThatStopsCompletingNeverHoldsTheWriterOrTheSto
         }
     });
     // The writer ends up waiting on a pool that no longer comes back.
-    ASSERT_TRUE(test::waitUntil([&] { return waiting && sink_->deviceBufferLevel() >= 4; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return waiting && sink_->deviceBufferLevel() >= 4; }));
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(waiting);
     const auto start = Clock::now();

@@ -136,12 +136,10 @@ TEST(StartGate, FirstFrameLeavesAtTheFireInstant) {
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil(
         [&] { return recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"); }));
-    const auto fireAt = std::chrono::steady_clock::now() + 200ms;
-    player.impl().startGate().armAt(engineClockNs() + 200'000'000);
-    std::this_thread::sleep_until(fireAt - 30ms);
-    EXPECT_EQ(test::writtenCount(*recorded.log), 0u);
+    const int64_t fireAt = engineClockNs() + 200'000'000;
+    player.impl().startGate().armAt(fireAt);
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
-    EXPECT_GE(std::chrono::steady_clock::now(), fireAt - 1ms);
+    EXPECT_GE(recorded.log->framesSnapshot().front().writtenNs, fireAt);
     EXPECT_EQ(player.impl().startGate().instantNs(), 0) << "one gate serves one wait";
     player.stop();
     bool released = false;
@@ -176,6 +174,23 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         recorded.player->stop();
         EXPECT_TRUE(recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"));
         EXPECT_TRUE(recorder.contains("[SYNC-DIAG] cold start: no fire instant within 2.5 s \u2014 releasing"));
+    }
+    {
+        // Asked for again while it holds: the 2.5 s count from the second ask.
+        auto recorded = test::loadWithRecordingSink(twoSecondClip());
+        ASSERT_TRUE(recorded.player);
+        log::Recorder recorder;
+        StartGate& gate = recorded.player->impl().startGate();
+        gate.armHold();
+        ASSERT_TRUE(recorded.player->play());
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"); }));
+        std::this_thread::sleep_for(2s);
+        const auto askedAgain = std::chrono::steady_clock::now();
+        gate.armHold();
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 10s));
+        EXPECT_GE(std::chrono::steady_clock::now() - askedAgain, 2500ms);
+        recorded.player->stop();
     }
 }
 

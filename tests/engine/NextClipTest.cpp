@@ -20,6 +20,7 @@ extern "C" {
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
+#include "engine/EngineClock.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -53,13 +54,13 @@ TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
     ASSERT_TRUE(playback.player.loadVideoFile(chain[0]));
     ASSERT_TRUE(playback.player.play());
 
-    std::vector<size_t> firstWriteOfClip{0};
+    std::vector<test::RecordedSwitch> switches;
     for (size_t next = 1; next < chain.size(); ++next) {
         ASSERT_TRUE(playback.player.preloadNextVideo(chain[next], false, -1, -1, false));
         EXPECT_TRUE(playback.player.isPlaying()) << "pre-rolled while the clip before plays";
         EXPECT_TRUE(playback.player.hasPreloadedNextVideo());
         ASSERT_TRUE(playback.waitForEnd());
-        firstWriteOfClip.push_back(playback.frames->framesSnapshot().size());
+        switches.push_back({test::writtenCount(*playback.frames), engineClockNs()});
         ASSERT_TRUE(playback.player.switchToNextVideo());
         EXPECT_FALSE(playback.player.hasPreloadedNextVideo());
     }
@@ -76,14 +77,9 @@ TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
     EXPECT_EQ(playback.player.getCurrentFilePath(), chain.back());
     EXPECT_EQ(playback.player.getFileInfo().totalFrames, 35);
 
-    // The first frame of each next clip takes the slot after the last one of the clip
-    // before it, give or take a slot on a loaded machine.
-    const auto frames = playback.frames->framesSnapshot();
-    for (size_t clip = 1; clip < firstWriteOfClip.size(); ++clip) {
-        const size_t first = firstWriteOfClip[clip];
-        ASSERT_LT(first, frames.size());
-        EXPECT_LT(longestIntervalInSlots(frames, first, first + 1), 4.0) << "switch into clip " << clip;
-    }
+    // The first frame of each next clip follows the switch within a slot or two.
+    const std::vector<double> delays = test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kSlotNs);
+    for (size_t clip = 0; clip < delays.size(); ++clip) EXPECT_LT(delays[clip], 3.0) << "switch into clip " << clip + 1;
 }
 
 TEST(NextClip, ANextClipEntersAtItsTrimInAndEndsAtItsTrimOut) {

@@ -13,6 +13,7 @@
 #include "ClipChainPlayback.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
+#include "engine/EngineClock.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -81,13 +82,13 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
         ASSERT_TRUE(player.loadMediaFile(c.chain[0].path, "", c.chain[0].seconds));
         ASSERT_TRUE(player.play());
 
-        std::vector<size_t> firstWriteOfClip;
+        std::vector<test::RecordedSwitch> switches;
         for (size_t next = 1; next < c.chain.size(); ++next) {
             ASSERT_TRUE(playback.preRoll(c.chain[next].path, c.chain[next].seconds));
             EXPECT_TRUE(player.isPlaying()) << "pre-rolled while the clip before plays";
             EXPECT_TRUE(player.hasPreloadedNextVideo());
             ASSERT_TRUE(playback.waitForEnd());
-            firstWriteOfClip.push_back(test::writtenCount(*playback.frames));
+            switches.push_back({test::writtenCount(*playback.frames), engineClockNs()});
             ASSERT_TRUE(player.switchToNextVideo());
             EXPECT_FALSE(player.hasPreloadedNextVideo());
         }
@@ -100,14 +101,9 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
         EXPECT_EQ(player.getCurrentFilePath(), c.chain.back().path);
         EXPECT_FALSE(player.impl().synth().isCurrent());
 
-        // Each next clip's first frame takes the slot after the clip before it, give or
-        // take a few on a loaded machine.
-        const auto frames = playback.frames->framesSnapshot();
-        for (const size_t first : firstWriteOfClip) {
-            ASSERT_LT(first, frames.size());
-            ASSERT_GT(first, 0u);
-            EXPECT_LT(double(frames[first].writtenNs - frames[first - 1].writtenNs) / double(kSlotNs), 4.0);
-        }
+        // Each next clip's first frame follows the switch within a slot or two.
+        for (const double delay : test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kSlotNs))
+            EXPECT_LT(delay, 3.0);
         if (c.chain[1].path == kPage) {
             EXPECT_TRUE(recorder.contains("[PRELOAD] synth pre-roll ready: " + kPage +
                                           " (0.60s @ 25.000 fps, audio=-, live: cached picture)"));

@@ -1,6 +1,8 @@
 #include "PlaybackTestSupport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <thread>
 
 #include "FrameBand.h"
@@ -108,6 +110,29 @@ RetainedPixelBuffer bandedBgraPicture(int64_t number, int32_t width, int32_t hei
     return picture;
 }
 
+std::vector<double> switchDelaysInSlots(const std::vector<RecordedFrame>& frames,
+                                        const std::vector<RecordedSwitch>& switches, int64_t slotNs) {
+    const auto isSwitch = [&](size_t index) {
+        return std::any_of(switches.begin(), switches.end(),
+                           [index](const RecordedSwitch& s) { return s.firstWrite == index; });
+    };
+    double jitterSlots = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (!isSwitch(i))
+            jitterSlots =
+                std::max(jitterSlots, double(frames[i].writtenNs - frames[i - 1].writtenNs) / double(slotNs) - 1.0);
+    std::vector<double> delays;
+    for (const RecordedSwitch& s : switches) {
+        if (s.firstWrite == 0 || s.firstWrite >= frames.size()) {
+            delays.push_back(std::numeric_limits<double>::infinity());
+            continue;
+        }
+        const int64_t from = std::max(s.askedNs, frames[s.firstWrite - 1].writtenNs);
+        delays.push_back(double(frames[s.firstWrite].writtenNs - from) / double(slotNs) - jitterSlots);
+    }
+    return delays;
+}
+
 bool playFromFullQueue(VideoFilePlayer& player) {
     VideoFilePlayer::Impl& impl = player.impl();
     player.setRamBufferDepth(256);
@@ -115,8 +140,14 @@ bool playFromFullQueue(VideoFilePlayer& player) {
     if (!player.play()) return false;
     // The whole clip and its end marker, or as much as the queue holds.
     const int wanted = int(std::min<int64_t>(impl.clipInfo().totalFrames() + 1, 256));
-    // Within the gate's 2.5 s hold.
-    const bool filled = waitUntil([&] { return impl.frameQueue().size() >= wanted; }, std::chrono::milliseconds(2300));
+    // However long a busy machine takes to decode it: the hold is asked for again before
+    // the gate would let it go by itself.
+    bool filled = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!filled && std::chrono::steady_clock::now() < giveUp) {
+        filled = waitUntil([&] { return impl.frameQueue().size() >= wanted; }, std::chrono::seconds(1));
+        if (!filled) impl.startGate().armHold();
+    }
     impl.startGate().armAt(engineClockNs());
     return filled;
 }

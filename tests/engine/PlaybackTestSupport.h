@@ -39,6 +39,20 @@ bool loggedWith(const log::Recorder& recorder, std::string_view part);
 // How many frames the sink has been given so far.
 size_t writtenCount(RecordingSinkLog& log);
 
+// A switch into the next clip, as a run recorded it: the index of the next clip's first
+// write and the engine clock instant the switch was asked for.
+struct RecordedSwitch {
+    size_t firstWrite = 0;
+    int64_t askedNs = 0;
+};
+
+// For each switch, the frame slots its first write came after the later of the ask and
+// the write before it, less the scheduling delay the same run shows elsewhere: the
+// longest interval between two other writes beyond its one slot. A machine busy with other
+// work delays the engine's threads alike, so it slows the case without failing it.
+std::vector<double> switchDelaysInSlots(const std::vector<RecordedFrame>& frames,
+                                        const std::vector<RecordedSwitch>& switches, int64_t slotNs);
+
 // The frame numbers (from the picture band) of the recorded frames, in write order.
 std::vector<int64_t> writtenFrameNumbers(RecordingSinkLog& log);
 

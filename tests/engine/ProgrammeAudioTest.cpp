@@ -277,6 +277,26 @@ TEST(ProgrammeAudio, AGainChangeRampsAcrossOneBlock) {
     EXPECT_EQ(at(programme.audio.programmeBlock(), 0, 0), 1 << 23) << "steady after the ramp";
 }
 
+TEST(ProgrammeAudio, SoundThatStartsAgainTakesItsGainAtOnce) {
+    // A clip played at unity, then muted and sought: the new position's first frame is
+    // silent from its first sample, and the meters show only what is read from there on.
+    constexpr int64_t n = 100;
+    Programme programme(std::vector<int32_t>(2 * 3 * n, 1 << 24));
+    programme.frame(n);
+    ASSERT_GT(programme.levels()[0], 0.0F);
+    programme.audio.restartSound();
+    EXPECT_EQ(programme.levels()[0], 0.0F);
+    programme.frame(n, 0.0F);
+    for (int32_t sample : programme.audio.programmeBlock()) ASSERT_EQ(sample, 0);
+    EXPECT_EQ(programme.levels()[0], 0.0F);
+
+    // So does a new reader's sound after a release.
+    programme.audio.releaseAudioOutput();
+    programme.audio.sources().attach(slots(slotOf(std::vector<int32_t>(2 * n, 1 << 24), 2)));
+    programme.frame(n, 0.5F);
+    EXPECT_EQ(at(programme.audio.programmeBlock(), 0, 0), 1 << 23);
+}
+
 TEST(ProgrammeAudio, TheFadeLevelScalesLikeTheGainAndZeroGainIsSilence) {
     Programme programme(std::vector<int32_t>(2 * 20, 1 << 24));
     programme.frame(10, 0.0F);

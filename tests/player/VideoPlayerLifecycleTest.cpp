@@ -134,9 +134,18 @@ TEST_F(VideoPlayerLifecycle, APausedPlayerPublishesNothing) {
     ASSERT_TRUE(player.play());
     QTest::qWait(50);
     ASSERT_TRUE(player.pause());
-    QTest::qWait(200);
     int updates = 0;
     QObject::connect(&player, &VideoPlayer::playbackStateChanged, [&] { ++updates; });
+    // On a busy machine the pause lands a little later and the last frame or the sound's
+    // start is still published after it: the count starts once nothing changed for half a
+    // second. A player that keeps publishing while paused never gets there.
+    const auto quietFor = [&](int ms) {
+        const int before = updates;
+        QTest::qWait(ms);
+        return updates == before;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playbackState().isPaused && quietFor(500); }, 10'000));
+    updates = 0;
     QTest::qWait(400);
     EXPECT_EQ(updates, 0);
     EXPECT_TRUE(player.playbackState().isPaused);

@@ -87,8 +87,12 @@ protected:
         ASSERT_TRUE(world.player->initializeAJADevice()) << world.player->lastAJAError().value_or("").toStdString();
     }
 
+    // Looping, so that it is still playing however long a busy machine takes to show the
+    // device's readouts.
     void playClip() {
-        world.setRows({test::clipRow(test::transportClip())});
+        PlaylistItem row = test::clipRow(test::transportClip());
+        row.isLooping = true;
+        world.setRows({row});
         world.activation->handleDoubleClick(0);
         ASSERT_TRUE(world.waitForLoaded(QString::fromStdString(test::transportClip())));
         world.playPause->togglePlayPause();

@@ -9,7 +9,8 @@ class VideoPlayer;
 
 namespace orvelo::test {
 
-// Plays the parked clip, reads the peak of channel 1 once the meter has settled, pauses again.
+// Plays the parked clip, reads the peak of channel 1 once a few frames have played, pauses
+// again; a failure and not a number when it does not play.
 float playedPeakLevel(VideoPlayer& player);
 
 // The peaks a row at 0 dB reaches and the ceiling a row at −60 dB stays under.
