@@ -133,9 +133,11 @@ public:
 
     // ---- Clips ----------------------------------------------------------------------------
     // Accepts the request and loads on the background worker; the outcome is published on
-    // the main thread later. A newer load supersedes an older one's result.
+    // the main thread later. A newer load supersedes an older one's result. `cueBlack`, when
+    // given, says whether the clip's first frame shows in black; it is set on the worker, in
+    // order after the work handed over before.
     bool loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio = std::nullopt,
-                       double stillDuration = 0);
+                       double stillDuration = 0, std::optional<bool> cueBlack = std::nullopt);
     void unloadFile();
     // Accepts the cue (false only without an engine) and runs it on the background worker:
     // the file opens there and the frame at `startFrame` goes to the output, black instead
@@ -167,6 +169,9 @@ public:
     bool isPaused() const;
     bool seekToTime(double seconds);
     bool seekToFrame(std::int64_t frame);
+    // As seekToFrame, the frame landed on shown in black (a start-in-black row sent back
+    // to its start); the two stay together behind a load, cue or start in flight.
+    bool seekToFrameInBlack(std::int64_t frame);
     // Makes the pre-rolled next clip the current one; on success the published file
     // information is the new clip's.
     bool switchToNextVideo();
@@ -196,7 +201,6 @@ public:
     void armStartGate(std::int64_t instantNs);
     void cancelStartGate();
     std::int64_t alignedPlayDeadlineWallNs(double leadMs) const;
-    void setCueBlackOnNextExtract(bool enabled);
     bool cueBlackFrame();
     void clearCueBlack();
     void setFTB(double inSeconds, double outSeconds);

@@ -84,10 +84,6 @@ std::int64_t VideoPlayer::alignedPlayDeadlineWallNs(double leadMs) const {
     return playerRef_ != nullptr ? player_aligned_play_deadline_wall_ns(playerRef_, leadMs) : 0;
 }
 
-void VideoPlayer::setCueBlackOnNextExtract(bool enabled) {
-    if (playerRef_ != nullptr) player_set_cue_black_on_next_extract(playerRef_, enabled);
-}
-
 bool VideoPlayer::cueBlackFrame() { return playerRef_ != nullptr && player_cue_black_on_loaded_clip(playerRef_); }
 
 void VideoPlayer::clearCueBlack() {

@@ -28,7 +28,8 @@ struct OptionalPath {
 
 }  // namespace
 
-bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio, double stillDuration) {
+bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio, double stillDuration,
+                                std::optional<bool> cueBlack) {
     if (playerRef_ == nullptr) {
         log::line("LOAD-VIDEO", "ERROR: No player reference");
         return false;
@@ -43,7 +44,8 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
     // Work not yet begun is superseded by this load; only the newest need run.
     const std::uint64_t generation = clipWork_.supersede();
     clipWork_.submit([this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio),
-                      stillDuration]() -> ClipWorker::Finish {
+                      stillDuration, cueBlack]() -> ClipWorker::Finish {
+        if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
         log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
         if (!AppTermination::flag() && mayAttachOutputDevice() && !player_is_aja_device_ready(handle)) {
             log::line("LOAD-VIDEO", "output device not ready, reinitializing...");

@@ -194,6 +194,17 @@ bool VideoPlayer::seekToFrame(std::int64_t frame) {
     return accepted;
 }
 
+bool VideoPlayer::seekToFrameInBlack(std::int64_t frame) {
+    if (playerRef_ == nullptr) return false;
+    if (clipWork_.busy()) {
+        // Set now, the flag would go to the extract of the work in flight instead.
+        clipWork_.whenIdle([this, frame] { seekToFrameInBlack(frame); });
+        return true;
+    }
+    player_set_cue_black_on_next_extract(playerRef_, true);
+    return seekToFrame(frame);
+}
+
 bool VideoPlayer::switchToNextVideo() {
     if (playerRef_ == nullptr) return false;
     hasTriggeredEnd_ = false;

@@ -55,9 +55,7 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
               log::format("Settings: isLooping=%s, autoplayNext=%s", yesNo(row.isLooping), yesNo(row.autoplayNext)));
 
     const bool cueBlack = row.startInBlack && (isAutoNextArrival || !context_.settings.autoPlayOnLoad.value());
-    if (player.playerRef() != nullptr) player.setCueBlackOnNextExtract(cueBlack);
-
-    const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0);
+    const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0, cueBlack);
     log::line("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
 
     log::line("LOAD", std::string("Setting looping to: ") + yesNo(row.isLooping));

@@ -73,8 +73,11 @@ void ClipNavigator::restartAtIn() {
     playPause_.pauseIfPlaying();
     state.setHasReachedEnd(false);
     state.setScrubFrame(double(in));
-    if (row && row->startInBlack) player.setCueBlackOnNextExtract(true);
-    player.seekToFrame(row ? inSeekFrame(*row) : 0);
+    const std::int64_t target = row ? inSeekFrame(*row) : 0;
+    if (row && row->startInBlack)
+        player.seekToFrameInBlack(target);
+    else
+        player.seekToFrame(target);
 }
 
 void ClipNavigator::navigate(const Direction& direction) {

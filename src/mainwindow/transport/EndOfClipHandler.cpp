@@ -226,8 +226,7 @@ void EndOfClipHandler::arriveInBlack(std::int64_t frame) {
     VideoPlayer& player = context_.player;
     if (player.playerRef() != nullptr) {
         player.pause();
-        player.setCueBlackOnNextExtract(true);
-        player.seekToFrame(frame);
+        player.seekToFrameInBlack(frame);
     }
     context_.state.setScrubFrame(double(frame));
     context_.state.setHasReachedEnd(false);

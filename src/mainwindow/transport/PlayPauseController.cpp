@@ -41,7 +41,10 @@ bool PlayPauseController::isRolling() const {
 }
 
 void PlayPauseController::pauseIfPlaying() {
-    if (isRolling()) context_.player.pause();
+    // Asked of the engine itself, which pauses only a clip that rolls: the published state
+    // can still read stopped just after a start went through, and a seek made then would
+    // land in a clip that goes on playing.
+    context_.player.pause();
 }
 
 bool PlayPauseController::playerHasLoaded(const PlaylistItem& row) const {

@@ -32,9 +32,12 @@ void PlayheadJumps::jumpToStart() {
     const std::int64_t start = trimInPosition(row);
     context_.state.setScrubFrame(double(start));
     VideoPlayer& player = context_.player;
-    if (row && row->startInBlack) player.setCueBlackOnNextExtract(true);
-    // seekToFrame hands a pending start gate of the mirror on first.
-    player.seekToFrame(std::min(lastFrameOf(row), start));
+    // The seek hands a pending start gate of the mirror on first.
+    const std::int64_t target = std::min(lastFrameOf(row), start);
+    if (row && row->startInBlack)
+        player.seekToFrameInBlack(target);
+    else
+        player.seekToFrame(target);
 }
 
 void PlayheadJumps::jumpToEnd() {

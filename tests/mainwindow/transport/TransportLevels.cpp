@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -17,19 +18,32 @@ namespace orvelo::test {
 float playedPeakLevel(VideoPlayer& player) {
     // Not a number: neither quieter nor louder than any level a case compares with.
     constexpr float kNotPlayed = std::numeric_limits<float>::quiet_NaN();
-    const std::int64_t start = player.currentFrameNumberLive();
+    std::int64_t shown = player.currentFrameNumberLive();
     if (!player.play()) {
         ADD_FAILURE() << "the clip did not play";
         return kNotPlayed;
     }
     std::array<float, 16> levels{};
     float peak = 0;
-    // Read once a few frames have played (the run's first blocks are built and metered),
-    // however long a busy machine takes to get there; then several times, since the meter
+    // Read once the picture has moved on a few times (the run's first blocks are built and
+    // metered; a looping clip may wrap meanwhile), however long a busy machine takes to get
+    // there, or after a second of a loop one frame long; then several times, since the meter
     // also decays between the blocks of this clip.
-    constexpr std::int64_t kFramesPlayedFirst = 6;
-    if (!QTest::qWaitFor([&] { return player.currentFrameNumberLive() >= start + kFramesPlayedFirst; }, 10'000)) {
-        ADD_FAILURE() << "the clip did not play on from frame " << start;
+    constexpr int kMovesFirst = 6;
+    int moves = 0;
+    QElapsedTimer playing;
+    playing.start();
+    const bool played = QTest::qWaitFor(
+        [&] {
+            const std::int64_t now = player.currentFrameNumberLive();
+            if (now != shown) ++moves;
+            shown = now;
+            const bool oneFrameLoop = moves == 0 && player.isLooping() && playing.elapsed() > 1000;
+            return moves >= kMovesFirst || oneFrameLoop;
+        },
+        10'000);
+    if (!played) {
+        ADD_FAILURE() << "the clip did not play on from frame " << shown;
         return kNotPlayed;
     }
     for (int reading = 0; reading < 8; ++reading) {

@@ -202,5 +202,21 @@ TEST_F(TransportNavigation, PreviousOnAStartInBlackClipRestartsItBlack) {
     EXPECT_TRUE(world.waitForEngineFrame(0));
 }
 
+TEST_F(TransportNavigation, PreviousWhileTheRowsCueIsInFlightStillRestartsItBlack) {
+    // Previous pressed before the row's background cue is done: the black and the seek
+    // follow the cue in order, instead of the cue taking (or clearing) the black for itself.
+    PlaylistItem row = clipRow(clipNamed("black.mov"));
+    row.startInBlack = true;
+    world.settings.autoPlayOnLoad.set(true);
+    world.setRows({row});
+    log::Recorder recorder;
+    world.activation->handleDoubleClick(0);
+    world.state.setScrubFrame(20);
+    world.navigator->handlePreviousButton();
+    world.settle();
+    world.advance(milliseconds(110));
+    EXPECT_TRUE(world.waitForLine(recorder, "[CUE-BLACK] cued fresh black frame (160x90 fmt=0x76323130)"));
+}
+
 }  // namespace
 }  // namespace orvelo
