@@ -306,13 +306,36 @@ TEST_F(MainWindowPlayout, SaveFromTheMenuAndADismissedPanelShowNoError) {
 }
 
 TEST_F(MainWindowPlayout, TheTeardownUndoesWhatTheAppearanceInstalled) {
+    const QString project = writeProject();
     startApplication();
     EXPECT_TRUE(services.terminationGate.confirmQuit);
     EXPECT_TRUE(services.settingsNavigation.reEngageDeviceHandler);
+    const QList<PlaylistItem> rows{PlaylistItem(QUrl::fromLocalFile(folder.filePath("a.mov")))};
+    controller().playlist().setItems(rows);
+    controller().project().setHasUnsavedChanges(true);
     controller().windowDidDisappear();
-    emit services.notifier.newProject();  // the menus are no longer observed
     EXPECT_FALSE(controller().isShown());
     EXPECT_FALSE(controller().projectCommands().autoSaveRunning());
+
+    // Every project command from the menus finds no window: nothing is asked, written or opened.
+    dialogs.openAnswer = project;
+    dialogs.savePanelAnswer = folder.filePath("Gone.orvelo");
+    emit services.notifier.newProject();
+    emit services.notifier.openProject();
+    emit services.notifier.openRecentProject(QUrl::fromLocalFile(project));
+    emit services.notifier.saveProject();
+    emit services.notifier.saveProjectAs();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller().playlist().items(), rows);
+    EXPECT_TRUE(controller().project().hasUnsavedChanges());
+    EXPECT_EQ(dialogs.openRequests, 0);
+    EXPECT_TRUE(dialogs.saveChangesQuestions.isEmpty());
+    EXPECT_TRUE(dialogs.savePanelRequests.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.filePath("Gone.orvelo")));
+
+    // Nor does the close key reach the quit confirmation any more.
+    QTest::keyClick(app->mainWindow(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.quitAlerts.isEmpty());
 }
 
 TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheReceiver) {

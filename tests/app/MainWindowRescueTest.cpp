@@ -138,7 +138,8 @@ TEST_F(MainWindowRescueTest, AssignmentOffTheMainThreadRescuesOnTheMainThread) {
 }
 
 TEST(StableDisplayNumber, IsFixedNonZeroAndTellsScreensApart) {
-    EXPECT_EQ(stableDisplayNumber("HDMI-1", "ABC123"), stableDisplayNumber("HDMI-1", "ABC123"));
+    // Fixed across runs and releases: a stored output names its screen by this number.
+    EXPECT_EQ(stableDisplayNumber("HDMI-1", "ABC123"), 518653563u);
     EXPECT_NE(stableDisplayNumber("HDMI-1", "ABC123"), stableDisplayNumber("HDMI-2", "ABC123"));
     EXPECT_NE(stableDisplayNumber("HDMI-1", "ABC123"), stableDisplayNumber("HDMI-1", "ABC124"));
     EXPECT_NE(stableDisplayNumber("", ""), 0u);

@@ -69,6 +69,7 @@ TEST(OutputScreens, DisplayIdentifiersComeFromConnectorAndSerialAndStayWithTheSc
     EXPECT_EQ(listedIdentifiers(), (std::vector<std::string>{"display:1076620328", "display:518653563"}));
     screens.screens.clear();
     publisher.publish();
+    EXPECT_TRUE(listedIdentifiers().empty()) << "unplugged, no screen is listed";
 }
 
 TEST(OutputScreens, TheOnlyScreenOfThisMachineIsTheOperatorsAndNoOutput) {

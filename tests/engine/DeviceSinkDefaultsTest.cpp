@@ -66,6 +66,11 @@ TEST(DeviceSinkDefaults, DeviceWithoutTheFeaturesReportsNoneAndAcceptsEverySetti
     device.flushPendingFrames();
     device.resetAudioOutput();
     device.abortWaits();
+    // Taken without effect: it still offers nothing and holds nothing.
+    EXPECT_FALSE(device.offersKeying());
+    EXPECT_FALSE(device.isSDITimecodeEmbedEnabled());
+    EXPECT_EQ(device.deviceBufferLevel(), 0);
+    EXPECT_EQ(device.currentDeviceFrameIndex(), 0u);
 }
 
 }  // namespace

@@ -92,8 +92,12 @@ TEST(PixelBufferPool, PictureOutlivesItsPool) {
         RetainedPixelBuffer returned = pool.acquire();
     }
     ASSERT_TRUE(survivor);
-    survivor->row(179)[0] = 1;  // still valid memory
-    survivor.reset();           // freed, not returned to the gone pool
+    // Its description and its memory are still its own once the pool is gone.
+    EXPECT_EQ(survivor->pixelFormat(), kPixelFormatV210);
+    EXPECT_EQ(survivor->width(), 320);
+    EXPECT_EQ(survivor->height(), 180);
+    survivor->row(179)[0] = 1;
+    survivor.reset();  // freed, not returned to the gone pool
 }
 
 TEST(PixelBufferPool, ReleasesFromManyThreadsLoseNothing) {

@@ -162,9 +162,11 @@ TEST(VideoFilePlayer, DeviceThatIsGoneIsNotPresentLive) {
 }
 
 TEST(VideoFilePlayer, DeckLinkKeyingFollowsTheDevice) {
-    VideoFilePlayer player;
-    attachRecordingSink(player, {.kind = kSinkKindDeckLink, .canKey = true});
-    EXPECT_TRUE(player.deviceSupportsKeying(true));
+    for (const bool canKey : {true, false}) {
+        VideoFilePlayer player;
+        attachRecordingSink(player, {.kind = kSinkKindDeckLink, .canKey = canKey});
+        EXPECT_EQ(player.deviceSupportsKeying(true), canKey);
+    }
 }
 
 TEST(VideoFilePlayer, AbortedWaitReturnsPromptly) {

@@ -50,15 +50,20 @@ TEST(PlaylistUpdateFromWorker, LandsOnTheMainThreadAndChangesNothingElse) {
 }
 
 TEST(PlaylistUpdateFromWorker, ACallForAPlaylistThatIsGoneIsDropped) {
+    QUndoStack undo;  // outlives the playlist: a call that still ran would leave its step here
     auto playlist = std::make_unique<PlaylistManager>();
+    playlist->setUndoStack(&undo);
     playlist->setItems(test::layout({"m:r0"}));
-    const PlaylistItem row = playlist->items()[0];
+    PlaylistItem renamed = playlist->items()[0];
+    renamed.displayName = QStringLiteral("Renamed on a worker");
     PlaylistManager* target = playlist.get();
-    std::unique_ptr<QThread> worker(QThread::create([target, row] { target->updateItem(row); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([target, renamed] { target->updateItem(renamed, QStringLiteral("Rename Clip")); }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
     playlist.reset();
     QCoreApplication::processEvents();  // must not touch the destroyed playlist
+    EXPECT_EQ(undo.count(), 0);
 }
 
 }  // namespace

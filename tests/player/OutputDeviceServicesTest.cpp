@@ -122,6 +122,9 @@ TEST(OutputDeviceServices, AResultArrivingAfterItsServiceHasGoneIsDropped) {
     service.reset();
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kScanTimeoutMs));
     QCoreApplication::processEvents();  // Would publish into the deleted service.
+    // A service made afterwards scans and publishes its own list, once.
+    OutputDeviceService next;
+    expectScanOffTheMainThreadPublishedOnIt(next, 2);
 }
 
 TEST(OutputDeviceServices, ListsTheFirstSixteenOfMoreOutputsInEnumerationOrder) {

@@ -244,16 +244,22 @@ TEST_F(RemoteCommands, AFollowingBackupKeepsOnlyItsLevelAndMuteButPlaysWhatItsPr
 }
 
 TEST_F(RemoteCommands, AMirroringPrimaryHandsTheAdaptersCommandsToTheMirror) {
-    cueFirstRow({clipRow(transportClip())});
+    PlaylistItem row = clipRow(transportClip());
+    row.bookmarks = {TimecodeBookmark{QUuid::createUuid(), 30, {}}};
+    cueFirstRow({row});
     world.transport.mirrorTakesCommands = true;
     world.transport.intercepted.clear();
     send({"/play"});
     send({"/goto/seconds", "f", "1.5"});
     send({"/jumptomark", "i", "1"});
+    // The mirror carries each one out; this engine neither rolls nor moves.
     EXPECT_FALSE(world.transport.engineRolling());
-    ASSERT_GE(world.transport.intercepted.size(), 2u);
-    EXPECT_EQ(world.transport.intercepted[0], OSCCommand::plain(OSCCommand::Case::play));
-    EXPECT_EQ(world.transport.intercepted[1], OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 1.5));
+    EXPECT_EQ(world.transport.engineFrame(), 0);
+    // The bookmark travels as seconds, for the Backup to turn into a frame at its own rate.
+    EXPECT_EQ(world.transport.intercepted,
+              (std::vector<OSCCommand>{OSCCommand::plain(OSCCommand::Case::play),
+                                       OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 1.5),
+                                       OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 30.0 / 25.0)}));
 }
 
 TEST(RemoteReceiverSetup, ASecondCopyOnTheMachineNeverListens) {

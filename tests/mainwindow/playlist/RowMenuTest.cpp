@@ -1,25 +1,37 @@
 // The row menus from the one menu model: entries, order, enablement and check marks for
 // folder, clip, attached-audio, audio, web and still rows; what the entries do (flag
-// exclusion through the list's edit path, the trigger sheet's target, rename, the web
+// exclusion through the list's edit path, the real trigger sheet, the row's name field, the web
 // sheet's edit target, reset, what reaches the desktop); the drawn QMenu; and the delete
 // and clear confirmations as real window-modal dialogs answered offscreen.
 
+#include "AnsweringPicker.h"
 #include "ColumnWorld.h"
 #include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/PlaylistConfirmations.h"
 #include "mainwindow/playlist/PlaylistEditCommits.h"
+#include "mainwindow/playlist/PlaylistEditing.h"
+#include "mainwindow/playlist/PlaylistItemView.h"
+#include "mainwindow/playlist/PlaylistList.h"
 #include "mainwindow/playlist/PlaylistListController.h"
+#include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/playlist/RowContextMenu.h"
 #include "mainwindow/playlist/RowMenuModel.h"
+#include "remote/LTCReceiver.h"
+#include "remote/ScriptedLTCInput.h"
+#include "remote/TriggerTCEditModifier.h"
+#include "remote/TriggerTCEditorView.h"
 #include "settings/AppSettings.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 using namespace orvelo;
@@ -172,7 +184,24 @@ TEST_F(RowMenus, PlayFlagsAreExclusiveAndGoThroughTheListsEditPath) {
     EXPECT_TRUE(world.project.hasUnsavedChanges());
 }
 
+// The entries as the window wires them: a column in a window, its editing parts, and the
+// real trigger sheet over that window.
 TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
+    QWidget window;
+    window.resize(500, 600);
+    test::AnsweringPicker picker;
+    PlaylistSidebar sidebar{world.services(), picker, &window};
+    sidebar.resize(480, 580);
+    DialogConfirmationPresenter confirmations{&window};
+    ScriptedLTCInputs ltcInputs;
+    LTCReceiver ltc{world.world.settings, ltcInputs.factory()};
+    TriggerTCEditorDialogPresenter triggerSheets{&window, ltc};
+    PlaylistEditing editing{world.services(), sidebar, confirmations, triggerSheets, desktop, actions};
+    window.show();
+    const auto windowMenuFor = [&](int index) {
+        return editing.menus().rowContextMenu(index, world.playlist.items()[index]);
+    };
+
     PlaylistItem clip = world.clip("A.mov");
     clip.displayName = QStringLiteral("Opener");
     clip.gainDB = -3;
@@ -182,34 +211,59 @@ TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
     world.playlist.addWebPage(QStringLiteral("https://example.net/x"), QStringLiteral("Scores"));
     world.world.settings.tcControlEnabled.set(true);
 
-    entryNamed(menuFor(1), "Trigger Timecode (01:00:00:00)…").action();
+    entryNamed(windowMenuFor(1), "Trigger Timecode (01:00:00:00)…").action();
+    QPointer<TriggerTCEditorView> sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (TriggerTCEditorView* open : window.findChildren<TriggerTCEditorView*>())
+            if (open->isVisible()) sheet = open;
+        return !sheet.isNull();
+    })) << "no trigger sheet opened";
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    QStringList labels;
+    for (QLabel* label : sheet->findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains("Opener")) << labels.join('|').toStdString();
+    EXPECT_EQ(sheet->field()->text(), "01:00:00:00");
     ASSERT_TRUE(world.state.triggerEditTarget());
     EXPECT_EQ(world.state.triggerEditTarget()->itemID, clip.id);
-    EXPECT_EQ(world.state.triggerEditTarget()->displayName, "Opener");
-    EXPECT_EQ(world.state.triggerEditTarget()->currentTrigger, "01:00:00:00");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    EXPECT_FALSE(world.state.triggerEditTarget());
 
-    entryNamed(menuFor(1), "Rename…").action();
-    EXPECT_EQ(world.state.inlineRenameID(), clip.id);
+    entryNamed(windowMenuFor(1), "Rename…").action();
     EXPECT_EQ(world.playlist.selectedIndices(), PlaylistManager::IndexSet({1}));
     model->beginRenameFromMenu(9);
     EXPECT_EQ(world.state.inlineRenameID(), clip.id) << "a row that is gone: nothing";
+    PlaylistItemView* row = sidebar.list()->rowView(1);
+    ASSERT_NE(row, nullptr);
+    QLineEdit* field = row->renameField();
+    ASSERT_NE(field, nullptr) << "the row's name field opens";
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), "Opener");
+    field->setText(QStringLiteral("Walk-in"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(world.playlist.items()[1].displayName, "Walk-in");
+    EXPECT_EQ(world.undoStack.undoText(), "Rename Clip");
 
-    entryNamed(menuFor(2), "Edit URL…").action();
+    // The window has no web page sheet yet; the entry hands its target to the view state.
+    entryNamed(windowMenuFor(2), "Edit URL…").action();
     ASSERT_TRUE(world.state.webPageEditTarget());
     EXPECT_EQ(world.state.webPageEditTarget()->urlString, "https://example.org/page");
     EXPECT_EQ(world.state.webPageEditTarget()->name, "") << "a name given by default is offered empty";
-    entryNamed(menuFor(3), "Edit URL…").action();
+    entryNamed(windowMenuFor(3), "Edit URL…").action();
     EXPECT_EQ(world.state.webPageEditTarget()->name, "Scores");
     EXPECT_EQ(std::get<WebPageEditTarget::Edit>(world.state.webPageEditTarget()->mode).itemID,
               world.playlist.items()[3].id);
 
-    entryNamed(menuFor(1), "Reset").action();
+    PlaylistItem web = world.playlist.items()[2];
+    web.isLooping = false;
+    world.playlist.updateItem(web);
+    entryNamed(windowMenuFor(1), "Reset").action();
     const PlaylistItem& reset = world.playlist.items()[1];
     EXPECT_EQ(reset.displayName, "A");
     EXPECT_EQ(reset.gainDB, 0.0);
     EXPECT_FALSE(reset.triggerTC);
     EXPECT_EQ(world.undoStack.undoText(), "Reset Clip");
-    entryNamed(menuFor(2), "Reset").action();
+    entryNamed(windowMenuFor(2), "Reset").action();
     EXPECT_TRUE(world.playlist.items()[2].isLooping) << "a web row resets to looping";
 }
 

@@ -177,7 +177,9 @@ TEST_F(TransportPlayPause, ThePlayheadMovesWithPlaybackUnlessASeekBarDragHoldsIt
     EXPECT_TRUE(QTest::qWaitFor([&] { return world.state.scrubFrame() >= 5; }, 3000));
     world.state.setIsScrubbing(true);
     world.state.setScrubFrame(2);
-    QTest::qWait(200);
+    // Several published frames later, the drag still holds the playhead.
+    const std::int64_t held = world.player->playbackState().currentFrame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.player->playbackState().currentFrame >= held + 3; }, 3000));
     EXPECT_EQ(world.state.scrubFrame(), 2);
 }
 

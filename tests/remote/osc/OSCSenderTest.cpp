@@ -149,7 +149,12 @@ TEST(OSCSenderSend, SilentSendersBuildAndSendNothing) {
     sender.configure(QStringLiteral("127.0.0.1"), listener.port(), QString());
     sender.configure(QString(), listener.port(), QString());
     sender.send(QStringLiteral("/a"), QStringLiteral("b"));
-    EXPECT_TRUE(listener.received(0).empty());
+    // A sender given a destination sends: the one datagram that arrives is its.
+    sender.configure(QStringLiteral("127.0.0.1"), listener.port(), QString());
+    sender.send(QStringLiteral("/sent"), QStringLiteral("b"));
+    const std::vector<QByteArray> received = listener.received(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0].startsWith("/sent")) << received[0].toStdString();
 }
 
 // liblo's oscdump on a free port, writing what it receives as raw bytes.
