@@ -63,6 +63,15 @@ void EmitLoop::run() {
         }
 
         if (!queue_.pop(item)) break;
+        // Paused while this landing was awaited: it shows as a paused landing does, black
+        // included, and is not played on.
+        if (transport_.paused() && (item.kind == DecodedFrame::Kind::AfterSeek ||
+                                    item.kind == DecodedFrame::Kind::LoopRestart)) {
+            enterPause();
+            wasPaused_ = true;
+            if (!showWhilePaused(item)) break;
+            continue;
+        }
         // Frames decoded before the latest seek are dropped unseen.
         if (item.kind == DecodedFrame::Kind::Frame && item.generation < p_.seeks().generation()) {
             item.picture.reset();
@@ -144,25 +153,31 @@ void EmitLoop::fillQueueBeforeStart() {
 }
 
 bool EmitLoop::pausedStep() {
-    if (!pausedEntered_) {
-        pausedEntered_ = true;
-        log::line("SYNC-DIAG", log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
-                                           static_cast<long long>(transport_.frame())));
-        lag_.unprime();
-        if (device_ != nullptr) {
-            sink_.flushPacingDevice(transport_.reviewMode());
-            transport_.noteOutputFlushedOnPause();
-        }
-        // A start-in-black clip arrives parked with black on the output.
-        if (p_.blackCue().takeRequestOnPause()) p_.cueBlackOnLoadedClip();
-    }
-
+    enterPause();
     // Ordinary frames stay queued while paused; a loop restart or a seek's landing
     // frame shows at once.
     DecodedFrame::Kind front;
     if (!queue_.peekFrontKind(front) || front == DecodedFrame::Kind::Frame) return true;
     DecodedFrame item;
     if (!queue_.tryPop(item)) return true;
+    return showWhilePaused(item);
+}
+
+void EmitLoop::enterPause() {
+    if (pausedEntered_) return;
+    pausedEntered_ = true;
+    log::line("SYNC-DIAG", log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
+                                       static_cast<long long>(transport_.frame())));
+    lag_.unprime();
+    if (device_ != nullptr) {
+        sink_.flushPacingDevice(transport_.reviewMode());
+        transport_.noteOutputFlushedOnPause();
+    }
+    // A start-in-black clip arrives parked with black on the output.
+    if (p_.blackCue().takeRequestOnPause()) p_.cueBlackOnLoadedClip();
+}
+
+bool EmitLoop::showWhilePaused(DecodedFrame& item) {
     if (item.isEndMarker()) {
         p_.bufferMonitor().countUnderrun("VIDEO_STREAM");
         return false;

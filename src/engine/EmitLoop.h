@@ -36,6 +36,10 @@ private:
     void fillQueueBeforeStart();
     // False when the run ends (an end marker met while paused).
     bool pausedStep();
+    // Once per pause: the device flushed and a requested black cued.
+    void enterPause();
+    // A loop restart's or a seek's landing frame shown while paused; false at an end marker.
+    bool showWhilePaused(DecodedFrame& item);
     void resumeStep();
     void writePaceDiagnostics();
     void endOfClip(const DecodedFrame& marker);

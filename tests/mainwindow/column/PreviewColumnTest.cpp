@@ -208,7 +208,10 @@ TEST_F(PreviewColumnOnEngine, PlayingOnACardShowsDeviceGenlockMetricsAndRoutes) 
     // Rolling: the rate readout, the native rate, the RAM ring and the card's own ring.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownMetrics().gauges.device.has_value(); }, kPollTimeoutMs));
     const FpsReadout& readout = shownMetrics().readout;
-    EXPECT_TRUE(readout.state == FpsReadoutState::live || readout.state == FpsReadoutState::warmingUp);
+    // The readout follows the playing state at the metrics poll after it is published.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return readout.state == FpsReadoutState::live || readout.state == FpsReadoutState::warmingUp; },
+        kPollTimeoutMs));
     EXPECT_TRUE(readout.mainText.endsWith(QStringLiteral(" fps"))) << readout.mainText.toStdString();
     EXPECT_EQ(readout.nativeText, QStringLiteral("(native 25.00)"));
     ASSERT_TRUE(shownMetrics().gauges.ram.has_value());
