@@ -65,8 +65,8 @@ void EmitLoop::run() {
         if (!queue_.pop(item)) break;
         // Paused while this landing was awaited: it shows as a paused landing does, black
         // included, and is not played on.
-        if (transport_.paused() && (item.kind == DecodedFrame::Kind::AfterSeek ||
-                                    item.kind == DecodedFrame::Kind::LoopRestart)) {
+        if (transport_.paused() &&
+            (item.kind == DecodedFrame::Kind::AfterSeek || item.kind == DecodedFrame::Kind::LoopRestart)) {
             enterPause();
             wasPaused_ = true;
             if (!showWhilePaused(item)) break;
