@@ -1,5 +1,6 @@
 // A second launch hands its files to the running copy: over a real local socket, and with
 // the real program started twice.
+#include "Patience.h"
 #include "app/DocumentHandoff.h"
 #include "log/Log.h"
 
@@ -87,7 +88,7 @@ public:
     }
     void start(const QStringList& arguments) { process.start(QStringLiteral(ORVELO_EXECUTABLE), arguments); }
     // Reads standard error until a line with the text appears or the time is up.
-    bool waitForLine(const QString& text, int timeoutMs = 10000) {
+    bool waitForLine(const QString& text, int timeoutMs = test::kPatienceMs) {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < timeoutMs) {

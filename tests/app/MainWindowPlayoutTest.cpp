@@ -4,6 +4,7 @@
 // command reaching the engine; the window's appearance in its order; and the close button
 // and Ctrl+W passing through the quit confirmation.
 
+#include "Patience.h"
 #include "app/AppDelegate.h"
 #include "app/AppMenus.h"
 #include "app/AppNotifier.h"
@@ -55,7 +56,7 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
-constexpr int kTimeoutMs = 10'000;
+constexpr int kTimeoutMs = test::kPatienceMs;
 
 // The lines in this order, others between them allowed.
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {

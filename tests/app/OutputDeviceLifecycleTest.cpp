@@ -2,6 +2,7 @@
 // output engaged when the main window first appears, the reason logged when none comes
 // up, and quitting giving the card back while the preview plays on.
 
+#include "Patience.h"
 #include "app/AppDelegate.h"
 #include "app/AppNotifier.h"
 #include "app/BrennascopeApp.h"
@@ -29,7 +30,7 @@ namespace {
 
 namespace aja = devices::aja;
 
-constexpr int kTimeoutMs = 10'000;
+constexpr int kTimeoutMs = test::kPatienceMs;
 
 bool loggedWith(const log::Recorder& recorder, const std::string& part) {
     for (const std::string& line : recorder.lines())

@@ -1,6 +1,7 @@
 // Quitting through the one quit check, asked once per quit, with the output released only as
 // the application really ends; project files opened from outside; and New and Open offering
 // to save unsaved work, all through the real main window.
+#include "Patience.h"
 #include "app/AppDelegate.h"
 #include "app/AppNotifier.h"
 #include "app/BrennascopeApp.h"
@@ -41,7 +42,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kTimeoutMs = 10'000;
+constexpr int kTimeoutMs = test::kPatienceMs;
 
 class QuitTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Patience.h"
 #include "devices/aja/SimulatedAjaDriver.h"
 
 namespace orvelo::test {
@@ -33,8 +34,7 @@ public:
     std::vector<devices::aja::TransferRecord> clipTransfers(std::size_t index = 0) const;
     // When the picture numbered `frame` (below 1024) first reached a card, on the engine's
     // clock; waits for it up to `limit`, and none when it did not arrive.
-    std::optional<std::int64_t> waitForArrival(std::int64_t frame,
-                                               std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    std::optional<std::int64_t> waitForArrival(std::int64_t frame, std::chrono::milliseconds limit = kPatience) const;
     // Forgets the arrivals so far.
     void forgetArrivals();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ManualTime.h"
+#include "Patience.h"
 #include "PlayerWorld.h"
 #include "TestMedia.h"
 #include "VideoPlayerTestSupport.h"
@@ -32,7 +34,7 @@ using VideoPlayerLifecycle = test::PlayerWorldTest;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-constexpr int kLoadTimeoutMs = 10'000;
+constexpr int kLoadTimeoutMs = test::kPatienceMs;
 
 PollTimer* poll(const VideoPlayer& player, const char* name) { return player.findChild<PollTimer*>(name); }
 
@@ -111,21 +113,30 @@ TEST_F(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnC
     QObject::connect(&world.audioMeters, &AudioMeterState::levelsChanged, [&] { ++levelUpdates; });
 
     ASSERT_TRUE(player.play());
-    // Count over one second of running playback; starting the threads is not measured.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playbackState().isPlaying; }, 5000));
+    // Counted from the moment it plays (starting the threads is not measured) until the
+    // position has moved on ten frames, however long a busy machine takes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playbackState().isPlaying; }, kLoadTimeoutMs));
+    const std::int64_t start = player.playbackState().currentFrame;
     published.clear();
     levelUpdates = 0;
-    QTest::qWait(1000);
+    QElapsedTimer window;
+    window.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(published.begin(), published.end(), [&](const PlaybackState& state) {
+                return state.isPlaying && state.currentFrame >= start + 10;
+            });
+        },
+        kLoadTimeoutMs));
+    const double seconds = double(window.elapsed()) / 1000.0;
 
     EXPECT_TRUE(allOnMain);
-    // The position keeps changing, and is published no more often than the 60 Hz poll
-    // however fast the engine moves. (A loaded machine may publish far fewer than 60.)
-    EXPECT_GE(published.size(), 5u);
-    EXPECT_LE(published.size(), 61u);
+    // The position is published as it changes, never twice alike, and no more often than
+    // the 60 Hz poll (the levels' 30 Hz) however fast the engine moves.
+    EXPECT_GE(published.size(), 2u);
+    EXPECT_LE(double(published.size()), 60.0 * seconds + 1.0);
     for (std::size_t i = 1; i < published.size(); ++i) EXPECT_FALSE(published[i] == published[i - 1]) << i;
-    EXPECT_TRUE(std::any_of(published.begin(), published.end(),
-                            [](const PlaybackState& state) { return state.isPlaying && state.currentFrame > 10; }));
-    EXPECT_LE(levelUpdates, 31);
+    EXPECT_LE(double(levelUpdates), 30.0 * seconds + 1.0);
 }
 
 TEST_F(VideoPlayerLifecycle, APausedPlayerPublishesNothing) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ManualTime.h"
+#include "Patience.h"
 #include "PlayerWorld.h"
 #include "TestMedia.h"
 #include "VideoPlayerTestSupport.h"
@@ -35,7 +36,7 @@ using VideoPlayerOutput = test::PlayerWorldTest;
 
 using std::chrono::milliseconds;
 
-constexpr int kLoadTimeoutMs = 10'000;
+constexpr int kLoadTimeoutMs = test::kPatienceMs;
 
 QString fileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 

@@ -15,6 +15,7 @@
 
 #include "../../remote/Screenshots.h"
 #include "../transport/TransportWorld.h"
+#include "Patience.h"
 #include "SimulatedCardRig.h"
 #include "mainwindow/column/DeviceStatusBar.h"
 #include "mainwindow/column/LowerPanel.h"
@@ -34,7 +35,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kPollTimeoutMs = 4'000;
+constexpr int kPollTimeoutMs = test::kPatienceMs;
 
 QStringList texts(const StatusSegmentView& view) {
     QStringList shown;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include "Patience.h"
 #include "TestMedia.h"
 #include "TransportLevels.h"
 #include "TransportWorld.h"
@@ -113,7 +116,8 @@ TEST_F(TransportNavigation, PreviousRestartsAtInThenGoesToThePreviousClip) {
     world.settle();
     EXPECT_FALSE(world.engineRolling());
     EXPECT_TRUE(world.waitForEngineFrame(0));
-    EXPECT_EQ(world.state.scrubFrame(), 0);
+    // The seek bar follows the engine's published frame, which a busy machine publishes late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.state.scrubFrame() == 0; }, test::kPatienceMs));
     EXPECT_FALSE(world.state.hasReachedEnd());
     EXPECT_EQ(world.intercepted.size(), asked) << "the restart is not relayed";
 

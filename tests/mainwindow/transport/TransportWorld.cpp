@@ -8,14 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Patience.h"
 #include "TestMedia.h"
 #include "engine/player_api.h"
 #include "mainwindow/transport/ClipRange.h"
 
 namespace orvelo::test {
 namespace {
-
-constexpr int kLoadTimeoutMs = 10'000;
 
 std::vector<std::string> clipArguments() {
     std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=2"};
@@ -97,12 +96,11 @@ TransportContext TransportWorld::context() {
 void TransportWorld::setRows(QList<PlaylistItem> rows) { playlist.setItems(std::move(rows)); }
 
 bool TransportWorld::waitForLoaded(const QString& path) {
-    return QTest::qWaitFor([&] { return player->isFileLoaded() && player->getCurrentFilePath() == path; },
-                           kLoadTimeoutMs);
+    return QTest::qWaitFor([&] { return player->isFileLoaded() && player->getCurrentFilePath() == path; }, kPatienceMs);
 }
 
 bool TransportWorld::settle() {
-    return QTest::qWaitFor([&] { return !player->clipWorkPending(); }, kLoadTimeoutMs);
+    return QTest::qWaitFor([&] { return !player->clipWorkPending(); }, kPatienceMs);
 }
 
 void TransportWorld::cueOnlyRow(const PlaylistItem& row) {
@@ -128,11 +126,11 @@ void TransportWorld::advance(std::chrono::milliseconds step) {
 std::int64_t TransportWorld::engineFrame() const { return player->currentFrameNumberLive(); }
 
 bool TransportWorld::waitForEngineFrame(std::int64_t frame) const {
-    return QTest::qWaitFor([&] { return engineFrame() == frame; }, kLoadTimeoutMs);
+    return QTest::qWaitFor([&] { return engineFrame() == frame; }, kPatienceMs);
 }
 
 bool TransportWorld::waitForLine(const log::Recorder& recorder, const std::string& line) {
-    return QTest::qWaitFor([&] { return recorder.contains(line); }, kLoadTimeoutMs);
+    return QTest::qWaitFor([&] { return recorder.contains(line); }, kPatienceMs);
 }
 
 bool TransportWorld::engineRolling() const { return player->isPlaying() && !player->isPaused(); }
