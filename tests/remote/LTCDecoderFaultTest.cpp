@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <random>
 #include <string>
@@ -146,12 +147,23 @@ std::vector<Reported> decode(const std::vector<float>& samples) {
     return reported;
 }
 
+// The signal of each rate, written once for all its faults. Drop frame starts just before
+// minute 10 and its skipped labels; the others carry over the hour.
+const LtcSignal& encodedAt(LtcRate rate) {
+    static std::map<double, LtcSignal> signals;
+    auto [at, added] = signals.try_emplace(rate.fps);
+    if (added) {
+        const LTCFrame start = rate.dropFrame ? LTCFrame{0, 9, 30, 0} : LTCFrame{10, 59, 30, 0};
+        at->second = test::encodeLtc(rate, kSampleRate, start, int(kSeconds * rate.fps));
+    }
+    return at->second;
+}
+
 class LTCDecoderFaults : public ::testing::TestWithParam<std::tuple<LtcRate, FaultCase>> {};
 
 TEST_P(LTCDecoderFaults, ReportsOnlyTheFrameJustEndedAndEveryFrameClearOfAFault) {
     const auto& [rate, fault] = GetParam();
-    const LTCFrame start = rate.dropFrame ? LTCFrame{0, 9, 30, 0} : LTCFrame{10, 59, 30, 0};
-    const LtcSignal signal = test::encodeLtc(rate, kSampleRate, start, int(kSeconds * rate.fps));
+    const LtcSignal& signal = encodedAt(rate);
     const FaultySignal faulty = fault.fault(signal);
     const std::vector<Reported> reported = decode(faulty.samples);
     const std::size_t cell = std::size_t(std::ceil(kSampleRate / (rate.fps * 80)));
@@ -163,17 +175,16 @@ TEST_P(LTCDecoderFaults, ReportsOnlyTheFrameJustEndedAndEveryFrameClearOfAFault)
     for (const Reported& report : reported) {
         const std::size_t lastRead = faulty.source[report.read - 1];
         const auto ended = std::upper_bound(signal.frameEnds.begin(), signal.frameEnds.end(), lastRead);
-        const auto index = std::size_t(ended - signal.frameEnds.begin()) - 1;
+        const bool anyEnded = ended != signal.frameEnds.begin();
+        const std::size_t index = anyEnded ? std::size_t(ended - signal.frameEnds.begin()) - 1 : 0;
         const std::size_t endRead =
             std::size_t(std::lower_bound(faulty.source.begin(), faulty.source.end(), signal.frameEnds[index]) -
                         faulty.source.begin());
-        if (ended == signal.frameEnds.begin() || report.frame != signal.frames[index] ||
-            report.read - endRead > cell + kBlock) {
+        if (!anyEnded || report.frame != signal.frames[index] || report.read - endRead > cell + kBlock) {
             if (++wrong <= 5)
                 ADD_FAILURE() << "reported " << report.frame.display() << " @" << report.frame.fps << " after "
                               << report.read << " samples, where "
-                              << (ended == signal.frameEnds.begin() ? "no frame" : signal.frames[index].display())
-                              << " had ended";
+                              << (anyEnded ? signal.frames[index].display() : "no frame") << " had ended";
             continue;
         }
         wasReported[index] = true;

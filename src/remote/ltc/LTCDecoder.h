@@ -4,8 +4,8 @@
 // follows the zero crossings of one channel, measures each interval against an adaptive
 // bit period, shifts the bits into an 80-bit window and reads a frame whenever the window
 // ends in the forward sync word. The rate is guessed from the bit period. A break in the
-// signal (silence, a sample that is not a finite number, an interval or a pair of half
-// cells that make no bit) empties the window, so that a frame is read only from 80 bits
+// signal (silence, a sample that is not a finite number, an interval too long for a cell,
+// a whole cell after a lone half) empties the window, so that a frame is read only from 80 bits
 // received since; which frames are passed on is the gate's to say. One decoder per
 // capture, used by one thread at a time; no allocation and no lock per sample.
 
