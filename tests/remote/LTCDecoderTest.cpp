@@ -89,6 +89,40 @@ TEST(LTCDecoder, IgnoresSignalsItMustNotRead) {
     EXPECT_TRUE(LTCDecoder(48000).process(signal.samples.data(), 0, 1).empty()) << "no samples";
 }
 
+TEST(LTCDecoder, ReadsNoFrameFromBitsItHasNotReceived) {
+    // Capture starts partway into a frame: the sync word that ends it comes before 80 bits
+    // have been read, and the window's older part holds nothing received.
+    const LtcSignal signal = test::encodeLtc({25, false}, 48000, {7, 12, 34, 0}, 12);
+    const std::size_t frameLength = signal.frameEnds[0];
+    for (const double bit : {10.0, 40.5, 63.0, 70.0}) {
+        const auto start = std::size_t(bit / 80 * double(frameLength));
+        const std::vector<float> late(signal.samples.begin() + std::ptrdiff_t(start), signal.samples.end());
+        const std::vector<LTCFrame> decoded = decodeAll(late, 48000);
+        ASSERT_FALSE(decoded.empty()) << "from bit " << bit;
+        const auto first = std::find(signal.frames.begin(), signal.frames.end(), decoded.front());
+        ASSERT_NE(first, signal.frames.end()) << "from bit " << bit << ": misread " << decoded.front().display();
+        const auto index = std::size_t(first - signal.frames.begin());
+        EXPECT_LE(index, 2u) << "from bit " << bit;
+        EXPECT_EQ(decoded, encodedFrom(signal, index, std::min(decoded.size(), signal.frames.size() - index)))
+            << "from bit " << bit;
+    }
+}
+
+TEST(LTCDecoder, ReportsTheTimecodeAfterAJumpFromItsSecondFrame) {
+    // The source relocates without a break in the signal: the first frame of the new place
+    // does not follow the last one read, so it is read only to check the next against.
+    const LtcSignal before = test::encodeLtc({25, false}, 48000, {1, 0, 0, 0}, 10);
+    const LtcSignal after = test::encodeLtc({25, false}, 48000, {5, 30, 0, 0}, 10);
+    std::vector<float> samples = before.samples;
+    samples.insert(samples.end(), after.samples.begin(), after.samples.end());
+
+    std::vector<LTCFrame> expected = before.frames;
+    expected.insert(expected.end(), after.frames.begin() + 1, after.frames.end());
+    const std::vector<LTCFrame> decoded = decodeAll(samples, 48000);
+    ASSERT_GE(decoded.size(), expected.size() - 1);
+    EXPECT_EQ(decoded, std::vector<LTCFrame>(expected.begin(), expected.begin() + std::ptrdiff_t(decoded.size())));
+}
+
 TEST(LTCDecoder, IgnoresABounceBackWithinAQuarterBitOfATransition) {
     LtcSignal signal = test::encodeLtc({25, false}, 48000, {2, 0, 0, 0}, 20);
     // Two samples of the old sign right after every fifth transition, as a ringing edge gives.
@@ -120,9 +154,10 @@ TEST(LTCDecoder, DropsAFrameNumberTheGuessedRateCannotHave) {
     EXPECT_EQ(numbers, (std::vector<int>{20, 21, 22, 23, 24, 0, 1, 2, 3, 4}));
 }
 
-// The signal resumes after an interruption: from its third frame on every frame is decoded
-// exactly. (The first may have lost bits to the interruption, and with no parity check the
-// window then reads as another frame, which may look like the second.)
+// The signal resumes after an interruption. Nothing but the two signals' own frames is
+// reported, in order: the first one's, then the second one's from its second frame on (its
+// first is read only to check the next against), or its third when the interruption left the
+// cells out of step for the first.
 void expectResumes(const std::vector<float>& interruption, LtcRate rate) {
     const LtcSignal before = test::encodeLtc(rate, 48000, {1, 0, 0, 0}, 25);
     const LtcSignal after = test::encodeLtc(rate, 48000, {2, 0, 0, 0}, 25);
@@ -131,11 +166,19 @@ void expectResumes(const std::vector<float>& interruption, LtcRate rate) {
     samples.insert(samples.end(), after.samples.begin(), after.samples.end());
 
     const std::vector<LTCFrame> decoded = decodeAll(samples, 48000);
-    const auto resumed = std::find(decoded.begin(), decoded.end(), after.frames[2]);
-    ASSERT_NE(resumed, decoded.end()) << "nothing decoded after the interruption";
-    const std::vector<LTCFrame> second(resumed, decoded.end());
-    EXPECT_GE(second.size(), after.frames.size() - 3);
-    EXPECT_EQ(second, encodedFrom(after, 2, std::min(second.size(), after.frames.size() - 2)));
+    std::size_t fromBefore = 0;
+    while (fromBefore < decoded.size() && fromBefore < before.frames.size() &&
+           decoded[fromBefore] == before.frames[fromBefore])
+        ++fromBefore;
+    EXPECT_GE(fromBefore, before.frames.size() - 1);
+    ASSERT_LT(fromBefore, decoded.size()) << "nothing decoded after the interruption";
+    const auto resumed = std::find(after.frames.begin(), after.frames.end(), decoded[fromBefore]);
+    ASSERT_NE(resumed, after.frames.end()) << "misread " << decoded[fromBefore].display();
+    const auto first = std::size_t(resumed - after.frames.begin());
+    EXPECT_LE(first, 2u);
+    const std::vector<LTCFrame> second(decoded.begin() + std::ptrdiff_t(fromBefore), decoded.end());
+    EXPECT_GE(second.size(), after.frames.size() - first - 1);
+    EXPECT_EQ(second, encodedFrom(after, first, std::min(second.size(), after.frames.size() - first)));
 }
 
 TEST(LTCDecoder, ResumesAfterNoiseWhileTheSignalFaded) {

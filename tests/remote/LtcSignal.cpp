@@ -37,6 +37,7 @@ LtcSignal encodeLtc(LtcRate rate, double sampleRate, LTCFrame start, int count, 
         const int size = ltc_encoder_get_bufferptr(encoder, &buffer, 1);
         // libltc writes unsigned 8-bit samples around 128, 127 steps at 0 dBFS.
         for (int k = 0; k < size; ++k) signal.samples.push_back((float(buffer[k]) - 128.0f) / 127.0f * peak);
+        signal.frameEnds.push_back(signal.samples.size());
         ltc_encoder_inc_timecode(encoder);
     }
     ltc_encoder_free(encoder);

@@ -5,6 +5,7 @@
 
 #include "remote/ltc/LTCFrame.h"
 
+#include <cstddef>
 #include <ostream>
 #include <vector>
 
@@ -22,10 +23,16 @@ struct LtcRate {
     bool dropFrame = false;
 };
 
+inline void PrintTo(const LtcRate& rate, std::ostream* out) {
+    *out << rate.fps << (rate.dropFrame ? " fps DF" : " fps");
+}
+
 struct LtcSignal {
     std::vector<float> samples;
     // What each encoded frame holds, in order, with the nominal rate the decoder reports.
     std::vector<LTCFrame> frames;
+    // Where each frame ends: the index of the first sample after it.
+    std::vector<std::size_t> frameEnds;
 };
 
 // `count` consecutive frames from `start` (its rate and flag fields are ignored), at an

@@ -14,23 +14,36 @@ LTCFrameList LTCDecoder::process(const float* samples, std::size_t count, std::s
     LTCFrameList frames;
     for (std::size_t k = 0; k < count; ++k) {
         const float x = samples[k * stride];
-        envelope_ = std::max(envelope_ * kEnvelopeDecay, std::fabs(x));
         const double d = ++samplesSinceTransition_;
+        if (!std::isfinite(x)) {
+            // A broken sample is silence: it neither crosses zero nor lifts the envelope.
+            envelope_ *= kEnvelopeDecay;
+            breakSignal();
+            continue;
+        }
+        envelope_ = std::max(envelope_ * kEnvelopeDecay, std::fabs(x));
         const bool positive = x > 0;
         if (positive == lastPositive_) continue;
 
         lastPositive_ = positive;
         samplesSinceTransition_ = 0;
-        if (envelope_ <= kSilentEnvelope) continue;
+        if (envelope_ <= kSilentEnvelope) {
+            breakSignal();
+            continue;
+        }
 
         const double period = bitPeriod_;
         if (d < kGlitchLimit * period) {
             // A spike: keep measuring the interval as if it had not crossed.
             samplesSinceTransition_ = d;
         } else if (d > kFullCellLimit * period) {
-            halfPending_ = false;
+            breakSignal();
         } else if (d > kHalfCellLimit * period) {
-            halfPending_ = false;
+            // A whole cell after a lone half: a half cell was lost or made up.
+            if (halfPending_) {
+                breakSignal();
+                continue;
+            }
             adaptBitPeriod(d);
             push(0, frames);
         } else if (halfPending_) {
@@ -49,11 +62,26 @@ void LTCDecoder::adaptBitPeriod(double measured) {
     bitPeriod_ = std::clamp(bitPeriod_ + (measured - bitPeriod_) * kAdaptation, shortestBitPeriod_, longestBitPeriod_);
 }
 
+void LTCDecoder::breakSignal() {
+    if (bitsSinceBreak_ > 0) gate_.interrupt();
+    halfPending_ = false;
+    bitsSinceBreak_ = 0;
+    bitsSinceSync_ = -1;
+    lastSixteen_ = 0;
+}
+
 void LTCDecoder::push(std::uint8_t bit, LTCFrameList& frames) {
     std::memmove(bits_.data(), bits_.data() + 1, kWindowBits - 1);
     bits_[kWindowBits - 1] = bit;
     lastSixteen_ = std::uint16_t((lastSixteen_ << 1) | bit);
+    bitsSinceBreak_ = std::min(bitsSinceBreak_ + 1, kWindowBits);
+    if (bitsSinceSync_ >= 0) bitsSinceSync_ = std::min(bitsSinceSync_ + 1, kWindowBits + 1);
     if (lastSixteen_ != kSyncWord) return;
+
+    const bool followsPrevious = bitsSinceSync_ == kWindowBits;
+    bitsSinceSync_ = 0;
+    // Part of the window came before the last break.
+    if (bitsSinceBreak_ < kWindowBits) return;
 
     const double measuredRate = sampleRate_ / (bitPeriod_ * kWindowBits);
     const int fps = measuredRate < 24.5 ? 24 : measuredRate < 27 ? 25 : 30;
@@ -65,7 +93,7 @@ void LTCDecoder::push(std::uint8_t bit, LTCFrameList& frames) {
     frame.dropFrame = bits_[10] != 0;
     frame.fps = fps;
     if (frame.hours > 23 || frame.minutes > 59 || frame.seconds > 59 || frame.frames >= fps) return;
-    frames.push(frame);
+    if (gate_.admit(frame, followsPrevious)) frames.push(frame);
 }
 
 int LTCDecoder::field(int first, int last) const {

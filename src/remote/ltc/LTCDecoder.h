@@ -3,9 +3,13 @@
 // Decodes linear timecode (SMPTE 12M biphase-mark code) straight from audio samples: it
 // follows the zero crossings of one channel, measures each interval against an adaptive
 // bit period, shifts the bits into an 80-bit window and reads a frame whenever the window
-// ends in the forward sync word. The rate is guessed from the bit period. One decoder per
+// ends in the forward sync word. The rate is guessed from the bit period. A break in the
+// signal (silence, a sample that is not a finite number, an interval too long for a cell,
+// a whole cell after a lone half) empties the window, so that a frame is read only from 80 bits
+// received since; which frames are passed on is the gate's to say. One decoder per
 // capture, used by one thread at a time; no allocation and no lock per sample.
 
+#include "remote/ltc/LTCFrameGate.h"
 #include "remote/ltc/LTCFrameList.h"
 
 #include <array>
@@ -43,6 +47,7 @@ public:
 
 private:
     void adaptBitPeriod(double measured);
+    void breakSignal();
     void push(std::uint8_t bit, LTCFrameList& frames);
     int field(int first, int last) const;
 
@@ -59,7 +64,12 @@ private:
     std::array<std::uint8_t, kWindowBits> bits_{};
     // The newest 16 bits, newest in the lowest bit, to spot the sync word cheaply.
     std::uint16_t lastSixteen_ = 0;
+    // Bits pushed since the last break, counted up to a full window.
+    int bitsSinceBreak_ = 0;
+    // Bits pushed since the last sync word, or -1 when none has come since the last break.
+    int bitsSinceSync_ = -1;
     float envelope_ = 0;
+    LTCFrameGate gate_;
 };
 
 }  // namespace orvelo
