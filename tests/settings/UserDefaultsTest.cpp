@@ -2,6 +2,7 @@
 #include "log/Log.h"
 
 #include "SettingsTestStore.h"
+#include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,61 @@ TEST(UserDefaults, FailedSaveIsLoggedOnceAndKeepsTheValuesInMemory) {
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(store.integerValue("k"), 2);
     EXPECT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
+}
+
+struct FullDiskCase {
+    const char* name;
+    qint64 valueSize;  // the file stays below or goes above the 16 KiB Qt buffers before writing
+    bool readOnly;     // else the disk is full
+    const char* reason;
+};
+
+TEST(UserDefaults, SaveOnAFullOrReadOnlyDiskFailsKeepsTheFileAndSavesOnceItCan) {
+    const FullDiskCase cases[] = {
+        {"small settings, full disk", 16, false, "No space left on device"},
+        {"large settings, full disk", 32 * 1024, false, "No space left on device"},
+        {"small settings, read-only folder", 16, true, "Read-only file system"},
+        {"large settings, read-only folder", 32 * 1024, true, "Read-only file system"},
+    };
+    for (const FullDiskCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TinyFileSystem disk(512);
+        ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
+        const QString path = disk.filePath("settings.json");
+        auto store = std::make_unique<UserDefaults>(path);
+        store->setData("blob", QByteArray(c.valueSize, 'b'));
+        store->setInteger("volume", 1);
+        ASSERT_TRUE(store->flush());
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+        ASSERT_EQ(before.size() > 16 * 1024, c.valueSize > 16);
+        if (c.readOnly)
+            ASSERT_TRUE(disk.makeReadOnly());
+        else
+            ASSERT_TRUE(disk.leaveFree(0));
+
+        log::Recorder recorder;
+        store->setInteger("volume", 2);
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(recorder.linesTagged("[SETTINGS]"),
+                  std::vector<std::string>{QStringLiteral("[SETTINGS] could not save settings: %1 (%2)")
+                                               .arg(QString::fromLatin1(c.reason), path)
+                                               .toStdString()});
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), before);
+        saved.close();
+        EXPECT_EQ(disk.entries(), QStringList{"settings.json"});
+        if (c.readOnly) continue;
+
+        // Space freed: the next save writes what the failed one could not.
+        ASSERT_TRUE(disk.leaveFree(256 * 1024));
+        EXPECT_TRUE(store->flush());
+        store = std::make_unique<UserDefaults>(path);
+        EXPECT_EQ(store->integerValue("volume"), 2);
+        EXPECT_EQ(store->dataValue("blob"), QByteArray(c.valueSize, 'b'));
+    }
 }
 
 }  // namespace
