@@ -1,6 +1,6 @@
 #include "core/AtomicFileWrite.h"
 
-#include "TinyFileSystem.h"
+#include "FaultyDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 namespace orvelo {
 namespace {
 
-using test::TinyFileSystem;
+using test::DiskFault;
+using test::FaultyDisk;
 
 // Qt buffers writes of up to 16 KiB before they reach the disk; a store must fail the same on
 // either side of that.
@@ -33,44 +34,42 @@ void writePlain(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-enum class Disk { roomy, full, fillsPartWay, readOnly };
-
 struct WriteCase {
     const char* name;
     qint64 oldSize;  // 0: no file there yet
     qint64 newSize;
-    Disk disk;
+    DiskFault fault;
     const char* reason;  // empty: the write succeeds
 };
 
 TEST(AtomicFileWrite, ReplacesTheFileWholeOrLeavesItAsItWas) {
     const WriteCase cases[] = {
-        {"small file, room to spare", kBelowQtBuffer, kBelowQtBuffer + 10, Disk::roomy, ""},
-        {"large file, room to spare", kAboveQtBuffer, kAboveQtBuffer + 10, Disk::roomy, ""},
-        {"new file, room to spare", 0, kBelowQtBuffer, Disk::roomy, ""},
-        {"small file, full disk", kBelowQtBuffer, kBelowQtBuffer, Disk::full, "No space left on device"},
-        {"large file, full disk", kAboveQtBuffer, kAboveQtBuffer, Disk::full, "No space left on device"},
-        {"new file, full disk", 0, kBelowQtBuffer, Disk::full, "No space left on device"},
-        {"large file, disk fills part-way", kBelowQtBuffer, kAboveQtBuffer, Disk::fillsPartWay,
+        {"small file, room to spare", kBelowQtBuffer, kBelowQtBuffer + 10, DiskFault::none, ""},
+        {"large file, room to spare", kAboveQtBuffer, kAboveQtBuffer + 10, DiskFault::none, ""},
+        {"new file, room to spare", 0, kBelowQtBuffer, DiskFault::none, ""},
+        {"small file, full disk", kBelowQtBuffer, kBelowQtBuffer, DiskFault::full, "No space left on device"},
+        {"large file, full disk", kAboveQtBuffer, kAboveQtBuffer, DiskFault::full, "No space left on device"},
+        {"new file, full disk", 0, kBelowQtBuffer, DiskFault::full, "No space left on device"},
+        {"large file, disk fills part-way", kBelowQtBuffer, kAboveQtBuffer, DiskFault::fillsPartWay,
          "No space left on device"},
-        {"small file, read-only folder", kBelowQtBuffer, kBelowQtBuffer, Disk::readOnly, "Read-only file system"},
-        {"large file, read-only folder", kAboveQtBuffer, kAboveQtBuffer, Disk::readOnly, "Read-only file system"},
+        {"small file, read-only folder", kBelowQtBuffer, kBelowQtBuffer, DiskFault::readOnly, "Read-only file system"},
+        {"large file, read-only folder", kAboveQtBuffer, kAboveQtBuffer, DiskFault::readOnly, "Read-only file system"},
+        {"small file, writes fail", kBelowQtBuffer, kBelowQtBuffer, DiskFault::failingWrites, "Input/output error"},
+        {"large file, writes fail", kAboveQtBuffer, kAboveQtBuffer, DiskFault::failingWrites, "Input/output error"},
+        {"small file, sync fails", kBelowQtBuffer, kBelowQtBuffer, DiskFault::failingSync, "Input/output error"},
+        {"large file, sync fails", kAboveQtBuffer, kAboveQtBuffer, DiskFault::failingSync, "Input/output error"},
+        {"small file, close fails", kBelowQtBuffer, kBelowQtBuffer, DiskFault::failingClose, "Input/output error"},
+        {"large file, close fails", kAboveQtBuffer, kAboveQtBuffer, DiskFault::failingClose, "Input/output error"},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TinyFileSystem disk(256);
-        ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
+        FaultyDisk disk(c.fault);
+        if (!disk.error().isEmpty()) GTEST_SKIP() << "no disk can be mounted here: " << disk.error().toStdString();
         const QString target = disk.filePath(QStringLiteral("show.orvelo"));
         const QByteArray before = filled(c.oldSize, 'o');
         if (c.oldSize > 0) writePlain(target, before);
         const QStringList entriesBefore = disk.entries();
-        if (c.disk == Disk::full) {
-            ASSERT_TRUE(disk.leaveFree(0));
-        } else if (c.disk == Disk::fillsPartWay) {
-            ASSERT_TRUE(disk.leaveFree(8 * 1024));
-        } else if (c.disk == Disk::readOnly) {
-            ASSERT_TRUE(disk.makeReadOnly());
-        }
+        ASSERT_TRUE(disk.breakDown());
 
         const QByteArray after = filled(c.newSize, 'n');
         QString error;

@@ -1,8 +1,8 @@
 #include "core/UserDefaults.h"
 #include "log/Log.h"
 
+#include "FaultyDisk.h"
 #include "SettingsTestStore.h"
-#include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -209,24 +209,27 @@ TEST(UserDefaults, FailedSaveIsLoggedOnceAndKeepsTheValuesInMemory) {
     EXPECT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
 }
 
-struct FullDiskCase {
+struct DiskFailureCase {
     const char* name;
     qint64 valueSize;  // the file stays below or goes above the 16 KiB Qt buffers before writing
-    bool readOnly;     // else the disk is full
+    test::DiskFault fault;
     const char* reason;
 };
 
-TEST(UserDefaults, SaveOnAFullOrReadOnlyDiskFailsKeepsTheFileAndSavesOnceItCan) {
-    const FullDiskCase cases[] = {
-        {"small settings, full disk", 16, false, "No space left on device"},
-        {"large settings, full disk", 32 * 1024, false, "No space left on device"},
-        {"small settings, read-only folder", 16, true, "Read-only file system"},
-        {"large settings, read-only folder", 32 * 1024, true, "Read-only file system"},
+TEST(UserDefaults, SaveOnAFailingDiskFailsKeepsTheFileAndSavesOnceTheDiskHasRoom) {
+    const DiskFailureCase cases[] = {
+        {"small settings, full disk", 16, test::DiskFault::full, "No space left on device"},
+        {"large settings, full disk", 32 * 1024, test::DiskFault::full, "No space left on device"},
+        {"small settings, read-only folder", 16, test::DiskFault::readOnly, "Read-only file system"},
+        {"large settings, read-only folder", 32 * 1024, test::DiskFault::readOnly, "Read-only file system"},
+        {"small settings, writes fail", 16, test::DiskFault::failingWrites, "Input/output error"},
+        {"small settings, sync fails", 16, test::DiskFault::failingSync, "Input/output error"},
+        {"large settings, close fails", 32 * 1024, test::DiskFault::failingClose, "Input/output error"},
     };
-    for (const FullDiskCase& c : cases) {
+    for (const DiskFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TinyFileSystem disk(512);
-        ASSERT_TRUE(disk.error().isEmpty()) << disk.error().toStdString();
+        test::FaultyDisk disk(c.fault);
+        if (!disk.error().isEmpty()) GTEST_SKIP() << "no disk can be mounted here: " << disk.error().toStdString();
         const QString path = disk.filePath("settings.json");
         auto store = std::make_unique<UserDefaults>(path);
         store->setData("blob", QByteArray(c.valueSize, 'b'));
@@ -237,10 +240,7 @@ TEST(UserDefaults, SaveOnAFullOrReadOnlyDiskFailsKeepsTheFileAndSavesOnceItCan) 
         const QByteArray before = saved.readAll();
         saved.close();
         ASSERT_EQ(before.size() > 16 * 1024, c.valueSize > 16);
-        if (c.readOnly)
-            ASSERT_TRUE(disk.makeReadOnly());
-        else
-            ASSERT_TRUE(disk.leaveFree(0));
+        ASSERT_TRUE(disk.breakDown());
 
         log::Recorder recorder;
         store->setInteger("volume", 2);
@@ -253,7 +253,7 @@ TEST(UserDefaults, SaveOnAFullOrReadOnlyDiskFailsKeepsTheFileAndSavesOnceItCan) 
         EXPECT_EQ(saved.readAll(), before);
         saved.close();
         EXPECT_EQ(disk.entries(), QStringList{"settings.json"});
-        if (c.readOnly) continue;
+        if (c.fault != test::DiskFault::full) continue;
 
         // Space freed: the next save writes what the failed one could not.
         ASSERT_TRUE(disk.leaveFree(256 * 1024));
