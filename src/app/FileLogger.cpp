@@ -1,12 +1,12 @@
 #include "app/FileLogger.h"
 
+#include "core/AtomicFileWrite.h"
 #include "log/Log.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orvelo {
@@ -27,11 +27,9 @@ QString FileLogger::defaultLogFilePath(const QString& desktopFolder, const QStri
 }
 
 FileLogger::FileLogger(QString logFilePath) : logFilePath_(std::move(logFilePath)) {
-    QSaveFile file(logFilePath_);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("Brennascope Debug Log Started\n");
-        file.commit();
-    }
+    QString error;
+    if (!writeFileAtomically(logFilePath_, QByteArrayLiteral("Brennascope Debug Log Started\n"), &error))
+        log::untagged(("Could not start the debug log: " + error).toStdString());
 }
 
 void FileLogger::log(const QString& message, const QString& file, const QString& function, int line) {

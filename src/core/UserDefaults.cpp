@@ -1,5 +1,6 @@
 #include "core/UserDefaults.h"
 
+#include "core/AtomicFileWrite.h"
 #include "core/StrictInteger.h"
 #include "core/UserDefaultsCoding.h"
 #include "log/Log.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -259,15 +259,12 @@ bool UserDefaults::flush() {
         dirty_ = false;
     }
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(QJsonDocument(entries).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
-    if (!written) {
+    QString error;
+    if (!writeFileAtomically(filePath_, QJsonDocument(entries).toJson(QJsonDocument::Indented), &error)) {
         std::lock_guard lock(mutex_);
         dirty_ = true;
         // One line when saving starts failing, not one per assignment.
-        if (!lastWriteFailed_)
-            logLine(QStringLiteral("could not save settings to %1: %2").arg(filePath_, file.errorString()));
+        if (!lastWriteFailed_) logLine(QStringLiteral("could not save settings: %1").arg(error));
         lastWriteFailed_ = true;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "model/ProjectManager.h"
 
+#include "core/AtomicFileWrite.h"
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
 #include "settings/AppSettings.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orvelo {
@@ -208,11 +208,7 @@ bool ProjectManager::saveProject(const QString& name, const PlaylistManager& pla
     QString error;
     const auto bytes = makeProjectFile(name, playlist, false).encode(&error);
     const QString destination = path.value_or(saveLocation(name));
-    if (bytes) {
-        QSaveFile file(destination);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-            error = QStringLiteral("%1 (%2)").arg(file.errorString(), destination);
-    }
+    if (bytes) writeFileAtomically(destination, *bytes, &error);
     if (!error.isEmpty()) {
         log::untagged(("Failed to save project: " + error).toStdString());
         return false;

@@ -125,6 +125,16 @@ TEST(FileLogger, ADeletedFileIsSkippedButTheLineIsStillLogged) {
     EXPECT_TRUE(recorder.lines()[0].ends_with("] f: still here"));
 }
 
+TEST(FileLogger, ALogThatCannotBeStartedSaysWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gone/Brennascope_Debug.log");
+    log::Recorder recorder;
+    FileLogger logger(path);
+    EXPECT_EQ(recorder.lines(),
+              std::vector<std::string>{
+                  ("Could not start the debug log: No such file or directory (" + path + ")").toStdString()});
+}
+
 TEST(FileLogger, UsesTheDesktopOrElseTheDataFolder) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("Desktop"));

@@ -9,6 +9,7 @@
 #include "settings/SettingsRegistry.h"
 
 #include "../settings/SettingsTestStore.h"
+#include "FaultyDisk.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -172,6 +173,53 @@ TEST_F(ProjectManagerTest, FailedSaveLeavesTheEarlierFileAndTheStateAlone) {
     QCoreApplication::processEvents();
     EXPECT_EQ(readFile(path), before);
     EXPECT_TRUE(manager->hasUnsavedChanges());
+}
+
+struct DiskFailureCase {
+    const char* name;
+    int rows;  // few rows stay below the 16 KiB Qt buffers before writing, many go above it
+    test::DiskFault fault;
+    const char* reason;
+};
+
+TEST_F(ProjectManagerTest, SaveOnAFailingDiskReportsTheFailureAndKeepsTheEarlierFile) {
+    const DiskFailureCase cases[] = {
+        {"small project, full disk", 2, test::DiskFault::full, "No space left on device"},
+        {"large project, full disk", 300, test::DiskFault::full, "No space left on device"},
+        {"small project, read-only folder", 2, test::DiskFault::readOnly, "Read-only file system"},
+        {"large project, read-only folder", 300, test::DiskFault::readOnly, "Read-only file system"},
+        {"small project, writes fail", 2, test::DiskFault::failingWrites, "Input/output error"},
+        {"small project, sync fails", 2, test::DiskFault::failingSync, "Input/output error"},
+        {"large project, close fails", 300, test::DiskFault::failingClose, "Input/output error"},
+    };
+    for (const DiskFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FaultyDisk disk(c.fault);
+        if (!disk.error().isEmpty()) GTEST_SKIP() << "no disk can be mounted here: " << disk.error().toStdString();
+        QList<QUrl> movies;
+        for (int row = 0; row < c.rows; ++row)
+            movies.append(QUrl::fromLocalFile(media.filePath(QStringLiteral("clip-%1.mov").arg(row))));
+        playlist.setItems({});
+        playlist.addItems(movies);
+        const QString path = disk.filePath("Show.orvelo");
+        ASSERT_TRUE(manager->saveProject("Show", playlist, path));
+        QCoreApplication::processEvents();
+        const QByteArray before = readFile(path);
+        ASSERT_EQ(before.size() > 16 * 1024, c.rows > 2) << before.size();
+        manager->setHasUnsavedChanges(true);
+        ASSERT_TRUE(disk.breakDown());
+
+        log::Recorder recorder;
+        playlist.addItems({QUrl::fromLocalFile(media.filePath("late.mov"))});
+        EXPECT_FALSE(manager->saveProject("Show", playlist, path));
+        EXPECT_EQ(recorder.lines(), std::vector<std::string>{QStringLiteral("Failed to save project: %1 (%2)")
+                                                                 .arg(QString::fromLatin1(c.reason), path)
+                                                                 .toStdString()});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(disk.entries(), QStringList{"Show.orvelo"});
+        EXPECT_TRUE(manager->hasUnsavedChanges());
+    }
 }
 
 TEST_F(ProjectManagerTest, SavePanelProposesTheNameAndNamesTheProjectAfterTheChosenFile) {

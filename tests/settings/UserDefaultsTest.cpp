@@ -1,6 +1,7 @@
 #include "core/UserDefaults.h"
 #include "log/Log.h"
 
+#include "FaultyDisk.h"
 #include "SettingsTestStore.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,61 @@ TEST(UserDefaults, FailedSaveIsLoggedOnceAndKeepsTheValuesInMemory) {
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(store.integerValue("k"), 2);
     EXPECT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
+}
+
+struct DiskFailureCase {
+    const char* name;
+    qint64 valueSize;  // the file stays below or goes above the 16 KiB Qt buffers before writing
+    test::DiskFault fault;
+    const char* reason;
+};
+
+TEST(UserDefaults, SaveOnAFailingDiskFailsKeepsTheFileAndSavesOnceTheDiskHasRoom) {
+    const DiskFailureCase cases[] = {
+        {"small settings, full disk", 16, test::DiskFault::full, "No space left on device"},
+        {"large settings, full disk", 32 * 1024, test::DiskFault::full, "No space left on device"},
+        {"small settings, read-only folder", 16, test::DiskFault::readOnly, "Read-only file system"},
+        {"large settings, read-only folder", 32 * 1024, test::DiskFault::readOnly, "Read-only file system"},
+        {"small settings, writes fail", 16, test::DiskFault::failingWrites, "Input/output error"},
+        {"small settings, sync fails", 16, test::DiskFault::failingSync, "Input/output error"},
+        {"large settings, close fails", 32 * 1024, test::DiskFault::failingClose, "Input/output error"},
+    };
+    for (const DiskFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FaultyDisk disk(c.fault);
+        if (!disk.error().isEmpty()) GTEST_SKIP() << "no disk can be mounted here: " << disk.error().toStdString();
+        const QString path = disk.filePath("settings.json");
+        auto store = std::make_unique<UserDefaults>(path);
+        store->setData("blob", QByteArray(c.valueSize, 'b'));
+        store->setInteger("volume", 1);
+        ASSERT_TRUE(store->flush());
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+        ASSERT_EQ(before.size() > 16 * 1024, c.valueSize > 16);
+        ASSERT_TRUE(disk.breakDown());
+
+        log::Recorder recorder;
+        store->setInteger("volume", 2);
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(recorder.linesTagged("[SETTINGS]"),
+                  std::vector<std::string>{QStringLiteral("[SETTINGS] could not save settings: %1 (%2)")
+                                               .arg(QString::fromLatin1(c.reason), path)
+                                               .toStdString()});
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), before);
+        saved.close();
+        EXPECT_EQ(disk.entries(), QStringList{"settings.json"});
+        if (c.fault != test::DiskFault::full) continue;
+
+        // Space freed: the next save writes what the failed one could not.
+        ASSERT_TRUE(disk.leaveFree(256 * 1024));
+        EXPECT_TRUE(store->flush());
+        store = std::make_unique<UserDefaults>(path);
+        EXPECT_EQ(store->integerValue("volume"), 2);
+        EXPECT_EQ(store->dataValue("blob"), QByteArray(c.valueSize, 'b'));
+    }
 }
 
 }  // namespace
