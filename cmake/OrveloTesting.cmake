@@ -7,6 +7,9 @@ include(GoogleTest)
 # SERIAL runs each case alone, for cases whose point is keeping pace in real time.
 # ALONE takes the cases matching a pattern out of the parallel run and runs them together
 # as one test, alone, for timing cases in a binary whose other cases may run in parallel.
+# Each call also writes tests/whole-run/<name>.txt in the build folder: the binary's path
+# and the cases a run of the whole binary beside others leaves out (the ALONE pattern, or
+# every case for SERIAL), which `scripts/test --whole` reads.
 function(orvelo_add_gtest name)
   cmake_parse_arguments(ARG "PLAIN;SERIAL" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -27,6 +30,12 @@ function(orvelo_add_gtest name)
     set_tests_properties(${name}.RunAlone PROPERTIES
                          ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL TRUE)
   endif()
+  set(left_out "${ARG_ALONE}")
+  if(ARG_SERIAL)
+    set(left_out "*")
+  endif()
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/tests/whole-run/${name}.txt"
+       CONTENT "$<TARGET_FILE:${name}>\t${left_out}\n")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

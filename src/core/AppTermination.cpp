@@ -29,4 +29,10 @@ void raiseFlag() {
     shared.value = true;
 }
 
+Scope::~Scope() {
+    SharedFlag& shared = sharedFlag();
+    std::lock_guard guard(shared.lock);
+    shared.value = false;
+}
+
 }  // namespace orvelo::AppTermination

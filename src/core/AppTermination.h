@@ -9,4 +9,14 @@ bool flag();
 // Only ever turns the flag on.
 void raiseFlag();
 
+// One application's life in a process that runs several, one after another (tests only):
+// the flag raised meanwhile is lowered as it ends, so that the next starts as not quitting.
+class Scope {
+public:
+    Scope() = default;
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
 }  // namespace orvelo::AppTermination

@@ -15,10 +15,7 @@ constexpr double kStallMs = 1000.0;
 
 }  // namespace
 
-bool PreviewPacingStats::enabledByEnvironment() {
-    static const bool enabled = std::getenv("BRENNASCOPE_PREVDIAG") != nullptr;
-    return enabled;
-}
+bool PreviewPacingStats::enabledByEnvironment() { return std::getenv("BRENNASCOPE_PREVDIAG") != nullptr; }
 
 void PreviewPacingStats::startWindow(int64_t nowNs) {
     diagWindowStartNs_ = nowNs;

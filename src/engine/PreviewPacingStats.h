@@ -11,7 +11,7 @@ enum class PacingOutcome : int { Slept = 0, CaughtUp = 1, ReAnchored = 2 };
 
 class PreviewPacingStats {
 public:
-    // True when BRENNASCOPE_PREVDIAG is set; read once for the whole process.
+    // True when BRENNASCOPE_PREVDIAG is set; read as each preview sink is made.
     static bool enabledByEnvironment();
 
     // One frame slot: how it was met, how late (the wake lateness after a sleep,

@@ -90,7 +90,7 @@ void AJAFramePreviewView::Coordinator::tick(const RefreshTimestamp& stamp) {
         }
     }
 
-    if (PreviewDiagnostics::diagOn()) {
+    if (diag_.on()) {
         AJAFramePreviewNSView* view = previewView_;
         if (diag_.logIfDue(pacer_.stats(), displayPeriod, [view] { return view->takeDrawableWaitMax(); })) {
             pacer_.resetStats();
@@ -103,7 +103,7 @@ void AJAFramePreviewView::Coordinator::present(const EnginePicture& frame) {
     const auto start = std::chrono::steady_clock::now();
     previewView_->renderNow(frame);
     previewView_->recordFrameTiming();
-    if (PreviewDiagnostics::diagOn()) {
+    if (diag_.on()) {
         diag_.noteRender(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }

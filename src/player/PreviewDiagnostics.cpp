@@ -8,10 +8,7 @@
 
 namespace orvelo {
 
-bool PreviewDiagnostics::diagOn() {
-    static const bool enabled = std::getenv("BRENNASCOPE_PREVDIAG") != nullptr;
-    return enabled;
-}
+PreviewDiagnostics::PreviewDiagnostics() : on_(std::getenv("BRENNASCOPE_PREVDIAG") != nullptr) {}
 
 void PreviewDiagnostics::noteRender(double seconds) { renderMax_ = std::max(renderMax_, seconds); }
 

@@ -10,8 +10,10 @@ namespace orvelo {
 
 class PreviewDiagnostics {
 public:
-    // Read once for the whole process.
-    static bool diagOn();
+    PreviewDiagnostics();
+
+    // True when BRENNASCOPE_PREVDIAG was set as this preview was made.
+    bool on() const { return on_; }
 
     void noteOneShot() { ++oneShots_; }
     void noteRender(double seconds);
@@ -23,6 +25,7 @@ public:
                   const std::function<double()>& takeDrawableWaitMax);
 
 private:
+    bool on_;
     int oneShots_ = 0;
     double renderMax_ = 0;
 };

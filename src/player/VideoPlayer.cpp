@@ -50,6 +50,7 @@ TimecodeOutputSettings TimecodeOutputSettings::fromAppSettings(const AppSettings
 VideoPlayer::VideoPlayer(VideoPlayerServices services, QObject* parent)
     : QObject(parent), services_(services), webRenderer_(new WebRenderCoordinator(this)),
       fileInfo_(unloadedVideoFileInfo()) {
+    if (qEnvironmentVariableIsSet("BRENNASCOPE_POLLDIAG")) pollDiag_.emplace();
     playerRef_ = player_create();
     liveSynthGate_.setPlayerRef(playerRef_);
     previewSource_ = std::make_shared<PlayerPreviewSource>(playerRef_);
@@ -71,11 +72,6 @@ VideoPlayer::VideoPlayer(VideoPlayerServices services, QObject* parent)
 VideoPlayer::~VideoPlayer() { cleanup(); }
 
 VideoPlayer* VideoPlayer::currentInstance() { return currentInstancePointer().data(); }
-
-bool VideoPlayer::pollDiagOn() {
-    static const bool on = qEnvironmentVariableIsSet("BRENNASCOPE_POLLDIAG");
-    return on;
-}
 
 void VideoPlayer::pushInitialEngineSettings() {
     if (playerRef_ == nullptr) return;

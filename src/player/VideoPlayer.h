@@ -94,8 +94,8 @@ public:
 
     // The player that registered its reports last and still lives; null when none.
     static VideoPlayer* currentInstance();
-    // True when BRENNASCOPE_POLLDIAG is set, whatever its value; read once.
-    static bool pollDiagOn();
+    // True when BRENNASCOPE_POLLDIAG was set, whatever its value, as this player was made.
+    bool pollDiagOn() const { return pollDiag_.has_value(); }
 
     // ---- Published state (main thread) ------------------------------------------------
     orvelo_player* playerRef() const { return playerRef_; }
@@ -327,7 +327,7 @@ private:
     bool isInternalSeeking_ = false;
 
     PollTimer* updateTimer_ = nullptr;
-    PollDiagnostics pollDiag_;
+    std::optional<PollDiagnostics> pollDiag_;
     PollTimer* genlockTimer_ = nullptr;
     PollTimer* deviceMetricsTimer_ = nullptr;
     PollTimer* audioLevelsTimer_ = nullptr;

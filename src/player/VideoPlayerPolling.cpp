@@ -81,9 +81,9 @@ void VideoPlayer::startGenlockPolling() {
 
 void VideoPlayer::updatePlaybackState() {
     if (playerRef_ == nullptr) return;
-    if (pollDiagOn()) {
+    if (pollDiag_) {
         const auto uptime = std::uint64_t(appClock().now().count());
-        if (const auto line = pollDiag_.notePoll(uptime)) log::line("POLLDIAG", *line);
+        if (const auto line = pollDiag_->notePoll(uptime)) log::line("POLLDIAG", *line);
     }
     if (isInternalSeeking_) {
         log::line("PLAYBACK-UPDATE", "Skipping update while seeking");

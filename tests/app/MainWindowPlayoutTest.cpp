@@ -365,7 +365,6 @@ TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheRec
     EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
 }
 
-// Last: a quit that goes through raises the termination flag for the rest of the process.
 TEST_F(MainWindowPlayout, CloseAndCtrlWQuitOnlyWhenTheConfirmationAllows) {
     startApplication();
     int quits = 0;

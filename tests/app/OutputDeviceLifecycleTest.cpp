@@ -80,9 +80,8 @@ TEST(OutputDeviceAtLaunch, WithoutADeviceTheReasonIsLoggedAndThePreviewStays) {
     EXPECT_EQ(app.videoPlayer()->activeOutputKindString(), "none");
 }
 
-// Raises the termination flag for the rest of this process: it runs after the cases that
-// need a load to re-attach (each case runs as its own process under CTest).
 TEST(OutputDeviceAtQuit, QuittingGivesTheCardBackAndThePreviewPlaysOn) {
+    AppTermination::Scope quitting;
     test::SimulatedCardRig rig(R"({"name": "Kona 5"})");
     test::PlayerWorld world;
     const std::string stableId = rig.stableId("Kona 5");

@@ -73,7 +73,6 @@ TEST_F(QuitTest, TheConfirmHandlerDecides) {
     EXPECT_TRUE(recorder.linesTagged("[QUIT-GATE]").empty());
 }
 
-// Before the tests that terminate: the termination flag stays set for the process.
 TEST_F(QuitTest, ARefusedQuitKeepsTheApplicationAndTheOutputRunning) {
     test::ManualTime time;
     test::TestAppServices services;

@@ -13,6 +13,7 @@
 #include "app/SleepInhibitor.h"
 #include "app/SleepPreventer.h"
 #include "app/UpdateVersionDisplay.h"
+#include "core/AppTermination.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
 #include "player/AudioMeterState.h"
@@ -82,6 +83,8 @@ public:
         };
     }
 
+    // The quit that ends this application, if any, is over for the next one.
+    AppTermination::Scope quitting;
     SettingsTestStore fixture;
     AppSettings settings{fixture.store()};
     SettingsRegistry registry{settings};

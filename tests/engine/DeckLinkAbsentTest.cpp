@@ -15,8 +15,24 @@
 namespace orvelo::engine {
 namespace {
 
-TEST(DeckLinkAbsent, EveryQueryAnswersAbsentAndTheLoadIsNotRetried) {
-    setenv("ORVELO_DECKLINK_LIBRARY", "/nonexistent/libDeckLinkAPI.so", 1);
+// The library is loaded once per process, by whichever case asks first: the missing
+// library is named before that, and the whole suite's lines are kept, so that "told once"
+// holds whatever order the cases run in.
+class DeckLinkAbsent : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("ORVELO_DECKLINK_LIBRARY", "/nonexistent/libDeckLinkAPI.so", 1);
+        suiteLines = new log::Recorder;
+    }
+    static void TearDownTestSuite() {
+        delete suiteLines;
+        suiteLines = nullptr;
+        unsetenv("ORVELO_DECKLINK_LIBRARY");
+    }
+    static inline log::Recorder* suiteLines = nullptr;
+};
+
+TEST_F(DeckLinkAbsent, EveryQueryAnswersAbsentAndTheLoadIsNotRetried) {
     log::Recorder recorder;
 
     EXPECT_EQ(zk_output_device_count(), 0);
@@ -39,13 +55,11 @@ TEST(DeckLinkAbsent, EveryQueryAnswersAbsentAndTheLoadIsNotRetried) {
     EXPECT_STREQ(reference, "");
     EXPECT_EQ(zk_get_genlock_status("bmd", nullptr, 0), -1);
 
-    EXPECT_EQ(recorder.linesTagged("[DECKLINK]").size(), 1u) << "the operator is told once";
+    EXPECT_EQ(suiteLines->linesTagged("[DECKLINK]").size(), 1u) << "the operator is told once";
     EXPECT_TRUE(recorder.linesTagged("[BMD-SINK]").empty());
-    unsetenv("ORVELO_DECKLINK_LIBRARY");
 }
 
-TEST(DeckLinkAbsent, TheDeckLinkSinkSaysWhatToInstall) {
-    setenv("ORVELO_DECKLINK_LIBRARY", "/nonexistent/libDeckLinkAPI.so", 1);
+TEST_F(DeckLinkAbsent, TheDeckLinkSinkSaysWhatToInstall) {
     log::Recorder recorder;
     BMDDeviceSink sink(0);
     EXPECT_FALSE(sink.initialize());
@@ -56,7 +70,6 @@ TEST(DeckLinkAbsent, TheDeckLinkSinkSaysWhatToInstall) {
     EXPECT_FALSE(sink.configure({1920, 1080, 25, false}));
     EXPECT_FALSE(sink.isDevicePhysicallyPresent());
     EXPECT_EQ(sink.genlockStatus(), "\u2014");
-    unsetenv("ORVELO_DECKLINK_LIBRARY");
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ TEST(AudioMeterStateTest, HoldsSixteenLevelsAndPublishesOnlyChanges) {
 }
 
 TEST(AppTerminationTest, FlagStartsFalseAndOnlyRises) {
+    AppTermination::Scope quitting;
     EXPECT_FALSE(AppTermination::flag());
     AppTermination::raiseFlag();
     EXPECT_TRUE(AppTermination::flag());

@@ -67,6 +67,10 @@ class PreviewCoordinator : public testing::Test {
 protected:
     void SetUp() override {
         frames_ = std::make_shared<QueuedFrames>();
+        makeView();
+    }
+    void makeView() {
+        wrapper_.reset();
         wrapper_ = std::make_unique<AJAFramePreviewView>(metrics_, frames_, QVariant(1), nullptr,
                                                          std::make_unique<ManualRefreshSource>(&link_));
         wrapper_->resize(64, 36);
@@ -178,7 +182,8 @@ TEST_F(PreviewCoordinator, NewSourceRestartsTheFrameRateMeasurement) {
 
 TEST_F(PreviewCoordinator, DiagnosticsLineOncePerSecond) {
     setenv("BRENNASCOPE_PREVDIAG", "1", 1);
-    if (!PreviewDiagnostics::diagOn()) GTEST_SKIP() << "the switch was read before this test set it";
+    makeView();
+    unsetenv("BRENNASCOPE_PREVDIAG");  // read as the preview is made: the previews after it log nothing
     log::Recorder recorder;
     frames_->paceFps = 30;
     for (int n = 1; n <= 30; ++n) {

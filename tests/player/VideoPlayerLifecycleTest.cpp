@@ -286,10 +286,11 @@ TEST_F(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingO
 }
 
 TEST_F(VideoPlayerLifecycle, PollDiagnosticsLogOneLinePer120StatePolls) {
-    setenv("BRENNASCOPE_POLLDIAG", "", 1);  // set, even empty, turns it on
-    ASSERT_TRUE(VideoPlayer::pollDiagOn());
     test::ManualTime time;
+    setenv("BRENNASCOPE_POLLDIAG", "", 1);  // set, even empty, turns it on
     VideoPlayer player(world.services());
+    unsetenv("BRENNASCOPE_POLLDIAG");  // read as the player is made: the players after it log nothing
+    ASSERT_TRUE(player.pollDiagOn());
     log::Recorder recorder;
     for (int i = 0; i <= 120; ++i) {
         player.updatePlaybackState();
