@@ -90,7 +90,7 @@ void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack) {
     }
 
     if (context_.settings.autoPlayOnLoad.value() && !cueBlack)
-        scheduleStartAtFrame(context_.player, cueFrame(row), kAutomaticStartDelay);
+        scheduleStartAtFrame(context_.player, cueFrame(row), kAutomaticStartDelay, context_.player.reserveStart());
 }
 
 bool ClipLoader::readyForInitialSeek() const {
