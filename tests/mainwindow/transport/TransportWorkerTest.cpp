@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "TestMedia.h"
@@ -72,6 +73,34 @@ private:
     bool released_ = false;
 };
 
+// Runs `answer` from another thread a few seconds on unless the test says it is done first:
+// should the main thread wait for a file after all, the file answers, and the test fails
+// instead of hanging.
+class AnswerUnlessDone {
+public:
+    explicit AnswerUnlessDone(std::function<void()> answer)
+        : thread_([this, answer = std::move(answer)] {
+              for (int tries = 0; tries < 100 && !done_; ++tries)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              if (done_) return;
+              answered_ = true;
+              answer();
+          }) {}
+    // True when the answer came before.
+    bool done() {
+        const bool answered = answered_;
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return answered;
+    }
+    ~AnswerUnlessDone() { done(); }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
 class TransportWorker : public testing::Test {
 protected:
     test::TransportWorld world;
@@ -119,22 +148,9 @@ TEST_F(TransportWorker, AnUnloadWhileAFileDoesNotAnswerReturnsAtOnceAndTheEngine
     const int writer = silent.holdReader();
     ASSERT_GE(writer, 0);
 
-    // Should the unload wait for the cue after all, the file answers a while later, so that
-    // the test fails instead of hanging.
-    std::atomic<bool> answered{false};
-    std::atomic<bool> unloadReturned{false};
-    std::thread answer([&] {
-        for (int tries = 0; tries < 100 && !unloadReturned; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!unloadReturned) {
-            answered = true;
-            ::close(writer);
-        }
-    });
+    AnswerUnlessDone answer([writer] { ::close(writer); });
     world.player->unloadFile();
-    const bool answeredBeforeReturn = answered;
-    unloadReturned = true;
-    answer.join();
+    const bool answeredBeforeReturn = answer.done();
     EXPECT_FALSE(answeredBeforeReturn);
     EXPECT_FALSE(world.player->isFileLoaded());
     EXPECT_TRUE(world.player->clipWorkPending());
@@ -151,6 +167,27 @@ TEST_F(TransportWorker, AnUnloadWhileAFileDoesNotAnswerReturnsAtOnceAndTheEngine
     ASSERT_TRUE(world.settle());
     EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(clip));
     EXPECT_TRUE(world.player->isFileLoaded());
+}
+
+TEST_F(TransportWorker, ThePreRollAfterALoadLeavesTheMainThreadWhileTheFollowTargetDoesNotAnswer) {
+    SilentFifo silent(engine::test::scratchFolder() + "/preroll-silent-" + std::to_string(::getpid()) + ".mov");
+    PlaylistItem current = clipRow(transportClip());
+    current.autoplayNext = true;
+    world.setRows({current, clipRow(silent.path())});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    world.preloader->waitForPreRolls();
+    recorder.clear();
+
+    AnswerUnlessDone answer([&silent] { silent.letGo(); });
+    world.preloader->preloadNextVideoAfterLoad();
+    EXPECT_FALSE(answer.done());
+    EXPECT_TRUE(recorder.contains("[PRELOAD] Starting background preload for: " + test::fileNameOf(silent.path())));
+
+    silent.letGo();
+    world.preloader->waitForPreRolls();
+    EXPECT_TRUE(recorder.contains("[PRELOAD] PlaylistView:550 - Preload result: FAILED for " +
+                                  test::fileNameOf(silent.path())));
 }
 
 TEST_F(TransportWorker, PlayAskedWhileTheCueIsOnItsWayStartsOnTheCuedFrame) {
@@ -249,9 +286,10 @@ TEST_P(LaterCommandWins, OverAStartAskedForBeforeTheCueWasDone) {
     EXPECT_FALSE(world.engineRolling());
     EXPECT_FALSE(world.player->isStartPending());
     EXPECT_TRUE(world.waitForEngineFrame(0));
-    if (c.commands.front() == Command::previous)
+    if (c.commands.front() == Command::previous) {
         EXPECT_TRUE(
             test::TransportWorld::waitForLine(recorder, "[CUE-BLACK] cued fresh black frame (160x90 fmt=0x76323130)"));
+    }
     EXPECT_FALSE(recorder.contains("[PLAY] Calling player_play()..."));
 }
 
