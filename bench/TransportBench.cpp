@@ -1,12 +1,12 @@
 // The transport's costs on the main thread, over the real engine on 1080p clips: activation
 // until the cued frame reaches the preview sink, the main thread's share of a load (the
-// engine loads on its worker), the synchronous pre-roll of the follow target, and the end of
+// engine loads on its worker), the main thread's share of the pre-roll after a load, and the end of
 // a clip handing over to its pre-rolled follow target; and the transport panel's share of
 // each screen refresh (one playhead-overlay repaint, the readout texts recomputed), the
 // seeks a continuous drag on the seek bar issues per second, and a Right arrow key press
 // until the engine stands on the next frame. Last, the main thread's longest stall while an
-// operator's cue, play, next clip and LTC-triggered start run to their end (goal under 16 ms,
-// one screen refresh).
+// operator's cue, play, next clip, LTC-triggered start, unload during a cue and frame step
+// run to their end (goal under 16 ms, one screen refresh).
 
 #include <benchmark/benchmark.h>
 
@@ -136,7 +136,9 @@ void activationToCuedFrame(benchmark::State& state, bool proRes) {
     transport.playlist.setItems({benchRow(clip), benchRow(clip)});
     int row = 0;
     for (auto _ : state) {
+        // The engine unloads on the load worker.
         transport.player->unloadFile();
+        while (transport.player->clipWorkPending()) QCoreApplication::processEvents();
         std::vector<EnginePicture> stale;
         transport.player->drainPreviewFrames(stale);
         const auto start = Clock::now();
@@ -164,18 +166,21 @@ void mainThreadShareOfALoad(benchmark::State& state) {
     }
 }
 
-void synchronousPreRoll(benchmark::State& state) {
+// The main thread's share of the pre-roll a load asks for (its hand-over to the pre-roll
+// worker); the pre-roll itself is waited for untimed.
+void preRollAfterLoad(benchmark::State& state) {
     ensureApplication();
     BenchTransport transport;
-    const std::string clip = clipFor(true);
-    PlaylistItem first = benchRow(clip);
+    PlaylistItem first = benchRow(clipFor(true));
     first.autoplayNext = true;
     transport.playlist.setItems({first, benchRow(clipFor(false))});
     transport.activation->handleDoubleClick(0);
+    while (transport.player->clipWorkPending()) QCoreApplication::processEvents();
     for (auto _ : state) {
         const auto start = Clock::now();
-        transport.preloader->preloadNextVideoForAutoplaySync();
+        transport.preloader->preloadNextVideoAfterLoad();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        transport.preloader->waitForPreRolls();
     }
 }
 
@@ -190,7 +195,9 @@ void endOfClipHandOver(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         transport.activation->handleDoubleClick(0);
-        transport.preloader->preloadNextVideoForAutoplaySync();
+        while (transport.player->clipWorkPending()) QCoreApplication::processEvents();
+        transport.preloader->preloadNextVideoAfterLoad();
+        transport.preloader->waitForPreRolls();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const auto start = Clock::now();
@@ -350,7 +357,7 @@ bool rollingPast(BenchTransport& transport, std::int64_t frame) {
            transport.player->currentFrameNumberLive() > frame;
 }
 
-enum class Action { cue, play, next, ltcTriggeredStart };
+enum class Action { cue, play, next, ltcTriggeredStart, unloadDuringCue, frameStep };
 
 // ProRes 1080p and H.264 rows in turn, so that every cue opens a file; each iteration's time
 // is the longest stall of its action.
@@ -371,6 +378,7 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
     PlayPauseController& playPause = *transport.controllers->playPause;
     ClipNavigator& navigator = *transport.controllers->navigator;
     LTCTriggerController triggers(context, *transport.activation, [&playPause] { playPause.togglePlayPause(); });
+    FrameStepper stepper(context, *transport.shuttle, playPause);
     double longest = 0;
     int row = 0;
     for (auto _ : state) {
@@ -380,7 +388,8 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
         if (transport.player->isPlaying()) transport.player->pause();
         transport.activation->handleDoubleClick(row);
         if (!settle([&] { return cuedOn(transport, row); })) state.SkipWithError("the clip was not cued");
-        const int target = action == Action::play ? row : (row + 1) % int(rows.size());
+        const bool staysOnRow = action == Action::play || action == Action::frameStep;
+        const int target = staysOnRow ? row : (row + 1) % int(rows.size());
         StallWatch watch;
         bool done = false;
         switch (action) {
@@ -401,6 +410,19 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
             watch.run([&] { triggers.handleIncomingLTC(LTCFrame{10, 0, 0, target + 1, false, 25}); });
             done = watch.turnUntil([&] { return rollingPast(transport, 2); });
             break;
+        case Action::unloadDuringCue:
+            // The cue is handed over and the unload asked for before it has finished.
+            watch.run([&] {
+                transport.activation->handleDoubleClick(target);
+                transport.player->unloadFile();
+            });
+            done = watch.turnUntil(
+                [&] { return !transport.player->clipWorkPending() && !transport.player->isFileLoaded(); });
+            break;
+        case Action::frameStep:
+            watch.run([&] { stepper.stepFrame(1); });
+            done = watch.turnUntil([&] { return transport.player->currentFrameNumberLive() == 1; });
+            break;
         }
         if (!done) state.SkipWithError("the action did not run to its end");
         state.SetIterationTime(watch.longest());
@@ -413,7 +435,7 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
 BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(synchronousPreRoll)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(preRollAfterLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(overlayRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readoutsPerRefresh)->Unit(benchmark::kMicrosecond);
@@ -434,6 +456,14 @@ BENCHMARK_CAPTURE(mainThreadLongestStall, NextClip, Action::next)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
 BENCHMARK_CAPTURE(mainThreadLongestStall, LtcTriggeredStart, Action::ltcTriggeredStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(mainThreadLongestStall, UnloadDuringCue, Action::unloadDuringCue)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(mainThreadLongestStall, FrameStep, Action::frameStep)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);

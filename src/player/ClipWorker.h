@@ -47,8 +47,14 @@ public:
     // the newer work.
     void whenIdle(std::function<void()> action);
 
-    // Drops queued work and waiting actions and waits for the work in progress (unload,
-    // teardown): nothing runs on the engine after this returns.
+    // Drops the actions waiting for the worker to go idle (an unload: nothing asked for
+    // before it is still wanted).
+    void dropWaiting() { waiting_.clear(); }
+    // Waits until the work handed over has run on the worker; its finishing steps run later,
+    // on the main loop (an output device re-engaged on an engine that must be idle).
+    void waitForWork() { pool_.waitForDone(); }
+    // Drops queued work and waiting actions and waits for the work in progress (teardown):
+    // nothing runs on the engine after this returns.
     void drain();
 
 private:

@@ -138,7 +138,12 @@ public:
     // order after the work handed over before.
     bool loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio = std::nullopt,
                        double stillDuration = 0, std::optional<bool> cueBlack = std::nullopt);
+    // The published state reads unloaded at once; the engine unloads on the worker, after the
+    // load or cue in flight, whose result is dropped.
     void unloadFile();
+    // Waits until the engine has run the work handed to the worker (a device re-engaged
+    // after an unload). Never for an operator's transport action.
+    void waitForClipWork() { clipWork_.waitForWork(); }
     // Accepts the cue (false only without an engine) and runs it on the background worker:
     // the file opens there and the frame at `startFrame` goes to the output, black instead
     // when `cueBlack` says so (without it the engine's flag keeps its value). A newer load or
@@ -160,8 +165,18 @@ public:
     bool play(PlayDone done = {});
     // The same start from the frame, sought first through the mirror's seek gate.
     bool playFromFrame(std::int64_t frame, PlayDone done = {});
-    // A start asked for has not reached the engine yet (it waits for a cue or runs now).
-    bool isStartPending() const { return startPending_ && clipWork_.busy(); }
+    // A start asked for has not reached the engine yet: reserved, waiting for a cue, or
+    // running now.
+    bool isStartPending() const { return isStartReserved() || (startPending_ && clipWork_.busy()); }
+    // A start asked for before it can be handed over (an activation's automatic start after
+    // its cue, a play pressed while a cue is in flight) is reserved at once and claimed when
+    // it is due. The operator's later transport command withdraws it, so that the later
+    // command wins; a newer load or cue drops it too. Claiming answers whether the start is
+    // still wanted, and ends the reservation either way.
+    std::uint64_t reserveStart();
+    bool claimStart(std::uint64_t reservation);
+    void withdrawStart();
+    bool isStartReserved() const;
     // A pause or seek asked for while a load, cue or start is in flight follows it, in
     // order, and answers true.
     bool pause();
@@ -295,7 +310,6 @@ private:
         std::int64_t instantNs = 0;
     };
     PlayGate takePlayGate();
-    void supersedePendingLoads();
     void updateFileInfo();
     void publishDeviceReady();
     void consumePendingSeekGate();
@@ -344,6 +358,10 @@ private:
     // Set by a start asked for, cleared when it has run or was refused; only meaningful while
     // the worker is busy (a superseded start never reports back).
     bool startPending_ = false;
+    // The reserved start (0: none) and the load or cue it follows.
+    std::uint64_t reservedStart_ = 0;
+    std::uint64_t reservedStartGeneration_ = 0;
+    std::uint64_t startReservations_ = 0;
 };
 
 }  // namespace orvelo

@@ -103,19 +103,20 @@ bool VideoPlayer::syncCurrentFileInfo(bool /*updateState*/) {
     return loaded;
 }
 
-// Drops every load, cue and start issued so far: those not begun are removed, and the
-// result of one still running is ignored once it has finished, so it cannot load its clip
-// afterwards.
-void VideoPlayer::supersedePendingLoads() {
-    clipWork_.supersede();
-    clipWork_.drain();
-}
-
 void VideoPlayer::unloadFile() {
     if (playerRef_ == nullptr) return;
-    supersedePendingLoads();
+    // Nothing asked for before the unload is still wanted: work not begun and actions waiting
+    // for it are dropped, and the result of a load or cue still running is ignored. The
+    // engine unloads after that one, in order on the worker, so the main thread never waits
+    // on a file that does not answer.
+    clipWork_.supersede();
+    clipWork_.dropWaiting();
     stopTimer(updateTimer_);
-    player_unload_file(playerRef_);
+    orvelo_player* const handle = playerRef_;
+    clipWork_.submit([handle]() -> ClipWorker::Finish {
+        player_unload_file(handle);
+        return {};
+    });
     publish(fileInfo_, unloadedVideoFileInfo(), &VideoPlayer::fileInfoChanged);
     publish(playbackState_, PlaybackState{}, &VideoPlayer::playbackStateChanged);
     publish(isFileLoaded_, false, &VideoPlayer::isFileLoadedChanged);

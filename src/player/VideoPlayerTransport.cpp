@@ -82,6 +82,28 @@ bool VideoPlayer::requestPlay(std::optional<std::int64_t> fromFrame, PlayDone do
     return true;
 }
 
+std::uint64_t VideoPlayer::reserveStart() {
+    reservedStart_ = ++startReservations_;
+    reservedStartGeneration_ = clipWork_.generation();
+    return reservedStart_;
+}
+
+bool VideoPlayer::claimStart(std::uint64_t reservation) {
+    const bool wanted = reservation == reservedStart_ && isStartReserved();
+    if (reservation == reservedStart_) reservedStart_ = 0;
+    if (!wanted) log::line("PLAY", "Dropping a start that a later transport command or cue overrode");
+    return wanted;
+}
+
+void VideoPlayer::withdrawStart() {
+    if (isStartReserved()) log::line("PLAY", "A transport command withdraws the start on its way");
+    reservedStart_ = 0;
+}
+
+bool VideoPlayer::isStartReserved() const {
+    return reservedStart_ != 0 && reservedStartGeneration_ == clipWork_.generation();
+}
+
 VideoPlayer::PlayGate VideoPlayer::takePlayGate() {
     // A start instant agreed with the peer beats a quantised start; each is used once.
     if (const std::int64_t syncGate = services_.syncMirror.takePendingPlayGateNs(); syncGate != 0) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 
 #include "log/Log.h"
 #include "mainwindow/PlaylistRowQueries.h"
@@ -75,15 +76,20 @@ void ActivationController::handleDoubleClick(int index) {
 
     const bool autoPlay = context_.settings.autoPlayOnLoad.value();
     QPointer<ActivationController> self(this);
+    // The start is reserved now, so that a pause or restart pressed before the cue is done
+    // still wins over it.
+    auto start = std::make_shared<std::optional<std::uint64_t>>();
     const bool accepted =
-        cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay, [self, row, autoPlay](bool cued) {
-            if (self) self->finishCue(row, cued, autoPlay);
+        cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay, [self, row, start](bool cued) {
+            if (self) self->finishCue(row, cued, *start);
         });
     if (!accepted) log::line("DOUBLE-CLICK", "Failed to preload first frame");
+    if (accepted && autoPlay) *start = player.reserveStart();
 }
 
-void ActivationController::finishCue(const PlaylistItem& row, bool cued, bool autoPlay) {
+void ActivationController::finishCue(const PlaylistItem& row, bool cued, std::optional<std::uint64_t> start) {
     if (!cued) {
+        if (start) context_.player.claimStart(*start);
         log::line("DOUBLE-CLICK", "Failed to preload first frame");
         return;
     }
@@ -101,7 +107,7 @@ void ActivationController::finishCue(const PlaylistItem& row, bool cued, bool au
         log::line("DOUBLE-CLICK", "Auto mode enabled, preloading follow target");
         preloader_.schedulePreRoll(kPreRollDelay);
     }
-    if (autoPlay) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay);
+    if (start) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay, *start);
 }
 
 }  // namespace orvelo

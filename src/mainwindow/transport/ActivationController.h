@@ -7,6 +7,9 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <optional>
+
 #include "mainwindow/playlist/RelocationDialog.h"
 #include "mainwindow/transport/TransportContext.h"
 
@@ -30,7 +33,8 @@ private:
     bool divertedBeforeCue(int index);
     // The cue's outcome, on the main thread once the engine has the row: its settings, the
     // follow target's pre-roll and the automatic start.
-    void finishCue(const PlaylistItem& row, bool cued, bool autoPlay);
+    // `start` is the automatic start reserved with the cue, if any.
+    void finishCue(const PlaylistItem& row, bool cued, std::optional<std::uint64_t> start);
 
     TransportContext context_;
     FollowTargetPreloader& preloader_;

@@ -68,10 +68,10 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
 void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack) {
     QPointer<ClipLoader> self(this);
     if (!row.isLooping && (row.autoplayNext || row.autoplayFirst)) {
-        log::line("LOAD", "Current item has an auto mode enabled, preloading target SYNCHRONOUSLY");
+        log::line("LOAD", "Current item has an auto mode enabled, preloading target after the load");
         QPointer<FollowTargetPreloader> preloader(&preloader_);
         appScheduler().schedule(kPreRollDelay, [preloader] {
-            if (preloader) preloader->preloadNextVideoForAutoplaySync();
+            if (preloader) preloader->preloadNextVideoAfterLoad();
         });
     } else {
         log::line("LOAD",
@@ -90,7 +90,7 @@ void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack) {
     }
 
     if (context_.settings.autoPlayOnLoad.value() && !cueBlack)
-        scheduleStartAtFrame(context_.player, cueFrame(row), kAutomaticStartDelay);
+        scheduleStartAtFrame(context_.player, cueFrame(row), kAutomaticStartDelay, context_.player.reserveStart());
 }
 
 bool ClipLoader::readyForInitialSeek() const {

@@ -2,7 +2,7 @@
 
 // Loads the playlist's current row into the engine with its cue-in-black, loop and start
 // settings, installs the end-of-clip handler and schedules the load's follow-ups (the
-// synchronous pre-roll, the seek to the start, the automatic start). Main thread.
+// pre-roll after the load, the seek to the start, the automatic start). Main thread.
 
 #include <QObject>
 
@@ -28,7 +28,7 @@ public:
     void delayedSeekToStart();
 
 private:
-    // The synchronous pre-roll and the seek to 0 at +0.1 s, the automatic start at +0.2 s.
+    // The pre-roll after the load and the seek to 0 at +0.1 s, the automatic start at +0.2 s.
     void scheduleFollowUps(const PlaylistItem& row, bool cueBlack);
     bool readyForInitialSeek() const;
     void setupVideoEndedCallback();

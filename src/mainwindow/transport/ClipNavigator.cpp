@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 
 #include "core/AppTime.h"
 #include "log/Log.h"
@@ -114,19 +115,27 @@ void ClipNavigator::navigate(const Direction& direction) {
 
     const bool autoPlay = context_.settings.autoPlayOnLoad.value();
     QPointer<ClipNavigator> self(this);
-    const bool accepted = cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay,
-                                        [self, direction, row, autoPlay](bool cued) {
-                                            if (self) self->finishNavigation(direction, row, cued, autoPlay);
-                                        });
-    if (!accepted) finishNavigation(direction, row, false, autoPlay);
+    // Reserved with the cue, so that a transport command pressed before it is done wins.
+    auto start = std::make_shared<std::optional<std::uint64_t>>();
+    const bool accepted =
+        cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay, [self, direction, row, start](bool cued) {
+            if (self) self->finishNavigation(direction, row, cued, *start);
+        });
+    if (!accepted) {
+        finishNavigation(direction, row, false, std::nullopt);
+        return;
+    }
+    if (autoPlay) *start = player.reserveStart();
 }
 
-void ClipNavigator::finishNavigation(const Direction& direction, const PlaylistItem& row, bool cued, bool autoPlay) {
+void ClipNavigator::finishNavigation(const Direction& direction, const PlaylistItem& row, bool cued,
+                                     std::optional<std::uint64_t> start) {
     PlaylistViewState& state = context_.state;
     VideoPlayer& player = context_.player;
     const PlaylistManager& playlist = context_.playlist;
     const char* tag = direction.tag;
     if (!cued) {
+        if (start) player.claimStart(*start);
         log::line(tag, "Failed to preload first frame, falling back to standard load");
         state.setCppHandledTransition(std::nullopt);
         QPointer<ClipLoader> loader(&loader_);
@@ -144,7 +153,7 @@ void ClipNavigator::finishNavigation(const Direction& direction, const PlaylistI
                                trueFalse(row.autoplayNext)));
     pushCueSettings(player, row);
 
-    if (autoPlay) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay);
+    if (start) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay, *start);
     QPointer<ClipNavigator> self(this);
     const bool isNext = direction.command == OSCCommand::Case::clipNext;
     appScheduler().schedule(kEndOfNavigationDelay, [self, isNext] {

@@ -7,6 +7,9 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <optional>
+
 #include "mainwindow/transport/TransportContext.h"
 
 namespace orvelo {
@@ -34,7 +37,9 @@ private:
     struct Direction;
     void navigate(const Direction& direction);
     // The cue's outcome, on the main thread once the engine has the row (or refused it).
-    void finishNavigation(const Direction& direction, const PlaylistItem& row, bool cued, bool autoPlay);
+    // `start` is the automatic start reserved with the cue, if any.
+    void finishNavigation(const Direction& direction, const PlaylistItem& row, bool cued,
+                          std::optional<std::uint64_t> start);
     void restartAtIn();
 
     TransportContext context_;

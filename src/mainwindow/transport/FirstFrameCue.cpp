@@ -37,10 +37,11 @@ void startAtFrame(VideoPlayer& player, std::int64_t frame) {
     }
 }
 
-void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay) {
+void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay,
+                          std::uint64_t reservation) {
     QPointer<VideoPlayer> target(&player);
-    appScheduler().schedule(delay, [target, frame] {
-        if (target) startAtFrame(*target, frame);
+    appScheduler().schedule(delay, [target, frame, reservation] {
+        if (target && target->claimStart(reservation)) startAtFrame(*target, frame);
     });
 }
 

@@ -30,7 +30,10 @@ bool cueFirstFrame(VideoPlayer& player, const PlaylistManager& playlist, const P
 // The automatic start: play from the frame when it is past the first (through the mirror's
 // seek gate), otherwise from where the clip stands.
 void startAtFrame(VideoPlayer& player, std::int64_t frame);
-// The automatic start as a follow-up on the application's scheduler, after the delay.
-void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay);
+// The automatic start as a follow-up on the application's scheduler, after the delay; it
+// runs only when the player's start reservation, taken when the row was activated, still
+// stands (no transport command came after it).
+void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay,
+                          std::uint64_t reservation);
 
 }  // namespace orvelo

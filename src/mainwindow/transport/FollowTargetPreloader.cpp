@@ -100,24 +100,14 @@ bool FollowTargetPreloader::preloadIntoEngine(const PlaylistItem& row, const std
                                    playbackGainDB(row));
 }
 
-void FollowTargetPreloader::preloadNextVideoForAutoplaySync() {
-    const PlaylistManager& playlist = context_.playlist;
-    const std::optional<int> target = playlist.followTargetIndex(playlist.currentIndex());
-    if (!target) {
-        log::line("PRELOAD-SYNC", "No auto-follow target available");
-        return;
-    }
-    const PlaylistItem row = playlist.items()[*target];
-    reaimWebRenderers();
-    log::line("PRELOAD-SYNC", "Starting SYNCHRONOUS preload for: " + row.filename.toStdString());
-    log::line("PRELOAD-SYNC", log::format("Current index: %d, Next index: %d", playlist.currentIndex(), *target));
-    worker_.dropQueuedAndWait();
-    const bool preloaded = preloadIntoEngine(row, linkedAudioPath(context_.playlist, row));
-    log::line("PRELOAD-SYNC",
-              log::format("SYNCHRONOUS preload result: %s for %s (shouldLoop: %s)", successOrFailure(preloaded),
-                          row.filename.toUtf8().constData(), trueFalse(row.isLooping)));
-    log::line("PRELOAD-SYNC", preloaded ? "Next video ready for seamless autoplay"
-                                        : "Failed to preload next video - autoplay may not work");
+void FollowTargetPreloader::preloadNextVideoAfterLoad() {
+    // On the pre-roll worker like every other pre-roll, so that the main thread never opens
+    // the follow target's file; that worker runs one at a time in the order asked, so this
+    // one still reaches the engine after any asked for before it.
+    QPointer<FollowTargetPreloader> self(this);
+    context_.player.whenClipWorkSettled([self] {
+        if (self) self->preloadNextVideoForAutoplay();
+    });
 }
 
 void FollowTargetPreloader::refreshAutoNextPreload() {

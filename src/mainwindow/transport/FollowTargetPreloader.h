@@ -31,8 +31,9 @@ public:
     void preloadNextVideoForAutoplay();
     // The same pre-roll as a follow-up on the application's scheduler, after the delay.
     void schedulePreRoll(std::chrono::milliseconds delay);
-    // The same pre-roll, run here on the main thread (the load's follow-up).
-    void preloadNextVideoForAutoplaySync();
+    // The same pre-roll as the load's follow-up: asked for once the load or cue in flight is
+    // published, so that it reads the follow target of the row that load brought.
+    void preloadNextVideoAfterLoad();
     // After an edit that changed what follows the current row or how it ends: drops the
     // engine's pre-roll, pushes the current row's transition, pre-rolls the follow target
     // 0.05 s later and re-aims the web renderers at once.

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 
 #include "core/AppTime.h"
 #include "log/Log.h"
@@ -41,6 +42,8 @@ bool PlayPauseController::isRolling() const {
 }
 
 void PlayPauseController::pauseIfPlaying() {
+    // A start still on its way was asked for earlier: this later command wins over it.
+    context_.player.withdrawStart();
     // Asked of the engine itself, which pauses only a clip that rolls: the published state
     // can still read stopped just after a start went through, and a seek made then would
     // land in a clip that goes on playing.
@@ -75,6 +78,8 @@ void PlayPauseController::togglePlayPause() {
 
     if (isRolling()) {
         log::line("TRANSPORT", "Currently playing - pausing...");
+        // A second toggle while a start is on its way cancels that start.
+        player.withdrawStart();
         player.pause();
     } else {
         log::line("TRANSPORT", "Not playing - starting playback...");
@@ -105,8 +110,9 @@ void PlayPauseController::start(const PlaylistItem& row, bool wasAtEnd) {
         // the row current then is the one to start.
         log::line("TRANSPORT", "Start waits for the load or cue in flight");
         QPointer<PlayPauseController> self(this);
-        context_.player.whenClipWorkSettled([self, wasAtEnd] {
-            if (!self) return;
+        const std::uint64_t reservation = context_.player.reserveStart();
+        context_.player.whenClipWorkSettled([self, wasAtEnd, reservation] {
+            if (!self || !self->context_.player.claimStart(reservation)) return;
             if (const std::optional<PlaylistItem> current = self->context_.playlist.currentItem())
                 self->start(*current, wasAtEnd);
         });
@@ -169,12 +175,21 @@ void PlayPauseController::recueAndStart(const PlaylistItem& row) {
     if (refuseUnplayableCue(context_.player, row)) return;
     // The re-cue keeps the engine's cue-black flag as it stands.
     QPointer<PlayPauseController> self(this);
-    cueFirstFrame(context_.player, context_.playlist, row, std::nullopt, [self, row](bool cued) {
-        if (self && cued) self->startAfterRecue(row);
-    });
+    // Reserved with the cue, so that a pause pressed before the start is due wins.
+    auto reservation = std::make_shared<std::uint64_t>(0);
+    const bool accepted =
+        cueFirstFrame(context_.player, context_.playlist, row, std::nullopt, [self, row, reservation](bool cued) {
+            if (!self) return;
+            if (cued) {
+                self->startAfterRecue(row, *reservation);
+            } else {
+                self->context_.player.claimStart(*reservation);
+            }
+        });
+    if (accepted) *reservation = context_.player.reserveStart();
 }
 
-void PlayPauseController::startAfterRecue(const PlaylistItem& row) {
+void PlayPauseController::startAfterRecue(const PlaylistItem& row, std::uint64_t reservation) {
     VideoPlayer& player = context_.player;
     pushCueSettings(player, row);
     const PlaylistManager& playlist = context_.playlist;
@@ -182,8 +197,8 @@ void PlayPauseController::startAfterRecue(const PlaylistItem& row) {
         preloader_.schedulePreRoll(kPreRollDelay);
     }
     QPointer<VideoPlayer> target(&player);
-    appScheduler().schedule(kRecuePlayDelay, [target] {
-        if (target) target->play();
+    appScheduler().schedule(kRecuePlayDelay, [target, reservation] {
+        if (target && target->claimStart(reservation)) target->play();
     });
 }
 

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 #include "mainwindow/transport/TransportContext.h"
 
 namespace orvelo {
@@ -38,7 +40,7 @@ private:
     void retryRefusedStart(const PlaylistItem& row, bool started);
     static void logPlayResult(bool started);
     void recueAndStart(const PlaylistItem& row);
-    void startAfterRecue(const PlaylistItem& row);
+    void startAfterRecue(const PlaylistItem& row, std::uint64_t reservation);
 
     TransportContext context_;
     ShuttleController& shuttle_;

@@ -33,12 +33,6 @@ void PreRollWorker::waitUntilIdle() {
     changed_.wait(lock, [this] { return !waiting_ && !running_; });
 }
 
-void PreRollWorker::dropQueuedAndWait() {
-    std::unique_lock lock(mutex_);
-    waiting_ = nullptr;
-    changed_.wait(lock, [this] { return !running_; });
-}
-
 void PreRollWorker::run() {
     std::unique_lock lock(mutex_);
     while (true) {

@@ -23,9 +23,6 @@ public:
     void submit(std::function<void()> preRoll);
     // Blocks until nothing is waiting or running (tests, benchmarks).
     void waitUntilIdle();
-    // Drops what is waiting and waits for the pre-roll in progress, before a newer pre-roll
-    // runs elsewhere (on the main thread) and must be the last to reach the engine.
-    void dropQueuedAndWait();
 
 private:
     void run();

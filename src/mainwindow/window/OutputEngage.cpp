@@ -52,6 +52,8 @@ void initializeOutputDevice(VideoPlayer& player, PlaylistManager& playlist, cons
 
 bool reEngageOutputDevice(VideoPlayer& player, PlaylistManager& playlist, const AppSettings& settings) {
     player.unloadFile();
+    // The device is engaged again on an engine that holds nothing.
+    player.waitForClipWork();
     playlist.setCurrentIndex(-1);
     playlist.setSelectedIndex(-1);
     playlist.setSelectedIndices({});

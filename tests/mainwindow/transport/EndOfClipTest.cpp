@@ -124,7 +124,8 @@ TEST_F(EndOfClip, AfterTheEngineSwitchedByItselfTheRowCatchesUpAndTheNextEndIsRe
     world.setRows({followingRow("self-a.mov"), target});
     world.playlist.setCurrentIndex(0);
     ASSERT_TRUE(world.waitForLoaded(world.playlist.items()[0].filePath()));
-    world.advance(milliseconds(100));  // the synchronous pre-roll of the target
+    world.advance(milliseconds(100));  // the pre-roll of the target
+    world.preloader->waitForPreRolls();
     ASSERT_TRUE(world.player->switchToNextVideo());
     world.player->setHasTriggeredEnd(true);
     log::Recorder recorder;
@@ -146,6 +147,7 @@ TEST_F(EndOfClip, AnAutoFirstRowThatFollowsItselfLeavesNoHandshakeBehind) {
     world.playlist.setCurrentIndex(0);
     ASSERT_TRUE(world.waitForLoaded(only.filePath()));
     world.advance(milliseconds(100));
+    world.preloader->waitForPreRolls();
     log::Recorder recorder;
 
     world.endOfClip->handleVideoEnded();

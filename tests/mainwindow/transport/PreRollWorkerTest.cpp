@@ -5,10 +5,12 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
+#include "TestMedia.h"
 #include "TransportWorld.h"
 #include "log/Log.h"
 #include "mainwindow/transport/PreRollWorker.h"
@@ -18,6 +20,7 @@ namespace {
 
 using test::clipRow;
 using test::transportClip;
+using test::transportClipAt;
 
 // Holds the first job until the test opens it.
 class Gate {
@@ -80,24 +83,33 @@ TEST(PreRollWorkerLifetime, TheEngineStaysValidUntilQueuedPreRollsHaveFinished) 
     EXPECT_FALSE(recorder.linesTagged("[PRELOAD]").empty());
 }
 
-TEST(PreRollWorkerLifetime, ASynchronousPreRollWaitsForTheWorkerAndComesLast) {
+TEST(PreRollWorkerLifetime, ThePreRollAfterALoadWaitsForThatLoadOnTheWorker) {
     test::TransportWorld world;
-    PlaylistItem row = clipRow(transportClip());
+    const std::string folder = engine::test::scratchFolder() + "/preroll-after-load";
+    PlaylistItem row = clipRow(transportClipAt(folder, "current.mov"));
     row.autoplayNext = true;
-    world.setRows({row, clipRow(transportClip())});
+    world.setRows({row, clipRow(transportClipAt(folder, "follow.mov"))});
     world.activation->handleDoubleClick(0);
-    world.settle();
+    ASSERT_TRUE(world.settle());
     log::Recorder recorder;
+    const auto handedOver = [&] {
+        return std::ranges::count_if(recorder.lines(), [](const std::string& line) {
+            return line.rfind("[PRELOAD] Starting background preload for: follow.mov", 0) == 0;
+        });
+    };
+    world.activation->handleDoubleClick(0);
     world.preloader->preloadNextVideoForAutoplay();
-    world.preloader->preloadNextVideoForAutoplaySync();
-    const std::vector<std::string> results = [&] {
-        std::vector<std::string> lines;
-        for (const std::string& line : recorder.lines())
-            if (line.find("reload result: ") != std::string::npos) lines.push_back(line);
-        return lines;
-    }();
+    world.preloader->preloadNextVideoAfterLoad();
+    // Asked for while the cue is in flight, it waits for the cue to be published.
+    EXPECT_EQ(handedOver(), 1);
+    ASSERT_TRUE(world.settle());
+    EXPECT_EQ(handedOver(), 2);
+    world.preloader->waitForPreRolls();
+    std::vector<std::string> results;
+    for (const std::string& line : recorder.lines())
+        if (line.find("Preload result: ") != std::string::npos) results.push_back(line);
     ASSERT_FALSE(results.empty());
-    EXPECT_EQ(results.back().rfind("[PRELOAD-SYNC] SYNCHRONOUS preload result: SUCCESS", 0), 0u);
+    EXPECT_EQ(results.back(), "[PRELOAD] PlaylistView:550 - Preload result: SUCCESS for follow.mov");
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(TransportLoad, FollowUpsRunPreRollFirstThenSeekThenStart) {
 
     log::Recorder recorder;
     world.playlist.setCurrentIndex(1);
-    EXPECT_TRUE(recorder.contains("[LOAD] Current item has an auto mode enabled, preloading target SYNCHRONOUSLY"));
+    EXPECT_TRUE(recorder.contains("[LOAD] Current item has an auto mode enabled, preloading target after the load"));
     ASSERT_TRUE(world.waitForLoaded(auto1.filePath()));
     world.advance(milliseconds(210));
     const std::vector<std::string> lines = recorder.lines();
@@ -217,12 +217,16 @@ TEST_F(TransportLoad, FollowUpsRunPreRollFirstThenSeekThenStart) {
                                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
         return found - lines.begin();
     };
-    const auto preRoll = position("[PRELOAD-SYNC] SYNCHRONOUS preload result: SUCCESS");
+    // The pre-roll is handed to its worker first; it reaches the engine there.
+    const auto preRoll = position("[PRELOAD] Starting background preload for: " + test::fileNameOf(second));
     const auto seek = position("[SEEK] Seek to 0.000000s requested");
     const auto play = position("[PLAY] === VideoPlayer.play() called ===");
     EXPECT_LT(preRoll, seek);
     EXPECT_LT(seek, play);
     EXPECT_LT(play, std::ssize(lines));
+    world.preloader->waitForPreRolls();
+    EXPECT_TRUE(
+        recorder.contains("[PRELOAD] PlaylistView:550 - Preload result: SUCCESS for " + test::fileNameOf(second)));
 }
 
 TEST_F(TransportLoad, ALoadAimsTheWebRenderersAtAWebFollowTarget) {

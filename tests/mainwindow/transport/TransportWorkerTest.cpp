@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "TestMedia.h"
 #include "TransportWorld.h"
 #include "log/Log.h"
@@ -36,6 +40,20 @@ public:
         ::unlink(path_.c_str());
     }
     const std::string& path() const { return path_; }
+    // Waits for the reader, then lets its open through but keeps the stream open and empty:
+    // the reader is known to be inside its open and now waits on its reads. The descriptor
+    // is the test's to close, which lets the reader go.
+    int holdReader() {
+        int writer = -1;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                return writer >= 0;
+            },
+            10'000));
+        released_ = writer >= 0;
+        return writer;
+    }
     // A writer comes and goes at once: the waiting reader meets the end of an empty stream.
     // A writer can open only while a reader waits, so it tries until the reader is there.
     void letGo() {
@@ -53,6 +71,34 @@ public:
 private:
     std::string path_;
     bool released_ = false;
+};
+
+// Runs `answer` from another thread a few seconds on unless the test says it is done first:
+// should the main thread wait for a file after all, the file answers, and the test fails
+// instead of hanging.
+class AnswerUnlessDone {
+public:
+    explicit AnswerUnlessDone(std::function<void()> answer)
+        : thread_([this, answer = std::move(answer)] {
+              for (int tries = 0; tries < 100 && !done_; ++tries)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              if (done_) return;
+              answered_ = true;
+              answer();
+          }) {}
+    // True when the answer came before.
+    bool done() {
+        const bool answered = answered_;
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return answered;
+    }
+    ~AnswerUnlessDone() { done(); }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
 };
 
 class TransportWorker : public testing::Test {
@@ -90,6 +136,58 @@ TEST_F(TransportWorker, ACueOfAFileThatDoesNotAnswerLeavesTheLoopTurningAndANewe
     EXPECT_EQ(world.player->fileInfo().filename.toStdString(), test::fileNameOf(clip));
     EXPECT_TRUE(world.waitForEngineFrame(0));
     EXPECT_FALSE(world.player->errorMessage());
+}
+
+TEST_F(TransportWorker, AnUnloadWhileAFileDoesNotAnswerReturnsAtOnceAndTheEngineEndsEmpty) {
+    SilentFifo silent(engine::test::scratchFolder() + "/unload-silent-" + std::to_string(::getpid()) + ".mov");
+    const std::string clip = transportClip();
+    world.cueOnlyRow(clipRow(clip));
+    world.setRows({clipRow(silent.path()), clipRow(clip)});
+    recorder.clear();
+    world.activation->handleDoubleClick(0);
+    const int writer = silent.holdReader();
+    ASSERT_GE(writer, 0);
+
+    AnswerUnlessDone answer([writer] { ::close(writer); });
+    world.player->unloadFile();
+    const bool answeredBeforeReturn = answer.done();
+    EXPECT_FALSE(answeredBeforeReturn);
+    EXPECT_FALSE(world.player->isFileLoaded());
+    EXPECT_TRUE(world.player->clipWorkPending());
+
+    if (!answeredBeforeReturn) ::close(writer);
+    ASSERT_TRUE(world.settle());
+    // The engine itself holds nothing, and the late cue's outcome was dropped.
+    EXPECT_FALSE(world.player->syncCurrentFileInfo(true));
+    EXPECT_FALSE(world.player->isFileLoaded());
+    EXPECT_TRUE(recorder.contains("[FIRST-FRAME] Dropping the result of a superseded cue"));
+
+    // A cue after the unload is not undone by it.
+    world.activation->handleDoubleClick(1);
+    ASSERT_TRUE(world.settle());
+    EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(clip));
+    EXPECT_TRUE(world.player->isFileLoaded());
+}
+
+TEST_F(TransportWorker, ThePreRollAfterALoadLeavesTheMainThreadWhileTheFollowTargetDoesNotAnswer) {
+    SilentFifo silent(engine::test::scratchFolder() + "/preroll-silent-" + std::to_string(::getpid()) + ".mov");
+    PlaylistItem current = clipRow(transportClip());
+    current.autoplayNext = true;
+    world.setRows({current, clipRow(silent.path())});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    world.preloader->waitForPreRolls();
+    recorder.clear();
+
+    AnswerUnlessDone answer([&silent] { silent.letGo(); });
+    world.preloader->preloadNextVideoAfterLoad();
+    EXPECT_FALSE(answer.done());
+    EXPECT_TRUE(recorder.contains("[PRELOAD] Starting background preload for: " + test::fileNameOf(silent.path())));
+
+    silent.letGo();
+    world.preloader->waitForPreRolls();
+    EXPECT_TRUE(recorder.contains("[PRELOAD] PlaylistView:550 - Preload result: FAILED for " +
+                                  test::fileNameOf(silent.path())));
 }
 
 TEST_F(TransportWorker, PlayAskedWhileTheCueIsOnItsWayStartsOnTheCuedFrame) {
@@ -130,6 +228,98 @@ TEST_F(TransportWorker, NextTwiceInARowEndsParkedOnTheLastRowWithItsOwnSettings)
     // The skipped row's loop setting never reaches the engine after the last row's.
     EXPECT_FALSE(world.player->isLooping());
     EXPECT_FALSE(world.engineRolling());
+}
+
+// A command the operator gives while a cue is still on its way: a start asked for earlier
+// (the activation's automatic start, a first Space) must not override it when it comes due.
+enum class Cue { activation, next };
+// `pause` is the pause a frame step, a jump or K during a shuttle give.
+enum class Command { previous, toggle, pause, secondToggle };
+
+struct LaterCommandCase {
+    const char* name;
+    bool autoPlayOnLoad;
+    Cue cue;
+    std::vector<Command> commands;
+};
+
+void PrintTo(const LaterCommandCase& c, std::ostream* out) { *out << c.name; }
+
+class LaterCommandWins : public TransportWorker, public testing::WithParamInterface<LaterCommandCase> {};
+
+TEST_P(LaterCommandWins, OverAStartAskedForBeforeTheCueWasDone) {
+    const LaterCommandCase& c = GetParam();
+    const std::string folder = engine::test::scratchFolder() + "/worker-later";
+    PlaylistItem first = clipRow(transportClipAt(folder, "first.mov"));
+    PlaylistItem row = clipRow(transportClipAt(folder, "black.mov"));
+    row.startInBlack = true;
+    world.setRows({first, row});
+    if (c.cue == Cue::next) {
+        world.activation->handleDoubleClick(0);
+        ASSERT_TRUE(world.settle());
+    }
+    world.settings.autoPlayOnLoad.set(c.autoPlayOnLoad);
+    // The playhead still stands inside the clip cued before, as after playing it a while.
+    world.state.setScrubFrame(20);
+
+    if (c.cue == Cue::activation) {
+        world.activation->handleDoubleClick(1);
+    } else {
+        world.navigator->goToNextClip();
+    }
+    for (const Command command : c.commands) {
+        switch (command) {
+        case Command::previous: world.navigator->handlePreviousButton(); break;
+        case Command::toggle:
+        case Command::secondToggle: world.playPause->togglePlayPause(); break;
+        case Command::pause: world.playPause->pauseIfPlaying(); break;
+        }
+    }
+    // Nothing has turned the loop yet: the cue is still on its way.
+    ASSERT_TRUE(world.player->clipWorkPending());
+    ASSERT_TRUE(world.settle());
+    // Past the automatic start's delay, and anything that start would hand over.
+    world.advance(milliseconds(300));
+    ASSERT_TRUE(world.settle());
+
+    EXPECT_EQ(world.playlist.currentIndex(), 1);
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_FALSE(world.player->isStartPending());
+    EXPECT_TRUE(world.waitForEngineFrame(0));
+    if (c.commands.front() == Command::previous) {
+        EXPECT_TRUE(
+            test::TransportWorld::waitForLine(recorder, "[CUE-BLACK] cued fresh black frame (160x90 fmt=0x76323130)"));
+    }
+    EXPECT_FALSE(recorder.contains("[PLAY] Calling player_play()..."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaterCommandWins,
+    testing::Values(
+        LaterCommandCase{
+            "PreviousAfterAnAutoPlayActivationEndsPausedAtInInBlack", true, Cue::activation, {Command::previous}},
+        LaterCommandCase{"PauseAfterAnAutoPlayActivation", true, Cue::activation, {Command::toggle}},
+        LaterCommandCase{"PauseAfterAnAutoPlayNext", true, Cue::next, {Command::pause}},
+        LaterCommandCase{
+            "TwoTogglesDuringACueCancelEachOther", false, Cue::activation, {Command::toggle, Command::secondToggle}},
+        LaterCommandCase{
+            "TwoTogglesDuringANextCancelEachOther", false, Cue::next, {Command::toggle, Command::secondToggle}}),
+    [](const testing::TestParamInfo<LaterCommandCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TransportWorker, AToggleAfterTheCanceledStartStartsAgain) {
+    // The cancel leaves nothing behind that would turn the next Space into a pause.
+    world.setRows({clipRow(transportClip())});
+    world.activation->handleDoubleClick(0);
+    world.playPause->togglePlayPause();
+    world.playPause->togglePlayPause();
+    ASSERT_TRUE(world.settle());
+    world.advance(milliseconds(300));
+    ASSERT_TRUE(world.settle());
+    EXPECT_FALSE(world.engineRolling());
+
+    world.playPause->togglePlayPause();
+    ASSERT_TRUE(world.settle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.engineRolling(); }, 10'000));
 }
 
 }  // namespace
