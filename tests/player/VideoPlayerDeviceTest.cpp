@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PlayerWorld.h"
+#include "SchedulingJitterProbe.h"
 #include "SimulatedCardRig.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
@@ -217,16 +219,23 @@ protected:
         // The clip's first frame is shown parked on the output by the load: only what
         // leaves after the play counts.
         rig.forgetArrivals();
+        probe = std::make_unique<test::SchedulingJitterProbe>();
     }
     void TearDown() override { player.shutdownAJADevice(); }
 
-    static void expectArrivalAt(std::optional<std::int64_t> arrival, std::int64_t instant) {
+    // What the machine held the player back from the processors since the case began.
+    std::int64_t heldBackNs() const { return probe->longestTotalWait().count(); }
+    // No earlier than the instant; later only by the bound and what the machine held the player back.
+    void expectArrivalAt(std::optional<std::int64_t> arrival, std::int64_t instant) const {
         ASSERT_TRUE(arrival.has_value()) << "the frame never reached the card";
         EXPECT_GE(*arrival, instant) << "left " << (instant - *arrival) / kMs << " ms before its instant";
-        EXPECT_LT(*arrival - instant, kLateBoundNs) << "held " << (*arrival - instant) / kMs << " ms past it";
+        EXPECT_LT(*arrival - instant, kLateBoundNs + heldBackNs())
+            << "held " << (*arrival - instant) / kMs << " ms past it, the machine held the player back "
+            << heldBackNs() / kMs << " ms";
     }
 
     VideoPlayer player{world.services()};
+    std::unique_ptr<test::SchedulingJitterProbe> probe;
 };
 
 TEST_F(VideoPlayerStartGate, ThePlayerReadsTheEnginesGateClock) {
@@ -289,8 +298,9 @@ TEST_F(VideoPlayerStartGate, AQuantizedStartLeavesOnTheNextHalfSecondOfTheWallCl
     const std::int64_t boundary = wallArrival / (500 * kMs) * (500 * kMs);
     const std::int64_t expected = boundary - wallMinusEngine;
     EXPECT_GE(expected - playedAt, 100 * kMs - kMs);  // a clock read's rounding
-    EXPECT_LT(expected - playedAt, 650 * kMs);        // 600 ms, and the moments play() takes
-    EXPECT_LT(wallArrival - boundary, kFrameNs * 5) << "not near a half-second boundary";
+    // 600 ms, and the moments play() takes; later only by what the machine held the player back.
+    EXPECT_LT(expected - playedAt, 650 * kMs + heldBackNs());
+    EXPECT_LT(wallArrival - boundary, kFrameNs * 5 + heldBackNs()) << "not near a half-second boundary";
 }
 
 // ---- A second copy of the program ---------------------------------------------------------
