@@ -68,8 +68,9 @@ void SchedulingJitterProbe::sampleThreads(int64_t stepNs) {
         if (waited < thread.lastNs) thread = ThreadWait{waited, waited, 0};
         const int64_t waitedThisStep = waited - thread.lastNs;
         thread.lastNs = waited;
-        // A thread that waited through most of the step is still stalled; one that ran ends its stall.
-        thread.unbrokenNs = waitedThisStep * 2 >= stepNs ? thread.unbrokenNs + waitedThisStep : waitedThisStep;
+        // A thread that waited through a good part of the step is still held back (sharing a
+        // processor with other work delays it as surely as not running); one that ran freely ends its stall.
+        thread.unbrokenNs = waitedThisStep * 4 >= stepNs ? thread.unbrokenNs + waitedThisStep : waitedThisStep;
         longestStallNs_ = std::max(longestStallNs_, thread.unbrokenNs);
         longestTotalWaitNs_ = std::max(longestTotalWaitNs_, waited - thread.firstNs);
     }

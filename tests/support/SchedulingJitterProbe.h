@@ -22,8 +22,8 @@ public:
     SchedulingJitterProbe(const SchedulingJitterProbe&) = delete;
     SchedulingJitterProbe& operator=(const SchedulingJitterProbe&) = delete;
 
-    // The longest stall seen so far: the probe's latest wake past its step, or the longest
-    // unbroken wait for a processor of any one thread of this process.
+    // The longest stall seen so far: the probe's latest wake past its step, or the most any
+    // one thread of this process waited for a processor in a run of steps each spent partly waiting.
     std::chrono::nanoseconds longestStall() const;
     // The most time any one thread of this process has waited for a processor in all, so
     // far: what the machine took from a thread that should have kept pace.
@@ -33,7 +33,7 @@ private:
     struct ThreadWait {
         int64_t firstNs = 0;     // the thread's wait for a processor when first seen
         int64_t lastNs = 0;      // and when last seen
-        int64_t unbrokenNs = 0;  // its wait since it last ran for most of a step
+        int64_t unbrokenNs = 0;  // its wait since it last ran freely through a step
     };
     void watch();
     void sampleThreads(int64_t stepNs);
