@@ -146,6 +146,8 @@ TEST(Seeking, SeeksShowTheCountedFrameInContainersThatLandLate) {
             EXPECT_EQ(test::writtenFrameNumbers(*paced.log).back(), target);
             EXPECT_EQ(player.getCurrentFrameNumber(), target);
         }
+        // From the start, so that a machine slow to take the seeks never lets the play reach the end first.
+        ASSERT_TRUE(player.seekToFrame(0));
         ASSERT_TRUE(player.play());
         for (const int64_t target : {int64_t(37), int64_t(160)}) {
             SCOPED_TRACE("playing at " + std::to_string(target));

@@ -220,7 +220,6 @@ protected:
         // The clip's first frame is shown parked on the output by the load: only what
         // leaves after the play counts.
         rig.forgetArrivals();
-        probe = std::make_unique<test::SchedulingJitterProbe>();
     }
     void TearDown() override { player.shutdownAJADevice(); }
 
@@ -231,7 +230,10 @@ protected:
             return line.find("gate was already past") != std::string::npos;
         });
     }
-    // What the machine held the player back from the processors since the case began.
+    // Watches the machine from the moment an instant is set, so that the margin is what the
+    // machine took from the player between then and the frame's arrival.
+    void watchFromNow() { probe = std::make_unique<test::SchedulingJitterProbe>(); }
+    // What the machine held a thread of the player back from the processors since watchFromNow.
     std::int64_t heldBackNs() const { return probe->longestTotalWait().count(); }
     // No earlier than the instant; later only by the bound and what the machine held the player back.
     void expectArrivalAt(std::optional<std::int64_t> arrival, std::int64_t instant) const {
@@ -264,6 +266,7 @@ TEST_F(VideoPlayerStartGate, APendingPlayInstantSendsTheFirstFrameAtIt) {
     for (std::int64_t lead = 400 * kMs;; lead *= 2) {
         log::Recorder recorder;
         const std::int64_t instant = SyncClock::continuousNanos() + lead;
+        watchFromNow();
         world.syncMirror.setPendingPlayGateNs(instant);
         ASSERT_TRUE(player.play());
         EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
@@ -292,6 +295,7 @@ TEST_F(VideoPlayerStartGate, APendingHoldPrimesAndWaitsForTheInstantArmedLater) 
     EXPECT_FALSE(rig.waitForArrival(0, milliseconds(200))) << "a held start left before any instant";
 
     const std::int64_t instant = SyncClock::continuousNanos() + 300 * kMs;
+    watchFromNow();
     player.armStartGate(instant);
     expectArrivalAt(rig.waitForArrival(0), instant);
 }
@@ -300,6 +304,7 @@ TEST_F(VideoPlayerStartGate, APendingSeekInstantShowsTheSoughtFrameAtIt) {
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(rig.waitForArrival(5));
     const std::int64_t instant = SyncClock::continuousNanos() + 400 * kMs;
+    watchFromNow();
     world.syncMirror.setPendingSeekGateNs(instant);
     ASSERT_TRUE(player.seekToFrame(75));  // ahead of anything played so far
     EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);
@@ -312,6 +317,7 @@ TEST_F(VideoPlayerStartGate, AQuantizedStartLeavesOnTheNextHalfSecondOfTheWallCl
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count() -
         player_clock_now_ns();
+    watchFromNow();
     const std::int64_t playedAt = player_clock_now_ns();
     ASSERT_TRUE(player.play());
     const std::optional<std::int64_t> arrival = rig.waitForArrival(0);
