@@ -233,8 +233,9 @@ protected:
     // Watches the machine from the moment an instant is set, so that the margin is what the
     // machine took from the player between then and the frame's arrival.
     void watchFromNow() { probe = std::make_unique<test::SchedulingJitterProbe>(); }
-    // What the machine held a thread of the player back from the processors since watchFromNow.
-    std::int64_t heldBackNs() const { return probe->longestTotalWait().count(); }
+    // What the machine held the player's threads back from the processors since watchFromNow:
+    // the frame passes from thread to thread on its way to the card.
+    std::int64_t heldBackNs() const { return probe->summedWait().count(); }
     // No earlier than the instant; later only by the bound and what the machine held the player back.
     void expectArrivalAt(std::optional<std::int64_t> arrival, std::int64_t instant) const {
         ASSERT_TRUE(arrival.has_value()) << "the frame never reached the card";

@@ -44,6 +44,13 @@ std::chrono::nanoseconds SchedulingJitterProbe::longestTotalWait() const {
     return std::chrono::nanoseconds(longestTotalWaitNs_);
 }
 
+std::chrono::nanoseconds SchedulingJitterProbe::summedWait() const {
+    std::lock_guard lock(mutex_);
+    int64_t sum = 0;
+    for (const auto& [tid, thread] : threads_) sum += thread.lastNs - thread.firstNs;
+    return std::chrono::nanoseconds(sum);
+}
+
 void SchedulingJitterProbe::watch() {
     auto last = Clock::now();
     while (!stopping_) {

@@ -28,6 +28,9 @@ public:
     // The most time any one thread of this process has waited for a processor in all, so
     // far: what the machine took from a thread that should have kept pace.
     std::chrono::nanoseconds longestTotalWait() const;
+    // What every thread of this process has waited for a processor so far, added up: the most
+    // a result handed from thread to thread may have been held back.
+    std::chrono::nanoseconds summedWait() const;
 
 private:
     struct ThreadWait {
