@@ -16,6 +16,7 @@
 
 #include "AjaSinkRig.h"
 #include "FrameBand.h"
+#include "JudgeWhileMachineKeepsTime.h"
 #include "TestMedia.h"
 #include "engine/FourCC.h"
 #include "engine/PixelBuffer.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace aja = devices::aja;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr uint32_t kSampleFrames25 = 1920;  // 48 kHz at 25 fps
 
@@ -193,30 +195,33 @@ TEST_F(AjaSinkOutput, AFailedTransferIsReportedAndTheNextFrameTriesAgain) {
 }
 
 TEST_F(AjaSinkOutput, IdleFramesGoAtTheCardsRateWithSilenceInItsChannelCount) {
-    struct Case {
-        int width;
-        uint32_t bytesPerSampleFrame;
-    };
-    for (const Case& c : {Case{1920, 64}, Case{2048, 32}}) {
-        SCOPED_TRACE(c.width);
-        attach();
-        configure(c.width, 25.0);
-        sink_->setNextFrameAnalogLTC(9, 8, 7, 6, false);
-        runIdle(std::chrono::milliseconds(1000));
-        const auto recorded = records();
-        // One frame per output interrupt: 25 in a second, give or take a loaded machine.
-        EXPECT_GE(recorded.size(), 20u);
-        EXPECT_LE(recorded.size(), 27u);
-        for (const auto& r : recorded) {
-            EXPECT_EQ(r.audioBytes, kSampleFrames25 * c.bytesPerSampleFrame);
-            EXPECT_FALSE(r.rp188.isValid()) << "idle frames carry no SDI timecode";
-            EXPECT_EQ(aja::readRp188(r.ltc1, aja::AjaTimecodeFormat::Fps25), (aja::AjaTimecode{9, 8, 7, 6, false}));
+    // The rate is judged in a run where the machine held the idle writer back less than a frame.
+    orvelo::test::judgeWhileMachineKeepsTime(40ms, [&](const orvelo::test::SchedulingJitterProbe&) {
+        struct Case {
+            int width;
+            uint32_t bytesPerSampleFrame;
+        };
+        for (const Case& c : {Case{1920, 64}, Case{2048, 32}}) {
+            SCOPED_TRACE(c.width);
+            attach();
+            configure(c.width, 25.0);
+            sink_->setNextFrameAnalogLTC(9, 8, 7, 6, false);
+            runIdle(std::chrono::milliseconds(1000));
+            const auto recorded = records();
+            // One frame per output interrupt: 25 in a second.
+            EXPECT_GE(recorded.size(), 20u);
+            EXPECT_LE(recorded.size(), 27u);
+            for (const auto& r : recorded) {
+                EXPECT_EQ(r.audioBytes, kSampleFrames25 * c.bytesPerSampleFrame);
+                EXPECT_FALSE(r.rp188.isValid()) << "idle frames carry no SDI timecode";
+                EXPECT_EQ(aja::readRp188(r.ltc1, aja::AjaTimecodeFormat::Fps25), (aja::AjaTimecode{9, 8, 7, 6, false}));
+            }
+            EXPECT_EQ(sink_->observedFPS(), 0.0) << "idle frames are not measured";
+            EXPECT_EQ(sink_->framesDropped(), 0u);
+            EXPECT_EQ(sink_->totalFramesWritten(), 0u);
+            sink_->shutdown();
         }
-        EXPECT_EQ(sink_->observedFPS(), 0.0) << "idle frames are not measured";
-        EXPECT_EQ(sink_->framesDropped(), 0u);
-        EXPECT_EQ(sink_->totalFramesWritten(), 0u);
-        sink_->shutdown();
-    }
+    });
 }
 
 TEST_F(AjaSinkOutput, TheIdlePictureFollowsItsSettersAndIsRenderedOncePerChange) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
+#include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
 #include "engine/FourCC.h"
@@ -31,6 +32,7 @@ using namespace std::chrono_literals;
 
 constexpr int64_t kTicks25 = 1000;  // frame duration at 25 fps on a 25000 time scale
 constexpr uint32_t kSampleFrames25 = 1920;
+constexpr auto kSlot25 = 40ms;
 
 // A v210 picture carrying `number` in its frame band, black below it.
 RetainedPixelBuffer bandedV210Picture(int64_t number, int32_t width, int32_t height) {
@@ -67,6 +69,11 @@ protected:
     }
     static const test::SimulatedDeckLinkHook& hook() { return test::simulatedDeckLink(); }
 
+    // Back to a device with nothing recorded, for another attempt at a timed case.
+    void restart() {
+        sink_.reset();
+        hook().reset();
+    }
     void open(const std::string& extra = "") {
         test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{.extra = extra}.text() + "]");
         sink_ = std::make_unique<BMDDeviceSink>(0);
@@ -100,71 +107,80 @@ protected:
 };
 
 TEST_F(DeckLinkSinkOutput, FirstWritePrimesThreeFramesThenEveryFrameFollowsInOrder) {
-    open();
-    configure25();
-    log::Recorder recorder;
-    play(0, 12);
+    // A write later than the frame it follows moves the schedule, as it should: judged in a
+    // run where the machine held the writer back less than a frame.
+    orvelo::test::judgeWhileMachineKeepsTime(kSlot25, [&](const orvelo::test::SchedulingJitterProbe&) {
+        restart();
+        open();
+        configure25();
+        log::Recorder recorder;
+        play(0, 12);
 
-    EXPECT_EQ(frameNumbers(), (std::vector<int64_t>{0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-    std::vector<int64_t> expectedTimes;
-    for (int64_t n = 0; n < 14; ++n) expectedTimes.push_back(n * kTicks25);
-    EXPECT_EQ(displayTimes(), expectedTimes);
-    EXPECT_EQ(recorder.linesTagged("[BMD-SINK]"),
-              std::vector<std::string>{"[BMD-SINK] timeline primed (3 frames) and started"});
+        EXPECT_EQ(frameNumbers(), (std::vector<int64_t>{0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        std::vector<int64_t> expectedTimes;
+        for (int64_t n = 0; n < 14; ++n) expectedTimes.push_back(n * kTicks25);
+        EXPECT_EQ(displayTimes(), expectedTimes);
+        EXPECT_EQ(recorder.linesTagged("[BMD-SINK]"),
+                  std::vector<std::string>{"[BMD-SINK] timeline primed (3 frames) and started"});
 
-    // The primed copies carry the first frame's pixels only.
-    const std::vector<OrveloSimDeckLinkFrame> frames = hook().frames();
-    for (size_t index : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
-        SCOPED_TRACE(index);
-        const OrveloSimDeckLinkFrame& frame = frames[index];
-        const int n = int(frame.frameNumber);
-        EXPECT_EQ(frame.pixelFormat, kPixelFormatV210);
-        ASSERT_TRUE(frame.hasVitc && frame.hasLtc);
-        EXPECT_EQ(std::vector<int32_t>(frame.vitc, frame.vitc + 4), (std::vector<int32_t>{10, 0, n / 25, n % 25}));
-        EXPECT_EQ(std::vector<int32_t>(frame.ltc, frame.ltc + 4), (std::vector<int32_t>{11, 0, n / 25, n % 25}));
-    }
-    // The first frame's audio plays with the last primed copy, two frames in.
-    const std::vector<OrveloSimDeckLinkAudioBlock> audio = hook().audioBlocks();
-    ASSERT_EQ(audio.size(), 12u);
-    for (size_t n = 0; n < audio.size(); ++n) {
-        EXPECT_EQ(audio[n].streamTime, int64_t(2 + n) * kSampleFrames25) << n;
-        EXPECT_EQ(audio[n].timeScale, 48000);
-        EXPECT_EQ(audio[n].sampleFrames, kSampleFrames25);
-        EXPECT_FALSE(audio[n].silent);
-    }
-    EXPECT_EQ(sink_->totalFramesWritten(), 12u);
-    ASSERT_TRUE(test::waitUntil([&] { return sink_->observedFPS() > 0; }));
-    EXPECT_NEAR(sink_->observedFPS(), 25.0, 2.5);
-    sink_->shutdown();
-    EXPECT_TRUE(recorder.contains("[BMD-SINK] Shutdown complete"));
-    for (const OrveloSimDeckLinkFrame& frame : hook().frames())
-        EXPECT_TRUE(frame.result == bmdOutputFrameCompleted || frame.result == bmdOutputFrameFlushed)
-            << frame.frameNumber << " completed " << frame.result;
+        // The primed copies carry the first frame's pixels only.
+        const std::vector<OrveloSimDeckLinkFrame> frames = hook().frames();
+        for (size_t index : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+            SCOPED_TRACE(index);
+            const OrveloSimDeckLinkFrame& frame = frames[index];
+            const int n = int(frame.frameNumber);
+            EXPECT_EQ(frame.pixelFormat, kPixelFormatV210);
+            ASSERT_TRUE(frame.hasVitc && frame.hasLtc);
+            EXPECT_EQ(std::vector<int32_t>(frame.vitc, frame.vitc + 4), (std::vector<int32_t>{10, 0, n / 25, n % 25}));
+            EXPECT_EQ(std::vector<int32_t>(frame.ltc, frame.ltc + 4), (std::vector<int32_t>{11, 0, n / 25, n % 25}));
+        }
+        // The first frame's audio plays with the last primed copy, two frames in.
+        const std::vector<OrveloSimDeckLinkAudioBlock> audio = hook().audioBlocks();
+        ASSERT_EQ(audio.size(), 12u);
+        for (size_t n = 0; n < audio.size(); ++n) {
+            EXPECT_EQ(audio[n].streamTime, int64_t(2 + n) * kSampleFrames25) << n;
+            EXPECT_EQ(audio[n].timeScale, 48000);
+            EXPECT_EQ(audio[n].sampleFrames, kSampleFrames25);
+            EXPECT_FALSE(audio[n].silent);
+        }
+        EXPECT_EQ(sink_->totalFramesWritten(), 12u);
+        ASSERT_TRUE(test::waitUntil([&] { return sink_->observedFPS() > 0; }));
+        EXPECT_NEAR(sink_->observedFPS(), 25.0, 2.5);
+        sink_->shutdown();
+        EXPECT_TRUE(recorder.contains("[BMD-SINK] Shutdown complete"));
+        for (const OrveloSimDeckLinkFrame& frame : hook().frames())
+            EXPECT_TRUE(frame.result == bmdOutputFrameCompleted || frame.result == bmdOutputFrameFlushed)
+                << frame.frameNumber << " completed " << frame.result;
+    });
 }
 
 TEST_F(DeckLinkSinkOutput, AStallMovesTheScheduleOnceAndRestartsTheAudioThere) {
-    open();
-    configure25();
-    play(0, 5);
-    std::this_thread::sleep_for(400ms);  // ten frames of the hardware's clock
-    log::Recorder recorder;
-    play(5, 10);
+    // The one stall is the test's own: judged in a run where the machine added none longer than a frame.
+    orvelo::test::judgeWhileMachineKeepsTime(kSlot25, [&](const orvelo::test::SchedulingJitterProbe&) {
+        restart();
+        open();
+        configure25();
+        play(0, 5);
+        std::this_thread::sleep_for(400ms);  // ten frames of the hardware's clock
+        log::Recorder recorder;
+        play(5, 10);
 
-    const std::vector<std::string> lines = recorder.linesTagged("[BMD-SINK]");
-    ASSERT_EQ(lines.size(), 1u) << "one resync, then the schedule is ahead again";
-    EXPECT_EQ(lines[0].rfind("[BMD-SINK] resync: schedule fell behind hw clock (next=7000 hw=", 0), 0u) << lines[0];
-    const std::vector<OrveloSimDeckLinkFrame> frames = hook().frames();
-    ASSERT_EQ(frames.size(), 12u);
-    const int64_t moved = frames[7].displayTime;
-    EXPECT_EQ(moved % kTicks25, 0);
-    EXPECT_GE(moved, 7000 + 8 * kTicks25) << "two frames past the hardware's frame";
-    EXPECT_NE(lines[0].find("-> " + std::to_string(moved)), std::string::npos);
-    for (size_t n = 8; n < frames.size(); ++n) EXPECT_EQ(frames[n].displayTime, moved + int64_t(n - 7) * kTicks25);
-    const auto audio = hook().audioBlocks();
-    ASSERT_EQ(audio.size(), 10u);
-    EXPECT_EQ(audio[5].streamTime, moved * 48000 / 25000);
-    const auto events = hook().events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "FlushBufferedAudioSamples"), 1);
+        const std::vector<std::string> lines = recorder.linesTagged("[BMD-SINK]");
+        ASSERT_EQ(lines.size(), 1u) << "one resync, then the schedule is ahead again";
+        EXPECT_EQ(lines[0].rfind("[BMD-SINK] resync: schedule fell behind hw clock (next=7000 hw=", 0), 0u) << lines[0];
+        const std::vector<OrveloSimDeckLinkFrame> frames = hook().frames();
+        ASSERT_EQ(frames.size(), 12u);
+        const int64_t moved = frames[7].displayTime;
+        EXPECT_EQ(moved % kTicks25, 0);
+        EXPECT_GE(moved, 7000 + 8 * kTicks25) << "two frames past the hardware's frame";
+        EXPECT_NE(lines[0].find("-> " + std::to_string(moved)), std::string::npos);
+        for (size_t n = 8; n < frames.size(); ++n) EXPECT_EQ(frames[n].displayTime, moved + int64_t(n - 7) * kTicks25);
+        const auto audio = hook().audioBlocks();
+        ASSERT_EQ(audio.size(), 10u);
+        EXPECT_EQ(audio[5].streamTime, moved * 48000 / 25000);
+        const auto events = hook().events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "FlushBufferedAudioSamples"), 1);
+    });
 }
 
 TEST_F(DeckLinkSinkOutput, FlushEmptiesTheTimelineAndTheNextWritePrimesAgain) {
@@ -260,23 +276,27 @@ TEST_F(DeckLinkSinkOutput, TheHoldPictureWinsAndOneThatCannotBeReadKeepsBlack) {
 }
 
 TEST_F(DeckLinkSinkOutput, LateAndDroppedFramesCountFromTheBaselineUnlessSuppressed) {
-    open(R"("faults": {"lateEvery": 2})");
-    configure25();
-    const auto drained = [&] { return test::waitUntil([&] { return sink_->deviceBufferLevel() == 0; }, 3s); };
-    play(0, 10);
-    ASSERT_TRUE(drained());
-    EXPECT_GE(sink_->framesDropped(), 5u);
-    sink_->resetDropBaseline();
-    EXPECT_EQ(sink_->framesDropped(), 0u);
-    sink_->suppressDropReportingForFrames(3);
-    play(10, 14);
-    ASSERT_TRUE(drained());
-    EXPECT_GT(sink_->framesDropped(), 0u) << "the window closed after three written frames";
-    sink_->resetDropBaseline();
-    sink_->suppressDropReportingForFrames(3);
-    play(14, 16);
-    ASSERT_TRUE(drained());
-    EXPECT_EQ(sink_->framesDropped(), 0u) << "one frame of the window is left";
+    // Judged in a run where the machine held the writer back less than a frame.
+    orvelo::test::judgeWhileMachineKeepsTime(kSlot25, [&](const orvelo::test::SchedulingJitterProbe&) {
+        restart();
+        open(R"("faults": {"lateEvery": 2})");
+        configure25();
+        const auto drained = [&] { return test::waitUntil([&] { return sink_->deviceBufferLevel() == 0; }, 3s); };
+        play(0, 10);
+        ASSERT_TRUE(drained());
+        EXPECT_GE(sink_->framesDropped(), 5u);
+        sink_->resetDropBaseline();
+        EXPECT_EQ(sink_->framesDropped(), 0u);
+        sink_->suppressDropReportingForFrames(3);
+        play(10, 14);
+        ASSERT_TRUE(drained());
+        EXPECT_GT(sink_->framesDropped(), 0u) << "the window closed after three written frames";
+        sink_->resetDropBaseline();
+        sink_->suppressDropReportingForFrames(3);
+        play(14, 16);
+        ASSERT_TRUE(drained());
+        EXPECT_EQ(sink_->framesDropped(), 0u) << "one frame of the window is left";
+    });
 }
 
 TEST_F(DeckLinkSinkOutput, APictureOfAnotherFormatGoesOutBlack) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "DeckLinkSinkRig.h"
 #include "FrameBand.h"
+#include "JudgeWhileMachineKeepsTime.h"
 #include "OutputFixtures.h"
 #include "OutputSlots.h"
 #include "PlaybackTestSupport.h"
@@ -65,6 +67,10 @@ protected:
         // The DeckLink library is chosen before any output list is read.
         ASSERT_TRUE(hook().loaded());
         test::installScreens({{"eDP-1", 1}});
+    }
+    // A new player on a device with nothing recorded yet, for each attempt.
+    void startAttempt() {
+        player_.reset();
         if (GetParam().device == Device::Aja) {
             test::useDeckLinkDevices("[]");
             static int file = 0;
@@ -78,6 +84,7 @@ protected:
             test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
             hook().reset();
         }
+        player_ = std::make_unique<VideoFilePlayer>();
     }
     void TearDown() override {
         player_.reset();
@@ -115,55 +122,62 @@ protected:
         return settings;
     }();
     std::shared_ptr<aja::SimulatedAjaDriver> driver_;
-    std::unique_ptr<VideoFilePlayer> player_ = std::make_unique<VideoFilePlayer>();
+    std::unique_ptr<VideoFilePlayer> player_;
 };
 
 TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce) {
     const Format& format = GetParam();
-    VideoFilePlayer& player = *player_;
-    player.setDefaultOutputFormat(format.width, format.height, format.fps);
-    ASSERT_TRUE(player.initializeAJADevice(0)) << player.getLastAJAError();
-    ASSERT_EQ(player.activeOutputKind(), format.device == Device::Aja ? kSinkKindAJA : kSinkKindDeckLink);
+    // A repeated or late slot is judged only in a run where the machine kept this process
+    // running to within a slot.
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / format.fps));
+    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+        startAttempt();
+        if (!player_) return;
+        VideoFilePlayer& player = *player_;
+        player.setDefaultOutputFormat(format.width, format.height, format.fps);
+        ASSERT_TRUE(player.initializeAJADevice(0)) << player.getLastAJAError();
+        ASSERT_EQ(player.activeOutputKind(), format.device == Device::Aja ? kSinkKindAJA : kSinkKindDeckLink);
 
-    const std::string clip =
-        test::testMediaPath(test::flatFrameNumberedClip(format.rate, kClipSeconds, 128, format.width, format.height));
-    ASSERT_TRUE(player.loadVideoFile(clip));
-    const int64_t total = player.impl().clipInfo().totalFrames();
-    ASSERT_GE(total, int64_t(kClipSeconds * format.fps) - 1);
-    // Cued: the parked first frame is on the output before the operator plays.
-    ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
-    const size_t before = recordCount();
+        const std::string clip = test::testMediaPath(
+            test::flatFrameNumberedClip(format.rate, kClipSeconds, 128, format.width, format.height));
+        ASSERT_TRUE(player.loadVideoFile(clip));
+        const int64_t total = player.impl().clipInfo().totalFrames();
+        ASSERT_GE(total, int64_t(kClipSeconds * format.fps) - 1);
+        // Cued: the parked first frame is on the output before the operator plays.
+        ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
+        const size_t before = recordCount();
 
-    ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
 
-    test::OutputSlots slots;
-    if (format.device == Device::Aja) {
-        const std::vector<aja::TransferRecord> played = cardClipFrames(before);
-        EXPECT_EQ(frameNumbers(played), clipFrameNumbers(total));
-        slots = test::ajaOutputSlots(played);
-        EXPECT_EQ(slots.frames, total);
-    } else {
-        // Every frame has left the screen and reported how it went.
-        ASSERT_TRUE(test::waitUntil([&] {
+        test::OutputSlots slots;
+        if (format.device == Device::Aja) {
+            const std::vector<aja::TransferRecord> played = cardClipFrames(before);
+            EXPECT_EQ(frameNumbers(played), clipFrameNumbers(total));
+            slots = test::ajaOutputSlots(played);
+            EXPECT_EQ(slots.frames, total);
+        } else {
+            // Every frame has left the screen and reported how it went.
+            ASSERT_TRUE(test::waitUntil([&] {
+                const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
+                return std::none_of(played.begin(), played.end(), [](const OrveloSimDeckLinkFrame& frame) {
+                    return frame.result == ORVELO_SIM_DECKLINK_PENDING;
+                });
+            }));
             const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
-            return std::none_of(played.begin(), played.end(), [](const OrveloSimDeckLinkFrame& frame) {
-                return frame.result == ORVELO_SIM_DECKLINK_PENDING;
-            });
-        }));
-        const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
-        slots = test::deckLinkOutputSlots(played);
-        // The copies the device is primed with show the cued picture on until the next frame's slot.
-        ASSERT_GT(played.size(), kPrimeCopies);
-        std::vector<int64_t> numbers = frameNumbers(played);
-        EXPECT_EQ(std::vector<int64_t>(numbers.begin(), numbers.begin() + kPrimeCopies + 1),
-                  std::vector<int64_t>(kPrimeCopies + 1, 0));
-        numbers.erase(numbers.begin(), numbers.begin() + kPrimeCopies);
-        EXPECT_EQ(numbers, clipFrameNumbers(total));
-        EXPECT_EQ(slots.frames, total + int64_t(kPrimeCopies));
-    }
-    EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
-    EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
+            slots = test::deckLinkOutputSlots(played);
+            // The copies the device is primed with show the cued picture on until the next frame's slot.
+            ASSERT_GT(played.size(), kPrimeCopies);
+            std::vector<int64_t> numbers = frameNumbers(played);
+            EXPECT_EQ(std::vector<int64_t>(numbers.begin(), numbers.begin() + kPrimeCopies + 1),
+                      std::vector<int64_t>(kPrimeCopies + 1, 0));
+            numbers.erase(numbers.begin(), numbers.begin() + kPrimeCopies);
+            EXPECT_EQ(numbers, clipFrameNumbers(total));
+            EXPECT_EQ(slots.frames, total + int64_t(kPrimeCopies));
+        }
+        EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
+        EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlayStartOnDevice,

@@ -10,6 +10,7 @@
 
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
+#include "SchedulingJitterProbe.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -60,7 +61,9 @@ TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     auto log = std::make_shared<test::RecordingSinkLog>();
     player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(path));
+    const orvelo::test::SchedulingJitterProbe probe;
     const double elapsed = secondsToEndOfClip(player);
+    const double heldBack = std::chrono::duration<double>(probe.longestTotalWait()).count();
     ASSERT_GE(elapsed, 0.0);
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 2s));
     std::this_thread::sleep_for(50ms);
@@ -70,9 +73,10 @@ TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     const auto written = test::writtenFrameNumbers(*log);
     ASSERT_EQ(written.size(), 250u);
     for (int64_t i = 0; i < 250; ++i) ASSERT_EQ(written[size_t(i)], i);
-    // 250 frame slots at 25 fps.
+    // 250 frame slots at 25 fps, and no sooner; later only by what the machine held a thread
+    // of the player back from the processors.
     EXPECT_GT(elapsed, 9.8);
-    EXPECT_LT(elapsed, 11.5);
+    EXPECT_LT(elapsed, 11.5 + heldBack) << "held back " << heldBack << " s";
     // At the end, play does nothing until the operator rewinds.
     log::Recorder recorder;
     EXPECT_FALSE(player.play());

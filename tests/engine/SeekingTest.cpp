@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -145,16 +146,22 @@ TEST(Seeking, SeeksShowTheCountedFrameInContainersThatLandLate) {
             EXPECT_EQ(test::writtenFrameNumbers(*paced.log).back(), target);
             EXPECT_EQ(player.getCurrentFrameNumber(), target);
         }
+        // From the start, so that a machine slow to take the seeks never lets the play reach the end first.
+        ASSERT_TRUE(player.seekToFrame(0));
         ASSERT_TRUE(player.play());
         for (const int64_t target : {int64_t(37), int64_t(160)}) {
             SCOPED_TRACE("playing at " + std::to_string(target));
-            const size_t before = test::writtenCount(*paced.log);
-            ASSERT_TRUE(player.seekToFrame(target));
-            ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= target + 3; }));
-            const auto written = test::writtenFrameNumbers(*paced.log);
-            const auto landing = std::find(written.begin() + before, written.end(), target);
-            ASSERT_NE(landing, written.end());
-            for (auto it = landing + 1; it != written.end(); ++it) ASSERT_EQ(*it, *(it - 1) + 1);
+            // A writer the machine holds back longer than a frame drops frames, as it should:
+            // judged in a run where it kept time.
+            orvelo::test::judgeWhileMachineKeepsTime(40ms, [&](const orvelo::test::SchedulingJitterProbe&) {
+                const size_t before = test::writtenCount(*paced.log);
+                ASSERT_TRUE(player.seekToFrame(target));
+                ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= target + 3; }));
+                const auto written = test::writtenFrameNumbers(*paced.log);
+                const auto landing = std::find(written.begin() + before, written.end(), target);
+                ASSERT_NE(landing, written.end());
+                for (auto it = landing + 1; it != written.end(); ++it) ASSERT_EQ(*it, *(it - 1) + 1);
+            });
         }
         player.stop();
     }

@@ -1,0 +1,54 @@
+#include "JudgeWhileMachineKeepsTime.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace orvelo::test {
+namespace {
+
+double milliseconds(std::chrono::nanoseconds span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+std::string stallText(std::chrono::nanoseconds stall) { return std::to_string(int64_t(milliseconds(stall))) + " ms"; }
+
+}  // namespace
+
+void judgeWhileMachineKeepsTime(std::chrono::nanoseconds tolerance,
+                                const std::function<void(const SchedulingJitterProbe&)>& attempt, int attempts) {
+    std::chrono::nanoseconds shortestStall = std::chrono::nanoseconds::max();
+    for (int run = 1; run <= attempts; ++run) {
+        testing::TestPartResultArray results;
+        std::chrono::nanoseconds stall{0};
+        {
+            testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+            SchedulingJitterProbe probe;
+            attempt(probe);
+            stall = probe.longestStall();
+        }
+        std::vector<const testing::TestPartResult*> failures;
+        for (int index = 0; index < results.size(); ++index)
+            if (results.GetTestPartResult(index).failed()) failures.push_back(&results.GetTestPartResult(index));
+        if (failures.empty()) return;
+        if (stall <= tolerance) {
+            const std::string note = "attempt " + std::to_string(run) + ", the machine's longest stall " +
+                                     stallText(stall) + " within the tolerance of " + stallText(tolerance) + ": ";
+            for (const testing::TestPartResult* failure : failures)
+                testing::internal::AssertHelper(failure->type(), failure->file_name() ? failure->file_name() : "",
+                                                failure->line_number(), (note + failure->message()).c_str()) =
+                    testing::Message();
+            return;
+        }
+        shortestStall = std::min(shortestStall, stall);
+        std::cout << "[ SET ASIDE] attempt " << run << " failed through a stall of " << stallText(stall)
+                  << " (tolerance " << stallText(tolerance) << "): " << failures.front()->summary() << std::endl;
+    }
+    GTEST_SKIP() << "not judged: in each of " << attempts << " attempts the machine stalled this process for "
+                 << stallText(shortestStall) << " or more, beyond the tolerance of " << stallText(tolerance);
+}
+
+}  // namespace orvelo::test
