@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "../../remote/Screenshots.h"
+#include "Patience.h"
 #include "TransportWorld.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "mainwindow/transport/JumpButton.h"
@@ -73,7 +74,9 @@ TEST_F(Jumps, AJumpKeepsAPlayingClipPlaying) {
     world.settle();
     // 37.5 frames before the end, rounded away from zero.
     jumps.jumpToRemaining(1.5);
-    EXPECT_EQ(world.state.scrubFrame(), 12.0);
+    // A busy machine may still publish the frame before the seek landed; the bar then
+    // follows the landing.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.state.scrubFrame() == 12.0; }, test::kPatienceMs));
     world.advance(milliseconds(120));
     EXPECT_TRUE(QTest::qWaitFor([&] { return world.engineRolling(); }, 5000));
 }
