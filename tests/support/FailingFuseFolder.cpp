@@ -5,11 +5,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <cerrno>
+#include <utility>
 
 namespace orvelo::test {
 namespace {
@@ -111,34 +111,6 @@ fuse_operations operations() {
 }  // namespace
 
 FailingFuseFolder::FailingFuseFolder(std::string backing, const std::string& mountPoint)
-    : backing_(std::move(backing)), mountPoint_(mountPoint) {
-    char program[] = "orvelo-failing-fuse";
-    char* arguments[] = {program, nullptr};
-    fuse_args args = FUSE_ARGS_INIT(1, arguments);
-    const fuse_operations table = operations();
-    fuse_ = fuse_new(&args, &table, sizeof table, this);
-    // fuse_new may have copied the arguments to add its own.
-    fuse_opt_free_args(&args);
-    if (fuse_ && fuse_mount(fuse_, mountPoint_.c_str()) != 0) {
-        fuse_destroy(fuse_);
-        fuse_ = nullptr;
-    }
-    if (!fuse_) {
-        whyNotUsable_ = "FUSE cannot mount here (no /dev/fuse, or no right to mount)";
-        return;
-    }
-    loop_ = std::thread([this] { fuse_loop(fuse_); });
-}
-
-FailingFuseFolder::~FailingFuseFolder() {
-    if (!fuse_) return;
-    fuse_exit(fuse_);
-    // A lazy unmount ends the connection, and with it the loop reading it; where the process
-    // may not unmount, libfuse does.
-    if (::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) fuse_unmount(fuse_);
-    loop_.join();
-    fuse_unmount(fuse_);
-    fuse_destroy(fuse_);
-}
+    : backing_(std::move(backing)), mount_(mountPoint, operations(), this, FuseMount::Threads::one) {}
 
 }  // namespace orvelo::test

@@ -6,9 +6,8 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 
-struct fuse;
+#include "FuseMount.h"
 
 namespace orvelo::test {
 
@@ -18,13 +17,11 @@ public:
 
     // Shows `backing` at `mountPoint`, an empty folder that exists.
     FailingFuseFolder(std::string backing, const std::string& mountPoint);
-    // Unmounts and waits for the file system's thread.
-    ~FailingFuseFolder();
     FailingFuseFolder(const FailingFuseFolder&) = delete;
     FailingFuseFolder& operator=(const FailingFuseFolder&) = delete;
 
-    bool usable() const { return fuse_ != nullptr; }
-    const std::string& whyNotUsable() const { return whyNotUsable_; }
+    bool usable() const { return mount_.usable(); }
+    const std::string& whyNotUsable() const { return mount_.whyNotUsable(); }
 
     void fail(Failing what) { failing_ = what; }
     bool failing(Failing what) const { return failing_ == what; }
@@ -32,11 +29,9 @@ public:
 
 private:
     std::string backing_;
-    std::string mountPoint_;
-    std::string whyNotUsable_;
     std::atomic<Failing> failing_ = Failing::nothing;
-    struct fuse* fuse_ = nullptr;
-    std::thread loop_;
+    // Last: unmounted before what its operations use goes.
+    FuseMount mount_;
 };
 
 }  // namespace orvelo::test

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <fuse.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,36 +45,13 @@ StallingFuseFile::StallingFuseFile(const std::string& source, const std::string&
         whyNotUsable_ = "cannot make the mount point " + mountPoint_;
         return;
     }
-    char program[] = "orvelo-stalling-fuse";
-    char* arguments[] = {program, nullptr};
-    fuse_args args = FUSE_ARGS_INIT(1, arguments);
-    const fuse_operations table = operations();
-    fuse_ = fuse_new(&args, &table, sizeof table, this);
-    // fuse_new may have copied the arguments to add its own.
-    fuse_opt_free_args(&args);
-    if (fuse_ && fuse_mount(fuse_, mountPoint_.c_str()) != 0) {
-        fuse_destroy(fuse_);
-        fuse_ = nullptr;
-    }
-    if (!fuse_) {
-        whyNotUsable_ = "FUSE cannot mount here (no /dev/fuse, or no right to mount)";
-        return;
-    }
-    loop_ = std::thread([this] { fuse_loop_mt(fuse_, 0); });
+    // Stalled reads wait on threads of their own while others are served.
+    mount_.emplace(mountPoint_, operations(), this, orvelo::test::FuseMount::Threads::several);
 }
 
 StallingFuseFile::~StallingFuseFile() {
-    if (fuse_) {
-        release();
-        fuse_exit(fuse_);
-        // A lazy unmount: the connection ends once the last descriptor open on the file is
-        // closed, and the loop's threads, reading the connection, end with it. Only then
-        // does libfuse close its end (where it may not unmount itself, it does both).
-        if (::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) fuse_unmount(fuse_);
-        loop_.join();
-        fuse_unmount(fuse_);
-        fuse_destroy(fuse_);
-    }
+    release();
+    mount_.reset();
     ::rmdir(mountPoint_.c_str());
 }
 

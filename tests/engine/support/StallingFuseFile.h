@@ -12,10 +12,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
-struct fuse;
+#include "FuseMount.h"
+
 struct fuse_file_info;
 
 namespace orvelo::engine::test {
@@ -30,9 +31,9 @@ public:
     StallingFuseFile(const StallingFuseFile&) = delete;
     StallingFuseFile& operator=(const StallingFuseFile&) = delete;
 
-    bool usable() const { return fuse_ != nullptr; }
+    bool usable() const { return mount_ && mount_->usable(); }
     // Why the file system could not be mounted.
-    const std::string& whyNotUsable() const { return whyNotUsable_; }
+    const std::string& whyNotUsable() const { return mount_ ? mount_->whyNotUsable() : whyNotUsable_; }
     const std::string& path() const { return path_; }
 
     // How many times the file has been opened so far; the opens are numbered from 1.
@@ -54,15 +55,16 @@ private:
     std::string name_;
     std::string mountPoint_;
     std::string path_;
+    // Why the mount point could not be made.
     std::string whyNotUsable_;
-    struct fuse* fuse_ = nullptr;
-    std::thread loop_;
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool stalled_ = false;
     int stalledOpen_ = kEveryOpen;
     int opens_ = 0;
     int readsWaiting_ = 0;
+    // Last: unmounted before what its operations use goes.
+    std::optional<orvelo::test::FuseMount> mount_;
 };
 
 }  // namespace orvelo::engine::test
