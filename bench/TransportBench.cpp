@@ -443,29 +443,16 @@ BENCHMARK(seeksDuringAContinuousDrag)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK_CAPTURE(frameStepKeyToSeek, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frameStepKeyToSeek, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(mainThreadLongestStall, Cue, Action::cue)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK_CAPTURE(mainThreadLongestStall, Play, Action::play)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK_CAPTURE(mainThreadLongestStall, NextClip, Action::next)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK_CAPTURE(mainThreadLongestStall, LtcTriggeredStart, Action::ltcTriggeredStart)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK_CAPTURE(mainThreadLongestStall, UnloadDuringCue, Action::unloadDuringCue)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK_CAPTURE(mainThreadLongestStall, FrameStep, Action::frameStep)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+// Each stall case: eight tries, the longest stall among them reported.
+void stallCase(benchmark::internal::Benchmark* bench) {
+    bench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+}
+
+BENCHMARK_CAPTURE(mainThreadLongestStall, Cue, Action::cue)->Apply(stallCase);
+BENCHMARK_CAPTURE(mainThreadLongestStall, Play, Action::play)->Apply(stallCase);
+BENCHMARK_CAPTURE(mainThreadLongestStall, NextClip, Action::next)->Apply(stallCase);
+BENCHMARK_CAPTURE(mainThreadLongestStall, LtcTriggeredStart, Action::ltcTriggeredStart)->Apply(stallCase);
+BENCHMARK_CAPTURE(mainThreadLongestStall, UnloadDuringCue, Action::unloadDuringCue)->Apply(stallCase);
+BENCHMARK_CAPTURE(mainThreadLongestStall, FrameStep, Action::frameStep)->Apply(stallCase);
 
 }  // namespace
