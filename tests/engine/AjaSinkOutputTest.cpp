@@ -195,24 +195,32 @@ TEST_F(AjaSinkOutput, AFailedTransferIsReportedAndTheNextFrameTriesAgain) {
 }
 
 TEST_F(AjaSinkOutput, IdleFramesGoAtTheCardsRateWithSilenceInItsChannelCount) {
-    // The rate is judged in a run where the machine held the idle writer back less than a frame.
+    // Judged on the card's own clock, in a run where the machine held the idle writer back
+    // less than a frame: a longer stall makes it miss an interrupt however right it is.
     orvelo::test::judgeWhileMachineKeepsTime(40ms, [&](const orvelo::test::SchedulingJitterProbe&) {
         struct Case {
             int width;
             uint32_t bytesPerSampleFrame;
         };
+        constexpr size_t kIdleFrames = 25;
         for (const Case& c : {Case{1920, 64}, Case{2048, 32}}) {
             SCOPED_TRACE(c.width);
             attach();
             configure(c.width, 25.0);
             sink_->setNextFrameAnalogLTC(9, 8, 7, 6, false);
-            runIdle(std::chrono::milliseconds(1000));
+            for (size_t frame = 0; frame < kIdleFrames; ++frame) {
+                sink_->waitForNextFrameTime();
+                sink_->writeIdleFrame();
+            }
             const auto recorded = records();
-            // One frame per output interrupt: 25 in a second.
-            EXPECT_GE(recorded.size(), 20u);
-            EXPECT_LE(recorded.size(), 27u);
+            ASSERT_EQ(recorded.size(), kIdleFrames);
+            // One frame in each of the card's vertical interrupts: none missed, none twice.
+            for (size_t index = 1; index < recorded.size(); ++index)
+                EXPECT_EQ(recorded[index].verticalInterrupt, recorded[index - 1].verticalInterrupt + 1)
+                    << "idle frame " << index;
             for (const auto& r : recorded) {
                 EXPECT_EQ(r.audioBytes, kSampleFrames25 * c.bytesPerSampleFrame);
+                EXPECT_TRUE(r.audioSilent);
                 EXPECT_FALSE(r.rp188.isValid()) << "idle frames carry no SDI timecode";
                 EXPECT_EQ(aja::readRp188(r.ltc1, aja::AjaTimecodeFormat::Fps25), (aja::AjaTimecode{9, 8, 7, 6, false}));
             }

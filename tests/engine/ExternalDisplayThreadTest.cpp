@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "PlaybackTestSupport.h"
 #include "engine/FourCC.h"
 #include "engine/PixelBuffer.h"
 #include "engine/output/DeviceSinkFactory.h"
@@ -120,11 +121,12 @@ TEST_F(ExternalDisplayThreads, TheEmitThreadRunsOnTheRefreshesWhileOtherThreadsC
             std::this_thread::sleep_for(3ms);
         }
     });
-    std::this_thread::sleep_for(300ms);
+    // The emit thread keeps going on the refreshes while the control thread works the sink.
+    const bool emitted = test::waitUntil([] { return TickingWindows::shared().enqueued.load() > 20; });
     stop = true;
     emit.join();
     control.join();
-    EXPECT_GT(TickingWindows::shared().enqueued.load(), 20);
+    EXPECT_TRUE(emitted) << TickingWindows::shared().enqueued.load() << " frames reached the window";
     sink->shutdown();
 }
 

@@ -240,15 +240,17 @@ TEST(LiveSynthClip, PushesReachAPlayingOutputBehindOnlyTheFramesAlreadyQueued) {
         SCOPED_TRACE(page);
         const size_t before = test::writtenCount(*log);
         ASSERT_EQ(player.pushLiveSynthFrame(kLobby, bandedPage(page)), 3);
+        const size_t leftDuringThePush = test::writtenCount(*log) - before;
         ASSERT_TRUE(test::waitUntil([&] {
             const auto numbers = test::writtenFrameNumbers(*log);
             return std::find(numbers.begin() + long(before), numbers.end(), page) != numbers.end();
         }));
         const auto numbers = test::writtenFrameNumbers(*log);
         const auto shown = std::find(numbers.begin() + long(before), numbers.end(), page);
-        // Only the frames queued before the push (at most three), the one the emit thread
-        // holds for its next slot and the one the decoder was making go out first.
-        EXPECT_LE(shown - (numbers.begin() + long(before)), 5);
+        // Only the frames queued when the push took hold (at most three), the one the emit
+        // thread holds for its next slot and the one the decoder was making go out first;
+        // those that left while the push was being made were already on their way.
+        EXPECT_LE(shown - (numbers.begin() + long(before)), long(5 + leftDuringThePush));
     }
     player.stop();
 }

@@ -18,6 +18,7 @@ extern "C" {
 
 #include "ClipChainPlayback.h"
 #include "FrameBand.h"
+#include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
 #include "engine/EngineClock.h"
@@ -49,37 +50,42 @@ double longestIntervalInSlots(const std::vector<test::RecordedFrame>& frames, si
 TEST(NextClip, AChainOfClipsReachesTheOutputWholeInOrderWithoutAGap) {
     // 25, 30 and 35 frames, so that each clip's frames are told apart by their count.
     const std::vector<std::string> chain{clip25(1.0), clip25(1.2), clip25(1.4)};
-    test::ClipChainPlayback playback(kFps);
-    log::Recorder recorder;
-    ASSERT_TRUE(playback.player.loadVideoFile(chain[0]));
-    ASSERT_TRUE(playback.player.play());
+    // A run is judged where the machine held no thread back for longer than a slot at a stretch.
+    orvelo::test::judgeWhileMachineKeepsTime(std::chrono::nanoseconds(kSlotNs), [&](const auto& probe) {
+        test::ClipChainPlayback playback(kFps);
+        log::Recorder recorder;
+        ASSERT_TRUE(playback.player.loadVideoFile(chain[0]));
+        ASSERT_TRUE(playback.player.play());
 
-    std::vector<test::RecordedSwitch> switches;
-    for (size_t next = 1; next < chain.size(); ++next) {
-        ASSERT_TRUE(playback.player.preloadNextVideo(chain[next], false, -1, -1, false));
-        EXPECT_TRUE(playback.player.isPlaying()) << "pre-rolled while the clip before plays";
-        EXPECT_TRUE(playback.player.hasPreloadedNextVideo());
+        std::vector<test::RecordedSwitch> switches;
+        for (size_t next = 1; next < chain.size(); ++next) {
+            ASSERT_TRUE(playback.player.preloadNextVideo(chain[next], false, -1, -1, false));
+            EXPECT_TRUE(playback.player.isPlaying()) << "pre-rolled while the clip before plays";
+            EXPECT_TRUE(playback.player.hasPreloadedNextVideo());
+            ASSERT_TRUE(playback.waitForEnd());
+            switches.push_back({test::writtenCount(*playback.frames), engineClockNs()});
+            ASSERT_TRUE(playback.player.switchToNextVideo());
+            EXPECT_FALSE(playback.player.hasPreloadedNextVideo());
+        }
         ASSERT_TRUE(playback.waitForEnd());
-        switches.push_back({test::writtenCount(*playback.frames), engineClockNs()});
-        ASSERT_TRUE(playback.player.switchToNextVideo());
-        EXPECT_FALSE(playback.player.hasPreloadedNextVideo());
-    }
-    ASSERT_TRUE(playback.waitForEnd());
-    ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }, 2s));
+        ASSERT_TRUE(test::waitUntil([&] { return !playback.player.isPlaying(); }));
 
-    std::vector<int64_t> expected;
-    for (const int64_t frames : {25, 30, 35}) test::append(expected, test::frameRange(0, frames));
-    // Every frame once, in order; a black or foreign picture would read as -1.
-    EXPECT_EQ(playback.numbers(), expected);
-    EXPECT_EQ(recorder.linesTagged("[SWITCH]").size(), 2 * (chain.size() - 1));
-    EXPECT_TRUE(recorder.contains("[SWITCH] Using pre-rolled reader (start frame 0)"));
-    EXPECT_FALSE(test::loggedWith(recorder, "falling back to fresh-reader path"));
-    EXPECT_EQ(playback.player.getCurrentFilePath(), chain.back());
-    EXPECT_EQ(playback.player.getFileInfo().totalFrames, 35);
+        std::vector<int64_t> expected;
+        for (const int64_t frames : {25, 30, 35}) test::append(expected, test::frameRange(0, frames));
+        // Every frame once, in order; a black or foreign picture would read as -1.
+        EXPECT_EQ(playback.numbers(), expected);
+        EXPECT_EQ(recorder.linesTagged("[SWITCH]").size(), 2 * (chain.size() - 1));
+        EXPECT_TRUE(recorder.contains("[SWITCH] Using pre-rolled reader (start frame 0)"));
+        EXPECT_FALSE(test::loggedWith(recorder, "falling back to fresh-reader path"));
+        EXPECT_EQ(playback.player.getCurrentFilePath(), chain.back());
+        EXPECT_EQ(playback.player.getFileInfo().totalFrames, 35);
 
-    // The first frame of each next clip follows the switch within a slot or two.
-    const std::vector<double> delays = test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kSlotNs);
-    for (size_t clip = 0; clip < delays.size(); ++clip) EXPECT_LT(delays[clip], 3.0) << "switch into clip " << clip + 1;
+        // The first frame of each next clip follows the switch within a slot or two.
+        const std::vector<double> delays =
+            test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kSlotNs, probe);
+        for (size_t clip = 0; clip < delays.size(); ++clip)
+            EXPECT_LT(delays[clip], 3.0) << "switch into clip " << clip + 1;
+    });
 }
 
 TEST(NextClip, ANextClipEntersAtItsTrimInAndEndsAtItsTrimOut) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ClipChainPlayback.h"
+#include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
 #include "engine/EngineClock.h"
@@ -74,41 +75,45 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SynthChainPlayback playback;
-        VideoFilePlayer& player = playback.player;
-        log::Recorder recorder;
-        // The page has been painted before it is pre-rolled.
-        EXPECT_EQ(player.pushLiveSynthFrame(kPage, test::bandedBgraPicture(kPageBand, kOutWidth, kOutHeight)), 1);
-        ASSERT_TRUE(player.loadMediaFile(c.chain[0].path, "", c.chain[0].seconds));
-        ASSERT_TRUE(player.play());
+        // A run is judged where the machine held no thread back for longer than a slot at a stretch.
+        orvelo::test::judgeWhileMachineKeepsTime(std::chrono::nanoseconds(kSlotNs), [&](const auto& probe) {
+            SynthChainPlayback playback;
+            VideoFilePlayer& player = playback.player;
+            log::Recorder recorder;
+            // The page has been painted before it is pre-rolled.
+            EXPECT_EQ(player.pushLiveSynthFrame(kPage, test::bandedBgraPicture(kPageBand, kOutWidth, kOutHeight)), 1);
+            ASSERT_TRUE(player.loadMediaFile(c.chain[0].path, "", c.chain[0].seconds));
+            ASSERT_TRUE(player.play());
 
-        std::vector<test::RecordedSwitch> switches;
-        for (size_t next = 1; next < c.chain.size(); ++next) {
-            ASSERT_TRUE(playback.preRoll(c.chain[next].path, c.chain[next].seconds));
-            EXPECT_TRUE(player.isPlaying()) << "pre-rolled while the clip before plays";
-            EXPECT_TRUE(player.hasPreloadedNextVideo());
+            std::vector<test::RecordedSwitch> switches;
+            for (size_t next = 1; next < c.chain.size(); ++next) {
+                ASSERT_TRUE(playback.preRoll(c.chain[next].path, c.chain[next].seconds));
+                EXPECT_TRUE(player.isPlaying()) << "pre-rolled while the clip before plays";
+                EXPECT_TRUE(player.hasPreloadedNextVideo());
+                ASSERT_TRUE(playback.waitForEnd());
+                switches.push_back({test::writtenCount(*playback.frames), engineClockNs()});
+                ASSERT_TRUE(player.switchToNextVideo());
+                EXPECT_FALSE(player.hasPreloadedNextVideo());
+            }
             ASSERT_TRUE(playback.waitForEnd());
-            switches.push_back({test::writtenCount(*playback.frames), engineClockNs()});
-            ASSERT_TRUE(player.switchToNextVideo());
-            EXPECT_FALSE(player.hasPreloadedNextVideo());
-        }
-        ASSERT_TRUE(playback.waitForEnd());
-        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 5s));
+            ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
 
-        std::vector<int64_t> expected;
-        for (const ChainItem& item : c.chain) expected.insert(expected.end(), item.bands.begin(), item.bands.end());
-        EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), expected);
-        EXPECT_EQ(player.getCurrentFilePath(), c.chain.back().path);
-        EXPECT_FALSE(player.impl().synth().isCurrent());
+            std::vector<int64_t> expected;
+            for (const ChainItem& item : c.chain) expected.insert(expected.end(), item.bands.begin(), item.bands.end());
+            EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), expected);
+            EXPECT_EQ(player.getCurrentFilePath(), c.chain.back().path);
+            EXPECT_FALSE(player.impl().synth().isCurrent());
 
-        // Each next clip's first frame follows the switch within a slot or two.
-        for (const double delay : test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kSlotNs))
-            EXPECT_LT(delay, 3.0);
-        if (c.chain[1].path == kPage) {
-            EXPECT_TRUE(recorder.contains("[PRELOAD] synth pre-roll ready: " + kPage +
-                                          " (0.60s @ 25.000 fps, audio=-, live: cached picture)"));
-            EXPECT_TRUE(recorder.contains("[SWITCH] Switching to preloaded SYNTH item: " + kPage));
-        }
+            // Each next clip's first frame follows the switch within a slot or two.
+            for (const double delay :
+                 test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kSlotNs, probe))
+                EXPECT_LT(delay, 3.0);
+            if (c.chain[1].path == kPage) {
+                EXPECT_TRUE(recorder.contains("[PRELOAD] synth pre-roll ready: " + kPage +
+                                              " (0.60s @ 25.000 fps, audio=-, live: cached picture)"));
+                EXPECT_TRUE(recorder.contains("[SWITCH] Switching to preloaded SYNTH item: " + kPage));
+            }
+        });
     }
 }
 

@@ -111,7 +111,8 @@ RetainedPixelBuffer bandedBgraPicture(int64_t number, int32_t width, int32_t hei
 }
 
 std::vector<double> switchDelaysInSlots(const std::vector<RecordedFrame>& frames,
-                                        const std::vector<RecordedSwitch>& switches, int64_t slotNs) {
+                                        const std::vector<RecordedSwitch>& switches, int64_t slotNs,
+                                        const orvelo::test::SchedulingJitterProbe& probe) {
     const auto isSwitch = [&](size_t index) {
         return std::any_of(switches.begin(), switches.end(),
                            [index](const RecordedSwitch& s) { return s.firstWrite == index; });
@@ -128,7 +129,9 @@ std::vector<double> switchDelaysInSlots(const std::vector<RecordedFrame>& frames
             continue;
         }
         const int64_t from = std::max(s.askedNs, frames[s.firstWrite - 1].writtenNs);
-        delays.push_back(double(frames[s.firstWrite].writtenNs - from) / double(slotNs) - jitterSlots);
+        const int64_t to = frames[s.firstWrite].writtenNs;
+        const double heldBackSlots = double(probe.summedWaitBetween(from, to).count()) / double(slotNs);
+        delays.push_back(double(to - from) / double(slotNs) - jitterSlots - heldBackSlots);
     }
     return delays;
 }

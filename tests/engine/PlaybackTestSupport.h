@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Patience.h"
 #include "RecordingSink.h"
+#include "SchedulingJitterProbe.h"
 #include "TestMedia.h"
 #include "engine/PixelBuffer.h"
 #include "engine/PreviewSink.h"
@@ -31,7 +33,7 @@ MediaRecipe bandAndTimeRampClip();
 double timeRampAt(int64_t index);
 
 // Polls `condition` every millisecond until it holds or `limit` passes.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = orvelo::test::kPatience);
 
 // Whether a logged line holds `part`.
 bool loggedWith(const log::Recorder& recorder, std::string_view part);
@@ -47,11 +49,15 @@ struct RecordedSwitch {
 };
 
 // For each switch, the frame slots its first write came after the later of the ask and
-// the write before it, less the scheduling delay the same run shows elsewhere: the
-// longest interval between two other writes beyond its one slot. A machine busy with other
-// work delays the engine's threads alike, so it slows the case without failing it.
+// the write before it, less what the machine took from the engine: the scheduling delay
+// the same run shows elsewhere (the longest interval between two other writes beyond its
+// one slot) and what the probe saw every thread of the process wait for a processor
+// between that instant and the write (the next clip's frame passes from thread to thread,
+// each of which a loaded machine may run on a fraction of a processor). So a machine busy
+// with other work slows the case without failing it.
 std::vector<double> switchDelaysInSlots(const std::vector<RecordedFrame>& frames,
-                                        const std::vector<RecordedSwitch>& switches, int64_t slotNs);
+                                        const std::vector<RecordedSwitch>& switches, int64_t slotNs,
+                                        const orvelo::test::SchedulingJitterProbe& probe);
 
 // The frame numbers (from the picture band) of the recorded frames, in write order.
 std::vector<int64_t> writtenFrameNumbers(RecordingSinkLog& log);

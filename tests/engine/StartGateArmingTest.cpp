@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "PlaybackTestSupport.h"
 #include "SchedulingJitterProbe.h"
@@ -28,15 +31,36 @@ constexpr int64_t kMs = 1'000'000;
 std::string twoSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 2)); }
 std::string tenSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 10)); }
 
+// A released start has left well after its instant when it is this late: the bound only
+// tells a gate that was kept from one that held on, and says nothing of speed.
+constexpr int64_t kLateBoundNs = 500 * kMs;
+
 int64_t firstWrittenNs(test::RecordingSinkLog& log) {
     std::lock_guard lock(log.mutex);
     return log.frames.empty() ? 0 : log.frames.front().writtenNs;
 }
 
+size_t linesWith(const log::Recorder& recorder, std::string_view part) {
+    const std::vector<std::string> lines = recorder.lines();
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+// A frame that waited at the gate left no earlier than its instant, and later only by the
+// bound and what the machine held the engine's threads back after the instant (the frame
+// was ready at the gate by then, so what came before counts for nothing).
+void expectLeftAt(int64_t writtenNs, int64_t instantNs, const orvelo::test::SchedulingJitterProbe& probe) {
+    EXPECT_GE(writtenNs, instantNs) << "left " << (instantNs - writtenNs) / kMs << " ms before its instant";
+    const int64_t heldBack = probe.summedWaitBetween(instantNs, std::max(instantNs, writtenNs)).count();
+    EXPECT_LT(writtenNs - instantNs, kLateBoundNs + heldBack)
+        << "held " << (writtenNs - instantNs) / kMs << " ms past it, the machine held the engine back "
+        << heldBack / kMs << " ms after it";
+}
+
 std::atomic<int> gateReadyReports{0};
 void countGateReady() { ++gateReadyReports; }
 
-TEST(StartGateArming, ArmedInstantWritesTheFirstFrameNoEarlier) {
+TEST(StartGateArming, ArmedInstantWritesTheFirstFrameAtIt) {
     // The instant is armed ahead of the time the play takes to reach the gate; where the
     // machine keeps the play from reaching it in time, the gate reports it already past, and
     // the case runs again with an instant further ahead.
@@ -45,10 +69,11 @@ TEST(StartGateArming, ArmedInstantWritesTheFirstFrameNoEarlier) {
         ASSERT_TRUE(recorded.player);
         orvelo_player* handle = handleFor(recorded.player.get());
         log::Recorder recorder;
+        const orvelo::test::SchedulingJitterProbe probe;
         const int64_t fireNs = player_clock_now_ns() + std::chrono::nanoseconds(lead).count();
         player_arm_start_gate(handle, fireNs);
         ASSERT_TRUE(player_play(handle));
-        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
         player_stop(handle);
         EXPECT_GE(firstWrittenNs(*recorded.log), fireNs);
         if (test::loggedWith(recorder, "[SYNC-DIAG] cold start gate was already past")) {
@@ -57,6 +82,7 @@ TEST(StartGateArming, ArmedInstantWritesTheFirstFrameNoEarlier) {
                          << " ms on this machine";
         }
         EXPECT_TRUE(test::loggedWith(recorder, "[SYNC-DIAG] cold start gate released wall="));
+        expectLeftAt(firstWrittenNs(*recorded.log), fireNs, probe);
         return;
     }
 }
@@ -69,16 +95,18 @@ TEST(StartGateArming, HeldGateReportsReadyThenWaitsForTheInstantArmedAfterIt) {
     player_set_gate_ready_callback(handle, countGateReady);
     player_arm_start_gate_hold(handle);
     ASSERT_TRUE(player_play(handle));
-    ASSERT_TRUE(test::waitUntil([] { return gateReadyReports.load() == 1; }, 5s));
+    ASSERT_TRUE(test::waitUntil([] { return gateReadyReports.load() == 1; }));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(test::writtenCount(*recorded.log), 0u) << "a held gate lets nothing out before its instant";
 
+    // The primed frame waits at the gate: whenever the instant is armed, it leaves at it.
+    const orvelo::test::SchedulingJitterProbe probe;
     const int64_t fireNs = player_clock_now_ns() + 200 * kMs;
     player_arm_start_gate(handle, fireNs);
-    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
     player_stop(handle);
     player_set_gate_ready_callback(handle, nullptr);
-    EXPECT_GE(firstWrittenNs(*recorded.log), fireNs);
+    expectLeftAt(firstWrittenNs(*recorded.log), fireNs, probe);
     EXPECT_EQ(gateReadyReports.load(), 1);
 }
 
@@ -103,7 +131,7 @@ TEST(StartGateArming, CancelledGateLetsPlayStartAtOnce) {
         const orvelo::test::SchedulingJitterProbe probe;
         const int64_t playNs = player_clock_now_ns();
         ASSERT_TRUE(player_play(handle));
-        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
         player_stop(handle);
         EXPECT_FALSE(test::loggedWith(recorder, "holding for")) << "the cancelled gate held the play";
         // Well inside the hold's 2.5 s release, but for what the machine held the play back.
@@ -113,31 +141,43 @@ TEST(StartGateArming, CancelledGateLetsPlayStartAtOnce) {
 }
 
 TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
-    VideoFilePlayer player;
-    auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-    ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
-    orvelo_player* handle = handleFor(&player);
-    ASSERT_TRUE(player_play(handle));
-    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
+    // As with a play: a seek that reached the gate after its instant is tried again further ahead.
+    for (int64_t lead = 800 * kMs;; lead *= 2) {
+        VideoFilePlayer player;
+        auto log = std::make_shared<test::RecordingSinkLog>();
+        player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
+        orvelo_player* handle = handleFor(&player);
+        ASSERT_TRUE(player_play(handle));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
 
-    const int64_t fireNs = player_clock_now_ns() + 800 * kMs;
-    player_arm_start_gate_after_seek(handle, fireNs);
-    const size_t beforeWait = test::writtenCount(*log);
-    std::this_thread::sleep_for(120ms);
-    EXPECT_GT(test::writtenCount(*log), beforeWait) << "frames of the generation before the seek pass the gate";
+        log::Recorder recorder;
+        const orvelo::test::SchedulingJitterProbe probe;
+        const int64_t fireNs = player_clock_now_ns() + lead;
+        player_arm_start_gate_after_seek(handle, fireNs);
+        // The second frame written from here on came to the gate after it was armed.
+        const size_t armedAt = test::writtenCount(*log);
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) > armedAt + 1; }));
+        EXPECT_EQ(linesWith(recorder, "holding for start gate"), 0u)
+            << "a frame of the generation before the seek waited at the gate";
 
-    ASSERT_TRUE(player_seek_to_frame(handle, 200));
-    ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 203; }));
-    player_stop(handle);
+        ASSERT_TRUE(player_seek_to_frame(handle, 200));
+        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 203; }));
+        player_stop(handle);
 
-    std::lock_guard lock(log->mutex);
-    const auto landing = std::find_if(log->frames.begin(), log->frames.end(),
-                                      [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
-    ASSERT_NE(landing, log->frames.end());
-    EXPECT_GE(landing->writtenNs, fireNs);
-    ASSERT_NE(landing, log->frames.begin());
-    EXPECT_LT((landing - 1)->writtenNs, fireNs - 400 * kMs) << "the frames before the seek were not held";
+        const std::vector<test::RecordedFrame> frames = log->framesSnapshot();
+        const auto landing = std::find_if(frames.begin(), frames.end(),
+                                          [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
+        ASSERT_NE(landing, frames.end());
+        EXPECT_GE(landing->writtenNs, fireNs);
+        if (test::loggedWith(recorder, "[SYNC-DIAG] resume gate was already past")) {
+            if (lead < 6400 * kMs) continue;
+            GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
+        }
+        EXPECT_EQ(linesWith(recorder, "holding for start gate"), 1u) << "only the landing waited at the gate";
+        expectLeftAt(landing->writtenNs, fireNs, probe);
+        return;
+    }
 }
 
 }  // namespace

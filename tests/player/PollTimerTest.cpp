@@ -2,38 +2,66 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
+#include <chrono>
+#include <vector>
+
+#include "JudgeWhileMachineKeepsTime.h"
+#include "Patience.h"
 #include "player/PollTimer.h"
 
 namespace orvelo {
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
 TEST(PollTimer, TicksSixtyTimesASecondOnAverage) {
-    int ticks = 0;
-    PollTimer timer(nanoseconds(1'000'000'000 / 60), [&] { ++ticks; });
-    timer.start();
-    QTest::qWait(1000);
-    timer.stop();
-    // A 16 ms timer would tick 62 or 63 times. A busy machine may skip ticks, but never
-    // adds any.
-    EXPECT_GE(ticks, 40);
-    EXPECT_LE(ticks, 61);
+    constexpr nanoseconds kPeriod(1'000'000'000 / 60);
+    constexpr int kTicks = 60;
+    // Each tick falls in its own period of the grid from the start, so that the sixtieth
+    // comes a second after it: a 16 ms timer would be 40 ms early by then, a 17 ms one 20 ms
+    // late. Judged where the machine held the main thread back less than half a period,
+    // for a longer stall makes a tick late (and the timer rightly skip it).
+    test::judgeWhileMachineKeepsTime(kPeriod / 2, [&](const test::SchedulingJitterProbe&) {
+        std::vector<Clock::time_point> ticks;
+        QEventLoop loop;
+        PollTimer timer(kPeriod, [&] {
+            ticks.push_back(Clock::now());
+            if (ticks.size() == kTicks) loop.quit();
+        });
+        QTimer::singleShot(test::kPatience, &loop, &QEventLoop::quit);
+        const Clock::time_point beforeStart = Clock::now();
+        timer.start();
+        const Clock::time_point afterStart = Clock::now();
+        loop.exec();
+        timer.stop();
+        ASSERT_EQ(ticks.size(), size_t(kTicks));
+        for (int tick = 1; tick <= kTicks; ++tick) {
+            const Clock::time_point at = ticks[size_t(tick - 1)];
+            EXPECT_GE(at - beforeStart, tick * kPeriod) << "tick " << tick << " came before its time";
+            EXPECT_LT(at - afterStart, (tick + 1) * kPeriod) << "tick " << tick << " came after the next one's time";
+        }
+    });
 }
 
 TEST(PollTimer, ATickThatStopsTheTimerIsTheLast) {
+    constexpr auto kPeriod = std::chrono::milliseconds(5);
     int ticks = 0;
     PollTimer* self = nullptr;
-    PollTimer timer(std::chrono::milliseconds(5), [&] {
+    PollTimer timer(kPeriod, [&] {
         if (++ticks == 3) self->stop();
     });
     self = &timer;
     timer.start();
-    QTest::qWait(100);
-    EXPECT_EQ(ticks, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 3; }, test::kPatienceMs));
     EXPECT_FALSE(timer.isActive());
+    // Several periods on, no tick has followed.
+    QTest::qWait(int(4 * kPeriod.count()));
+    EXPECT_EQ(ticks, 3);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "Patience.h"
 #include "PlayerWorld.h"
 #include "SchedulingJitterProbe.h"
 #include "SimulatedCardRig.h"
+#include "VideoPlayerTestSupport.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 #include "player/VideoPlayer.h"
@@ -34,8 +36,6 @@ namespace {
 namespace aja = devices::aja;
 using std::chrono::milliseconds;
 
-constexpr int kLoadTimeoutMs = 10'000;
-constexpr int kPollTimeoutMs = 3'000;
 constexpr std::int64_t kFrameNs = 40'000'000;  // 25 fps
 constexpr std::int64_t kMs = 1'000'000;
 // A released start has left well after its instant when it is this late: the bound only
@@ -43,11 +43,6 @@ constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kLateBoundNs = 500 * kMs;
 
 const char* const kTwoCards = R"({"name": "Kona 5", "serial": "K5000001"}, {"name": "Io 4K", "serial": "IO000002"})";
-
-bool loadAndWait(VideoPlayer& player, const std::string& path) {
-    return player.loadVideoFile(QString::fromStdString(path)) &&
-           QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs);
-}
 
 class VideoPlayerDevice : public test::PlayerWorldTest {
 protected:
@@ -58,7 +53,8 @@ protected:
         world.settings.selectedOutputStableID.set(QString::fromStdString(id));
     }
     bool waitForAttachedName(const QString& name) {
-        return QTest::qWaitFor([&] { return world.settingsNavigation.attachedDeviceName() == name; }, kPollTimeoutMs);
+        return QTest::qWaitFor([&] { return world.settingsNavigation.attachedDeviceName() == name; },
+                               test::kPatienceMs);
     }
 
     test::SimulatedCardRig rig{kTwoCards};
@@ -77,10 +73,10 @@ TEST_F(VideoPlayerDevice, BringUpAttachesTheStoredOutputAndThePollNamesItUntilIt
     EXPECT_EQ(player.attachedDeviceName(), QStringLiteral("Io 4K"));
 
     // The card idles; the device poll names it and publishes its ring.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.card(1).transfers().size() >= 5; }, kPollTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.card(1).transfers().size() >= 5; }, test::kPatienceMs));
     EXPECT_TRUE(rig.card(0).transfers().empty());
     ASSERT_TRUE(waitForAttachedName(QStringLiteral("Io 4K")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().deviceBufferCapacity > 0; }, kPollTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().deviceBufferCapacity > 0; }, test::kPatienceMs));
     // An AJA card carries analog and breakout LTC and SDI audio, and keys nothing.
     EXPECT_TRUE(world.settingsNavigation.deviceSupportsLTCBNC());
     EXPECT_TRUE(world.settingsNavigation.deviceSupportsXLRLTC());
@@ -124,7 +120,7 @@ TEST_F(VideoPlayerDevice, AnUnpluggedCardIsDisengagedToThePreviewAtTheNextGenloc
     log::Recorder recorder;
 
     rig.card(0).setPluggedIn(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isAJADeviceReady(); }, kPollTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isAJADeviceReady(); }, test::kPatienceMs));
     EXPECT_TRUE(recorder.contains("[GENLOCK] Device no longer present \u2014 disengaging to preview"));
     EXPECT_EQ(player.activeOutputKindString(), "none");
     EXPECT_TRUE(waitForAttachedName(QString()));
@@ -145,7 +141,7 @@ TEST_F(VideoPlayerDevice, AClipLoadReattachesTheStoredOutputOnlyWhenNoneIsReady)
             ASSERT_TRUE(player.initializeAJADevice());
         }
         log::Recorder recorder;
-        ASSERT_TRUE(loadAndWait(player, clip));
+        ASSERT_TRUE(test::loadAndWait(player, clip));
         EXPECT_EQ(recorder.contains("[LOAD-VIDEO] output device not ready, reinitializing..."), c.reattaches);
         EXPECT_EQ(recorder.contains("[LOAD-VIDEO] output device reinitialization: true"), c.reattaches);
         EXPECT_TRUE(player.isAJADeviceReady());
@@ -177,10 +173,10 @@ TEST_F(VideoPlayerDevice, TimecodeSettingsAtCreationReachTheCardsTransfers) {
         world.settings.analogLTCAbsoluteMode.set(c.analogAbsolute);
         VideoPlayer player(world.services());
         ASSERT_TRUE(player.initializeAJADevice());
-        ASSERT_TRUE(loadAndWait(player, clip));
+        ASSERT_TRUE(test::loadAndWait(player, clip));
         const std::size_t before = rig.clipTransfers().size();
         ASSERT_TRUE(player.play());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.clipTransfers().size() >= before + 6; }, kLoadTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.clipTransfers().size() >= before + 6; }, test::kPatienceMs));
         player.pause();
         player.shutdownAJADevice();
 
@@ -204,8 +200,8 @@ TEST_F(VideoPlayerDevice, TimecodeSettingsAtCreationReachTheCardsTransfers) {
 TEST_F(VideoPlayerDevice, TheStoredRamBufferDepthSizesTheEnginesQueue) {
     world.settings.ramBufferFrames.set(12);
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::numberedClipWithTimecode(1)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity == 12; }, kPollTimeoutMs));
+    ASSERT_TRUE(test::loadAndWait(player, test::numberedClipWithTimecode(1)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity == 12; }, test::kPatienceMs));
 }
 
 // ---- Start instants, as the card sees the first frame arrive ------------------------------
@@ -216,7 +212,7 @@ protected:
         chooseOutput("Kona 5");
         player.setDefaultOutputFormat(AJAOutputFormat::hd1080p25);
         ASSERT_TRUE(player.initializeAJADevice());
-        ASSERT_TRUE(loadAndWait(player, test::numberedClipWithTimecode(4)));
+        ASSERT_TRUE(test::loadAndWait(player, test::numberedClipWithTimecode(4)));
         // The clip's first frame is shown parked on the output by the load: only what
         // leaves after the play counts.
         rig.forgetArrivals();
@@ -230,34 +226,46 @@ protected:
             return line.find("gate was already past") != std::string::npos;
         });
     }
-    // Watches the machine from the moment an instant is set, so that the margin is what the
-    // machine took from the player between then and the frame's arrival.
-    void watchFromNow() { probe = std::make_unique<test::SchedulingJitterProbe>(); }
-    // What the machine held the player's threads back from the processors since watchFromNow:
-    // the frame passes from thread to thread on its way to the card.
-    std::int64_t heldBackNs() const { return probe->summedWait().count(); }
-    // No earlier than the instant; later only by the bound and what the machine held the player back.
+    // What the machine held the player's threads back from the processors between the
+    // instant and the frame's arrival, added up: the frame passes from thread to thread on
+    // its way to the card. What it took before the instant counts for nothing, for the
+    // frame that waited at the gate was ready by then.
+    std::int64_t heldBackNs(std::int64_t instant, std::int64_t arrival) const {
+        return probe.summedWaitBetween(instant, std::max(instant, arrival)).count();
+    }
+    // No earlier than the instant; later only by the bound and what the machine held the
+    // player back after it.
     void expectArrivalAt(std::optional<std::int64_t> arrival, std::int64_t instant) const {
         ASSERT_TRUE(arrival.has_value()) << "the frame never reached the card";
         EXPECT_GE(*arrival, instant) << "left " << (instant - *arrival) / kMs << " ms before its instant";
-        EXPECT_LT(*arrival - instant, kLateBoundNs + heldBackNs())
+        const std::int64_t heldBack = heldBackNs(instant, *arrival);
+        EXPECT_LT(*arrival - instant, kLateBoundNs + heldBack)
             << "held " << (*arrival - instant) / kMs << " ms past it, the machine held the player back "
-            << heldBackNs() / kMs << " ms";
+            << heldBack / kMs << " ms after it";
+    }
+    // The clip loaded afresh and parked with nothing arrived, for another attempt at an
+    // instant the play reached late.
+    void cueAgain() {
+        player.pause();
+        ASSERT_TRUE(test::loadAndWait(player, test::numberedClipWithTimecode(4)));
+        rig.forgetArrivals();
     }
 
+    test::SchedulingJitterProbe probe;
     VideoPlayer player{world.services()};
-    std::unique_ptr<test::SchedulingJitterProbe> probe;
 };
 
 TEST_F(VideoPlayerStartGate, ThePlayerReadsTheEnginesGateClock) {
     const std::int64_t before = player_clock_now_ns();
     const std::int64_t sync = SyncClock::continuousNanos();
+    const std::int64_t probeClock = test::SchedulingJitterProbe::clockNs();
     timespec boot{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
     const std::int64_t after = player_clock_now_ns();
     const std::int64_t bootNs = std::int64_t(boot.tv_sec) * 1'000'000'000 + boot.tv_nsec;
     EXPECT_LE(before, sync);
-    EXPECT_LE(sync, bootNs);
+    EXPECT_LE(sync, probeClock) << "the margins are read on the gate's clock";
+    EXPECT_LE(probeClock, bootNs);
     EXPECT_LE(bootNs, after);
 }
 
@@ -267,7 +275,6 @@ TEST_F(VideoPlayerStartGate, APendingPlayInstantSendsTheFirstFrameAtIt) {
     for (std::int64_t lead = 400 * kMs;; lead *= 2) {
         log::Recorder recorder;
         const std::int64_t instant = SyncClock::continuousNanos() + lead;
-        watchFromNow();
         world.syncMirror.setPendingPlayGateNs(instant);
         ASSERT_TRUE(player.play());
         EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
@@ -280,9 +287,7 @@ TEST_F(VideoPlayerStartGate, APendingPlayInstantSendsTheFirstFrameAtIt) {
         }
         if (lead >= 3200 * kMs)
             GTEST_SKIP() << "not judged: the play reached the gate only after " << lead / kMs << " ms on this machine";
-        player.pause();
-        ASSERT_TRUE(loadAndWait(player, test::numberedClipWithTimecode(4)));
-        rig.forgetArrivals();
+        cueAgain();
     }
 }
 
@@ -292,24 +297,36 @@ TEST_F(VideoPlayerStartGate, APendingHoldPrimesAndWaitsForTheInstantArmedLater) 
     world.syncMirror.setPendingPlayGateNs(SyncMirror::kHoldGate);
     ASSERT_TRUE(player.play());
     EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateReady; }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateReady; }, test::kPatienceMs));
     EXPECT_FALSE(rig.waitForArrival(0, milliseconds(200))) << "a held start left before any instant";
 
+    // The primed frame waits at the gate: whenever the instant is armed, it leaves at it.
     const std::int64_t instant = SyncClock::continuousNanos() + 300 * kMs;
-    watchFromNow();
     player.armStartGate(instant);
     expectArrivalAt(rig.waitForArrival(0), instant);
 }
 
 TEST_F(VideoPlayerStartGate, APendingSeekInstantShowsTheSoughtFrameAtIt) {
-    ASSERT_TRUE(player.play());
-    ASSERT_TRUE(rig.waitForArrival(5));
-    const std::int64_t instant = SyncClock::continuousNanos() + 400 * kMs;
-    watchFromNow();
-    world.syncMirror.setPendingSeekGateNs(instant);
-    ASSERT_TRUE(player.seekToFrame(75));  // ahead of anything played so far
-    EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);
-    expectArrivalAt(rig.waitForArrival(75), instant);
+    // As with a play instant: a seek that reached the gate late is tried again further ahead.
+    for (std::int64_t lead = 400 * kMs;; lead *= 2) {
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(rig.waitForArrival(5));
+        log::Recorder recorder;
+        const std::int64_t instant = SyncClock::continuousNanos() + lead;
+        world.syncMirror.setPendingSeekGateNs(instant);
+        ASSERT_TRUE(player.seekToFrame(75));  // ahead of anything played so far
+        EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);
+        const std::optional<std::int64_t> arrival = rig.waitForArrival(75);
+        ASSERT_TRUE(arrival.has_value()) << "the sought frame never reached the card";
+        EXPECT_GE(*arrival, instant) << "left " << (instant - *arrival) / kMs << " ms before its instant";
+        if (!reachedTheGateLate(recorder)) {
+            expectArrivalAt(arrival, instant);
+            return;
+        }
+        if (lead >= 3200 * kMs)
+            GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
+        cueAgain();
+    }
 }
 
 TEST_F(VideoPlayerStartGate, AQuantizedStartLeavesOnTheNextHalfSecondOfTheWallClock) {
@@ -318,20 +335,33 @@ TEST_F(VideoPlayerStartGate, AQuantizedStartLeavesOnTheNextHalfSecondOfTheWallCl
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count() -
         player_clock_now_ns();
-    watchFromNow();
-    const std::int64_t playedAt = player_clock_now_ns();
-    ASSERT_TRUE(player.play());
-    const std::optional<std::int64_t> arrival = rig.waitForArrival(0);
-    ASSERT_TRUE(arrival.has_value());
+    // The instant is at most 600 ms ahead; where the play reached the gate after it, the
+    // case plays again, and leaves it unjudged when it never reaches the gate in time.
+    constexpr int kAttempts = 4;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        log::Recorder recorder;
+        const std::int64_t playedAt = player_clock_now_ns();
+        ASSERT_TRUE(player.play());
+        const std::int64_t playReturned = player_clock_now_ns();
+        const std::optional<std::int64_t> arrival = rig.waitForArrival(0);
+        ASSERT_TRUE(arrival.has_value()) << "the frame never reached the card";
 
-    // The frame left on the first 500 ms boundary of the wall clock at least 100 ms ahead.
-    const std::int64_t wallArrival = *arrival + wallMinusEngine;
-    const std::int64_t boundary = wallArrival / (500 * kMs) * (500 * kMs);
-    const std::int64_t expected = boundary - wallMinusEngine;
-    EXPECT_GE(expected - playedAt, 100 * kMs - kMs);  // a clock read's rounding
-    // 600 ms, and the moments play() takes; later only by what the machine held the player back.
-    EXPECT_LT(expected - playedAt, 650 * kMs + heldBackNs());
-    EXPECT_LT(wallArrival - boundary, kFrameNs * 5 + heldBackNs()) << "not near a half-second boundary";
+        // The frame left on the first 500 ms boundary of the wall clock at least 100 ms after
+        // the play read its clock, which it did while play() ran.
+        const std::int64_t wallArrival = *arrival + wallMinusEngine;
+        const std::int64_t boundary = wallArrival / (500 * kMs) * (500 * kMs);
+        const std::int64_t expected = boundary - wallMinusEngine;
+        EXPECT_GE(expected - playedAt, 100 * kMs - kMs);  // a clock read's rounding
+        if (!reachedTheGateLate(recorder)) {
+            EXPECT_LE(expected - playReturned, 600 * kMs + kMs) << "waited for a later boundary";
+            EXPECT_LT(wallArrival - boundary, kFrameNs * 5 + heldBackNs(expected, *arrival))
+                << "not near a half-second boundary";
+            return;
+        }
+        if (attempt == kAttempts)
+            GTEST_SKIP() << "not judged: in " << kAttempts << " plays the play reached the gate only after its instant";
+        cueAgain();
+    }
 }
 
 // ---- A second copy of the program ---------------------------------------------------------
@@ -344,7 +374,7 @@ TEST_F(VideoPlayerDevice, ASecondCopyStaysOnThePreviewWhateverTheStoredOutput) {
     VideoPlayer player(world.services());
     EXPECT_FALSE(player.initializeAJADevice());
     log::Recorder recorder;
-    ASSERT_TRUE(loadAndWait(player, test::numberedClipWithTimecode(1)));
+    ASSERT_TRUE(test::loadAndWait(player, test::numberedClipWithTimecode(1)));
     EXPECT_TRUE(recorder.linesTagged("[LOAD-VIDEO] output device not ready").empty());
     EXPECT_FALSE(player.isAJADeviceReady());
     EXPECT_EQ(player.activeOutputKindString(), "none");

@@ -38,11 +38,6 @@ constexpr int kLoadTimeoutMs = test::kPatienceMs;
 
 PollTimer* poll(const VideoPlayer& player, const char* name) { return player.findChild<PollTimer*>(name); }
 
-bool loadAndWait(VideoPlayer& player, const std::string& path) {
-    if (!player.loadVideoFile(QString::fromStdString(path))) return false;
-    return QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs);
-}
-
 bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 TEST_F(VideoPlayerLifecycle, CreationStartsTheDeviceSidePollsAndMakesThePlayerCurrent) {
@@ -79,9 +74,9 @@ TEST_F(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceV
     // Left by a device attached earlier: the poll must clear it.
     world.settingsNavigation.setAttachedDeviceName(QStringLiteral("Earlier device"));
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(2)));
     // The RAM buffer's depth comes from the engine within a poll or two.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity > 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity > 0; }, kLoadTimeoutMs));
     const DeviceMetrics& metrics = player.deviceMetrics();
     EXPECT_EQ(metrics.deviceFPS, 0);
     EXPECT_EQ(metrics.deviceSmoothness, 1.0);
@@ -99,7 +94,7 @@ constexpr double kLongClipSeconds = 60;
 
 TEST_F(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnChangeAndLevelsAtThirty) {
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
     ASSERT_NE(poll(player, "updateTimer"), nullptr);
     EXPECT_EQ(poll(player, "updateTimer")->period(), nanoseconds(1'000'000'000 / 60));
 
@@ -141,7 +136,7 @@ TEST_F(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnC
 
 TEST_F(VideoPlayerLifecycle, APausedPlayerPublishesNothing) {
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
     ASSERT_TRUE(player.play());
     QTest::qWait(50);
     ASSERT_TRUE(player.pause());
@@ -170,9 +165,9 @@ TEST_F(VideoPlayerLifecycle, TheClipEndCallsTheHandlerOnceOnTheMainThread) {
         ++ends;
         endOnMain = onMainThread();
     });
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(1)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(1)));
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, kLoadTimeoutMs));
     QTest::qWait(500);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(endOnMain);
@@ -194,9 +189,9 @@ TEST_F(VideoPlayerLifecycle, ADamagedClipEndsOnItsLastFrameWithThePositionFollow
     std::vector<std::int64_t> published;
     QObject::connect(&player, &VideoPlayer::playbackStateChanged,
                      [&] { published.push_back(player.playbackState().currentFrame); });
-    ASSERT_TRUE(loadAndWait(player, damaged));
+    ASSERT_TRUE(test::loadAndWait(player, damaged));
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, kLoadTimeoutMs));
     QTest::qWait(300);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(std::is_sorted(published.begin(), published.end()));
@@ -223,10 +218,10 @@ TEST_F(VideoPlayerLifecycle, EachPlayerHearsOnlyTheEndOfItsOwnClip) {
     int idleEnds = 0;
     playing.setOnVideoEnded([&] { ++playingEnds; });
     idle.setOnVideoEnded([&] { ++idleEnds; });
-    ASSERT_TRUE(loadAndWait(playing, test::playerTestClip(1)));
-    ASSERT_TRUE(loadAndWait(idle, test::playerTestClip(1)));
+    ASSERT_TRUE(test::loadAndWait(playing, test::playerTestClip(1)));
+    ASSERT_TRUE(test::loadAndWait(idle, test::playerTestClip(1)));
     ASSERT_TRUE(playing.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playingEnds > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playingEnds > 0; }, kLoadTimeoutMs));
     QTest::qWait(300);
     EXPECT_EQ(playingEnds, 1);
     EXPECT_EQ(idleEnds, 0);
@@ -253,13 +248,13 @@ TEST_F(VideoPlayerLifecycle, AnUnloadRightAfterALoadWinsOverTheLoad) {
 
 TEST_F(VideoPlayerLifecycle, AStateHandlerMayStopTheStatePollFromInsideItsTick) {
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(kLongClipSeconds)));
     int unloads = 0;
     QObject::connect(&player, &VideoPlayer::playbackStateChanged, [&] {
         if (player.playbackState().isPlaying && unloads++ == 0) player.unloadFile();
     });
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unloads > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unloads > 0; }, kLoadTimeoutMs));
     QTest::qWait(100);
     EXPECT_FALSE(player.isFileLoaded());
 }
@@ -267,7 +262,7 @@ TEST_F(VideoPlayerLifecycle, AStateHandlerMayStopTheStatePollFromInsideItsTick) 
 TEST_F(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingOnceThePlayerIsGone) {
     auto player = std::make_unique<VideoPlayer>(world.services());
     const std::shared_ptr<PreviewFrameSource> source = player->previewFrameSource();
-    ASSERT_TRUE(loadAndWait(*player, test::playerTestClip(2)));
+    ASSERT_TRUE(test::loadAndWait(*player, test::playerTestClip(2)));
     ASSERT_TRUE(player->play());
     std::vector<EnginePicture> frames;
     ASSERT_TRUE(QTest::qWaitFor(

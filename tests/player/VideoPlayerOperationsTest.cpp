@@ -40,12 +40,6 @@ constexpr int kLoadTimeoutMs = test::kPatienceMs;
 
 QString fileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 
-bool loadAndWait(VideoPlayer& player, const std::string& path) {
-    if (!player.loadVideoFile(QString::fromStdString(path))) return false;
-    return QTest::qWaitFor([&] { return player.isFileLoaded() && player.fileInfo().filename == fileName(path); },
-                           kLoadTimeoutMs);
-}
-
 TEST_F(VideoPlayerLoad, RunsInTheBackgroundAndPublishesTheClipOnTheMainThread) {
     const std::string clip = test::playerTestClip(2);
     VideoPlayer player(world.services());
@@ -101,7 +95,7 @@ TEST_F(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
 
 TEST_F(VideoPlayerLoad, UnloadingReturnsToTheEmptyStateAndStopsTheStatePoll) {
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(2)));
     player.setErrorMessage(QStringLiteral("an earlier problem"));
     player.unloadFile();
     EXPECT_FALSE(player.isFileLoaded());
@@ -121,7 +115,7 @@ TEST_F(VideoPlayerPlay, WithoutAClipRefusesWithAMessage) {
 TEST_F(VideoPlayerPlay, APendingSyncGateBeatsAQuantizedStartAndIsUsedOnce) {
     world.settings.quantizedPlayStart.set(true);
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(3)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(3)));
     log::Recorder recorder;
 
     // Each step waits for the one before on the player's worker.
@@ -145,7 +139,7 @@ TEST_F(VideoPlayerPlay, APendingSyncGateBeatsAQuantizedStartAndIsUsedOnce) {
 
 TEST_F(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(2)));
     test::ManualTime time;
     log::Recorder recorder;
 
@@ -177,7 +171,7 @@ TEST_F(VideoPlayerSeek, ARefusedSeekEndsTheSeekAtOnce) {
 
 TEST_F(VideoPlayerSeek, APendingSeekGateIsUsedOnce) {
     VideoPlayer player(world.services());
-    ASSERT_TRUE(loadAndWait(player, test::playerTestClip(2)));
+    ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(2)));
     world.syncMirror.setPendingSeekGateNs(123'456'789);
     player.seekToFrame(10);
     EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);

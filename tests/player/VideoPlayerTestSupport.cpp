@@ -1,8 +1,13 @@
 #include "VideoPlayerTestSupport.h"
 
+#include <QFileInfo>
+#include <QTest>
+
 #include <vector>
 
+#include "Patience.h"
 #include "TestMedia.h"
+#include "player/VideoPlayer.h"
 
 namespace orvelo::test {
 
@@ -24,6 +29,14 @@ std::string proResPlayerTestClip(double seconds) {
     arguments.insert(arguments.end(), {"-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s16le", "-shortest",
                                        "-movflags", "+faststart"});
     return engine::test::testMediaPath({"player-prores-" + std::to_string(int(seconds * 1000)) + "ms.mov", arguments});
+}
+
+bool loadAndWait(VideoPlayer& player, const std::string& path) {
+    const QString fileName = QFileInfo(QString::fromStdString(path)).fileName();
+    if (!player.loadVideoFile(QString::fromStdString(path))) return false;
+    return QTest::qWaitFor(
+        [&] { return !player.clipWorkPending() && player.isFileLoaded() && player.fileInfo().filename == fileName; },
+        kPatienceMs);
 }
 
 }  // namespace orvelo::test

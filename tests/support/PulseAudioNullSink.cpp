@@ -1,5 +1,7 @@
 #include "PulseAudioNullSink.h"
 
+#include "Patience.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStartTimeout = 5s;
+// How long a SIGTERM'd server may take to go before it is killed.
 constexpr auto kStopTimeout = 3s;
 
 bool socketAccepts(const std::string& path) {
@@ -140,7 +142,7 @@ bool PulseAudioNullSink::spawnServer(const std::string& script, const std::strin
 }
 
 bool PulseAudioNullSink::waitUntilAccepting(const std::string& socketPath) {
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;  // exited: the log says why

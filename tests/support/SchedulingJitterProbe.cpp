@@ -1,5 +1,7 @@
 #include "SchedulingJitterProbe.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,11 +29,21 @@ int64_t waitForProcessorNs(const std::filesystem::path& task) {
 
 }  // namespace
 
-SchedulingJitterProbe::SchedulingJitterProbe() : thread_([this] { watch(); }) {}
+SchedulingJitterProbe::SchedulingJitterProbe() {
+    // The first look sets where every thread's wait starts from.
+    sampleThreads(0);
+    thread_ = std::thread([this] { watch(); });
+}
 
 SchedulingJitterProbe::~SchedulingJitterProbe() {
     stopping_ = true;
     thread_.join();
+}
+
+int64_t SchedulingJitterProbe::clockNs() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 std::chrono::nanoseconds SchedulingJitterProbe::longestStall() const {
@@ -44,11 +56,16 @@ std::chrono::nanoseconds SchedulingJitterProbe::longestTotalWait() const {
     return std::chrono::nanoseconds(longestTotalWaitNs_);
 }
 
-std::chrono::nanoseconds SchedulingJitterProbe::summedWait() const {
-    std::lock_guard lock(mutex_);
-    int64_t sum = 0;
-    for (const auto& [tid, thread] : threads_) sum += thread.lastNs - thread.firstNs;
-    return std::chrono::nanoseconds(sum);
+std::chrono::nanoseconds SchedulingJitterProbe::summedWaitBetween(int64_t fromNs, int64_t toNs) const {
+    std::unique_lock lock(mutex_);
+    looked_.wait(lock, [&] { return looks_.back().atNs >= toNs; });
+    // The last look at or before `fromNs` (the first look if none), the first at or after `toNs`.
+    const auto from =
+        std::find_if(looks_.begin(), looks_.end(), [fromNs](const Look& look) { return look.atNs > fromNs; });
+    const Look& start = from == looks_.begin() ? looks_.front() : *(from - 1);
+    const Look& end =
+        *std::find_if(looks_.begin(), looks_.end(), [toNs](const Look& look) { return look.atNs >= toNs; });
+    return std::chrono::nanoseconds(std::max<int64_t>(end.summedWaitNs - start.summedWaitNs, 0));
 }
 
 void SchedulingJitterProbe::watch() {
@@ -66,14 +83,20 @@ void SchedulingJitterProbe::watch() {
 void SchedulingJitterProbe::sampleThreads(int64_t stepNs) {
     std::error_code error;
     std::lock_guard lock(mutex_);
+    const bool firstLook = looks_.empty();
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
         const int64_t waited = waitForProcessorNs(task.path());
         if (waited < 0) continue;
         const int tid = std::stoi(task.path().filename().string());
-        ThreadWait& thread = threads_.try_emplace(tid, ThreadWait{waited, waited, 0}).first->second;
+        const auto [known, isNew] = threads_.try_emplace(tid, ThreadWait{waited, waited, 0});
+        ThreadWait& thread = known->second;
         // A new thread that took the number of one that ended starts afresh.
+        const bool born = (isNew && !firstLook) || waited < thread.lastNs;
         if (waited < thread.lastNs) thread = ThreadWait{waited, waited, 0};
+        // A thread born since the last look waited all its wait while the probe watched.
+        if (born) summedWaitNs_ += waited;
         const int64_t waitedThisStep = waited - thread.lastNs;
+        summedWaitNs_ += waitedThisStep;
         thread.lastNs = waited;
         // A thread that waited through a good part of the step is still held back (sharing a
         // processor with other work delays it as surely as not running); one that ran freely ends its stall.
@@ -81,6 +104,8 @@ void SchedulingJitterProbe::sampleThreads(int64_t stepNs) {
         longestStallNs_ = std::max(longestStallNs_, thread.unbrokenNs);
         longestTotalWaitNs_ = std::max(longestTotalWaitNs_, waited - thread.firstNs);
     }
+    looks_.push_back({clockNs(), summedWaitNs_});
+    looked_.notify_all();
 }
 
 }  // namespace orvelo::test
