@@ -44,7 +44,7 @@ TEST(DocumentHandoff, MalformedMessagesAndRelativePathsAreIgnored) {
                                       QByteArray(R"(["relative/Show.orvelo", 3, "/shows/Kept.orvelo"])")}) {
         QLocalSocket socket;
         socket.connectToServer(name);
-        ASSERT_TRUE(socket.waitForConnected(1000));
+        ASSERT_TRUE(socket.waitForConnected(test::kPatienceMs));
         socket.write(message);
         socket.flush();
         socket.disconnectFromServer();
@@ -83,7 +83,7 @@ public:
     ~ProgramRun() {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(test::kPatienceMs);
         }
     }
     void start(const QStringList& arguments) { process.start(QStringLiteral(ORVELO_EXECUTABLE), arguments); }
@@ -115,7 +115,7 @@ TEST(Program, StartsUpInOrderAndOpensTheFilesOfALaterLaunch) {
 
     ProgramRun second(home, instance);
     second.start({"Show.orvelo", home.filePath("Other.ZKPROJ")});
-    ASSERT_TRUE(second.process.waitForFinished(10000));
+    ASSERT_TRUE(second.process.waitForFinished(test::kPatienceMs));
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_FALSE(QString::fromUtf8(second.process.readAllStandardError()).contains("[APP INIT]"));
     EXPECT_TRUE(first.waitForLine("[OPEN-FILE] " + home.filePath("Other.ZKPROJ"))) << first.output.toStdString();

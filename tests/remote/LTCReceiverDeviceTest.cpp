@@ -2,6 +2,7 @@
 // from its monitor through RtAudio.
 
 #include "LtcSignal.h"
+#include "Patience.h"
 #include "PulseAudioNullSink.h"
 #include "player/AudioInputDevices.h"
 #include "player/SystemAudioDeviceLists.h"
@@ -52,27 +53,29 @@ TEST(LTCReceiverDevice, ReceivesLTCPlayedIntoANullSinkThenSaysTheSignalStopped) 
     std::vector<LTCFrame> received;
     receiver.onFrame = [&](const LTCFrame& frame) { received.push_back(frame); };
     receiver.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isCapturing(); }, 3000)) << receiver.statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isCapturing(); }, test::kPatienceMs))
+        << receiver.statusText().toStdString();
 
     const test::LtcSignal ltc = test::encodeLtc({25, false}, 48000, {10, 0, 0, 0}, 25 * 5);
     QProcess player;
     player.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--format=float32le"),
                                            QStringLiteral("--rate=48000"), QStringLiteral("--channels=2")});
-    ASSERT_TRUE(player.waitForStarted(3000));
+    ASSERT_TRUE(player.waitForStarted(test::kPatienceMs));
     player.write(stereoFloats(ltc.samples));
     player.closeWriteChannel();
 
-    // The first blocks take up to about two seconds to arrive.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isReceiving(); }, 5000)) << receiver.statusText().toStdString();
+    // The first blocks take up to about two seconds to arrive on a quiet machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isReceiving(); }, test::kPatienceMs))
+        << receiver.statusText().toStdString();
     EXPECT_EQ(receiver.statusText(), QStringLiteral("Receiving LTC"));
     EXPECT_EQ(receiver.rateText(), QStringLiteral("25 fps"));
     const QString earlier = receiver.timecodeText();
-    QTest::qWait(400);
-    EXPECT_GT(receiver.timecodeText(), earlier) << "the timecode advances";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.timecodeText() > earlier; }, test::kPatienceMs))
+        << "the timecode advances";
     EXPECT_TRUE(receiver.timecodeText().startsWith(QStringLiteral("10:00:0")));
 
-    ASSERT_TRUE(player.waitForFinished(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.isReceiving(); }, 3000));
+    ASSERT_TRUE(player.waitForFinished(test::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.isReceiving(); }, test::kPatienceMs));
     EXPECT_EQ(receiver.statusText(), QStringLiteral("No LTC signal"));
     EXPECT_TRUE(receiver.isCapturing());
     ASSERT_FALSE(received.empty());

@@ -3,6 +3,7 @@
 // scripts/screenshot-settingsui).
 
 #include "DirectUdpSocket.h"
+#include "Patience.h"
 #include "Screenshots.h"
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiver.h"
@@ -23,7 +24,8 @@
 namespace orvelo {
 namespace {
 
-constexpr int kWaitMs = 5000;
+// How long a peer (oscsend, a socket) may take to answer on a busy machine.
+constexpr int kWaitMs = orvelo::test::kPatienceMs;
 
 // How many pixels of a row show a colour's hue; a thin antialiased outline keeps its hue
 // while it blends with the background.

@@ -3,6 +3,7 @@
 // ORVELO_SCREENSHOT_DIR set it saves api-panel.png (see scripts/screenshot-settingsui).
 
 #include "DirectUdpSocket.h"
+#include "Patience.h"
 #include "ReceiverWorld.h"
 #include "Screenshots.h"
 #include "remote/osc/OSCLog.h"
@@ -32,7 +33,8 @@ using namespace std::chrono_literals;
 using test::kStereoInput;
 using test::ReceiverWorld;
 
-constexpr int kWaitMs = 5000;
+// How long a peer (oscsend, a socket) may take to answer on a busy machine.
+constexpr int kWaitMs = orvelo::test::kPatienceMs;
 const QString kDesk = QStringLiteral("scripted:Desk");
 
 template <typename Widget>

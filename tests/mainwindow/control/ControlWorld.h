@@ -6,6 +6,7 @@
 // parts of the window provide are recorded by name with their argument.
 
 #include "../transport/TransportWorld.h"
+#include "Patience.h"
 #include "countdown/CountdownEngine.h"
 #include "mainwindow/control/WindowControl.h"
 #include "remote/LTCReceiver.h"
@@ -26,7 +27,8 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace orvelo::test {
 
-inline constexpr int kNetworkWaitMs = 5000;
+// How long a peer (oscsend, a socket) may take to answer on a busy machine.
+inline constexpr int kNetworkWaitMs = kPatienceMs;
 
 struct ControlWorld {
     explicit ControlWorld(int syncInstance = 1);

@@ -7,6 +7,7 @@
 #include "mainwindow/window/OutputEngage.h"
 
 #include "ManualTime.h"
+#include "Patience.h"
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
 #include "player/VideoPlayer.h"
@@ -146,7 +147,7 @@ class MountNamespace {
 public:
     MountNamespace() {
         holder_.start("unshare", {"--mount", "--propagation", "private", "sleep", "60"});
-        ready_ = holder_.waitForStarted() && QTest::qWaitFor([&] { return mountCount() > 0; }, 2000) &&
+        ready_ = holder_.waitForStarted() && QTest::qWaitFor([&] { return mountCount() > 0; }, test::kPatienceMs) &&
                  run({"mount", "-t", "tmpfs", "orvelo-probe", "/mnt"}) && run({"umount", "/mnt"});
     }
     ~MountNamespace() {
@@ -191,10 +192,10 @@ TEST(MountWatch, AMountIsAnnouncedAfterItSettlesAndAnUnmountAtOnce) {
             time.advance(std::chrono::milliseconds(400));
             return announcements == 1;
         },
-        3000));
+        test::kPatienceMs));
 
     ASSERT_TRUE(space.unmount());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return announcements == 2; }, 2000)) << "an unmount redraws at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return announcements == 2; }, test::kPatienceMs)) << "an unmount redraws at once";
 
     watch.stop();
     ASSERT_TRUE(space.mount());

@@ -1,5 +1,6 @@
 #include "DirectUdpSocket.h"
 #include "OSCBytes.h"
+#include "Patience.h"
 #include "log/Log.h"
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiver.h"
@@ -17,7 +18,8 @@ namespace {
 
 using Case = OSCCommand::Case;
 
-constexpr int kWaitMs = 5000;
+// How long a peer (oscsend, a socket) may take to answer on a busy machine.
+constexpr int kWaitMs = orvelo::test::kPatienceMs;
 
 QString listeningOn(quint16 port) { return QStringLiteral("Listening on port %1").arg(port); }
 

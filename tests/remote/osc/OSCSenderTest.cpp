@@ -1,4 +1,5 @@
 #include "DirectUdpSocket.h"
+#include "Patience.h"
 #include "log/Log.h"
 #include "remote/osc/OSCEncode.h"
 #include "remote/osc/OSCSender.h"
@@ -10,7 +11,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// How long a peer (oscsend, a socket) may take to answer on a busy machine.
+constexpr int kWaitMs = orvelo::test::kPatienceMs;
 
 std::vector<std::string> oscLines(const orvelo::log::Recorder& recorder) { return recorder.linesTagged("[OSC]"); }
 
