@@ -196,8 +196,9 @@ TEST_F(AjaSinkOutput, AFailedTransferIsReportedAndTheNextFrameTriesAgain) {
 
 TEST_F(AjaSinkOutput, IdleFramesGoAtTheCardsRateWithSilenceInItsChannelCount) {
     // Judged on the card's own clock, in a run where the machine held the idle writer back
-    // less than a frame: a longer stall makes it miss an interrupt however right it is.
-    orvelo::test::judgeWhileMachineKeepsTime(40ms, [&](const orvelo::test::SchedulingJitterProbe&) {
+    // less than half a frame: a longer stall, with the wake after an interrupt and the
+    // write's own time, makes it miss the next interrupt however right it is.
+    orvelo::test::judgeWhileMachineKeepsTime(20ms, [&](const orvelo::test::SchedulingJitterProbe&) {
         struct Case {
             int width;
             uint32_t bytesPerSampleFrame;
