@@ -29,7 +29,7 @@ QString FileLogger::defaultLogFilePath(const QString& desktopFolder, const QStri
 FileLogger::FileLogger(QString logFilePath) : logFilePath_(std::move(logFilePath)) {
     QString error;
     if (!writeFileAtomically(logFilePath_, QByteArrayLiteral("Brennascope Debug Log Started\n"), &error))
-        log::untagged(("Could not start the debug log: " + error).toStdString());
+        log::untagged(("Could not start the debug log: " + error).toStdString(), log::Level::warning);
 }
 
 void FileLogger::log(const QString& message, const QString& file, const QString& function, int line) {

@@ -13,7 +13,7 @@ namespace {
 const QLatin1String kContainerName("Brennascope");
 
 void reportUnresolved(const QString& description, const QString& details) {
-    log::untagged(QStringLiteral("Unresolved error %1, %2").arg(description, details).toStdString());
+    log::untagged(QStringLiteral("Unresolved error %1, %2").arg(description, details).toStdString(), log::Level::error);
 }
 }  // namespace
 

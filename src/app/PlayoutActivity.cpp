@@ -22,7 +22,7 @@ void PlayoutActivity::begin() {
     if (held_) return;
     held_ = true;
     if (prctl(PR_SET_TIMERSLACK, kTimerSlackNanoseconds, 0, 0, 0) != 0)
-        log::line("POWER", std::string("timer slack stays at the default: ") + std::strerror(errno));
+        log::warning("POWER", std::string("timer slack stays at the default: ") + std::strerror(errno));
 }
 
 }  // namespace orvelo

@@ -380,7 +380,7 @@ PreRolledAudio openLinkedAudio(const std::string& path, double start, const std:
     plan.channels = std::clamp(detectSourceChannelCount(tracks.front()), 2, kMergedChannels);
     PreRolledAudio audio{.reader = ClipAudioReader::open(std::move(opened), {plan}, start, error),
                          .channels = plan.channels};
-    if (!audio.reader) log::line("EXT-AUDIO", "reader create failed: " + error);
+    if (!audio.reader) log::warning("EXT-AUDIO", "reader create failed: " + error);
     return audio;
 }
 
@@ -392,7 +392,7 @@ PreRolledAudio preRollAudio(const std::string& path, const std::vector<AudioTrac
     PreRolledAudio audio{.reader = ClipAudioReader::open(path, plans, start, error, nullptr, giveUp), .channels = 0};
     for (const AudioTrackPlan& plan : plans) audio.channels += plan.channels;
     if (!audio.reader) {
-        log::line("PRELOAD", "Pre-roll audio reader failed: " + error);
+        log::warning("PRELOAD", "Pre-roll audio reader failed: " + error);
         audio.channels = 0;
     }
     return audio;

@@ -98,7 +98,7 @@ ClipMedia::ReaderStart ClipMedia::startReader(uint32_t format, int32_t audioConf
     std::string error;
     auto created = ClipReader::create(asset_, videoTrack_->index, format, error, &readsGivenUp_);
     if (!created) {
-        log::line("PLAYBACK", "ERROR: Failed to create asset reader: " + error);
+        log::error("PLAYBACK", "ERROR: Failed to create asset reader: " + error);
         return ReaderStart::CreateFailed;
     }
     // A reader that cannot deliver this format (or the clip's audio) refuses to start.
@@ -140,7 +140,7 @@ void ClipMedia::adoptPreRolledReader(PreRolledReader preroll) {
 ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame) {
     ParkedRead parked;
     if (!asset_ || !videoTrack_) {
-        log::line("FIRST-FRAME", "ERROR: Asset or video track became invalid during cleanup");
+        log::error("FIRST-FRAME", "ERROR: Asset or video track became invalid during cleanup");
         return parked;
     }
     if (reader_) {
@@ -157,7 +157,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     std::string error;
     reader_ = ClipReader::create(asset_, videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
     if (!reader_) {
-        log::line("FIRST-FRAME", "ERROR: Failed to create main asset reader: " + error);
+        log::error("FIRST-FRAME", "ERROR: Failed to create main asset reader: " + error);
         parked.loadError = error;
         return parked;
     }
@@ -176,8 +176,8 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     }
     log::line("FIRST-FRAME", log::format("Starting asset reader (status: %ld)", long(reader_->status())));
     if (!reader_->start(startSeconds)) {
-        log::line("FIRST-FRAME",
-                  "ERROR: Failed to start main asset reader: " + describeAvError(reader_->lastErrorCode()));
+        log::error("FIRST-FRAME",
+                   "ERROR: Failed to start main asset reader: " + describeAvError(reader_->lastErrorCode()));
         reader_.reset();
         return parked;
     }
@@ -186,7 +186,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
 
     parked.sample = reader_->readNext();
     if (!parked.sample) {
-        log::line("FIRST-FRAME", "ERROR: Failed to read first frame from pipeline");
+        log::error("FIRST-FRAME", "ERROR: Failed to read first frame from pipeline");
         parked.loadError = "The first picture of \u201c" + fileNameOfPath(asset_->path()) +
                            "\u201d could not be decoded; the file may be damaged.";
         return parked;
@@ -336,15 +336,15 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const s
             continue;
         }
         if (offset > 0)
-            log::line(
+            log::warning(
                 "DECODER",
                 log::format(
                     "seek recovery: %.3fs refused mid-stream open; landed FORWARD at %.3fs (frame %lld, wanted %lld)",
                     target, openTime, static_cast<long long>(landingFrame), static_cast<long long>(frame)));
         else if (offset < 0)
-            log::line("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
-                                             "earlier and walked forward to frame %lld",
-                                             target, -offset, static_cast<long long>(landingFrame)));
+            log::warning("DECODER", log::format("seek recovery: %.3fs refused mid-stream open; re-opened %.1fs "
+                                                "earlier and walked forward to frame %lld",
+                                                target, -offset, static_cast<long long>(landingFrame)));
         installReader(std::move(candidate), openTime, std::move(first), landingFrame);
         return true;
     }

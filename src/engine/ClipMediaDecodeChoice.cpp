@@ -138,8 +138,8 @@ int64_t ClipMedia::tryReader(uint32_t pixelFormat, int32_t audioConfig) const {
 
 bool ClipMedia::escalateDecodeFormat(double resumeSeconds, int errorCode) {
     const uint32_t failedFormat = decodeFormat_;
-    log::line("PLAYBACK", log::format("startReading FAILED fmt=%s under=%ld \u2014 escalating decode format",
-                                      fourCCText(failedFormat).c_str(), long(errorCode)));
+    log::warning("PLAYBACK", log::format("startReading FAILED fmt=%s under=%ld \u2014 escalating decode format",
+                                         fourCCText(failedFormat).c_str(), long(errorCode)));
     for (const DecodeAttempt& attempt : kDecodeEscalation) {
         if (attempt.withAudio && attempt.format == failedFormat) continue;
         const int32_t audioConfig = attempt.withAudio ? audioReaderConfig_.load() : kSilentAudioConfig;
@@ -151,7 +151,7 @@ bool ClipMedia::escalateDecodeFormat(double resumeSeconds, int errorCode) {
         if (started != ReaderStart::Started) continue;
         decodeFormat_ = attempt.format;
         if (keyFillActive_.exchange(false))
-            log::line("KEYFILL", "BGRA decode failed mid-start \u2014 keying disabled for this clip");
+            log::warning("KEYFILL", "BGRA decode failed mid-start \u2014 keying disabled for this clip");
         if (attempt.withAudio) {
             log::line("PLAYBACK", log::format("decode escalation SUCCEEDED with fmt=%s (will convert\u2192v210)",
                                               fourCCText(attempt.format).c_str()));
@@ -162,7 +162,7 @@ bool ClipMedia::escalateDecodeFormat(double resumeSeconds, int errorCode) {
         }
         return true;
     }
-    log::line("PLAYBACK", "ERROR: all decode-format fallbacks failed; cannot play this clip");
+    log::error("PLAYBACK", "ERROR: all decode-format fallbacks failed; cannot play this clip");
     return false;
 }
 

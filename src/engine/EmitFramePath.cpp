@@ -190,12 +190,13 @@ void EmitLoop::writeFrameTraceLine(Pacing decision, int framesConsumed, const De
                        : sourceRate_ > kDecimateAbove * outputRate_ ? "FX-DN"
                                                                     : "FX-MATCH";
     const double now = engineClockSeconds();
-    log::line("PHASE4",
-              log::format("t=%.3f pace=%-7s ffRate=%d ring=%d/%d cadMs=%.1f mode=%s src=%.3f sink=%.3f frame=%lld", now,
-                          label, framesConsumed, device_ != nullptr ? device_->deviceBufferLevel() : -1,
-                          device_ != nullptr ? device_->deviceBufferCapacity() : -1,
-                          lastEmitSeconds_ > 0 ? (now - lastEmitSeconds_) * 1000.0 : 0.0, mode, sourceRate_,
-                          outputRate_, static_cast<long long>(transport_.frame())));
+    log::diagnostic(
+        log::switchedOn, "PHASE4",
+        log::format("t=%.3f pace=%-7s ffRate=%d ring=%d/%d cadMs=%.1f mode=%s src=%.3f sink=%.3f frame=%lld", now,
+                    label, framesConsumed, device_ != nullptr ? device_->deviceBufferLevel() : -1,
+                    device_ != nullptr ? device_->deviceBufferCapacity() : -1,
+                    lastEmitSeconds_ > 0 ? (now - lastEmitSeconds_) * 1000.0 : 0.0, mode, sourceRate_, outputRate_,
+                    static_cast<long long>(transport_.frame())));
 }
 
 }  // namespace orvelo::engine

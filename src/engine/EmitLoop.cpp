@@ -218,10 +218,11 @@ void EmitLoop::writePaceDiagnostics() {
     lastPaceDiagnosticsSeconds_ = now;
     const int queued = queue_.size();
     const int capacity = queue_.capacity();
-    log::line("PACE-DIAG", log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
-                                       device_ != nullptr ? device_->deviceBufferLevel() : -1,
-                                       device_ != nullptr ? device_->observedFPS() : 0.0,
-                                       static_cast<long long>(transport_.frame())));
+    log::diagnostic(
+        log::switchedOn, "PACE-DIAG",
+        log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
+                    device_ != nullptr ? device_->deviceBufferLevel() : -1,
+                    device_ != nullptr ? device_->observedFPS() : 0.0, static_cast<long long>(transport_.frame())));
 }
 
 void EmitLoop::endOfClip(const DecodedFrame& marker) {

@@ -22,7 +22,7 @@ bool FrameConverter::configure(int32_t width, int32_t height) {
     if (pool_ && width_ == width && height_ == height) return true;
     teardownLocked();
     if (width < 1 || height < 1) {
-        log::line("FrameConverter", log::format("CVPixelBufferPoolCreate failed: %d", kNoStatusCode));
+        log::error("FrameConverter", log::format("CVPixelBufferPoolCreate failed: %d", kNoStatusCode));
         return false;
     }
     width_ = width;
@@ -44,7 +44,7 @@ RetainedPixelBuffer FrameConverter::convert(const RetainedPixelBuffer& source) {
         return {};
     }
     if (!scaler_.scaleInto(*source, *out)) {
-        log::line("FrameConverter", log::format("VTPixelTransferSessionTransferImage failed: %d", kNoStatusCode));
+        log::error("FrameConverter", log::format("VTPixelTransferSessionTransferImage failed: %d", kNoStatusCode));
         return {};
     }
     return out;

@@ -71,8 +71,8 @@ void describeVideoTrack(VideoFileInfo& info, const AVStream* track, double asset
     const double nominalRate = nominalFrameRate(track);
     const VideoTiming timing = videoTiming(nominalRate, streamDurationSeconds(track), assetDuration);
     if (timing.rateDefaulted)
-        log::line(texts.tag,
-                  log::format("WARNING: Invalid frame rate from track: %.6f, using default 25.0", nominalRate));
+        log::warning(texts.tag,
+                     log::format("WARNING: Invalid frame rate from track: %.6f, using default 25.0", nominalRate));
     log::line(texts.tag, log::format(texts.rateApplied, timing.frameRate));
     if (timing.durationClamped) log::line(texts.tag, "WARNING: non-finite duration \u2014 clamping to 0");
     info.frameRate = timing.frameRate;
@@ -135,7 +135,7 @@ std::string undecodableVideoProblem(const std::string& path, const AVCodecParame
 // Answers why the file cannot be played; empty when it can.
 std::string describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) {
     if (!isAudioFilePath(path)) {
-        log::line("METADATA", log::format("ERROR: No video tracks found in: %s", path.c_str()));
+        log::error("METADATA", log::format("ERROR: No video tracks found in: %s", path.c_str()));
         return noVideoTrackProblem(path);
     }
     const auto probe = probeAudioFile(path);
@@ -294,18 +294,18 @@ VideoFileInfo extractFileMetadata(const std::string& path, std::string* problem)
     VideoFileInfo info;
     std::string found;
     const auto report = [&]() -> VideoFileInfo {
-        if (!found.empty()) log::line("METADATA", "Cannot play: " + found);
+        if (!found.empty()) log::error("METADATA", "Cannot play: " + found);
         if (problem) *problem = found;
         return info;
     };
     if (path.empty() || path.find('\0') != std::string::npos) {
-        log::line("METADATA", log::format("ERROR: Invalid file path: %s", path.c_str()));
+        log::error("METADATA", log::format("ERROR: Invalid file path: %s", path.c_str()));
         found = "No file was given to read.";
         return report();
     }
     const auto source = MediaSource::open(path, found);
     if (!source) {
-        log::line("METADATA", log::format("ERROR: Failed to create AVAsset for: %s", path.c_str()));
+        log::error("METADATA", log::format("ERROR: Failed to create AVAsset for: %s", path.c_str()));
         return report();
     }
     info.fileInfoVersion = generateUUID();

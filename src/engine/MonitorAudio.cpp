@@ -50,17 +50,17 @@ void MonitorAudio::applyLocked(bool enabled, const std::string& deviceUid) {
     output_ = outputFactory_();
     int status = output_->open(deviceUid, lanes, &MonitorAudio::renderCallback, this);
     if (status != 0 && !deviceUid.empty()) {
-        log::line(kTag, log::format("device '%s' unavailable (%d) \u2014 using default", deviceUid.c_str(), status));
+        log::warning(kTag, log::format("device '%s' unavailable (%d) \u2014 using default", deviceUid.c_str(), status));
         status = output_->open({}, lanes, &MonitorAudio::renderCallback, this);
     }
     if (status != 0) {
-        log::line(kTag, log::format("AudioQueueNewOutput failed: %d", status));
+        log::error(kTag, log::format("AudioQueueNewOutput failed: %d", status));
         output_.reset();
         return;
     }
     status = output_->start();
     if (status != 0) {
-        log::line(kTag, log::format("AudioQueueStart failed: %d", status));
+        log::error(kTag, log::format("AudioQueueStart failed: %d", status));
         output_->close();
         output_.reset();
         return;

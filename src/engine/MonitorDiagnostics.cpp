@@ -1,9 +1,9 @@
 #include "engine/MonitorDiagnostics.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/EngineClock.h"
+#include "log/Log.h"
 
 namespace orvelo::engine {
 
@@ -23,14 +23,14 @@ bool MonitorDiagnostics::Interval::due() {
     return true;
 }
 
-// The lines go straight to standard error: the callback's line must not build a text on
-// the heap.
+// Formatted on the stack: the callback's line must not build a text on the heap.
 void MonitorDiagnostics::noteBlock(int lanes, bool monitorOn, int64_t frames, double lane0Energy) {
     if (!enabled_) return;
     ++blocks_;
     if (!blockLine_.due()) return;
-    std::fprintf(stderr, "[MON-DIAG] pack: blocks=%llu lanes=%d enabled=%d haveSamples=%d lane0energy=%.0f\n",
-                 static_cast<unsigned long long>(blocks_), lanes, int(monitorOn), int(frames), lane0Energy);
+    log::diagnosticf(log::switchedOn, "MON-DIAG",
+                     "pack: blocks=%llu lanes=%d enabled=%d haveSamples=%d lane0energy=%.0f",
+                     static_cast<unsigned long long>(blocks_), lanes, int(monitorOn), int(frames), lane0Energy);
     blocks_ = 0;
 }
 
@@ -39,9 +39,9 @@ void MonitorDiagnostics::notePush(int64_t frames, int lanes, int ringLanes, int6
     ++pushCalls_;
     pushedFrames_ += uint64_t(frames);
     if (!pushLine_.due()) return;
-    std::fprintf(stderr, "[MON-DIAG] push: calls=%llu frames=%llu lanes=%d ringLanes=%d fill=%llu\n",
-                 static_cast<unsigned long long>(pushCalls_), static_cast<unsigned long long>(pushedFrames_), lanes,
-                 ringLanes, static_cast<unsigned long long>(fill));
+    log::diagnosticf(log::switchedOn, "MON-DIAG", "push: calls=%llu frames=%llu lanes=%d ringLanes=%d fill=%llu",
+                     static_cast<unsigned long long>(pushCalls_), static_cast<unsigned long long>(pushedFrames_), lanes,
+                     ringLanes, static_cast<unsigned long long>(fill));
     pushCalls_ = 0;
     pushedFrames_ = 0;
 }
@@ -52,9 +52,9 @@ void MonitorDiagnostics::noteCallback(bool starved, int64_t available, size_t ca
     ++callbacks_;
     if (starved) ++starved_;
     if (!callbackLine_.due()) return;
-    std::fprintf(stderr, "[MON-DIAG] aq: cbs=%llu starved=%llu avail=%llu capFrames=%zu NL=%zu primed=%d\n",
-                 static_cast<unsigned long long>(callbacks_), static_cast<unsigned long long>(starved_),
-                 static_cast<unsigned long long>(available), capacityFrames, lanes, int(primed));
+    log::diagnosticf(log::switchedOn, "MON-DIAG", "aq: cbs=%llu starved=%llu avail=%llu capFrames=%zu NL=%zu primed=%d",
+                     static_cast<unsigned long long>(callbacks_), static_cast<unsigned long long>(starved_),
+                     static_cast<unsigned long long>(available), capacityFrames, lanes, int(primed));
     callbacks_ = 0;
     starved_ = 0;
 }

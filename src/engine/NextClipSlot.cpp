@@ -33,7 +33,7 @@ PreRolledReader preRollReader(const PrerollTarget& target, const std::atomic<boo
                       ? ClipReader::create(target.asset, target.videoTrackIndex, kPixelFormatV210, error, giveUp)
                       : ClipReader::create(target.path, target.videoTrackIndex, kPixelFormatV210, error, giveUp);
     if (!reader) {
-        log::line("PRELOAD", "Pre-roll reader create failed: " + error);
+        log::warning("PRELOAD", "Pre-roll reader create failed: " + error);
         return preroll;
     }
     if (converter) reader->reuseConverter(std::move(converter));
@@ -47,7 +47,7 @@ PreRolledReader preRollReader(const PrerollTarget& target, const std::atomic<boo
     std::optional<ReadSample> first;
     if (reader->start(startSeconds)) first = reader->readNext();
     if (!first) {
-        log::line("PRELOAD", "Pre-roll startReading failed: " + describeAvError(reader->lastErrorCode()));
+        log::warning("PRELOAD", "Pre-roll startReading failed: " + describeAvError(reader->lastErrorCode()));
         return preroll;
     }
     preroll.reader = std::move(reader);

@@ -98,9 +98,9 @@ bool player_set_callback_context(orvelo_player* player, player_context_callback 
     }
     const std::size_t slot = slotFor(shared, player);
     if (slot == kRouteCount) {
-        orvelo::log::line("CALLBACK-SETUP", orvelo::log::format("ERROR: all %zu report routes are taken; this "
-                                                                "player's reports are not delivered",
-                                                                kRouteCount));
+        orvelo::log::error("CALLBACK-SETUP", orvelo::log::format("ERROR: all %zu report routes are taken; this "
+                                                                 "player's reports are not delivered",
+                                                                 kRouteCount));
         return false;
     }
     {

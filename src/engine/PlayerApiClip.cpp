@@ -91,7 +91,7 @@ orvelo_pixel_buffer* player_grab_frame(const char* path, double seconds, int32_t
     try {
         std::string error;
         RetainedPixelBuffer picture = grabFrameBGRA(path, seconds, max_width, max_height, error);
-        if (!picture) orvelo::log::line("THUMBNAIL", std::string("No picture from ") + path + ": " + error);
+        if (!picture) orvelo::log::warning("THUMBNAIL", std::string("No picture from ") + path + ": " + error);
         return handleFor(picture.detach());
     } catch (...) {
         return nullptr;

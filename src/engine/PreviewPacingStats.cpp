@@ -42,10 +42,11 @@ void PreviewPacingStats::note(PacingOutcome outcome, int64_t latenessNs, int64_t
         const double elapsedSeconds = double(nowNs - diagWindowStartNs_) / 1e9;
         const int sleptFrames = diagFrames_ - diagCaughtUp_ - diagReAnchored_;
         const double wakeLateAverage = sleptFrames < 1 ? 0.0 : diagWakeLateSumMs_ / sleptFrames;
-        log::line("PREVDIAG", log::format("emit: %.2f fps | wake late avg %.2f ms max %.2f ms | behind: caught up %d, "
-                                          "re-anchored %d (max %.1f ms)",
-                                          diagFrames_ / elapsedSeconds, wakeLateAverage, diagWakeLateMaxMs_,
-                                          diagCaughtUp_, diagReAnchored_, diagBehindMaxMs_));
+        log::diagnostic(log::switchedOn, "PREVDIAG",
+                        log::format("emit: %.2f fps | wake late avg %.2f ms max %.2f ms | behind: caught up %d, "
+                                    "re-anchored %d (max %.1f ms)",
+                                    diagFrames_ / elapsedSeconds, wakeLateAverage, diagWakeLateMaxMs_, diagCaughtUp_,
+                                    diagReAnchored_, diagBehindMaxMs_));
     }
     startWindow(nowNs);
 }

@@ -217,8 +217,8 @@ bool SinkSlot::configureForIdle(bool useDefaultFormat) {
     format.keyFill = false;
     bool configured = device->configure(format);
     if (!configured && !(format.width == kIdleRetryWidth && format.height == kIdleRetryHeight)) {
-        log::line("IDLE", log::format("configure %dx%d@%.3f failed (%s) \u2014 retrying idle at 1080p", format.width,
-                                      format.height, format.fps, device->lastError().c_str()));
+        log::warning("IDLE", log::format("configure %dx%d@%.3f failed (%s) \u2014 retrying idle at 1080p", format.width,
+                                         format.height, format.fps, device->lastError().c_str()));
         format = {kIdleRetryWidth, kIdleRetryHeight, format.fps > 0 ? format.fps : kIdleRetryRate, false};
         configured = device->configure(format);
         if (configured) setLastError({});
@@ -226,7 +226,7 @@ bool SinkSlot::configureForIdle(bool useDefaultFormat) {
     if (!configured) {
         const std::string reason = device->lastError();
         setLastError(reason);
-        log::line("IDLE", "configure for idle format failed: " + reason);
+        log::error("IDLE", "configure for idle format failed: " + reason);
         return false;
     }
     device->clearHoldImage();
@@ -358,14 +358,14 @@ RetainedPixelBuffer SinkSlot::convertLocked(const RetainedPixelBuffer& picture, 
     if (picture->pixelFormat() != kPixelFormatV210) {
         v210 = toV210_.convert(picture.get());
         if (!v210) {
-            log::line("PLAYBACK", "to-v210 conversion failed \u2014 dropping frame");
+            log::warning("PLAYBACK", "to-v210 conversion failed \u2014 dropping frame");
             return {};
         }
     }
     if (!fixedOutputFormat_) return v210;
     RetainedPixelBuffer fitted = fixedConverter_.convert(v210);
     if (fitted) return fitted;
-    log::line("FrameConverter", "conversion failed, passing source through");
+    log::warning("FrameConverter", "conversion failed, passing source through");
     return picture;
 }
 
@@ -400,13 +400,14 @@ void SinkSlot::noteWriteTimingLocked(const PixelBuffer& picture, const PixelBuff
     writeTimingWriteSeconds_ += double(engineClockNs() - convertedNs) / 1e9;
     if (++writeTimingCount_ < kWriteTimingWindow) return;
     const double budgetRate = frameBudgetRate_;
-    log::line("FIXED-PERF",
-              log::format("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f "
-                          "ms, per-frame budget %.2f ms (%.2f fps)",
-                          size_t(picture.width()), size_t(picture.height()), converted.width(), converted.height(),
-                          writeTimingCount_, writeTimingConvertSeconds_ * 1000.0 / writeTimingCount_,
-                          writeTimingWriteSeconds_ * 1000.0 / writeTimingCount_,
-                          budgetRate > 0 ? 1000.0 / budgetRate : 0.0, budgetRate));
+    log::diagnostic(
+        log::switchedOn, "FIXED-PERF",
+        log::format("src %zux%zu -> %dx%d | over %d frames: convert avg %.2f ms, writeFrame(memcpy+DMA) avg %.2f "
+                    "ms, per-frame budget %.2f ms (%.2f fps)",
+                    size_t(picture.width()), size_t(picture.height()), converted.width(), converted.height(),
+                    writeTimingCount_, writeTimingConvertSeconds_ * 1000.0 / writeTimingCount_,
+                    writeTimingWriteSeconds_ * 1000.0 / writeTimingCount_, budgetRate > 0 ? 1000.0 / budgetRate : 0.0,
+                    budgetRate));
     writeTimingConvertSeconds_ = 0;
     writeTimingWriteSeconds_ = 0;
     writeTimingCount_ = 0;

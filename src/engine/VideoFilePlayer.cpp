@@ -71,7 +71,7 @@ PlaybackState VideoFilePlayer::getPlaybackState() const {
                             static_cast<long long>(state.currentFrame), state.currentTime,
                             static_cast<long long>(verified), static_cast<long long>(verified - state.currentFrame)));
     } else {
-        log::line("PLAYBACK-STATE", log::format("WARNING: Invalid frame rate %.6f, using time 0.0", rate));
+        log::warning("PLAYBACK-STATE", log::format("WARNING: Invalid frame rate %.6f, using time 0.0", rate));
     }
     state.remainingTime = info.duration - state.currentTime;
     state.timecode = transportTimecode(state.currentFrame, rate);

@@ -76,7 +76,7 @@ bool VideoFilePlayer::Impl::attachAJADevice(int index) {
     if (devices.empty()) {
         const std::string error = "No output devices found (AJA or Blackmagic)";
         sink_.setLastError(error);
-        log::line("SINK", error);
+        log::error("SINK", error);
         sink_.installPreview();
         return false;
     }
@@ -102,7 +102,7 @@ bool VideoFilePlayer::Impl::attachAJADevice(int index) {
         const std::string error =
             "No driver for the output \u201c" + device.name + "\u201d is built into this program.";
         sink_.setLastError(error);
-        log::line("SINK", "device initialize() failed: " + error);
+        log::error("SINK", "device initialize() failed: " + error);
         sink_.installPreview();
         return false;
     }
@@ -116,7 +116,7 @@ bool VideoFilePlayer::Impl::attachAJADevice(int index) {
     if (!sink->initialize()) {
         const std::string error = sink->lastError();
         sink_.setLastError(error);
-        log::line("SINK", "device initialize() failed: " + error);
+        log::error("SINK", "device initialize() failed: " + error);
         sink.reset();
         sink_.installPreview();
         return false;
@@ -127,7 +127,7 @@ bool VideoFilePlayer::Impl::attachAJADevice(int index) {
         if (!sink->configure(format)) {
             const std::string error = sink->lastError();
             sink_.setLastError(error);
-            log::line("SINK", "device configure() rejected current clip: " + error);
+            log::error("SINK", "device configure() rejected current clip: " + error);
             sink->shutdown();
             sink.reset();
             sink_.installPreview();
@@ -154,7 +154,7 @@ bool VideoFilePlayer::Impl::attachOutputByStableID(const std::string& stableID) 
     if (attached && fellBack && !stableID.empty()) {
         // The operator chose another output; say which one is on air in its place.
         const std::string onAir = sink_.attachedDeviceName();
-        log::line("SINK", "stored output '" + stableID + "' is not present \u2014 attached '" + onAir + "' instead");
+        log::warning("SINK", "stored output '" + stableID + "' is not present \u2014 attached '" + onAir + "' instead");
         sink_.setAttachNotice("The chosen output (" + stableID + ") was not found; \u201c" + onAir +
                               "\u201d is on air instead. Choose the output again in the settings to keep it.");
     }

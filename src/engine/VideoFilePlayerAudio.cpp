@@ -34,7 +34,7 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
         const PreRolledAudio audio = openLinkedAudio(linked, seconds, media_.readsGiveUpFlag());
         const std::shared_ptr<ClipAudioReader>& reader = audio.reader;
         if (!reader) {
-            log::line("EXT-AUDIO", log::format("attach failed for '%s' \u2014 silent playback", linked.c_str()));
+            log::warning("EXT-AUDIO", log::format("attach failed for '%s' \u2014 silent playback", linked.c_str()));
             return;
         }
         programmeAudio_.sources().attach(reader->makeSlots(reader), reader);
@@ -62,11 +62,11 @@ void VideoFilePlayer::Impl::attachAudioAt(double seconds) {
         ClipAudioReader::open(media_.videoPath(), plans, seconds, error, &failed, media_.readsGiveUpFlag());
     if (!reader) {
         const AudioTrackPlan& refused = plans[failed];
-        log::line("AUDIO", log::format("buildAudioSlots: reader rejected %d-ch %s output (cfg=%d, track %d of %d) "
-                                       "\u2014 silent playback",
-                                       refused.channels, refused.passThrough ? "pass-through" : "decoded", config,
-                                       int(failed) + 1, int(plans.size())));
-        log::line("AUDIO", "buildAudioSlots: " + error);
+        log::warning("AUDIO", log::format("buildAudioSlots: reader rejected %d-ch %s output (cfg=%d, track %d of %d) "
+                                          "\u2014 silent playback",
+                                          refused.channels, refused.passThrough ? "pass-through" : "decoded", config,
+                                          int(failed) + 1, int(plans.size())));
+        log::warning("AUDIO", "buildAudioSlots: " + error);
         return;
     }
     if (tracks.size() > 1) {
@@ -87,7 +87,7 @@ void VideoFilePlayer::Impl::rewindAudioTo(double seconds) {
         return;
     }
     if (sound.restartable())
-        log::line("AUDIO", log::format("the clip's sound could not seek back to %.3fs; opening it again", seconds));
+        log::warning("AUDIO", log::format("the clip's sound could not seek back to %.3fs; opening it again", seconds));
     attachAudioAt(seconds);
 }
 

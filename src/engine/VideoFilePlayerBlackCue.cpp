@@ -50,8 +50,8 @@ bool VideoFilePlayer::Impl::cueBlackOnLoadedClip() {
     int32_t height = shown->height();
     const uint32_t format = shown->pixelFormat();
     if (width <= 0 || height <= 0 || format == 0) {
-        log::line("CUE-BLACK", log::format("invalid template dims (%zux%zu fmt=0x%x)", size_t(std::max(width, 0)),
-                                           size_t(std::max(height, 0)), format));
+        log::error("CUE-BLACK", log::format("invalid template dims (%zux%zu fmt=0x%x)", size_t(std::max(width, 0)),
+                                            size_t(std::max(height, 0)), format));
         return false;
     }
     // A device keeps its own raster, which may not be the clip's (fixed output mode).
@@ -64,7 +64,7 @@ bool VideoFilePlayer::Impl::cueBlackOnLoadedClip() {
     const RetainedPixelBuffer black = RetainedPixelBuffer::adopt(PixelBuffer::create(format, width, height));
     if (!black) {
         // No status code exists here: creation fails only for a format or raster it cannot hold.
-        log::line("CUE-BLACK", log::format("CVPixelBufferCreate failed: %d", -1));
+        log::error("CUE-BLACK", log::format("CVPixelBufferCreate failed: %d", -1));
         return false;
     }
     fillPixelBufferWithBlack(*black);

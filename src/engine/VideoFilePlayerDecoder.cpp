@@ -111,7 +111,7 @@ void MovieDecoderRun::run() {
         }
         ClipMedia::DecoderRead read = media_.readForDecoder();
         if (!read.readerValid) {
-            log::line("DECODER", "reader invalid, exiting");
+            log::error("DECODER", "reader invalid, exiting");
             break;
         }
         if (!read.sample) {
@@ -174,9 +174,10 @@ void MovieDecoderRun::noteUnreadable(const UnreadableData& unreadable, int64_t f
     const bool sameStretch = nearDamage(frame);
     lastDamageFrame_ = frame;
     if (sameStretch) return;
-    log::line("DECODER", log::format("unreadable data in \u201c%s\u201d at frame %lld (%s) \u2014 skipped, playing on",
-                                     clip_.filename.c_str(), static_cast<long long>(frame),
-                                     describeAvError(unreadable.firstError).c_str()));
+    log::warning("DECODER",
+                 log::format("unreadable data in \u201c%s\u201d at frame %lld (%s) \u2014 skipped, playing on",
+                             clip_.filename.c_str(), static_cast<long long>(frame),
+                             describeAvError(unreadable.firstError).c_str()));
 }
 
 bool MovieDecoderRun::nearDamage(int64_t frame) const {
@@ -229,7 +230,7 @@ MovieDecoderRun::Next MovieDecoderRun::atTrimOut() {
     const int64_t loopIn = std::max<int64_t>(transport_.trimIn(), 0);
     log::line("DECODER", log::format("trim-OUT reached, looping to IN=%lld", static_cast<long long>(loopIn)));
     if (wrapTo(loopIn, true)) return Next::Decode;
-    log::line("DECODER", "trim-OUT loop recreate failed; exiting");
+    log::error("DECODER", "trim-OUT loop recreate failed; exiting");
     return Next::Finish;
 }
 
@@ -240,15 +241,15 @@ MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status stat
             const int attempt = ++failedRecoveries_;
             if (restartAt(position, true, nextKind_)) {
                 transport_.setFrame(run_.decoderPosition());
-                log::line("DECODER",
-                          log::format("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
-                                      static_cast<long long>(position), static_cast<long long>(run_.decoderPosition()),
-                                      attempt));
+                log::warning("DECODER",
+                             log::format("reader Failed at frame %lld \u2014 recovered at frame %lld (attempt %d)",
+                                         static_cast<long long>(position),
+                                         static_cast<long long>(run_.decoderPosition()), attempt));
                 return Next::Decode;
             }
         }
-        log::line("DECODER", log::format("unrecoverable decode failure at frame %lld \u2014 treating as end of clip",
-                                         static_cast<long long>(position)));
+        log::error("DECODER", log::format("unrecoverable decode failure at frame %lld \u2014 treating as end of clip",
+                                          static_cast<long long>(position)));
         return endClip(false);
     }
     if (status == ClipReader::Status::Completed) return endClip(true);
@@ -300,7 +301,7 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
     }
     log::line("DECODER", "EOF \u2014 restarting for LOOP");
     if (wrapTo(0, cleanEnd)) return Next::Decode;
-    log::line("DECODER", "LOOP restart failed; exiting");
+    log::error("DECODER", "LOOP restart failed; exiting");
     return Next::Finish;
 }
 

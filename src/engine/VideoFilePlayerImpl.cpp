@@ -42,8 +42,8 @@ bool VideoFilePlayer::Impl::configureSinkForCurrentClip() {
     if (sink_.configureForClip(clipInfo_.snapshot(), synthetic, media_.decodeFormat() == kPixelFormatBGRA)) return true;
     if (synthetic) {
         const VideoFormatSpec format = sink_.outputFormat();
-        log::line("LOAD", log::format("synth: sink configure(%dx%d@%.3f) failed: %s", format.width, format.height,
-                                      format.fps, sink_.lastError().c_str()));
+        log::error("LOAD", log::format("synth: sink configure(%dx%d@%.3f) failed: %s", format.width, format.height,
+                                       format.fps, sink_.lastError().c_str()));
     }
     return false;
 }

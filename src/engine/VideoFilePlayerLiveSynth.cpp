@@ -46,7 +46,7 @@ int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const Retain
     if (!scope.admitted() || !picture) return kRefused;
     const std::string refusal = pushRefusal(key, *picture, p.synthOutputSpec());
     if (!refusal.empty()) {
-        log::line("WEB", "live push refused: " + refusal);
+        log::warning("WEB", "live push refused: " + refusal);
         return kRefused;
     }
 
@@ -54,8 +54,8 @@ int32_t VideoFilePlayer::pushLiveSynthFrame(const std::string& key, const Retain
     if (!pictures.v210) {
         static std::atomic<bool> reported{false};
         if (!reported.exchange(true))
-            log::line("WEB", log::format("live push: BGRA\u2192v210 conversion failed (%zux%zu)",
-                                         size_t(picture->width()), size_t(picture->height())));
+            log::error("WEB", log::format("live push: BGRA\u2192v210 conversion failed (%zux%zu)",
+                                          size_t(picture->width()), size_t(picture->height())));
         return kRefused;
     }
     p.liveCache().store(key, {pictures.v210, pictures.bgra});

@@ -37,7 +37,7 @@ bool VideoFilePlayer::preloadAndShowFirstFrame(const std::string& path, int64_t 
     log::line("FIRST-FRAME", log::format("Attempting to preload and show first frame (startFrame=%lld)",
                                          static_cast<long long>(startFrame)));
     if (!loadVideoFile(path)) {
-        log::line("FIRST-FRAME", "ERROR: Failed to load video file");
+        log::error("FIRST-FRAME", "ERROR: Failed to load video file");
         return false;
     }
     impl_->startFirstFrameWork(startFrame);
@@ -81,7 +81,7 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     preview_.clear();
 
     if (path.empty()) {
-        log::line("LOAD", "ERROR: Failed to create AVAsset");
+        log::error("LOAD", "ERROR: Failed to create AVAsset");
         loadError_.set("No file was given to load.");
         return false;
     }
@@ -90,8 +90,8 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     // Bounded: dead media fails after 10 s instead of freezing the operator's window.
     auto opened = MediaSource::open(path, error);
     if (!opened) {
-        log::line("LOAD", "Asset loading error: " + error);
-        log::line("LOAD", "ERROR: Failed to load asset properties");
+        log::error("LOAD", "Asset loading error: " + error);
+        log::error("LOAD", "ERROR: Failed to load asset properties");
         loadError_.set(error);
         return false;
     }
@@ -99,7 +99,7 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     log::line("LOAD", "Asset properties loaded successfully");
 
     if (!media_.adopt(std::move(opened))) {
-        log::line("LOAD", "ERROR: No video tracks found");
+        log::error("LOAD", "ERROR: No video tracks found");
         loadError_.set("\u201c" + fileNameOfPath(path) + "\u201d has no video track to play.");
         return false;
     }
@@ -119,8 +119,8 @@ void VideoFilePlayer::Impl::detectDecodeFormats() {
     const bool keying = hasAlpha && sink_.keyEnabled();
     const bool canKey = keying && sink_.canKeyClip();
     if (keying && !canKey)
-        log::line("KEYFILL",
-                  "clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque");
+        log::warning("KEYFILL",
+                     "clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque");
     media_.chooseDecodeFormats(canKey, sink_.keyExternal());
     logAudioASBD(media_.audioTracks().empty() ? nullptr : media_.audioTracks().front());
 }
@@ -131,7 +131,7 @@ bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
     log::line("FIRST-FRAME", log::format("Preparing video for instant playback and showing frame %lld",
                                          static_cast<long long>(startFrame)));
     if (!media_.loaded() || !media_.hasVideo()) {
-        log::line("FIRST-FRAME", "ERROR: Video not loaded properly");
+        log::error("FIRST-FRAME", "ERROR: Video not loaded properly");
         return false;
     }
     log::line("FIRST-FRAME", "Setting up playback pipeline for instant play");

@@ -109,9 +109,9 @@ bool VideoFilePlayer::Impl::armLoopPreroll(int64_t inFrame, const VideoFileInfo&
     }
     if (ready && nextSlot_.installLoopPreroll(*generation, own, inFrame)) return true;
     if (!ready) {
-        log::line("LOOP-TRANSITION",
-                  log::format("could not pre-roll the clip at its IN (frame %lld): plain loop for now",
-                              static_cast<long long>(inFrame)));
+        log::warning("LOOP-TRANSITION",
+                     log::format("could not pre-roll the clip at its IN (frame %lld): plain loop for now",
+                                 static_cast<long long>(inFrame)));
         nextSlot_.takeLoopPreroll();
     }
     return false;

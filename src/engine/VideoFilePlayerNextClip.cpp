@@ -79,19 +79,19 @@ bool VideoFilePlayer::Impl::preloadNextMovie(NextClip clip, double gainDb, bool 
     // The clip it replaces is let go here, outside the next-clip mutex.
     previous = NextClip{};
     if (clip.path.empty()) {
-        log::line("PRELOAD", "ERROR: Failed to create AVAsset for next video");
+        log::error("PRELOAD", "ERROR: Failed to create AVAsset for next video");
         return false;
     }
     std::string error;
     clip.asset = MediaSource::open(clip.path, error);
     if (!clip.asset) {
-        log::line("PRELOAD", "Asset loading error: " + error);
-        log::line("PRELOAD", "ERROR: Failed to load asset properties");
+        log::error("PRELOAD", "Asset loading error: " + error);
+        log::error("PRELOAD", "ERROR: Failed to load asset properties");
         return false;
     }
     const auto videoTracks = clip.asset->videoTracks();
     if (videoTracks.empty()) {
-        log::line("PRELOAD", "ERROR: No video tracks found in next video");
+        log::error("PRELOAD", "ERROR: No video tracks found in next video");
         return false;
     }
     clip.videoTrackIndex = videoTracks.front()->index;
@@ -130,7 +130,7 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
         return false;
     }
     if (!nextSlot_.occupied()) {
-        log::line("SWITCH", "ERROR: No next video preloaded");
+        log::error("SWITCH", "ERROR: No next video preloaded");
         return false;
     }
     // The threads stop before the slot is taken, so that no lock is held while the
@@ -143,7 +143,7 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
     NextClip clip = nextSlot_.takeClip();
     if (!clip.isNextClip()) {
         // Cleared while the threads stopped.
-        log::line("SWITCH", "ERROR: No next video preloaded");
+        log::error("SWITCH", "ERROR: No next video preloaded");
         return false;
     }
     if (clip.synth) return switchToNextSynth(clip, cueBlack, consumed, gainDb);
@@ -184,8 +184,8 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
                   log::format("Using pre-rolled reader (start frame %lld)", static_cast<long long>(entryFrame)));
         return startPlayback(true);
     }
-    log::line("SWITCH", log::format("No pre-rolled reader; falling back to fresh-reader path (start frame %lld)",
-                                    static_cast<long long>(entryFrame)));
+    log::warning("SWITCH", log::format("No pre-rolled reader; falling back to fresh-reader path (start frame %lld)",
+                                       static_cast<long long>(entryFrame)));
     return startPlayback(false);
 }
 

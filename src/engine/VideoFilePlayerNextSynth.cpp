@@ -38,7 +38,7 @@ bool VideoFilePlayer::Impl::preloadNextSynth(NextClip clip, double stillDuration
     RenderedStill still;
     if (!live) still = renderStill(imagePath, raster.width, raster.height);
     if (!imagePath.empty() && still.shownWidth < 1) {
-        log::line("PRELOAD", log::format("synth: image unreadable '%s'", imagePath.c_str()));
+        log::error("PRELOAD", log::format("synth: image unreadable '%s'", imagePath.c_str()));
         return false;
     }
 
@@ -48,14 +48,14 @@ bool VideoFilePlayer::Impl::preloadNextSynth(NextClip clip, double stillDuration
     bool fromCache = false;
     if (live) {
         if (!makeLiveSynthInitialPair(clip.path, raster.width, raster.height, synth.pictures, fromCache)) {
-            log::line("PRELOAD", "synth: live initial frame failed for " + clip.path);
+            log::error("PRELOAD", "synth: live initial frame failed for " + clip.path);
             return false;
         }
     } else {
         synth.pictures.bgra = std::move(still.picture);
         if (synth.pictures.bgra) synth.pictures.v210 = v210Converter_.convert(synth.pictures.bgra.get());
         if (!synth.pictures.v210) {
-            log::line("PRELOAD", "synth: picture could not be drawn and converted for " + clip.path);
+            log::error("PRELOAD", "synth: picture could not be drawn and converted for " + clip.path);
             return false;
         }
     }

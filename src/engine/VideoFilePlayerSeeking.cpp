@@ -41,7 +41,7 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
         return false;
     }
     if (!canSeek(p)) {
-        log::line("FRAME-SEEK", "Cannot seek: file not loaded or tracks missing");
+        log::error("FRAME-SEEK", "Cannot seek: file not loaded or tracks missing");
         return false;
     }
     SeekHandoff& seeks = p.seeks();
@@ -72,7 +72,7 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
                       "Deferred seek still pending \u2014 decoder busy in decode-walk; leaving request queued");
             return true;
         }
-        log::line("FRAME-SEEK", "Decoder gone; falling back to sync path");
+        log::warning("FRAME-SEEK", "Decoder gone; falling back to sync path");
         seeks.withdraw();
     }
     log::line("FRAME-SEEK", "No active playback, performing immediate seek");
@@ -86,7 +86,7 @@ bool VideoFilePlayer::seekToTime(double seconds) {
         return false;
     }
     if (!canSeek(p)) {
-        log::line("SEEK", "Cannot seek: file not loaded or tracks missing");
+        log::error("SEEK", "Cannot seek: file not loaded or tracks missing");
         return false;
     }
     const VideoFileInfo info = p.clipInfo().snapshot();
@@ -104,7 +104,7 @@ bool VideoFilePlayer::seekToTime(double seconds) {
         p.frameQueue().drain();
         waitForDeferredSeek(seeks, p.run(), false);
         if (seeks.pending()) {
-            log::line("SEEK", "Warning: Seek timeout, may not have completed");
+            log::warning("SEEK", "Warning: Seek timeout, may not have completed");
             seeks.giveUp();
             return false;
         }
@@ -122,7 +122,7 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
     log::line("FRAME-THREAD-SEEK", log::format("Performing frame-accurate seek to frame %lld (native fps: %.6f)",
                                                static_cast<long long>(frame), fps));
     if (fps <= 0) {
-        log::line("FRAME-THREAD-SEEK", log::format("ERROR: Invalid native frame rate: %.6f", fps));
+        log::error("FRAME-THREAD-SEEK", log::format("ERROR: Invalid native frame rate: %.6f", fps));
         return false;
     }
     const double target = double(frame) / fps;
@@ -134,8 +134,8 @@ bool VideoFilePlayer::Impl::performSeekToFrameInPlaybackThread(int64_t frame, do
         return false;
     }
     if (!media_.recreateReaderAtFrame(frame, false)) {
-        log::line("FRAME-THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at frame %lld",
-                                                   static_cast<long long>(frame)));
+        log::error("FRAME-THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at frame %lld",
+                                                    static_cast<long long>(frame)));
         media_.releaseReader();
         return false;
     }
@@ -167,11 +167,11 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
         log::line("DEBUG", log::format("Seeking to frame %lld (from %.6f sec @ %.3f fps)",
                                        static_cast<long long>(frame), seconds, rate));
     } else {
-        log::line("THREAD-SEEK", log::format("ERROR: Invalid frame rate: %.6f", rate));
+        log::error("THREAD-SEEK", log::format("ERROR: Invalid frame rate: %.6f", rate));
     }
     media_.releaseReader();
     if (!media_.recreateReaderAtFrame(frame, false)) {
-        log::line("THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at %.3fs", seconds));
+        log::error("THREAD-SEEK", log::format("Failed to start reading: the clip cannot be opened at %.3fs", seconds));
         media_.releaseReader();
         return false;
     }
@@ -187,7 +187,7 @@ bool VideoFilePlayer::Impl::performSeekInPlaybackThread(double seconds) {
 bool VideoFilePlayer::Impl::showFirstSampleAfterSeek(int64_t landing, int64_t soughtFrame) {
     const std::optional<ReadSample> sample = media_.readNextSample();
     if (!sample || !sample->picture) {
-        log::line("SEEK", "The sought frame could not be decoded; the output keeps its picture");
+        log::error("SEEK", "The sought frame could not be decoded; the output keeps its picture");
         media_.releaseReader();
         return false;
     }

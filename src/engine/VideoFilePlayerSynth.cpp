@@ -68,7 +68,7 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
     RenderedStill still;
     if (!live) still = renderStill(imagePath, raster.width, raster.height);
     if (!imagePath.empty() && still.shownWidth < 1) {
-        log::line("LOAD", log::format("synth: could not read image '%s'", imagePath.c_str()));
+        log::error("LOAD", log::format("synth: could not read image '%s'", imagePath.c_str()));
         loadError_.set(still.error);
         return false;
     }
@@ -80,20 +80,20 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
     bool fromCache = false;
     if (live) {
         if (!makeLiveSynthInitialPair(key, raster.width, raster.height, pictures, fromCache)) {
-            log::line("LOAD", "synth: live initial frame failed");
+            log::error("LOAD", "synth: live initial frame failed");
             loadError_.set("The web page " + quoted(key) + " could not be prepared for the output.");
             return false;
         }
     } else {
         pictures.bgra = std::move(still.picture);
         if (!pictures.bgra) {
-            log::line("LOAD", "synth: BGRA render failed");
+            log::error("LOAD", "synth: BGRA render failed");
             loadError_.set("There is not enough memory to draw " + quoted(key) + " at the output size.");
             return false;
         }
         pictures.v210 = v210Converter_.convert(pictures.bgra.get());
         if (!pictures.v210) {
-            log::line("LOAD", "synth: v210 conversion failed");
+            log::error("LOAD", "synth: v210 conversion failed");
             loadError_.set(quoted(key) + " could not be converted for the output.");
             return false;
         }

@@ -69,7 +69,7 @@ void SynthDecoderRun::run() {
         if (!queue_.waitForRoom()) break;
         const RetainedPixelBuffer picture = p_.synth().picture();
         if (!picture) {
-            log::line("DECODER", "synth frame missing, exiting");
+            log::error("DECODER", "synth frame missing, exiting");
             break;
         }
         const int64_t position = run_.decoderPosition();

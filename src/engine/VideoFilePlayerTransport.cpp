@@ -93,20 +93,20 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
                           static_cast<long long>(transport_.frame()), static_cast<long long>(transport_.trimIn()),
                           static_cast<long long>(transport_.trimOut()), int(transport_.looping())));
     if (!media_.loaded()) {
-        log::line("PLAYBACK", "ERROR: File not loaded");
+        log::error("PLAYBACK", "ERROR: File not loaded");
         return false;
     }
     const bool synthetic = synth_.isCurrent();
     if (synthetic && !synth_.picture()) {
-        log::line("PLAYBACK", "ERROR: synth frame is nil");
+        log::error("PLAYBACK", "ERROR: synth frame is nil");
         return false;
     }
     if (!synthetic && !media_.hasAsset()) {
-        log::line("PLAYBACK", "ERROR: Asset is nil");
+        log::error("PLAYBACK", "ERROR: Asset is nil");
         return false;
     }
     if (!synthetic && !media_.hasVideoTrack()) {
-        log::line("PLAYBACK", "ERROR: Video track is nil");
+        log::error("PLAYBACK", "ERROR: Video track is nil");
         return false;
     }
 

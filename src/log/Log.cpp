@@ -1,11 +1,20 @@
 #include "log/Log.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <mutex>
+#include <optional>
 
 namespace orvelo::log {
+
+// Writes one whole line and hands it to every recorder.
+void deliver(std::string_view text);
 
 struct Recorder::State {
     mutable std::mutex mutex;
@@ -13,6 +22,17 @@ struct Recorder::State {
 };
 
 namespace {
+
+constexpr const char* kLevelVariable = "ORVELO_LOG_LEVEL";
+constexpr const char* kLevelNames[] = {"error", "warning", "info", "debug"};
+// A line this long, newline included, is composed on the stack.
+constexpr std::size_t kStackLineBytes = 1024;
+// diagnosticf's message, its terminating zero included.
+constexpr std::size_t kStackMessageBytes = 512;
+
+// The least severe level written; kNotRead until ORVELO_LOG_LEVEL has been read.
+constexpr int kNotRead = -1;
+std::atomic<int> gLeastSevereWritten{kNotRead};
 
 std::mutex& sinkMutex() {
     static std::mutex mutex;
@@ -24,24 +44,95 @@ std::vector<Recorder*>& recorders() {
     return list;
 }
 
+bool sameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::optional<Level> levelNamed(std::string_view name) {
+    for (int level = 0; level < int(std::size(kLevelNames)); ++level)
+        if (sameLetters(name, kLevelNames[level])) return Level(level);
+    return std::nullopt;
+}
+
+bool written(Level level) {
+    int least = gLeastSevereWritten.load(std::memory_order_relaxed);
+    if (least == kNotRead) {
+        static std::once_flag once;
+        std::call_once(once, readLevelFromEnvironment);
+        least = gLeastSevereWritten.load(std::memory_order_relaxed);
+    }
+    return int(level) <= least;
+}
+
+// The parts and a newline go out in one write, composed on the stack when they fit so that a
+// short line costs no heap.
+void writeLine(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 1;
+    for (std::string_view part : parts) size += part.size();
+    char onStack[kStackLineBytes];
+    std::string onHeap;
+    char* text = onStack;
+    if (size > sizeof onStack) {
+        onHeap.resize(size);
+        text = onHeap.data();
+    }
+    char* end = text;
+    for (std::string_view part : parts) end = std::copy(part.begin(), part.end(), end);
+    *end = '\n';
+    deliver(std::string_view(text, size));
+}
+
+void writeTagged(std::string_view tag, std::string_view message) { writeLine({"[", tag, "] ", message}); }
+
+void writeAt(Level level, std::string_view tag, std::string_view message) {
+    if (written(level)) writeTagged(tag, message);
+}
+
 }  // namespace
 
-void deliver(const std::string& text) {
+// `text` ends in its newline, which recorders do not keep.
+void deliver(std::string_view text) {
     std::lock_guard lock(sinkMutex());
-    std::string withNewline = text;
-    withNewline.push_back('\n');
-    std::fwrite(withNewline.data(), 1, withNewline.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    text.remove_suffix(1);
     for (Recorder* recorder : recorders()) recorder->append(text);
 }
 
-void line(std::string_view tag, std::string_view message) {
-    std::string text;
-    text.reserve(tag.size() + message.size() + 3);
-    text.append("[").append(tag).append("] ").append(message);
-    deliver(text);
+void readLevelFromEnvironment() {
+    const char* value = std::getenv(kLevelVariable);
+    const std::string_view name = value != nullptr ? value : "";
+    const std::optional<Level> named = name.empty() ? Level::info : levelNamed(name);
+    gLeastSevereWritten.store(int(named.value_or(Level::info)), std::memory_order_relaxed);
+    if (!named)
+        warning("LOG", format("%s=\"%s\" is not a level (error, warning, info or debug): writing info and above",
+                              kLevelVariable, value));
 }
 
-void untagged(std::string_view text) { deliver(std::string(text)); }
+void line(std::string_view tag, std::string_view message) { writeAt(Level::info, tag, message); }
+
+void error(std::string_view tag, std::string_view message) { writeAt(Level::error, tag, message); }
+
+void warning(std::string_view tag, std::string_view message) { writeAt(Level::warning, tag, message); }
+
+void diagnostic(std::string_view tag, std::string_view message) { writeAt(Level::debug, tag, message); }
+
+void diagnostic(SwitchedOn, std::string_view tag, std::string_view message) { writeTagged(tag, message); }
+
+void diagnosticf(SwitchedOn, std::string_view tag, const char* format, ...) {
+    char message[kStackMessageBytes];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    if (length < 0) return;
+    writeTagged(tag, std::string_view(message, std::min(std::size_t(length), sizeof message - 1)));
+}
+
+void untagged(std::string_view text, Level level) {
+    if (written(level)) writeLine({text});
+}
 
 std::string format(const char* format, ...) {
     va_list arguments;
@@ -69,9 +160,9 @@ Recorder::~Recorder() {
     }
 }
 
-void Recorder::append(const std::string& text) {
+void Recorder::append(std::string_view text) {
     std::lock_guard lock(state_->mutex);
-    state_->lines.push_back(text);
+    state_->lines.emplace_back(text);
 }
 
 std::vector<std::string> Recorder::lines() const {

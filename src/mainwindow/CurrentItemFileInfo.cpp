@@ -49,7 +49,7 @@ void updateCurrentItemFileInfo(PlaylistManager& playlist, VideoPlayer& player) {
     case FileInfoRefresh::nothingLoaded: break;
     case FileInfoRefresh::reordering: log::line("METADATA", "Skipping metadata update during reordering"); break;
     case FileInfoRefresh::notFresh:
-        log::line("METADATA-UPDATE", "WARNING: fileInfo not fresh, skipping metadata update");
+        log::warning("METADATA-UPDATE", "WARNING: fileInfo not fresh, skipping metadata update");
         break;
     case FileInfoRefresh::unchanged:
         log::line("METADATA-UPDATE", "Skipping update - version unchanged: " + before->fileInfoVersion.toStdString());

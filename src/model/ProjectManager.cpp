@@ -72,7 +72,8 @@ PlaylistItem fileRow(const ProjectClip& clip) {
     std::optional<VideoFileInfo> info;
     if (!QFileInfo::exists(clip.filePath)) {
         log::untagged(
-            QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(clip.filePath).toStdString());
+            QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(clip.filePath).toStdString(),
+            log::Level::warning);
         info = savedFileInfo(clip);
     } else if (PlaylistItem::stillImageExtensions().contains(pathExtension(clip.filePath).toLower())) {
         info = PlaylistItem::makeStillFileInfo(url);
@@ -210,7 +211,7 @@ bool ProjectManager::saveProject(const QString& name, const PlaylistManager& pla
     const QString destination = path.value_or(saveLocation(name));
     if (bytes) writeFileAtomically(destination, *bytes, &error);
     if (!error.isEmpty()) {
-        log::untagged(("Failed to save project: " + error).toStdString());
+        log::untagged(("Failed to save project: " + error).toStdString(), log::Level::error);
         return false;
     }
     postToMainLoop(this, [this, name, destination] {
@@ -257,7 +258,7 @@ bool ProjectManager::loadProject(const QString& path, PlaylistManager& playlist)
     else
         file = ProjectFile::decode(source.readAll(), &error);
     if (!file) {
-        log::untagged(("Failed to load project: " + error).toStdString());
+        log::untagged(("Failed to load project: " + error).toStdString(), log::Level::error);
         return false;
     }
 

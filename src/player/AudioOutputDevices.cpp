@@ -79,8 +79,8 @@ bool AudioOutputDevices::setSampleRate(double rate, const QString& uid) {
         return true;
     if (firstReportOf(uid, rate)) {
         const QByteArray shown = uid.isEmpty() ? QByteArrayLiteral("(default)") : uid.toUtf8();
-        log::line("MONITOR-AUDIO", log::format("sample rate %.0f cannot be set on '%s': it follows the sound server",
-                                               rate, shown.constData()));
+        log::warning("MONITOR-AUDIO", log::format("sample rate %.0f cannot be set on '%s': it follows the sound server",
+                                                  rate, shown.constData()));
     }
     return false;
 }

@@ -27,7 +27,7 @@ bool PreviewDiagnostics::logIfDue(const PreviewPacerStats& stats, double display
                       int(stats.missedRefreshes), stats.leadMin > 90 ? 0.0 : stats.leadMin,
                       stats.leadMax < -90 ? 0.0 : stats.leadMax, int(stats.queueMax), renderMax_ * 1000.0,
                       drawableWait * 1000.0, oneShots_);
-        log::line("PREVDIAG", text);
+        log::diagnostic(log::switchedOn, "PREVDIAG", text);
     }
     oneShots_ = 0;
     renderMax_ = 0;

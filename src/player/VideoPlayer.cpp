@@ -81,7 +81,7 @@ void VideoPlayer::pushInitialEngineSettings() {
 
 void VideoPlayer::setupVideoEndedCallback() {
     if (playerRef_ == nullptr) {
-        log::line("CALLBACK-SETUP", "ERROR: playerRef is nil, cannot set callback");
+        log::error("CALLBACK-SETUP", "ERROR: playerRef is nil, cannot set callback");
         return;
     }
     log::line("CALLBACK-SETUP", "Setting up video ended callback for player: " + handleText(playerRef_));
@@ -91,7 +91,7 @@ void VideoPlayer::setupVideoEndedCallback() {
     if (!player_set_callback_context(playerRef_, &VideoPlayer::videoEndedCallbackFunction,
                                      &VideoPlayer::gateReadyCallbackFunction, this)) {
         // The engine has logged why; without a route this player hears no clip end.
-        log::line("CALLBACK-SETUP", "ERROR: video ended callback could not be set up");
+        log::error("CALLBACK-SETUP", "ERROR: video ended callback could not be set up");
         return;
     }
     log::line("CALLBACK-SETUP", "Video ended callback setup completed");
@@ -101,7 +101,7 @@ void VideoPlayer::videoEndedCallbackFunction(void* context) {
     log::line("CALLBACK", "Video ended callback fired");
     auto* player = static_cast<VideoPlayer*>(context);
     if (player == nullptr) {
-        log::line("CALLBACK", "ERROR: video ended with no registered player");
+        log::error("CALLBACK", "ERROR: video ended with no registered player");
         return;
     }
     // The route stays registered until the player's teardown withdraws it, and the

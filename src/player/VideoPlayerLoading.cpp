@@ -31,7 +31,7 @@ struct OptionalPath {
 bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio, double stillDuration,
                                 std::optional<bool> cueBlack) {
     if (playerRef_ == nullptr) {
-        log::line("LOAD-VIDEO", "ERROR: No player reference");
+        log::error("LOAD-VIDEO", "ERROR: No player reference");
         return false;
     }
     hasTriggeredEnd_ = false;
@@ -75,7 +75,7 @@ void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QStrin
         updateFileInfo();
         startUpdates();
     } else {
-        log::line("LOAD-VIDEO", "Failed to load: " + fileName.toStdString());
+        log::error("LOAD-VIDEO", "Failed to load: " + fileName.toStdString());
         // The engine's reason says what to do about it; without one the name must do.
         setErrorMessage(QStringLiteral("Failed to load video file: ") + fileName +
                         (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason));

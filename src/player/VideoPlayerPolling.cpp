@@ -83,7 +83,7 @@ void VideoPlayer::updatePlaybackState() {
     if (playerRef_ == nullptr) return;
     if (pollDiag_) {
         const auto uptime = std::uint64_t(appClock().now().count());
-        if (const auto line = pollDiag_->notePoll(uptime)) log::line("POLLDIAG", *line);
+        if (const auto line = pollDiag_->notePoll(uptime)) log::diagnostic(log::switchedOn, "POLLDIAG", *line);
     }
     if (isInternalSeeking_) {
         log::line("PLAYBACK-UPDATE", "Skipping update while seeking");

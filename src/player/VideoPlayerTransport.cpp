@@ -52,7 +52,7 @@ bool VideoPlayer::requestPlay(std::optional<std::int64_t> fromFrame, PlayDone do
     log::line("PLAY", std::string("isFileLoaded: ") + trueFalse(isFileLoaded_));
     log::line("PLAY", std::string("isAJADeviceReady: ") + trueFalse(isAJADeviceReady_));
     if (playerRef_ == nullptr || !isFileLoaded_) {
-        log::line("PLAY", "ERROR: Cannot play - no file loaded");
+        log::error("PLAY", "ERROR: Cannot play - no file loaded");
         setErrorMessage(QStringLiteral("Cannot play: file not loaded"));
         startPending_ = false;
         if (done) done(false);
@@ -127,7 +127,7 @@ void VideoPlayer::finishPlay(std::uint64_t generation, bool started, const PlayD
     }
     log::line("PLAY", std::string("player_play() result: ") + trueFalse(started));
     if (!started) {
-        log::line("PLAY", "Failed to start playback");
+        log::error("PLAY", "Failed to start playback");
     } else {
         hasTriggeredEnd_ = false;
         startUpdates();
@@ -153,7 +153,7 @@ void VideoPlayer::consumePendingSeekGate() {
 
 bool VideoPlayer::seekToTime(double seconds) {
     if (playerRef_ == nullptr) {
-        log::line("SEEK", "ERROR: No player reference, cannot seek");
+        log::error("SEEK", "ERROR: No player reference, cannot seek");
         return false;
     }
     if (clipWork_.busy()) {
@@ -174,7 +174,7 @@ bool VideoPlayer::seekToTime(double seconds) {
 
     consumePendingSeekGate();
     if (!player_seek_to_frame(playerRef_, frame)) {
-        log::line("SEEK", log::format("Seek to frame %lld failed", (long long)frame));
+        log::error("SEEK", log::format("Seek to frame %lld failed", (long long)frame));
         publish(isInternalSeeking_, false, &VideoPlayer::isInternalSeekingChanged);
         return false;
     }

@@ -15,8 +15,8 @@ namespace orvelo {
 LTCFrameHandoff::LTCFrameHandoff(QObject* parent) : QObject(parent) {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) {
-        log::line("LTC-RX", log::format("cannot make the input wake-up: %s; incoming timecode will not be shown",
-                                        std::strerror(errno)));
+        log::error("LTC-RX", log::format("cannot make the input wake-up: %s; incoming timecode will not be shown",
+                                         std::strerror(errno)));
         return;
     }
     notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);

@@ -131,7 +131,7 @@ void LTCReceiver::startEngine() {
 }
 
 void LTCReceiver::failStep(const char* step, int status, const QString& statusText) {
-    log::line("LTC-RX", log::format("%s failed: %d", step, status));
+    log::error("LTC-RX", log::format("%s failed: %d", step, status));
     stopEngine();
     setIdle(statusText);
 }
@@ -182,7 +182,8 @@ void LTCReceiver::takeFromAudioThread() {
     LTCFrameHandoff::Taken taken = handoff_.take();
     if (!running_) return;
     if (taken.dropped > 0)
-        log::line("LTC-RX", log::format("%zu decoded frames dropped on their way to the main thread", taken.dropped));
+        log::warning("LTC-RX",
+                     log::format("%zu decoded frames dropped on their way to the main thread", taken.dropped));
     if (taken.levelDB && *taken.levelDB != inputPeakDB_) {
         inputPeakDB_ = *taken.levelDB;
         emit stateChanged();

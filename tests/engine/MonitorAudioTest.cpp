@@ -330,6 +330,18 @@ TEST_F(MonitorAudioTest, TheMonitorTurnsOffWhenItGoes) {
 }
 
 TEST(MonitorAudioDiagnostics, EachPlacePrintsOneLineASecondWhenSwitchedOn) {
+    // The switch is the operator's own ask: its lines come out though the level asks for errors only.
+    struct ErrorsOnly {
+        ErrorsOnly() { setLevel("error"); }
+        ~ErrorsOnly() { setLevel(nullptr); }
+        static void setLevel(const char* value) {
+            if (value != nullptr)
+                setenv("ORVELO_LOG_LEVEL", value, 1);
+            else
+                unsetenv("ORVELO_LOG_LEVEL");
+            log::readLevelFromEnvironment();
+        }
+    } errorsOnly;
     // Read when the monitor is made.
     setenv("ZK_MONDIAG", "1", 1);
     MonitorAudio monitor;

@@ -1,7 +1,12 @@
 #include "log/Log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,6 +48,121 @@ TEST(Log, LinesFromManyThreadsArriveWhole) {
     const auto lines = recorder.lines();
     ASSERT_EQ(lines.size(), 1000u);
     for (const auto& text : lines) EXPECT_EQ(text.size(), std::string("[THREAD] 0").size());
+}
+
+TEST(Log, LinesLongerThanTheStackBufferArriveWholeAndStackDiagnosticsAreCut) {
+    Recorder recorder;
+    const std::string longMessage(3000, 'x');
+    line("LONG", longMessage);
+    diagnosticf(switchedOn, "MON-DIAG", "%s", longMessage.c_str());
+    ASSERT_EQ(recorder.lines().size(), 2u);
+    EXPECT_EQ(recorder.lines()[0], "[LONG] " + longMessage);
+    EXPECT_EQ(recorder.lines()[1], "[MON-DIAG] " + std::string(511, 'x'));
+}
+
+// Sets ORVELO_LOG_LEVEL (or clears it) for one case and puts the default back after it.
+class LogLevel : public testing::Test {
+protected:
+    static void choose(const char* value) {
+        if (value != nullptr)
+            setenv("ORVELO_LOG_LEVEL", value, 1);
+        else
+            unsetenv("ORVELO_LOG_LEVEL");
+        readLevelFromEnvironment();
+    }
+    void TearDown() override { choose(nullptr); }
+};
+
+// One line of each level, untagged lines of two levels, and a switched diagnostic.
+void writeOneOfEach() {
+    error("E", "failed");
+    warning("W", "degraded");
+    line("I", "info");
+    diagnostic("D", "detail");
+    untagged("untagged info");
+    untagged("untagged error", Level::error);
+    diagnostic(switchedOn, "PACE-DIAG", "asked for");
+    diagnosticf(switchedOn, "MON-DIAG", "asked for %d", 2);
+}
+
+TEST_F(LogLevel, EachValueWritesItsLevelAndTheMoreSevereOnes) {
+    const std::vector<std::string> errors = {"[E] failed", "untagged error"};
+    const std::vector<std::string> warnings = {"[W] degraded"};
+    const std::vector<std::string> infos = {"[I] info", "untagged info"};
+    const std::vector<std::string> debugs = {"[D] detail"};
+    // A switched diagnostic is the operator's own ask: written whatever the level.
+    const std::vector<std::string> switched = {"[PACE-DIAG] asked for", "[MON-DIAG] asked for 2"};
+    const auto join = [](std::initializer_list<std::vector<std::string>> groups) {
+        std::vector<std::string> all;
+        for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
+        return all;
+    };
+    struct Case {
+        std::optional<std::string> value;
+        std::vector<std::string> written;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, join({errors, warnings, infos, switched})},
+        {"", join({errors, warnings, infos, switched})},
+        {"error", join({errors, switched})},
+        {"warning", join({errors, warnings, switched})},
+        {"info", join({errors, warnings, infos, switched})},
+        {"debug", join({errors, warnings, infos, debugs, switched})},
+        {"DEBUG", join({errors, warnings, infos, debugs, switched})},
+        {"Error", join({errors, switched})},
+    };
+    for (const Case& c : cases) {
+        choose(c.value ? c.value->c_str() : nullptr);
+        Recorder recorder;
+        writeOneOfEach();
+        EXPECT_THAT(recorder.lines(), testing::UnorderedElementsAreArray(c.written))
+            << "ORVELO_LOG_LEVEL=" << c.value.value_or("(unset)");
+    }
+}
+
+TEST_F(LogLevel, AnUnknownValueWritesInfoAndSaysSoOnce) {
+    Recorder recorder;
+    choose("verbose");
+    writeOneOfEach();
+    writeOneOfEach();
+    EXPECT_EQ(recorder.linesTagged("[LOG]"),
+              std::vector<std::string>{"[LOG] ORVELO_LOG_LEVEL=\"verbose\" is not a level (error, warning, info or "
+                                       "debug): writing info and above"});
+    EXPECT_EQ(recorder.linesTagged("[I]").size(), 2u);
+    EXPECT_TRUE(recorder.linesTagged("[D]").empty());
+}
+
+TEST_F(LogLevel, TheFirstLineOfAProcessReadsTheVariable) {
+    // A process of its own, so that no line was written before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("ORVELO_LOG_LEVEL", "warning", 1);
+    EXPECT_EXIT(
+        {
+            line("I", "hidden info");
+            warning("W", "shown warning");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        testing::AllOf(testing::HasSubstr("[W] shown warning\n"), testing::Not(testing::HasSubstr("hidden"))));
+}
+
+TEST_F(LogLevel, ThreadsLogWhileTheLevelChanges) {
+    Recorder recorder;
+    std::atomic<bool> done = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&done] {
+            while (!done.load()) {
+                error("E", "failed");
+                line("I", "info");
+                diagnosticf(switchedOn, "MON-DIAG", "n=%d", 1);
+            }
+        });
+    for (int i = 0; i < 200; ++i) choose(i % 2 == 0 ? "error" : "debug");
+    done = true;
+    for (auto& thread : threads) thread.join();
+    for (const std::string& text : recorder.lines())
+        EXPECT_THAT(text, testing::AnyOf("[E] failed", "[I] info", "[MON-DIAG] n=1"));
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ std::shared_ptr<SimulatedAjaDriver> SimulatedAjaDriver::fromEnvironment() {
     if (!driver) {
         SimulatedCardsConfigResult loaded = loadSimulatedCardsConfig(path);
         if (!loaded.config) {
-            log::line("AJA-SIM", log::format("no simulated AJA cards: %s (fix the file %s names)", loaded.error.c_str(),
-                                             kSimulatedCardsVariable));
+            log::error("AJA-SIM", log::format("no simulated AJA cards: %s (fix the file %s names)",
+                                              loaded.error.c_str(), kSimulatedCardsVariable));
         }
         driver = std::make_shared<SimulatedAjaDriver>(loaded.config.value_or(SimulatedCardsConfig{}));
     }

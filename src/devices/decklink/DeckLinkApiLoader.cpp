@@ -20,9 +20,9 @@ DeckLinkApi loadDeckLinkApi(const std::string& path) {
     // Kept open for the life of the process: the factories' objects live as long.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        log::line("DECKLINK", log::format("DeckLink driver not found (%s): DeckLink outputs are not listed; install "
-                                          "Desktop Video to use them",
-                                          path.c_str()));
+        log::warning("DECKLINK", log::format("DeckLink driver not found (%s): DeckLink outputs are not listed; install "
+                                             "Desktop Video to use them",
+                                             path.c_str()));
         return api;
     }
     api.present = true;

@@ -52,14 +52,14 @@ bool AJADeviceSink::initialize() {
     card_ = deviceIndex_ >= 0 ? scanner_.foundAtIndex(unsigned(deviceIndex_)) : nullptr;
     if (!card_) {
         lastError_ = log::format("No AJA device at index %d (is the driver loaded?)", deviceIndex_).substr(0, 127);
-        log::line("AJA-SINK", lastError_);
+        log::error("AJA-SINK", lastError_);
         return false;
     }
     if (!card_->isOpen()) {
         lastError_ =
             "Found AJA device but it isn't open (driver may not be running, or another app is holding it "
             "exclusively)";
-        log::line("AJA-SINK", lastError_);
+        log::error("AJA-SINK", lastError_);
         return false;
     }
     const std::optional<AjaTaskMode> taskMode = card_->taskMode();
@@ -68,7 +68,7 @@ bool AJADeviceSink::initialize() {
     int32_t reclaimedFrom = 0;
     if (!acquireOrReclaimStream(reclaimedFrom)) {
         lastError_ = kLeaseError;
-        log::line("AJA-SINK", lastError_);
+        log::error("AJA-SINK", lastError_);
         return false;
     }
     opened_ = true;
@@ -89,8 +89,8 @@ bool AJADeviceSink::initialize() {
 bool AJADeviceSink::acquireOrReclaimStream(int32_t& reclaimedFrom) {
     if (card_->acquireStream(kOwnerCode, ourProcessId())) {
         if (!card_->setTaskMode(AjaTaskMode::Oem))
-            log::line("AJA-SINK",
-                      "WARNING: SetTaskMode(NTV2_OEM_TASKS) failed; AJA Control Panel may override our output");
+            log::warning("AJA-SINK",
+                         "WARNING: SetTaskMode(NTV2_OEM_TASKS) failed; AJA Control Panel may override our output");
         return true;
     }
     const std::optional<AjaStreamOwner> holder = card_->streamingApplication();
@@ -102,7 +102,7 @@ bool AJADeviceSink::acquireOrReclaimStream(int32_t& reclaimedFrom) {
     card_->releaseStream(kOwnerCode, holder->processId);
     if (!card_->acquireStream(kOwnerCode, ourProcessId())) return false;
     if (!card_->setTaskMode(AjaTaskMode::Oem))
-        log::line("AJA-SINK", "WARNING: SetTaskMode(NTV2_OEM_TASKS) failed after reclaim");
+        log::warning("AJA-SINK", "WARNING: SetTaskMode(NTV2_OEM_TASKS) failed after reclaim");
     reclaimedFrom = holder->processId;
     return true;
 }
@@ -123,7 +123,7 @@ void AJADeviceSink::recoverFromUncleanExit() {
             log::line("AJA-SINK", "multi-format mode put back (ORVELO had switched it off and did not exit cleanly)");
             settings->remove(multiFormatKey);
         } else {
-            log::line("AJA-SINK", "could not put multi-format mode back \u2014 will retry");
+            log::warning("AJA-SINK", "could not put multi-format mode back \u2014 will retry");
         }
     }
 
@@ -179,7 +179,7 @@ void AJADeviceSink::resetAudioOutput() {
         acRunning_ = true;
         ioDiagRestart(false);
     } else {
-        log::line("AJA-SINK", "resetAudioOutput: AC restart failed");
+        log::error("AJA-SINK", "resetAudioOutput: AC restart failed");
     }
 }
 
@@ -209,8 +209,8 @@ void AJADeviceSink::shutdown() {
         if (card_->setMultiFormatMode(true))
             engineSettings()->remove(defaultsKey("AJAMultiFormatWasOn"));
         else
-            log::line("AJA-SINK",
-                      "could not put multi-format mode back (device gone?) \u2014 will retry at the next launch");
+            log::warning("AJA-SINK",
+                         "could not put multi-format mode back (device gone?) \u2014 will retry at the next launch");
         multiFormatWasOn_ = false;
     }
     wirePlan_ = WirePlan::None;

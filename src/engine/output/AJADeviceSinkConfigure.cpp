@@ -26,7 +26,7 @@ constexpr const char* kClassicTransportHint =
 bool hasConnector(uint32_t mask, int connector) { return (mask & (1u << (connector - 1))) != 0; }
 
 void warnUnless(bool succeeded, const char* step) {
-    if (!succeeded) log::line("AJA-SINK", log::format("WARNING: %s failed", step));
+    if (!succeeded) log::warning("AJA-SINK", log::format("WARNING: %s failed", step));
 }
 
 }  // namespace
@@ -118,12 +118,12 @@ bool AJADeviceSink::configureFull(const VideoFormatSpec& spec, AjaVideoFormat fo
     else if (isFourKClassFormat(format))
         channels = {AjaChannel::Channel1, AjaChannel::Channel2};
     if (!card_->enableChannels(channels, false))
-        log::line("AJA-SINK", log::format("WARNING: EnableChannels failed (set size=%zu)", channels.size()));
+        log::warning("AJA-SINK", log::format("WARNING: EnableChannels failed (set size=%zu)", channels.size()));
 
     if (!card_->setVideoFormat(channels, format)) {
         lastError_ = "SetVideoFormat failed on AJA device";
-        log::line("AJA-SINK",
-                  log::format("%s (fmt=%d, setsize=%zu)", lastError_.c_str(), int(format), channels.size()));
+        log::error("AJA-SINK",
+                   log::format("%s (fmt=%d, setsize=%zu)", lastError_.c_str(), int(format), channels.size()));
         legacyRouting_ = previousLegacyRouting;
         return false;
     }
@@ -132,7 +132,7 @@ bool AJADeviceSink::configureFull(const VideoFormatSpec& spec, AjaVideoFormat fo
                                       actual != format ? "  <-- MISMATCH (card not ready?)" : ""));
     if (!card_->setFrameBufferFormat(channels, frameBufferFormat_)) {
         lastError_ = "SetFrameBufferFormat failed on AJA device";
-        log::line("AJA-SINK", lastError_);
+        log::error("AJA-SINK", lastError_);
         legacyRouting_ = previousLegacyRouting;
         return false;
     }
@@ -159,13 +159,13 @@ bool AJADeviceSink::configureFull(const VideoFormatSpec& spec, AjaVideoFormat fo
 
     if (!initAutoCirculateRing()) {
         lastError_ = "AutoCirculateInitForOutput failed on AJA device";
-        log::line("AJA-SINK", log::format("%s (ch=%d frames=%d..%d audSys=%d)", lastError_.c_str(), int(channel_),
-                                          kRingStartFrame, kRingEndFrame, int(audioSystem_)));
+        log::error("AJA-SINK", log::format("%s (ch=%d frames=%d..%d audSys=%d)", lastError_.c_str(), int(channel_),
+                                           kRingStartFrame, kRingEndFrame, int(audioSystem_)));
         return false;
     }
     if (!card_->autoCirculateStart(channel_)) {
         lastError_ = "AutoCirculateStart failed on AJA device";
-        log::line("AJA-SINK", lastError_);
+        log::error("AJA-SINK", lastError_);
         card_->autoCirculateStop(channel_, true);
         return false;
     }
@@ -184,11 +184,11 @@ uint32_t AJADeviceSink::chooseTransport(AjaVideoFormat format, bool& fromOverrid
         return transport;
     }
     if (transportKnown_) {
-        log::line("AJA-SINK", log::format("4K transport could not be read \u2014 keeping %u (%s)", lastTransport_,
-                                          transportName(lastTransport_).c_str()));
+        log::warning("AJA-SINK", log::format("4K transport could not be read \u2014 keeping %u (%s)", lastTransport_,
+                                             transportName(lastTransport_).c_str()));
         return lastTransport_;
     }
-    log::line("AJA-SINK", "4K transport could not be read \u2014 assuming Auto");
+    log::warning("AJA-SINK", "4K transport could not be read \u2014 assuming Auto");
     return kTransportAuto;
 }
 
@@ -301,7 +301,7 @@ void AJADeviceSink::switchPlanToTransmit(WirePlan plan, const RoutingAbilities& 
     for (int connector = 1; connector <= kSdiConnectors; ++connector) {
         if (!hasConnector(transmitMask, connector)) continue;
         if (!card_->setSdiTransmitEnable(channelFromNumber(connector), true))
-            log::line("AJA-SINK", log::format("WARNING: SetSDITransmitEnable(SDI%d, true) failed", connector));
+            log::warning("AJA-SINK", log::format("WARNING: SetSDITransmitEnable(SDI%d, true) failed", connector));
     }
 }
 
@@ -334,8 +334,8 @@ void AJADeviceSink::setUpAudio(WirePlan plan, AjaVideoFormat format) {
         for (const AjaChannel output : fed) {
             const std::optional<bool> wasOn = card_->audioOutputEmbedder(output);
             if (!card_->setAudioOutputEmbedder(output, true))
-                log::line("AJA-SINK", log::format("WARNING: could not switch the audio embedder on for SDI%d",
-                                                  channelNumber(output)));
+                log::warning("AJA-SINK", log::format("WARNING: could not switch the audio embedder on for SDI%d",
+                                                     channelNumber(output)));
             else if (wasOn == false)
                 log::line("AJA-SINK",
                           log::format("SDI%d audio embedder was OFF \u2014 switched on", channelNumber(output)));
@@ -375,9 +375,10 @@ void AJADeviceSink::chooseReference(AjaVideoFormat format) {
         log::line("AJA-SINK", log::format("reference: EXTERNAL (genlock present, refFmt=%d)", int(reference)));
     } else {
         card_->setReference(AjaReferenceSource::FreeRun);
-        log::line("AJA-SINK", log::format("reference: FREERUN \u2014 genlock present (refFmt=%d) but its clock family "
-                                          "can't lock output fmt=%d; free-running instead of letting the output hunt",
-                                          int(reference), int(format)));
+        log::warning("AJA-SINK",
+                     log::format("reference: FREERUN \u2014 genlock present (refFmt=%d) but its clock family "
+                                 "can't lock output fmt=%d; free-running instead of letting the output hunt",
+                                 int(reference), int(format)));
     }
 }
 

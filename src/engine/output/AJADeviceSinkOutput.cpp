@@ -121,7 +121,7 @@ bool AJADeviceSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio,
 
     const TransferOutcome outcome = transferTimed(transfer, false);
     if (!outcome.ok) {
-        log::line("AJA-SINK", "AutoCirculateTransfer failed");
+        log::error("AJA-SINK", "AutoCirculateTransfer failed");
         return false;
     }
     const double now = engineClockSeconds();

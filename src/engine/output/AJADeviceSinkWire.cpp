@@ -103,8 +103,8 @@ AJADeviceSink::WirePlan AJADeviceSink::resolveWirePlan(AjaVideoFormat format, ui
     for (const WirePlan candidate : candidates) {
         if (isPlanRoutable(candidate)) return candidate;
     }
-    log::line("AJA-SINK",
-              log::format("2SI multi-cable could not be routed \u2014 using %s", wirePlanName(singleCable).c_str()));
+    log::warning("AJA-SINK",
+                 log::format("2SI multi-cable could not be routed \u2014 using %s", wirePlanName(singleCable).c_str()));
     return singleCable;
 }
 
@@ -115,8 +115,8 @@ bool AJADeviceSink::isPlanRoutable(WirePlan plan) const {
     for (const auto& [input, output] : wirePlanConnections(plan)) {
         if (card_->canConnect(input, output).value_or(false)) continue;
         routable = false;
-        log::line("AJA-SINK", log::format("%s: the card cannot connect %s <- %s", wirePlanName(plan).c_str(),
-                                          inputCrosspointName(input).c_str(), outputCrosspointName(output).c_str()));
+        log::warning("AJA-SINK", log::format("%s: the card cannot connect %s <- %s", wirePlanName(plan).c_str(),
+                                             inputCrosspointName(input).c_str(), outputCrosspointName(output).c_str()));
     }
     return routable;
 }

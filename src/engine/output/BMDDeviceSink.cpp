@@ -40,7 +40,7 @@ bool BMDDeviceSink::initialize() {
     }
     const auto fail = [&](std::string error) {
         s.lastError = std::move(error);
-        log::line("BMD-SINK", s.lastError);
+        log::error("BMD-SINK", s.lastError);
         return false;
     };
     const devices::decklink::DeckLinkApi& api = devices::decklink::deckLinkApi();

@@ -47,7 +47,7 @@ bool BMDDeviceSink::configure(const VideoFormatSpec& spec) {
     const uint32_t mode = modeFromSpec(spec.width, spec.height, spec.fps);
     if (mode == kModeUnknown) {
         s.lastError = log::format("Unsupported display mode %dx%d@%.3f", spec.width, spec.height, spec.fps);
-        log::line("BMD-SINK", s.lastError);
+        log::error("BMD-SINK", s.lastError);
         return false;
     }
     const BMDTimeBase timeBase = makeTimeBase(spec.fps);
@@ -63,7 +63,7 @@ bool BMDDeviceSink::configure(const VideoFormatSpec& spec) {
             "This device can't output %dx%d @ %.2f fps \u2014 choose a different Format in "
             "Settings \u2192 Output (or the output is in use by another app)",
             spec.width, spec.height, spec.fps);
-        log::line("BMD-SINK", log::format("EnableVideoOutput failed hr=0x%x mode=0x%x", unsigned(enabled), mode));
+        log::error("BMD-SINK", log::format("EnableVideoOutput failed hr=0x%x mode=0x%x", unsigned(enabled), mode));
         return false;
     }
     s.applyKeyer(keying);
@@ -71,8 +71,8 @@ bool BMDDeviceSink::configure(const VideoFormatSpec& spec) {
     const HRESULT audio = s.output->EnableAudioOutput(bmdAudioSampleRate48kHz, bmdAudioSampleType32bitInteger,
                                                       s.audioChannels, bmdAudioOutputStreamContinuous);
     if (audio != S_OK)
-        log::line("BMD-SINK",
-                  log::format("EnableAudioOutput failed hr=0x%x (continuing without audio)", unsigned(audio)));
+        log::warning("BMD-SINK",
+                     log::format("EnableAudioOutput failed hr=0x%x (continuing without audio)", unsigned(audio)));
     s.outputsEnabled = true;
 
     if (!s.createPool(spec.width, spec.height, keying)) return false;
@@ -147,7 +147,7 @@ void BMDDeviceSinkImpl::applyKeyer(bool keying) {
         log::line("BMD-SINK", log::format("Keyer %s enable hr=0x%x (fill=first SDI out, key=paired SDI out)",
                                           keyingExternal ? "EXTERNAL" : "INTERNAL", unsigned(result)));
     } else if (keying) {
-        log::line("BMD-SINK", "Keying requested but IDeckLinkKeyer unavailable \u2014 continuing without");
+        log::warning("BMD-SINK", "Keying requested but IDeckLinkKeyer unavailable \u2014 continuing without");
     }
     // BGRA frames go out while keying, with or without a keyer.
     keyingActive = keying;
@@ -166,7 +166,7 @@ bool BMDDeviceSinkImpl::createPool(int32_t frameWidth, int32_t frameHeight, bool
         if (result == S_OK && frame) continue;
         frame.reset();
         lastError = "CreateVideoFrame failed";
-        log::line("BMD-SINK", log::format("%s (i=%d hr=0x%x)", lastError.c_str(), i, unsigned(result)));
+        log::error("BMD-SINK", log::format("%s (i=%d hr=0x%x)", lastError.c_str(), i, unsigned(result)));
         for (auto& madeFrame : made) madeFrame.reset();
         output->DisableVideoOutput();
         // Audio went on with video and goes off with it, so that the next configure

@@ -154,7 +154,7 @@ bool BMDDeviceSinkImpl::scheduleOrPrime(IDeckLinkMutableVideoFrame* frame) {
     resyncScheduleIfBehind();
     const HRESULT result = output->ScheduleVideoFrame(frame, nextScheduleTime, frameDuration, timeScale);
     if (result != S_OK) {
-        log::line("BMD-SINK", log::format("ScheduleVideoFrame failed hr=0x%x", unsigned(result)));
+        log::error("BMD-SINK", log::format("ScheduleVideoFrame failed hr=0x%x", unsigned(result)));
         {
             std::lock_guard lock(poolMutex);
             freeFrames.pushBack(frame);
@@ -179,7 +179,7 @@ bool BMDDeviceSinkImpl::primeAndStart(IDeckLinkMutableVideoFrame* frame) {
     nextScheduleTime = 0;
     const HRESULT first = output->ScheduleVideoFrame(frame, 0, frameDuration, timeScale);
     if (first != S_OK) {
-        log::line("BMD-SINK", log::format("prime: ScheduleVideoFrame failed hr=0x%x", unsigned(first)));
+        log::error("BMD-SINK", log::format("prime: ScheduleVideoFrame failed hr=0x%x", unsigned(first)));
         returnFrames(&frame, 1);
         returnFrames(copies, copyCount);
         return false;
@@ -201,7 +201,7 @@ bool BMDDeviceSinkImpl::primeAndStart(IDeckLinkMutableVideoFrame* frame) {
     audioStreamTime = (nextScheduleTime - frameDuration) * kAudioRate / timeScale;
     const HRESULT started = output->StartScheduledPlayback(0, timeScale, 1.0);
     if (started != S_OK) {
-        log::line("BMD-SINK", log::format("prime: StartScheduledPlayback failed hr=0x%x", unsigned(started)));
+        log::error("BMD-SINK", log::format("prime: StartScheduledPlayback failed hr=0x%x", unsigned(started)));
         return false;
     }
     playbackRunning = true;

@@ -49,8 +49,9 @@ void DisplayFeedMeter::record(double now, double frameSeconds, double fps, doubl
     if (gap > threshold && dropReportSuppress_.load() <= 0) {
         framesDropped_.fetch_add(uint64_t(std::max(std::lround(gap / frameSeconds) - 1, 0L)));
         if (externalDisplayDiagnostics()) {
-            log::line("EXT-DIAG",
-                      log::format("feed gap %.1fms (%.2f frames) — sink starved", gap * 1000, gap / frameSeconds));
+            log::diagnostic(
+                log::switchedOn, "EXT-DIAG",
+                log::format("feed gap %.1fms (%.2f frames) — sink starved", gap * 1000, gap / frameSeconds));
         }
     }
     const double mean = meanInterval_.load();

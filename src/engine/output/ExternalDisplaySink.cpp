@@ -57,8 +57,8 @@ bool ExternalDisplaySink::initialize() {
     } else {
         std::string available;
         for (uint32_t number : display_->connectedScreens()) available += log::format("%u ", number);
-        log::line("EXT-DISPLAY",
-                  log::format("display %u NOT FOUND. available screen ids: %s", displayID_, available.c_str()));
+        log::error("EXT-DISPLAY",
+                   log::format("display %u NOT FOUND. available screen ids: %s", displayID_, available.c_str()));
     }
     std::lock_guard lock(stateMutex_);
     lastError_ = kNotConnectedText;
@@ -125,8 +125,8 @@ bool ExternalDisplaySink::writeFrame(const PixelBuffer* picture, const uint8_t*,
     const bool failed = display_->takeFailure(failure);
     if (failed) {
         if (externalDisplayDiagnostics()) {
-            log::line("EXT-DIAG",
-                      log::format("LAYER FAILED — flushing (err=%s)", failure.empty() ? "?" : failure.c_str()));
+            log::diagnostic(log::switchedOn, "EXT-DIAG",
+                            log::format("LAYER FAILED — flushing (err=%s)", failure.empty() ? "?" : failure.c_str()));
         }
         display_->flush();
         grid_.reanchor();
@@ -156,9 +156,9 @@ void ExternalDisplaySink::logQueueDiagnostics(double pts, double timebaseNow, bo
     const double previous = gPreviousLoggedPts.exchange(pts);
     const double spacingMs = previous < 0 ? -1 : (pts - previous) * 1000;
     // The queue never waits for readiness; its status is rendering (1) or failed (2).
-    log::line("EXT-Q",
-              log::format("pts=%.4f tb=%.4f lead=%.1fms spacing=%.1fms sb=%d ready=%d st=%ld", pts, timebaseNow,
-                          (pts - timebaseNow) * 1000, spacingMs, int(enqueued), 1, failed ? 2L : 1L));
+    log::diagnostic(log::switchedOn, "EXT-Q",
+                    log::format("pts=%.4f tb=%.4f lead=%.1fms spacing=%.1fms sb=%d ready=%d st=%ld", pts, timebaseNow,
+                                (pts - timebaseNow) * 1000, spacingMs, int(enqueued), 1, failed ? 2L : 1L));
 }
 
 std::string ExternalDisplaySink::lastError() const {

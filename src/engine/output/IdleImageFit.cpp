@@ -12,11 +12,11 @@ bool drawIdleImageFitted(const std::string& path, const RgbaBitmap& bitmap, cons
     std::string error;
     const RetainedPixelBuffer picture = renderImageBGRA(path, bitmap.width, bitmap.height, &error);
     if (!picture) {
-        log::line(logText.tag, logText.canvasFailed);
+        log::warning(logText.tag, logText.canvasFailed);
         return false;
     }
     if (!error.empty()) {
-        log::line(logText.tag, logText.loadFailedBefore + path + logText.loadFailedAfter);
+        log::warning(logText.tag, logText.loadFailedBefore + path + logText.loadFailedAfter);
         return false;
     }
     for (int32_t y = 0; y < bitmap.height; ++y) {

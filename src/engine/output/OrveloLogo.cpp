@@ -107,7 +107,7 @@ void drawOrveloLogoCentered(const RgbaBitmap& bitmap) { drawLogoCentered(bitmap,
 
 void drawLogoCentered(const RgbaBitmap& bitmap, const RgbaPicture& logo) {
     if (logo.empty()) {
-        log::line("IDLE", "OrveloLogo asset not found \u2014 idle branding stays black");
+        log::warning("IDLE", "OrveloLogo asset not found \u2014 idle branding stays black");
         return;
     }
     fillOpaque(bitmap, kGround[0], kGround[1], kGround[2]);

@@ -44,9 +44,9 @@ double PresentationGrid::presentationTime(double timebaseNow, double frameSecond
     double pts;
     if (!wasAnchored || drift < -kReanchorFrames * d || (drift > kReanchorFrames * d && !returning)) {
         if (externalDisplayDiagnostics() && wasAnchored) {
-            log::line("EXT-DIAG",
-                      log::format("RE-ANCHOR drift=%.1fms (%.2f frames) %s tbNow=%.3f", drift * 1000, drift / d,
-                                  drift < 0 ? "BACKWARD(visible jump risk)" : "forward", timebaseNow));
+            log::diagnostic(log::switchedOn, "EXT-DIAG",
+                            log::format("RE-ANCHOR drift=%.1fms (%.2f frames) %s tbNow=%.3f", drift * 1000, drift / d,
+                                        drift < 0 ? "BACKWARD(visible jump risk)" : "forward", timebaseNow));
         }
         pts = timebaseNow + lead;
         const double seamTarget = seamTarget_.exchange(0);

@@ -81,8 +81,8 @@ void LTCTriggerController::fire(int index, const LTCFrame& frame) {
     }
     // Firing it would leave the clip on air where it is and then start it: skipped as well.
     if (!row.fileInfo.problem.isEmpty()) {
-        log::line("TC-TRIGGER", display + " → \"" + row.displayName.toStdString() +
-                                    "\" cannot be played — skipped: " + row.fileInfo.problem.toStdString());
+        log::warning("TC-TRIGGER", display + " → \"" + row.displayName.toStdString() +
+                                       "\" cannot be played — skipped: " + row.fileInfo.problem.toStdString());
         return;
     }
     log::line("TC-TRIGGER", display + " → firing \"" + row.displayName.toStdString() + "\"");

@@ -28,7 +28,7 @@ QString oscCommandText(const OSCCommand& command) {
 std::optional<double> acceptedOSCNumber(const OSCCommand& command) {
     const double value = command.number();
     if (!std::isfinite(value)) {
-        log::line("OSC-RX", oscCommandText(command).toStdString() + " dropped: its value is not a finite number");
+        log::warning("OSC-RX", oscCommandText(command).toStdString() + " dropped: its value is not a finite number");
         return std::nullopt;
     }
     return std::clamp(value, -kLargestOSCNumber, kLargestOSCNumber);

@@ -31,7 +31,7 @@ void SystemDesktopServices::revealFile(const QString& path) {
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, path] {
         watcher->deleteLater();
         if (!watcher->isError()) return;
-        log::line(
+        log::warning(
             "PLAYLIST",
             ("no file manager answered ShowItems (" + watcher->error().name() + "); opening the folder").toStdString());
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));

@@ -83,14 +83,14 @@ void ActivationController::handleDoubleClick(int index) {
         cueFirstFrame(player, playlist, row, row.startInBlack && !autoPlay, [self, row, start](bool cued) {
             if (self) self->finishCue(row, cued, *start);
         });
-    if (!accepted) log::line("DOUBLE-CLICK", "Failed to preload first frame");
+    if (!accepted) log::error("DOUBLE-CLICK", "Failed to preload first frame");
     if (accepted && autoPlay) *start = player.reserveStart();
 }
 
 void ActivationController::finishCue(const PlaylistItem& row, bool cued, std::optional<std::uint64_t> start) {
     if (!cued) {
         if (start) context_.player.claimStart(*start);
-        log::line("DOUBLE-CLICK", "Failed to preload first frame");
+        log::error("DOUBLE-CLICK", "Failed to preload first frame");
         return;
     }
     VideoPlayer& player = context_.player;

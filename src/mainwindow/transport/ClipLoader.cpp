@@ -42,7 +42,7 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
     }
     const PlaylistItem& row = *current;
     if (!row.isAvailable()) {
-        log::line("LOAD", "Item is unavailable: " + row.filename.toStdString());
+        log::error("LOAD", "Item is unavailable: " + row.filename.toStdString());
         // The unload clears the published error, so the message goes up after it.
         player.unloadFile();
         player.setErrorMessage(QStringLiteral("File unavailable — check that the source drive is mounted."));
@@ -56,7 +56,7 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
 
     const bool cueBlack = row.startInBlack && (isAutoNextArrival || !context_.settings.autoPlayOnLoad.value());
     const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0, cueBlack);
-    log::line("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
+    (started ? log::line : log::error)("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
 
     log::line("LOAD", std::string("Setting looping to: ") + yesNo(row.isLooping));
     applyLoopMode(player, row);

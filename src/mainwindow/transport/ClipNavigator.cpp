@@ -103,7 +103,7 @@ void ClipNavigator::navigate(const Direction& direction) {
         state.setCppHandledTransition(std::nullopt);
         // Nothing moved: the readouts must show the clip that goes on playing.
         state.setIsResettingPlayback(false);
-        log::line(tag, log::format("Failed to move to %s item", direction.itemWord));
+        log::error(tag, log::format("Failed to move to %s item", direction.itemWord));
         return;
     }
     log::line(tag,
@@ -136,7 +136,7 @@ void ClipNavigator::finishNavigation(const Direction& direction, const PlaylistI
     const char* tag = direction.tag;
     if (!cued) {
         if (start) player.claimStart(*start);
-        log::line(tag, "Failed to preload first frame, falling back to standard load");
+        log::warning(tag, "Failed to preload first frame, falling back to standard load");
         state.setCppHandledTransition(std::nullopt);
         QPointer<ClipLoader> loader(&loader_);
         QMetaObject::invokeMethod(

@@ -62,7 +62,7 @@ void EndOfClipHandler::handleVideoEnded() {
     log::line(kTag, "PlaylistView:602 - Video ended callback fired on thread: " + threadDescription());
     const std::string engineName = engineFileName(context_.player);
     if (!ended) {
-        log::line(kTag, "PlaylistView:607 - ERROR: No current item in video ended callback");
+        log::error(kTag, "PlaylistView:607 - ERROR: No current item in video ended callback");
         return;
     }
     const PlaylistItem& row = *ended;
@@ -117,7 +117,7 @@ void EndOfClipHandler::advance(const PlaylistItem& endedRow, bool engineSwitched
         // The player's published information still describes the clip that ended.
         context_.player.syncCurrentFileInfo(true);
     } else if (!switchToPreRolled()) {
-        log::line(kTag, "C++ seamless switch failed, falling back to manual load");
+        log::warning(kTag, "C++ seamless switch failed, falling back to manual load");
         moveIndexTo(*target);
         QPointer<ClipLoader> loader(loader_);
         appScheduler().schedule(kFallbackLoadDelay, [loader] {
@@ -136,7 +136,7 @@ void EndOfClipHandler::advance(const PlaylistItem& endedRow, bool engineSwitched
 
     const std::optional<PlaylistItem> current = playlist.currentItem();
     if (!current) {
-        log::line(kTag, "❌ NO CURRENT ITEM - Cannot check autoplay settings");
+        log::error(kTag, "❌ NO CURRENT ITEM - Cannot check autoplay settings");
         return;
     }
     applyNewRowSettings(*current);
@@ -191,7 +191,7 @@ void EndOfClipHandler::refreshFileInfo() {
     switch (refreshCurrentItemFileInfo(context_.playlist, context_.player)) {
     case FileInfoRefresh::nothingLoaded: break;
     case FileInfoRefresh::reordering: log::line(kTag, "Skipping metadata update during reordering"); break;
-    case FileInfoRefresh::notFresh: log::line(kTag, "WARNING: fileInfo not fresh, skipping metadata update"); break;
+    case FileInfoRefresh::notFresh: log::warning(kTag, "WARNING: fileInfo not fresh, skipping metadata update"); break;
     case FileInfoRefresh::unchanged:
         log::line(kTag,
                   "Skipping update - version unchanged: " + context_.player.fileInfo().fileInfoVersion.toStdString());

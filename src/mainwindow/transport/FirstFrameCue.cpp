@@ -14,7 +14,7 @@ namespace orvelo {
 bool refuseUnplayableCue(VideoPlayer& player, const PlaylistItem& row) {
     const QString& problem = row.fileInfo.problem;
     if (problem.isEmpty()) return false;
-    log::line("LOAD", "Not cued, the file cannot be played: " + problem.toStdString());
+    log::error("LOAD", "Not cued, the file cannot be played: " + problem.toStdString());
     // Cleared first, so that the same refusal again raises the alert again.
     player.setErrorMessage(std::nullopt);
     player.setErrorMessage(

@@ -89,7 +89,7 @@ void TimecodeEntryController::handleTimecodeSubmit() {
     log::line("TIMECODE-SUBMIT", log::format("'%s' -> '%s'", utf8(typed).constData(), utf8(parsed).constData()));
     const std::optional<double> seconds = timecodeToTime(parsed);
     if (!seconds) {
-        log::line("TIMECODE-SUBMIT", log::format("failed to parse '%s'", utf8(parsed).constData()));
+        log::error("TIMECODE-SUBMIT", log::format("failed to parse '%s'", utf8(parsed).constData()));
         state.setIsEditingTimecode(false);
         state.setEditingTimecodeText(kClosedEntryText);
         return;
@@ -110,7 +110,7 @@ void TimecodeEntryController::handleTimecodeSubmit() {
             if (self) self->verifySeek(target, clip);
         });
     } else {
-        log::line("TIMECODE-SUBMIT", log::format("❌ FAILED: Could not seek to time: %.4f seconds", *seconds));
+        log::error("TIMECODE-SUBMIT", log::format("❌ FAILED: Could not seek to time: %.4f seconds", *seconds));
         debugLog_(QStringLiteral("[TIMECODE-SUBMIT] FAILED: Could not seek to time: ") + number + u's', __func__,
                   __LINE__);
     }
@@ -131,13 +131,13 @@ QString TimecodeEntryController::smartParseTimecode(const QString& text) const {
 std::optional<double> TimecodeEntryController::timecodeToTime(const QString& text) const {
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
     if (!row) {
-        log::line("TIMECODE-TO-TIME", "❌ ERROR: No current item");
+        log::error("TIMECODE-TO-TIME", "❌ ERROR: No current item");
         debugLog_(QStringLiteral("[TIMECODE-TO-TIME] ERROR: No current item"), __func__, __LINE__);
         return std::nullopt;
     }
     const std::optional<TimecodeTarget> target = timecodeTarget(text, *row, readout_.isRelativeMode());
     if (!target) {
-        log::line("TIMECODE-TO-TIME", log::format("❌ ERROR: Invalid format '%s'", utf8(text).constData()));
+        log::error("TIMECODE-TO-TIME", log::format("❌ ERROR: Invalid format '%s'", utf8(text).constData()));
         return std::nullopt;
     }
     log::line("TIMECODE-TO-TIME", log::format("'%s' DF=%s %s -> abs=%lld linear=%lld -> %.6f s (fps=%.3f)",

@@ -198,8 +198,9 @@ void ProjectCommands::autoSaveTick() {
         playlist_.isReordering())
         return;
     const bool saved = saveToCurrentFile();
-    log::line("AUTO-SAVE", log::format("%s → %s", saved ? "saved" : "FAILED",
-                                       QFileInfo(*project_.currentProjectPath()).fileName().toUtf8().constData()));
+    (saved ? log::line : log::error)(
+        "AUTO-SAVE", log::format("%s → %s", saved ? "saved" : "FAILED",
+                                 QFileInfo(*project_.currentProjectPath()).fileName().toUtf8().constData()));
 }
 
 void ProjectCommands::autoLoadDefaultProjectIfNeeded() {

@@ -109,8 +109,8 @@ void OSCReceiver::deliver(const std::vector<OSCDelivery>& deliveries) {
     }
     // The burst is over once the main thread has caught up: one line for what it cost.
     if (const std::uint64_t dropped = mailbox_.delivered(static_cast<int>(deliveries.size()))) {
-        orvelo::log::line("OSC-RX", orvelo::log::format("dropped %llu datagrams while commands were waiting for the "
-                                                        "main thread",
-                                                        static_cast<unsigned long long>(dropped)));
+        orvelo::log::warning("OSC-RX", orvelo::log::format("dropped %llu datagrams while commands were waiting for the "
+                                                           "main thread",
+                                                           static_cast<unsigned long long>(dropped)));
     }
 }

@@ -54,7 +54,7 @@ void OSCReceiverWorker::listen(quint16 port, std::uint64_t generation) {
     if (!socket_->bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress)) {
         const QString error = socket_->errorString();
         socket_.reset();
-        orvelo::log::line("OSC-RX", "listener failed: " + error.toStdString());
+        orvelo::log::error("OSC-RX", "listener failed: " + error.toStdString());
         if (mailbox_.report({generation, QStringLiteral("Failed: ") + error, false})) {
             wakeMainSide();
         }
