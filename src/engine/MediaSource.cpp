@@ -208,8 +208,8 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
             return nullptr;
         }
         error = log::format(
-            "Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
-            "Check the media and load the clip again.",
+            "\u201c%s\u201d is not responding: opening it took longer than %lld s. Check that its drive or network "
+            "share responds, then load it again.",
             lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
         return nullptr;
     }
@@ -270,7 +270,7 @@ std::string MediaSource::describeUnansweredRead() const {
 std::string notRespondingText(const std::string& path) {
     return log::format(
         "\u201c%s\u201d is not responding: a read got no answer within %.0f s. Check that its drive or network share "
-        "responds, then cue it again.",
+        "responds, then load it again.",
         lastComponent(path).c_str(), double(mediaReadTimeLimit().count()) / 1000);
 }
 

@@ -34,11 +34,6 @@ using AllocatePicture = int (*)(AVCodecContext*, AVFrame*, int);
 
 std::string quotedName(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
 
-std::string unreadableText(const std::string& path) {
-    return quotedName(path) +
-           " is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind.";
-}
-
 std::string tooLargeText(const std::string& path, int32_t width, int32_t height) {
     return log::format(
         "%s is too large: %d \u00d7 %d pixels, the limit is %lld megapixels. Scale it down (the output's size is "
@@ -145,10 +140,15 @@ int shrinkStepsFor(const Header& header, int32_t fillWidth, int32_t fillHeight) 
 }
 
 std::string describeFailure(const MediaSource& source, const std::string& path) {
-    return source.timedOut() ? notRespondingText(path) : unreadableText(path);
+    return source.timedOut() ? notRespondingText(path) : unreadableStillText(path);
 }
 
 }  // namespace
+
+std::string unreadableStillText(const std::string& path) {
+    return quotedName(path) +
+           " is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind.";
+}
 
 DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fillHeight) {
     DecodedStill still;
@@ -158,18 +158,18 @@ DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fil
         return still;
     }
     const std::unique_ptr<MediaSource> source =
-        MediaSource::open(path, still.error, kMediaOpenTimeLimit, nullptr, StreamProbe::HeaderOnly);
+        MediaSource::open(path, still.error, mediaReadTimeLimit(), nullptr, StreamProbe::HeaderOnly);
     if (!source) return still;
     const std::vector<AVStream*> tracks = source->videoTracks();
     if (tracks.empty()) {
-        still.error = unreadableText(path);
+        still.error = unreadableStillText(path);
         return still;
     }
     const AVStream& track = *tracks.front();
     TrackPackets packets(*source, track.index);
     FramePointer frame(av_frame_alloc());
     if (!frame) {
-        still.error = unreadableText(path);
+        still.error = unreadableStillText(path);
         return still;
     }
 
@@ -198,7 +198,7 @@ DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fil
         }
     }
     if (frame->width < 1 || frame->height < 1) {
-        still.error = unreadableText(path);
+        still.error = unreadableStillText(path);
         return still;
     }
     still.picture = std::move(frame);

@@ -32,6 +32,9 @@ struct DecodedStill {
     std::string error;
 };
 
+// What the operator is told about a file that is no picture the engine can read.
+std::string unreadableStillText(const std::string& path);
+
 // The image in `path`, shrunk while decoding no further than the size it fills, whichever
 // way up it stands, in a `fillWidth` × `fillHeight` raster.
 DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fillHeight);

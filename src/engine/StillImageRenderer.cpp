@@ -11,7 +11,6 @@ extern "C" {
 
 #include "engine/FourCC.h"
 #include "engine/ImageOrientation.h"
-#include "engine/MediaProbe.h"
 #include "engine/StillDecoder.h"
 
 namespace orvelo::engine {
@@ -26,11 +25,6 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
-
-std::string unreadableText(const std::string& path) {
-    return "\u201c" + fileNameOfPath(path) +
-           "\u201d is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind.";
-}
 
 // FFmpeg's older full-range layouts, named as their plain twins with the range apart.
 AVPixelFormat withoutRangeAlias(AVPixelFormat layout, bool& fullRange) {
@@ -171,7 +165,7 @@ RenderedStill renderStill(const std::string& imagePath, int32_t width, int32_t h
     if (image.picture) {
         const AVFrame& frame = *image.picture;
         const Placement placement = fit(shownShape(frame, orientationOf(frame)), width, height);
-        if (!drawOverBlack(frame, *still.picture, placement)) still.error = unreadableText(imagePath);
+        if (!drawOverBlack(frame, *still.picture, placement)) still.error = unreadableStillText(imagePath);
     }
     if (!still.error.empty()) fillOpaqueBlack(*still.picture);
     return still;
@@ -199,7 +193,7 @@ RetainedPixelBuffer renderStillThumbnail(const std::string& imagePath, int32_t m
         RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, placement.width, placement.height));
     if (picture) fillOpaqueBlack(*picture);
     if (!picture || !drawOverBlack(frame, *picture, placement)) {
-        error = unreadableText(imagePath);
+        error = unreadableStillText(imagePath);
         return {};
     }
     return picture;
