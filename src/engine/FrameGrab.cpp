@@ -11,7 +11,9 @@ extern "C" {
 
 #include "engine/ClipReader.h"
 #include "engine/FourCC.h"
+#include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
+#include "engine/StillImageRenderer.h"
 
 namespace orvelo::engine {
 namespace {
@@ -61,6 +63,7 @@ RetainedPixelBuffer grabFrameBGRA(const std::string& path, double seconds, int32
         error = "A thumbnail needs a size of at least one pixel.";
         return {};
     }
+    if (isStillImagePath(path)) return renderStillThumbnail(path, maxWidth, maxHeight, error);
     std::shared_ptr<MediaSource> source = MediaSource::open(path, error, mediaReadTimeLimit());
     if (!source) return {};
     const std::vector<AVStream*> tracks = source->videoTracks();

@@ -1,8 +1,9 @@
 #pragma once
 
 // One picture of a media file, small, for a thumbnail: the clip's own reader decodes it
-// and swscale shrinks it. Any thread; every read is bounded by mediaReadTimeLimit(), so a
-// file on a mount that stopped answering fails instead of holding the caller for good.
+// and swscale shrinks it; a still is drawn as the output draws it, shrunk while decoding. Any thread; every read is
+// bounded by mediaReadTimeLimit(), so a file on a mount that stopped answering fails instead of holding the caller for
+// good.
 
 #include <cstdint>
 #include <string>

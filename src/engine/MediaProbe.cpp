@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/FourCC.h"
 #include "engine/MediaSource.h"
 #include "engine/MovTimecodeReader.h"
+#include "engine/PictureDecodeCheck.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -123,13 +124,12 @@ std::string noVideoTrackProblem(const std::string& path) {
     return quotedName(path) + " has no video track to play; it may be damaged, or hold something other than video.";
 }
 
-// A video track the engine could not decode: no known codec, or no picture size.
-std::string undecodableVideoProblem(const std::string& path, const AVCodecParameters* parameters) {
+// A video track the engine could not decode: no known codec, or pictures its decoder refuses.
+std::string undecodableVideoProblem(const std::string& path, const AVStream& track) {
+    const AVCodecParameters* parameters = track.codecpar;
     if (parameters->codec_id == AV_CODEC_ID_NONE || !avcodec_find_decoder(parameters->codec_id))
         return quotedName(path) + "\u2019s video is in a format ORVELO cannot decode. Transcode it, or replace it.";
-    if (parameters->width <= 0 || parameters->height <= 0)
-        return quotedName(path) + "\u2019s video track has no picture size; the file may be damaged or incomplete.";
-    return {};
+    return undecodablePicturesReason(path, track);
 }
 
 // Answers why the file cannot be played; empty when it can.
@@ -318,7 +318,7 @@ VideoFileInfo extractFileMetadata(const std::string& path, std::string* problem)
         return report();
     }
     const AVStream* video = videoTracks.front();
-    found = undecodableVideoProblem(path, video->codecpar);
+    found = undecodableVideoProblem(path, *video);
     describeVideoTrack(info, video, source->durationSeconds(), kStaticTexts);
     info.format = fourCharacterText(videoCodecTag(video->codecpar));
     info.hasAlpha = formatDescHasAlpha(video->codecpar);

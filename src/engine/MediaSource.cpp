@@ -1,5 +1,6 @@
 #include "engine/MediaSource.h"
 
+#include "engine/FfmpegLog.h"
 #include "engine/MediaIo.h"
 #include "engine/ReaderFaults.h"
 #include "log/Log.h"
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <cstdarg>
 #include <mutex>
 #include <thread>
 
@@ -15,7 +15,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
-#include <libavutil/log.h>
 }
 
 namespace orvelo::engine {
@@ -23,33 +22,6 @@ namespace orvelo::engine {
 namespace {
 
 constexpr uint32_t kTimecodeTag = MKTAG('t', 'm', 'c', 'd');
-
-// A codec's context: a decoder, one of its frame threads, or the parser a demuxer runs
-// over a track's packets.
-bool fromCodec(void* object) {
-    return object != nullptr && *static_cast<const AVClass* const*>(object) == avcodec_get_class();
-}
-
-// FFmpeg's own messages join the engine's log as "[FFMPEG]" lines; only errors are kept,
-// since its informational chatter (probe scores, stream notes) means nothing to an
-// operator. The codecs' complaints about damaged data are left out too: a damaged
-// stretch brings them by the dozen per picture, and the reader reports each stretch it
-// reads past in one line of its own.
-void forwardFfmpegLog(void* object, int level, const char* format, va_list arguments) {
-    if (level > AV_LOG_ERROR || (level == AV_LOG_ERROR && fromCodec(object))) return;
-    char text[1024];
-    int printPrefix = 1;
-    av_log_format_line2(object, level, format, arguments, text, sizeof text, &printPrefix);
-    std::string message = text;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    if (!message.empty()) log::line("FFMPEG", message);
-}
-
-// Installs the route once per process, before the first file is opened.
-void routeFfmpegLog() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(forwardFfmpegLog); });
-}
 
 std::string lastComponent(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -154,8 +126,8 @@ int injectedOpenFailure(ReaderFault fault) {
     return 0;
 }
 
-// The demuxer over our own I/O, its streams probed; the AVERROR code of a failure.
-int openDemuxer(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path,
+// The demuxer over our own I/O, its streams probed when asked; the AVERROR code of a failure.
+int openDemuxer(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path, StreamProbe probe,
                 AVFormatContext*& context, std::unique_ptr<MediaIo>& io) {
     int result = 0;
     MediaSource::Interrupt* interrupt = attempt.get();
@@ -169,21 +141,21 @@ int openDemuxer(const std::shared_ptr<MediaSource::Interrupt>& attempt, const st
     context->pb = io->context();
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
     result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
-    if (result >= 0) {
+    if (result >= 0 && probe == StreamProbe::Full) {
         result = avformat_find_stream_info(context, nullptr);
         if (result < 0) avformat_close_input(&context);
     }
     return result;
 }
 
-void runOpen(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path,
+void runOpen(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::string& path, StreamProbe probe,
              ReaderFaultAction injected) {
     if (injected.fault == ReaderFault::Stall)
         reader_faults::stall(injected.stall, [&] { return attempt->abandoned.load(); });
     AVFormatContext* context = nullptr;
     std::unique_ptr<MediaIo> io;
     int result = injectedOpenFailure(injected.fault);
-    if (result == 0) result = openDemuxer(attempt, path, context, io);
+    if (result == 0) result = openDemuxer(attempt, path, probe, context, io);
     std::lock_guard lock(attempt->mutex);
     if (result < 0 || attempt->abandoned) {
         // The context goes before the I/O it reads through.
@@ -206,7 +178,8 @@ std::string describeAvError(int code) {
 }
 
 std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::string& error,
-                                               std::chrono::milliseconds timeLimit, const std::atomic<bool>* giveUp) {
+                                               std::chrono::milliseconds timeLimit, const std::atomic<bool>* giveUp,
+                                               StreamProbe probe) {
     error.clear();
     routeFfmpegLog();
     if (path.empty()) {
@@ -218,7 +191,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     const int faultNumber = reader_faults::numberNextSource();
     const ReaderFaultAction injected =
         faultNumber ? reader_faults::consult(ReaderCall::Open, path, faultNumber, 1) : ReaderFaultAction{};
-    std::thread opener(runOpen, attempt, path, injected);
+    std::thread opener(runOpen, attempt, path, probe, injected);
     std::unique_lock lock(attempt->mutex);
     // In slices, so that a give-up flag raised meanwhile is seen.
     const auto until = std::chrono::steady_clock::now() + timeLimit;
@@ -235,8 +208,8 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
             return nullptr;
         }
         error = log::format(
-            "Opening \u201c%s\u201d took longer than %lld s; its drive or network share may not be responding. "
-            "Check the media and load the clip again.",
+            "\u201c%s\u201d is not responding: opening it took longer than %lld s. Check that its drive or network "
+            "share responds, then load it again.",
             lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
         return nullptr;
     }
@@ -292,6 +265,13 @@ std::string MediaSource::describeUnansweredRead() const {
         "read of \u201c%s\u201d got no answer within %.1f s \u2014 treating it as a failed read; check "
         "that its drive or network share responds",
         lastComponent(path_).c_str(), double(mediaReadTimeLimit().count()) / 1000);
+}
+
+std::string notRespondingText(const std::string& path) {
+    return log::format(
+        "\u201c%s\u201d is not responding: a read got no answer within %.0f s. Check that its drive or network share "
+        "responds, then load it again.",
+        lastComponent(path).c_str(), double(mediaReadTimeLimit().count()) / 1000);
 }
 
 void setMediaReadTimeLimit(std::chrono::milliseconds limit) { gReadTimeLimitMs = limit.count(); }

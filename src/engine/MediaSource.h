@@ -43,13 +43,19 @@ inline constexpr std::chrono::milliseconds kMediaReadTimeLimit{10000};
 void setMediaReadTimeLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds mediaReadTimeLimit();
 
+// How far an open looks into the file. A movie's tracks are probed, which decodes a few of
+// its pictures; a still is only opened, so that its header can be judged before any of its
+// pixels are decoded.
+enum class StreamProbe { Full, HeaderOnly };
+
 class MediaSource {
 public:
     // Null on failure, with `error` set to a text the operator can act on. The open, and
     // every blocking call on the source, gives up once `*giveUp` is true (null: never).
     static std::unique_ptr<MediaSource> open(const std::string& path, std::string& error,
                                              std::chrono::milliseconds timeLimit = kMediaOpenTimeLimit,
-                                             const std::atomic<bool>* giveUp = nullptr);
+                                             const std::atomic<bool>* giveUp = nullptr,
+                                             StreamProbe probe = StreamProbe::Full);
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;
     MediaSource& operator=(const MediaSource&) = delete;
@@ -111,6 +117,9 @@ private:
 
 // Seconds of a stream's own duration; NaN when unknown.
 double streamDurationSeconds(const AVStream* stream);
+
+// What the operator is told about a file whose read got no answer within its deadline.
+std::string notRespondingText(const std::string& path);
 
 // Text of an FFmpeg error code.
 std::string describeAvError(int code);

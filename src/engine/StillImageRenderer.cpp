@@ -2,21 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
 
 #include "engine/FourCC.h"
 #include "engine/ImageOrientation.h"
-#include "engine/MediaProbe.h"
-#include "engine/MediaSource.h"
+#include "engine/StillDecoder.h"
 
 namespace orvelo::engine {
 
@@ -27,69 +22,9 @@ constexpr int32_t kDefaultHeight = 1080;
 // B, G, R, A bytes of opaque black, read as one little-endian word.
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
-using FramePointer = std::unique_ptr<AVFrame, FrameFree>;
-
-std::string unreadableText(const std::string& path) {
-    return "\u201c" + fileNameOfPath(path) +
-           "\u201d is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind.";
-}
-
-// The first picture the decoder gives for `track`; null when there is none.
-FramePointer decodeFirstPicture(AVFormatContext* context, const AVStream& track) {
-    const AVCodec* codec = avcodec_find_decoder(track.codecpar->codec_id);
-    if (codec == nullptr) return nullptr;
-    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    FramePointer frame(av_frame_alloc());
-    if (!decoder || !packet || !frame) return nullptr;
-    if (avcodec_parameters_to_context(decoder.get(), track.codecpar) < 0) return nullptr;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
-
-    bool draining = false;
-    while (true) {
-        const int received = avcodec_receive_frame(decoder.get(), frame.get());
-        if (received >= 0) return frame;
-        if (received != AVERROR(EAGAIN) || draining) return nullptr;
-        const int read = av_read_frame(context, packet.get());
-        if (read < 0) {
-            draining = true;
-            avcodec_send_packet(decoder.get(), nullptr);
-            continue;
-        }
-        if (packet->stream_index == track.index) avcodec_send_packet(decoder.get(), packet.get());
-        av_packet_unref(packet.get());
-    }
-}
-
-// The image in `path`, or null with the reason in `error`.
-FramePointer decodeStill(const std::string& path, std::string& error) {
-    std::error_code sizeError;
-    if (std::filesystem::is_regular_file(path, sizeError) && std::filesystem::file_size(path, sizeError) == 0) {
-        error = "\u201c" + fileNameOfPath(path) + "\u201d is empty; it holds no picture.";
-        return nullptr;
-    }
-    const std::unique_ptr<MediaSource> source = MediaSource::open(path, error);
-    if (!source) return nullptr;
-    const std::vector<AVStream*> tracks = source->videoTracks();
-    FramePointer picture = tracks.empty() ? nullptr : decodeFirstPicture(source->context(), *tracks.front());
-    if (!picture || picture->width < 1 || picture->height < 1) {
-        error = unreadableText(path);
-        return nullptr;
-    }
-    return picture;
-}
 
 // FFmpeg's older full-range layouts, named as their plain twins with the range apart.
 AVPixelFormat withoutRangeAlias(AVPixelFormat layout, bool& fullRange) {
@@ -198,10 +133,18 @@ void fillOpaqueBlack(PixelBuffer& picture) {
 }
 
 // The image's size as shown: its sides swapped when its orientation turns it a quarter.
-void shownSize(const AVFrame& image, int32_t& width, int32_t& height) {
-    const bool turnedQuarter = orientationOf(image).transposed;
+void shownSize(const DecodedStill& image, int32_t& width, int32_t& height) {
+    const bool turnedQuarter = orientationOf(*image.picture).transposed;
     width = turnedQuarter ? image.height : image.width;
     height = turnedQuarter ? image.width : image.height;
+}
+
+// Draws the image upright into its placement in `picture`, over black; false when it
+// could not be drawn.
+bool drawOverBlack(const AVFrame& image, PixelBuffer& picture, const Placement& placement) {
+    if (!drawUpright(image, orientationOf(image), picture, placement)) return false;
+    composeOverBlack(picture, placement);
+    return true;
 }
 
 }  // namespace
@@ -210,21 +153,19 @@ RenderedStill renderStill(const std::string& imagePath, int32_t width, int32_t h
     if (width < 1) width = kDefaultWidth;
     if (height < 1) height = kDefaultHeight;
     RenderedStill still;
-    FramePointer image;
+    DecodedStill image;
     if (!imagePath.empty()) {
-        image = decodeStill(imagePath, still.error);
-        if (image) shownSize(*image, still.shownWidth, still.shownHeight);
+        image = decodeStill(imagePath, width, height);
+        still.error = image.error;
+        if (image.picture) shownSize(image, still.shownWidth, still.shownHeight);
     }
     still.picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, width, height));
     if (!still.picture) return still;
     fillOpaqueBlack(*still.picture);
-    if (image) {
-        const ImageOrientation orientation = orientationOf(*image);
-        const Placement placement = fit(shownShape(*image, orientation), width, height);
-        if (drawUpright(*image, orientation, *still.picture, placement))
-            composeOverBlack(*still.picture, placement);
-        else
-            still.error = unreadableText(imagePath);
+    if (image.picture) {
+        const AVFrame& frame = *image.picture;
+        const Placement placement = fit(shownShape(frame, orientationOf(frame)), width, height);
+        if (!drawOverBlack(frame, *still.picture, placement)) still.error = unreadableStillText(imagePath);
     }
     if (!still.error.empty()) fillOpaqueBlack(*still.picture);
     return still;
@@ -235,6 +176,27 @@ RetainedPixelBuffer renderImageBGRA(const std::string& imagePath, int32_t width,
     RenderedStill still = renderStill(imagePath, width, height);
     if (errorText != nullptr) *errorText = still.picture ? still.error : std::string();
     return std::move(still.picture);
+}
+
+RetainedPixelBuffer renderStillThumbnail(const std::string& imagePath, int32_t maxWidth, int32_t maxHeight,
+                                         std::string& error) {
+    DecodedStill image = decodeStill(imagePath, maxWidth, maxHeight);
+    error = image.error;
+    if (!image.picture) return {};
+    const AVFrame& frame = *image.picture;
+    ShownShape shape = shownShape(frame, orientationOf(frame));
+    // Never enlarged: a small image stays its own size.
+    const double scale = std::min({1.0, maxWidth / shape.width, maxHeight / shape.height});
+    const Placement placement = fit(shape, std::clamp(int32_t(std::lround(shape.width * scale)), 1, maxWidth),
+                                    std::clamp(int32_t(std::lround(shape.height * scale)), 1, maxHeight));
+    RetainedPixelBuffer picture =
+        RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatBGRA, placement.width, placement.height));
+    if (picture) fillOpaqueBlack(*picture);
+    if (!picture || !drawOverBlack(frame, *picture, placement)) {
+        error = unreadableStillText(imagePath);
+        return {};
+    }
+    return picture;
 }
 
 }  // namespace orvelo::engine

@@ -4,7 +4,8 @@
 // is shown: scaled (up or down) to fit, centred, on opaque black, so that the image is
 // letterboxed or pillarboxed and never cropped. Transparent parts show the black. A photo
 // stands upright as its EXIF orientation asks, as in any photo viewer.
-// Images are decoded with FFmpeg's image decoders.
+// Images are decoded by decodeStill (StillDecoder.h): one above its pixel limit is refused
+// from its header, and a large one is shrunk while decoding where its decoder can.
 
 #include <cstdint>
 #include <string>
@@ -32,5 +33,11 @@ struct RenderedStill {
     std::string error;
 };
 RenderedStill renderStill(const std::string& imagePath, int32_t width, int32_t height);
+
+// A still's picture for a thumbnail: upright, fitted within `maxWidth` × `maxHeight` with
+// its shape kept and never enlarged, transparent parts on black. Empty with `error` set
+// to a text for the operator when there is none.
+RetainedPixelBuffer renderStillThumbnail(const std::string& imagePath, int32_t maxWidth, int32_t maxHeight,
+                                         std::string& error);
 
 }  // namespace orvelo::engine

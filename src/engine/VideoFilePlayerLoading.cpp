@@ -3,9 +3,11 @@
 // and unloading back to the idle picture.
 
 #include <string>
+#include <vector>
 
 #include "engine/AudioTrackPlan.h"
 #include "engine/MediaProbe.h"
+#include "engine/PictureDecodeCheck.h"
 #include "engine/VideoFilePlayer.h"
 #include "engine/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -97,6 +99,14 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     }
     log::line("LOAD", "AVAsset created successfully");
     log::line("LOAD", "Asset properties loaded successfully");
+    // A movie none of whose pictures decodes would "play" to its end showing nothing.
+    if (const std::vector<AVStream*> tracks = opened->videoTracks(); !tracks.empty()) {
+        if (std::string undecodable = undecodablePicturesReason(path, *tracks.front()); !undecodable.empty()) {
+            log::line("LOAD", "ERROR: " + undecodable);
+            loadError_.set(undecodable);
+            return false;
+        }
+    }
 
     if (!media_.adopt(std::move(opened))) {
         log::error("LOAD", "ERROR: No video tracks found");

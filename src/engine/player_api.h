@@ -213,9 +213,9 @@ CVideoFileInfo extract_file_metadata(const char* path);
  * cut at a whole UTF-8 character) why the file cannot be played, or an empty text when it can. */
 CVideoFileInfo extract_file_metadata_checked(const char* path, char* problem, size_t problem_size);
 /* Needs no player; any thread. The picture at `seconds` into the file's first video track,
- * fitted within max_width x max_height with its shape kept and never enlarged, as a new BGRA
- * picture the caller releases; null when there is none, and after the engine's read deadline
- * on a file that stopped answering. */
+ * or a still image's own picture, fitted within max_width x max_height with its shape kept and
+ * never enlarged, as a new BGRA picture the caller releases; null when there is none, and
+ * after the engine's read deadline on a file that stopped answering. */
 orvelo_pixel_buffer* player_grab_frame(const char* path, double seconds, int32_t max_width,
                                        int32_t max_height); /* null */
 

@@ -136,10 +136,9 @@ VideoFileInfo PlaylistItem::makeStillFileInfo(const QUrl& url) {
     const QString path = url.path(QUrl::FullyDecoded);
     const QString extension = pathExtension(path).toUpper();
     VideoFileInfo info = oneFrameInfo(lastPathComponent(path), QStringLiteral("Still ") + extension, extension);
-    // The header usually gives the pixel size without decoding; an unreadable image stays 0 × 0.
-    QImageReader reader(path);
-    QSize size = reader.size();
-    if (!size.isValid()) size = reader.read().size();
+    // Only the header is read, never the pixels: adding a row must not decode a picture that
+    // may be huge. An image whose header gives no size stays 0 × 0.
+    const QSize size = QImageReader(path).size();
     if (size.isValid()) {
         info.width = size.width();
         info.height = size.height();

@@ -147,7 +147,7 @@ public:
     // Accepts the cue (false only without an engine) and runs it on the background worker:
     // the file opens there and the frame at `startFrame` goes to the output, black instead
     // when `cueBlack` says so (without it the engine's flag keeps its value). A newer load or
-    // cue supersedes it.
+    // cue supersedes it. A cue the engine refuses puts the engine's reason in the error message.
     bool preloadAndShowFirstFrame(const QString& path, std::int64_t startFrame,
                                   const std::optional<QString>& linkedAudio = std::nullopt, double stillDuration = 0,
                                   std::optional<bool> cueBlack = std::nullopt, CueDone done = {});
@@ -301,7 +301,8 @@ private:
 
     // `reason` is the engine's account of a failed load, shown after the file name.
     void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason);
-    void finishCue(std::uint64_t generation, bool shown, const CueDone& done);
+    void finishCue(std::uint64_t generation, bool shown, const QString& fileName, const QString& reason,
+                   const CueDone& done);
     bool requestPlay(std::optional<std::int64_t> fromFrame, PlayDone done);
     void finishPlay(std::uint64_t generation, bool started, const PlayDone& done);
     // The start gate of the next play, taken from the mirror or the quantised grid.

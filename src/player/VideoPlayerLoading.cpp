@@ -131,17 +131,23 @@ bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t sta
     hasTriggeredEnd_ = false;
     orvelo_player* const handle = playerRef_;
     const std::uint64_t generation = clipWork_.supersede();
-    clipWork_.submit([this, handle, generation, clip = path.toUtf8(), linked = OptionalPath(linkedAudio), startFrame,
-                      stillDuration, cueBlack, done = std::move(done)]() -> ClipWorker::Finish {
+    clipWork_.submit([this, handle, generation, fileName = QFileInfo(path).fileName(), clip = path.toUtf8(),
+                      linked = OptionalPath(linkedAudio), startFrame, stillDuration, cueBlack,
+                      done = std::move(done)]() -> ClipWorker::Finish {
         // Set on the worker, so that it follows every load and cue handed over before.
         if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
         const bool shown = player_preload_show_media(handle, clip.constData(), linked.get(), startFrame, stillDuration);
-        return [this, generation, shown, done] { finishCue(generation, shown, done); };
+        const char* reason = shown ? nullptr : player_get_last_load_error(handle);
+        const QString failure = reason ? QString::fromUtf8(reason) : QString();
+        return [this, generation, shown, fileName, failure, done] {
+            finishCue(generation, shown, fileName, failure, done);
+        };
     });
     return true;
 }
 
-void VideoPlayer::finishCue(std::uint64_t generation, bool shown, const CueDone& done) {
+void VideoPlayer::finishCue(std::uint64_t generation, bool shown, const QString& fileName, const QString& reason,
+                            const CueDone& done) {
     if (!clipWork_.isCurrent(generation)) {
         log::line("FIRST-FRAME", "Dropping the result of a superseded cue");
         return;
@@ -149,6 +155,13 @@ void VideoPlayer::finishCue(std::uint64_t generation, bool shown, const CueDone&
     if (shown) {
         updateFileInfo();
         publish(isFileLoaded_, true, &VideoPlayer::isFileLoadedChanged);
+    } else {
+        // The engine's reason goes to the alert now, before any fallback the caller tries.
+        // Cleared first, so that the same failure again raises the alert again.
+        log::line("FIRST-FRAME", "Cue failed: " + fileName.toStdString() + ": " + reason.toStdString());
+        setErrorMessage(std::nullopt);
+        setErrorMessage(QStringLiteral("\u201c%1\u201d was not cued: %2")
+                            .arg(fileName, reason.isEmpty() ? QStringLiteral("the engine gave no reason.") : reason));
     }
     publishDeviceReady();
     if (done) done(shown);

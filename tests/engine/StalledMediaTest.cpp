@@ -257,6 +257,25 @@ void expectPromptly(StalledPlayer& stalled, const Operation& operation) {
 // answering. A read given up on the mounted file still waits in the kernel when the
 // player is gone; it ends when the file answers, with nothing it uses freed early (the
 // sanitizer runs check that).
+// A still whose file stops answering is said to be not responding, never damaged: its
+// open and every read of it end at the read deadline.
+TEST(StalledMedia, AStillThatDoesNotAnswerIsSaidToBeNotResponding) {
+    const std::string still = test::testMediaPath(test::media::pngStill());
+    ASSERT_FALSE(still.empty());
+    test::StallingFuseFile mounted(still, "stops-answering.png");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    const ReadTimeLimit limit(1000ms);
+    mounted.stall();
+    VideoFilePlayer player;
+    const Clock::time_point asked = Clock::now();
+    EXPECT_FALSE(player.loadVideoFile(mounted.path()));
+    EXPECT_LT(Clock::now() - asked, 3s);
+    const std::string error = player.getLastLoadError();
+    EXPECT_NE(error.find("\u201cstops-answering.png\u201d"), std::string::npos) << error;
+    EXPECT_NE(error.find("not responding"), std::string::npos) << error;
+    EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
+}
+
 TEST(StalledMedia, ThePlayerLetsGoOfStalledMediaAtOnce) {
     const std::string streamed = streamedClip();
     ASSERT_FALSE(streamed.empty());

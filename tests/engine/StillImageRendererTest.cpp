@@ -1,15 +1,19 @@
 // Stills drawn at the output raster: every image kind this machine's ffmpeg writes,
-// letterboxing and pillarboxing on black, transparency, EXIF orientation, and files that
-// are no picture.
+// letterboxing and pillarboxing on black, transparency, EXIF orientation, files that are no
+// picture, and images about the pixel limit, whose memory the process's peak resident size
+// shows.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "TestMedia.h"
 #include "engine/FourCC.h"
+#include "engine/FrameGrab.h"
 #include "engine/StillImageRenderer.h"
 
 namespace orvelo::engine {
@@ -285,6 +289,62 @@ TEST(StillImageRenderer, AFileThatIsNoPictureGivesBlackAndSaysWhy) {
         // Without a place for the text it is still black, never a crash.
         EXPECT_TRUE(allOpaqueBlack(*renderImageBGRA(c.path, 64, 36)));
     }
+}
+
+// The most this process has held in memory so far, in megabytes.
+long peakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Decoding 16000 × 16000 would take 256 MB at the least; the refusal reads the header only.
+TEST(StillImageRenderer, AnImageAboveThePixelLimitIsRefusedFromItsHeader) {
+    const std::string huge = test::testMediaPath(test::media::pngAbovePixelLimit());
+    ASSERT_FALSE(huge.empty());
+    const long peakBefore = peakResidentMegabytes();
+    const RenderedStill still = renderStill(huge, 1920, 1080);
+    std::string thumbnailError;
+    EXPECT_FALSE(grabFrameBGRA(huge, 0, 400, 224, thumbnailError)) << "no thumbnail either";
+    EXPECT_LT(peakResidentMegabytes() - peakBefore, 64) << "nothing near the image's size was allocated";
+
+    const std::string name = std::filesystem::path(huge).filename();
+    EXPECT_NE(
+        still.error.find("\u201c" + name +
+                         "\u201d is too large: 16000 \u00d7 16000 pixels, the limit is 200 megapixels. Scale it down"),
+        std::string::npos)
+        << still.error;
+    EXPECT_EQ(thumbnailError, still.error);
+    EXPECT_EQ(still.shownWidth, 0);
+    ASSERT_TRUE(still.picture);
+    EXPECT_TRUE(allOpaqueBlack(*still.picture));
+}
+
+// At the limit, 20000 × 10000: a full decode would take 300 MB; the JPEG decoder shrinks it
+// by eight while decoding, still more pixels than the output shows.
+TEST(StillImageRenderer, AnImageAtThePixelLimitIsShrunkWhileDecoding) {
+    const std::string large = test::testMediaPath(test::media::jpegAtPixelLimit());
+    ASSERT_FALSE(large.empty());
+    const long peakBefore = peakResidentMegabytes();
+    const RenderedStill still = renderStill(large, 1920, 1080);
+    std::string thumbnailError;
+    const RetainedPixelBuffer thumbnail = grabFrameBGRA(large, 0, 400, 224, thumbnailError);
+    EXPECT_LT(peakResidentMegabytes() - peakBefore, 100) << "never decoded at full size";
+
+    EXPECT_TRUE(still.error.empty()) << still.error;
+    EXPECT_EQ(still.shownWidth, 20000);
+    EXPECT_EQ(still.shownHeight, 10000);
+    ASSERT_TRUE(still.picture);
+    // 2 : 1 in 1920 × 1080: letterboxed to 1920 × 960.
+    EXPECT_TRUE(isRed(pixelAt(*still.picture, 960, 540)));
+    EXPECT_TRUE(isRed(pixelAt(*still.picture, 0, 60)));
+    EXPECT_TRUE(isRed(pixelAt(*still.picture, 1919, 1019)));
+    EXPECT_TRUE(isOpaqueBlack(pixelAt(*still.picture, 960, 58)));
+    EXPECT_TRUE(isOpaqueBlack(pixelAt(*still.picture, 960, 1021)));
+    ASSERT_TRUE(thumbnail) << thumbnailError;
+    EXPECT_EQ(thumbnail->width(), 400);
+    EXPECT_EQ(thumbnail->height(), 200);
+    EXPECT_TRUE(isRed(pixelAt(*thumbnail, 200, 100)));
 }
 
 }  // namespace

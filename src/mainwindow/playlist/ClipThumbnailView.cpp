@@ -6,7 +6,6 @@
 
 #include <QCache>
 #include <QHash>
-#include <QImageReader>
 #include <QList>
 #include <QMetaObject>
 #include <QPainter>
@@ -27,17 +26,6 @@ constexpr std::chrono::milliseconds kSpinInterval{80};
 constexpr int kSpinSteps = 12;
 const QColor kTeal(48, 176, 199);
 
-// The image file itself, turned upright as its EXIF orientation asks, shrunk to the kept size.
-QImage readStill(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull() || (image.width() <= ClipThumbnailView::kPictureSize.width() &&
-                           image.height() <= ClipThumbnailView::kPictureSize.height()))
-        return image;
-    return image.scaled(ClipThumbnailView::kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 // The pictures made so far, for the whole run, and the views waiting for one. Pictures are
 // made one at a time on a worker of its own, so that a file that stops answering holds up
 // only the thumbnails. It is never destroyed: a picture may still be on its way at exit.
@@ -52,13 +40,14 @@ public:
             return;
         }
         waiting_.insert(key, {view});
-        workers_.start([this, key, path = item.filePath(), still = item.isStillItem(),
-                        seconds = ClipThumbnailView::grabSeconds(item.fileInfo.duration)] {
-            const QImage picture =
-                still ? readStill(path) : grabClipFrame(path, seconds, ClipThumbnailView::kPictureSize);
-            QMetaObject::invokeMethod(
-                &mainThread_, [this, key, picture] { deliver(key, picture); }, Qt::QueuedConnection);
-        });
+        // A still comes from the engine too: upright, shrunk while decoding, refused above
+        // its pixel limit from its header, every read under the engine's deadline.
+        workers_.start(
+            [this, key, path = item.filePath(), seconds = ClipThumbnailView::grabSeconds(item.fileInfo.duration)] {
+                const QImage picture = grabClipFrame(path, seconds, ClipThumbnailView::kPictureSize);
+                QMetaObject::invokeMethod(
+                    &mainThread_, [this, key, picture] { deliver(key, picture); }, Qt::QueuedConnection);
+            });
     }
 
 private:

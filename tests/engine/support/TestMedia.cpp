@@ -257,6 +257,15 @@ MediaRecipe jpegStill() {
     return movie("still.jpg", frameNumberedVideoInput("25", 0.04), {"-frames:v", "1", "-pix_fmt", "yuvj420p"});
 }
 
+MediaRecipe pngAbovePixelLimit() {
+    return {"huge.png", {"-f", "lavfi", "-i", "color=c=black:s=16000x16000,format=gray", "-frames:v", "1"}};
+}
+
+MediaRecipe jpegAtPixelLimit() {
+    return {"at-limit.jpg",
+            {"-f", "lavfi", "-i", "color=c=red:s=20000x10000", "-frames:v", "1", "-pix_fmt", "yuvj420p"}};
+}
+
 MediaRecipe wavStereo() { return movie("ramp-stereo.wav", audioRampInput(2, 48000, 3), {"-c:a", "pcm_s24le"}); }
 
 MediaRecipe flacSurround() { return movie("ramp-surround.flac", audioRampInput(6, 44100, 2), {"-c:a", "flac"}); }

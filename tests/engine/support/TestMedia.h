@@ -52,6 +52,10 @@ MediaRecipe twoAudioTracks();       // 25 fps, 2 s, tracks of 2 and 6 channels
 MediaRecipe rec2020();              // 25 fps, 2 s, tagged BT.2020 primaries
 MediaRecipe pngStill();
 MediaRecipe jpegStill();
+// Stills about the engine's pixel limit: 16000 × 16000 black grey (a 300 kB PNG), and a red
+// 20000 × 10000 JPEG, exactly at the limit.
+MediaRecipe pngAbovePixelLimit();
+MediaRecipe jpegAtPixelLimit();
 MediaRecipe wavStereo();     // 2 ch 48 kHz, 3 s
 MediaRecipe flacSurround();  // 6 ch 44.1 kHz, 2 s
 MediaRecipe proRes1080p();   // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no band (benchmarks)

@@ -1,6 +1,8 @@
 // Cueing a row whose file cannot be played (empty, random bytes, a header cut short), on a
 // real engine with a good clip parked on the output: the window's error alert says why,
 // and what is on air stays as it was (the same clip loaded and current, the same picture).
+// A file the row's probe lets through but the engine refuses has the engine's reason in
+// the alert as soon as the cue fails.
 
 #include "../playlist/UnplayableFiles.h"
 #include "../transport/TransportWorld.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
@@ -106,6 +109,29 @@ TEST_F(UnplayableCue, TheAlertSaysWhyAndWhatIsOnAirStays) {
             alert.box()->button(QMessageBox::Ok)->click();
         }
     }
+}
+
+TEST_F(UnplayableCue, TheEnginesReasonForAFailedCueIsInTheAlert) {
+    const std::string huge = engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit());
+    ASSERT_FALSE(huge.empty());
+    const PlaylistItem still(QUrl::fromLocalFile(QString::fromStdString(huge)));
+    ASSERT_TRUE(still.fileInfo.problem.isEmpty()) << "only the engine judges the picture";
+    EXPECT_EQ(still.fileInfo.width, 16000) << "the row reads the header";
+    world.setRows({test::clipRow(test::transportClip()), still});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    ASSERT_EQ(alert.box(), nullptr);
+
+    world.activation->handleDoubleClick(1);
+    ASSERT_TRUE(world.settle());
+
+    ASSERT_NE(alert.box(), nullptr);
+    const QString name = QFileInfo(QString::fromStdString(huge)).fileName();
+    EXPECT_TRUE(alert.box()->text().startsWith(
+        QStringLiteral("\u201c%1\u201d was not cued: \u201c%1\u201d is too large: 16000 \u00d7 16000 pixels, "
+                       "the limit is 200 megapixels.")
+            .arg(name)))
+        << alert.box()->text().toStdString();
 }
 
 }  // namespace
