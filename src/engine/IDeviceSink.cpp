@@ -3,6 +3,7 @@
 namespace orvelo::engine {
 
 bool IDeviceSink::pacesByFrameQueue() const { return false; }
+bool IDeviceSink::isStalled() const { return false; }
 uint32_t IDeviceSink::samplesPerVideoFrame(uint64_t) const { return 0; }
 void IDeviceSink::setSDITimecodeEmbedEnabled(bool) {}
 bool IDeviceSink::isSDITimecodeEmbedEnabled() const { return false; }

@@ -25,6 +25,9 @@ public:
     virtual void setNextFrameTimecode(int hours, int minutes, int seconds, int frames, bool dropFrame);
     virtual void setNextFrameAnalogLTC(int hours, int minutes, int seconds, int frames, bool dropFrame);
     virtual std::string lastError() const = 0;
+    // The device stopped taking frames: it is not ready and its lastError() says so, yet
+    // the writers go on offering frames, so that it is ready again at the first it takes.
+    virtual bool isStalled() const;
     // Zero width or height when not configured.
     virtual VideoFormatSpec currentSpec() const = 0;
     virtual bool isDevicePhysicallyPresent() const = 0;

@@ -37,7 +37,8 @@ void IdleOutput::loop() {
     log::line("IDLE", "Idle output thread started");
     while (!stopRequested_.load(std::memory_order_acquire)) {
         IDeviceSink* device = sink_.deviceForIdle();
-        if (device != nullptr && device->isReady()) {
+        // A stalled device is still offered frames: the first it takes makes it ready again.
+        if (device != nullptr && (device->isReady() || device->isStalled())) {
             device->waitForNextFrameTime();
             if (stopRequested_.load(std::memory_order_acquire)) break;
             device->writeIdleFrame();

@@ -164,6 +164,10 @@ bool VideoFilePlayer::Impl::attachOutputByStableID(const std::string& stableID) 
 // --- Detaching -------------------------------------------------------------------
 
 void VideoFilePlayer::Impl::detachToPreview() {
+    // A device given up because it stopped taking frames leaves its reason for the operator.
+    const std::string stallReason = sink_.ask(std::string(), [](const IDeviceSink& device) {
+        return device.isStalled() ? device.lastError() : std::string();
+    });
     transport_.halt();
     sink_.setAttachedDeviceName({});
     sink_.setAttachNotice({});
@@ -180,6 +184,7 @@ void VideoFilePlayer::Impl::detachToPreview() {
         sink_.setConfiguredRate(rate);
     }
     sink_.install(std::move(preview));
+    if (!stallReason.empty()) sink_.setLastError(stallReason);
 }
 
 }  // namespace orvelo::engine

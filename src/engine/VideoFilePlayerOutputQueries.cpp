@@ -17,7 +17,13 @@ bool VideoFilePlayer::isAJADevicePresentLive() const {
         false, [](const IDeviceSink& device) { return device.isReady() && device.isDevicePhysicallyPresent(); });
 }
 
-std::string VideoFilePlayer::getLastAJAError() const { return impl_->sink().lastError(); }
+std::string VideoFilePlayer::getLastAJAError() const {
+    // A device that stopped taking frames says so for as long as it is attached.
+    const std::string stalled = impl_->sink().ask(std::string(), [](const IDeviceSink& device) {
+        return device.isStalled() ? device.lastError() : std::string();
+    });
+    return stalled.empty() ? impl_->sink().lastError() : stalled;
+}
 
 std::string VideoFilePlayer::getAttachedDeviceName() const { return impl_->sink().attachedDeviceName(); }
 

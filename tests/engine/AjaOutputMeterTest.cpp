@@ -1,5 +1,6 @@
 // The AJA sink's measurements of its output, fed the AutoCirculate status a card reports
-// after each frame: drop reporting with its suppress, grace and baseline windows, the
+// after each frame: drop reporting (failed transfers counted as lost frames) with its
+// suppress, grace and baseline windows, the
 // observed rate over windows of at least a second, and the regularity of the writer.
 
 #include <gtest/gtest.h>
@@ -26,12 +27,15 @@ AjaAutoCirculateStatus runningStatus(uint64_t processed, uint64_t dropped) {
     return status;
 }
 
+// In place of the card's count: the frame's transfer failed, so no status was read.
+constexpr uint64_t kFailed = ~uint64_t(0);
+
 struct DropCase {
     const char* name;
     int suppress;
     int graceFrames;
     int graceTolerance;
-    // The card's dropped count after each frame, and what the sink reports after it.
+    // The card's dropped count after each frame (or kFailed), and what the sink reports after it.
     std::vector<uint64_t> cardDropped;
     std::vector<uint64_t> reported;
 };
@@ -54,6 +58,13 @@ TEST(AjaOutputMeter, ReportsDropsThroughItsWindows) {
          {5, 7, 9, 9, 10},
          {0, 0, 0, 0, 1}},
         {"suppress comes before grace", 2, 2, 5, {1, 8, 8, 15}, {0, 0, 0, 7}},
+        {"a failed transfer is a frame lost, counted with the card's drops",
+         0,
+         0,
+         0,
+         {0, kFailed, kFailed, 1, kFailed},
+         {0, 1, 2, 3, 4}},
+        {"grace: failures within the tolerance are absorbed too", 0, 3, 5, {0, kFailed, 0, 0}, {0, 0, 0, 0}},
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +72,10 @@ TEST(AjaOutputMeter, ReportsDropsThroughItsWindows) {
         meter.suppressDropReportingForFrames(c.suppress);
         meter.armStartupDropGrace(c.graceFrames, c.graceTolerance);
         for (size_t frame = 0; frame < c.cardDropped.size(); ++frame) {
-            meter.noteFrameStatus(runningStatus(frame, c.cardDropped[frame]), 1.0 + 0.04 * double(frame));
+            if (c.cardDropped[frame] == kFailed)
+                meter.noteFailedTransfer();
+            else
+                meter.noteFrameStatus(runningStatus(frame, c.cardDropped[frame]), 1.0 + 0.04 * double(frame));
             EXPECT_EQ(meter.framesDropped(), c.reported[frame]) << "after frame " << frame;
         }
     }
@@ -79,6 +93,12 @@ TEST(AjaOutputMeter, BaselinesAndIdleFramesHideEarlierDrops) {
     EXPECT_EQ(meter.framesDropped(), 0u);
     meter.noteFrameStatus(runningStatus(13, 31), 1.12);
     EXPECT_EQ(meter.framesDropped(), 1u);
+    meter.noteFailedTransfer();
+    EXPECT_EQ(meter.framesDropped(), 2u);
+    meter.resetDropBaseline(31);  // covers the failed transfers before it too
+    EXPECT_EQ(meter.framesDropped(), 0u);
+    meter.noteFrameStatus(runningStatus(14, 31), 1.16);
+    EXPECT_EQ(meter.framesDropped(), 0u);
     meter.suppressDropReportingForFrames(-4);  // counts as 0 and clears the report
     EXPECT_EQ(meter.framesDropped(), 0u);
 }

@@ -1,11 +1,13 @@
 // A simulated AJA card attached to the player as the application attaches it, by its
 // stable identifier: idle pictures at the card's rate, a clip played frame by frame
 // through the ring with its audio and timecodes, the idle format retried at 1080p on an
-// HD-only card, a 4K clip that card refuses, and the card unplugged while playing.
+// HD-only card, a 4K clip that card refuses, and the card unplugged or refusing every
+// frame while playing.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +161,41 @@ TEST_F(AttachedAjaCard, UnpluggingTheCardMidPlayDetachesToThePreview) {
     EXPECT_EQ(player.activeOutputKind(), kSinkKindPreview);
     EXPECT_FALSE(player.isPlaying());
     // The clip plays on in the preview.
+    EXPECT_TRUE(player.play());
+    player.stop();
+}
+
+TEST_F(AttachedAjaCard, ACardThatRefusesEveryFrameCountsThemDroppedAndGivesWayToThePreview) {
+    const std::string stalledText =
+        "The AJA card takes no frames: every transfer to it fails \u2014 check the card and its driver, then choose "
+        "the output again in Settings \u2192 Output";
+    useCard(R"({"name": "Kona 5"})");
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 25);
+    ASSERT_TRUE(player.initializeAJADevice(0)) << player.getLastAJAError();
+    ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 3, 128, 1920, 1080))));
+    ASSERT_TRUE(player.play());
+    const size_t before = transferCount();
+    ASSERT_TRUE(test::waitUntil([&] { return transferCount() >= before + 5; }));
+
+    log::Recorder recorder;
+    card().failTransfers(aja::kEveryTransfer);
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isAJADevicePresentLive(); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_EQ(player.getLastAJAError(), stalledText);
+    EXPECT_TRUE(recorder.contains("[AJA-SINK] ERROR: " + stalledText));
+    VideoFilePlayer::DeviceMetrics metrics;
+    EXPECT_TRUE(test::waitUntil([&] { return player.getDeviceMetrics(metrics) && metrics.framesDropped >= 12; }))
+        << "every refused frame counts as dropped: " << metrics.framesDropped;
+
+    // What the application's presence poll does with a device that is no longer there.
+    player.shutdownAJADevice();
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindPreview);
+    EXPECT_EQ(player.getLastAJAError(), stalledText) << "the reason stays for the operator";
+    int errors = 0;
+    for (const std::string& line : recorder.linesTagged("[AJA-SINK]"))
+        errors += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(errors, 1) << "the stall is logged once";
     EXPECT_TRUE(player.play());
     player.stop();
 }

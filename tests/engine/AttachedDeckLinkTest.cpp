@@ -3,11 +3,14 @@
 // then a clip made by ffmpeg plays through it, primed, then every frame once and in
 // order with its audio at the cadence's positions and its timecodes. A device that
 // refuses the clip's format, or the output, or a frame, leaves the preview in place with
-// the device's text. Every DeckLink object the player obtained is released.
+// the device's text; one that stops taking frames while a clip plays is reported not
+// ready with its reason and gives way to the preview. Every DeckLink object the player
+// obtained is released.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +137,40 @@ TEST_F(AttachedDeckLink, ADeviceThatRefusesTheClipLeavesAWorkingPreview) {
         EXPECT_TRUE(player_->play());
         player_->stop();
     }
+}
+
+TEST_F(AttachedDeckLink, ADeviceThatStopsTakingFramesIsReportedAndGivesWayToThePreview) {
+    const std::string stalledText =
+        "The DeckLink device stopped taking frames \u2014 check the device and Desktop Video, then choose the output "
+        "again in Settings \u2192 Output";
+    useDevice({});
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 25);
+    ASSERT_TRUE(player.initializeOutputByStableID("bmd:1001")) << player.getLastAJAError();
+    ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 3, 128, 1920, 1080))));
+    ASSERT_TRUE(player.play());
+    const size_t before = frameCount();
+    ASSERT_TRUE(test::waitUntil([&] { return frameCount() >= before + 10; }));
+    EXPECT_TRUE(player.isAJADevicePresentLive());
+
+    log::Recorder recorder;
+    hook().holdCompletions(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isAJADevicePresentLive(); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(player.isAJADeviceReady());
+    EXPECT_EQ(player.getLastAJAError(), stalledText);
+    EXPECT_TRUE(recorder.contains("[BMD-SINK] ERROR: " + stalledText));
+
+    // What the application's presence poll does with a device that is no longer there.
+    player.shutdownAJADevice();
+    EXPECT_EQ(player.activeOutputKind(), kSinkKindPreview);
+    EXPECT_EQ(player.getLastAJAError(), stalledText) << "the reason stays for the operator";
+    int errors = 0;
+    for (const std::string& line : recorder.linesTagged("[BMD-SINK]"))
+        errors += line.rfind("[BMD-SINK] ERROR: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(errors, 1) << "the stall is logged once";
+    // The clip plays on in the preview.
+    EXPECT_TRUE(player.play());
+    player.stop();
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // primes three frames and starts the timeline, every later frame follows once and in
 // order with its audio at the cadence's positions and its timecodes; a stall moves the
 // schedule once; a flush empties the timeline; a device that stops completing never
-// holds the writer or the stop; idle frames carry silence; drops are counted from the
-// device's completions. Every DeckLink object the sink obtained is released.
+// holds the writer or the stop, is reported not ready with its reason within a second of
+// its clock and is ready again at its next completion; idle frames carry silence; drops
+// are counted from the device's completions. Every DeckLink object the sink obtained is
+// released.
 
 #include <DeckLinkAPI.h>
 #include <gtest/gtest.h>
@@ -230,6 +232,56 @@ TEST_F(DeckLinkSinkOutput, ADeviceThatStopsCompletingNeverHoldsTheWriterOrTheSto
     EXPECT_LT(Clock::now() - start, 1s);
     sink_->shutdown();
     EXPECT_LT(Clock::now() - start, 1500ms) << "the stop waits half a second for the frames, no longer";
+}
+
+TEST_F(DeckLinkSinkOutput, ADeviceThatStopsTakingFramesIsNotReadyUntilItTakesOneAgain) {
+    const std::string stalledText =
+        "The DeckLink device stopped taking frames \u2014 check the device and Desktop Video, then choose the output "
+        "again in Settings \u2192 Output";
+    open();
+    configure25();
+    std::atomic<bool> stopping{false};
+    std::thread writer([&] {  // as the emit thread writes, asking after the device's state
+        const RetainedPixelBuffer& picture = numberedPicture(1);
+        while (!stopping) {
+            sink_->waitForNextFrameTime();
+            if (!stopping) sink_->writeFrame(picture.get(), nullptr, 0);
+            sink_->isReady();
+        }
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return hook().frames().size() >= 10; }));
+    EXPECT_TRUE(sink_->isReady());
+    log::Recorder recorder;
+    // The simulated device's clock is the steady clock, read here as the device reads it.
+    const auto held = Clock::now();
+    hook().holdCompletions(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !sink_->isReady(); }, 3s));
+    const auto reported = Clock::now() - held;
+    EXPECT_GE(reported, 400ms) << "half a second of the device's clock since the last frame it took";
+    EXPECT_LT(reported, 1s);
+    EXPECT_TRUE(sink_->isStalled());
+    EXPECT_EQ(sink_->lastError(), stalledText);
+    std::this_thread::sleep_for(400ms);  // asked all along by both threads
+    EXPECT_FALSE(sink_->isReady());
+    const auto errors = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : recorder.linesTagged("[BMD-SINK]"))
+            if (line.rfind("[BMD-SINK] ERROR: ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(errors(), std::vector<std::string>{"[BMD-SINK] ERROR: " + stalledText});
+
+    hook().holdCompletions(false);
+    ASSERT_TRUE(test::waitUntil([&] { return sink_->isReady(); }, 2s));
+    EXPECT_FALSE(sink_->isStalled());
+    EXPECT_EQ(sink_->lastError(), "");
+    EXPECT_TRUE(recorder.contains("[BMD-SINK] the device takes frames again"));
+    const size_t resumed = hook().frames().size();
+    EXPECT_TRUE(test::waitUntil([&] { return hook().frames().size() >= resumed + 10; })) << "frames go out again";
+    stopping = true;
+    sink_->abortWaits();
+    writer.join();
+    EXPECT_EQ(errors().size(), 1u) << "logged once";
 }
 
 TEST_F(DeckLinkSinkOutput, IdleFramesCarryTheCadencesSilenceAndNeverWaitForAFullPool) {

@@ -1,7 +1,7 @@
 // VideoPlayer against a simulated AJA card, end to end: the stored output attached by its
 // identifier at bring-up and again by a clip load, the settings that reach the engine and
-// the card, the device poll's capability values and attached name, a vanished card
-// disengaged to the preview, and the start instants of play, hold and seek as the card
+// the card, the device poll's capability values and attached name, a vanished card and
+// one that takes no frame disengaged to the preview, and the start instants of play, hold and seek as the card
 // sees the first frame arrive.
 
 #include <gtest/gtest.h>
@@ -124,6 +124,24 @@ TEST_F(VideoPlayerDevice, AnUnpluggedCardIsDisengagedToThePreviewAtTheNextGenloc
     EXPECT_TRUE(recorder.contains("[GENLOCK] Device no longer present \u2014 disengaging to preview"));
     EXPECT_EQ(player.activeOutputKindString(), "none");
     EXPECT_TRUE(waitForAttachedName(QString()));
+}
+
+TEST_F(VideoPlayerDevice, ACardThatTakesNoFrameIsDisengagedWithItsReasonAtTheNextGenlockPoll) {
+    const std::string stalledText =
+        "The AJA card takes no frames: every transfer to it fails \u2014 check the card and its driver, then choose "
+        "the output again in Settings \u2192 Output";
+    chooseOutput("Kona 5");
+    VideoPlayer player(world.services());
+    ASSERT_TRUE(player.initializeAJADevice());
+    ASSERT_TRUE(waitForAttachedName(QStringLiteral("Kona 5")));
+    log::Recorder recorder;
+
+    rig.card(0).failTransfers(aja::kEveryTransfer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isAJADeviceReady(); }, kPollTimeoutMs));
+    EXPECT_TRUE(recorder.contains("[AJA-SINK] ERROR: " + stalledText));
+    EXPECT_TRUE(recorder.contains("[GENLOCK] Device no longer present \u2014 disengaging to preview"));
+    EXPECT_EQ(player.activeOutputKindString(), "none");
+    EXPECT_EQ(player.lastAJAError().value_or(QString()).toStdString(), stalledText);
 }
 
 TEST_F(VideoPlayerDevice, AClipLoadReattachesTheStoredOutputOnlyWhenNoneIsReady) {

@@ -29,6 +29,7 @@
 #include "engine/output/AjaOutputMeter.h"
 #include "engine/output/AjaWirePlan.h"
 #include "engine/output/FallbackPacer.h"
+#include "engine/output/OutputStallWatch.h"
 
 namespace orvelo::engine {
 
@@ -49,8 +50,10 @@ public:
     bool initialize() override;
     // Gives the stream and every borrowed card setting back; nothing unless opened.
     void shutdown() override;
-    bool isReady() const override { return opened_.load() && configured_.load(); }
-    std::string lastError() const override { return lastError_; }
+    // Not while the card refuses every frame (isStalled()).
+    bool isReady() const override;
+    bool isStalled() const override;
+    std::string lastError() const override;
     void flushPendingFrames() override;
     void resetAudioOutput() override;
 
@@ -205,6 +208,8 @@ private:
     devices::aja::AjaTimecodeFormat timecodeFormat() const;
     struct TransferOutcome {
         bool ok = false;
+        // The first failure since the card last took a frame.
+        bool firstFailure = false;
         // The ring's status read after a transfer that succeeded; empty when it could not be read.
         std::optional<devices::aja::AjaAutoCirculateStatus> status;
     };
@@ -217,6 +222,12 @@ private:
     void noteTransferInIoDiag(int64_t startNs, double transferMs, double statusMs, bool ok, bool idle,
                               const std::optional<devices::aja::AjaAutoCirculateStatus>& status);
     void noteWaitInIoDiag(double waitMs, bool answered);
+    // The card's clock: its output interrupts in nanoseconds; none before a configure or
+    // from a card that does not answer.
+    std::optional<int64_t> cardClockNs() const;
+    // True while the card has refused every frame for half a second of its clock; the
+    // first caller to find a stall logs it.
+    bool stalled() const;
 
     // Idle and hold pictures.
     void rebuildIdleBuffer();
@@ -282,6 +293,10 @@ private:
     devices::aja::AjaTimecode sdiTimecode_;
     devices::aja::AjaTimecode analogLtc_;
     std::atomic<bool> acRunning_{false};
+    // Whether the card takes the frames it is given, on its own clock: the length of one
+    // of its frames (ns), set at each full configure.
+    mutable OutputStallWatch stallWatch_;
+    std::atomic<int64_t> cardFrameNs_{0};
 
     // Guards ioDiag_.
     std::mutex ioDiagMutex_;

@@ -383,6 +383,8 @@ void AJADeviceSink::chooseReference(AjaVideoFormat format) {
 }
 
 void AJADeviceSink::finishConfigure(const VideoFormatSpec& spec) {
+    cardFrameNs_ = int64_t(1e9 / framesPerSecond(frameRateOf(videoFormat_)));
+    stallWatch_.clear();
     configured_ = true;
     acRunning_ = true;
     transfersSinceConfigure_ = 0;

@@ -1,4 +1,5 @@
-// The AJA sink's frame writers, its pacing and the status the engine polls.
+// The AJA sink's frame writers, its pacing, a card that stops taking frames and the
+// status the engine polls.
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,10 @@ namespace {
 
 double millisecondsSince(int64_t startNs) { return double(engineClockNs() - startNs) / 1e6; }
 
+constexpr const char* kStalledText =
+    "The AJA card takes no frames: every transfer to it fails \u2014 check the card and its driver, then choose "
+    "the output again in Settings \u2192 Output";
+
 std::string referenceLabel(AjaReferenceSource source) {
     switch (source) {
     case AjaReferenceSource::External: return "External";
@@ -36,6 +41,28 @@ std::string referenceLabel(AjaReferenceSource source) {
 }
 
 }  // namespace
+
+bool AJADeviceSink::isReady() const { return opened_.load() && configured_.load() && !stalled(); }
+
+bool AJADeviceSink::isStalled() const { return opened_.load() && configured_.load() && stalled(); }
+
+std::string AJADeviceSink::lastError() const { return isStalled() ? kStalledText : lastError_; }
+
+std::optional<int64_t> AJADeviceSink::cardClockNs() const {
+    const int64_t frameNs = cardFrameNs_.load();
+    if (frameNs <= 0 || !card_) return std::nullopt;
+    const std::optional<uint64_t> interrupts = card_->outputVerticalInterruptCount(channel_);
+    if (!interrupts) return std::nullopt;
+    return int64_t(*interrupts) * frameNs;
+}
+
+bool AJADeviceSink::stalled() const {
+    if (!stallWatch_.owes()) return false;
+    const std::optional<int64_t> now = cardClockNs();
+    if (!now) return false;
+    if (stallWatch_.claimReport(*now)) log::line("AJA-SINK", std::string("ERROR: ") + kStalledText);
+    return stallWatch_.stalledAt(*now);
+}
 
 bool AJADeviceSink::canTransfer() const {
     return opened_.load() && configured_.load() && acRunning_.load() && card_ && card_->isDeviceReady();
@@ -121,7 +148,9 @@ bool AJADeviceSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio,
 
     const TransferOutcome outcome = transferTimed(transfer, false);
     if (!outcome.ok) {
-        log::error("AJA-SINK", "AutoCirculateTransfer failed");
+        // Once per run of failures: a card that refuses every frame is reported as stalled.
+        if (outcome.firstFailure) log::error("AJA-SINK", "AutoCirculateTransfer failed");
+        meter_.noteFailedTransfer();
         return false;
     }
     const double now = engineClockSeconds();
@@ -135,6 +164,11 @@ AJADeviceSink::TransferOutcome AJADeviceSink::transferTimed(const AjaTransfer& t
     const int64_t startNs = engineClockNs();
     outcome.ok = card_->autoCirculateTransfer(channel_, transfer);
     const double transferMs = millisecondsSince(startNs);
+    if (outcome.ok && stallWatch_.caughtUp()) log::line("AJA-SINK", "the card takes frames again");
+    if (!outcome.ok) {
+        const std::optional<int64_t> now = cardClockNs();
+        outcome.firstFailure = !now || stallWatch_.owe(*now);
+    }
     double statusMs = 0;
     if (outcome.ok) {
         noteFrameTransferredForWireLog();

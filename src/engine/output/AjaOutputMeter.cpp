@@ -42,6 +42,11 @@ void AjaOutputMeter::noteFrameStatus(const AjaAutoCirculateStatus& status, doubl
     reportDrops(status.framesDropped);
 }
 
+void AjaOutputMeter::noteFailedTransfer() {
+    failedTransfers_.fetch_add(1, kRelaxed);
+    reportDrops(lastCardDropped_.load(kRelaxed));
+}
+
 void AjaOutputMeter::noteIdleStatus(const AjaAutoCirculateStatus& status, double now) {
     noteRing(status);
     restartObservedRate(status.framesProcessed, now);
@@ -60,7 +65,8 @@ void AjaOutputMeter::noteConfigured(const AjaAutoCirculateStatus& status) {
 }
 
 void AjaOutputMeter::resetDropBaseline(uint64_t cardDropped) {
-    dropBaseline_.store(cardDropped, kRelaxed);
+    lastCardDropped_.store(cardDropped, kRelaxed);
+    dropBaseline_.store(cardDropped + failedTransfers_.load(kRelaxed), kRelaxed);
     framesDropped_.store(0, kRelaxed);
 }
 
@@ -125,15 +131,17 @@ void AjaOutputMeter::restartObservedRate(uint64_t processed, double now) {
 }
 
 void AjaOutputMeter::reportDrops(uint64_t cardDropped) {
+    lastCardDropped_.store(cardDropped, kRelaxed);
+    const uint64_t lost = cardDropped + failedTransfers_.load(kRelaxed);
     const int32_t suppress = suppressFrames_.load(kRelaxed);
     if (suppress >= 1) {
         framesDropped_.store(0, kRelaxed);
-        if (suppress == 1) dropBaseline_.store(cardDropped, kRelaxed);
+        if (suppress == 1) dropBaseline_.store(lost, kRelaxed);
         countDown(suppressFrames_, suppress);
         return;
     }
     const uint64_t baseline = dropBaseline_.load(kRelaxed);
-    const uint64_t delta = cardDropped > baseline ? cardDropped - baseline : 0;
+    const uint64_t delta = lost > baseline ? lost - baseline : 0;
     const int32_t grace = graceFrames_.load(kRelaxed);
     if (grace < 1) {
         framesDropped_.store(delta, kRelaxed);
@@ -142,7 +150,7 @@ void AjaOutputMeter::reportDrops(uint64_t cardDropped) {
     const uint64_t tolerance = uint64_t(graceTolerance_.load(kRelaxed));
     framesDropped_.store(delta > tolerance ? delta : 0, kRelaxed);
     // The window closes: drops it tolerated belong to the start-up, not to the show.
-    if (grace == 1 && delta <= tolerance) dropBaseline_.store(cardDropped, kRelaxed);
+    if (grace == 1 && delta <= tolerance) dropBaseline_.store(lost, kRelaxed);
     countDown(graceFrames_, grace);
 }
 

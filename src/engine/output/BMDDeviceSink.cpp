@@ -93,9 +93,13 @@ void BMDDeviceSink::shutdown() {
     log::line("BMD-SINK", "Shutdown complete");
 }
 
-bool BMDDeviceSink::isReady() const { return impl_->initialized && impl_->configured.load(); }
+bool BMDDeviceSink::isReady() const { return impl_->initialized && impl_->configured.load() && !impl_->stalled(); }
 
-std::string BMDDeviceSink::lastError() const { return impl_->lastError; }
+bool BMDDeviceSink::isStalled() const { return impl_->initialized && impl_->configured.load() && impl_->stalled(); }
+
+std::string BMDDeviceSink::lastError() const {
+    return isStalled() ? BMDDeviceSinkImpl::stalledText() : impl_->lastError;
+}
 
 VideoFormatSpec BMDDeviceSink::currentSpec() const { return {impl_->width, impl_->height, impl_->fps, impl_->keyFill}; }
 

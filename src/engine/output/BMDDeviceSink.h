@@ -52,7 +52,9 @@ public:
     int kind() const override { return kSinkKindDeckLink; }
     bool initialize() override;
     void shutdown() override;
+    // Not while the device holds frames it stopped taking (isStalled()).
     bool isReady() const override;
+    bool isStalled() const override;
     std::string lastError() const override;
     VideoFormatSpec currentSpec() const override;
     bool isDevicePhysicallyPresent() const override;

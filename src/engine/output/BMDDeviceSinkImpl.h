@@ -3,7 +3,8 @@
 // The DeckLink sink's state: the device and its interfaces, the pool of six device
 // frames, the timeline, audio, timecode, idle picture and counters; and the device's
 // completion callback, which the DeckLink API calls on its own thread. That thread meets
-// the writers only in the free frames (poolMutex, poolCondition) and in the atomics.
+// the writers only in the free frames (poolMutex, poolCondition) and in the atomics,
+// among them the stall watch: each completion is progress on the device's own clock.
 
 #include <DeckLinkAPI.h>
 
@@ -17,6 +18,7 @@
 
 #include "devices/decklink/DeckLinkRef.h"
 #include "engine/IVideoOutputSink.h"
+#include "engine/output/OutputStallWatch.h"
 
 namespace orvelo::engine {
 
@@ -80,6 +82,16 @@ public:
     // Schedules on the running timeline, or primes and starts one.
     bool scheduleOrPrime(IDeckLinkMutableVideoFrame* frame);
     bool primeAndStart(IDeckLinkMutableVideoFrame* frame);
+    // One frame on the timeline at `displayTime`: the device owes it back from then.
+    HRESULT scheduleFrame(IDeckLinkMutableVideoFrame* frame, int64_t displayTime);
+    // A completion of the pool frame at `poolIndex` that the device showed or dropped.
+    void noteFrameTaken(int poolIndex);
+    // True while the running timeline holds frames the device stopped taking for half a
+    // second of its clock; the first caller to find a stall logs it.
+    bool stalled();
+    int64_t ticksToNs(int64_t ticks) const;
+    // What lastError() says while stalled() holds.
+    static const char* stalledText();
     static void copyFrameBytes(IDeckLinkVideoFrame* from, IDeckLinkVideoFrame* to);
     void resyncScheduleIfBehind();
     void scheduleAudio(const void* samples, uint32_t sampleFrames);
@@ -127,6 +139,9 @@ public:
     int64_t frameDuration = 0;
     int64_t nextScheduleTime = 0;
     std::atomic<int32_t> framesInFlight{0};
+    OutputStallWatch stallWatch;
+    // When each pool frame leaves the screen (timeline ns), by its place in the pool.
+    std::array<std::atomic<int64_t>, kPoolFrames> frameEndsNs{};
 
     // --- audio
     uint32_t audioChannels = kAudioChannels;

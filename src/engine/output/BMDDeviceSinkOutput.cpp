@@ -1,8 +1,9 @@
 // The DeckLink sink's scheduled output: pacing the emit thread on the frame pool, copying
 // each picture into a device frame with its timecodes, scheduling picture and audio on
 // the timeline (priming and starting it with the first frame, moving it on when the
-// writer fell behind the hardware), the device's completions and what they measure, the
-// wire's content for the log, flushing the timeline and restarting the audio.
+// writer fell behind the hardware), the device's completions and what they measure, a
+// device that stops taking frames, the wire's content for the log, flushing the timeline
+// and restarting the audio.
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,13 @@ namespace orvelo::engine {
 namespace {
 
 constexpr int64_t kWriteWaitNs = 500'000'000;
+// A device that stops completing frames never holds the emit thread for good: the wait
+// gives up, the write that follows fails and the stall watch reports the device.
+constexpr auto kSlotWaitLimit = std::chrono::nanoseconds(kWriteWaitNs);
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr const char* kStalledText =
+    "The DeckLink device stopped taking frames \u2014 check the device and Desktop Video, then choose the "
+    "output again in Settings \u2192 Output";
 constexpr auto kFlushWait = std::chrono::milliseconds(250);
 constexpr int kPrimeCopies = 2;
 constexpr int64_t kAudioRate = 48000;
@@ -61,7 +69,7 @@ void BMDDeviceSink::waitForNextFrameTime() {
     }
     std::unique_lock lock(s.poolMutex);
     const uint64_t generation = s.abortGeneration;
-    s.poolCondition.wait(lock, [&] {
+    s.poolCondition.wait_for(lock, kSlotWaitLimit, [&] {
         if (!s.configured || s.abortGeneration != generation) return true;
         const bool full = s.playbackRunning && s.framesInFlight >= BMDDeviceSinkImpl::kMaxFramesInFlight;
         return !s.freeFrames.empty() && !full;
@@ -152,7 +160,7 @@ void BMDDeviceSinkImpl::embedTimecodes(IDeckLinkMutableVideoFrame* frame) {
 bool BMDDeviceSinkImpl::scheduleOrPrime(IDeckLinkMutableVideoFrame* frame) {
     if (!playbackRunning) return primeAndStart(frame);
     resyncScheduleIfBehind();
-    const HRESULT result = output->ScheduleVideoFrame(frame, nextScheduleTime, frameDuration, timeScale);
+    const HRESULT result = scheduleFrame(frame, nextScheduleTime);
     if (result != S_OK) {
         log::error("BMD-SINK", log::format("ScheduleVideoFrame failed hr=0x%x", unsigned(result)));
         {
@@ -163,7 +171,6 @@ bool BMDDeviceSinkImpl::scheduleOrPrime(IDeckLinkMutableVideoFrame* frame) {
         return false;
     }
     nextScheduleTime += frameDuration;
-    ++framesInFlight;
     return true;
 }
 
@@ -177,7 +184,9 @@ bool BMDDeviceSinkImpl::primeAndStart(IDeckLinkMutableVideoFrame* frame) {
     for (int i = 0; i < copyCount; ++i) copyFrameBytes(frame, copies[i]);
 
     nextScheduleTime = 0;
-    const HRESULT first = output->ScheduleVideoFrame(frame, 0, frameDuration, timeScale);
+    // A new timeline: what the last one owed is gone with it.
+    stallWatch.clear();
+    const HRESULT first = scheduleFrame(frame, 0);
     if (first != S_OK) {
         log::error("BMD-SINK", log::format("prime: ScheduleVideoFrame failed hr=0x%x", unsigned(first)));
         returnFrames(&frame, 1);
@@ -185,15 +194,13 @@ bool BMDDeviceSinkImpl::primeAndStart(IDeckLinkMutableVideoFrame* frame) {
         return false;
     }
     nextScheduleTime = frameDuration;
-    ++framesInFlight;
     int primed = 1;
     for (int i = 0; i < copyCount; ++i) {
-        if (output->ScheduleVideoFrame(copies[i], nextScheduleTime, frameDuration, timeScale) != S_OK) {
+        if (scheduleFrame(copies[i], nextScheduleTime) != S_OK) {
             returnFrames(&copies[i], 1);
             continue;
         }
         nextScheduleTime += frameDuration;
-        ++framesInFlight;
         ++primed;
     }
     // The first frame's audio plays with the last primed copy, so that the second
@@ -207,6 +214,22 @@ bool BMDDeviceSinkImpl::primeAndStart(IDeckLinkMutableVideoFrame* frame) {
     playbackRunning = true;
     log::line("BMD-SINK", log::format("timeline primed (%d frames) and started", primed));
     return true;
+}
+
+HRESULT BMDDeviceSinkImpl::scheduleFrame(IDeckLinkMutableVideoFrame* frame, int64_t displayTime) {
+    for (size_t i = 0; i < framePool.size(); ++i)
+        if (framePool[i].get() == frame) frameEndsNs[i] = ticksToNs(displayTime + frameDuration);
+    // Counted and owed before the device has it, so that its completion always comes after.
+    ++framesInFlight;
+    stallWatch.owe(ticksToNs(displayTime));
+    const HRESULT result = output->ScheduleVideoFrame(frame, displayTime, frameDuration, timeScale);
+    if (result != S_OK && framesInFlight.fetch_sub(1) <= 1) stallWatch.clear();
+    return result;
+}
+
+int64_t BMDDeviceSinkImpl::ticksToNs(int64_t ticks) const {
+    if (timeScale <= 0) return 0;
+    return ticks / timeScale * kNsPerSecond + ticks % timeScale * kNsPerSecond / timeScale;
 }
 
 void BMDDeviceSinkImpl::copyFrameBytes(IDeckLinkVideoFrame* from, IDeckLinkVideoFrame* to) {
@@ -248,18 +271,40 @@ HRESULT BMDDeviceSinkImpl::ScheduledFrameCompleted(IDeckLinkVideoFrame* complete
     if (result == bmdOutputFrameDisplayedLate || result == bmdOutputFrameDropped) ++lateOrDropped;
     if (result != bmdOutputFrameFlushed) recordFramePaced();
     if (framesInFlight.fetch_sub(1) <= 0) framesInFlight = 0;
+    int poolIndex = -1;
     {
         std::lock_guard lock(poolMutex);
         // Only a frame of the pool in force goes back: one of a pool already released is not ours.
-        for (auto& frame : framePool)
-            if (frame && static_cast<IDeckLinkVideoFrame*>(frame.get()) == completedFrame) {
-                freeFrames.pushBack(frame.get());
+        for (size_t i = 0; i < framePool.size(); ++i)
+            if (framePool[i] && static_cast<IDeckLinkVideoFrame*>(framePool[i].get()) == completedFrame) {
+                freeFrames.pushBack(framePool[i].get());
+                poolIndex = int(i);
                 break;
             }
     }
     poolCondition.notify_one();
+    if (result != bmdOutputFrameFlushed && poolIndex >= 0) noteFrameTaken(poolIndex);
     return S_OK;
 }
+
+void BMDDeviceSinkImpl::noteFrameTaken(int poolIndex) {
+    const int64_t endNs = frameEndsNs[size_t(poolIndex)];
+    const bool stillOwed = framesInFlight > 0;
+    if (stallWatch.took(endNs, stillOwed)) log::line("BMD-SINK", "the device takes frames again");
+    // A frame the writer scheduled meanwhile is owed from here, should its own mark have come first.
+    if (!stillOwed && framesInFlight > 0) stallWatch.owe(endNs);
+}
+
+bool BMDDeviceSinkImpl::stalled() {
+    if (!stallWatch.owes() || !playbackRunning || !output) return false;
+    BMDTimeValue nowNs = 0;
+    double speed = 0;
+    if (output->GetScheduledStreamTime(kNsPerSecond, &nowNs, &speed) != S_OK) return false;
+    if (stallWatch.claimReport(nowNs)) log::line("BMD-SINK", std::string("ERROR: ") + kStalledText);
+    return stallWatch.stalledAt(nowNs);
+}
+
+const char* BMDDeviceSinkImpl::stalledText() { return kStalledText; }
 
 void BMDDeviceSinkImpl::recordFramePaced() {
     const double now = engineClockSeconds();

@@ -29,6 +29,7 @@ SimulatedDeckLinkHook::SimulatedDeckLinkHook(const char* path)
       audio_(find<decltype(audio_)>(library_, "OrveloSimulatedDeckLinkAudioBlocks")),
       events_(find<decltype(events_)>(library_, "OrveloSimulatedDeckLinkEvents")),
       framesHeld_(find<decltype(framesHeld_)>(library_, "OrveloSimulatedDeckLinkFramesHeld")),
+      holdCompletions_(find<decltype(holdCompletions_)>(library_, "OrveloSimulatedDeckLinkHoldCompletions")),
       liveObjects_(find<decltype(liveObjects_)>(library_, "OrveloSimulatedDeckLinkLiveObjects")) {}
 
 SimulatedDeckLinkHook::~SimulatedDeckLinkHook() {

@@ -28,6 +28,8 @@ public:
     // The device's event lines.
     std::vector<std::string> events(int32_t device = 0) const;
     int32_t framesHeld(int32_t device = 0) const { return framesHeld_(device); }
+    // Keeps the device's completions back until released (a device that stops taking frames).
+    void holdCompletions(bool hold, int32_t device = 0) const { holdCompletions_(device, hold ? 1 : 0); }
     long liveObjects() const { return liveObjects_(); }
 
 private:
@@ -38,6 +40,7 @@ private:
     decltype(&OrveloSimulatedDeckLinkAudioBlocks) audio_ = nullptr;
     decltype(&OrveloSimulatedDeckLinkEvents) events_ = nullptr;
     decltype(&OrveloSimulatedDeckLinkFramesHeld) framesHeld_ = nullptr;
+    decltype(&OrveloSimulatedDeckLinkHoldCompletions) holdCompletions_ = nullptr;
     long (*liveObjects_)() = nullptr;
 };
 

@@ -59,6 +59,10 @@ size_t OrveloSimulatedDeckLinkAudioBlocks(int32_t device, OrveloSimDeckLinkAudio
 size_t OrveloSimulatedDeckLinkEvents(int32_t device, char* out, size_t capacity);
 /* Frames scheduled on the device's output and not yet completed. */
 int32_t OrveloSimulatedDeckLinkFramesHeld(int32_t device);
+/* A nonzero `hold` keeps the device's completions back, as a device that stops taking frames
+   does; zero lets them go again, the frames kept back completed as dropped on its next tick.
+   A reset lets them go. */
+void OrveloSimulatedDeckLinkHoldCompletions(int32_t device, int32_t hold);
 
 #ifdef __cplusplus
 }

@@ -53,6 +53,11 @@ void SimulatedRecorder::changeHeld(int32_t device, int32_t delta) {
     devices_[device].held += delta;
 }
 
+void SimulatedRecorder::holdCompletions(int32_t device, bool hold) {
+    std::lock_guard lock(mutex_);
+    devices_[device].completionsHeld = hold;
+}
+
 void SimulatedRecorder::reset() {
     std::lock_guard lock(mutex_);
     ++generation_;
@@ -61,6 +66,7 @@ void SimulatedRecorder::reset() {
         record.frames.clear();
         record.audio.clear();
         record.events.clear();
+        record.completionsHeld = false;
     }
 }
 
@@ -86,6 +92,12 @@ int32_t SimulatedRecorder::held(int32_t device) const {
     std::lock_guard lock(mutex_);
     const auto found = devices_.find(device);
     return found == devices_.end() ? 0 : found->second.held;
+}
+
+bool SimulatedRecorder::completionsHeld(int32_t device) const {
+    std::lock_guard lock(mutex_);
+    const auto found = devices_.find(device);
+    return found != devices_.end() && found->second.completionsHeld;
 }
 
 OrveloSimulatedFrameNumberReader simulatedFrameNumberReader() { return gFrameNumberReader.load(); }
@@ -128,6 +140,10 @@ __attribute__((visibility("default"))) size_t OrveloSimulatedDeckLinkEvents(int3
 
 __attribute__((visibility("default"))) int32_t OrveloSimulatedDeckLinkFramesHeld(int32_t device) {
     return SimulatedRecorder::shared().held(device);
+}
+
+__attribute__((visibility("default"))) void OrveloSimulatedDeckLinkHoldCompletions(int32_t device, int32_t hold) {
+    SimulatedRecorder::shared().holdCompletions(device, hold != 0);
 }
 
 }  // extern "C"

@@ -29,12 +29,14 @@ public:
     void addAudio(int32_t device, const OrveloSimDeckLinkAudioBlock& block);
     void addEvent(int32_t device, const std::string& event);
     void changeHeld(int32_t device, int32_t delta);
+    void holdCompletions(int32_t device, bool hold);
     void reset();
 
     std::vector<OrveloSimDeckLinkFrame> frames(int32_t device) const;
     std::vector<OrveloSimDeckLinkAudioBlock> audioBlocks(int32_t device) const;
     std::string events(int32_t device) const;
     int32_t held(int32_t device) const;
+    bool completionsHeld(int32_t device) const;
 
 private:
     struct DeviceRecord {
@@ -42,6 +44,7 @@ private:
         std::vector<OrveloSimDeckLinkAudioBlock> audio;
         std::string events;
         int32_t held = 0;
+        bool completionsHeld = false;
     };
 
     mutable std::mutex mutex_;

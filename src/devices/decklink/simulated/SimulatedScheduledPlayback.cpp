@@ -106,7 +106,7 @@ void SimulatedScheduledPlayback::disable() {
     onAirSet_ = false;
     for (Delivery& delivery : deliveries_) releaseHeld(delivery.entry.frame);
     deliveries_.clear();
-    for (IDeckLinkVideoFrame* frame : withheld_) releaseHeld(frame);
+    for (Delivery& delivery : withheld_) releaseHeld(delivery.entry.frame);
     withheld_.clear();
 }
 
@@ -238,6 +238,11 @@ void SimulatedScheduledPlayback::run() {
 void SimulatedScheduledPlayback::processTick(int64_t tick) {
     const BMDTimeValue hardware = startTime_ + scaled(tick * mode_.frameDuration, playbackScale_, mode_.timeScale);
     const long double now = seconds(hardware, playbackScale_);
+    // A hold that ended: the frames it kept back passed their slots.
+    if (!withheld_.empty() && !completionWithheldLocked()) {
+        for (Delivery& delivery : withheld_) deliveries_.push_back({delivery.entry, bmdOutputFrameDropped});
+        withheld_.clear();
+    }
     // The frame on screen leaves it.
     if (onAirSet_) deliveries_.push_back(onAir_);
     onAirSet_ = false;
@@ -274,11 +279,11 @@ void SimulatedScheduledPlayback::deliver(std::unique_lock<std::mutex>& lock) {
         bool reported = false;
         {
             std::lock_guard guard(mutex_);
-            reported = faults_.stopCompletionsAfter < 0 || completionsReported_ < faults_.stopCompletionsAfter;
+            reported = !completionWithheldLocked();
             if (reported) {
                 ++completionsReported_;
             } else {
-                withheld_.push_back(delivery.entry.frame);
+                withheld_.push_back(delivery);
             }
         }
         if (!reported) continue;
@@ -289,6 +294,11 @@ void SimulatedScheduledPlayback::deliver(std::unique_lock<std::mutex>& lock) {
     if (stoppedNotice && callback != nullptr) callback->ScheduledPlaybackHasStopped();
     if (callback != nullptr) callback->Release();
     lock.lock();
+}
+
+bool SimulatedScheduledPlayback::completionWithheldLocked() const {
+    const bool stopped = faults_.stopCompletionsAfter >= 0 && completionsReported_ >= faults_.stopCompletionsAfter;
+    return stopped || SimulatedRecorder::shared().completionsHeld(device_);
 }
 
 void SimulatedScheduledPlayback::releaseHeld(IDeckLinkVideoFrame* frame) {

@@ -5,7 +5,7 @@
 // mode's own clock, and each frame is completed on a thread of its own ("DeckLink sim")
 // when it leaves the screen: completed, displayed late, dropped (its slot passed before
 // it was shown) or flushed (playback stopped first). The device's faults can stop the
-// completions or report frames late.
+// completions or report frames late; a test can hold them back for a while.
 
 #include <DeckLinkAPI.h>
 
@@ -70,6 +70,8 @@ private:
     BMDTimeValue streamTimeLocked(BMDTimeScale timeScale) const;
     void releaseHeld(IDeckLinkVideoFrame* frame);
     void flushLocked();
+    // mutex_ held: whether the completion of a frame leaving the screen is kept back.
+    bool completionWithheldLocked() const;
 
     const int32_t device_;
     const SimulatedFaults faults_;
@@ -96,8 +98,9 @@ private:
     bool stoppedNotice_ = false;
     int64_t framesShown_ = 0;
     int64_t completionsReported_ = 0;
-    // Frames whose completion the device's fault keeps back; released at disable.
-    std::vector<IDeckLinkVideoFrame*> withheld_;
+    // Frames whose completion the device's fault or a test's hold keeps back; those of a
+    // hold are completed as dropped once it ends, the others released at disable.
+    std::vector<Delivery> withheld_;
 };
 
 }  // namespace orvelo::devices::decklink::simulated
