@@ -60,7 +60,7 @@ bool AJADeviceSink::stalled() const {
     if (!stallWatch_.owes()) return false;
     const std::optional<int64_t> now = cardClockNs();
     if (!now) return false;
-    if (stallWatch_.claimReport(*now)) log::line("AJA-SINK", std::string("ERROR: ") + kStalledText);
+    if (stallWatch_.claimReport(*now)) log::error("AJA-SINK", std::string("ERROR: ") + kStalledText);
     return stallWatch_.stalledAt(*now);
 }
 

@@ -300,7 +300,7 @@ bool BMDDeviceSinkImpl::stalled() {
     BMDTimeValue nowNs = 0;
     double speed = 0;
     if (output->GetScheduledStreamTime(kNsPerSecond, &nowNs, &speed) != S_OK) return false;
-    if (stallWatch.claimReport(nowNs)) log::line("BMD-SINK", std::string("ERROR: ") + kStalledText);
+    if (stallWatch.claimReport(nowNs)) log::error("BMD-SINK", std::string("ERROR: ") + kStalledText);
     return stallWatch.stalledAt(nowNs);
 }
 
