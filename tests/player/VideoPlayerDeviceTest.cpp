@@ -137,7 +137,7 @@ TEST_F(VideoPlayerDevice, ACardThatTakesNoFrameIsDisengagedWithItsReasonAtTheNex
     log::Recorder recorder;
 
     rig.card(0).failTransfers(aja::kEveryTransfer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isAJADeviceReady(); }, kPollTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isAJADeviceReady(); }, test::kPatienceMs));
     EXPECT_TRUE(recorder.contains("[AJA-SINK] ERROR: " + stalledText));
     EXPECT_TRUE(recorder.contains("[GENLOCK] Device no longer present \u2014 disengaging to preview"));
     EXPECT_EQ(player.activeOutputKindString(), "none");
