@@ -2,6 +2,7 @@
 
 #include "app/AppNotifier.h"
 #include "app/EngineHooks.h"
+#include "app/FileLogger.h"
 #include "app/PersistenceController.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
@@ -17,10 +18,14 @@
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "remote/RtAudioLTCInput.h"
+#include "remote/osc/OSCLog.h"
+#include "remote/osc/OSCReceiver.h"
+#include "remote/osc/OSCSender.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsRegistry.h"
+#include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncSandbox.h"
@@ -43,6 +48,9 @@ struct ApplicationInstances {
     EngineHooks engineHooks = playerEngineHooks();
     LTCReceiver ltcReceiver{settings, makeRtAudioLTCInput};
     LTCMonitorWindowController ltcMonitor{ltcReceiver, UserDefaults::standard()};
+    // Never destroyed, as before: its socket thread runs until the process ends.
+    OSCReceiver& oscReceiver = *new OSCReceiver(OSCLog::shared());
+    OSCLogWindowController oscLogWindow{OSCLog::shared()};
 };
 
 ApplicationInstances& instances() {
@@ -68,6 +76,10 @@ AppServices AppServices::shared() {
         .engineHooks = made.engineHooks,
         .countdown = made.countdown,
         .ltcReceiver = made.ltcReceiver,
+        .oscReceiver = made.oscReceiver,
+        .timecodeSender = OSCSender::shared(),
+        .statusSender = OSCSender::status(),
+        .oscLogWindow = made.oscLogWindow,
         .settingsNavigation = SettingsNavigation::shared(),
         .audioMeters = AudioMeterState::shared(),
         .versionDisplay = UpdateVersionDisplay::shared(),
@@ -78,6 +90,7 @@ AppServices AppServices::shared() {
             static RecentProjectsStore store(UserDefaults::standard());
             return store;
         },
+        .fileLogger = []() -> FileLogger& { return FileLogger::shared(); },
         .instance = SyncSandbox::instance(),
         .projectDialogs = nullptr,
         .projectSavePanel = nullptr,
@@ -95,7 +108,7 @@ ProjectServices AppServices::projectServices() const {
 }
 
 VideoPlayerServices AppServices::playerServices() const {
-    return VideoPlayerServices{settings, syncMirror, audioMeters, settingsNavigation};
+    return VideoPlayerServices{settings, syncMirror, audioMeters, settingsNavigation, instance};
 }
 
 }  // namespace orvelo

@@ -14,8 +14,10 @@ class AppNotifier;
 class AppSettings;
 class AudioMeterState;
 class CountdownSurfaceCoordinator;
+class FileLogger;
 class LTCMonitorWindowController;
 class LTCReceiver;
+class OSCLogWindowController;
 class PersistenceController;
 class ProjectDialogPresenter;
 class PlayoutActivity;
@@ -30,6 +32,13 @@ class SystemStatsWindowController;
 class TerminationGate;
 class UpdateVersionDisplay;
 class UserDefaults;
+}  // namespace orvelo
+
+class OSCReceiver;
+class OSCSender;
+
+namespace orvelo {
+
 struct EngineHooks;
 struct ProjectServices;
 struct VideoPlayerServices;
@@ -51,6 +60,11 @@ struct AppServices {
     EngineHooks& engineHooks;
     CountdownSurfaceCoordinator& countdown;
     LTCReceiver& ltcReceiver;
+    OSCReceiver& oscReceiver;
+    // The countdown's (time left) and the status destinations.
+    OSCSender& timecodeSender;
+    OSCSender& statusSender;
+    OSCLogWindowController& oscLogWindow;
     SettingsNavigation& settingsNavigation;
     AudioMeterState& audioMeters;
     const UpdateVersionDisplay& versionDisplay;
@@ -60,6 +74,8 @@ struct AppServices {
     // Created when start-up reaches them: they load their stores.
     std::function<PersistenceController&()> persistence;
     std::function<RecentProjectsStore&()> recentProjects;
+    // The transport's debug lines; its file is made at the first line.
+    std::function<FileLogger&()> fileLogger;
     // This copy's instance number on this machine; above 1 is preview-only.
     int instance = 1;
     // The project dialogs; without them, Qt's file dialogs over the main window.

@@ -174,9 +174,9 @@ void BrennascopeApp::buildWindowController() {
         .navigation = services_.settingsNavigation,
         .settingsSync = services_.settingsSync,
         .ltcReceiver = services_.ltcReceiver,
-        .oscReceiver = OSCReceiver::shared(),
-        .timecodeSender = OSCSender::shared(),
-        .statusSender = OSCSender::status(),
+        .oscReceiver = services_.oscReceiver,
+        .timecodeSender = services_.timecodeSender,
+        .statusSender = services_.statusSender,
         .countdown = *countdownEngine_,
         .syncInstance = services_.instance,
         .setHideCursorOnExternal = services_.engineHooks.setHideCursorOnExternal,
@@ -200,9 +200,9 @@ void BrennascopeApp::buildWindowController() {
         .audioMeters = services_.audioMeters,
         .openSettings = [this] { showSettingsWindow(); },
         .debugLog =
-            [](const QString& message, const char* function, int line) {
+            [logger = services_.fileLogger](const QString& message, const char* function, int line) {
                 // The transport's lines name their function; the file is the transport.
-                FileLogger::shared().log(message, QStringLiteral("Transport"), QString::fromUtf8(function), line);
+                logger().log(message, QStringLiteral("Transport"), QString::fromUtf8(function), line);
             },
     };
     windowController_ =
@@ -242,7 +242,7 @@ void BrennascopeApp::showSettingsWindow() {
     if (!settingsWindow_) {
         settingsWindow_ =
             new SettingsView(services_.settingsNavigation, services_.settings,
-                             {OSCReceiver::shared(), services_.ltcReceiver, OSCLogWindowController::shared()});
+                             {services_.oscReceiver, services_.ltcReceiver, services_.oscLogWindow});
         settingsWindow_->setWindowTitle(QStringLiteral("ORVELO Settings"));
     }
     settingsWindow_->show();

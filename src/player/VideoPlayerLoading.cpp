@@ -8,13 +8,9 @@
 #include "player/VideoFileInfoRecord.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
-#include "sync/SyncSandbox.h"
 
 namespace orvelo {
 namespace {
-
-// A second copy of the application on this machine is preview-only.
-bool mayAttachOutputDevice() { return SyncSandbox::instance() < 2; }
 
 // Keeps the text's UTF-8 alive for the engine call; an absent text is a null pointer.
 struct OptionalPath {
@@ -47,7 +43,7 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
                       stillDuration, cueBlack]() -> ClipWorker::Finish {
         if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
         log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
-        if (!AppTermination::flag() && mayAttachOutputDevice() && !player_is_aja_device_ready(handle)) {
+        if (!AppTermination::flag() && !services_.previewOnly() && !player_is_aja_device_ready(handle)) {
             log::line("LOAD-VIDEO", "output device not ready, reinitializing...");
             const QByteArray stableID = services_.settings.selectedOutputStableID.value().toUtf8();
             const bool attached = player_initialize_output_by_stable_id(handle, stableID.constData());

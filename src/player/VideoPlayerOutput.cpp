@@ -7,7 +7,6 @@
 #include "player/VideoPlayer.h"
 #include "player/VideoPlayerRules.h"
 #include "settings/AppSettings.h"
-#include "sync/SyncSandbox.h"
 
 namespace orvelo {
 
@@ -16,7 +15,7 @@ bool VideoPlayer::initializeAJADevice(int /*deviceIndex*/) {
     const AppSettings& settings = services_.settings;
     player_set_bmd_output_connector(playerRef_, settings.bmdOutputConnector.value());
     bool attached = false;
-    if (SyncSandbox::instance() >= 2) {
+    if (services_.previewOnly()) {
         log::line("OUTPUT", "Second copy of the application: preview only, no output device");
     } else {
         attached = player_initialize_output_by_stable_id(playerRef_,

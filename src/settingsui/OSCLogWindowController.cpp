@@ -9,11 +9,6 @@
 
 namespace orvelo {
 
-OSCLogWindowController& OSCLogWindowController::shared() {
-    static OSCLogWindowController controller(OSCLog::shared());
-    return controller;
-}
-
 OSCLogWindowController::OSCLogWindowController(OSCLog& log, QObject* parent) : QObject(parent), log_(log) {}
 
 OSCLogWindowController::~OSCLogWindowController() = default;

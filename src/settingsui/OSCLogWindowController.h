@@ -20,8 +20,6 @@ class OSCLogWindowController final : public QObject {
 public:
     static constexpr QSize kInitialSize{580, 440};
 
-    static OSCLogWindowController& shared();
-
     explicit OSCLogWindowController(OSCLog& log, QObject* parent = nullptr);
     ~OSCLogWindowController() override;
 

@@ -362,7 +362,7 @@ TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheRec
     EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] willTerminate — releasing AJA device lease"));
     EXPECT_FALSE(player.isAJADeviceReady());
     EXPECT_FALSE(rig.card(0).currentOwner().has_value()) << "the card is free for another program";
-    EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
+    EXPECT_EQ(services.oscReceiver.statusText(), "Off");
 }
 
 TEST_F(MainWindowPlayout, CloseAndCtrlWQuitOnlyWhenTheConfirmationAllows) {

@@ -179,7 +179,7 @@ protected:
 
     bool outputOnAir() {
         return app->videoPlayer()->isAJADeviceReady() && rig.card(0).currentOwner().has_value() &&
-               OSCReceiver::shared().statusText() != "Off";
+               services.oscReceiver.statusText() != "Off";
     }
 
     // A project of two rows written to the temporary folder.
@@ -273,7 +273,7 @@ TEST_F(ThroughTheMainWindow, CtrlQAsksOnceAndTheOutputGoesOnlyWithTheApplication
     EXPECT_EQ(answerer.questions.size(), 1);
     EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] willTerminate — releasing AJA device lease"));
     EXPECT_FALSE(rig.card(0).currentOwner().has_value()) << "the card is free for another program";
-    EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
+    EXPECT_EQ(services.oscReceiver.statusText(), "Off");
     EXPECT_TRUE(AppTermination::flag());
 }
 
@@ -284,7 +284,7 @@ TEST_F(ThroughTheMainWindow, TheCloseButtonAsksOnceAndTheWindowGoesWithTheApplic
     EXPECT_EQ(answerer.questions.size(), 1);
     EXPECT_FALSE(window()->isVisible());
     EXPECT_FALSE(rig.card(0).currentOwner().has_value());
-    EXPECT_EQ(OSCReceiver::shared().statusText(), "Off");
+    EXPECT_EQ(services.oscReceiver.statusText(), "Off");
 }
 
 TEST_F(ThroughTheMainWindow, NewOpenOpenRecentAndAHandedOverDocumentOfferToSaveFirst) {

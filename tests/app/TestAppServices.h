@@ -7,6 +7,7 @@
 #include "app/AppNotifier.h"
 #include "app/AppServices.h"
 #include "app/EngineHooks.h"
+#include "app/FileLogger.h"
 #include "app/PersistenceController.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
@@ -20,10 +21,14 @@
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
 #include "remote/ScriptedLTCInput.h"
+#include "remote/osc/OSCLog.h"
+#include "remote/osc/OSCReceiver.h"
+#include "remote/osc/OSCSender.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsRegistry.h"
+#include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "tools/SystemStatsWindowController.h"
@@ -64,6 +69,10 @@ public:
             .engineHooks = engineHooks,
             .countdown = countdown,
             .ltcReceiver = ltcReceiver,
+            .oscReceiver = oscReceiver,
+            .timecodeSender = timecodeSender,
+            .statusSender = statusSender,
+            .oscLogWindow = oscLogWindow,
             .settingsNavigation = settingsNavigation,
             .audioMeters = audioMeters,
             .versionDisplay = versionDisplay,
@@ -76,6 +85,10 @@ public:
             .recentProjects = [this]() -> RecentProjectsStore& {
                 if (!recentProjects) recentProjects.emplace(fixture.store());
                 return *recentProjects;
+            },
+            .fileLogger = [this]() -> FileLogger& {
+                if (!fileLogger) fileLogger.emplace(dataFolder.filePath(QStringLiteral("transport-debug.log")));
+                return *fileLogger;
             },
             .instance = instance_,
             .projectDialogs = nullptr,
@@ -102,6 +115,11 @@ public:
     CountdownSurfaceCoordinator countdown{settings};
     ScriptedLTCInputs ltcInputs;
     LTCReceiver ltcReceiver{settings, ltcInputs.factory()};
+    OSCLog oscLog;
+    OSCReceiver oscReceiver{oscLog};
+    OSCSender timecodeSender;
+    OSCSender statusSender;
+    OSCLogWindowController oscLogWindow{oscLog};
     SettingsNavigation settingsNavigation;
     AudioMeterState audioMeters;
     UpdateVersionDisplay versionDisplay;
@@ -110,6 +128,7 @@ public:
     QTemporaryDir dataFolder;
     std::optional<PersistenceController> persistence;
     std::optional<RecentProjectsStore> recentProjects;
+    std::optional<FileLogger> fileLogger;
     QList<bool> hideCursorCalls;
     int outputShutdowns = 0;
 

@@ -16,7 +16,9 @@
 namespace orvelo::test {
 
 struct PlayerWorld {
-    VideoPlayerServices services() { return {settings, syncMirror, audioMeters, settingsNavigation}; }
+    VideoPlayerServices services(int instance = 1) {
+        return {settings, syncMirror, audioMeters, settingsNavigation, instance};
+    }
 
     SettingsTestStore store;
     AppSettings settings{store.store()};

@@ -28,7 +28,6 @@
 #include "settings/SettingsNavigation.h"
 #include "sync/SyncClock.h"
 #include "sync/SyncMirror.h"
-#include "sync/SyncSandbox.h"
 
 namespace orvelo {
 namespace {
@@ -384,12 +383,9 @@ TEST_F(VideoPlayerStartGate, AQuantizedStartLeavesOnTheNextHalfSecondOfTheWallCl
 
 // ---- A second copy of the program ---------------------------------------------------------
 
-// Runs in a process of its own started with ZK_SYNC_INSTANCE=2 (tests/player/CMakeLists.txt):
-// the instance number is read once per process.
 TEST_F(VideoPlayerDevice, ASecondCopyStaysOnThePreviewWhateverTheStoredOutput) {
-    if (SyncSandbox::instance() < 2) GTEST_SKIP() << "runs only as a second copy (ZK_SYNC_INSTANCE=2)";
     chooseOutput("Kona 5");
-    VideoPlayer player(world.services());
+    VideoPlayer player(world.services(2));
     EXPECT_FALSE(player.initializeAJADevice());
     log::Recorder recorder;
     ASSERT_TRUE(test::loadAndWait(player, test::numberedClipWithTimecode(1)));

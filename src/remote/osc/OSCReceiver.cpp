@@ -10,11 +10,6 @@ const char* const kThreadName = "brennascope.osc.receiver";
 
 }  // namespace
 
-OSCReceiver& OSCReceiver::shared() {
-    static OSCReceiver* receiver = new OSCReceiver(OSCLog::shared());
-    return *receiver;
-}
-
 bool OSCReceiver::forcedOn() {
     static const bool forced = qEnvironmentVariableIsSet("BRENNASCOPE_OSCRX");
     return forced;

@@ -27,7 +27,6 @@ public:
     // Commands and log records that may wait for the main thread; see OSCReceiverMailbox.
     static constexpr int kMaxPendingDeliveries = OSCReceiverMailbox::kMaxPendingDeliveries;
 
-    static OSCReceiver& shared();
     // True when the environment holds BRENNASCOPE_OSCRX (any value): the receiver then
     // listens even when its setting is off. Read once.
     static bool forcedOn();
