@@ -240,9 +240,8 @@ void BrennascopeApp::showMainWindow() {
 
 void BrennascopeApp::showSettingsWindow() {
     if (!settingsWindow_) {
-        settingsWindow_ =
-            new SettingsView(services_.settingsNavigation, services_.settings,
-                             {services_.oscReceiver, services_.ltcReceiver, services_.oscLogWindow});
+        settingsWindow_ = new SettingsView(services_.settingsNavigation, services_.settings,
+                                           {services_.oscReceiver, services_.ltcReceiver, services_.oscLogWindow});
         settingsWindow_->setWindowTitle(QStringLiteral("ORVELO Settings"));
     }
     settingsWindow_->show();
