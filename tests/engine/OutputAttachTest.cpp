@@ -241,6 +241,9 @@ TEST_F(OutputAttach, AnUnpluggedCardMidPlayDetachesToThePreview) {
     ASSERT_TRUE(world.player.initializeAJADevice(0));
     test::RecordingSink* card = world.last;
     ASSERT_TRUE(world.player.loadVideoFile(test::testMediaPath(test::frameNumberedClip("25", 2))));
+    // The card paces nothing: a loop keeps the clip playing when the card goes, however
+    // slowly the machine runs this.
+    world.player.setLooping(true);
     ASSERT_TRUE(world.player.play());
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*world.log) >= 5; }));
     EXPECT_TRUE(world.player.isAJADevicePresentLive());
