@@ -49,6 +49,12 @@ std::string cutShare(const std::string& clip, const std::string& name, double sh
     return test::cutCopy(clip, name, int64_t(double(std::filesystem::file_size(clip)) * share));
 }
 
+void keepLeast(std::atomic<double>& least, double value) {
+    double seen = least.load();
+    while (value < seen && !least.compare_exchange_weak(seen, value)) {
+    }
+}
+
 std::atomic<int> gEndReports{0};
 void countEndReport() { ++gEndReports; }
 
@@ -65,12 +71,7 @@ struct WatchedPlayer {
         const std::vector<int64_t> frames = test::writtenFrameNumbers(*recorded.log);
         return frames.empty() ? -1 : frames.back();
     }
-    void noteRemaining() {
-        const double remaining = player().getPlaybackState().remainingTime;
-        double least = leastRemaining->load();
-        while (remaining < least && !leastRemaining->compare_exchange_weak(least, remaining)) {
-        }
-    }
+    void noteRemaining() { keepLeast(*leastRemaining, player().getPlaybackState().remainingTime); }
 };
 
 WatchedPlayer watchedPlayer(const std::string& path) {
@@ -84,9 +85,7 @@ WatchedPlayer watchedPlayer(const std::string& path) {
     std::lock_guard lock(watched.recorded.log->mutex);
     watched.recorded.log->reportedFrame = [player, least = watched.leastRemaining] {
         const PlaybackState state = player->getPlaybackState();
-        double seen = least->load();
-        while (state.remainingTime < seen && !least->compare_exchange_weak(seen, state.remainingTime)) {
-        }
+        keepLeast(*least, state.remainingTime);
         return state.currentFrame;
     };
     return watched;
