@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -198,29 +199,26 @@ TEST(FaultyMediaEnd, ASourceThatStopsAnsweringEndsTheClipOnceOnTheLastPictureSho
     ASSERT_FALSE(clip.empty());
     test::StallingFuseFile mounted(clip, "stops-answering.mp4");
     if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
-    setMediaReadTimeLimit(300ms);
-    {
-        WatchedPlayer watched = watchedPlayer(mounted.path());
-        ASSERT_TRUE(watched.recorded.player);
-        VideoFilePlayer& player = watched.player();
-        log::Recorder recorder;
-        ASSERT_TRUE(player.play());
-        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 24; }));
-        mounted.stall();
-        // The read's deadline, then the re-open's.
-        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, kMediaOpenTimeLimit + 20s));
-        EXPECT_TRUE(
-            test::loggedWith(recorder, "[DECODER] read of \u201cstops-answering.mp4\u201d got no answer within 0.3 s"));
-        EXPECT_TRUE(test::loggedWith(recorder, "treating as end of clip"));
-        EXPECT_EQ(gEndReports.load(), 1);
-        const int64_t lastShown = watched.lastShown();
-        EXPECT_LT(lastShown, kClipFrames - 1) << "every picture came: the file never stopped answering";
-        EXPECT_EQ(player.getCurrentFrameNumber(), lastShown);
-        watched.noteRemaining();
-        EXPECT_GE(watched.leastRemaining->load(), 0.0);
-        watched.recorded.player.reset();
-    }
-    setMediaReadTimeLimit(kMediaReadTimeLimit);
+    const test::ReadTimeLimit limit(300ms);
+    // Gone before the mount it reads.
+    WatchedPlayer watched = watchedPlayer(mounted.path());
+    ASSERT_TRUE(watched.recorded.player);
+    VideoFilePlayer& player = watched.player();
+    log::Recorder recorder;
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 24; }));
+    mounted.stall();
+    // The read's deadline, then the re-open's.
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, kMediaOpenTimeLimit + 20s));
+    EXPECT_TRUE(
+        test::loggedWith(recorder, "[DECODER] read of \u201cstops-answering.mp4\u201d got no answer within 0.3 s"));
+    EXPECT_TRUE(test::loggedWith(recorder, "treating as end of clip"));
+    EXPECT_EQ(gEndReports.load(), 1);
+    const int64_t lastShown = watched.lastShown();
+    EXPECT_LT(lastShown, kClipFrames - 1) << "every picture came: the file never stopped answering";
+    EXPECT_EQ(player.getCurrentFrameNumber(), lastShown);
+    watched.noteRemaining();
+    EXPECT_GE(watched.leastRemaining->load(), 0.0);
 }
 
 }  // namespace
