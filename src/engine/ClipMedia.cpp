@@ -210,16 +210,23 @@ bool ClipMedia::resumeParkedReader(int64_t frame) {
     return true;
 }
 
-std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) {
+std::unique_ptr<ClipReader> ClipMedia::openReader() {
     if (!asset_ || !videoTrack_) return nullptr;
     std::string error;
     auto reader = ClipReader::create(asset_, videoTrack_->index, decodeFormat_, error, &readsGivenUp_);
-    if (!reader) return nullptr;
-    lendSpareConverter(*reader);
-    if (!reader->start(readerStartFor(seconds))) {
-        keepSpareConverter(*reader);
-        return nullptr;
-    }
+    if (reader) lendSpareConverter(*reader);
+    return reader;
+}
+
+bool ClipMedia::startReader(ClipReader& reader, double seconds) {
+    if (reader.start(readerStartFor(seconds))) return true;
+    keepSpareConverter(reader);
+    return false;
+}
+
+std::unique_ptr<ClipReader> ClipMedia::openReaderAt(double seconds) {
+    auto reader = openReader();
+    if (!reader || !startReader(*reader, seconds)) return nullptr;
     return reader;
 }
 
@@ -306,8 +313,10 @@ bool ClipMedia::recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const s
         if (std::abs(openTime - lastOpenTime) < 0.01) continue;
         lastOpenTime = openTime;
 
-        auto candidate = openReaderAt(openTime);
-        if (!candidate) {
+        // Media that stopped answering would hold each further open for its whole deadline.
+        auto candidate = openReader();
+        if (!candidate) return false;
+        if (!startReader(*candidate, openTime)) {
             if (openTime <= 0) return false;
             continue;
         }

@@ -141,7 +141,8 @@ public:
     // opens a little earlier and walks forward, or a little later. Without
     // `skipExactOpen` the exact open comes first. The re-opens and the walk run outside
     // the media mutex, the old reader released first and the new one put in under it;
-    // they give up as soon as `stopRequested` says so.
+    // they give up as soon as `stopRequested` says so, and at once when the file itself
+    // does not open (nor answer): no other place in it would.
     bool recreateReaderAtFrame(int64_t frame, bool skipExactOpen, const std::function<bool()>& stopRequested = {});
     // The playback reader, on the file it has open, sought back to `frame`, carrying its
     // first sample as recreateReaderAtFrame() does: a loop wrap without an open. False
@@ -173,8 +174,13 @@ public:
     const std::atomic<bool>* readsGiveUpFlag() const { return &readsGivenUp_; }
 
 private:
-    // A reader of the clip started at `seconds` (the nudge added), not yet the playback
-    // reader; null when it cannot be opened or started there.
+    // A reader of the clip, not yet started nor the playback reader; null when the file
+    // cannot be opened.
+    std::unique_ptr<ClipReader> openReader();
+    // Starts `reader` at `seconds` (the nudge added); false, its pictures kept for the
+    // next reader, when it will not start there.
+    bool startReader(ClipReader& reader, double seconds);
+    // A reader of the clip started at `seconds`; null when it cannot be opened or started there.
     std::unique_ptr<ClipReader> openReaderAt(double seconds);
     // Where a reader is started for `seconds`: the nudge added, the clip's start for a
     // time at or past the file's end.

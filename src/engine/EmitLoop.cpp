@@ -234,8 +234,12 @@ void EmitLoop::endOfClip(const DecodedFrame& marker) {
         }
         // The last frame stays up for its interval.
         if (!run_.stopRequested()) waitForFrameSlot();
+        // The clip ends on the last picture really shown, which is the counted end only
+        // when the whole clip could be read.
+        if (shownFrame_ && !lag_.empty()) transport_.setFrame(std::max<int64_t>(lag_.oldest().frame, 0));
     }
-    transport_.parkAtClipEnd(p_.clipInfo().snapshot().totalFrames);
+    if (marker.kind != DecodedFrame::Kind::EndOfClip || !shownFrame_)
+        transport_.parkAtClipEnd(p_.clipInfo().snapshot().totalFrames);
     transport_.reportEnded();
     p_.bufferMonitor().countUnderrun("VIDEO_STREAM");
 }
@@ -257,7 +261,10 @@ int EmitLoop::measureLagDepth() const {
     return 1;
 }
 
-void EmitLoop::appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture) { lag_.append(frame, picture); }
+void EmitLoop::appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture) {
+    lag_.append(frame, picture);
+    shownFrame_ = true;
+}
 
 void EmitLoop::publish(bool newFrame) {
     DisplayLag::CaughtUp caughtUp;

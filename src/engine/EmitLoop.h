@@ -85,6 +85,8 @@ private:
     double decimationAccumulator_ = 0;
     double repeatAccumulator_ = 0;
     int lagDepth_ = 1;
+    // This run has put a picture on the output.
+    bool shownFrame_ = false;
     // Programme audio of frames consumed together; reused from frame to frame.
     std::vector<uint8_t> gatheredAudio_;
 };

@@ -73,7 +73,8 @@ PlaybackState VideoFilePlayer::getPlaybackState() const {
     } else {
         log::warning("PLAYBACK-STATE", log::format("WARNING: Invalid frame rate %.6f, using time 0.0", rate));
     }
-    state.remainingTime = info.duration - state.currentTime;
+    // A clip that ended short of its counted length has nothing left, not less.
+    state.remainingTime = std::max(info.duration - state.currentTime, 0.0);
     state.timecode = transportTimecode(state.currentFrame, rate);
     return state;
 }

@@ -5,6 +5,9 @@
 // of the file each picture is numbered by its timestamp: the pictures the damage cost
 // leave their numbers out, the sound goes on from the next picture's time, and the
 // numbers on the output stay those of the pictures shown up to the clip's real end.
+// However the run ends short of a stop (the clip's end, a reader given up, a seek or
+// loop that cannot land), the emit thread gets the end-of-clip marker: an output left
+// without one would freeze on its last picture while the player reports playing.
 
 #include <chrono>
 #include <cmath>
@@ -41,6 +44,9 @@ private:
     enum class Next { Decode, Finish };
 
     void serveSeekRequest();
+    // A seek to `frame` found nothing to show there (data missing from the file): the
+    // clip ends on the frame shown, or a looping clip wraps to its IN.
+    void seekCannotLand(int64_t frame);
     // The frame a read picture stands for: the decoder position, or, near damage, later
     // when its timestamp says that pictures before it were lost (the sound then goes on
     // from its time).
@@ -89,6 +95,7 @@ private:
     int64_t lastDamageFrame_ = -1;
     int failedRecoveries_ = 0;
     int stallRetries_ = 0;
+    bool endSent_ = false;
 };
 
 void MovieDecoderRun::run() {
@@ -111,7 +118,7 @@ void MovieDecoderRun::run() {
         }
         ClipMedia::DecoderRead read = media_.readForDecoder();
         if (!read.readerValid) {
-            log::error("DECODER", "reader invalid, exiting");
+            if (!run_.decoderStopRequested()) log::error("DECODER", "reader invalid \u2014 ending the clip");
             break;
         }
         if (!read.sample) {
@@ -131,6 +138,7 @@ void MovieDecoderRun::run() {
         next = lostPastTrimOut(position) ? atTrimOut() : handlePicture(std::move(read.sample->picture), position);
     }
 
+    if (!endSent_ && !run_.decoderStopRequested()) pushEndMarker();
     p_.abandonWindowAtTeardown();
     p_.programmeAudio().releaseAudioOutput();
     media_.dropCarriedSample();
@@ -150,9 +158,31 @@ void MovieDecoderRun::serveSeekRequest() {
         if (restartAt(frame, false, Kind::AfterSeek)) {
             transport_.setFrame(run_.decoderPosition());
             seeks_.startRunGeneration();
+        } else if (!run_.decoderStopRequested()) {
+            seekCannotLand(frame);
         }
     }
     seeks_.settle();
+}
+
+void MovieDecoderRun::seekCannotLand(int64_t frame) {
+    // Nothing landed: the published frame is not held for the sought one.
+    seeks_.holdAt(-1);
+    const bool looping = transport_.looping();
+    const int64_t loopIn = std::max<int64_t>(transport_.trimIn(), 0);
+    log::line("DECODER",
+              looping
+                  ? log::format("seek to frame %lld of \u201c%s\u201d cannot be read there \u2014 looping to "
+                                "IN=%lld",
+                                static_cast<long long>(frame), clip_.filename.c_str(), static_cast<long long>(loopIn))
+                  : log::format("seek to frame %lld of \u201c%s\u201d cannot be read there \u2014 ending the "
+                                "clip on the frame shown",
+                                static_cast<long long>(frame), clip_.filename.c_str()));
+    if (looping && wrapTo(loopIn, false)) {
+        seeks_.startRunGeneration();
+        return;
+    }
+    // No reader is left: the next read ends the run, which sends the end-of-clip marker.
 }
 
 int64_t MovieDecoderRun::numberPicture(const ClipMedia::DecoderRead& read) {
@@ -293,6 +323,8 @@ MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
                                   "clamping totalFrames to actual.",
                                   static_cast<long long>(info.totalFrames), static_cast<long long>(position)));
             info.totalFrames = position;
+            // The reported length is what could be played, so the time left ends with it.
+            if (info.frameRate > 0) info.duration = double(position) / info.frameRate;
             info.fileInfoVersion = generateUUID();
             p_.clipInfo().update(info);
         }
@@ -348,6 +380,7 @@ double MovieDecoderRun::secondsOf(int64_t frame) const {
 void MovieDecoderRun::attachAudio() { p_.attachAudioAt(secondsOf(run_.decoderPosition())); }
 
 bool MovieDecoderRun::pushEndMarker() {
+    endSent_ = true;
     return queue_.push(
         DecodedFrame::endMarker(p_.nextClip().nextClipPreRolled() ? Kind::EndWithNextClip : Kind::EndOfClip));
 }

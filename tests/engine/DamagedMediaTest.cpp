@@ -112,13 +112,6 @@ void expectSoundOfFrame(const test::RecordedFrame& written, int64_t frame) {
     }
 }
 
-std::string cutCopy(const std::string& clip, const std::string& name, int64_t size) {
-    const std::string path = test::scratchFolder() + "/" + name;
-    std::filesystem::copy_file(clip, path, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::resize_file(path, uintmax_t(size));
-    return path;
-}
-
 // The frames a damaged byte range can spoil: those whose packets it touches and, since
 // a frame is decoded from the key frame before it, every frame from that key frame up
 // to the next key frame after the last one touched. For an all-intra codec that is the
@@ -293,7 +286,7 @@ TEST_P(CutShortMedia, EndsWhereTheDataEnds) {
     ASSERT_NE(cut, pictures.end());
     ASSERT_TRUE(cut->key);
     const std::string cutName = std::string(codec.name) + "-cut.mov";
-    auto recorded = test::loadWithRecordingSink(cutCopy(clip, cutName, cut->position));
+    auto recorded = test::loadWithRecordingSink(test::cutCopy(clip, cutName, cut->position));
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
     player.setVideoEndedCallback(countEndReport);

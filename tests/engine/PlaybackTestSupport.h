@@ -14,6 +14,7 @@
 #include "RecordingSink.h"
 #include "SchedulingJitterProbe.h"
 #include "TestMedia.h"
+#include "engine/MediaSource.h"
 #include "engine/PixelBuffer.h"
 #include "engine/PreviewSink.h"
 #include "engine/VideoFilePlayer.h"
@@ -31,6 +32,15 @@ MediaRecipe flatFrameNumberedClip(const std::string& rate, double seconds, int l
 MediaRecipe bandAndTimeRampClip();
 // The clip's sound, of full scale, at its sample `index` (48 kHz): no two samples alike.
 double timeRampAt(int64_t index);
+
+// Shortens the media reads' deadline while it lives.
+class ReadTimeLimit {
+public:
+    explicit ReadTimeLimit(std::chrono::milliseconds limit) { setMediaReadTimeLimit(limit); }
+    ~ReadTimeLimit() { setMediaReadTimeLimit(kMediaReadTimeLimit); }
+    ReadTimeLimit(const ReadTimeLimit&) = delete;
+    ReadTimeLimit& operator=(const ReadTimeLimit&) = delete;
+};
 
 // Polls `condition` every millisecond until it holds or `limit` passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = orvelo::test::kPatience);

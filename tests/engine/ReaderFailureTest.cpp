@@ -167,6 +167,8 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
         for (const std::string& line : c.lines) EXPECT_TRUE(hasLine(recorder, line)) << line;
         for (const std::string& line : c.absent) EXPECT_FALSE(hasLine(recorder, line)) << line;
         EXPECT_EQ(player.getFileInfo().totalFrames, c.totalAfter);
+        // However the clip ended, it stands on the last picture shown, not at its counted end.
+        EXPECT_EQ(player.getCurrentFrameNumber(), c.frames.back());
         EXPECT_EQ(faults.stallsInProgress(), 0);
     }
     setMediaReadTimeLimit(kMediaReadTimeLimit);

@@ -46,13 +46,6 @@ std::string unansweredReadLine(const std::string& path, const char* seconds) {
            " s \u2014 treating it as a failed read; check that its drive or network share responds";
 }
 
-// Shortens the reads' deadline while it lives.
-class ReadTimeLimit {
-public:
-    explicit ReadTimeLimit(std::chrono::milliseconds limit) { setMediaReadTimeLimit(limit); }
-    ~ReadTimeLimit() { setMediaReadTimeLimit(kMediaReadTimeLimit); }
-};
-
 // A reader on the FIFO reads every picture of the part, then meets the stall: held, it
 // fails at the deadline with its line; given up, it ends at once, cancelled; a writer
 // that closes its end instead ends the clip cleanly.
@@ -73,7 +66,7 @@ TEST(StalledMedia, AReadOnAStalledPipeEndsAtItsDeadlineOrWhenGivenUp) {
         {"given up", false, true, ClipReader::Status::Cancelled, false, 0ms, kLimit / 2},
         {"closed by its writer", true, false, ClipReader::Status::Completed, false, 0ms, kLimit / 2},
     };
-    const ReadTimeLimit limit(kLimit);
+    const test::ReadTimeLimit limit(kLimit);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::StallingFifo fifo(test::scratchFolder() + "/stalled-read.ts", clip, partBytes(clip));
@@ -130,7 +123,7 @@ TEST(StalledMedia, AReadOfAMountedFileThatStopsAnsweringEndsAtItsDeadlineOrWhenG
         {"held", false, ClipReader::Status::Failed, true, kLimit, kLimit + 1500ms},
         {"given up", true, ClipReader::Status::Cancelled, false, 0ms, kLimit / 2},
     };
-    const ReadTimeLimit limit(kLimit);
+    const test::ReadTimeLimit limit(kLimit);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> giveUp{false};
@@ -423,7 +416,7 @@ TEST(StalledMedia, ASoundReadWithNoAnswerEndsTheSoundAndThePicturesPlayOn) {
     ASSERT_FALSE(withSound.empty());
     test::StallingFuseFile mounted(withSound, "sound-times-out.mov");
     if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
-    const ReadTimeLimit limit(300ms);
+    const test::ReadTimeLimit limit(300ms);
     auto recorded = test::loadWithRecordingSink(mounted.path());
     ASSERT_TRUE(recorded.player);
     const int soundOpen = mounted.opens() + 1;
@@ -442,7 +435,7 @@ TEST(StalledMedia, ASoundReadWithNoAnswerEndsTheSoundAndThePicturesPlayOn) {
 TEST(StalledMedia, APlayingReadOnAStalledPipeFailsAtItsDeadline) {
     const std::string clip = streamedClip();
     ASSERT_FALSE(clip.empty());
-    const ReadTimeLimit limit(300ms);
+    const test::ReadTimeLimit limit(300ms);
     log::Recorder recorder;
     std::unique_ptr<test::StallingFifo> fifo;
     StalledPlayer stalled = playUntilThePipeStalls(clip, fifo);

@@ -139,6 +139,13 @@ std::string damagedCopy(const std::string& path, const std::string& name, int64_
     return copy.string();
 }
 
+std::string cutCopy(const std::string& path, const std::string& name, int64_t length) {
+    const fs::path copy = fs::path(scratchFolder()) / name;
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    fs::resize_file(copy, uintmax_t(length));
+    return copy.string();
+}
+
 namespace {
 
 // A lavfi graph: `body` (a source filter) with the frame-number band drawn over its top.

@@ -30,6 +30,10 @@ std::string writeScratchFile(const std::string& name, const std::string& bytes);
 // overwritten by noise (the same noise in every run): a file damaged in that stretch.
 std::string damagedCopy(const std::string& path, const std::string& name, int64_t at, int64_t length);
 
+// A copy of the first `length` bytes of `path` in the scratch folder, named `name`: a file
+// whose copy stopped half-way, as `head -c` makes it.
+std::string cutCopy(const std::string& path, const std::string& name, int64_t length);
+
 // Recipe pieces.
 // lavfi input of a frame-numbered picture: `rate` as ffmpeg reads it ("25", "30000/1001").
 std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width = 320,
