@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUndoStack>
 
 using namespace std::chrono_literals;
@@ -313,8 +314,9 @@ TEST_F(ProjectCommandsTest, NewOpenAndOpenRecentAskFirstOnlyWhenWorkWouldBeLost)
 int rowsInFile(const QString& path) {
     ProjectManager reader{ProjectServices{}};
     PlaylistManager rows;
-    if (!reader.loadProject(path, rows)) return -1;
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    std::optional<bool> opened;
+    reader.loadProject(path, rows, [&opened](bool result) { opened = result; });
+    if (!QTest::qWaitFor([&] { return opened.has_value(); }, 10000) || !*opened) return -1;
     return int(rows.items().size());
 }
 
