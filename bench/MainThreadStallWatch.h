@@ -2,9 +2,12 @@
 
 // The main thread's longest uninterrupted stretch, over an operator's action and every turn
 // of its event loop until the action has run to its end; between turns the loop sleeps, as
-// an idle window does.
+// an idle window does. The main thread's own processor time in that stretch tells work
+// from waiting for a processor on a loaded machine.
 
 #include <QCoreApplication>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +20,12 @@ public:
     template <typename Action>
     void run(Action&& action) {
         const auto start = Clock::now();
+        const double cpuStart = threadCpuSeconds();
         action();
-        longest_ = std::max(longest_, std::chrono::duration<double>(Clock::now() - start).count());
+        const double stretch = std::chrono::duration<double>(Clock::now() - start).count();
+        if (stretch <= longest_) return;
+        longest_ = stretch;
+        longestCpu_ = threadCpuSeconds() - cpuStart;
     }
     // False when `done` still does not hold after `giveUp`.
     template <typename Done>
@@ -33,7 +40,16 @@ public:
     }
     // Seconds.
     double longest() const { return longest_; }
+    // The calling thread's processor seconds within the longest stretch.
+    double longestCpu() const { return longestCpu_; }
 
 private:
+    static double threadCpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+
     double longest_ = 0;
+    double longestCpu_ = 0;
 };

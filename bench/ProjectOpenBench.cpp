@@ -1,7 +1,9 @@
 // Opening a 5,000-row project in the window's playlist column, one of whose files is a FIFO
 // nobody writes: the main thread's longest stall from the open until every file has been
 // read again (goal under 16 ms, one screen refresh), how many rows are listed when the open
-// reports back, and how long the listing and the reading take.
+// reports back, and how long the listing and the reading take. The longest stall's own
+// processor time is reported beside it: on a loaded machine most of a stall can be the wait
+// for a processor.
 
 #include "MainThreadStallWatch.h"
 #include "TestMedia.h"
@@ -87,30 +89,43 @@ void OpenAProjectWithAFileThatNeverAnswers(benchmark::State& state) {
     QTemporaryDir files;
     const QString document = writeProject(files);
     double longest = 0;
+    double longestWhileListing = 0;
+    double longestWhileReading = 0;
+    double longestCpu = 0;
     double rowsListed = 0;
     double listedMs = 0;
     double readSeconds = 0;
     for (auto _ : state) {
         Window window;
-        MainThreadStallWatch watch;
+        MainThreadStallWatch listing;
+        MainThreadStallWatch reading;
         std::optional<Clock::time_point> listedAt;
         const auto start = Clock::now();
-        watch.run([&] {
+        listing.run([&] {
             window.project.loadProject(document, window.playlist, [&](bool opened) {
                 if (opened) rowsListed = double(window.playlist.items().size());
                 listedAt = Clock::now();
             });
         });
-        if (!watch.turnUntil([&] { return listedAt.has_value(); })) state.SkipWithError("the project was not opened");
+        if (!listing.turnUntil([&] { return listedAt.has_value(); })) state.SkipWithError("the project was not opened");
         // The FIFO holds one reader for the probe's 10 s deadline.
-        if (!watch.turnUntil([&] { return !window.project.isReadingFiles(); }, std::chrono::seconds(120)))
+        if (!reading.turnUntil([&] { return !window.project.isReadingFiles(); }, std::chrono::seconds(120)))
             state.SkipWithError("the files were not read again");
-        state.SetIterationTime(watch.longest());
-        longest = std::max(longest, watch.longest());
+        const double iterationLongest = std::max(listing.longest(), reading.longest());
+        const double iterationCpu =
+            listing.longest() >= reading.longest() ? listing.longestCpu() : reading.longestCpu();
+        if (iterationLongest >= longest) longestCpu = iterationCpu;
+        state.SetIterationTime(iterationLongest);
+        longest = std::max(longest, iterationLongest);
+        longestWhileListing = std::max(longestWhileListing, listing.longest());
+        longestWhileReading = std::max(longestWhileReading, reading.longest());
         listedMs = std::chrono::duration<double, std::milli>(*listedAt - start).count();
         readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["longest_stall_ms"] = longest * 1000.0;
+    state.counters["longest_stall_cpu_ms"] = longestCpu * 1000.0;
+    state.counters["longest_stall_listing_ms"] = longestWhileListing * 1000.0;
+    state.counters["longest_stall_reading_ms"] = longestWhileReading * 1000.0;
     state.counters["rows_listed_at_open"] = rowsListed;
     state.counters["listed_after_ms"] = listedMs;
     state.counters["all_read_after_s"] = readSeconds;
