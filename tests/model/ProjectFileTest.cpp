@@ -197,6 +197,27 @@ TEST(ProjectFileRead, TextsLongerThanAnyRealValueAreLeftOut) {
     }
 }
 
+TEST(ProjectFileRead, OverlongSettingTextsAndDeviceNamesAreLeftOut) {
+    QJsonObject document = QJsonDocument::fromJson(fixture("required-only.orvelo")).object();
+    const QJsonObject values{{"appSettings.keptText", QJsonObject{{"s", QString(65536, 'k')}}},
+                             {"appSettings.hugeText", QJsonObject{{"s", QString(65537, 'h')}}},
+                             {"appSettings.oscPort", QJsonObject{{"i", 9100}}}};
+    const QJsonObject names{{"display:1", QString(4096, 'n')}, {"display:2", QString(4097, 'n')}};
+    document.insert("settings", QJsonObject{{"values", values}, {"deviceNames", names}});
+
+    log::Recorder recorder;
+    QString error;
+    const auto file = ProjectFile::decode(QJsonDocument(document).toJson(), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    ASSERT_TRUE(file->settings);
+    EXPECT_EQ(file->settings->values.keys(), (QStringList{"appSettings.keptText", "appSettings.oscPort"}));
+    EXPECT_EQ(file->settings->deviceNames.keys(), QStringList{"display:1"});
+    EXPECT_EQ(recorder.lines(),
+              std::vector<std::string>{"Project fields longer than any real value were left out: setting "
+                                       "“appSettings.hugeText” (65537 characters), device name “display:2” (4097 "
+                                       "characters)"});
+}
+
 TEST(ProjectFileRead, BrokenDocumentsFailWholeWithAReason) {
     struct Case {
         QByteArray text;
