@@ -2,6 +2,7 @@
 
 #include "log/Log.h"
 #include "model/JsonFieldReader.h"
+#include "model/ProjectSettingTexts.h"
 #include "model/UuidText.h"
 
 #include <QJsonArray>
@@ -170,37 +171,6 @@ ProjectClip decodeClip(const QJsonValue& value, qsizetype index, QString* error,
     clip.triggerTC = read.optionalString("triggerTC");
     clip.webURL = read.optionalString("webURL");
     return clip;
-}
-
-// Leaves out the members of a settings map whose text is longer than `limit`, noting each.
-bool dropOverlongTexts(QJsonObject& map, const char* textKey, qsizetype limit, const QString& where,
-                       QStringList* refused) {
-    bool dropped = false;
-    for (auto entry = map.begin(); entry != map.end();) {
-        const QJsonValue value = entry.value();
-        const QJsonValue text = textKey ? value.toObject().value(QLatin1String(textKey)) : value;
-        if (!text.isString() || text.toString().size() <= limit) {
-            ++entry;
-            continue;
-        }
-        refused->append(QStringLiteral("%1 “%2” (%3 characters)").arg(where, entry.key()).arg(text.toString().size()));
-        entry = map.erase(entry);
-        dropped = true;
-    }
-    return dropped;
-}
-
-// The document's settings without texts longer than any real value, as for its other members.
-QJsonValue withoutOverlongSettingTexts(const QJsonValue& settings, QStringList* refused) {
-    if (!settings.isObject()) return settings;
-    QJsonObject object = settings.toObject();
-    QJsonObject values = object.value(QLatin1String("values")).toObject();
-    QJsonObject names = object.value(QLatin1String("deviceNames")).toObject();
-    if (dropOverlongTexts(values, "s", kMaxOtherTextCharacters, QStringLiteral("setting"), refused))
-        object.insert(QLatin1String("values"), values);
-    if (dropOverlongTexts(names, nullptr, kMaxNameCharacters, QStringLiteral("device name"), refused))
-        object.insert(QLatin1String("deviceNames"), names);
-    return object;
 }
 
 }  // namespace
