@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <thread>
 
+#include "MainThreadStallWatch.h"
 #include "TestMedia.h"
 #include "core/UserDefaults.h"
 #include "mainwindow/PlaylistViewState.h"
@@ -310,32 +310,7 @@ void frameStepKeyToSeek(benchmark::State& state, bool proRes) {
     }
 }
 
-// The main thread's longest uninterrupted stretch, over the operator's action and every turn
-// of its event loop until the action has run to its end; between turns the loop sleeps, as
-// an idle window does.
-class StallWatch {
-public:
-    template <typename Action>
-    void run(Action&& action) {
-        const auto start = Clock::now();
-        action();
-        longest_ = std::max(longest_, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    template <typename Done>
-    bool turnUntil(Done&& done) {
-        const auto giveUp = Clock::now() + std::chrono::seconds(15);
-        while (!done()) {
-            if (Clock::now() > giveUp) return false;
-            run([] { QCoreApplication::processEvents(); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    double longest() const { return longest_; }
-
-private:
-    double longest_ = 0;
-};
+using StallWatch = MainThreadStallWatch;
 
 // Untimed: turns the loop until the condition holds.
 bool settle(const std::function<bool()>& done) { return StallWatch().turnUntil(done); }

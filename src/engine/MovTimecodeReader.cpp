@@ -1,10 +1,18 @@
 #include "engine/MovTimecodeReader.h"
 
 #include <array>
-#include <fstream>
+#include <chrono>
+#include <functional>
 #include <optional>
 
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+}
+
 #include "engine/FourCC.h"
+#include "engine/MediaIo.h"
+#include "engine/MediaSource.h"
 
 namespace orvelo::engine {
 
@@ -19,20 +27,16 @@ struct Box {
 // Big-endian reads that fail instead of running past the end of the data.
 class ByteSource {
 public:
-    explicit ByteSource(std::istream& in) : in_(in) {
-        in_.seekg(0, std::ios::end);
-        const auto end = in_.tellg();
-        length_ = end < 0 ? 0 : uint64_t(end);
-    }
+    // Reads `count` bytes at `offset` into `out`; false when they cannot all be read.
+    using ReadAt = std::function<bool(uint64_t offset, uint8_t* out, uint64_t count)>;
+
+    ByteSource(uint64_t length, ReadAt readAt) : length_(length), readAt_(std::move(readAt)) {}
 
     uint64_t length() const { return length_; }
 
     bool read(uint64_t offset, uint8_t* out, uint64_t count) {
         if (offset > length_ || count > length_ - offset) return false;
-        in_.clear();
-        in_.seekg(std::streamoff(offset));
-        in_.read(reinterpret_cast<char*>(out), std::streamsize(count));
-        return uint64_t(in_.gcount()) == count;
+        return readAt_(offset, out, count);
     }
 
     std::optional<uint64_t> bigEndian(uint64_t offset, int bytes) {
@@ -44,8 +48,8 @@ public:
     }
 
 private:
-    std::istream& in_;
     uint64_t length_ = 0;
+    ReadAt readAt_;
 };
 
 // A box header at `offset` inside a parent ending at `parentEnd`. A 32-bit size of 0
@@ -147,10 +151,7 @@ int64_t startFrameOfTimecodeTrack(ByteSource& source, const Box& trak) {
     return int64_t(value);
 }
 
-}  // namespace
-
-int64_t readMovTimecodeStartFrame(std::istream& bytes) {
-    ByteSource source(bytes);
+int64_t startFrameFrom(ByteSource& source) {
     const auto moov = findTopLevelMoov(source);
     if (!moov) return 0;
     uint64_t offset = moov->payloadStart;
@@ -164,10 +165,36 @@ int64_t readMovTimecodeStartFrame(std::istream& bytes) {
     return 0;
 }
 
+}  // namespace
+
+int64_t readMovTimecodeStartFrame(std::istream& bytes) {
+    bytes.seekg(0, std::ios::end);
+    const auto end = bytes.tellg();
+    ByteSource source(end < 0 ? 0 : uint64_t(end), [&bytes](uint64_t offset, uint8_t* out, uint64_t count) {
+        bytes.clear();
+        bytes.seekg(std::streamoff(offset));
+        bytes.read(reinterpret_cast<char*>(out), std::streamsize(count));
+        return uint64_t(bytes.gcount()) == count;
+    });
+    return startFrameFrom(source);
+}
+
 int64_t readMovTimecodeStartFrame(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return 0;
-    return readMovTimecodeStartFrame(file);
+    // The whole walk shares one read's time limit: a file that stops answering costs no more.
+    const auto deadline = std::chrono::steady_clock::now() + mediaReadTimeLimit();
+    int opened = 0;
+    const auto io = MediaIo::open(
+        path, [deadline](int64_t) { return std::chrono::steady_clock::now() > deadline ? AVERROR(ETIMEDOUT) : 0; },
+        opened);
+    if (!io) return 0;
+    AVIOContext* context = io->context();
+    // A pipe or socket has no size and cannot be walked: it has no start frame to give.
+    const int64_t size = avio_size(context);
+    if (size <= 0) return 0;
+    ByteSource source(uint64_t(size), [context](uint64_t offset, uint8_t* out, uint64_t count) {
+        return avio_seek(context, int64_t(offset), SEEK_SET) >= 0 && avio_read(context, out, int(count)) == int(count);
+    });
+    return startFrameFrom(source);
 }
 
 }  // namespace orvelo::engine

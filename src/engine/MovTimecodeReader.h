@@ -10,7 +10,9 @@
 
 namespace orvelo::engine {
 
-// 0 when the file cannot be read, has no timecode track, or its boxes are malformed.
+// 0 when the file cannot be read, has no timecode track, or its boxes are malformed; and
+// 0 for a pipe or socket, which cannot be walked. Reads through MediaIo, so a file that
+// stops answering gives up after mediaReadTimeLimit().
 int64_t readMovTimecodeStartFrame(const std::string& path);
 
 // The same walk over any seekable byte stream.

@@ -32,10 +32,29 @@ std::optional<QJsonValue> JsonFieldReader::member(const char* key, bool required
     return value;
 }
 
-QString JsonFieldReader::requiredString(const char* key) {
+std::optional<QString> JsonFieldReader::withinLimit(const char* key, QString text, TextKind kind) {
+    // UTF-8 never takes fewer bytes than UTF-16 takes code units, so a long text is
+    // refused before it is converted.
+    const qsizetype limit = kind == TextKind::path   ? kMaxPathBytes
+                            : kind == TextKind::name ? kMaxNameCharacters
+                                                     : kMaxOtherTextCharacters;
+    const bool tooLong = text.size() > limit || (kind == TextKind::path && text.toUtf8().size() > limit);
+    if (!tooLong) return text;
+    if (refused_) {
+        refused_->append(
+            QStringLiteral("%1 “%2” (%3 characters)").arg(where_, QString::fromLatin1(key)).arg(text.size()));
+    }
+    return std::nullopt;
+}
+
+QString JsonFieldReader::requiredString(const char* key, TextKind kind) {
     const auto value = member(key, true);
-    if (value && !value->isString()) fail(key, "is not a text");
-    return value ? value->toString() : QString();
+    if (!value) return {};
+    if (!value->isString()) {
+        fail(key, "is not a text");
+        return {};
+    }
+    return withinLimit(key, value->toString(), kind).value_or(QString());
 }
 
 std::int64_t JsonFieldReader::requiredInteger(const char* key) {
@@ -75,14 +94,14 @@ QJsonArray JsonFieldReader::requiredArray(const char* key) {
     return value ? value->toArray() : QJsonArray();
 }
 
-std::optional<QString> JsonFieldReader::optionalString(const char* key) {
+std::optional<QString> JsonFieldReader::optionalString(const char* key, TextKind kind) {
     const auto value = member(key, false);
     if (!value) return std::nullopt;
     if (!value->isString()) {
         fail(key, "is not a text");
         return std::nullopt;
     }
-    return value->toString();
+    return withinLimit(key, value->toString(), kind);
 }
 
 std::optional<std::int64_t> JsonFieldReader::optionalInteger(const char* key) {

@@ -1,6 +1,8 @@
 #include "model/ProjectFile.h"
 
+#include "log/Log.h"
 #include "model/JsonFieldReader.h"
+#include "model/ProjectSettingTexts.h"
 #include "model/UuidText.h"
 
 #include <QJsonArray>
@@ -95,8 +97,8 @@ QJsonObject encodeClip(const ProjectClip& clip, NumberGuard& number) {
     return object;
 }
 
-ProjectFileInfo decodeFileInfo(const QJsonObject& object, const QString& where, QString* error) {
-    JsonFieldReader read(object, where + QStringLiteral(" file information"), error);
+ProjectFileInfo decodeFileInfo(const QJsonObject& object, const QString& where, QString* error, QStringList* refused) {
+    JsonFieldReader read(object, where + QStringLiteral(" file information"), error, refused);
     ProjectFileInfo info;
     info.width = read.requiredInteger("width");
     info.height = read.requiredInteger("height");
@@ -129,22 +131,22 @@ QList<TimecodeBookmark> decodeBookmarks(const QJsonArray& array, const QString& 
     return bookmarks;
 }
 
-ProjectClip decodeClip(const QJsonValue& value, qsizetype index, QString* error) {
+ProjectClip decodeClip(const QJsonValue& value, qsizetype index, QString* error, QStringList* refused) {
     const QString where = QStringLiteral("clip %1").arg(index + 1);
     if (!value.isObject()) {
         if (error->isEmpty()) *error = where + QStringLiteral(" is not an object");
         return {};
     }
-    JsonFieldReader read(value.toObject(), where, error);
+    JsonFieldReader read(value.toObject(), where, error, refused);
     ProjectClip clip;
     clip.id = read.requiredUuid("id");
-    clip.filename = read.requiredString("filename");
-    clip.displayName = read.requiredString("displayName");
-    clip.filePath = read.requiredString("filePath");
+    clip.filename = read.requiredString("filename", TextKind::name);
+    clip.displayName = read.requiredString("displayName", TextKind::name);
+    clip.filePath = read.requiredString("filePath", TextKind::path);
     clip.isLooping = read.requiredBool("isLooping");
     clip.autoplayNext = read.requiredBool("autoplayNext");
     const QJsonObject fileInfo = read.requiredObject("fileInfo");
-    if (!read.failed()) clip.fileInfo = decodeFileInfo(fileInfo, where, error);
+    if (!read.failed()) clip.fileInfo = decodeFileInfo(fileInfo, where, error, refused);
     clip.inFrame = read.optionalInteger("inFrame");
     clip.outFrame = read.optionalInteger("outFrame");
     if (const auto bookmarks = read.optionalArray("bookmarks"); bookmarks && !read.failed())
@@ -213,21 +215,28 @@ std::optional<ProjectFile> ProjectFile::decode(const QByteArray& json, QString* 
         reason = QStringLiteral("not a project document (no object at the top)");
     }
     ProjectFile file;
+    QStringList refused;
     if (reason.isEmpty()) {
         const QJsonObject object = document.object();
-        JsonFieldReader read(object, QStringLiteral("project"), &reason);
+        JsonFieldReader read(object, QStringLiteral("project"), &reason, &refused);
         read.optionalString("version");
-        file.name = read.requiredString("name");
+        file.name = read.requiredString("name", TextKind::name);
         file.createdDate = read.requiredNumber("createdDate");
         file.modifiedDate = read.requiredNumber("modifiedDate");
         const QJsonArray clips = read.requiredArray("clips");
         for (qsizetype index = 0; index < clips.size() && reason.isEmpty(); ++index)
-            file.clips.append(decodeClip(clips.at(index), index, &reason));
-        file.settings = ProjectSettings::fromJson(object.value(QLatin1String("settings")));
+            file.clips.append(decodeClip(clips.at(index), index, &reason, &refused));
+        file.settings =
+            ProjectSettings::fromJson(withoutOverlongSettingTexts(object.value(QLatin1String("settings")), &refused));
     }
     if (!reason.isEmpty()) {
         if (error) *error = reason;
         return std::nullopt;
+    }
+    if (!refused.isEmpty()) {
+        log::untagged(QStringLiteral("Project fields longer than any real value were left out: %1")
+                          .arg(refused.join(QStringLiteral(", ")))
+                          .toStdString());
     }
     return file;
 }

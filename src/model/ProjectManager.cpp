@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <pthread.h>
+
+#include <thread>
+
 namespace orvelo {
 namespace {
 
@@ -67,19 +71,9 @@ PlaylistItem webRow(const ProjectClip& clip) {
     return row;
 }
 
+// The stored information stands until the file is read again off the main thread.
 PlaylistItem fileRow(const ProjectClip& clip) {
-    const QUrl url = QUrl::fromLocalFile(clip.filePath);
-    std::optional<VideoFileInfo> info;
-    if (!QFileInfo::exists(clip.filePath)) {
-        log::untagged(
-            QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(clip.filePath).toStdString(),
-            log::Level::warning);
-        info = savedFileInfo(clip);
-    } else if (PlaylistItem::stillImageExtensions().contains(pathExtension(clip.filePath).toLower())) {
-        info = PlaylistItem::makeStillFileInfo(url);
-    }
-    // Without saved metadata an existing movie or audio file is probed again.
-    PlaylistItem row(url, info);
+    PlaylistItem row(QUrl::fromLocalFile(clip.filePath), savedFileInfo(clip));
     row.id = clip.id;
     row.displayName = clip.displayName;
     return row;
@@ -112,7 +106,10 @@ const QStringList& ProjectManager::projectExtensions() {
 }
 
 ProjectManager::ProjectManager(ProjectServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : QObject(parent), services_(std::move(services)), openMailbox_(std::make_shared<WorkerMailbox>(this)),
+      rowReaders_([this](const QList<RowReading>& batch) { takeReadings(batch); }) {}
+
+ProjectManager::~ProjectManager() { openMailbox_->close(); }
 
 void ProjectManager::setHasUnsavedChanges(bool changed) {
     if (hasUnsavedChanges_ == changed) return;
@@ -249,40 +246,87 @@ void ProjectManager::saveProjectWithPanel(const PlaylistManager& playlist, std::
     });
 }
 
-bool ProjectManager::loadProject(const QString& path, PlaylistManager& playlist) {
-    QFile source(path);
-    QString error;
+// What the worker made of a project document.
+struct ProjectManager::OpenedDocument {
     std::optional<ProjectFile> file;
-    if (!source.open(QIODevice::ReadOnly))
-        error = QStringLiteral("%1 (%2)").arg(source.errorString(), path);
-    else
-        file = ProjectFile::decode(source.readAll(), &error);
-    if (!file) {
-        log::untagged(("Failed to load project: " + error).toStdString(), log::Level::error);
-        return false;
-    }
+    QList<PlaylistItem> rows;
+    QString path;
+    QString error;
+};
 
-    const QList<PlaylistItem> rows = buildItems(*file);
-    const bool pairedBackup = services_.isPairedBackup && services_.isPairedBackup();
-    if (file->settings && !pairedBackup && services_.settingsSync) {
-        postToMainLoop(this,
-                       [sync = services_.settingsSync, settings = *file->settings] { sync->applyRemote(settings); });
-    }
+void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
+                                 std::function<void(bool opened)> completion) {
+    const std::uint64_t generation = openMailbox_->nextGeneration();
+    rowReaders_.read({});
     QPointer<PlaylistManager> list(&playlist);
-    postToMainLoop(this, [this, list, rows, name = file->name, path] {
-        if (list) {
-            list->setItems(rows);
-            list->sanitizeAttachedLinks(std::nullopt);
-            list->setCurrentIndex(-1);
-            list->setSelectedIndex(-1);
-            list->setSelectedIndices({});
-        }
-        setCurrentProject(name, path);
-        if (services_.settings) services_.settings->lastOpenedProjectPath.set(path);
-    });
-    return true;
+    std::thread([this, mailbox = openMailbox_, generation, path, list, completion = std::move(completion)] {
+        pthread_setname_np(pthread_self(), "ORVELO open");
+        OpenedDocument opened{std::nullopt, {}, path, {}};
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            opened.error = QStringLiteral("%1 (%2)").arg(source.errorString(), path);
+        else
+            opened.file = ProjectFile::decode(source.readAll(), &opened.error);
+        if (opened.file) opened.rows = buildItems(*opened.file);
+        mailbox->post(generation, [this, generation, opened = std::move(opened), list, completion] {
+            takeOpenedDocument(generation, opened, list.data(), completion);
+        });
+    }).detach();
 }
 
-void ProjectManager::newProject() { setCurrentProject(std::nullopt, std::nullopt); }
+void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened,
+                                        PlaylistManager* playlist, const std::function<void(bool)>& completion) {
+    if (!openMailbox_->isCurrent(generation)) return;
+    if (!opened.file) {
+        log::untagged(("Failed to load project: " + opened.error).toStdString(), log::Level::error);
+        if (completion) completion(false);
+        return;
+    }
+    const bool pairedBackup = services_.isPairedBackup && services_.isPairedBackup();
+    if (opened.file->settings && !pairedBackup && services_.settingsSync)
+        services_.settingsSync->applyRemote(*opened.file->settings);
+    readingsFor_ = playlist;
+    if (playlist) {
+        playlist->setItems(opened.rows);
+        playlist->sanitizeAttachedLinks(std::nullopt);
+        playlist->setCurrentIndex(-1);
+        playlist->setSelectedIndex(-1);
+        playlist->setSelectedIndices({});
+    }
+    setCurrentProject(opened.file->name, opened.path);
+    if (services_.settings) services_.settings->lastOpenedProjectPath.set(opened.path);
+    QList<RowFile> files;
+    for (const PlaylistItem& row : opened.rows)
+        if (row.kind == PlaylistItemKind::clip) files.append({row.id, row.filePath()});
+    rowReaders_.read(std::move(files));
+    if (completion) completion(true);
+}
+
+// Rows are found by id; a row whose file changed meanwhile keeps what it has. The file
+// changed, not the show: no undo step, and nothing for the project to save.
+void ProjectManager::takeReadings(const QList<RowReading>& batch) {
+    if (!readingsFor_) return;
+    QList<PlaylistItem> rows = readingsFor_->items();
+    QHash<QUuid, qsizetype> rowOfId;
+    rowOfId.reserve(rows.size());
+    for (qsizetype index = 0; index < rows.size(); ++index) rowOfId.insert(rows[index].id, index);
+    bool changed = false;
+    for (const RowReading& reading : batch) {
+        const auto found = rowOfId.constFind(reading.id);
+        if (!reading.info || found == rowOfId.constEnd()) continue;
+        PlaylistItem& row = rows[*found];
+        if (row.filePath() != reading.path) continue;
+        row.fileInfo = *reading.info;
+        row.fileInfoVersion = reading.info->fileInfoVersion;
+        changed = true;
+    }
+    if (changed) readingsFor_->setItems(std::move(rows));
+}
+
+void ProjectManager::newProject() {
+    openMailbox_->nextGeneration();
+    rowReaders_.read({});
+    setCurrentProject(std::nullopt, std::nullopt);
+}
 
 }  // namespace orvelo

@@ -5,12 +5,18 @@
 
 #include "model/PlaylistItem.h"
 #include "model/ProjectFile.h"
+#include "model/RowFileReaders.h"
+#include "model/WorkerMailbox.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <QPointer>
+
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvelo {
@@ -49,6 +55,7 @@ public:
     static const QStringList& projectExtensions();
 
     explicit ProjectManager(ProjectServices services, QObject* parent = nullptr);
+    ~ProjectManager() override;
 
     const std::optional<QString>& currentProjectName() const { return currentProjectName_; }
     const std::optional<QString>& currentProjectPath() const { return currentProjectPath_; }
@@ -63,11 +70,19 @@ public:
     // A dismissed panel is no failure: the operator chose not to save.
     enum class PanelSave { saved, failed, cancelled };
     void saveProjectWithPanel(const PlaylistManager& playlist, std::function<void(PanelSave outcome)> completion);
-    // Reads and builds the rows now; settings, then the playlist, change on later main-loop turns.
-    bool loadProject(const QString& path, PlaylistManager& playlist);
+    // Reads and decodes the document on a worker; on a later turn of the main loop the
+    // settings, then every row (from the document's stored information), are taken at once,
+    // and `completion` hears whether the project opened. The rows' files are then read
+    // again by RowFileReaders and each row takes its reading as it lands. A newer open (or
+    // newProject) drops an older one that has not finished, completion and readings alike.
+    void loadProject(const QString& path, PlaylistManager& playlist,
+                     std::function<void(bool opened)> completion = nullptr);
     void newProject();
+    // Files of the latest opened project still being read again.
+    bool isReadingFiles() const { return rowReaders_.isReading(); }
 
     static ProjectClip projectClip(const PlaylistItem& item);
+    // The rows as the document stores them; touches no file.
     static QList<PlaylistItem> buildItems(const ProjectFile& file);
 
 signals:
@@ -77,11 +92,19 @@ signals:
 private:
     QString saveLocation(const QString& name) const;
     void setCurrentProject(const std::optional<QString>& name, const std::optional<QString>& path);
+    struct OpenedDocument;
+    void takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened, PlaylistManager* playlist,
+                            const std::function<void(bool)>& completion);
+    void takeReadings(const QList<RowReading>& batch);
 
     ProjectServices services_;
     std::optional<QString> currentProjectName_;
     std::optional<QString> currentProjectPath_;
     bool hasUnsavedChanges_ = false;
+    std::shared_ptr<WorkerMailbox> openMailbox_;
+    RowFileReaders rowReaders_;
+    // The playlist the readings of the latest open go to.
+    QPointer<PlaylistManager> readingsFor_;
 };
 
 }  // namespace orvelo

@@ -1,21 +1,35 @@
 #include "model/VideoFileInfo.h"
 
+#include <mutex>
 #include <utility>
 
 namespace orvelo {
 namespace {
 
-MetadataProbe& installedProbe() {
-    static MetadataProbe probe;
-    return probe;
+struct InstalledProbe {
+    std::mutex mutex;
+    MetadataProbe probe;
+};
+
+InstalledProbe& installed() {
+    static InstalledProbe installed;
+    return installed;
 }
 
 }  // namespace
 
-void setMetadataProbe(MetadataProbe probe) { installedProbe() = std::move(probe); }
+void setMetadataProbe(MetadataProbe probe) {
+    const std::lock_guard lock(installed().mutex);
+    installed().probe = std::move(probe);
+}
 
 VideoFileInfo probeMetadata(const QString& path) {
-    const MetadataProbe& probe = installedProbe();
+    // A reading runs on its own copy: a file that does not answer keeps it for seconds.
+    MetadataProbe probe;
+    {
+        const std::lock_guard lock(installed().mutex);
+        probe = installed().probe;
+    }
     // Without a probe nothing can be read, exactly as for a file the engine cannot open.
     return probe ? probe(path) : VideoFileInfo{};
 }

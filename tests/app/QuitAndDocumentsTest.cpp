@@ -335,7 +335,7 @@ TEST_F(ThroughTheMainWindow, NewOpenOpenRecentAndAHandedOverDocumentOfferToSaveF
     ASSERT_TRUE(rowsSettled(2));
     ProjectManager reader{ProjectServices{}};
     PlaylistManager saved;
-    ASSERT_TRUE(reader.loadProject(gala, saved));
+    reader.loadProject(gala, saved);
     EXPECT_TRUE(QTest::qWaitFor([&] { return saved.items().size() == 1; })) << "the edit reached Gala first";
 
     // A document handed over by a second launch: "Cancel" keeps the edit and opens nothing.

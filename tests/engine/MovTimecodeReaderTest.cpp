@@ -1,10 +1,19 @@
 #include "engine/MovTimecodeReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <sstream>
 
+#include "StallingFifo.h"
 #include "TestMedia.h"
+#include "engine/MediaSource.h"
 
 namespace orvelo::engine {
 namespace {
@@ -174,6 +183,45 @@ TEST(MovTimecodeReader, ReadsTheTimecodeFfmpegWrites) {
     ASSERT_FALSE(dropFrame.empty());
     EXPECT_EQ(readMovTimecodeStartFrame(nonDrop), 90000);     // 01:00:00:00 at 25 fps
     EXPECT_EQ(readMovTimecodeStartFrame(dropFrame), 107892);  // 01:00:00;00 at 29.97 drop-frame
+}
+
+// A pipe cannot be walked, so it has no start frame; whether nobody writes it or its writer
+// stops after part of a movie, the answer comes within the read deadline, never by waiting
+// for a writer.
+TEST(MovTimecodeReader, APipeGivesZeroWithinTheReadDeadline) {
+    struct Case {
+        const char* name;
+        size_t bytesWritten;  // 0: nobody ever writes the pipe
+    };
+    const Case cases[] = {{"nobody writes", 0}, {"the writer stalls after part of a movie", 4096}};
+    const std::string movieFile = test::writeScratchFile("timecode-source.mov", movie(MovieShape{}));
+    constexpr auto kLimit = std::chrono::milliseconds(1500);
+    setMediaReadTimeLimit(kLimit);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = test::scratchFolder() + "/timecode-pipe.mov";
+        ::unlink(path.c_str());
+        std::unique_ptr<test::StallingFifo> writer;
+        if (row.bytesWritten > 0)
+            writer = std::make_unique<test::StallingFifo>(path, test::testMediaPath(test::media::h264LongGop25()),
+                                                          row.bytesWritten);
+        else
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const auto started = std::chrono::steady_clock::now();
+        auto read = std::async(std::launch::async, [&] { return readMovTimecodeStartFrame(path); });
+        const bool answered = read.wait_for(kLimit + std::chrono::seconds(2)) == std::future_status::ready;
+        if (!answered) {
+            // A reader waiting for a writer is let go, so that the test can end.
+            const int unblock = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (unblock >= 0) ::close(unblock);
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(read.get(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kLimit + std::chrono::seconds(2));
+        writer.reset();
+        ::unlink(path.c_str());
+    }
+    setMediaReadTimeLimit(kMediaReadTimeLimit);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace orvelo {
 namespace {
 
@@ -28,7 +32,6 @@ ProjectFile decoded(const char* name) {
 }
 
 TEST(ProjectFileRead, RequiredKeysAloneGiveARowWithEveryDefault) {
-    log::Recorder recorder;
     const QList<PlaylistItem> rows = ProjectManager::buildItems(decoded("required-only.orvelo"));
     ASSERT_EQ(rows.size(), 1);
     const PlaylistItem& row = rows.first();
@@ -51,8 +54,6 @@ TEST(ProjectFileRead, RequiredKeysAloneGiveARowWithEveryDefault) {
     EXPECT_EQ(row.fileInfo.filename, "intro.mov");
     EXPECT_TRUE(row.fileInfoVersion.isEmpty());
     EXPECT_FALSE(row.isAvailable());
-    EXPECT_TRUE(
-        recorder.contains("Warning: File not found at /nonexistent/orvelo-fixture/intro.mov — loading as unavailable"));
 }
 
 TEST(ProjectFileRead, EveryOptionalKey) {
@@ -122,6 +123,99 @@ TEST(ProjectFileRead, FoldersAreJoinedByPositionAndTheFirstTriggerWins) {
     // A web row without an address reads as an unavailable file at its placeholder path.
     EXPECT_EQ(rows[4].kind, PlaylistItemKind::clip);
     EXPECT_FALSE(rows[4].isAvailable());
+}
+
+// A text longer than any real value of its kind (a damaged or hostile document) is refused
+// while the document is read: the project opens without it, and one log line names it.
+TEST(ProjectFileRead, TextsLongerThanAnyRealValueAreLeftOut) {
+    struct Case {
+        const char* field;
+        bool inClip;           // in the first clip, else in the document itself
+        const char* inObject;  // a member object of the clip holding the field, or nothing
+        QString longest;       // the longest text kept
+        QString refused;       // one character more
+        const char* logged;
+    };
+    const QString e = QStringLiteral("é");  // two bytes of UTF-8
+    const Case cases[] = {
+        {"name", false, nullptr, QString(4096, 'n'), QString(4097, 'n'), "project “name” (4097 characters)"},
+        {"displayName", true, nullptr, QString(4096, 'd'), QString(4097, 'd'),
+         "clip 1 “displayName” (4097 characters)"},
+        {"filename", true, nullptr, QString(4096, 'f'), QString(4097, 'f'), "clip 1 “filename” (4097 characters)"},
+        {"filePath", true, nullptr, "/" + e.repeated(2047) + "x", "/" + e.repeated(2048),
+         "clip 1 “filePath” (2049 characters)"},
+        {"triggerTC", true, nullptr, QString(65536, 't'), QString(65537, 't'), "clip 1 “triggerTC” (65537 characters)"},
+        {"format", true, "fileInfo", QString(65536, 'c'), QString(65537, 'c'),
+         "clip 1 file information “format” (65537 characters)"},
+    };
+    const QJsonObject base = QJsonDocument::fromJson(fixture("required-only.orvelo")).object();
+    const auto withField = [&base](const Case& c, const QString& text) {
+        QJsonObject document = base;
+        if (!c.inClip) {
+            document.insert(QLatin1String(c.field), text);
+            return QJsonDocument(document).toJson();
+        }
+        QJsonArray clips = document.value("clips").toArray();
+        QJsonObject clip = clips.first().toObject();
+        if (c.inObject) {
+            QJsonObject inner = clip.value(QLatin1String(c.inObject)).toObject();
+            inner.insert(QLatin1String(c.field), text);
+            clip.insert(QLatin1String(c.inObject), inner);
+        } else {
+            clip.insert(QLatin1String(c.field), text);
+        }
+        clips.replace(0, clip);
+        document.insert("clips", clips);
+        return QJsonDocument(document).toJson();
+    };
+    const auto fieldOf = [](const Case& c, const ProjectFile& file) -> std::optional<QString> {
+        if (!c.inClip) return file.name;
+        const ProjectClip& clip = file.clips.first();
+        const QLatin1String field(c.field);
+        if (field == QLatin1String("displayName")) return clip.displayName;
+        if (field == QLatin1String("filename")) return clip.filename;
+        if (field == QLatin1String("filePath")) return clip.filePath;
+        if (field == QLatin1String("triggerTC")) return clip.triggerTC;
+        return clip.fileInfo.format;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        log::Recorder recorder;
+        QString error;
+        const auto kept = ProjectFile::decode(withField(c, c.longest), &error);
+        ASSERT_TRUE(kept) << error.toStdString();
+        EXPECT_EQ(fieldOf(c, *kept), c.longest);
+        EXPECT_TRUE(recorder.lines().empty());
+
+        const auto refused = ProjectFile::decode(withField(c, c.refused), &error);
+        ASSERT_TRUE(refused) << error.toStdString();
+        ASSERT_EQ(refused->clips.size(), 1);
+        EXPECT_TRUE(fieldOf(c, *refused).value_or(QString()).isEmpty());
+        EXPECT_EQ(recorder.lines(),
+                  std::vector<std::string>{std::string("Project fields longer than any real value were left out: ") +
+                                           c.logged});
+    }
+}
+
+TEST(ProjectFileRead, OverlongSettingTextsAndDeviceNamesAreLeftOut) {
+    QJsonObject document = QJsonDocument::fromJson(fixture("required-only.orvelo")).object();
+    const QJsonObject values{{"appSettings.keptText", QJsonObject{{"s", QString(65536, 'k')}}},
+                             {"appSettings.hugeText", QJsonObject{{"s", QString(65537, 'h')}}},
+                             {"appSettings.oscPort", QJsonObject{{"i", 9100}}}};
+    const QJsonObject names{{"display:1", QString(4096, 'n')}, {"display:2", QString(4097, 'n')}};
+    document.insert("settings", QJsonObject{{"values", values}, {"deviceNames", names}});
+
+    log::Recorder recorder;
+    QString error;
+    const auto file = ProjectFile::decode(QJsonDocument(document).toJson(), &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    ASSERT_TRUE(file->settings);
+    EXPECT_EQ(file->settings->values.keys(), (QStringList{"appSettings.keptText", "appSettings.oscPort"}));
+    EXPECT_EQ(file->settings->deviceNames.keys(), QStringList{"display:1"});
+    EXPECT_EQ(recorder.lines(),
+              std::vector<std::string>{"Project fields longer than any real value were left out: setting "
+                                       "“appSettings.hugeText” (65537 characters), device name “display:2” (4097 "
+                                       "characters)"});
 }
 
 TEST(ProjectFileRead, BrokenDocumentsFailWholeWithAReason) {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace orvelo {
 namespace {
@@ -54,6 +55,14 @@ protected:
         manager = std::make_unique<ProjectManager>(services);
     }
     ~ProjectManagerTest() override { setMetadataProbe({}); }
+
+    // Opens the project and turns the main loop until its rows are listed and read again.
+    bool open(const QString& path, PlaylistManager& into) {
+        std::optional<bool> opened;
+        manager->loadProject(path, into, [&opened](bool result) { opened = result; });
+        const bool settled = QTest::qWaitFor([&] { return opened.has_value() && !manager->isReadingFiles(); }, 10000);
+        return settled && *opened;
+    }
 
     QString mediaFile(const QString& name) {
         const QString path = media.filePath(name);
@@ -113,8 +122,7 @@ TEST_F(ProjectManagerTest, EveryRowKindAndFieldSurvivesASaveAndAnOpen) {
     ASSERT_TRUE(manager->saveProject("Round Trip", playlist, path));
 
     PlaylistManager reopened;
-    ASSERT_TRUE(manager->loadProject(path, reopened));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(open(path, reopened));
     ASSERT_EQ(reopened.items().size(), playlist.items().size());
     for (qsizetype i = 0; i < playlist.items().size(); ++i) {
         SCOPED_TRACE(playlist.items()[i].displayName.toStdString());
@@ -261,9 +269,11 @@ TEST_F(ProjectManagerTest, OpeningAppliesSettingsFirstThenReplacesThePlaylist) {
     QObject::connect(&sync, &ProjectSettingsSync::reportChanged, [&] { order << "settings"; });
     QObject::connect(&other, &PlaylistManager::itemsChanged, [&] { order << "playlist"; });
 
-    ASSERT_TRUE(manager->loadProject(path, other));
-    EXPECT_EQ(other.items().size(), 2);  // nothing changes before the next main-loop turn
-    QCoreApplication::processEvents();
+    std::optional<bool> opened;
+    manager->loadProject(path, other, [&opened](bool result) { opened = result; });
+    EXPECT_EQ(other.items().size(), 2);  // nothing changes before a later main-loop turn
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 10000));
+    EXPECT_TRUE(*opened);
     EXPECT_EQ(order.first(), "settings");
     EXPECT_EQ(settings.oscPort.value(), 9100);
     EXPECT_EQ(other.items().size(), 1);
@@ -279,8 +289,7 @@ TEST_F(ProjectManagerTest, APairedBackupTakesOnlyThePlaylist) {
     ASSERT_TRUE(manager->saveProject("Show", playlist, documents.filePath("Show.orvelo")));
     settings.oscPort.set(9000);
     pairedBackup = true;
-    ASSERT_TRUE(manager->loadProject(documents.filePath("Show.orvelo"), playlist));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(open(documents.filePath("Show.orvelo"), playlist));
     EXPECT_EQ(settings.oscPort.value(), 9000);
     EXPECT_FALSE(sync.report().hasRemote);
 }
@@ -293,14 +302,41 @@ TEST_F(ProjectManagerTest, AFailedOpenChangesNothing) {
     broken.close();
 
     log::Recorder recorder;
-    EXPECT_FALSE(manager->loadProject(broken.fileName(), playlist));
-    EXPECT_FALSE(manager->loadProject(documents.filePath("absent.orvelo"), playlist));
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(open(broken.fileName(), playlist));
+    EXPECT_FALSE(open(documents.filePath("absent.orvelo"), playlist));
     EXPECT_EQ(playlist.items().size(), 1);
     EXPECT_FALSE(manager->currentProjectName());
     ASSERT_EQ(recorder.lines().size(), 2u);
     EXPECT_EQ(recorder.lines()[0], "Failed to load project: clip 1: “id” is not a UUID");
     EXPECT_TRUE(recorder.lines()[1].starts_with("Failed to load project: "));
+}
+
+// A document whose name and a file path hold 50 MB each opens without them.
+TEST_F(ProjectManagerTest, FiftyMegabyteFieldsAreLeftOutAndTheProjectOpens) {
+    playlist.addItems({QUrl::fromLocalFile(mediaFile("a.mov")), QUrl::fromLocalFile(mediaFile("b.mov"))});
+    const QString path = documents.filePath("Hostile.orvelo");
+    ASSERT_TRUE(manager->saveProject("Hostile", playlist, path));
+    QCoreApplication::processEvents();
+    const QByteArray huge(50 << 20, 'x');
+    QByteArray text = readFile(path);
+    text.replace("\"name\":\"Hostile\"", "\"name\":\"" + huge + "\"");
+    text.replace(media.filePath("a.mov").toUtf8(), "/" + huge);
+    QFile hostile(path);
+    ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
+    hostile.write(text);
+    hostile.close();
+
+    log::Recorder recorder;
+    PlaylistManager reopened;
+    ASSERT_TRUE(open(path, reopened));
+    ASSERT_EQ(reopened.items().size(), 2);
+    EXPECT_TRUE(reopened.items()[0].filePath().isEmpty());
+    EXPECT_EQ(reopened.items()[1].filePath(), media.filePath("b.mov"));
+    EXPECT_EQ(manager->currentProjectName(), QString());
+    const std::string expected =
+        "Project fields longer than any real value were left out: project “name” (52428800 "
+        "characters), clip 1 “filePath” (52428801 characters)";
+    EXPECT_TRUE(recorder.contains(expected));
 }
 
 TEST_F(ProjectManagerTest, StableDatesMakeEqualPlaylistsEqualDocuments) {

@@ -112,20 +112,17 @@ void ProjectCommands::presentOpenPanel() {
     QPointer<ProjectCommands> self(this);
     dialogs_.chooseProjectToOpen([self](std::optional<QString> path) {
         if (!self || !path) return;
-        if (!self->project_.loadProject(*path, self->playlist_)) {
-            report(self->player_, QStringLiteral("Failed to open project"));
-            return;
-        }
-        if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(*path));
-        self->player_.unloadFile();
-        // The loader hands the rows over on a later turn of the main loop: select after them.
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (!self->playlist_.items().isEmpty()) self->playlist_.selectItem(0);
-                self->forgetUndoAndAnnounce();
-            },
-            Qt::QueuedConnection);
+        self->project_.loadProject(*path, self->playlist_, [self, path = *path](bool opened) {
+            if (!self) return;
+            if (!opened) {
+                report(self->player_, QStringLiteral("Failed to open project"));
+                return;
+            }
+            if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(path));
+            self->player_.unloadFile();
+            if (!self->playlist_.items().isEmpty()) self->playlist_.selectItem(0);
+            self->forgetUndoAndAnnounce();
+        });
     });
 }
 
@@ -141,7 +138,14 @@ void ProjectCommands::openRecentProject(const QUrl& url) {
 
 void ProjectCommands::loadKnownFile(const QUrl& url) {
     if (launch_.addRecentProject) launch_.addRecentProject(url);
-    if (project_.loadProject(url.toLocalFile(), playlist_)) forgetUndoAndAnnounce();
+    loadAndAnnounce(url.toLocalFile());
+}
+
+void ProjectCommands::loadAndAnnounce(const QString& path) {
+    QPointer<ProjectCommands> self(this);
+    project_.loadProject(path, playlist_, [self](bool opened) {
+        if (self && opened) self->forgetUndoAndAnnounce();
+    });
 }
 
 bool ProjectCommands::saveToCurrentFile() {
@@ -210,7 +214,7 @@ void ProjectCommands::autoLoadDefaultProjectIfNeeded() {
             if (!self) return;
             log::line("APP-LIFECYCLE", "Opening document from Finder: " + url.fileName().toStdString());
             if (self->launch_.addRecentProject) self->launch_.addRecentProject(url);
-            if (self->project_.loadProject(url.toLocalFile(), self->playlist_)) self->forgetUndoAndAnnounce();
+            self->loadAndAnnounce(url.toLocalFile());
         });
         return;
     }
@@ -226,9 +230,11 @@ void ProjectCommands::autoLoadDefaultProjectIfNeeded() {
             return;
         }
         log::line("APP-LIFECYCLE", "Auto-loading project: " + QFileInfo(path).fileName().toStdString());
-        if (!self->project_.loadProject(path, self->playlist_)) return;
-        if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(path));
-        self->forgetUndoAndAnnounce();
+        self->project_.loadProject(path, self->playlist_, [self, path](bool opened) {
+            if (!self || !opened) return;
+            if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(path));
+            self->forgetUndoAndAnnounce();
+        });
     });
 }
 

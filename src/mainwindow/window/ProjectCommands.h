@@ -83,6 +83,8 @@ private:
     void startNewProject();
     void presentOpenPanel();
     void loadKnownFile(const QUrl& url);
+    // Opens the project; once its rows are listed, the undo history goes and the open is announced.
+    void loadAndAnnounce(const QString& path);
     void forgetUndoAndAnnounce();
     void scheduleAutoSave();
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace orvelo {
 namespace {
@@ -115,8 +116,11 @@ TEST_F(UnplayableRows, AProjectKeepsNoReasonAndFindsItAgainWhenItOpens) {
     EXPECT_FALSE(QString::fromUtf8(saved.readAll()).contains(reason)) << "the document format is unchanged";
 
     world.playlist.setItems({});
-    ASSERT_TRUE(world.project.loadProject(document, world.playlist));
-    QCoreApplication::processEvents();  // the rows arrive on the main loop
+    std::optional<bool> opened;
+    world.project.loadProject(document, world.playlist, [&opened](bool result) { opened = result; });
+    // The rows arrive on the main loop, and the file's reading after them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value() && !world.project.isReadingFiles(); }, 10000));
+    ASSERT_TRUE(*opened);
     ASSERT_EQ(world.playlist.items().size(), 1);
     EXPECT_EQ(world.playlist.items()[0].fileInfo.problem, reason) << "the file is read again as the project opens";
 }

@@ -19,7 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUndoStack>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -169,14 +172,22 @@ TEST_F(ProjectCommandsTest, OpenRecentAddsTheFileFirstAndNewStartsAfresh) {
     EXPECT_FALSE(project.hasUnsavedChanges());
 
     const QUrl gone = QUrl::fromLocalFile(folder.filePath("gone.orvelo"));
+    log::Recorder recorder;
     commands.openRecentProject(gone);
     EXPECT_EQ(recent, QList<QUrl>{gone}) << "added before knowing whether it loads";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = recorder.lines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.starts_with("Failed to load project"); });
+        },
+        10000));
     EXPECT_FALSE(player.errorMessage().has_value()) << "a recent item that fails to load shows nothing";
 
     playlist.setItems({clipRow("other.mov")});
     undoStack.push(new QUndoCommand(QStringLiteral("Rename")));
     commands.openRecentProject(gala);
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project.currentProjectName() == "Gala"; }, 10000));
     EXPECT_EQ(recent.last(), gala);
     ASSERT_EQ(playlist.items().size(), 2);
     EXPECT_EQ(project.currentProjectName(), "Gala");
@@ -200,12 +211,13 @@ TEST_F(ProjectCommandsTest, OpenFromThePanelSelectsTheFirstRowOrSaysItFailed) {
     broken.close();
     dialogs.openAnswer = broken.fileName();
     commands.openProject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, 10000));
     EXPECT_EQ(player.errorMessage(), "Failed to open project");
     EXPECT_TRUE(recent.isEmpty());
 
     dialogs.openAnswer = folder.filePath("Gala.orvelo");
     commands.openProject();
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recent.isEmpty(); }, 10000));
     EXPECT_EQ(recent, QList<QUrl>{QUrl::fromLocalFile(folder.filePath("Gala.orvelo"))});
     ASSERT_EQ(playlist.items().size(), 2);
     EXPECT_EQ(playlist.selectedIndex(), 0);
@@ -313,8 +325,9 @@ TEST_F(ProjectCommandsTest, NewOpenAndOpenRecentAskFirstOnlyWhenWorkWouldBeLost)
 int rowsInFile(const QString& path) {
     ProjectManager reader{ProjectServices{}};
     PlaylistManager rows;
-    if (!reader.loadProject(path, rows)) return -1;
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    std::optional<bool> opened;
+    reader.loadProject(path, rows, [&opened](bool result) { opened = result; });
+    if (!QTest::qWaitFor([&] { return opened.has_value(); }, 10000) || !*opened) return -1;
     return int(rows.items().size());
 }
 

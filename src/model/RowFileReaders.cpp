@@ -1,0 +1,110 @@
+#include "model/RowFileReaders.h"
+
+#include "log/Log.h"
+#include "model/PlaylistItem.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace orvelo {
+
+// The files of one read() and what has come back of them, shared by its readers.
+struct RowFileReaders::Round {
+    explicit Round(std::uint64_t generation) : generation(generation) {}
+    const std::uint64_t generation;
+    std::mutex mutex;
+    std::deque<RowFile> waiting;
+    QList<RowReading> landed;
+    qsizetype unfinished = 0;  // files not yet handed over in a batch
+    bool batchAsked = false;
+};
+
+RowReading readRowFile(const RowFile& file) {
+    RowReading reading{file.id, file.path, std::nullopt};
+    if (!QFileInfo::exists(file.path)) {
+        log::untagged(
+            QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(file.path).toStdString(),
+            log::Level::warning);
+        return reading;
+    }
+    if (!PlaylistItem::stillImageExtensions().contains(pathExtension(file.path).toLower())) {
+        reading.info = probeMetadata(file.path);
+        return reading;
+    }
+    // The image reader would wait for a pipe's writer without a deadline: only files are read.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file.path.toStdString(), error))
+        reading.info = PlaylistItem::makeStillFileInfo(QUrl::fromLocalFile(file.path));
+    return reading;
+}
+
+RowFileReaders::RowFileReaders(Landed landed, QObject* parent)
+    : QObject(parent), landed_(std::move(landed)), mailbox_(std::make_shared<WorkerMailbox>(this)) {
+    batchTimer_.setSingleShot(true);
+    batchTimer_.setInterval(kBatchInterval);
+    connect(&batchTimer_, &QTimer::timeout, this, [this] { takeBatch(); });
+}
+
+RowFileReaders::~RowFileReaders() { mailbox_->close(); }
+
+void RowFileReaders::read(QList<RowFile> files) {
+    round_ = std::make_shared<Round>(mailbox_->nextGeneration());
+    batchTimer_.stop();
+    if (files.isEmpty()) return;
+    round_->unfinished = files.size();
+    round_->waiting.assign(files.begin(), files.end());
+    const int readers = int(std::min<qsizetype>(kReaderCount, files.size()));
+    for (int index = 0; index < readers; ++index) std::thread(readFiles, round_, mailbox_, this).detach();
+}
+
+void RowFileReaders::readFiles(std::shared_ptr<Round> round, std::shared_ptr<WorkerMailbox> mailbox,
+                               RowFileReaders* owner) {
+    pthread_setname_np(pthread_self(), "ORVELO rowread");
+    while (mailbox->isCurrent(round->generation)) {
+        RowFile file;
+        {
+            const std::lock_guard lock(round->mutex);
+            if (round->waiting.empty()) return;
+            file = std::move(round->waiting.front());
+            round->waiting.pop_front();
+        }
+        RowReading reading = readRowFile(file);
+        const std::lock_guard lock(round->mutex);
+        round->landed.append(std::move(reading));
+        // The first reading of a batch asks for the batch; the owner's timer gathers the rest.
+        if (!std::exchange(round->batchAsked, true)) {
+            mailbox->post(round->generation, [owner, generation = round->generation] {
+                if (owner->round_ && owner->round_->generation == generation && !owner->batchTimer_.isActive())
+                    owner->batchTimer_.start();
+            });
+        }
+    }
+}
+
+void RowFileReaders::takeBatch() {
+    if (!round_) return;
+    QList<RowReading> batch;
+    {
+        const std::lock_guard lock(round_->mutex);
+        batch.swap(round_->landed);
+        round_->unfinished -= batch.size();
+        round_->batchAsked = false;
+    }
+    if (!batch.isEmpty() && landed_) landed_(batch);
+}
+
+bool RowFileReaders::isReading() const {
+    if (!round_) return false;
+    const std::lock_guard lock(round_->mutex);
+    return round_->unfinished > 0;
+}
+
+}  // namespace orvelo
