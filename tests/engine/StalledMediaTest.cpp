@@ -257,7 +257,7 @@ TEST(StalledMedia, AStillThatDoesNotAnswerIsSaidToBeNotResponding) {
     ASSERT_FALSE(still.empty());
     test::StallingFuseFile mounted(still, "stops-answering.png");
     if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
-    const ReadTimeLimit limit(1000ms);
+    const test::ReadTimeLimit limit(1000ms);
     mounted.stall();
     VideoFilePlayer player;
     const Clock::time_point asked = Clock::now();
