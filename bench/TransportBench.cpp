@@ -93,6 +93,17 @@ struct BenchTransport {
         controllers.reset();
         player.reset();
     }
+    // Lets the follow-ups of a cue run (a re-aimed pre-roll among them, asked for a moment
+    // later) and waits for the pre-rolls they asked for, so that none is still on its way
+    // when the clip ends.
+    void settlePreRolls() {
+        const auto until = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < until) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        preloader->waitForPreRolls();
+    }
     bool waitForPreviewFrame() {
         std::vector<EnginePicture> frames;
         const auto giveUp = Clock::now() + std::chrono::seconds(5);
@@ -186,8 +197,8 @@ void preRollAfterLoad(benchmark::State& state) {
 
 // The main thread's whole share of the end report and what follows it: the advance step it
 // queues, which hands the seamless switch to the player's worker, and the step that takes the
-// engine's answer (the index advance, the new row's settings and file information). The
-// worker's own time is not counted.
+// engine's answer (the index advance, the new row's settings and file information), summed
+// over the loop's turns. The worker's own time is not counted.
 void endOfClipHandOver(benchmark::State& state) {
     ensureApplication();
     BenchTransport transport;
@@ -199,8 +210,7 @@ void endOfClipHandOver(benchmark::State& state) {
         transport.activation->handleDoubleClick(0);
         while (transport.player->clipWorkPending()) QCoreApplication::processEvents();
         transport.preloader->preloadNextVideoAfterLoad();
-        transport.preloader->waitForPreRolls();
-        QCoreApplication::processEvents();
+        transport.settlePreRolls();
         state.ResumeTiming();
         auto start = Clock::now();
         transport.endOfClip->handleVideoEnded();
@@ -211,6 +221,8 @@ void endOfClipHandOver(benchmark::State& state) {
             start = Clock::now();
             QCoreApplication::processEvents();
             mainThread += std::chrono::duration<double>(Clock::now() - start).count();
+            // Between turns the loop sleeps, as an idle window's does.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         state.SetIterationTime(mainThread);
         if (transport.playlist.currentIndex() != 1) state.SkipWithError("the end did not advance to the follow target");
@@ -401,7 +413,7 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
         if (!settle([&] { return cuedOn(transport, row); })) state.SkipWithError("the clip was not cued");
         if (action == Action::endOfClip) {
             transport.preloader->preloadNextVideoAfterLoad();
-            transport.preloader->waitForPreRolls();
+            transport.settlePreRolls();
         }
         const bool staysOnRow = action == Action::play || action == Action::frameStep;
         const int target = staysOnRow ? row : (row + 1) % int(rows.size());

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 namespace orvelo {
 
@@ -58,8 +60,22 @@ public:
     void drain();
 
 private:
+    struct Queued {
+        std::uint64_t ticket = 0;
+        Work work;
+    };
+    // On the worker: runs the work handed over, in order, until there is none.
+    void drainQueue();
+    // Drops the work not yet begun.
+    void dropQueued();
     void finished(std::uint64_t ticket);
 
+    // The work passes to the worker under this lock (so that a thread checker sees what it
+    // holds handed over); the pool only provides the thread.
+    std::mutex queueMutex_;
+    std::optional<Queued> taken_;  // taken by an idle worker: begun
+    std::deque<Queued> queue_;     // behind the work in progress: not yet begun
+    bool draining_ = false;        // the worker runs work or is about to
     QThreadPool pool_;
     std::uint64_t generation_ = 0;
     std::uint64_t submitted_ = 0;
