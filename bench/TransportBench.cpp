@@ -471,7 +471,8 @@ BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(preRollAfterLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each try waits for the pre-rolls to settle (a third of a second): a few dozen suffice.
+BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(overlayRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readoutsPerRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(seeksDuringAContinuousDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
