@@ -2,8 +2,9 @@
 
 // The one serial worker ("ORVELO load") on which a VideoPlayer runs every engine call that
 // may wait on a file open, a decode or the engine's threads: loads, cues, starts of
-// playback, frame seeks and the switch to a pre-rolled clip. The main thread hands it work and goes on; each piece of
-// work returns the step that publishes its outcome, which runs on the main thread afterwards.
+// playback, frame seeks and the switch to a pre-rolled clip. The main thread hands it work
+// and goes on; each piece of work returns the step that publishes its outcome, which runs
+// on the main thread afterwards.
 //
 // A load or a cue supersedes what came before it: work not yet begun is dropped, and a
 // finishing step compares the generation it was issued under, so a late result of older
