@@ -5,8 +5,8 @@
 // each screen refresh (one playhead-overlay repaint, the readout texts recomputed), the
 // seeks a continuous drag on the seek bar issues per second, and a Right arrow key press
 // until the engine stands on the next frame. Last, the main thread's longest stall while an
-// operator's cue, play, next clip, LTC-triggered start, unload during a cue and frame step
-// run to their end (goal under 16 ms, one screen refresh).
+// operator's cue, play, next clip, LTC-triggered start, unload during a cue and frame step,
+// and the end of an auto-follow clip, run to their end (goal under 16 ms, one screen refresh).
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +92,17 @@ struct BenchTransport {
     ~BenchTransport() {
         controllers.reset();
         player.reset();
+    }
+    // Lets the follow-ups of a cue run (a re-aimed pre-roll among them, asked for a moment
+    // later) and waits for the pre-rolls they asked for, so that none is still on its way
+    // when the clip ends.
+    void settlePreRolls() {
+        const auto until = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < until) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        preloader->waitForPreRolls();
     }
     bool waitForPreviewFrame() {
         std::vector<EnginePicture> frames;
@@ -184,8 +195,10 @@ void preRollAfterLoad(benchmark::State& state) {
     }
 }
 
-// The end report and the advance step it queues: the seamless switch, the index advance, the
-// new row's settings and file information.
+// The main thread's whole share of the end report and what follows it: the advance step it
+// queues, which hands the seamless switch to the player's worker, and the step that takes the
+// engine's answer (the index advance, the new row's settings and file information), summed
+// over the loop's turns. The worker's own time is not counted.
 void endOfClipHandOver(benchmark::State& state) {
     ensureApplication();
     BenchTransport transport;
@@ -197,13 +210,21 @@ void endOfClipHandOver(benchmark::State& state) {
         transport.activation->handleDoubleClick(0);
         while (transport.player->clipWorkPending()) QCoreApplication::processEvents();
         transport.preloader->preloadNextVideoAfterLoad();
-        transport.preloader->waitForPreRolls();
-        QCoreApplication::processEvents();
+        transport.settlePreRolls();
         state.ResumeTiming();
-        const auto start = Clock::now();
+        auto start = Clock::now();
         transport.endOfClip->handleVideoEnded();
-        QCoreApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        double mainThread = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto giveUp = Clock::now() + std::chrono::seconds(15);
+        while ((transport.playlist.currentIndex() != 1 || transport.player->clipWorkPending()) &&
+               Clock::now() < giveUp) {
+            start = Clock::now();
+            QCoreApplication::processEvents();
+            mainThread += std::chrono::duration<double>(Clock::now() - start).count();
+            // Between turns the loop sleeps, as an idle window's does.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        state.SetIterationTime(mainThread);
         if (transport.playlist.currentIndex() != 1) state.SkipWithError("the end did not advance to the follow target");
     }
 }
@@ -332,7 +353,7 @@ bool rollingPast(BenchTransport& transport, std::int64_t frame) {
            transport.player->currentFrameNumberLive() > frame;
 }
 
-enum class Action { cue, play, next, ltcTriggeredStart, unloadDuringCue, frameStep };
+enum class Action { cue, play, next, ltcTriggeredStart, unloadDuringCue, frameStep, endOfClip };
 
 // ProRes 1080p and H.264 rows in turn, so that every cue opens a file; each iteration's time
 // is the longest stall of its action.
@@ -344,6 +365,8 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
         PlaylistItem row = benchRow(clipFor(index % 2 == 0));
         // Row n fires when the timecode steps onto frame n + 1.
         row.triggerTC = QStringLiteral("10:00:00:%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+        // The end of a row hands over to the next one.
+        row.autoplayNext = action == Action::endOfClip;
         rows.append(row);
     }
     transport.playlist.setItems(rows);
@@ -359,10 +382,14 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
     for (auto _ : state) {
         // Untimed: from a parked clip that is not the one the action brings; the last row has
         // no next one.
-        if (action == Action::next && row == int(rows.size()) - 1) row = 0;
+        if ((action == Action::next || action == Action::endOfClip) && row == int(rows.size()) - 1) row = 0;
         if (transport.player->isPlaying()) transport.player->pause();
         transport.activation->handleDoubleClick(row);
         if (!settle([&] { return cuedOn(transport, row); })) state.SkipWithError("the clip was not cued");
+        if (action == Action::endOfClip) {
+            transport.preloader->preloadNextVideoAfterLoad();
+            transport.settlePreRolls();
+        }
         const bool staysOnRow = action == Action::play || action == Action::frameStep;
         const int target = staysOnRow ? row : (row + 1) % int(rows.size());
         StallWatch watch;
@@ -398,6 +425,14 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
             watch.run([&] { stepper.stepFrame(1); });
             done = watch.turnUntil([&] { return transport.player->currentFrameNumberLive() == 1; });
             break;
+        case Action::endOfClip:
+            // The engine's report of the end, with the follow target pre-rolled.
+            watch.run([&] { transport.endOfClip->handleVideoEnded(); });
+            done = watch.turnUntil([&] {
+                return transport.playlist.currentIndex() == target && !transport.player->clipWorkPending() &&
+                       transport.player->getCurrentFilePath() == transport.playlist.items()[target].filePath();
+            });
+            break;
         }
         if (!done) state.SkipWithError("the action did not run to its end");
         state.SetIterationTime(watch.longest());
@@ -411,7 +446,8 @@ BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(preRollAfterLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each try waits for the pre-rolls to settle (a third of a second): a few dozen suffice.
+BENCHMARK(endOfClipHandOver)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(overlayRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(readoutsPerRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(seeksDuringAContinuousDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -429,5 +465,6 @@ BENCHMARK_CAPTURE(mainThreadLongestStall, NextClip, Action::next)->Apply(stallCa
 BENCHMARK_CAPTURE(mainThreadLongestStall, LtcTriggeredStart, Action::ltcTriggeredStart)->Apply(stallCase);
 BENCHMARK_CAPTURE(mainThreadLongestStall, UnloadDuringCue, Action::unloadDuringCue)->Apply(stallCase);
 BENCHMARK_CAPTURE(mainThreadLongestStall, FrameStep, Action::frameStep)->Apply(stallCase);
+BENCHMARK_CAPTURE(mainThreadLongestStall, EndOfClip, Action::endOfClip)->Apply(stallCase);
 
 }  // namespace

@@ -18,25 +18,59 @@ ClipWorker::~ClipWorker() { drain(); }
 
 std::uint64_t ClipWorker::supersede() {
     Q_ASSERT(QThread::currentThread() == thread());
-    pool_.clear();
+    dropQueued();
     return ++generation_;
 }
 
 void ClipWorker::submit(Work work) {
     Q_ASSERT(QThread::currentThread() == thread());
     const std::uint64_t ticket = ++submitted_;
-    pool_.start([this, ticket, work = std::move(work)] {
-        Finish finish = work();
-        // The owner drains this worker before it goes, so it is alive here; a queued call
-        // to a destroyed object is discarded.
+    bool wake = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        // An idle worker takes the work at once: it has begun, and no supersede drops it.
+        if (!draining_) {
+            taken_ = Queued{ticket, std::move(work)};
+            draining_ = wake = true;
+        } else {
+            queue_.push_back({ticket, std::move(work)});
+        }
+    }
+    if (wake) pool_.start([this] { drainQueue(); });
+}
+
+void ClipWorker::drainQueue() {
+    for (;;) {
+        Queued next;
+        {
+            std::lock_guard lock(queueMutex_);
+            if (taken_) {
+                next = std::move(*taken_);
+                taken_.reset();
+            } else if (!queue_.empty()) {
+                next = std::move(queue_.front());
+                queue_.pop_front();
+            } else {
+                draining_ = false;
+                return;
+            }
+        }
+        Finish finish = next.work();
+        // The owner drains this worker before it goes, so it is alive here; a queued call to
+        // a destroyed object is discarded.
         QMetaObject::invokeMethod(
             this,
-            [this, ticket, finish = std::move(finish)] {
+            [this, ticket = next.ticket, finish = std::move(finish)] {
                 if (finish) finish();
                 finished(ticket);
             },
             Qt::QueuedConnection);
-    });
+    }
+}
+
+void ClipWorker::dropQueued() {
+    std::lock_guard lock(queueMutex_);
+    queue_.clear();
 }
 
 void ClipWorker::whenIdle(std::function<void()> action) {
@@ -60,7 +94,7 @@ void ClipWorker::finished(std::uint64_t ticket) {
 }
 
 void ClipWorker::drain() {
-    pool_.clear();
+    dropQueued();
     pool_.waitForDone();
     finished_ = submitted_;
     waiting_.clear();

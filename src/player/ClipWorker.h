@@ -1,9 +1,10 @@
 #pragma once
 
 // The one serial worker ("ORVELO load") on which a VideoPlayer runs every engine call that
-// may wait on a file open, a decode or the engine's threads: loads, cues and starts of
-// playback. The main thread hands it work and goes on; each piece of work returns the step
-// that publishes its outcome, which runs on the main thread afterwards.
+// may wait on a file open, a decode or the engine's threads: loads, cues, starts of
+// playback, frame seeks and the switch to a pre-rolled clip. The main thread hands it work
+// and goes on; each piece of work returns the step that publishes its outcome, which runs
+// on the main thread afterwards.
 //
 // A load or a cue supersedes what came before it: work not yet begun is dropped, and a
 // finishing step compares the generation it was issued under, so a late result of older
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
 
 namespace orvelo {
 
@@ -58,8 +61,22 @@ public:
     void drain();
 
 private:
+    struct Queued {
+        std::uint64_t ticket = 0;
+        Work work;
+    };
+    // On the worker: runs the work handed over, in order, until there is none.
+    void drainQueue();
+    // Drops the work not yet begun.
+    void dropQueued();
     void finished(std::uint64_t ticket);
 
+    // The work passes to the worker under this lock (so that a thread checker sees what it
+    // holds handed over); the pool only provides the thread.
+    std::mutex queueMutex_;
+    std::optional<Queued> taken_;  // taken by an idle worker: begun
+    std::deque<Queued> queue_;     // behind the work in progress: not yet begun
+    bool draining_ = false;        // the worker runs work or is about to
     QThreadPool pool_;
     std::uint64_t generation_ = 0;
     std::uint64_t submitted_ = 0;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     // per request, and not at all for a request that a newer load or cue superseded.
     using CueDone = std::function<void(bool cued)>;
     using PlayDone = std::function<void(bool started)>;
+    // Whether the engine made the pre-rolled clip the current one; called on the main thread
+    // once, and not at all when a newer load or cue superseded the switch.
+    using SwitchDone = std::function<void(bool switched)>;
 
     // Main thread. Creates the engine player, registers its reports and starts the three
     // device-side polls.
@@ -177,19 +181,26 @@ public:
     bool claimStart(std::uint64_t reservation);
     void withdrawStart();
     bool isStartReserved() const;
-    // A pause or seek asked for while a load, cue or start is in flight follows it, in
-    // order, and answers true.
+    // A pause asked for while a load, cue, seek or start is in flight follows it on the
+    // worker, in order, and answers true.
     bool pause();
     bool isPlaying() const;
     bool isPaused() const;
+    // Seeks run on the background worker, in order after the work handed over before. They
+    // answer true once handed over (not the engine's outcome) and false at once when there
+    // is no clip, loaded or on its way. A frame seek not yet begun gives way to a later one,
+    // the player reads as seeking until the last one has landed, and a seek asked for
+    // before a newer load or cue is dropped. A seek by time works its frame out against the
+    // clip in flight once that is published.
     bool seekToTime(double seconds);
     bool seekToFrame(std::int64_t frame);
     // As seekToFrame, the frame landed on shown in black (a start-in-black row sent back
-    // to its start); the two stay together behind a load, cue or start in flight.
+    // to its start); the two stay together on the worker.
     bool seekToFrameInBlack(std::int64_t frame);
-    // Makes the pre-rolled next clip the current one; on success the published file
-    // information is the new clip's.
-    bool switchToNextVideo();
+    // Makes the pre-rolled next clip the current one, on the background worker; on success
+    // the published file information is the new clip's before `done` runs. False at once
+    // without an engine.
+    bool switchToNextVideo(SwitchDone done = {});
     void setPlaybackRate(int rate);
     void setLooping(bool looping);
     bool isLooping() const;
@@ -279,6 +290,9 @@ signals:
     void deviceMetricsChanged();
     void audioChannelMutedChanged();
     void isInternalSeekingChanged();
+    // The last seek asked for has landed (or the engine refused it) and the published state
+    // is the engine's: a view that moved ahead of the engine follows where it stands.
+    void seekLanded();
 
 private:
     // Engine reports, called on engine threads with this player as context.
@@ -313,8 +327,23 @@ private:
     PlayGate takePlayGate();
     void updateFileInfo();
     void publishDeviceReady();
-    void consumePendingSeekGate();
-    void settleSeek(std::int64_t frame, double fps);
+    // A load or cue (or an unload) supersedes the work handed over before, seeks included.
+    std::uint64_t supersedeClipWork();
+    // A frame seek handed over and not yet begun; a later one takes its place.
+    struct PendingFrameSeek {
+        std::int64_t frame = 0;
+        bool inBlack = false;
+        std::int64_t seekGateNs = 0;      // the mirror's start instant after the seek (0: none)
+        std::optional<double> settleFps;  // a seek by time: settles at this rate once landed
+        std::uint64_t generation = 0;     // the load or cue it was asked for under
+        std::uint64_t ticket = 0;         // the seek's place among those asked for
+    };
+    bool requestFrameSeek(std::int64_t frame, bool inBlack, std::optional<double> settleFps);
+    // On the worker: runs the frame seek waiting in the slot, if any.
+    ClipWorker::Finish runFrameSeek(orvelo_player* handle);
+    void finishFrameSeek(const PendingFrameSeek& seek, bool landed);
+    void settleSeek(std::uint64_t ticket, std::int64_t frame, double fps);
+    void finishSwitch(std::uint64_t generation, bool switched, const SwitchDone& done);
 
     template <typename T, typename Signal>
     void publish(T& stored, const T& value, Signal changed) {
@@ -353,8 +382,14 @@ private:
     bool hasTriggeredEnd_ = false;
     int shuttleRateShadow_ = 1;
 
-    // Loads, cues and starts run one at a time on this worker; a result whose generation is
-    // no longer the latest is dropped.
+    // The frame seek waiting for the worker (shared with it, so guarded), and the ticket of
+    // the last seek asked for (main thread). Declared before the worker, which drains first.
+    std::mutex frameSeekMutex_;
+    std::optional<PendingFrameSeek> pendingFrameSeek_;
+    std::uint64_t frameSeekTickets_ = 0;
+
+    // Loads, cues, seeks and starts run one at a time on this worker; a result whose
+    // generation is no longer the latest is dropped.
     ClipWorker clipWork_;
     // Set by a start asked for, cleared when it has run or was refused; only meaningful while
     // the worker is busy (a superseded start never reports back).

@@ -38,7 +38,7 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
 
     orvelo_player* const handle = playerRef_;
     // Work not yet begun is superseded by this load; only the newest need run.
-    const std::uint64_t generation = clipWork_.supersede();
+    const std::uint64_t generation = supersedeClipWork();
     clipWork_.submit([this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio),
                       stillDuration, cueBlack]() -> ClipWorker::Finish {
         if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
@@ -105,7 +105,7 @@ void VideoPlayer::unloadFile() {
     // for it are dropped, and the result of a load or cue still running is ignored. The
     // engine unloads after that one, in order on the worker, so the main thread never waits
     // on a file that does not answer.
-    clipWork_.supersede();
+    supersedeClipWork();
     clipWork_.dropWaiting();
     stopTimer(updateTimer_);
     orvelo_player* const handle = playerRef_;
@@ -126,7 +126,7 @@ bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t sta
     if (playerRef_ == nullptr) return false;
     hasTriggeredEnd_ = false;
     orvelo_player* const handle = playerRef_;
-    const std::uint64_t generation = clipWork_.supersede();
+    const std::uint64_t generation = supersedeClipWork();
     clipWork_.submit([this, handle, generation, fileName = QFileInfo(path).fileName(), clip = path.toUtf8(),
                       linked = OptionalPath(linkedAudio), startFrame, stillDuration, cueBlack,
                       done = std::move(done)]() -> ClipWorker::Finish {

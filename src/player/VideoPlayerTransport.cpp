@@ -1,13 +1,9 @@
-// VideoPlayer: play with its start-gate choice, seeks, the forward rate and the next clip.
-
-#include <QPointer>
+// VideoPlayer: play with its start-gate choice, pause and the forward rate.
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
-#include "core/AppTime.h"
 #include "log/Log.h"
 #include "player/PlayerLogText.h"
 #include "player/VideoPlayer.h"
@@ -21,8 +17,6 @@ namespace {
 
 constexpr int kQuantizedGridMs = 500;
 constexpr int kQuantizedMinLeadMs = 100;
-// How long a seek by time keeps the state poll quiet while the engine settles on the frame.
-constexpr std::chrono::milliseconds kSeekSettle{150};
 
 std::int64_t wallClockNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -138,103 +132,17 @@ void VideoPlayer::finishPlay(std::uint64_t generation, bool started, const PlayD
 
 bool VideoPlayer::pause() {
     if (playerRef_ == nullptr) return false;
-    // After a start still on its way, not before it.
+    // After a start or seek still on its way, not before it: on the worker, in order, so that
+    // a seek handed over after this pause does not land while the clip still rolls.
     if (clipWork_.busy()) {
-        clipWork_.whenIdle([this] { pause(); });
+        orvelo_player* const handle = playerRef_;
+        clipWork_.submit([handle]() -> ClipWorker::Finish {
+            player_pause(handle);
+            return {};
+        });
         return true;
     }
     return player_pause(playerRef_);
-}
-
-void VideoPlayer::consumePendingSeekGate() {
-    if (const std::int64_t gate = services_.syncMirror.takePendingSeekGateNs(); gate != 0)
-        player_arm_start_gate_after_seek(playerRef_, gate);
-}
-
-bool VideoPlayer::seekToTime(double seconds) {
-    if (playerRef_ == nullptr) {
-        log::error("SEEK", "ERROR: No player reference, cannot seek");
-        return false;
-    }
-    if (clipWork_.busy()) {
-        // The frame is worked out against the clip in flight once it is published.
-        clipWork_.whenIdle([this, seconds] { seekToTime(seconds); });
-        return true;
-    }
-    log::line("SEEK", log::format("Seek to %.6fs requested (published %.6fs) in %s: duration %.3fs, %.3f fps, "
-                                  "%lld frames",
-                                  seconds, playbackState_.currentTime, fileInfo_.filename.toUtf8().constData(),
-                                  fileInfo_.duration, fileInfo_.frameRate, (long long)fileInfo_.totalFrames));
-    publish(isInternalSeeking_, true, &VideoPlayer::isInternalSeekingChanged);
-
-    const double fps = std::max(fileInfo_.frameRate, 1.0);
-    const std::int64_t frame = frameForSeekTime(seconds, fileInfo_.frameRate);
-    log::line("SEEK", log::format("%.6f x %.3f + 0.5 / %.3f -> frame %lld (expected time %.6fs)", seconds, fps, fps,
-                                  (long long)frame, double(frame) / fps));
-
-    consumePendingSeekGate();
-    if (!player_seek_to_frame(playerRef_, frame)) {
-        log::error("SEEK", log::format("Seek to frame %lld failed", (long long)frame));
-        publish(isInternalSeeking_, false, &VideoPlayer::isInternalSeekingChanged);
-        return false;
-    }
-    log::line("SEEK", log::format("Seek to frame %lld accepted", (long long)frame));
-    hasTriggeredEnd_ = false;
-    QPointer<VideoPlayer> self(this);
-    appScheduler().schedule(kSeekSettle, [self, frame, fps] {
-        if (self) self->settleSeek(frame, fps);
-    });
-    return true;
-}
-
-void VideoPlayer::settleSeek(std::int64_t frame, double fps) {
-    publish(isInternalSeeking_, false, &VideoPlayer::isInternalSeekingChanged);
-    updatePlaybackState();
-    const double expected = double(frame) / fps;
-    const double drift = playbackState_.currentTime - expected;
-    const std::int64_t frameDrift = playbackState_.currentFrame - frame;
-    log::line("SEEK", log::format("Settled: expected %.6fs, published %.6fs at frame %lld; drift %.6fs (%lld frames)",
-                                  expected, playbackState_.currentTime, (long long)playbackState_.currentFrame, drift,
-                                  (long long)frameDrift));
-    if (std::llabs(frameDrift) >= 1) {
-        log::line("SEEK", "WARNING: the published position is a frame or more from the seek target");
-    } else {
-        log::line("SEEK", "Seek landed on its frame");
-    }
-}
-
-bool VideoPlayer::seekToFrame(std::int64_t frame) {
-    if (playerRef_ == nullptr) return false;
-    if (clipWork_.busy()) {
-        // In order after the load, cue or start in flight, which the engine finishes first.
-        clipWork_.whenIdle([this, frame] { seekToFrame(frame); });
-        return true;
-    }
-    consumePendingSeekGate();
-    const bool accepted = player_seek_to_frame(playerRef_, frame);
-    if (accepted) updatePlaybackState();
-    return accepted;
-}
-
-bool VideoPlayer::seekToFrameInBlack(std::int64_t frame) {
-    if (playerRef_ == nullptr) return false;
-    if (clipWork_.busy()) {
-        // Set now, the flag would go to the extract of the work in flight instead.
-        clipWork_.whenIdle([this, frame] { seekToFrameInBlack(frame); });
-        return true;
-    }
-    player_set_cue_black_on_next_extract(playerRef_, true);
-    return seekToFrame(frame);
-}
-
-bool VideoPlayer::switchToNextVideo() {
-    if (playerRef_ == nullptr) return false;
-    hasTriggeredEnd_ = false;
-    if (!player_switch_to_next_video(playerRef_)) return false;
-    // Until now the published information still described the clip that ended, while the
-    // engine's path already names the new one: it would pass for the new row's reading.
-    updateFileInfo();
-    return true;
 }
 
 void VideoPlayer::setPlaybackRate(int rate) {

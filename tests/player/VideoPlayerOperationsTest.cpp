@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -152,6 +153,8 @@ TEST_F(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
     EXPECT_TRUE(recorder.contains("[PLAYBACK-UPDATE] Skipping update while seeking"));
     EXPECT_EQ(player.playbackState(), before);
 
+    // The settle period runs from the engine's landing on the worker.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.clipWorkPending(); }, kLoadTimeoutMs));
     time.advance(milliseconds(149));
     EXPECT_TRUE(player.isInternalSeeking());
     // Let the engine settle on the frame, in real time, before the settle step reads it.
@@ -161,11 +164,17 @@ TEST_F(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
     EXPECT_EQ(player.playbackState().currentFrame, 25);
 }
 
-TEST_F(VideoPlayerSeek, ARefusedSeekEndsTheSeekAtOnce) {
-    VideoPlayer player(world.services());  // no clip: the engine refuses
+TEST_F(VideoPlayerSeek, WithoutAClipEverySeekIsRefusedAtOnce) {
+    VideoPlayer player(world.services());  // no clip, none on its way
     test::ManualTime time;
-    EXPECT_FALSE(player.seekToTime(1.0));
-    EXPECT_FALSE(player.isInternalSeeking());
+    const std::function<bool()> seeks[] = {[&] { return player.seekToTime(1.0); },
+                                           [&] { return player.seekToFrame(10); },
+                                           [&] { return player.seekToFrameInBlack(10); }};
+    for (const auto& seek : seeks) {
+        EXPECT_FALSE(seek());
+        EXPECT_FALSE(player.isInternalSeeking());
+        EXPECT_FALSE(player.clipWorkPending());
+    }
     EXPECT_EQ(time.pendingTasks(), 0u);
 }
 

@@ -116,7 +116,35 @@ void EndOfClipHandler::advance(const PlaylistItem& endedRow, bool engineSwitched
         context_.player.setHasTriggeredEnd(false);
         // The player's published information still describes the clip that ended.
         context_.player.syncCurrentFileInfo(true);
-    } else if (!switchToPreRolled()) {
+        completeAdvance(endedRow, *target);
+        return;
+    }
+    log::line(kTag, "Attempting C++ seamless switch to next video");
+    // The engine switches on the player's worker; the row is found again by its id when it
+    // answers, as the operator may have moved or deleted it meanwhile.
+    const QUuid targetID = playlist.items()[*target].id;
+    QPointer<EndOfClipHandler> self(this);
+    const bool handedOver = context_.player.switchToNextVideo([self, endedRow, targetID](bool switched) {
+        if (self) self->finishSwitch(endedRow, targetID, switched);
+    });
+    if (!handedOver) finishSwitch(endedRow, targetID, false);
+}
+
+void EndOfClipHandler::finishSwitch(const PlaylistItem& endedRow, const QUuid& targetID, bool switched) {
+    log::line(kTag, log::format("C++ switchToNextVideo result: %s", trueFalse(switched)));
+    PlaylistManager& playlist = context_.playlist;
+    std::optional<int> target = playlist.indexOfId(targetID);
+    if (!target) {
+        // What follows now is what the playlist says follows, loaded as after a failed switch.
+        log::line(kTag, "The follow target was removed during the switch");
+        target = playlist.followTargetIndex(playlist.currentIndex());
+        if (!target) {
+            log::line(kTag, "No auto-follow target available");
+            return;
+        }
+        switched = false;
+    }
+    if (!switched) {
         log::warning(kTag, "C++ seamless switch failed, falling back to manual load");
         moveIndexTo(*target);
         QPointer<ClipLoader> loader(loader_);
@@ -124,14 +152,17 @@ void EndOfClipHandler::advance(const PlaylistItem& endedRow, bool engineSwitched
             if (loader) loader->loadCurrentItem(true);
         });
         return;
-    } else {
-        log::line(kTag, "C++ successfully switched to next video seamlessly");
     }
+    log::line(kTag, "C++ successfully switched to next video seamlessly");
+    completeAdvance(endedRow, *target);
+}
 
+void EndOfClipHandler::completeAdvance(const PlaylistItem& endedRow, int target) {
+    PlaylistManager& playlist = context_.playlist;
     const int oldIndex = playlist.currentIndex();
-    if (moveIndexTo(*target))
+    if (moveIndexTo(target))
         log::line(kTag,
-                  log::format("Advanced currentIndex %d -> %d after AUTO-%s", oldIndex, *target, followKind(endedRow)));
+                  log::format("Advanced currentIndex %d -> %d after AUTO-%s", oldIndex, target, followKind(endedRow)));
     preloader_.reaimWebRenderers();
 
     const std::optional<PlaylistItem> current = playlist.currentItem();
@@ -146,14 +177,6 @@ void EndOfClipHandler::advance(const PlaylistItem& endedRow, bool engineSwitched
     }
     refreshFileInfo();
     preRollNextHop();
-}
-
-bool EndOfClipHandler::switchToPreRolled() {
-    log::line(kTag, "Attempting C++ seamless switch to next video");
-    // The player clears hasTriggeredEnd first, so that the next clip's end is reported again.
-    const bool switched = context_.player.switchToNextVideo();
-    log::line(kTag, log::format("C++ switchToNextVideo result: %s", trueFalse(switched)));
-    return switched;
 }
 
 bool EndOfClipHandler::moveIndexTo(int target) {

@@ -3,8 +3,9 @@
 // What happens when the engine reports the end of the current clip: the seamless switch to
 // the pre-rolled follow target or the fallback load, the index advance, the new row's
 // settings and file information, its start-in-black arrival and the pre-roll of the next
-// hop, so that auto-follow rows play through one after another. Every load installs it as
-// the player's end handler. Main thread.
+// hop, so that auto-follow rows play through one after another. The switch itself runs on
+// the player's worker and the advance follows its answer. Every load installs it as the
+// player's end handler. Main thread.
 
 #include <QObject>
 #include <QUuid>
@@ -35,7 +36,10 @@ public:
 private:
     void scheduleEndMarker(const QUuid& endedRowID);
     void advance(const PlaylistItem& endedRow, bool engineSwitched);
-    bool switchToPreRolled();
+    // The engine's answer to the switch, on the main thread.
+    void finishSwitch(const PlaylistItem& endedRow, const QUuid& targetID, bool switched);
+    // Moves to the target row, now the engine's clip, and sets it up.
+    void completeAdvance(const PlaylistItem& endedRow, int target);
     // Moves the current index to the target, with the handshake telling the index observer
     // that the engine already has (or will be given) that row. False while reordering.
     bool moveIndexTo(int target);

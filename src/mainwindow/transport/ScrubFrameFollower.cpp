@@ -13,6 +13,9 @@ ScrubFrameFollower::ScrubFrameFollower(PlaylistViewState& state, VideoPlayer& pl
                                        QObject* parent)
     : QObject(parent), state_(state), player_(player), playlist_(playlist) {
     connect(&player_, &VideoPlayer::playbackStateChanged, this, &ScrubFrameFollower::follow);
+    // A step past the clip's last frame lands where the engine stops, which may leave the
+    // published state as it was.
+    connect(&player_, &VideoPlayer::seekLanded, this, &ScrubFrameFollower::follow);
 }
 
 std::optional<double> ScrubFrameFollower::followedFrame(const PlaylistItem& row, std::int64_t engineFrame,

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
+#include "OutputPicture.h"
 #include "TestMedia.h"
 #include "TransportWorld.h"
 #include "log/Log.h"
@@ -119,6 +121,74 @@ TEST_F(EndOfClip, StartInBlackTargetArrivesPausedOnItsClampedInAndStaysThere) {
     EXPECT_FALSE(world.state.hasReachedEnd());
 }
 
+TEST_F(EndOfClip, TheHandOverKeepsPicturesOnTheOutputAndTheReadoutsFollowTheNewClip) {
+    // The window's current-row observer, which puts the playhead on the new row's start.
+    CurrentClipSupport support{world.context(), *world.preloader};
+    support.watchCurrentRow();
+    const PlaylistItem target = clipRow(clipNamed("hand-over-b.mov"));
+    world.setRows({followingRow("hand-over-a.mov"), target});
+    startFirstRow();
+    log::Recorder recorder;
+
+    // Watched through the end of the first clip and into the second.
+    int blackSamples = 0;
+    ASSERT_TRUE(runUntil([&] {
+        if (test::outputIsBlack(*world.player)) ++blackSamples;
+        return world.playlist.currentIndex() == 1 && world.player->playbackState().currentFrame >= 5;
+    }));
+    EXPECT_EQ(blackSamples, 0);
+    const std::vector<std::string> lines = recorder.lines();
+    const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+    // The end handler handed the switch over; the advance came with the engine's answer.
+    EXPECT_LT(at("[CALLBACK] Attempting C++ seamless switch to next video"),
+              at("[CALLBACK] C++ switchToNextVideo result: true"));
+    EXPECT_NE(at("[CALLBACK] C++ switchToNextVideo result: true"), lines.end());
+    EXPECT_EQ(world.player->getCurrentFilePath(), target.filePath());
+    EXPECT_EQ(world.player->fileInfo().filename.toStdString(), "hand-over-b.mov");
+    EXPECT_LT(world.state.scrubFrame(), 25.0) << "the playhead still stands on the first clip";
+    const std::string remaining =
+        displayRemainingText(readoutSource(world.state, world.playlist.currentItem())).toStdString();
+    EXPECT_TRUE(remaining == "00:02" || remaining == "00:01") << remaining;
+}
+
+// The row the engine switches to is found by its id when the engine answers: the operator
+// may have moved it, or deleted it (then what follows now is loaded).
+TEST_F(EndOfClip, ATargetMovedOrDeletedDuringTheSwitchIsFoundAgainByItsId) {
+    struct Case {
+        const char* name;
+        bool deleted;
+        int landsOn;
+        const char* clip;
+    };
+    for (const Case c : {Case{"moved", false, 2, "during-b.mov"}, Case{"deleted", true, 1, "during-c.mov"}}) {
+        SCOPED_TRACE(c.name);
+        world.setRows(
+            {followingRow("during-a.mov"), clipRow(clipNamed("during-b.mov")), clipRow(clipNamed("during-c.mov"))});
+        world.playlist.setCurrentIndex(0);
+        ASSERT_TRUE(world.waitForLoaded(world.playlist.items()[0].filePath()));
+        world.advance(milliseconds(100));  // the pre-roll of the target
+        world.preloader->waitForPreRolls();
+        log::Recorder recorder;
+
+        world.endOfClip->handleVideoEnded();
+        // Only the handler's own queued step runs: the switch is handed over, not yet answered.
+        QCoreApplication::sendPostedEvents(world.endOfClip);
+        ASSERT_TRUE(recorder.contains("[CALLBACK] Attempting C++ seamless switch to next video"));
+        ASSERT_TRUE(world.player->clipWorkPending());
+        if (c.deleted)
+            world.playlist.removeItem(1);
+        else
+            world.playlist.moveItem({1}, 3);
+
+        ASSERT_TRUE(runUntil([&] {
+            return world.playlist.currentIndex() == c.landsOn && !world.player->clipWorkPending() &&
+                   world.player->getCurrentFilePath() == QString::fromStdString(clipNamed(c.clip));
+        }));
+        EXPECT_EQ(recorder.contains("[CALLBACK] The follow target was removed during the switch"), c.deleted);
+        EXPECT_EQ(world.playlist.currentItem()->filePath(), QString::fromStdString(clipNamed(c.clip)));
+    }
+}
+
 TEST_F(EndOfClip, AfterTheEngineSwitchedByItselfTheRowCatchesUpAndTheNextEndIsReportedAgain) {
     const PlaylistItem target = clipRow(clipNamed("self-b.mov"));
     world.setRows({followingRow("self-a.mov"), target});
@@ -127,6 +197,7 @@ TEST_F(EndOfClip, AfterTheEngineSwitchedByItselfTheRowCatchesUpAndTheNextEndIsRe
     world.advance(milliseconds(100));  // the pre-roll of the target
     world.preloader->waitForPreRolls();
     ASSERT_TRUE(world.player->switchToNextVideo());
+    ASSERT_TRUE(world.settle());
     world.player->setHasTriggeredEnd(true);
     log::Recorder recorder;
 

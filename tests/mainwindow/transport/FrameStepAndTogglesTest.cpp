@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QUndoStack>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "AnswerUnlessDone.h"
 #include "KeyWorld.h"
+#include "StallingFuseFile.h"
+#include "TestMedia.h"
 #include "mainwindow/transport/ChannelMuteAll.h"
 #include "mainwindow/transport/SelectionMoves.h"
 
@@ -107,6 +114,92 @@ TEST_F(FrameStep, WithoutACurrentRowNothingMovesAndNothingIsRelayed) {
     keys.stepper->stepFrame(1);
     EXPECT_EQ(world.state.scrubFrame(), 0.0);
     EXPECT_TRUE(world.relayedDirect.empty());
+}
+
+TEST_F(FrameStep, OnAFileThatStopsAnsweringTheLoopTurnsAndTheLastStepWins) {
+    // Every frame a key frame: a step reads its own frame from the file.
+    engine::test::StallingFuseFile mounted(engine::test::testMediaPath(engine::test::media::proRes4444Opaque()),
+                                           "step-stall-" + std::to_string(::getpid()) + ".mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    keys.loadRows({clipRow(mounted.path())});
+    standAt(10);
+
+    mounted.stall();
+    test::AnswerUnlessDone answer([&mounted] { mounted.release(); });
+    keys.stepper->stepFrame(1);
+    // Back at once, while the engine's read waits in the file system.
+    ASSERT_FALSE(answer.done()) << "the step waited for the file on the main thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mounted.readsWaiting() > 0; }, 10'000)) << "the step never read the file";
+    keys.stepper->stepFrame(1);
+    keys.stepper->stepFrame(1);
+    keys.stepper->stepFrame(-1);
+    keys.stepper->stepFrame(1);
+    EXPECT_EQ(world.state.scrubFrame(), 13.0);
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        world.player.get(), [&turned] { turned = true; }, Qt::QueuedConnection);
+    QTest::qWait(100);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(world.player->clipWorkPending());
+    EXPECT_TRUE(world.player->isInternalSeeking());
+
+    mounted.release();
+    ASSERT_TRUE(world.settle());
+    EXPECT_EQ(world.engineFrame(), 13);
+    EXPECT_EQ(world.player->playbackState().currentFrame, 13);
+    EXPECT_EQ(world.state.scrubFrame(), 13.0);
+    // The engine lets go of the file before its file system goes.
+    world.player->unloadFile();
+    ASSERT_TRUE(world.settle());
+}
+
+// Runs of steps asked for one after another without waiting, from where the last run landed.
+TEST_F(FrameStep, RunsOfStepsLandInOrderOnTheirFrames) {
+    struct Run {
+        const char* name;
+        std::vector<std::int64_t> steps;
+        std::int64_t lands;
+    };
+    const Run runs[] = {
+        {"three forward", {1, 1, 1}, 13},
+        {"back and forth", {-1, 1, -1, -1}, 11},
+        {"a second on, then a frame back", {25, -1}, 35},
+        {"back past the first frame", {-25, -25}, 0},
+        {"on past the last frame", {30, 30}, 49},
+    };
+    keys.loadClip();
+    standAt(10);
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        for (const std::int64_t by : run.steps) keys.stepper->stepFrame(by);
+        EXPECT_EQ(world.state.scrubFrame(), double(run.lands));
+        ASSERT_TRUE(world.settle());
+        EXPECT_FALSE(world.player->isInternalSeeking());
+        EXPECT_EQ(world.engineFrame(), run.lands);
+        EXPECT_EQ(world.player->playbackState().currentFrame, run.lands);
+        EXPECT_EQ(world.state.scrubFrame(), double(run.lands));
+    }
+}
+
+// The row says the clip is longer than the file the engine holds (the file was replaced by a
+// shorter one): a step past the engine's last frame stops where the engine does, and the
+// playhead follows it there.
+TEST_F(FrameStep, StepsPastTheEnginesLastFrameFollowItsLanding) {
+    keys.loadClip();
+    PlaylistItem longer = *world.playlist.currentItem();
+    longer.fileInfo.totalFrames = 60;
+    world.playlist.updateItem(longer);
+    struct Step {
+        std::int64_t from, by;
+    };
+    for (const Step step : {Step{47, 3}, Step{49, 5}}) {
+        SCOPED_TRACE(step.from);
+        standAt(step.from);
+        keys.stepper->stepFrame(step.by);
+        ASSERT_TRUE(world.settle());
+        EXPECT_EQ(world.engineFrame(), 49);
+        EXPECT_EQ(world.state.scrubFrame(), 49.0);
+    }
 }
 
 TEST_F(FrameStep, TakesTheMirrorsPendingSeekGate) {

@@ -11,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
-#include <thread>
-
+#include "AnswerUnlessDone.h"
 #include "TestMedia.h"
 #include "TransportWorld.h"
 #include "log/Log.h"
@@ -23,6 +20,7 @@ namespace orvelo {
 namespace {
 
 using std::chrono::milliseconds;
+using test::AnswerUnlessDone;
 using test::clipRow;
 using test::transportClip;
 using test::transportClipAt;
@@ -71,34 +69,6 @@ public:
 private:
     std::string path_;
     bool released_ = false;
-};
-
-// Runs `answer` from another thread a few seconds on unless the test says it is done first:
-// should the main thread wait for a file after all, the file answers, and the test fails
-// instead of hanging.
-class AnswerUnlessDone {
-public:
-    explicit AnswerUnlessDone(std::function<void()> answer)
-        : thread_([this, answer = std::move(answer)] {
-              for (int tries = 0; tries < 100 && !done_; ++tries)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              if (done_) return;
-              answered_ = true;
-              answer();
-          }) {}
-    // True when the answer came before.
-    bool done() {
-        const bool answered = answered_;
-        done_ = true;
-        if (thread_.joinable()) thread_.join();
-        return answered;
-    }
-    ~AnswerUnlessDone() { done(); }
-
-private:
-    std::atomic<bool> done_{false};
-    std::atomic<bool> answered_{false};
-    std::thread thread_;
 };
 
 class TransportWorker : public testing::Test {
