@@ -2,22 +2,10 @@
 // after one row's flag changes (its inputs recomputed for the built rows, that one row
 // repainted).
 
-#include "core/UserDefaults.h"
-#include "mainwindow/PlaylistViewState.h"
-#include "mainwindow/playlist/PlaylistList.h"
-#include "mainwindow/playlist/PlaylistListController.h"
-#include "model/PlaylistManager.h"
-#include "model/ProjectManager.h"
-#include "player/AudioMeterState.h"
-#include "player/VideoPlayer.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingsNavigation.h"
-#include "sync/SyncMirror.h"
-#include "tools/TranscodeManager.h"
+#include "BenchPlaylistColumn.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -37,41 +25,26 @@ struct Column {
             info.duration = 60;
             items.append(PlaylistItem(QUrl::fromLocalFile(QStringLiteral("/media/show/clip%1.mov").arg(i)), info));
         }
-        playlist.setItems(items);
-        list.resize(420, 800);
-        list.show();
-        QCoreApplication::processEvents();
+        world.playlist.setItems(items);
+        world.show();
     }
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath("settings.json")};
-    AppSettings settings{defaults};
-    SyncMirror mirror;
-    AudioMeterState meters;
-    SettingsNavigation navigation;
-    VideoPlayer player{VideoPlayerServices{settings, mirror, meters, navigation}};
-    PlaylistViewState state{defaults};
-    PlaylistManager playlist;
-    ProjectManager project{ProjectServices{}};
-    TranscodeManager transcode;
-    PlaylistListController controller{
-        PlaylistColumnServices{playlist, project, player, settings, state, transcode, PlaylistTransportHooks{}}};
-    PlaylistList list{controller, {}};
+    bench::PlaylistColumnWorld world;
 };
 
 void LayOutEveryRow(benchmark::State& state) {
     Column column(int(state.range(0)));
-    for (auto _ : state) column.list.relayoutRows();
+    for (auto _ : state) column.world.list.relayoutRows();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(LayOutEveryRow)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void RepaintAfterOneRowsFlagChanges(benchmark::State& state) {
     Column column(int(state.range(0)));
-    PlaylistItem row = column.playlist.items()[3];
+    PlaylistItem row = column.world.playlist.items()[3];
     for (auto _ : state) {
         row.isLooping = !row.isLooping;
-        column.playlist.updateItem(row);
+        column.world.playlist.updateItem(row);
         QCoreApplication::processEvents();
     }
 }

@@ -5,22 +5,11 @@
 // processor time is reported beside it: on a loaded machine most of a stall can be the wait
 // for a processor.
 
+#include "BenchPlaylistColumn.h"
 #include "MainThreadStallWatch.h"
 #include "TestMedia.h"
-#include "core/UserDefaults.h"
-#include "mainwindow/PlaylistViewState.h"
-#include "mainwindow/playlist/PlaylistList.h"
-#include "mainwindow/playlist/PlaylistListController.h"
-#include "model/PlaylistManager.h"
 #include "model/ProjectFile.h"
-#include "model/ProjectManager.h"
-#include "player/AudioMeterState.h"
 #include "player/EngineMetadataProbe.h"
-#include "player/VideoPlayer.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingsNavigation.h"
-#include "sync/SyncMirror.h"
-#include "tools/TranscodeManager.h"
 
 #include <sys/stat.h>
 
@@ -37,30 +26,6 @@ using namespace orvelo;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 5000;
-
-// The window's playlist column over its own playlist, project and player, shown offscreen.
-struct Window {
-    Window() {
-        list.resize(420, 800);
-        list.show();
-        QCoreApplication::processEvents();
-    }
-
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath("settings.json")};
-    AppSettings settings{defaults};
-    SyncMirror mirror;
-    AudioMeterState meters;
-    SettingsNavigation navigation;
-    VideoPlayer player{VideoPlayerServices{settings, mirror, meters, navigation}};
-    PlaylistViewState state{defaults};
-    PlaylistManager playlist;
-    ProjectManager project{ProjectServices{}};
-    TranscodeManager transcode;
-    PlaylistListController controller{
-        PlaylistColumnServices{playlist, project, player, settings, state, transcode, PlaylistTransportHooks{}}};
-    PlaylistList list{controller, {}};
-};
 
 // Rows over one real movie, and one FIFO nobody writes in the middle.
 QString writeProject(const QTemporaryDir& folder) {
@@ -96,7 +61,8 @@ void OpenAProjectWithAFileThatNeverAnswers(benchmark::State& state) {
     double listedMs = 0;
     double readSeconds = 0;
     for (auto _ : state) {
-        Window window;
+        bench::PlaylistColumnWorld window;
+        window.show();
         MainThreadStallWatch listing;
         MainThreadStallWatch reading;
         std::optional<Clock::time_point> listedAt;

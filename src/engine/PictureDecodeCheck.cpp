@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "engine/FfmpegLog.h"
+#include "engine/FfmpegPointers.h"
 #include "engine/MediaProbe.h"
 #include "engine/MediaSource.h"
 
@@ -19,16 +20,6 @@ namespace {
 // Enough for a first key frame far into a stream cut in the middle of a long group.
 constexpr int kPacketsTried = 1000;
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
 bool described(const AVCodecParameters& parameters) {
     return parameters.width > 0 && parameters.height > 0 && parameters.format != AV_PIX_FMT_NONE;
 }
@@ -38,9 +29,9 @@ bool firstPictureDecodes(MediaSource& source, int trackIndex) {
     const AVCodecParameters& parameters = *source.context()->streams[trackIndex]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (codec == nullptr) return false;
-    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    CodecContextPointer decoder(avcodec_alloc_context3(codec));
+    PacketPointer packet(av_packet_alloc());
+    FramePointer frame(av_frame_alloc());
     if (!decoder || !packet || !frame || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return false;
     // On this thread, so that the decoder's complaints are caught.
     decoder->thread_count = 1;

@@ -17,19 +17,8 @@ extern "C" {
 
 namespace orvelo::engine {
 
-void AVFrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
-
 namespace {
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using DecoderPointer = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using PacketPointer = std::unique_ptr<AVPacket, PacketFree>;
-using FramePointer = std::unique_ptr<AVFrame, AVFrameFree>;
 using AllocatePicture = int (*)(AVCodecContext*, AVFrame*, int);
 
 std::string quotedName(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
@@ -95,10 +84,10 @@ int allocateWithinLimit(AVCodecContext* decoder, AVFrame* frame, int flags) {
     return avcodec_default_get_buffer2(decoder, frame, flags);
 }
 
-DecoderPointer openDecoder(const AVStream& track, int shrinkSteps, AllocatePicture allocate, void* opaque) {
+CodecContextPointer openDecoder(const AVStream& track, int shrinkSteps, AllocatePicture allocate, void* opaque) {
     const AVCodec* codec = avcodec_find_decoder(track.codecpar->codec_id);
     if (codec == nullptr) return nullptr;
-    DecoderPointer decoder(avcodec_alloc_context3(codec));
+    CodecContextPointer decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), track.codecpar) < 0) return nullptr;
     // One picture: the decoder's own threads would gain nothing.
     decoder->thread_count = 1;
@@ -174,7 +163,7 @@ DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fil
     }
 
     Header header;
-    const DecoderPointer headerReader = openDecoder(track, 0, noteHeaderAndRefuse, &header);
+    const CodecContextPointer headerReader = openDecoder(track, 0, noteHeaderAndRefuse, &header);
     // A decoder that hands out a picture of its own without asking gives its size that way.
     if (headerReader && decodeFirstPicture(*headerReader, packets, *frame, [&] { return header.known(); }))
         header = {frame->width, frame->height, frame->sample_aspect_ratio};
@@ -191,7 +180,7 @@ DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fil
 
     if (!frame->data[0]) {
         const int steps = shrinkStepsFor(header, std::max(fillWidth, 1), std::max(fillHeight, 1));
-        const DecoderPointer decoder = openDecoder(track, steps, allocateWithinLimit, nullptr);
+        const CodecContextPointer decoder = openDecoder(track, steps, allocateWithinLimit, nullptr);
         if (!decoder || !decodeFirstPicture(*decoder, packets, *frame, [] { return false; })) {
             still.error = describeFailure(*source, path);
             return still;

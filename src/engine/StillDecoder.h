@@ -7,10 +7,9 @@
 // through the engine's file reads and their deadline.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-struct AVFrame;
+#include "engine/FfmpegPointers.h"
 
 namespace orvelo::engine {
 
@@ -18,13 +17,9 @@ namespace orvelo::engine {
 // cost gigabytes and seconds to decode for a picture shown at the output's size.
 inline constexpr int64_t kStillPixelLimit = 200'000'000;
 
-struct AVFrameFree {
-    void operator()(AVFrame* frame) const;
-};
-
 struct DecodedStill {
     // The picture as decoded, perhaps shrunk; null when there is none.
-    std::unique_ptr<AVFrame, AVFrameFree> picture;
+    FramePointer picture;
     // The image's stored pixel size, before any shrinking.
     int32_t width = 0;
     int32_t height = 0;

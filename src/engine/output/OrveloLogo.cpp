@@ -11,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "engine/FfmpegPointers.h"
 #include "engine/output/OrveloLogoAsset.h"
 #include "log/Log.h"
 
@@ -21,15 +22,6 @@ namespace {
 constexpr double kLogoWidthShare = 0.38;
 constexpr uint8_t kGround[3] = {13, 14, 16};
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
@@ -47,12 +39,12 @@ RgbaPicture scaledRgba(const AVFrame& source, int32_t width, int32_t height) {
     return picture;
 }
 
-std::unique_ptr<AVFrame, FrameFree> decodePng(const unsigned char* bytes, size_t size) {
+FramePointer decodePng(const unsigned char* bytes, size_t size) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PNG);
     if (codec == nullptr) return nullptr;
-    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    CodecContextPointer decoder(avcodec_alloc_context3(codec));
+    PacketPointer packet(av_packet_alloc());
+    FramePointer frame(av_frame_alloc());
     if (!decoder || !packet || !frame || avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
     if (av_new_packet(packet.get(), int(size)) < 0) return nullptr;
     std::memcpy(packet->data, bytes, size);
@@ -70,7 +62,7 @@ RgbaPicture decodeLogo() {
 
 // The logo at the size it is drawn, from its decoded pixels.
 RgbaPicture resized(const RgbaPicture& logo, int32_t width, int32_t height) {
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    FramePointer frame(av_frame_alloc());
     if (!frame) return {};
     frame->format = AV_PIX_FMT_RGBA;
     frame->width = logo.width;
