@@ -48,15 +48,21 @@ qsizetype MountWatch::readMountCount() const {
 
 void MountWatch::mountTableChanged() {
     const qsizetype count = readMountCount();
-    const bool mounted = count > mountCount_;
+    const bool unmounted = count < mountCount_;
     mountCount_ = count;
-    if (!mounted) {
+    if (unmounted) {
         announce_();
         return;
     }
+    // A mount's files appear a moment after it. The kernel may wake us more than once for
+    // one mount (a loaded machine sees its notices apart): one announcement covers them all.
+    if (settlePending_) return;
+    settlePending_ = true;
     QPointer<MountWatch> self(this);
     appScheduler().schedule(kMountSettleDelay, [self] {
-        if (self) self->announce_();
+        if (!self) return;
+        self->settlePending_ = false;
+        self->announce_();
     });
 }
 

@@ -37,6 +37,8 @@ private:
     int descriptor_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     qsizetype mountCount_ = 0;
+    // A new mount's announcement is waiting for its files to settle.
+    bool settlePending_ = false;
 };
 
 }  // namespace orvelo
