@@ -143,8 +143,9 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
         ASSERT_TRUE(player.loadVideoFile(clip));
         const int64_t total = player.impl().clipInfo().totalFrames();
         ASSERT_GE(total, int64_t(kClipSeconds * format.fps) - 1);
-        // Cued: the parked first frame is on the output before the operator plays.
-        ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
+        // The DeckLink device is primed with the loaded clip's first frame before the operator
+        // plays; a load alone parks nothing on the AJA card, which goes on showing what it had.
+        if (format.device == Device::DeckLink) ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
         const size_t before = recordCount();
 
         ASSERT_TRUE(player.play());
