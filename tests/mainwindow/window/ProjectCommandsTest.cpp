@@ -243,19 +243,18 @@ TEST_F(ProjectCommandsTest, AtLaunchADocumentWinsOverTheOpenOnLaunchProject) {
 
     commands.autoLoadDefaultProjectIfNeeded();
     time.advance(1ms);
-    settle();
+    // The document is read on a worker; its rows arrive on a later turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playlist.items().size() == 2; }, 10000));
     EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] Auto-loading project: Gala.orvelo"));
-    EXPECT_EQ(playlist.items().size(), 2);
 
     commands.newProject();
     recent.clear();
     pendingOpen = QUrl::fromLocalFile(folder.filePath("Gala.orvelo"));
     commands.autoLoadDefaultProjectIfNeeded();
     time.advance(1ms);
-    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recent.size() == 1; }, 10000)) << "the open's completion adds it";
     EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] Opening document from Finder: Gala.orvelo"));
     EXPECT_FALSE(pendingOpen.has_value());
-    EXPECT_EQ(recent.size(), 1);
 }
 
 struct SaveQuestionCase {
