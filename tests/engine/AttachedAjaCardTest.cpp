@@ -183,7 +183,8 @@ TEST_F(AttachedAjaCard, ACardThatRefusesEveryFrameCountsThemDroppedAndGivesWayTo
     ASSERT_TRUE(test::waitUntil([&] { return !player.isAJADevicePresentLive(); }, std::chrono::seconds(2)));
     EXPECT_FALSE(player.isAJADeviceReady());
     EXPECT_EQ(player.getLastAJAError(), stalledText);
-    EXPECT_TRUE(recorder.contains("[AJA-SINK] ERROR: " + stalledText));
+    // The thread that finds the stall first writes its line; the query above may come first.
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains("[AJA-SINK] ERROR: " + stalledText); }));
     VideoFilePlayer::DeviceMetrics metrics;
     EXPECT_TRUE(test::waitUntil([&] { return player.getDeviceMetrics(metrics) && metrics.framesDropped >= 12; }))
         << "every refused frame counts as dropped: " << metrics.framesDropped;

@@ -158,7 +158,8 @@ TEST_F(AttachedDeckLink, ADeviceThatStopsTakingFramesIsReportedAndGivesWayToTheP
     ASSERT_TRUE(test::waitUntil([&] { return !player.isAJADevicePresentLive(); }, std::chrono::seconds(2)));
     EXPECT_FALSE(player.isAJADeviceReady());
     EXPECT_EQ(player.getLastAJAError(), stalledText);
-    EXPECT_TRUE(recorder.contains("[BMD-SINK] ERROR: " + stalledText));
+    // The thread that finds the stall first writes its line; the query above may come first.
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains("[BMD-SINK] ERROR: " + stalledText); }));
 
     // What the application's presence poll does with a device that is no longer there.
     player.shutdownAJADevice();

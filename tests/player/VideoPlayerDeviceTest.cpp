@@ -137,7 +137,9 @@ TEST_F(VideoPlayerDevice, ACardThatTakesNoFrameIsDisengagedWithItsReasonAtTheNex
 
     rig.card(0).failTransfers(aja::kEveryTransfer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isAJADeviceReady(); }, test::kPatienceMs));
-    EXPECT_TRUE(recorder.contains("[AJA-SINK] ERROR: " + stalledText));
+    // The thread that finds the stall first writes its line; the query above may come first.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return recorder.contains("[AJA-SINK] ERROR: " + stalledText); }, test::kPatienceMs));
     EXPECT_TRUE(recorder.contains("[GENLOCK] Device no longer present \u2014 disengaging to preview"));
     EXPECT_EQ(player.activeOutputKindString(), "none");
     EXPECT_EQ(player.lastAJAError().value_or(QString()).toStdString(), stalledText);
