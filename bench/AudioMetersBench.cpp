@@ -2,22 +2,15 @@
 // one core: the time per repaint and the share of one core that 30 repaints a second take
 // ("coreShareAt30Hz"), with four timecode and mute looks mixed in.
 
+#include "BenchPlayerWorld.h"
 #include "CoreLimit.h"
-#include "core/UserDefaults.h"
-#include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/column/AudioMeterRow.h"
-#include "player/AudioMeterState.h"
-#include "player/VideoPlayer.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingsNavigation.h"
-#include "sync/SyncMirror.h"
 #include "ui/InterfaceScaling.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +20,7 @@ namespace {
 
 using namespace orvelo;
 
-struct Meters {
+struct Meters : bench::BenchPlayerWorld {
     explicit Meters(UIFontScale scale) {
         settings.outputLTC.set(true);
         settings.ltcChannel.set(16);
@@ -46,14 +39,6 @@ struct Meters {
         meters.setLevels(levels);
     }
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath("settings.json")};
-    AppSettings settings{defaults};
-    SyncMirror mirror;
-    AudioMeterState meters;
-    SettingsNavigation navigation;
-    VideoPlayer player{VideoPlayerServices{settings, mirror, meters, navigation}};
-    PlaylistViewState state{defaults};
     AudioMeterRow row{meters, player, settings, state};
 };
 

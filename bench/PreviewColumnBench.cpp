@@ -2,29 +2,22 @@
 // every part that reads it, then the whole column painted again (status bar, metrics bar,
 // picture plate and lower panel), on one core.
 
+#include "BenchPlayerWorld.h"
 #include "CoreLimit.h"
-#include "core/UserDefaults.h"
-#include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/column/PreviewColumn.h"
 #include "model/PlaylistManager.h"
-#include "player/AudioMeterState.h"
 #include "player/PreviewMetrics.h"
-#include "player/VideoPlayer.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingsNavigation.h"
 #include "sync/SyncEngine.h"
-#include "sync/SyncMirror.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 namespace {
 
 using namespace orvelo;
 
-struct Column {
+struct Column : bench::BenchPlayerWorld {
     explicit Column(UIFontScale scale) {
         settings.uiFontScale.set(scale);
         VideoFileInfo info;
@@ -37,15 +30,7 @@ struct Column {
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath("settings.json")};
-    AppSettings settings{defaults};
-    SyncMirror mirror;
     SyncEngine syncEngine;
-    AudioMeterState meters;
-    SettingsNavigation navigation;
-    VideoPlayer player{VideoPlayerServices{settings, mirror, meters, navigation}};
-    PlaylistViewState state{defaults};
     PlaylistManager playlist;
     PreviewMetrics metrics;
     PreviewColumn column{

@@ -2,37 +2,26 @@
 
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
+#include "model/WorkerMailbox.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QStringList>
 
 #include <pthread.h>
 
-#include <mutex>
 #include <optional>
 #include <thread>
 
 namespace orvelo {
 
-// Where a finished sweep finds its way back: the sweep may be gone by then, and a check
-// on a dead mount may never return, so the worker owns nothing of the sweep's.
-struct AvailabilitySweep::Mailbox {
-    std::mutex mutex;
-    AvailabilitySweep* owner = nullptr;  // null once the sweep is destroyed
-};
-
 AvailabilitySweep::AvailabilitySweep(PlaylistManager& playlist, ReadabilityCheck check, QObject* parent)
     : QObject(parent), playlist_(playlist), check_(check ? std::move(check) : ReadabilityCheck(isReadableFile)),
-      mailbox_(std::make_shared<Mailbox>()) {
-    mailbox_->owner = this;
-}
+      mailbox_(std::make_shared<WorkerMailbox>(this)) {}
 
 AvailabilitySweep::~AvailabilitySweep() {
     if (started_) appScheduler().cancel(nextTick_);
-    const std::lock_guard lock(mailbox_->mutex);
-    mailbox_->owner = nullptr;
+    mailbox_->close();
 }
 
 void AvailabilitySweep::start() {
@@ -83,7 +72,10 @@ void AvailabilitySweep::tick() {
     if (paths.isEmpty()) return;
 
     sweeping_ = true;
-    std::thread([paths = std::move(paths), unplayable = std::move(unplayable), check = check_, mailbox = mailbox_] {
+    // One sweep at a time: the round is only there to name this one.
+    const std::uint64_t round = mailbox_->nextGeneration();
+    std::thread([paths = std::move(paths), unplayable = std::move(unplayable), check = check_, mailbox = mailbox_,
+                 round, self = this] {
         pthread_setname_np(pthread_self(), "ORVELO avail");
         Findings findings;
         for (const QString& path : paths) findings.readable.insert(path, check(path));
@@ -93,11 +85,7 @@ void AvailabilitySweep::tick() {
             findings.stamps.insert(file.key(), stamp);
             if (file.value() != stamp) findings.fresh.insert(file.key(), {stamp, probeMetadata(file.key())});
         }
-        const std::lock_guard lock(mailbox->mutex);
-        if (AvailabilitySweep* owner = mailbox->owner) {
-            QMetaObject::invokeMethod(
-                owner, [owner, findings = std::move(findings)] { owner->apply(findings); }, Qt::QueuedConnection);
-        }
+        mailbox->post(round, [self, findings = std::move(findings)] { self->apply(findings); });
     }).detach();
 }
 

@@ -23,6 +23,7 @@
 namespace orvelo {
 
 class PlaylistManager;
+class WorkerMailbox;
 
 class AvailabilitySweep final : public QObject {
 public:
@@ -39,7 +40,6 @@ public:
     bool isSweeping() const { return sweeping_; }
 
 private:
-    struct Mailbox;
     struct Findings;
     // What identifies one version of a file: its size and modification time.
     struct FileStamp {
@@ -60,7 +60,7 @@ private:
 
     PlaylistManager& playlist_;
     ReadabilityCheck check_;
-    std::shared_ptr<Mailbox> mailbox_;
+    std::shared_ptr<WorkerMailbox> mailbox_;
     // The newest probe of each unplayable row's file, by path.
     QHash<QString, Reading> readings_;
     Scheduler::TaskId nextTick_ = 0;
