@@ -235,11 +235,6 @@ TEST_F(DeckLinkSinkOutput, ADeviceThatStopsCompletingNeverHoldsTheWriterOrTheSto
 }
 
 TEST_F(DeckLinkSinkOutput, ADeviceThatStopsTakingFramesIsNotReadyUntilItTakesOneAgain) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Once the device takes frames again, the writer must keep within half a second of its
-    // clock, which the address sanitizer's slowdown does not always allow.
-    GTEST_SKIP() << "keeps pace with the device's clock: judged in the ordinary build";
-#endif
     const std::string stalledText =
         "The DeckLink device stopped taking frames \u2014 check the device and Desktop Video, then choose the output "
         "again in Settings \u2192 Output";

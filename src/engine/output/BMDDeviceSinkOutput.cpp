@@ -288,11 +288,18 @@ HRESULT BMDDeviceSinkImpl::ScheduledFrameCompleted(IDeckLinkVideoFrame* complete
 }
 
 void BMDDeviceSinkImpl::noteFrameTaken(int poolIndex) {
-    const int64_t endNs = frameEndsNs[size_t(poolIndex)];
+    // The next frame is owed from the later of this frame's end and the device's present:
+    // frames a resuming device hands back late ended long ago, and owing from their ends
+    // would find the device stalled again the moment it came back.
+    int64_t takenNs = frameEndsNs[size_t(poolIndex)];
+    BMDTimeValue nowNs = 0;
+    double speed = 0;
+    if (output && output->GetScheduledStreamTime(kNsPerSecond, &nowNs, &speed) == S_OK)
+        takenNs = std::max<int64_t>(takenNs, nowNs);
     const bool stillOwed = framesInFlight > 0;
-    if (stallWatch.took(endNs, stillOwed)) log::line("BMD-SINK", "the device takes frames again");
+    if (stallWatch.took(takenNs, stillOwed)) log::line("BMD-SINK", "the device takes frames again");
     // A frame the writer scheduled meanwhile is owed from here, should its own mark have come first.
-    if (!stillOwed && framesInFlight > 0) stallWatch.owe(endNs);
+    if (!stillOwed && framesInFlight > 0) stallWatch.owe(takenNs);
 }
 
 bool BMDDeviceSinkImpl::stalled() {
