@@ -1,8 +1,10 @@
-// A clip made by ffmpeg, cued on a simulated AJA card or DeckLink device and then played
-// at once, as an operator does: from the first frame the play writes, every frame slot of
-// the device shows the next frame of the clip, each exactly once, with nothing repeated
-// while the decoder gets going. Judged from what the device recorded, on its own clock.
+// A clip made by ffmpeg, cued (its first frame parked on the output) or only loaded, on a
+// simulated AJA card or DeckLink device, and then played at once, as an operator does: from
+// the first frame the play writes, every frame slot of the device shows the next frame of
+// the clip, each exactly once, with nothing repeated while the decoder gets going. Judged
+// from what the device recorded, on its own clock.
 
+#include <DeckLinkAPI.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
@@ -41,6 +44,9 @@ struct Format {
 
 void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
+// How the clip is readied before Play: cued as a double-click does, or only loaded.
+enum class Readied { Cued, Loaded };
+
 constexpr double kClipSeconds = 1;
 // The DeckLink device is primed with the first frame and this many copies of it.
 constexpr size_t kPrimeCopies = 2;
@@ -61,7 +67,7 @@ std::vector<int64_t> clipFrameNumbers(int64_t count) {
     return numbers;
 }
 
-class PlayStartOnDevice : public testing::TestWithParam<Format> {
+class PlayStartOnDevice : public testing::TestWithParam<std::tuple<Format, Readied>> {
 protected:
     void SetUp() override {
         // The DeckLink library is chosen before any output list is read.
@@ -71,7 +77,7 @@ protected:
     // A new player on a device with nothing recorded yet, for each attempt.
     void startAttempt() {
         player_.reset();
-        if (GetParam().device == Device::Aja) {
+        if (format().device == Device::Aja) {
             test::useDeckLinkDevices("[]");
             static int file = 0;
             test::useAjaCards("play-start-" + std::to_string(file++) + ".json",
@@ -91,6 +97,7 @@ protected:
         test::useAjaCards("", "");
         installEngineSettings(nullptr);
     }
+    static const Format& format() { return std::get<Format>(GetParam()); }
     static const test::SimulatedDeckLinkHook& hook() { return test::simulatedDeckLink(); }
     aja::SimulatedAjaCard& card() const { return *driver_->card(0); }
 
@@ -102,18 +109,20 @@ protected:
             if (all[index].frameNumber >= 0) clip.push_back(all[index]);
         return clip;
     }
+    // Clip pictures the device was given from record `from` on, but for those a new timeline
+    // flushed before they were shown.
     std::vector<OrveloSimDeckLinkFrame> deckLinkClipFrames(size_t from) const {
         const std::vector<OrveloSimDeckLinkFrame> all = hook().frames();
         std::vector<OrveloSimDeckLinkFrame> clip;
         for (size_t index = from; index < all.size(); ++index)
-            if (all[index].frameNumber >= 0) clip.push_back(all[index]);
+            if (all[index].frameNumber >= 0 && all[index].result != bmdOutputFrameFlushed) clip.push_back(all[index]);
         return clip;
     }
     size_t recordCount() const {
-        return GetParam().device == Device::Aja ? card().transfers().size() : hook().frames().size();
+        return format().device == Device::Aja ? card().transfers().size() : hook().frames().size();
     }
     bool cuedFrameReachedDevice() const {
-        return GetParam().device == Device::Aja ? !cardClipFrames(0).empty() : !deckLinkClipFrames(0).empty();
+        return format().device == Device::Aja ? !cardClipFrames(0).empty() : !deckLinkClipFrames(0).empty();
     }
 
     std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
@@ -126,7 +135,7 @@ protected:
 };
 
 TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce) {
-    const Format& format = GetParam();
+    const Format& format = this->format();
     // A repeated or late slot is judged only in a run where the machine kept this process
     // running to within a slot.
     const auto slot = std::chrono::nanoseconds(int64_t(1e9 / format.fps));
@@ -140,12 +149,15 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
 
         const std::string clip = test::testMediaPath(
             test::flatFrameNumberedClip(format.rate, kClipSeconds, 128, format.width, format.height));
-        ASSERT_TRUE(player.loadVideoFile(clip));
+        const bool cued = std::get<Readied>(GetParam()) == Readied::Cued;
+        ASSERT_TRUE(cued ? player.preloadAndShowFirstFrame(clip, 0) : player.loadVideoFile(clip));
         const int64_t total = player.impl().clipInfo().totalFrames();
         ASSERT_GE(total, int64_t(kClipSeconds * format.fps) - 1);
-        // The DeckLink device is primed with the loaded clip's first frame before the operator
-        // plays; a load alone parks nothing on the AJA card, which goes on showing what it had.
-        if (format.device == Device::DeckLink) ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
+        // The operator plays as soon as the cued frame is on the output. The DeckLink device is
+        // primed with the loaded clip's first frame even without a cue; a load alone parks
+        // nothing on the AJA card, which goes on showing what it had.
+        if (cued || format.device == Device::DeckLink)
+            ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
         const size_t before = recordCount();
 
         ASSERT_TRUE(player.play());
@@ -181,12 +193,17 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PlayStartOnDevice,
-                         testing::Values(Format{"Aja1080p25", Device::Aja, 1920, 1080, "25", 25},
-                                         Format{"Aja1080p50", Device::Aja, 1920, 1080, "50", 50},
-                                         Format{"DeckLink720p50", Device::DeckLink, 1280, 720, "50", 50},
-                                         Format{"DeckLink1080p25", Device::DeckLink, 1920, 1080, "25", 25}),
-                         [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PlayStartOnDevice,
+    testing::Combine(testing::Values(Format{"Aja1080p25", Device::Aja, 1920, 1080, "25", 25},
+                                     Format{"Aja1080p50", Device::Aja, 1920, 1080, "50", 50},
+                                     Format{"DeckLink720p50", Device::DeckLink, 1280, 720, "50", 50},
+                                     Format{"DeckLink1080p25", Device::DeckLink, 1920, 1080, "25", 25}),
+                     testing::Values(Readied::Cued, Readied::Loaded)),
+    [](const testing::TestParamInfo<std::tuple<Format, Readied>>& info) {
+        return std::string(std::get<Format>(info.param).name) +
+               (std::get<Readied>(info.param) == Readied::Cued ? "Cued" : "Loaded");
+    });
 
 }  // namespace
 }  // namespace orvelo::engine
