@@ -7,11 +7,14 @@
 //    dropped by the device).
 // Averaged over the starts. Goal: 0 for both on an otherwise idle machine, at every format.
 
+#include <DeckLinkAPI.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,7 +37,7 @@ enum class Device { Aja, DeckLink };
 
 constexpr double kClipSeconds = 3;
 constexpr double kExaminedSeconds = 2;
-constexpr auto kCueSettle = 300ms;
+constexpr auto kCuePatience = 5s;
 constexpr auto kRecordPatience = 10s;
 
 bool waitFor(const auto& condition, std::chrono::milliseconds limit) {
@@ -44,6 +47,39 @@ bool waitFor(const auto& condition, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(2ms);
     }
     return true;
+}
+
+// Marks a picture of the clip 0 and the idle black -1 on the AJA card, from its middle row:
+// black holds only the 10-bit levels 64 (luma) and 512 (chroma).
+int64_t markClipPicture(const uint8_t* v210, int, int height, size_t rowBytes) {
+    const auto* words = reinterpret_cast<const uint32_t*>(v210 + size_t(height / 2) * rowBytes);
+    for (size_t word = 0; word < rowBytes / 4; ++word)
+        for (int shift : {0, 10, 20}) {
+            const uint32_t level = (words[word] >> shift) & 0x3FF;
+            if (std::abs(int(level) - 64) > 4 && std::abs(int(level) - 512) > 4) return 0;
+        }
+    return -1;
+}
+
+// The DeckLink frames from record `from` on that reached the screen: a new timeline flushes
+// the ones it replaces before they are shown.
+std::vector<OrveloSimDeckLinkFrame> deckLinkFramesShown(size_t from) {
+    std::vector<OrveloSimDeckLinkFrame> all = test::simulatedDeckLink().frames();
+    all.erase(all.begin(), all.begin() + std::ptrdiff_t(std::min(from, all.size())));
+    std::erase_if(all, [](const OrveloSimDeckLinkFrame& frame) { return frame.result == bmdOutputFrameFlushed; });
+    return all;
+}
+
+// True once a picture of the clip is among the device's records from `from` on.
+bool clipFrameReachedDevice(Device device, const aja::SimulatedAjaDriver* driver, size_t from) {
+    const auto isClipFrame = [](const auto& record) { return record.frameNumber >= 0; };
+    if (device == Device::Aja) {
+        const std::vector<aja::TransferRecord> transfers = driver->card(0)->transfers();
+        return std::any_of(transfers.begin() + std::ptrdiff_t(std::min(from, transfers.size())), transfers.end(),
+                           isClipFrame);
+    }
+    const std::vector<OrveloSimDeckLinkFrame> frames = test::simulatedDeckLink().frames();
+    return std::any_of(frames.begin() + std::ptrdiff_t(std::min(from, frames.size())), frames.end(), isClipFrame);
 }
 
 // The device's own record of one start: the first `frames` frames the play gave it.
@@ -64,12 +100,10 @@ test::OutputSlots playedSlots(Device device, const aja::SimulatedAjaDriver* driv
     // Each frame is judged once it has left the screen.
     waitFor(
         [&] {
-            played = test::simulatedDeckLink().frames();
-            return played.size() >= before + frames &&
-                   played[before + frames - 1].result != ORVELO_SIM_DECKLINK_PENDING;
+            played = deckLinkFramesShown(before);
+            return played.size() >= frames && played[frames - 1].result != ORVELO_SIM_DECKLINK_PENDING;
         },
         kRecordPatience);
-    played.erase(played.begin(), played.begin() + std::ptrdiff_t(std::min(before, played.size())));
     played.resize(std::min(frames, played.size()));
     return test::deckLinkOutputSlots(played);
 }
@@ -86,6 +120,7 @@ void playStart(benchmark::State& state, Device device, int width, int height, co
         if (test::simulatedDeckLink().loaded()) test::useDeckLinkDevices("[]");
         test::useAjaCards("play-start-bench.json", R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
         driver = aja::SimulatedAjaDriver::fromEnvironment();
+        if (driver) driver->setFrameNumberReader(markClipPicture);
     } else {
         if (!test::simulatedDeckLink().loaded()) {
             state.SkipWithError("the simulated DeckLink library was not found");
@@ -104,12 +139,13 @@ void playStart(benchmark::State& state, Device device, int width, int height, co
     for (auto _ : state) {
         auto player = std::make_unique<VideoFilePlayer>();
         player->setDefaultOutputFormat(width, height, fps);
-        if (clip.empty() || !player->initializeAJADevice(0) || !player->loadVideoFile(clip)) {
+        // Cued: the operator plays as soon as the parked first frame is on the output.
+        const size_t beforeCue = recordCount(device, driver.get());
+        if (clip.empty() || !player->initializeAJADevice(0) || !player->preloadAndShowFirstFrame(clip, 0) ||
+            !waitFor([&] { return clipFrameReachedDevice(device, driver.get(), beforeCue); }, kCuePatience)) {
             state.SkipWithError("the simulated device or the clip did not come up");
             break;
         }
-        // Cued: the parked first frame reaches the output before the operator plays.
-        std::this_thread::sleep_for(kCueSettle);
         const size_t before = recordCount(device, driver.get());
         player->play();
         const test::OutputSlots slots = playedSlots(device, driver.get(), before, examined);
