@@ -5,10 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/MonitorAudio.h"
+#include "engine/base/DecodedFrameQueue.h"
 #include "engine/base/EngineClock.h"
+#include "engine/media/ClipInformation.h"
+#include "engine/output/DisplayLag.h"
+#include "engine/output/preview/PreviewFeed.h"
+#include "engine/playback/BufferMonitor.h"
+#include "engine/playback/ClipMedia.h"
 #include "engine/playback/EmitLoop.h"
+#include "engine/playback/NextClipHandoff.h"
 #include "engine/playback/PlaybackDiagnostics.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerFrameWriter.h"
+#include "engine/playback/SinkSlot.h"
+#include "engine/playback/TransportState.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -35,7 +45,7 @@ const char* pacingLabel(bool boundKind, bool externalSkip, int prefillCredit, bo
 }  // namespace
 
 void EmitLoop::framePath(DecodedFrame& item) {
-    int framesPerWrite = std::max(transport_.rate(), 1);
+    int framesPerWrite = std::max(parts_.transport.rate(), 1);
     if (fixedOutput_ && sourceRate_ > 0 && outputRate_ > 0 && sourceRate_ > kDecimateAbove * outputRate_) {
         decimationAccumulator_ += sourceRate_ / outputRate_ * framesPerWrite;
         framesPerWrite = std::max(int(std::floor(decimationAccumulator_)), 1);
@@ -46,30 +56,30 @@ void EmitLoop::framePath(DecodedFrame& item) {
     consumeSkippedFrames(item, framesPerWrite, audio, audioBytes);
 
     if (item.kind == DecodedFrame::Kind::AfterSeek) {
-        lag_.unprime();
-        lag_.clear();
-        p_.preview().show(item.picture);
-        transport_.setFrame(std::max<int64_t>(item.frameNumber, 0));
-        sink_.flushPacingDevice(false);
+        parts_.lag.unprime();
+        parts_.lag.clear();
+        parts_.preview.show(item.picture);
+        parts_.transport.setFrame(std::max<int64_t>(item.frameNumber, 0));
+        parts_.sink.flushPacingDevice(false);
     }
 
     lagDepth_ = measureLagDepth();
     appendToDisplayLag(item.frameNumber, item.picture);
     publish(true);
 
-    sink_.setNextFrameTimecodes(item);
+    parts_.sink.setNextFrameTimecodes(item);
 
     Pacing decision = Pacing::VSync;
     const bool written = pace(item, audio, audioBytes, decision);
     if (frameTraceEnabled()) writeFrameTraceLine(decision, framesPerWrite, item);
     if (!written)
-        p_.emitFrameWithAudio(item.picture, audio, audioBytes, item.kind == DecodedFrame::Kind::AfterSeek,
-                              item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(), item.monitorAudio.size(),
-                              item.monitorLanes);
+        parts_.writer.emitFrameWithAudio(item.picture, audio, audioBytes, item.kind == DecodedFrame::Kind::AfterSeek,
+                                         item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
+                                         item.monitorAudio.size(), item.monitorLanes);
 
     item.picture.reset();
-    transport_.keepWithin(p_.clipInfo().totalFrames());
-    p_.bufferMonitor().onFrameProcessed();
+    parts_.transport.keepWithin(parts_.clipInfo.totalFrames());
+    parts_.bufferMonitor.onFrameProcessed();
     if (prefillCredit_ > 0) --prefillCredit_;
     lastEmitSeconds_ = engineClockSeconds();
 }
@@ -77,12 +87,12 @@ void EmitLoop::framePath(DecodedFrame& item) {
 void EmitLoop::consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, const uint8_t*& audio, size_t& audioBytes) {
     // At normal speed every consumed frame's audio is written; fast-forward writes the
     // newest frame's alone.
-    const bool gather = transport_.rate() < 2 && framesPerWrite > 1;
+    const bool gather = parts_.transport.rate() < 2 && framesPerWrite > 1;
     if (gather) gatheredAudio_.assign(item.audio.begin(), item.audio.end());
     for (int consumed = 1; consumed < framesPerWrite; ++consumed) {
         DecodedFrame::Kind front;
-        if (!queue_.peekFrontKind(front) || front != DecodedFrame::Kind::Frame) break;
-        if (!queue_.tryPop(item)) break;
+        if (!parts_.queue.peekFrontKind(front) || front != DecodedFrame::Kind::Frame) break;
+        if (!parts_.queue.tryPop(item)) break;
         if (gather) gatheredAudio_.insert(gatheredAudio_.end(), item.audio.begin(), item.audio.end());
     }
     if (gather) {
@@ -96,8 +106,8 @@ void EmitLoop::consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, cons
 
 bool EmitLoop::pace(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes, Pacing& decision) {
     bool externalSkip = false;
-    if (p_.nextClip().takeSwitch() && device_ != nullptr) {
-        const int32_t levelAtSwitch = p_.nextClip().takeDeviceLevelAtSwitch();
+    if (parts_.nextClip.takeSwitch() && device_ != nullptr) {
+        const int32_t levelAtSwitch = parts_.nextClip.takeDeviceLevelAtSwitch();
         externalSkip = levelAtSwitch < 0 || device_->deviceBufferLevel() < levelAtSwitch;
     }
     const bool deviceReady = device_ != nullptr && device_->isReady();
@@ -108,7 +118,7 @@ bool EmitLoop::pace(const DecodedFrame& item, const uint8_t* audio, size_t audio
     if (boundKind && device_ != nullptr) {
         decision = Pacing::Bound;
         lastEmitSeconds_ = engineClockSeconds();
-        sink_.resetPacingDropBaseline();
+        parts_.sink.resetPacingDropBaseline();
         return false;
     }
     if (prefillCredit_ > 0 || externalSkip || emergency) {
@@ -149,7 +159,7 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
     const int repeats = std::max(int(std::floor(repeatAccumulator_)), 1);
     repeatAccumulator_ -= repeats;
 
-    const RetainedPixelBuffer converted = sink_.convertForOutput(item.picture, p_.media().keyFillActive());
+    const RetainedPixelBuffer converted = parts_.sink.convertForOutput(item.picture, parts_.media.keyFillActive());
     // Each repeat carries its share of the frame's audio; the first ones one sample
     // frame more when it does not divide evenly.
     const size_t sampleFrames = audioBytes / kSinkAudioBytesPerSampleFrame;
@@ -164,9 +174,9 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
         if (device_->deviceBufferLevel() >= kRepeatWaitLevel) device_->waitForNextFrameTime();
         const size_t sliceBytes = (share + (size_t(i) < remainder ? 1 : 0)) * kSinkAudioBytesPerSampleFrame;
         // Review mode plays fast-forward silent.
-        const bool silent = transport_.silencesAudio(false);
+        const bool silent = parts_.transport.silencesAudio(false);
         if (!silent && converted) pushMonitorSlice(item, offset, sliceBytes);
-        sink_.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent);
+        parts_.sink.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent);
         offset += sliceBytes;
     }
 }
@@ -177,8 +187,8 @@ void EmitLoop::pushMonitorSlice(const DecodedFrame& item, size_t audioOffset, si
     const size_t offset = audioOffset / kSinkAudioBytesPerSampleFrame * laneBytes;
     const size_t bytes = audioBytes / kSinkAudioBytesPerSampleFrame * laneBytes;
     if (bytes == 0 || offset + bytes > item.monitorAudio.size()) return;
-    p_.monitorAudio().push(reinterpret_cast<const int32_t*>(item.monitorAudio.data() + offset), bytes,
-                           item.monitorLanes);
+    parts_.monitorAudio.push(reinterpret_cast<const int32_t*>(item.monitorAudio.data() + offset), bytes,
+                             item.monitorLanes);
 }
 
 void EmitLoop::writeFrameTraceLine(Pacing decision, int framesConsumed, const DecodedFrame& item) {
@@ -196,7 +206,7 @@ void EmitLoop::writeFrameTraceLine(Pacing decision, int framesConsumed, const De
                     label, framesConsumed, device_ != nullptr ? device_->deviceBufferLevel() : -1,
                     device_ != nullptr ? device_->deviceBufferCapacity() : -1,
                     lastEmitSeconds_ > 0 ? (now - lastEmitSeconds_) * 1000.0 : 0.0, mode, sourceRate_, outputRate_,
-                    static_cast<long long>(transport_.frame())));
+                    static_cast<long long>(parts_.transport.frame())));
 }
 
 }  // namespace orvelo::engine

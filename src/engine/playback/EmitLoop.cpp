@@ -7,9 +7,21 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/base/DecodedFrameQueue.h"
 #include "engine/base/EngineClock.h"
+#include "engine/media/ClipInformation.h"
+#include "engine/output/DisplayLag.h"
+#include "engine/output/preview/PreviewFeed.h"
+#include "engine/playback/BlackCue.h"
+#include "engine/playback/BufferMonitor.h"
+#include "engine/playback/NextClipHandoff.h"
 #include "engine/playback/PlaybackDiagnostics.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlaybackRun.h"
+#include "engine/playback/PlayerFrameWriter.h"
+#include "engine/playback/SeekHandoff.h"
+#include "engine/playback/SinkSlot.h"
+#include "engine/playback/StartGate.h"
+#include "engine/playback/TransportState.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -40,16 +52,14 @@ constexpr int64_t kNearbyFrames = 90;
 
 }  // namespace
 
-EmitLoop::EmitLoop(VideoFilePlayer::Impl& impl)
-    : p_(impl), transport_(impl.transport()), run_(impl.run()), queue_(impl.frameQueue()), sink_(impl.sink()),
-      lag_(impl.displayLag()), device_(impl.sink().pacing().device) {}
+EmitLoop::EmitLoop(const EmitParts& parts) : parts_(parts), device_(parts.sink.pacing().device) {}
 
 void EmitLoop::run() {
     startRun();
     // Kept from frame to frame: each pop hands the spent frame's audio storage back.
     DecodedFrame item;
-    while (!run_.stopRequested()) {
-        if (transport_.paused()) {
+    while (!parts_.run.stopRequested()) {
+        if (parts_.transport.paused()) {
             if (!pausedStep()) break;
             std::this_thread::sleep_for(kPausedPoll);
             lastEmitSeconds_ = engineClockSeconds();
@@ -62,10 +72,10 @@ void EmitLoop::run() {
             pausedEntered_ = false;
         }
 
-        if (!queue_.pop(item)) break;
+        if (!parts_.queue.pop(item)) break;
         // Paused while this landing was awaited: it shows as a paused landing does, black
         // included, and is not played on.
-        if (transport_.paused() &&
+        if (parts_.transport.paused() &&
             (item.kind == DecodedFrame::Kind::AfterSeek || item.kind == DecodedFrame::Kind::LoopRestart)) {
             enterPause();
             wasPaused_ = true;
@@ -73,12 +83,12 @@ void EmitLoop::run() {
             continue;
         }
         // Frames decoded before the latest seek are dropped unseen.
-        if (item.kind == DecodedFrame::Kind::Frame && item.generation < p_.seeks().generation()) {
+        if (item.kind == DecodedFrame::Kind::Frame && item.generation < parts_.seeks.generation()) {
             item.picture.reset();
             continue;
         }
-        p_.startGate().waitIfArmed("resume", uint64_t(item.generation), run_, transport_);
-        const int64_t holdTarget = p_.seeks().takeHoldTarget();
+        parts_.startGate.waitIfArmed("resume", uint64_t(item.generation), parts_.run, parts_.transport);
+        const int64_t holdTarget = parts_.seeks.takeHoldTarget();
         if (holdTarget >= 0) {
             holdFrame_ = holdTarget;
             holdCounter_ = 15;
@@ -90,8 +100,8 @@ void EmitLoop::run() {
         }
         if (item.picture) framePath(item);
     }
-    transport_.endRun();
-    p_.bufferMonitor().runEnded();
+    parts_.transport.endRun();
+    parts_.bufferMonitor.runEnded();
     log::line("EMIT", "playbackLoop (emit) finished");
 }
 
@@ -102,14 +112,14 @@ int EmitLoop::prefillCreditFor(int cap) const {
 
 void EmitLoop::startRun() {
     log::line("EMIT", "playbackLoop (emit) starting");
-    lag_.unprime();
-    const bool switched = p_.nextClip().switchHappened();
+    parts_.lag.unprime();
+    const bool switched = parts_.nextClip.switchHappened();
     if (!switched) prepareDeviceForStart();
-    p_.startGate().waitIfArmed("cold start", kEveryGeneration, run_, transport_);
+    parts_.startGate.waitIfArmed("cold start", kEveryGeneration, parts_.run, parts_.transport);
     lastEmitSeconds_ = engineClockSeconds();
-    sourceRate_ = p_.clipInfo().snapshot().frameRate;
-    outputRate_ = sink_.pacing().outputRate;
-    fixedOutput_ = sink_.pacing().fixedOutput;
+    sourceRate_ = parts_.clipInfo.snapshot().frameRate;
+    outputRate_ = parts_.sink.pacing().outputRate;
+    fixedOutput_ = parts_.sink.pacing().fixedOutput;
     upsample_ = fixedOutput_ && sourceRate_ > 0 && outputRate_ > 0 && sourceRate_ < kUpsampleBelow * outputRate_;
     paceDiagnostics_ = paceDiagnosticsEnabled();
     // Writes that fill the device's queue up front need no slot wait.
@@ -123,9 +133,9 @@ void EmitLoop::prepareDeviceForStart() {
     // picture's pre-roll) gives way, so that the first write primes the device afresh
     // and the played frames follow one another from the first on.
     if (device_ == nullptr) return;
-    sink_.flushPacingDevice(false);
+    parts_.sink.flushPacingDevice(false);
     // A run that starts paused decodes nothing until it is played.
-    if (!transport_.paused()) fillQueueBeforeStart();
+    if (!parts_.transport.paused()) fillQueueBeforeStart();
 }
 
 void EmitLoop::fillQueueBeforeStart() {
@@ -138,18 +148,18 @@ void EmitLoop::fillQueueBeforeStart() {
     const auto started = Clock::now();
     const auto deadline = started + kStartFillPatience;
     bool full = false;
-    while (!full && !run_.stopRequested() && !transport_.paused() && run_.decoderRunning()) {
+    while (!full && !parts_.run.stopRequested() && !parts_.transport.paused() && parts_.run.decoderRunning()) {
         const auto now = Clock::now();
         auto until = std::min(deadline, now + kStartFillLook);
-        if (const int64_t beforeInstant = p_.startGate().nsLeftBeforeInstant(); beforeInstant != INT64_MAX)
+        if (const int64_t beforeInstant = parts_.startGate.nsLeftBeforeInstant(); beforeInstant != INT64_MAX)
             until = std::min(until, now + std::chrono::nanoseconds(beforeInstant) - kStartFillGateMargin);
         if (until <= now) break;
-        full = queue_.waitUntilFull(until);
+        full = parts_.queue.waitUntilFull(until);
     }
     const double waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     log::line("EMIT",
-              log::format("cold start: %d of %d frames decoded ahead in %.0f ms%s", queue_.size(), queue_.capacity(),
-                          waitedMs, full ? "" : " \u2014 starting before the queue is full"));
+              log::format("cold start: %d of %d frames decoded ahead in %.0f ms%s", parts_.queue.size(),
+                          parts_.queue.capacity(), waitedMs, full ? "" : " \u2014 starting before the queue is full"));
 }
 
 bool EmitLoop::pausedStep() {
@@ -157,9 +167,9 @@ bool EmitLoop::pausedStep() {
     // Ordinary frames stay queued while paused; a loop restart or a seek's landing
     // frame shows at once.
     DecodedFrame::Kind front;
-    if (!queue_.peekFrontKind(front) || front == DecodedFrame::Kind::Frame) return true;
+    if (!parts_.queue.peekFrontKind(front) || front == DecodedFrame::Kind::Frame) return true;
     DecodedFrame item;
-    if (!queue_.tryPop(item)) return true;
+    if (!parts_.queue.tryPop(item)) return true;
     return showWhilePaused(item);
 }
 
@@ -167,45 +177,45 @@ void EmitLoop::enterPause() {
     if (pausedEntered_) return;
     pausedEntered_ = true;
     log::line("SYNC-DIAG", log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
-                                       static_cast<long long>(transport_.frame())));
-    lag_.unprime();
+                                       static_cast<long long>(parts_.transport.frame())));
+    parts_.lag.unprime();
     if (device_ != nullptr) {
-        sink_.flushPacingDevice(transport_.reviewMode());
-        transport_.noteOutputFlushedOnPause();
+        parts_.sink.flushPacingDevice(parts_.transport.reviewMode());
+        parts_.transport.noteOutputFlushedOnPause();
     }
     // A start-in-black clip arrives parked with black on the output.
-    if (p_.blackCue().takeRequestOnPause()) p_.cueBlackOnLoadedClip();
+    if (parts_.blackCue.takeRequestOnPause()) parts_.writer.cueBlackOnLoadedClip();
 }
 
 bool EmitLoop::showWhilePaused(DecodedFrame& item) {
     if (item.isEndMarker()) {
-        p_.bufferMonitor().countUnderrun("VIDEO_STREAM");
+        parts_.bufferMonitor.countUnderrun("VIDEO_STREAM");
         return false;
     }
     if (!item.picture) return true;
-    transport_.setFrame(item.frameNumber);
-    const bool black = p_.blackCue().takeBlackFor(item.frameNumber);
-    if (!black) p_.preview().show(item.picture);
-    sink_.cuePacingDevice(item);
+    parts_.transport.setFrame(item.frameNumber);
+    const bool black = parts_.blackCue.takeBlackFor(item.frameNumber);
+    if (!black) parts_.preview.show(item.picture);
+    parts_.sink.cuePacingDevice(item);
     if (black) {
-        p_.cueBlackOnLoadedClip();
+        parts_.writer.cueBlackOnLoadedClip();
         return true;
     }
-    p_.emitFrameWithAudio(item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size(), true,
-                          item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(), item.monitorAudio.size(),
-                          item.monitorLanes);
+    parts_.writer.emitFrameWithAudio(item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size(),
+                                     true, item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
+                                     item.monitorAudio.size(), item.monitorLanes);
     return true;
 }
 
 void EmitLoop::resumeStep() {
-    sink_.resetDropBaseline();
+    parts_.sink.resetDropBaseline();
     // The device's queue was flushed at the pause: the decoder restarts at the frame on
     // the output instead of continuing from where it got ahead.
-    SeekHandoff& seeks = p_.seeks();
-    if (transport_.takeOutputFlushedOnPause() && !seeks.pending() &&
-        std::abs(run_.decoderPosition() - transport_.frame()) > kResumeDriftFrames) {
-        seeks.request(double(transport_.frame()) / std::max(sourceRate_, 1.0));
-        queue_.drain();
+    SeekHandoff& seeks = parts_.seeks;
+    if (parts_.transport.takeOutputFlushedOnPause() && !seeks.pending() &&
+        std::abs(parts_.run.decoderPosition() - parts_.transport.frame()) > kResumeDriftFrames) {
+        seeks.request(double(parts_.transport.frame()) / std::max(sourceRate_, 1.0));
+        parts_.queue.drain();
     }
     prefillCredit_ = prefillCreditFor(kResumePrefillCap);
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(1'000'000 / std::max(sourceRate_, 1.0))));
@@ -216,38 +226,39 @@ void EmitLoop::writePaceDiagnostics() {
     const double now = engineClockSeconds();
     if (now - lastPaceDiagnosticsSeconds_ < kPaceDiagnosticsInterval) return;
     lastPaceDiagnosticsSeconds_ = now;
-    const int queued = queue_.size();
-    const int capacity = queue_.capacity();
-    log::diagnostic(
-        log::switchedOn, "PACE-DIAG",
-        log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
-                    device_ != nullptr ? device_->deviceBufferLevel() : -1,
-                    device_ != nullptr ? device_->observedFPS() : 0.0, static_cast<long long>(transport_.frame())));
+    const int queued = parts_.queue.size();
+    const int capacity = parts_.queue.capacity();
+    log::diagnostic(log::switchedOn, "PACE-DIAG",
+                    log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
+                                device_ != nullptr ? device_->deviceBufferLevel() : -1,
+                                device_ != nullptr ? device_->observedFPS() : 0.0,
+                                static_cast<long long>(parts_.transport.frame())));
 }
 
 void EmitLoop::endOfClip(const DecodedFrame& marker) {
     if (marker.kind == DecodedFrame::Kind::EndOfClip) {
         // The frames still in the device reach the output first.
-        while (!run_.stopRequested() && lag_.size() >= 2) {
+        while (!parts_.run.stopRequested() && parts_.lag.size() >= 2) {
             waitForFrameSlot();
             publishOldestAfterEnd();
         }
         // The last frame stays up for its interval.
-        if (!run_.stopRequested()) waitForFrameSlot();
+        if (!parts_.run.stopRequested()) waitForFrameSlot();
         // The clip ends on the last picture really shown, which is the counted end only
         // when the whole clip could be read.
-        if (shownFrame_ && !lag_.empty()) transport_.setFrame(std::max<int64_t>(lag_.oldest().frame, 0));
+        if (shownFrame_ && !parts_.lag.empty())
+            parts_.transport.setFrame(std::max<int64_t>(parts_.lag.oldest().frame, 0));
     }
     if (marker.kind != DecodedFrame::Kind::EndOfClip || !shownFrame_)
-        transport_.parkAtClipEnd(p_.clipInfo().snapshot().totalFrames);
-    transport_.reportEnded();
-    p_.bufferMonitor().countUnderrun("VIDEO_STREAM");
+        parts_.transport.parkAtClipEnd(parts_.clipInfo.snapshot().totalFrames);
+    parts_.transport.reportEnded();
+    parts_.bufferMonitor.countUnderrun("VIDEO_STREAM");
 }
 
 void EmitLoop::waitForFrameSlot() {
     if (device_ != nullptr)
         device_->waitForNextFrameTime();
-    else if (IVideoOutputSink* fallback = sink_.pacing().fallback)
+    else if (IVideoOutputSink* fallback = parts_.sink.pacing().fallback)
         fallback->waitForNextFrameTime();
 }
 
@@ -262,16 +273,16 @@ int EmitLoop::measureLagDepth() const {
 }
 
 void EmitLoop::appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture) {
-    lag_.append(frame, picture);
+    parts_.lag.append(frame, picture);
     shownFrame_ = true;
 }
 
 void EmitLoop::publish(bool newFrame) {
     DisplayLag::CaughtUp caughtUp;
-    lag_.trimTo(size_t(lagDepth_), caughtUp);
-    if (lag_.empty()) return;
+    parts_.lag.trimTo(size_t(lagDepth_), caughtUp);
+    if (parts_.lag.empty()) return;
 
-    const DisplayLagEntry& onOutput = lag_.oldest();
+    const DisplayLagEntry& onOutput = parts_.lag.oldest();
     const int64_t frame = std::max<int64_t>(onOutput.frame, 0);
     bool publishable = true;
     if (holdCounter_ != 0) {
@@ -287,19 +298,19 @@ void EmitLoop::publish(bool newFrame) {
     }
     if (!publishable) return;
 
-    transport_.setFrame(frame);
+    parts_.transport.setFrame(frame);
     for (int i = 0; i < caughtUp.count; ++i)
         if (std::llabs(caughtUp.frames[i] - frame) > kNearbyFrames) caughtUp.pictures[i].reset();
-    p_.preview().publish(std::span(caughtUp.pictures, size_t(caughtUp.count)), onOutput.picture,
-                         lag_.claimForPreview(onOutput));
-    lag_.prime();
+    parts_.preview.publish(std::span(caughtUp.pictures, size_t(caughtUp.count)), onOutput.picture,
+                           parts_.lag.claimForPreview(onOutput));
+    parts_.lag.prime();
 }
 
 void EmitLoop::publishOldestAfterEnd() {
-    lag_.dropOldest();
-    const DisplayLagEntry& onOutput = lag_.oldest();
-    transport_.setFrame(std::max<int64_t>(onOutput.frame, 0));
-    p_.preview().publish({}, onOutput.picture, lag_.claimForPreview(onOutput));
+    parts_.lag.dropOldest();
+    const DisplayLagEntry& onOutput = parts_.lag.oldest();
+    parts_.transport.setFrame(std::max<int64_t>(onOutput.frame, 0));
+    parts_.preview.publish({}, onOutput.picture, parts_.lag.claimForPreview(onOutput));
 }
 
 }  // namespace orvelo::engine

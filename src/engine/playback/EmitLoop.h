@@ -9,20 +9,48 @@
 #include <vector>
 
 #include "engine/base/DecodedFrame.h"
-#include "engine/playback/VideoFilePlayer.h"
 
 namespace orvelo::engine {
 
+class BlackCue;
+class BufferMonitor;
+class ClipInformation;
+class ClipMedia;
 class DecodedFrameQueue;
 class DisplayLag;
 class IDeviceSink;
+class MonitorAudio;
+class NextClipHandoff;
 class PlaybackRun;
+class PlayerFrameWriter;
+class PreviewFeed;
+class SeekHandoff;
 class SinkSlot;
+class StartGate;
 class TransportState;
+
+// The player's parts a run reads and moves, and the writer its frames go through.
+struct EmitParts {
+    TransportState& transport;
+    PlaybackRun& run;
+    DecodedFrameQueue& queue;
+    SinkSlot& sink;
+    DisplayLag& lag;
+    ClipInformation& clipInfo;
+    ClipMedia& media;
+    PreviewFeed& preview;
+    SeekHandoff& seeks;
+    NextClipHandoff& nextClip;
+    StartGate& startGate;
+    MonitorAudio& monitorAudio;
+    BufferMonitor& bufferMonitor;
+    BlackCue& blackCue;
+    PlayerFrameWriter& writer;
+};
 
 class EmitLoop {
 public:
-    explicit EmitLoop(VideoFilePlayer::Impl& impl);
+    explicit EmitLoop(const EmitParts& parts);
     void run();
 
 private:
@@ -61,12 +89,7 @@ private:
     void waitForFrameSlot();
     int prefillCreditFor(int cap) const;
 
-    VideoFilePlayer::Impl& p_;
-    TransportState& transport_;
-    PlaybackRun& run_;
-    DecodedFrameQueue& queue_;
-    SinkSlot& sink_;
-    DisplayLag& lag_;
+    const EmitParts parts_;
     // The run's pacing device; null when the run paces by the fallback sink's slots.
     IDeviceSink* const device_;
     double sourceRate_ = 0;

@@ -4,9 +4,14 @@
 #include <chrono>
 #include <future>
 
+#include "engine/media/ClipInformation.h"
 #include "engine/media/ClipReader.h"
+#include "engine/output/preview/PreviewFeed.h"
+#include "engine/playback/ClipMedia.h"
+#include "engine/playback/PlayerFrameWriter.h"
+#include "engine/playback/SinkSlot.h"
 #include "engine/playback/StartNudge.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/TransportState.h"
 
 namespace orvelo::engine {
 
@@ -42,7 +47,7 @@ void decodeReverseBatchForward(const ReverseSource& source, int64_t start, int64
     reader->cancel();
 }
 
-ReversePlayback::ReversePlayback(VideoFilePlayer::Impl& player) : player_(player) {}
+ReversePlayback::ReversePlayback(const ReverseParts& parts) : parts_(parts) {}
 
 ReversePlayback::~ReversePlayback() { stop(); }
 
@@ -50,9 +55,9 @@ bool ReversePlayback::start(int step) {
     std::lock_guard lock(threadMutex_);
     reversing_ = false;
     joinLocked();
-    ClipMedia& media = player_.media();
+    ClipMedia& media = parts_.media;
     if (step <= 0 || !media.loaded() || !media.hasVideo()) return false;
-    const VideoFileInfo clip = player_.clipInfo().snapshot();
+    const VideoFileInfo clip = parts_.clipInfo.snapshot();
     ReverseSource source{.path = media.videoPath(),
                          .videoTrackIndex = media.videoTrackIndex(),
                          .pixelFormat = media.decodeFormat(),
@@ -86,7 +91,7 @@ ReverseBatch ReversePlayback::decodeBatchEndingAt(const ReverseSource& source, i
 void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / usableRate(source.frameRate)));
-    ReverseBatch batch = decodeBatchEndingAt(source, player_.transport().frame() - step, step);
+    ReverseBatch batch = decodeBatchEndingAt(source, parts_.transport.frame() - step, step);
     bool firstPicture = true;
     while (reversing_ && !batch.empty()) {
         // The stretch before this one decodes while this one is shown.
@@ -105,18 +110,18 @@ void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
     }
     batch.clear();
     // Resuming a paused run re-seeks its decoder to the frame left on the output.
-    player_.transport().noteOutputFlushedOnPause();
+    parts_.transport.noteOutputFlushedOnPause();
     // Single pictures leave a device's frame ring short at every slot between them; what
     // it counted meanwhile is no loss of the play that follows.
-    player_.sink().resetDropBaseline();
+    parts_.sink.resetDropBaseline();
     reversing_ = false;
 }
 
 void ReversePlayback::show(const ReverseFrame& entry, bool flushFirst) {
-    player_.transport().setFrame(entry.frame);
+    parts_.transport.setFrame(entry.frame);
     // Queued for the preview like a played frame, so that its pacer shows every picture.
-    player_.preview().publish({}, entry.picture, true);
-    player_.emitFrame(entry.picture, flushFirst, 0);
+    parts_.preview.publish({}, entry.picture, true);
+    parts_.writer.emitFrame(entry.picture, flushFirst, 0);
 }
 
 }  // namespace orvelo::engine

@@ -20,9 +20,25 @@
 #include <vector>
 
 #include "engine/base/PixelBuffer.h"
-#include "engine/playback/VideoFilePlayer.h"
 
 namespace orvelo::engine {
+
+class ClipInformation;
+class ClipMedia;
+class PlayerFrameWriter;
+class PreviewFeed;
+class SinkSlot;
+class TransportState;
+
+// The player's parts reverse play reads and moves, and the writer its pictures go through.
+struct ReverseParts {
+    ClipMedia& media;
+    ClipInformation& clipInfo;
+    TransportState& transport;
+    SinkSlot& sink;
+    PreviewFeed& preview;
+    PlayerFrameWriter& writer;
+};
 
 // What a batch reader opens, taken from the loaded clip when a run starts, so that the
 // run never reads the clip's media while they could be replaced.
@@ -54,7 +70,7 @@ void decodeReverseBatchForward(const ReverseSource& source, int64_t start, int64
 
 class ReversePlayback {
 public:
-    explicit ReversePlayback(VideoFilePlayer::Impl& player);
+    explicit ReversePlayback(const ReverseParts& parts);
     // Stops a run still going.
     ~ReversePlayback();
     ReversePlayback(const ReversePlayback&) = delete;
@@ -75,7 +91,7 @@ private:
     ReverseBatch decodeBatchEndingAt(const ReverseSource& source, int64_t end, int step) const;
     void show(const ReverseFrame& entry, bool flushFirst);
 
-    VideoFilePlayer::Impl& player_;
+    const ReverseParts parts_;
     std::mutex threadMutex_;
     std::thread thread_;
     std::atomic<bool> reversing_{false};

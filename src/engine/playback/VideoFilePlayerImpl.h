@@ -44,6 +44,7 @@
 #include "engine/playback/NextClipHandoff.h"
 #include "engine/playback/NextClipSlot.h"
 #include "engine/playback/PlaybackRun.h"
+#include "engine/playback/PlayerFrameWriter.h"
 #include "engine/playback/PlayerLifetime.h"
 #include "engine/playback/ReversePlayback.h"
 #include "engine/playback/SeekHandoff.h"
@@ -56,7 +57,7 @@
 
 namespace orvelo::engine {
 
-class VideoFilePlayer::Impl {
+class VideoFilePlayer::Impl final : public PlayerFrameWriter {
 public:
     // The frame queue's capacity while a live page is the current clip, so that new
     // page pictures reach the output within three frames.
@@ -189,17 +190,11 @@ public:
     // picture came.
     bool showFirstSampleAfterSeek(int64_t landing, int64_t soughtFrame);
 
-    // --- Frame writing ---
-    // One played frame with its programme audio, silenced as the transport asks; its
-    // monitor audio goes to the monitor unless silenced.
+    // --- Frame writing (see PlayerFrameWriter) ---
     void emitFrameWithAudio(const RetainedPixelBuffer& picture, const uint8_t* audio, size_t audioBytes, bool afterSeek,
-                            const uint8_t* monitorAudio, size_t monitorBytes, int monitorLanes);
-    // One picture outside the paced loop; false when it was made for a synthetic clip's
-    // generation (0: any) that is no longer current.
-    bool emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration);
-    // Puts black of the picture on the output's size and format up in its place and holds
-    // it at the current frame; false, the output untouched, without a clip or a picture.
-    bool cueBlackOnLoadedClip();
+                            const uint8_t* monitorAudio, size_t monitorBytes, int monitorLanes) override;
+    bool emitFrame(const RetainedPixelBuffer& picture, bool flushFirst, int64_t forSynthGeneration) override;
+    bool cueBlackOnLoadedClip() override;
 
     // --- Programme audio, on the decoder thread ---
     // Reads the clip's sound from `seconds` on: its linked audio file, else its own tracks.
@@ -314,7 +309,7 @@ private:
     ProgrammeAudio programmeAudio_;
     BlackCue blackCue_;
     // Last, so that it goes first: its thread writes through the parts above.
-    ReversePlayback reverse_{*this};
+    ReversePlayback reverse_{{media_, clipInfo_, transport_, sink_, preview_, *this}};
 };
 
 }  // namespace orvelo::engine

@@ -186,6 +186,10 @@ void VideoFilePlayer::Impl::stopPlaybackThread() {
     sink_.clearPacing();
 }
 
-void VideoFilePlayer::Impl::playbackLoop() { EmitLoop(*this).run(); }
+void VideoFilePlayer::Impl::playbackLoop() {
+    EmitLoop({transport_, run_, frameQueue_, sink_, displayLag_, clipInfo_, media_, preview_, seeks_, nextClip_,
+              startGate_, monitorAudio_, bufferMonitor_, blackCue_, *this})
+        .run();
+}
 
 }  // namespace orvelo::engine
