@@ -351,15 +351,20 @@ TEST_F(AjaSinkOutput, DropsAreReportedOnceThroughTheSuppressAndGraceWindows) {
     const auto pictures = bandedPictures(1920, 1, 1920);
     ASSERT_EQ(pictures.size(), 1u);
     // Frames flow, then the writer stalls for about ten frames: the card repeats its last.
+    // A busy machine can stretch the stall; the frames it spans are counted from its length.
+    std::chrono::steady_clock::duration stalled{};
     auto stallAndWrite = [&] {
         ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+        const auto began = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+        stalled = std::chrono::steady_clock::now() - began;
     };
     stallAndWrite();
     const uint64_t reported = sink_->framesDropped();
+    const auto framesSpanned = uint64_t(stalled / std::chrono::milliseconds(40));
     EXPECT_GE(reported, 5u);
-    EXPECT_LE(reported, 12u);
+    EXPECT_LE(reported, framesSpanned + 2) << "at most the frames the stall spanned";
 
     sink_->resetDropBaseline();
     EXPECT_EQ(sink_->framesDropped(), 0u);
