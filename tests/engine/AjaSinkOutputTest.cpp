@@ -215,54 +215,56 @@ TEST_F(AjaSinkOutput, FailedTransfersCountAsDroppedAndACardThatTakesNoneIsNotRea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The card's clock runs on while the writer may be held off the processor: judged in
-        // a run where it was held off less than two frames.
-        orvelo::test::judgeWhileMachineKeepsTime(80ms, [&](const orvelo::test::SchedulingJitterProbe&) {
-            attach();
-            configure(1920, 25.0);
-            const auto pictures = bandedPictures(1920, 2, 1920);
-            ASSERT_EQ(pictures.size(), 2u);
-            const auto interrupts = [&] { return *card().outputVerticalInterruptCount(aja::AjaChannel::Channel1); };
-            log::Recorder recorder;
-            card().failTransfers(c.failing);
-            const uint64_t failingFrom = interrupts();
-            std::optional<uint64_t> notReadyAt;
-            for (int slot = 0; slot < kSlots; ++slot) {
-                sink_->waitForNextFrameTime();
-                sink_->writeFrame(pictures[size_t(slot % 2)].get(), nullptr, 0);
-                if (!notReadyAt && !sink_->isReady()) notReadyAt = interrupts();
-            }
-            const auto errors = [&] {
-                int count = 0;
-                for (const std::string& line : recorder.linesTagged("[AJA-SINK]"))
-                    count += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
-                return count;
-            };
-            if (!c.stalls) {
-                EXPECT_FALSE(notReadyAt);
-                EXPECT_EQ(sink_->framesDropped(), 3u);
-                EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kSlots - 3));
-                EXPECT_EQ(sink_->lastError(), "");
-                EXPECT_EQ(errors(), 0);
-                return;
-            }
-            ASSERT_TRUE(notReadyAt) << "still ready after " << kSlots << " refused frames";
-            EXPECT_GE(*notReadyAt - failingFrom, 12u) << "reported before half a second of the card's clock";
-            EXPECT_LE(*notReadyAt - failingFrom, 25u) << "not reported within a second of the card's clock";
-            EXPECT_EQ(sink_->framesDropped(), uint64_t(kSlots));
-            EXPECT_EQ(sink_->totalFramesWritten(), 0u);
-            EXPECT_TRUE(sink_->isStalled());
-            EXPECT_EQ(sink_->lastError(), stalledText);
-            EXPECT_EQ(errors(), 1) << "the stall is logged once";
-            EXPECT_EQ(recorder.linesTagged("[AJA-SINK]").front(), "[AJA-SINK] AutoCirculateTransfer failed");
+        // a run where it was held off less than two frames, and where only the failures are
+        // counted as drops, less than one (a writer held off a whole frame drops one more).
+        orvelo::test::judgeWhileMachineKeepsTime(
+            c.stalls ? 80ms : 30ms, [&](const orvelo::test::SchedulingJitterProbe&) {
+                attach();
+                configure(1920, 25.0);
+                const auto pictures = bandedPictures(1920, 2, 1920);
+                ASSERT_EQ(pictures.size(), 2u);
+                const auto interrupts = [&] { return *card().outputVerticalInterruptCount(aja::AjaChannel::Channel1); };
+                log::Recorder recorder;
+                card().failTransfers(c.failing);
+                const uint64_t failingFrom = interrupts();
+                std::optional<uint64_t> notReadyAt;
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    sink_->waitForNextFrameTime();
+                    sink_->writeFrame(pictures[size_t(slot % 2)].get(), nullptr, 0);
+                    if (!notReadyAt && !sink_->isReady()) notReadyAt = interrupts();
+                }
+                const auto errors = [&] {
+                    int count = 0;
+                    for (const std::string& line : recorder.linesTagged("[AJA-SINK]"))
+                        count += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
+                    return count;
+                };
+                if (!c.stalls) {
+                    EXPECT_FALSE(notReadyAt);
+                    EXPECT_EQ(sink_->framesDropped(), 3u);
+                    EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kSlots - 3));
+                    EXPECT_EQ(sink_->lastError(), "");
+                    EXPECT_EQ(errors(), 0);
+                    return;
+                }
+                ASSERT_TRUE(notReadyAt) << "still ready after " << kSlots << " refused frames";
+                EXPECT_GE(*notReadyAt - failingFrom, 12u) << "reported before half a second of the card's clock";
+                EXPECT_LE(*notReadyAt - failingFrom, 25u) << "not reported within a second of the card's clock";
+                EXPECT_EQ(sink_->framesDropped(), uint64_t(kSlots));
+                EXPECT_EQ(sink_->totalFramesWritten(), 0u);
+                EXPECT_TRUE(sink_->isStalled());
+                EXPECT_EQ(sink_->lastError(), stalledText);
+                EXPECT_EQ(errors(), 1) << "the stall is logged once";
+                EXPECT_EQ(recorder.linesTagged("[AJA-SINK]").front(), "[AJA-SINK] AutoCirculateTransfer failed");
 
-            card().failTransfers(0);
-            sink_->waitForNextFrameTime();
-            ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
-            EXPECT_TRUE(sink_->isReady()) << "ready again at the first frame the card takes";
-            EXPECT_FALSE(sink_->isStalled());
-            EXPECT_EQ(sink_->lastError(), "");
-            EXPECT_TRUE(recorder.contains("[AJA-SINK] the card takes frames again"));
-        });
+                card().failTransfers(0);
+                sink_->waitForNextFrameTime();
+                ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+                EXPECT_TRUE(sink_->isReady()) << "ready again at the first frame the card takes";
+                EXPECT_FALSE(sink_->isStalled());
+                EXPECT_EQ(sink_->lastError(), "");
+                EXPECT_TRUE(recorder.contains("[AJA-SINK] the card takes frames again"));
+            });
     }
 }
 
