@@ -39,20 +39,22 @@ int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
 
 // `count` banded pictures of width × 1080 at 25 fps, as PixelBuffers whose rows are
 // `bufferWidth` pixels long (wider rows leave padding the card must not see).
-std::vector<RetainedPixelBuffer> bandedPictures(int width, int count, int bufferWidth) {
-    auto arguments = test::frameNumberedVideoInput("25", count / 25.0 + 0.2, width, 1080);
+std::vector<RetainedPixelBuffer> bandedPictures(int width, int count, int bufferWidth, int height = 1080) {
+    auto arguments = test::frameNumberedVideoInput("25", count / 25.0 + 0.2, width, height);
     arguments.insert(arguments.end(), {"-frames:v", std::to_string(count), "-c:v", "v210", "-f", "rawvideo"});
-    const std::string path = test::testMediaPath({"band" + std::to_string(width) + "x1080p25-sink.v210", arguments});
+    const std::string path = test::testMediaPath(
+        {"band" + std::to_string(width) + "x" + std::to_string(height) + "p25-sink.v210", arguments});
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
     const size_t rowBytes = PixelBuffer::bytesPerRowFor(kPixelFormatV210, width);
+    const auto lines = size_t(height);
     std::vector<RetainedPixelBuffer> pictures;
-    if (bytes.size() != rowBytes * 1080 * size_t(count)) return pictures;
+    if (bytes.size() != rowBytes * lines * size_t(count)) return pictures;
     for (int n = 0; n < count; ++n) {
-        auto picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, bufferWidth, 1080));
+        auto picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, bufferWidth, height));
         std::memset(picture->data(), 0, picture->dataSize());
-        for (int32_t line = 0; line < 1080; ++line)
-            std::memcpy(picture->row(line), bytes.data() + (size_t(n) * 1080 + size_t(line)) * rowBytes, rowBytes);
+        for (size_t line = 0; line < lines; ++line)
+            std::memcpy(picture->row(int32_t(line)), bytes.data() + (size_t(n) * lines + line) * rowBytes, rowBytes);
         pictures.push_back(std::move(picture));
     }
     return pictures;
@@ -150,6 +152,24 @@ TEST_F(AjaSinkOutput, ThePaddedPictureReachesTheCardAsTheUnpaddedOneDoes) {
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[0].videoCrc, recorded[1].videoCrc);
     EXPECT_EQ(recorded[1].audioBytes, 0u);
+}
+
+// The card's formats start at 1080p: a 720p picture fills the card's frame, whatever the
+// frames before it left in the card's copy area.
+TEST_F(AjaSinkOutput, APictureOfASmallerRasterFillsTheCardsFrame) {
+    attach();
+    configure(1920, 25.0);
+    const auto small = bandedPictures(1280, 2, 1280, 720);
+    const auto full = bandedPictures(1920, 3, 1968);
+    ASSERT_EQ(small.size(), 2u);
+    ASSERT_EQ(full.size(), 3u);
+    for (const RetainedPixelBuffer* picture : {&small[1], &full[2], &small[1]})
+        ASSERT_TRUE(sink_->writeFrame(picture->get(), nullptr, 0));
+    const auto recorded = records();
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded[0].frameNumber, 1) << "the band read across the card's whole raster";
+    EXPECT_EQ(recorded[1].frameNumber, 2);
+    EXPECT_EQ(recorded[2].videoCrc, recorded[0].videoCrc) << "nothing of the frame before shows";
 }
 
 TEST_F(AjaSinkOutput, SdiTimecodeCanBeLeftOutWhileLtcStays) {

@@ -197,7 +197,8 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PlayStartOnDevice,
-    testing::Combine(testing::Values(Format{"Aja1080p25", Device::Aja, 1920, 1080, "25", 25},
+    testing::Combine(testing::Values(Format{"Aja720p50", Device::Aja, 1280, 720, "50", 50},
+                                     Format{"Aja1080p25", Device::Aja, 1920, 1080, "25", 25},
                                      Format{"Aja1080p50", Device::Aja, 1920, 1080, "50", 50},
                                      Format{"DeckLink720p50", Device::DeckLink, 1280, 720, "50", 50},
                                      Format{"DeckLink1080p25", Device::DeckLink, 1920, 1080, "25", 25}),
