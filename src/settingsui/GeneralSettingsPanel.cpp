@@ -44,6 +44,13 @@ void select(QComboBox& combo, const QVariant& value) {
     combo.setCurrentIndex(combo.findData(value));
 }
 
+// Pickers keep their natural width, as in a grouped form, instead of spanning the page.
+QFormLayout* form() {
+    auto* layout = new QFormLayout;
+    layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return layout;
+}
+
 QLabel* oneLine(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -103,13 +110,13 @@ QCheckBox* GeneralSettingsPanel::toggle(const QString& text, Setting<bool>& sett
 
 QWidget* GeneralSettingsPanel::buildInterface() {
     QGroupBox* box = settingsSection(QStringLiteral("Interface"), this);
-    auto* form = new QFormLayout;
+    auto* rows = form();
     textSize_ = picker(QStringLiteral("textSize"),
                        {{QStringLiteral("Default (×1)"), rawValue(UIFontScale::x1)},
                         {QStringLiteral("Large (×1.25)"), rawValue(UIFontScale::x1_25)}},
                        box);
-    form->addRow(QStringLiteral("Text size"), textSize_);
-    column(box)->addLayout(form);
+    rows->addRow(QStringLiteral("Text size"), textSize_);
+    column(box)->addLayout(rows);
     column(box)->addWidget(toggle(QStringLiteral("Ask before deleting clips"), settings_.confirmBeforeDelete, box));
     connect(textSize_, &QComboBox::currentIndexChanged, this, [this] {
         if (const auto scale = fromRawValue<UIFontScale>(textSize_->currentData().toString()))
@@ -123,7 +130,7 @@ QWidget* GeneralSettingsPanel::buildProject() {
     column(box)->addWidget(
         toggle(QStringLiteral("Ask before exiting unsaved project"), settings_.askBeforeQuitUnsaved, box));
     column(box)->addWidget(toggle(QStringLiteral("Auto-save"), settings_.autoSaveEnabled, box));
-    projectForm_ = new QFormLayout;
+    projectForm_ = form();
     autoSaveEvery_ = picker(QStringLiteral("autoSaveEvery"),
                             {{QStringLiteral("1 minute"), qint64(1)},
                              {QStringLiteral("5 minutes"), qint64(5)},
@@ -187,14 +194,14 @@ QWidget* GeneralSettingsPanel::buildRamBuffer() {
 
 QWidget* GeneralSettingsPanel::buildQuickJumps() {
     QGroupBox* box = settingsSection(QStringLiteral("Quick-Jump Buttons"), this);
-    auto* form = new QFormLayout;
+    auto* rows = form();
     for (const auto& [label, preset] : {std::pair{QStringLiteral("Button 1"), &settings_.jumpPreset1},
                                         std::pair{QStringLiteral("Button 2"), &settings_.jumpPreset2},
                                         std::pair{QStringLiteral("Button 3"), &settings_.jumpPreset3}}) {
         auto* field = new QuickJumpField(label, *preset, box);
-        form->addRow(field->label(), field);
+        rows->addRow(field->label(), field);
     }
-    column(box)->addLayout(form);
+    column(box)->addLayout(rows);
     column(box)->addWidget(
         captionText(QStringLiteral("The three “jump to last” buttons under the transport. Enter M:SS "
                                    "(e.g. 1:30). Defaults: 1:00 / 0:30 / 0:15."),
@@ -204,14 +211,14 @@ QWidget* GeneralSettingsPanel::buildQuickJumps() {
 
 QWidget* GeneralSettingsPanel::buildOpenOnLaunch() {
     QGroupBox* box = settingsSection(QStringLiteral("Open project on load"), this);
-    auto* form = new QFormLayout;
+    auto* rows = form();
     openMode_ = picker(QStringLiteral("openMode"),
                        {{QStringLiteral("Don't open a project"), rawValue(ProjectOpenMode::off)},
                         {QStringLiteral("Open a specific project"), rawValue(ProjectOpenMode::specific)},
                         {QStringLiteral("Open most recent project"), rawValue(ProjectOpenMode::mostRecent)}},
                        box);
-    form->addRow(QStringLiteral("On launch"), openMode_);
-    column(box)->addLayout(form);
+    rows->addRow(QStringLiteral("On launch"), openMode_);
+    column(box)->addLayout(rows);
 
     projectRow_ = new QWidget(box);
     auto* project = new QHBoxLayout(projectRow_);

@@ -160,14 +160,16 @@ TEST_F(GeneralSettings, AStoredDepthOutsideTheSliderShowsAsStoredInPlainDigitsWh
 }
 
 TEST_F(GeneralSettings, QuickJumpFieldStoresAtLeastOneSecondOnReturnAndOnLeaving) {
+    // M:SS is read the same in every locale: a German one changes nothing.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     enum class Commit { returnKey, focusToAnotherControl, windowClosed };
     const struct {
         const char* typed;
         qint64 stored;
         const char* shown;
-    } cases[] = {{"90", 90, "1:30"},    {"1:30", 90, "1:30"},    {"2:75", 195, "3:15"}, {"1:", 1, "0:01"},
-                 {"-5", 1, "0:01"},     {"0", 1, "0:01"},        {"abc", 1, "0:01"},    {"", 1, "0:01"},
-                 {"1:-30", 30, "0:30"}, {"60:00", 3600, "60:00"}};
+    } cases[] = {{"90", 90, "1:30"},    {"1:30", 90, "1:30"},     {"2:75", 195, "3:15"}, {"1:", 1, "0:01"},
+                 {"-5", 1, "0:01"},     {"0", 1, "0:01"},         {"abc", 1, "0:01"},    {"", 1, "0:01"},
+                 {"1:-30", 30, "0:30"}, {"60:00", 3600, "60:00"}, {"1.000", 1, "0:01"}};
     for (const Commit commit : {Commit::returnKey, Commit::focusToAnotherControl, Commit::windowClosed}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "commit " << int(commit) << " typed '" << c.typed << "'");
