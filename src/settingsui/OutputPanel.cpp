@@ -157,7 +157,9 @@ QGroupBox* OutputPanel::buildKeyAndFill() {
     const BadgedHeader header = badgedHeader(QStringLiteral("Key & Fill"), keyFillSection_);
     keyFillBadge_ = header.badge;
     addToSection(keyFillSection_, header.row);
-    keyFillEnabled_ = new QCheckBox(QStringLiteral("Output Key & Fill for clips with alpha"), keyFillSection_);
+    // "&&": a single ampersand would be taken for a keyboard shortcut's marker.
+    keyFillEnabled_ = new QCheckBox(QStringLiteral("Output Key && Fill for clips with alpha"), keyFillSection_);
+    keyFillEnabled_->setObjectName(QStringLiteral("keyFillToggle"));
     addToSection(keyFillSection_, keyFillEnabled_);
     auto* form = new QFormLayout;
     keyerPicker_ = picker("keyerPicker", keyFillSection_);

@@ -2,7 +2,7 @@
 // cards, simulated DeckLink devices and screens as the application reports them, read
 // through the player's own output and DeckLink services. A test answers the file chooser
 // and stands in for the main window's device handlers. With ORVELO_SCREENSHOT_DIR set it
-// saves output-panel.png (see scripts/screenshot-settingsui).
+// saves output-panel.png and output-panel-decklink.png (see scripts/screenshot-settingsui).
 
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
@@ -420,9 +420,11 @@ TEST_F(OutputPage, WithoutAKeyerTheBadgeDisablesKeyAndFillButKeepsItsSettings) {
     navigation.setDeviceSupportsKeying(false);
     open();
     auto& badge = child<UnavailabilityBadge>("unavailabilityBadge");
-    QCheckBox* toggle = byText<QCheckBox>(QStringLiteral("Output Key & Fill for clips with alpha"));
+    QCheckBox* toggle = &child<QCheckBox>("keyFillToggle");
+    EXPECT_EQ(toggle->text(), QStringLiteral("Output Key && Fill for clips with alpha")) << "shown with one ampersand";
     QComboBox& keyer = child<QComboBox>("keyerPicker");
     QLabel& footer = child<QLabel>("keyFillFooter");
+    test::saveScreenshotIfAsked(*panel, QStringLiteral("output-panel-decklink"));
 
     const struct {
         bool keying;
