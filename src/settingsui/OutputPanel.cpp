@@ -58,21 +58,6 @@ QComboBox* picker(const char* name, QWidget* parent) {
     return combo;
 }
 
-// Refills a picker only when its entries changed, so that an open list is not rebuilt
-// while the operator looks at it, and stands it on the entry of `value` (none if absent).
-void showEntries(QComboBox& combo, const std::vector<OutputPanelEntry>& entries, const QVariant& value) {
-    const QSignalBlocker blocker(combo);
-    bool same = combo.count() == int(entries.size());
-    for (int index = 0; same && index < combo.count(); ++index)
-        same = combo.itemText(index) == entries[std::size_t(index)].title &&
-               combo.itemData(index) == entries[std::size_t(index)].tag;
-    if (!same) {
-        combo.clear();
-        for (const OutputPanelEntry& entry : entries) combo.addItem(entry.title, entry.tag);
-    }
-    combo.setCurrentIndex(combo.findData(value));
-}
-
 void addToSection(QGroupBox* section, QWidget* widget) { section->layout()->addWidget(widget); }
 void addToSection(QGroupBox* section, QLayout* layout) {
     static_cast<QVBoxLayout*>(section->layout())->addLayout(layout);
@@ -343,7 +328,7 @@ void OutputPanel::redraw() {
 void OutputPanel::redrawSDIDevice(bool deckLink) {
     const AJAOutputMode mode = settings_.outputMode.value();
     outputMode_->button(int(mode))->setChecked(true);
-    std::vector<OutputPanelEntry> formats;
+    std::vector<PickerEntry> formats;
     for (AJAOutputFormat format : formatChoices(deckLink)) formats.push_back({displayName(format), rawValue(format)});
     showEntries(*formatPicker_, formats, rawValue(settings_.defaultOutputFormat.value()));
     showEntries(*connectorPicker_, bmdConnectors_, connectorSelection());

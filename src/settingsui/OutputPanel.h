@@ -70,7 +70,7 @@ public:
     void chooseIdleImage();
 
     const QList<OutputTarget>& outputTargets() const { return outputTargets_; }
-    const std::vector<OutputPanelEntry>& bmdConnectors() const { return bmdConnectors_; }
+    const std::vector<PickerEntry>& bmdConnectors() const { return bmdConnectors_; }
     QString resolvedOutputSelection() const;
     // The connector the connector picker stands on.
     qint64 connectorSelection() const;
@@ -99,7 +99,7 @@ private:
     std::function<std::optional<qint64>(qint64)> deckLinkOutputConnections_;
 
     QList<OutputTarget> outputTargets_;
-    std::vector<OutputPanelEntry> bmdConnectors_;
+    std::vector<PickerEntry> bmdConnectors_;
     std::optional<AJAOutputFormat> pendingFormat_;
     double pendingRefFps_ = 0;
     QPointer<QMessageBox> freeRunConfirmation_;

@@ -51,8 +51,8 @@ QString vendorLabel(OutputTargetVendor vendor) {
     return {};
 }
 
-std::vector<OutputPanelEntry> outputPickerEntries(const QList<OutputTarget>& targets, const QString& storedID) {
-    std::vector<OutputPanelEntry> entries;
+std::vector<PickerEntry> outputPickerEntries(const QList<OutputTarget>& targets, const QString& storedID) {
+    std::vector<PickerEntry> entries;
     for (const OutputTarget& target : targets)
         entries.push_back({target.name + QStringLiteral(" — ") + vendorLabel(target.vendor), target.stableID});
     if (!storedID.isEmpty() && !findTarget(storedID, targets))
@@ -64,16 +64,16 @@ std::vector<OutputPanelEntry> outputPickerEntries(const QList<OutputTarget>& tar
     return entries;
 }
 
-std::vector<OutputPanelEntry> connectorEntries(qint64 connectionMask) {
-    std::vector<OutputPanelEntry> entries;
+std::vector<PickerEntry> connectorEntries(qint64 connectionMask) {
+    std::vector<PickerEntry> entries;
     for (const ConnectorName& connector : kConnectors)
         if (connectionMask & connector.bit) entries.push_back({QString::fromLatin1(connector.title), connector.bit});
     return entries;
 }
 
-qint64 connectorSelection(qint64 storedConnector, const std::vector<OutputPanelEntry>& connectors) {
+qint64 connectorSelection(qint64 storedConnector, const std::vector<PickerEntry>& connectors) {
     if (storedConnector != 0) return storedConnector;
-    return connectors.empty() ? 0 : connectors.front().tag.toLongLong();
+    return connectors.empty() ? 0 : connectors.front().value.toLongLong();
 }
 
 std::vector<AJAOutputFormat> formatChoices(bool deckLinkSelected) {

@@ -6,6 +6,7 @@
 
 #include "settings/SettingsEnums.h"
 #include "settingsui/OutputTarget.h"
+#include "settingsui/PickerEntries.h"
 
 #include <QList>
 #include <QString>
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace orvelo {
-
-// One choice of a picker: its title and the value it stands for.
-struct OutputPanelEntry {
-    QString title;
-    QVariant tag;
-    bool operator==(const OutputPanelEntry&) const = default;
-};
 
 inline const QString kDisplayOutputPrefix = QStringLiteral("display:");
 inline const QString kDeckLinkOutputPrefix = QStringLiteral("bmd:");
@@ -41,13 +35,13 @@ QString vendorLabel(OutputTargetVendor vendor);
 // The "Output to" entries: each output, then "(disconnected)" for a stored output not
 // listed, then a placeholder tagged "" while nothing resolves, so that the picker always
 // has an entry for its value.
-std::vector<OutputPanelEntry> outputPickerEntries(const QList<OutputTarget>& targets, const QString& storedID);
+std::vector<PickerEntry> outputPickerEntries(const QList<OutputTarget>& targets, const QString& storedID);
 
 // The DeckLink connection bits set in a mask, in the order SDI, HDMI, Optical SDI,
 // Component, Composite, S-Video, titled and tagged with their bit.
-std::vector<OutputPanelEntry> connectorEntries(qint64 connectionMask);
+std::vector<PickerEntry> connectorEntries(qint64 connectionMask);
 // The stored connector; with none stored (0), the first present one; else 0.
-qint64 connectorSelection(qint64 storedConnector, const std::vector<OutputPanelEntry>& connectors);
+qint64 connectorSelection(qint64 storedConnector, const std::vector<PickerEntry>& connectors);
 
 // Every format in declaration order; the 8K ones only for a DeckLink.
 std::vector<AJAOutputFormat> formatChoices(bool deckLinkSelected);

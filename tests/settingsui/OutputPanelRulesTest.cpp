@@ -23,7 +23,7 @@ TEST(OutputPickerEntries, AlwaysHoldAnEntryForTheSelectionAndNeverChooseADisplay
         const char* machine;
         QList<OutputTarget> targets;
         QString stored;
-        std::vector<OutputPanelEntry> entries;
+        std::vector<PickerEntry> entries;
         QString resolved;
     } cases[] = {
         {"nothing stored, an AJA card and a display",
@@ -83,12 +83,11 @@ TEST(OutputSelection, SectionsFollowWhatIsSelectedAndWhetherItIsListed) {
 }
 
 TEST(DeckLinkConnectors, ComeInConnectorOrderAndAnUnchosenConnectorReadsAsTheFirst) {
-    EXPECT_EQ(connectorEntries(0), std::vector<OutputPanelEntry>{});
-    EXPECT_EQ(connectorEntries(1 | 2 | 32 | 64),
-              (std::vector<OutputPanelEntry>{{"SDI", 1}, {"HDMI", 2}, {"S-Video", 32}}))
+    EXPECT_EQ(connectorEntries(0), std::vector<PickerEntry>{});
+    EXPECT_EQ(connectorEntries(1 | 2 | 32 | 64), (std::vector<PickerEntry>{{"SDI", 1}, {"HDMI", 2}, {"S-Video", 32}}))
         << "bits beyond the six connectors name none";
     EXPECT_EQ(connectorEntries(4 | 8 | 16),
-              (std::vector<OutputPanelEntry>{{"Optical SDI", 4}, {"Component", 8}, {"Composite", 16}}));
+              (std::vector<PickerEntry>{{"Optical SDI", 4}, {"Component", 8}, {"Composite", 16}}));
 
     const struct {
         qint64 stored;
