@@ -2,7 +2,8 @@
 // cards, simulated DeckLink devices and screens as the application reports them, read
 // through the player's own output and DeckLink services. A test answers the file chooser
 // and stands in for the main window's device handlers. With ORVELO_SCREENSHOT_DIR set it
-// saves output-panel.png and output-panel-decklink.png (see scripts/screenshot-settingsui).
+// saves output-panel.png, output-panel-decklink.png and output-panel-idle-image.png (see
+// scripts/screenshot-settingsui).
 
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
@@ -484,6 +485,7 @@ TEST_F(OutputPage, IdleImageIsChosenThroughTheChooserAndCancellingKeepsIt) {
     EXPECT_EQ(rows.pathText(), QStringLiteral("~/Pictures/idle.png"));
     QLabel& path = *rows.findChild<QLabel*>(QStringLiteral("idleImagePath"));
     EXPECT_EQ(path.foregroundRole(), QPalette::WindowText);
+    test::saveScreenshotIfAsked(*panel, QStringLiteral("output-panel-idle-image"));
 
     QPushButton* clear = byText<QPushButton>(QStringLiteral("Clear"));
     QTest::mouseClick(clear, Qt::LeftButton);
