@@ -7,9 +7,7 @@
 
 namespace orvelo::player {
 
-namespace {
-
-QList<OutputDevice> scanOutputs() {
+QList<OutputDevice> OutputDeviceService::listNow() {
     std::array<COutputDeviceInfo, OutputDeviceService::kMaxListedOutputs> records{};
     const int32_t count = zk_get_output_devices(records.data(), int32_t(records.size()));
     QList<OutputDevice> devices;
@@ -22,8 +20,6 @@ QList<OutputDevice> scanOutputs() {
     return devices;
 }
 
-}  // namespace
-
 OutputDeviceService::OutputDeviceService(QObject* parent) : QObject(parent) {}
 
 void OutputDeviceService::scanForDevices() {
@@ -32,7 +28,7 @@ void OutputDeviceService::scanForDevices() {
         emit isScanningChanged();
     }
     scans_.start([this] {
-        QList<OutputDevice> devices = scanOutputs();
+        QList<OutputDevice> devices = listNow();
         return [this, devices = std::move(devices)] { publish(devices); };
     });
 }

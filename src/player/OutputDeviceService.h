@@ -28,6 +28,8 @@ public:
 
     // Starts a scan; the outcome arrives later in the published properties.
     void scanForDevices();
+    // The outputs the engine lists now, in its order; blocks while it enumerates them.
+    static QList<OutputDevice> listNow();
 
 signals:
     void devicesChanged();

@@ -17,14 +17,6 @@ QString ramBufferFootprintText(qint64 frames) {
            QString::number(16 * frames) + QStringLiteral(" MB at UHD");
 }
 
-QString homeRelativePath(const std::optional<QString>& path, const QString& homeFolder, const QString& noPathText) {
-    if (!path || path->isEmpty()) return noPathText;
-    if (homeFolder.isEmpty() || homeFolder == QLatin1String("/")) return *path;
-    if (*path == homeFolder) return QStringLiteral("~");
-    if (path->startsWith(homeFolder + QLatin1Char('/'))) return QLatin1Char('~') + path->mid(homeFolder.size());
-    return *path;
-}
-
 QStringList projectNameFilters(const QStringList& extensions) {
     if (extensions.isEmpty()) return {QStringLiteral("JSON (*.json)")};
     QStringList patterns;

@@ -43,21 +43,6 @@ QWidget* noMargins(QWidget* widget) {
     return widget;
 }
 
-// Fills a picker only when its entries changed, so that an open list is not rebuilt on
-// every redraw, and selects the entry of the setting's value.
-void showEntries(QComboBox& picker, const std::vector<PickerEntry>& entries, const QVariant& value) {
-    const QSignalBlocker blocker(picker);
-    bool same = picker.count() == int(entries.size());
-    for (int index = 0; same && index < picker.count(); ++index)
-        same = picker.itemText(index) == entries[std::size_t(index)].label &&
-               picker.itemData(index) == entries[std::size_t(index)].value;
-    if (!same) {
-        picker.clear();
-        for (const PickerEntry& entry : entries) picker.addItem(entry.label, entry.value);
-    }
-    picker.setCurrentIndex(picker.findData(value));
-}
-
 void showText(QLineEdit& edit, const QString& text) {
     if (edit.text() != text) edit.setText(text);
 }

@@ -6,6 +6,7 @@
 
 #include "remote/osc/LocalInterfaces.h"
 #include "settings/AudioDeviceLists.h"
+#include "settingsui/PickerEntries.h"
 
 #include <QList>
 #include <QString>
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace orvelo {
-
-// One choice of a picker: what it shows and the setting's value it stands for.
-struct PickerEntry {
-    QString label;
-    QVariant value;
-    bool operator==(const PickerEntry&) const = default;
-};
 
 // A port typed by the operator: trimmed, an optional sign and ASCII digits only, within
 // 1…65535; anything else is nullopt.

@@ -1,0 +1,111 @@
+// The "Output" page driving a real player on simulated AJA cards through the handlers the
+// main window installs: choosing a card engages it and its frames reach that card, and the
+// card's genlock reference holds back a format of another rate family.
+
+#include "Patience.h"
+#include "PlayerWorld.h"
+#include "SimulatedCardRig.h"
+#include "mainwindow/window/OutputEngage.h"
+#include "model/PlaylistManager.h"
+#include "player/OutputDeviceService.h"
+#include "player/VideoPlayer.h"
+#include "settingsui/OutputPanel.h"
+#include "ui/FileChooser.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvelo {
+namespace {
+
+// The Kona carries a 1080i50 reference on its genlock input; the Io has none.
+const char* const kCards =
+    R"({"name": "Kona 5", "serial": "K5000001", "reference": "1080i50"}, {"name": "Io 4K", "serial": "IO000002"})";
+
+class NoFiles final : public FileChooser {
+public:
+    void chooseFileToOpen(const FileChooserRequest&, std::function<void(std::optional<QString>)> done) override {
+        done(std::nullopt);
+    }
+};
+
+QList<OutputTarget> playerOutputs() {
+    QList<OutputTarget> targets;
+    for (const player::OutputDevice& device : player::OutputDeviceService::listNow())
+        targets.append({device.name, OutputTargetVendor(int(device.vendor)), device.vendorIndex, device.stableID});
+    return targets;
+}
+
+void pick(QComboBox& picker, const QString& title) {
+    const int index = picker.findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    picker.setCurrentIndex(index);
+    emit picker.activated(index);
+}
+
+class OutputPageOnACard : public test::PlayerWorldTest {
+protected:
+    OutputPanel& open() {
+        initializeOutputDevice(player, playlist, world.settings, world.settingsNavigation);
+        panel = std::make_unique<OutputPanel>(
+            OutputPanelServices{world.settings, world.settingsNavigation, chooser, playerOutputs, {}});
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        return *panel;
+    }
+    QComboBox& picker(const char* name) { return *panel->findChild<QComboBox*>(QString::fromLatin1(name)); }
+
+    test::SimulatedCardRig rig{kCards};
+    VideoPlayer player{world.services()};
+    PlaylistManager playlist;
+    NoFiles chooser;
+    std::unique_ptr<OutputPanel> panel;
+};
+
+TEST_F(OutputPageOnACard, ChoosingACardEngagesItAndItsFramesReachIt) {
+    world.settings.selectedOutputStableID.set(QString::fromStdString(rig.stableId("Kona 5")));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.card(0).transfers().empty(); }, test::kPatienceMs));
+
+    pick(picker("outputPicker"), QStringLiteral("Io 4K — AJA"));
+    EXPECT_EQ(world.settings.selectedOutputStableID.value().toStdString(), rig.stableId("Io 4K"));
+    EXPECT_TRUE(player.isAJADeviceReady());
+    EXPECT_EQ(player.attachedDeviceName(), QStringLiteral("Io 4K"));
+    const std::size_t before = rig.card(1).transfers().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.card(1).transfers().size() >= before + 5; }, test::kPatienceMs))
+        << "the idle picture reaches the chosen card";
+    const std::size_t konaAfterSwitch = rig.card(0).transfers().size();
+    QTest::qWait(200);
+    EXPECT_EQ(rig.card(0).transfers().size(), konaAfterSwitch) << "the card left behind is given nothing more";
+    player.shutdownAJADevice();
+}
+
+TEST_F(OutputPageOnACard, TheCardsReferenceHoldsBackAFormatOfAnotherFamily) {
+    world.settings.selectedOutputStableID.set(QString::fromStdString(rig.stableId("Kona 5")));
+    world.settings.defaultOutputFormat.set(AJAOutputFormat::hd1080p25);
+    open();
+    ASSERT_TRUE(player.isAJADeviceReady());
+
+    // 50 is of the reference's family: stored at once.
+    pick(picker("formatPicker"), QStringLiteral("1080p 50"));
+    EXPECT_EQ(world.settings.defaultOutputFormat.value(), AJAOutputFormat::hd1080p50);
+    EXPECT_EQ(panel->freeRunConfirmation(), nullptr);
+
+    pick(picker("formatPicker"), QStringLiteral("1080p 29.97"));
+    QMessageBox* alert = panel->freeRunConfirmation();
+    ASSERT_NE(alert, nullptr) << "29.97 cannot lock to a 25 Hz reference";
+    EXPECT_EQ(world.settings.defaultOutputFormat.value(), AJAOutputFormat::hd1080p50);
+    const double referenceFps = world.settingsNavigation.referenceLockCheckHandler(29.97).second;
+    EXPECT_TRUE(alert->informativeText().startsWith(
+        QStringLiteral("A genlock reference (%1 family) is connected, but 1080p 29.97 runs")
+            .arg(refFpsLabel(referenceFps))))
+        << alert->informativeText().toStdString();
+    alert->reject();
+    player.shutdownAJADevice();
+}
+
+}  // namespace
+}  // namespace orvelo
