@@ -8,6 +8,7 @@
 #include "app/FileLogger.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
+#include "app/SettingsPanelMakers.h"
 #include "app/SleepPreventer.h"
 #include "app/SyncProviders.h"
 #include "app/UpdateChecker.h"
@@ -240,8 +241,8 @@ void BrennascopeApp::showMainWindow() {
 
 void BrennascopeApp::showSettingsWindow() {
     if (!settingsWindow_) {
-        settingsWindow_ = new SettingsView(services_.settingsNavigation, services_.settings,
-                                           {services_.oscReceiver, services_.ltcReceiver, services_.oscLogWindow});
+        settingsWindow_ =
+            new SettingsView(services_.settingsNavigation, services_.settings, settingsPanelMakers(services_));
         settingsWindow_->setWindowTitle(QStringLiteral("ORVELO Settings"));
     }
     settingsWindow_->show();

@@ -1,111 +1,142 @@
 #include "settingsui/SettingsView.h"
 
 #include "settings/AppSettings.h"
+#include "settingsui/SettingsSidebarRow.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvelo {
 namespace {
 constexpr int kSidebarWidth = 190;
-}
+constexpr int kSidebarTopSpace = 28;
+// Panels that focus a field as they come up have done so by then.
+constexpr int kFocusClearDelayMs = 50;
+}  // namespace
 
-SettingsView::SettingsView(SettingsNavigation& navigation, AppSettings& settings, const RemoteControlServices& remote,
+SettingsView::SettingsView(SettingsNavigation& navigation, AppSettings& settings, SettingsPanels panels,
                            QWidget* parent)
-    : QWidget(parent), navigation_(navigation), settings_(settings), remote_(remote) {
-    auto* sidebar = new QWidget(this);
-    sidebar->setFixedWidth(kSidebarWidth);
-    sidebar->setAutoFillBackground(true);
-    QPalette sidebarPalette = sidebar->palette();
-    sidebarPalette.setColor(QPalette::Window, orveloSurface());
-    sidebar->setPalette(sidebarPalette);
-    auto* sidebarLayout = new QVBoxLayout(sidebar);
-    sidebarLayout->setContentsMargins(8, 28, 8, 12);
-    sidebarLayout->setSpacing(2);
-    for (const SettingsTab tab : kAllSettingsTabs) {
-        auto* button = new QPushButton(title(tab), sidebar);
-        button->setCheckable(true);
-        button->setFlat(true);
-        connect(button, &QPushButton::clicked, this, [this, tab] { select(tab); });
-        sidebarLayout->addWidget(button);
-        tabButtons_.append(button);
-    }
-    sidebarLayout->addStretch();
-    sidebar->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border-radius: 6px; border: none; }"
-                       "QPushButton:checked { color: %1; background-color: rgba(10, 132, 255, 46); }")
-            .arg(orveloAccent().name()));
-
-    auto* page = new QWidget;
-    auto* pageLayout = pageLayout_ = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(20, 20, 20, 20);
-    pageLayout->setSpacing(12);
-    pageTitle_ = new QLabel(page);
-    scaledFont(pageTitle_, TextStyle::title2, std::nullopt, QFont::DemiBold);
-    pageLayout->addWidget(pageTitle_);
-    pageLayout->addStretch();
-    auto* detail = new QScrollArea(this);
-    detail->setWidgetResizable(true);
-    detail->setFrameShape(QFrame::NoFrame);
-    detail->setWidget(page);
+    : QWidget(parent), navigation_(navigation), settings_(settings), panels_(std::move(panels)) {
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 38);"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(sidebar);
-    layout->addWidget(detail, 1);
-    setMinimumSize(760, 540);
-    resize(820, 620);
+    layout->addWidget(makeSidebar());
+    layout->addWidget(divider);
+    layout->addWidget(makeDetailPane(), 1);
+    setMinimumSize(kMinimumSize);
+    resize(kIdealSize);
+    // The content itself holds the keyboard focus while no field should.
+    setFocusPolicy(Qt::ClickFocus);
 
-    connect(&navigation_, &SettingsNavigation::requestedTabChanged, this, &SettingsView::takeRequest);
-    connect(&settings_.uiFontScale, &SettingBase::changed, this, &SettingsView::applyScale);
-    applyScale();
-    select(selection_);
+    connect(&navigation_, &SettingsNavigation::requestedTabChanged, this, [this] {
+        // A request made while the window is closed waits until it is shown.
+        if (isVisible()) takeRequest();
+    });
+    connect(&settings_.uiFontScale, &SettingBase::changed, this,
+            [this] { appFontScale(this, settings_.uiFontScale.value()); });
+    appFontScale(this, settings_.uiFontScale.value());
+    showSelectedPanel();
+}
+
+QWidget* SettingsView::makeSidebar() {
+    auto* sidebar = new QWidget(this);
+    sidebar->setFixedWidth(kSidebarWidth);
+    sidebar->setAutoFillBackground(true);
+    QPalette palette = sidebar->palette();
+    palette.setColor(QPalette::Window, orveloSurface());
+    sidebar->setPalette(palette);
+    auto* rows = new QVBoxLayout(sidebar);
+    rows->setContentsMargins(8, 0, 8, 12);
+    rows->setSpacing(2);
+    rows->addSpacing(kSidebarTopSpace);
+    for (const SettingsTab tab : allCases<SettingsTab>()) {
+        auto* row = new SettingsSidebarRow(tab, sidebar);
+        connect(row, &SettingsSidebarRow::clicked, this, [this, tab] { select(tab); });
+        rows->addWidget(row);
+        rows_.append(row);
+    }
+    rows->addStretch();
+    return sidebar;
+}
+
+QWidget* SettingsView::makeDetailPane() {
+    auto* content = new QWidget;
+    pageLayout_ = new QVBoxLayout(content);
+    pageLayout_->setContentsMargins(20, 20, 20, 20);
+    pageLayout_->setSpacing(12);
+    pageTitle_ = new QLabel(content);
+    pageTitle_->setContentsMargins(0, 0, 0, 4);
+    scaledFont(pageTitle_, TextStyle::title2, std::nullopt, QFont::DemiBold);
+    pageLayout_->addWidget(pageTitle_);
+    pageLayout_->addStretch();
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 void SettingsView::select(SettingsTab tab) {
+    if (tab == selection_) return;
     selection_ = tab;
-    for (int index = 0; index < tabButtons_.size(); ++index)
-        tabButtons_[index]->setChecked(kAllSettingsTabs[index] == tab);
-    pageTitle_->setText(title(tab));
-    // A page is made anew each time its tab is shown. The old one may be running the click
-    // that asked for this tab, so it goes once that click is over.
+    showSelectedPanel();
+}
+
+void SettingsView::showSelectedPanel() {
+    for (SettingsSidebarRow* row : rows_) row->setChecked(row->tab() == selection_);
+    pageTitle_->setText(title(selection_));
+    // A panel is made anew each time its tab is chosen. The old one may be running the
+    // click that asked for this tab, so it goes once that click is over.
     if (page_) {
         page_->hide();
         page_->deleteLater();
-        page_ = nullptr;
     }
-    if (tab == SettingsTab::osc) {
-        page_ = new OSCSettingsPanel(settings_, navigation_, remote_);
-        pageLayout_->insertWidget(1, page_);
-    }
+    page_ = panels_.make(selection_, pageTitle_->parentWidget());
+    if (page_) pageLayout_->insertWidget(1, page_);
 }
 
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     takeRequest();
+    clearInitialFocus();
+    QTimer::singleShot(kFocusClearDelayMs, this, &SettingsView::clearInitialFocus);
+}
+
+void SettingsView::clearInitialFocus() {
+    if (isVisible()) setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsView::takeRequest() {
-    const auto tab = navigation_.requestedTab();
+    const std::optional<SettingsTab> tab = navigation_.requestedTab();
     if (!tab) return;
-    if (*tab == SettingsTab::help && navigation_.requestedHelpSubTab()) {
-        helpSubTab_ = navigation_.requestedHelpSubTab();
-        navigation_.setRequestedHelpSubTab(std::nullopt);
-    }
-    if (*tab == SettingsTab::timecode && navigation_.requestedTimecodeSection()) {
-        timecodeSection_ = navigation_.requestedTimecodeSection();
-        navigation_.setRequestedTimecodeSection(std::nullopt);
-    }
+    keepFinerRequest(*tab);
     select(*tab);
     navigation_.setRequestedTab(std::nullopt);
 }
 
-void SettingsView::applyScale() { appFontScale(this, settings_.uiFontScale.value()); }
+// A tab with a panel leaves its finer request to the panel, which takes it as it appears.
+void SettingsView::keepFinerRequest(SettingsTab tab) {
+    if (panels_.has(tab)) return;
+    if (tab == SettingsTab::help && navigation_.requestedHelpSubTab()) {
+        helpSubTab_ = navigation_.requestedHelpSubTab();
+        navigation_.setRequestedHelpSubTab(std::nullopt);
+    }
+    if (tab == SettingsTab::timecode && navigation_.requestedTimecodeSection()) {
+        timecodeSection_ = navigation_.requestedTimecodeSection();
+        navigation_.setRequestedTimecodeSection(std::nullopt);
+    }
+}
 
 }  // namespace orvelo

@@ -1,56 +1,66 @@
 #pragma once
 
-// The Settings window's content: a sidebar of tabs and the selected tab's page. It takes
-// the tab that another window requested through SettingsNavigation when it is shown and
-// whenever the request changes, then clears the request.
+// The Settings window's content: a sidebar of the tabs and, beside it, the selected tab's
+// title and panel. It takes the tab that another window requested through
+// SettingsNavigation when it is shown and whenever the request changes while it is shown,
+// then clears the request.
 
 #include "settings/SettingsNavigation.h"
-#include "settingsui/OSCSettingsPanel.h"
+#include "settingsui/SettingsPanels.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace orvelo {
 
 class AppSettings;
+class SettingsSidebarRow;
 
-// Not built yet: each tab's page but "API" shows only the tab's title; a Timecode section asked for is only kept.
+// Not built yet: a tab without a panel maker shows only its title, and takes and keeps the Help sub-tab or Timecode
+// section asked of it.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
-    SettingsView(SettingsNavigation& navigation, AppSettings& settings, const RemoteControlServices& remote,
+    static constexpr QSize kMinimumSize{760, 540};
+    static constexpr QSize kIdealSize{820, 620};
+
+    SettingsView(SettingsNavigation& navigation, AppSettings& settings, SettingsPanels panels,
                  QWidget* parent = nullptr);
 
     SettingsTab selection() const { return selection_; }
-    // The Help tab's sub-tab last requested; the Help page shows it.
-    std::optional<HelpSubTab> helpSubTab() const { return helpSubTab_; }
-    // The Timecode tab's section last requested, which the Timecode page scrolls to.
-    std::optional<TimecodeSection> timecodeSection() const { return timecodeSection_; }
+    // Choosing the tab already shown keeps its panel as it is.
     void select(SettingsTab tab);
-    // The selected tab's own page; null for tabs that show only their title.
+    // The selected tab's panel; null for a tab without a maker.
     QWidget* page() const { return page_; }
+    // The Help sub-tab and Timecode section last asked of a tab without a maker.
+    std::optional<HelpSubTab> helpSubTab() const { return helpSubTab_; }
+    std::optional<TimecodeSection> timecodeSection() const { return timecodeSection_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeSidebar();
+    QWidget* makeDetailPane();
+    void showSelectedPanel();
     void takeRequest();
-    void applyScale();
+    void keepFinerRequest(SettingsTab tab);
+    void clearInitialFocus();
 
     SettingsNavigation& navigation_;
     AppSettings& settings_;
-    RemoteControlServices remote_;
+    SettingsPanels panels_;
     SettingsTab selection_ = SettingsTab::general;
     std::optional<HelpSubTab> helpSubTab_;
     std::optional<TimecodeSection> timecodeSection_;
-    QList<QPushButton*> tabButtons_;
-    QLabel* pageTitle_;
-    QVBoxLayout* pageLayout_;
+    QList<SettingsSidebarRow*> rows_;
+    QLabel* pageTitle_ = nullptr;
+    QVBoxLayout* pageLayout_ = nullptr;
     QWidget* page_ = nullptr;
 };
 

@@ -356,6 +356,15 @@ TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheRec
     EXPECT_TRUE(QTest::qWaitFor([&] { return player.isAJADeviceReady(); }, kTimeoutMs));
     EXPECT_TRUE(services.settingsNavigation.deviceFormatSupportHandler(1920, 1080, 25.0));
 
+    // The Device tab's list of accepted formats, asked of the card the device poll published.
+    SettingsNavigation& navigation = services.settingsNavigation;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation.attachedDeviceName().isEmpty(); }, kTimeoutMs));
+    navigation.refreshSupportedFormats();
+    ASSERT_FALSE(navigation.supportedFormatRows().isEmpty());
+    EXPECT_EQ(navigation.supportedFormatRows().front().family, QStringLiteral("1080p"));
+    EXPECT_TRUE(navigation.supportedFormatRows().front().rates.split(QStringLiteral(" · ")).contains("25"));
+    EXPECT_EQ(navigation.supportedFormatsDevice(), navigation.attachedDeviceName());
+
     log::Recorder recorder;
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();

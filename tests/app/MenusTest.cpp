@@ -4,6 +4,7 @@
 #include "core/UserDefaults.h"
 #include "mainwindow/ContentView.h"
 #include "mainwindow/MainWindow.h"
+#include "settingsui/SettingsSidebarRow.h"
 #include "settingsui/SettingsView.h"
 #include "ui/InterfaceScaling.h"
 
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -186,7 +186,7 @@ TEST_F(MenusTest, TheGuideOpensSettingsOnHelpEvenWhenSettingsShowsAnotherTab) {
 
 TEST_F(MenusTest, TheSettingsWindowFollowsTheInterfaceScale) {
     app.showSettingsWindow();
-    const QList<QPushButton*> tabs = app.settingsWindow()->findChildren<QPushButton*>();
+    const QList<SettingsSidebarRow*> tabs = app.settingsWindow()->findChildren<SettingsSidebarRow*>();
     ASSERT_EQ(tabs.size(), 9);
     EXPECT_EQ(tabs[7]->text(), "API");
     const double atOne = designPointSize(tabs[0]->font());

@@ -94,6 +94,15 @@ protected:
     SettingsNavigation navigation;
     RemoteControlServices services{receiver, world.receiver, logWindow};
     std::unique_ptr<OSCSettingsPanel> panel;
+
+    // The Settings window with this page as its only panel.
+    SettingsPanels apiPanel() {
+        SettingsPanels panels;
+        panels.add(SettingsTab::osc, [this](QWidget* parent) {
+            return new OSCSettingsPanel(world.settings, navigation, services, parent);
+        });
+        return panels;
+    }
 };
 
 TEST_F(APISettingsPanel, RemoteControlToggleShowsItsSectionsAndDrivesTheReceiver) {
@@ -189,7 +198,7 @@ TEST_F(APISettingsPanel, DocumentationAsksForTheHelpSubTabBeforeTheTab) {
     QStringList order;
     QObject::connect(&navigation, &SettingsNavigation::requestedHelpSubTabChanged, [&] { order << "sub-tab"; });
     QObject::connect(&navigation, &SettingsNavigation::requestedTabChanged, [&] { order << "tab"; });
-    SettingsView view(navigation, world.settings, services);
+    SettingsView view(navigation, world.settings, apiPanel());
     view.show();
     view.select(SettingsTab::osc);
     ASSERT_NE(qobject_cast<OSCSettingsPanel*>(view.page()), nullptr);
@@ -258,7 +267,7 @@ TEST_F(APISettingsPanel, LtcStatusShowsTheRateWhileReceivingAndTheLevelWithoutSi
 }
 
 TEST_F(APISettingsPanel, ATimecodeSectionRequestIsTakenWithTheTimecodeTab) {
-    SettingsView view(navigation, world.settings, services);
+    SettingsView view(navigation, world.settings, apiPanel());
     navigation.setRequestedTimecodeSection(TimecodeSection::xlrLTC);
     navigation.setRequestedTab(SettingsTab::timecode);
     view.show();

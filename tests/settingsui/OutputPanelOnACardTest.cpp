@@ -10,6 +10,8 @@
 #include "player/OutputDeviceService.h"
 #include "player/VideoPlayer.h"
 #include "settingsui/OutputPanel.h"
+
+#include "mainwindow/window/OutputPanelSources.h"
 #include "ui/FileChooser.h"
 
 #include <QComboBox>
@@ -32,13 +34,6 @@ public:
     }
 };
 
-QList<OutputTarget> playerOutputs() {
-    QList<OutputTarget> targets;
-    for (const player::OutputDevice& device : player::OutputDeviceService::listNow())
-        targets.append({device.name, OutputTargetVendor(int(device.vendor)), device.vendorIndex, device.stableID});
-    return targets;
-}
-
 void pick(QComboBox& picker, const QString& title) {
     const int index = picker.findText(title);
     ASSERT_GE(index, 0) << title.toStdString();
@@ -51,7 +46,7 @@ protected:
     OutputPanel& open() {
         initializeOutputDevice(player, playlist, world.settings, world.settingsNavigation);
         panel = std::make_unique<OutputPanel>(
-            OutputPanelServices{world.settings, world.settingsNavigation, chooser, playerOutputs, {}});
+            OutputPanelServices{world.settings, world.settingsNavigation, chooser, engineOutputTargets, {}});
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
         return *panel;

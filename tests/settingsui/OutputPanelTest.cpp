@@ -9,11 +9,12 @@
 #include "OutputFixtures.h"
 #include "Screenshots.h"
 #include "player/OutputDeviceService.h"
-#include "player/decklink/BMDDeviceDetails.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "settingsui/IdleContentRows.h"
 #include "settingsui/OutputPanel.h"
+
+#include "mainwindow/window/OutputPanelSources.h"
 #include "settingsui/UnavailabilityBadge.h"
 #include "ui/FileChooser.h"
 
@@ -48,20 +49,6 @@ std::string deckLink(int connections) {
     device.attributes =
         R"({"peid": 1001, "keyi": true, "keye": true, "sqls": true, "vocn": )" + std::to_string(connections) + "}";
     return device.text();
-}
-
-// The outputs as the player lists them, in the page's terms.
-QList<OutputTarget> engineOutputs() {
-    QList<OutputTarget> targets;
-    for (const player::OutputDevice& device : player::OutputDeviceService::listNow())
-        targets.append({device.name, OutputTargetVendor(int(device.vendor)), device.vendorIndex, device.stableID});
-    return targets;
-}
-
-std::optional<qint64> deckLinkConnections(qint64 deckLinkIndex) {
-    const std::optional<player::BMDDeviceDetails> details = player::BMDDeviceDetails::fetch(int32_t(deckLinkIndex));
-    if (!details) return std::nullopt;
-    return details->videoOutputConnectionsMask;
 }
 
 // Keeps each request; the test answers it when it chooses.
@@ -163,8 +150,8 @@ protected:
     AppSettings settings{store.store()};
     SettingsNavigation navigation;
     AnsweringChooser chooser;
-    std::function<QList<OutputTarget>()> outputs = engineOutputs;
-    std::function<std::optional<qint64>(qint64)> connections = deckLinkConnections;
+    std::function<QList<OutputTarget>()> outputs = engineOutputTargets;
+    std::function<std::optional<qint64>(qint64)> connections = deckLinkOutputConnections;
     std::unique_ptr<OutputPanel> panel;
 };
 
@@ -271,7 +258,7 @@ TEST_F(OutputPage, DeckLinkWhoseDetailsCannotBeReadOrIsGoneShowsNoConnectors) {
 
     panel.reset();
     machine({}, {}, {});
-    connections = deckLinkConnections;
+    connections = deckLinkOutputConnections;
     open();
     EXPECT_EQ(child<QComboBox>("outputPicker").currentText(), QStringLiteral("(disconnected)"));
     EXPECT_FALSE(sectionShown("SDI device output"));
@@ -290,7 +277,7 @@ TEST_F(OutputPage, ChoosingAnOutputStoresItThenReEngagesThenReadsTheConnectors) 
     };
     connections = [&](qint64 index) {
         order << "connectors";
-        return deckLinkConnections(index);
+        return deckLinkOutputConnections(index);
     };
     open();
     order.clear();

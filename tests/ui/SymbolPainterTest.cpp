@@ -42,7 +42,7 @@ Coverage drawAt64(std::string_view name) {
 
 TEST(SymbolPainter, EverySymbolHasOneNameAndDrawsVisiblyInsideItsBox) {
     std::set<std::string_view> names;
-    for (const auto group : {transportSymbols(), playlistSymbols(), audioTransitionSymbols()}) {
+    for (const auto group : {transportSymbols(), playlistSymbols(), audioTransitionSymbols(), settingsSymbols()}) {
         for (const SymbolEntry& entry : group) {
             SCOPED_TRACE(std::string(entry.name));
             EXPECT_TRUE(names.insert(entry.name).second) << "two symbols share a name";

@@ -1,0 +1,51 @@
+#include "app/SettingsPanelMakers.h"
+
+#include "app/AppServices.h"
+#include "mainwindow/window/OutputPanelSources.h"
+#include "model/ProjectManager.h"
+#include "settingsui/GeneralSettingsPanel.h"
+#include "settingsui/OSCSettingsPanel.h"
+#include "settingsui/OutputPanel.h"
+#include "ui/FileChooser.h"
+
+#include <QObject>
+#include <QWidget>
+
+namespace orvelo {
+
+namespace {
+
+// A file chooser over the Settings window for the panel `make` builds, deleted with that
+// panel; an answer that comes after it goes only to the dialog's own callback.
+template <typename MakePanel>
+QWidget* withChooser(QWidget* pane, MakePanel make) {
+    auto* chooser = new DialogFileChooser(pane->window());
+    QWidget* panel = make(*chooser);
+    QObject::connect(panel, &QObject::destroyed, [chooser] { delete chooser; });
+    return panel;
+}
+
+}  // namespace
+
+SettingsPanels settingsPanelMakers(AppServices& services) {
+    SettingsPanels panels;
+    panels.add(SettingsTab::general, [&services](QWidget* pane) {
+        return withChooser(pane, [&](FileChooser& chooser) {
+            return new GeneralSettingsPanel({services.settings, chooser, ProjectManager::projectExtensions()}, pane);
+        });
+    });
+    panels.add(SettingsTab::ajaOutput, [&services](QWidget* pane) {
+        return withChooser(pane, [&](FileChooser& chooser) {
+            return new OutputPanel({services.settings, services.settingsNavigation, chooser, engineOutputTargets,
+                                    deckLinkOutputConnections},
+                                   pane);
+        });
+    });
+    panels.add(SettingsTab::osc, [&services](QWidget* pane) {
+        return new OSCSettingsPanel(services.settings, services.settingsNavigation,
+                                    {services.oscReceiver, services.ltcReceiver, services.oscLogWindow}, pane);
+    });
+    return panels;
+}
+
+}  // namespace orvelo
