@@ -56,7 +56,10 @@ void AppMenus::buildApplicationMenu(QMenuBar& menuBar) {
     menu->addSeparator();
     addCommandItem(menu, QStringLiteral("Settings…"), commands_.showSettings, QKeySequence(QStringLiteral("Ctrl+,")));
     menu->addSeparator();
-    addCommandItem(menu, QStringLiteral("Quit ORVELO"), commands_.quit, QKeySequence(QStringLiteral("Ctrl+Q")));
+    QAction* quit =
+        addCommandItem(menu, QStringLiteral("Quit ORVELO"), commands_.quit, QKeySequence(QStringLiteral("Ctrl+Q")));
+    // The application quits from any of its windows, the Settings window too.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void AppMenus::buildFileMenu(QMenuBar& menuBar) {

@@ -105,9 +105,10 @@ QGroupBox* OutputPanel::buildSDIDevice() {
     segmentLayout->setContentsMargins(0, 0, 0, 0);
     segmentLayout->setSpacing(0);
     // The chosen segment filled with the selection colour, as a segmented control shows it.
-    segments->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"
-                                           "QPushButton:checked { background: palette(highlight);"
-                                           " color: palette(highlighted-text); }"));
+    segments->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 3px 10px; }"
+                       "QPushButton:checked { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"));
     outputMode_ = new QButtonGroup(segments);
     for (const auto& [mode, title] :
          {std::pair{AJAOutputMode::followSource, "Follow Source"}, std::pair{AJAOutputMode::fixed, "Fixed Output"}}) {

@@ -125,6 +125,18 @@ TEST_F(MenusTest, ShortcutsTypedInTheMainWindowPostTheirNotification) {
     EXPECT_EQ(saveAs.count(), 1);
 }
 
+TEST_F(MenusTest, CtrlQQuitsFromTheSettingsWindowToo) {
+    int quits = 0;
+    app.appDelegate().quitApplication = [&] { ++quits; };
+    app.showMainWindow();
+    app.showSettingsWindow();
+    QWidget* settings = app.settingsWindow();
+    settings->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+}
+
 TEST_F(MenusTest, ReviewModeTogglesTheStoredFlagAndShowsIt) {
     QAction* reviewMode = itemTitled(menu("Tools"), QStringLiteral("Review Mode"));
     ASSERT_NE(reviewMode, nullptr);
