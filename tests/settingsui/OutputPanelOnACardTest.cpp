@@ -1,7 +1,9 @@
-// The "Output" page driving a real player on simulated AJA cards through the handlers the
-// main window installs: choosing a card engages it and its frames reach that card, and the
-// card's genlock reference holds back a format of another rate family.
+// The "Output" page driving a real player on simulated AJA cards and a simulated DeckLink
+// device through the handlers the main window installs: choosing an output engages it and
+// its frames reach it, and the card's genlock reference holds back a format of another rate
+// family.
 
+#include "DeckLinkSinkRig.h"
 #include "Patience.h"
 #include "PlayerWorld.h"
 #include "SimulatedCardRig.h"
@@ -53,6 +55,13 @@ protected:
     }
     QComboBox& picker(const char* name) { return *panel->findChild<QComboBox*>(QString::fromLatin1(name)); }
 
+    // The DeckLink library is chosen before any output list is read; it lists no device
+    // until a case gives it one.
+    const bool deckLinkChosen_ = [] {
+        engine::test::simulatedDeckLink();
+        engine::test::useDeckLinkDevices("[]");
+        return true;
+    }();
     test::SimulatedCardRig rig{kCards};
     VideoPlayer player{world.services()};
     PlaylistManager playlist;
@@ -76,6 +85,25 @@ TEST_F(OutputPageOnACard, ChoosingACardEngagesItAndItsFramesReachIt) {
     QTest::qWait(200);
     EXPECT_EQ(rig.card(0).transfers().size(), konaAfterSwitch) << "the card left behind is given nothing more";
     player.shutdownAJADevice();
+}
+
+TEST_F(OutputPageOnACard, ChoosingADeckLinkEngagesItAndItsFramesReachIt) {
+    const engine::test::SimulatedDeckLinkHook& deckLink = engine::test::simulatedDeckLink();
+    ASSERT_TRUE(deckLinkChosen_);
+    engine::test::useDeckLinkDevices("[" + engine::test::DeckLinkDeviceJson{}.text() + "]");
+    world.settings.selectedOutputStableID.set(QString::fromStdString(rig.stableId("Kona 5")));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.card(0).transfers().empty(); }, test::kPatienceMs));
+
+    pick(picker("outputPicker"), QStringLiteral("DeckLink Duo 2 \u2014 Blackmagic"));
+    EXPECT_TRUE(world.settings.selectedOutputStableID.value().startsWith(QStringLiteral("bmd:")));
+    EXPECT_TRUE(player.isAJADeviceReady());
+    EXPECT_EQ(player.attachedDeviceName(), QStringLiteral("DeckLink Duo 2"));
+    const std::size_t before = deckLink.frames().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deckLink.frames().size() >= before + 5; }, test::kPatienceMs))
+        << "the idle picture reaches the chosen device";
+    player.shutdownAJADevice();
+    engine::test::useDeckLinkDevices("[]");
 }
 
 TEST_F(OutputPageOnACard, TheCardsReferenceHoldsBackAFormatOfAnotherFamily) {
