@@ -19,7 +19,7 @@ RtAudioMonitorOutput::RtAudioMonitorOutput() = default;
 RtAudioMonitorOutput::~RtAudioMonitorOutput() { close(); }
 
 int RtAudioMonitorOutput::open(const std::string& deviceId, int channels, Render render, void* context) {
-    close();
+    close();  // first: the running stream's thread reads what is set below
     render_ = render;
     context_ = context;
     channels_ = channels;

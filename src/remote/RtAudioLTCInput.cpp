@@ -26,7 +26,7 @@ int RtAudioLTCInput::readFormat(const QString& deviceUID, Format& format) {
 }
 
 int RtAudioLTCInput::open(const QString& deviceUID, const Format& format, BlockCallback callback, void* context) {
-    close();
+    close();  // first: the running stream's thread reads what is set below
     callback_ = callback;
     context_ = context;
     return stream_.open(
