@@ -21,7 +21,7 @@
 #include "FrameBand.h"
 #include "TestMedia.h"
 #include "devices/aja/SimulatedAjaDriver.h"
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 #include "engine/player_api.h"
 
 namespace orvelo::bench {

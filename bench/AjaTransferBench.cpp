@@ -12,9 +12,9 @@
 #include "devices/aja/SimulatedAjaCard.h"
 #include "devices/aja/SimulatedAjaDriver.h"
 #include "devices/aja/SimulatedCardConfig.h"
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
-#include "engine/output/AJADeviceSink.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/output/aja/AJADeviceSink.h"
 
 namespace orvelo::devices::aja::bench {
 namespace {

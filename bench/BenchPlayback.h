@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/PreviewSink.h"
+#include "engine/output/preview/PreviewSink.h"
 
 namespace orvelo::engine::bench {
 

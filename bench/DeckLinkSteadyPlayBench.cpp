@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
-#include "engine/PlaybackThread.h"
-#include "engine/output/BMDDeviceSink.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/output/decklink/BMDDeviceSink.h"
+#include "engine/playback/PlaybackThread.h"
 
 namespace orvelo::engine::bench {
 namespace {

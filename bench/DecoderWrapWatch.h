@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/DecodedFrameQueue.h"
-#include "engine/PlaybackRun.h"
+#include "engine/base/DecodedFrameQueue.h"
+#include "engine/playback/PlaybackRun.h"
 
 namespace orvelo::engine::bench {
 

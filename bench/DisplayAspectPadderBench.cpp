@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "AllocationHook.h"
-#include "engine/FourCC.h"
-#include "engine/output/DisplayAspectPadder.h"
+#include "engine/base/FourCC.h"
+#include "engine/output/display/DisplayAspectPadder.h"
 
 namespace orvelo::engine::bench {
 namespace {

@@ -17,11 +17,11 @@ extern "C" {
 #include "CoreLimit.h"
 #include "PlainFfmpegDecode.h"
 #include "TestMedia.h"
-#include "engine/ClipReader.h"
-#include "engine/FourCC.h"
-#include "engine/MediaSource.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
+#include "engine/media/ClipReader.h"
+#include "engine/media/MediaSource.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "SimulatedExternalDisplay.h"
-#include "engine/FourCC.h"
-#include "engine/output/ExternalDisplaySink.h"
+#include "engine/base/FourCC.h"
+#include "engine/output/display/ExternalDisplaySink.h"
 
 namespace orvelo::engine::bench {
 namespace {

@@ -19,9 +19,9 @@
 #include "DrivenMonitorOutput.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
-#include "engine/TransitionSettings.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/picture/TransitionSettings.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {

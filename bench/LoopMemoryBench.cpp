@@ -23,8 +23,8 @@
 #include "CoreLimit.h"
 #include "DecoderWrapWatch.h"
 #include "TestMedia.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {

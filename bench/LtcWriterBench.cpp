@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/LtcWriter.h"
+#include "engine/audio/LtcWriter.h"
 
 namespace orvelo::engine {
 namespace {

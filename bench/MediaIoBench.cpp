@@ -14,7 +14,7 @@ extern "C" {
 
 #include "CoreLimit.h"
 #include "TestMedia.h"
-#include "engine/MediaSource.h"
+#include "engine/media/MediaSource.h"
 
 namespace orvelo::engine::bench {
 namespace {

@@ -12,7 +12,7 @@
 #include "AllocationHook.h"
 #include "DrivenMonitorOutput.h"
 #include "MonitorSignal.h"
-#include "engine/MonitorAudio.h"
+#include "engine/audio/MonitorAudio.h"
 
 namespace orvelo::engine::bench {
 namespace {

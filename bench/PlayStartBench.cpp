@@ -25,7 +25,7 @@
 #include "OutputSlots.h"
 #include "TestMedia.h"
 #include "devices/aja/SimulatedAjaDriver.h"
-#include "engine/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayer.h"
 
 namespace orvelo::engine::bench {
 namespace {

@@ -20,11 +20,11 @@
 #include "CoreLimit.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
-#include "engine/EngineClock.h"
-#include "engine/PlaybackThread.h"
-#include "engine/PreviewSink.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineClock.h"
+#include "engine/output/preview/PreviewSink.h"
+#include "engine/playback/PlaybackThread.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {

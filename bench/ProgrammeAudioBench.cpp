@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/ProgrammeAudio.h"
+#include "engine/audio/ProgrammeAudio.h"
 
 namespace orvelo::engine::bench {
 namespace {

@@ -24,10 +24,10 @@
 
 #include "AllocationHook.h"
 #include "TestMedia.h"
-#include "engine/EngineClock.h"
-#include "engine/PreviewSink.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineClock.h"
+#include "engine/output/preview/PreviewSink.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 extern char** environ;
 

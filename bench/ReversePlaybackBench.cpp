@@ -11,9 +11,9 @@
 #include <chrono>
 
 #include "TestMedia.h"
-#include "engine/ReversePlayback.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/ReversePlayback.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {

@@ -13,11 +13,11 @@
 
 #include "FrameBand.h"
 #include "TestMedia.h"
-#include "engine/EngineClock.h"
-#include "engine/PreviewSink.h"
-#include "engine/TransitionSettings.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineClock.h"
+#include "engine/output/preview/PreviewSink.h"
+#include "engine/picture/TransitionSettings.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {

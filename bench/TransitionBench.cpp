@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "engine/FadeToBlack.h"
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
-#include "engine/TransitionBlend.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/picture/FadeToBlack.h"
+#include "engine/picture/TransitionBlend.h"
 
 namespace orvelo::engine::bench {
 namespace {

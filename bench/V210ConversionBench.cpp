@@ -13,10 +13,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "engine/FourCC.h"
-#include "engine/PixelBufferPool.h"
-#include "engine/PlanarToV210.h"
-#include "engine/V210Converter.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBufferPool.h"
+#include "engine/picture/PlanarToV210.h"
+#include "engine/picture/V210Converter.h"
 
 namespace orvelo::engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/output/AjaOutputMeter.h"
+#include "engine/output/aja/AjaOutputMeter.h"
 
 namespace orvelo::engine {
 namespace {

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/output/AjaOutputMeter.h"
+#include "engine/output/aja/AjaOutputMeter.h"
 
 namespace orvelo::engine {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "AjaSinkRig.h"
-#include "engine/output/AJADeviceSink.h"
-#include "engine/output/AjaWirePlan.h"
+#include "engine/output/aja/AJADeviceSink.h"
+#include "engine/output/aja/AjaWirePlan.h"
 
 namespace orvelo::engine {
 namespace {

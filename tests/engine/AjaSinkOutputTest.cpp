@@ -19,9 +19,9 @@
 #include "FrameBand.h"
 #include "JudgeWhileMachineKeepsTime.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
-#include "engine/output/AJADeviceSink.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/output/aja/AJADeviceSink.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -16,10 +16,10 @@
 #include "OutputFixtures.h"
 #include "PlaybackTestSupport.h"
 #include "devices/aja/SimulatedAjaDriver.h"
-#include "engine/EngineSettings.h"
-#include "engine/FourCC.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineSettings.h"
+#include "engine/base/FourCC.h"
 #include "engine/output/OutputEnumeration.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

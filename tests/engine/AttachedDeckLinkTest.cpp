@@ -18,7 +18,7 @@
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "PlaybackTestSupport.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

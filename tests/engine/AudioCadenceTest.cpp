@@ -1,4 +1,4 @@
-#include "engine/AudioCadence.h"
+#include "engine/audio/AudioCadence.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "engine/output/BMDDeviceSink.h"
+#include "engine/output/decklink/BMDDeviceSink.h"
 
 namespace orvelo::engine {
 namespace {

@@ -13,8 +13,8 @@
 #include "PlaybackTestSupport.h"
 #include "TestMedia.h"
 #include "V210Pictures.h"
-#include "engine/FourCC.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

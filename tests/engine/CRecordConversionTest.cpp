@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/CRecordConversion.h"
+#include "engine/api/CRecordConversion.h"
 
 namespace orvelo::engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PlaybackTestSupport.h"
-#include "engine/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayer.h"
 
 namespace orvelo::engine::test {
 

@@ -1,4 +1,4 @@
-#include "engine/ClipReader.h"
+#include "engine/media/ClipReader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ extern "C" {
 #include "FrameBand.h"
 #include "OpenCounter.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
-#include "engine/MediaSource.h"
-#include "engine/PictureConverter.h"
+#include "engine/base/FourCC.h"
+#include "engine/media/MediaSource.h"
+#include "engine/picture/PictureConverter.h"
 
 namespace orvelo::engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/output/BMDDeviceSink.h"
+#include "engine/output/decklink/BMDDeviceSink.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
-#include "engine/output/BMDDeviceSink.h"
+#include "engine/output/decklink/BMDDeviceSink.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -21,9 +21,9 @@
 #include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
-#include "engine/FourCC.h"
-#include "engine/output/BMDDeviceSink.h"
+#include "engine/base/FourCC.h"
 #include "engine/output/RgbaToV210.h"
+#include "engine/output/decklink/BMDDeviceSink.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

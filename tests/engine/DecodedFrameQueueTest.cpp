@@ -1,4 +1,4 @@
-#include "engine/DecodedFrameQueue.h"
+#include "engine/base/DecodedFrameQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FourCC.h"
-#include "engine/PixelBufferPool.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBufferPool.h"
 
 namespace orvelo::engine {
 namespace {

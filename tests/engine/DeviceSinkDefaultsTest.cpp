@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/IDeviceSink.h"
+#include "engine/output/IDeviceSink.h"
 
 namespace orvelo::engine {
 namespace {

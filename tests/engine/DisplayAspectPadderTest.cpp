@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/EngineSettings.h"
-#include "engine/FourCC.h"
-#include "engine/output/DisplayAspectPadder.h"
+#include "engine/base/EngineSettings.h"
+#include "engine/base/FourCC.h"
+#include "engine/output/display/DisplayAspectPadder.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "PlaybackTestSupport.h"
-#include "engine/EngineClock.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineClock.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/EngineSettings.h"
+#include "engine/base/EngineSettings.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {

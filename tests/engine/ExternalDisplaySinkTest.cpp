@@ -16,9 +16,9 @@
 
 #include "SimulatedExternalDisplay.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 #include "engine/output/DeviceSinkFactory.h"
-#include "engine/output/ExternalDisplaySink.h"
+#include "engine/output/display/ExternalDisplaySink.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

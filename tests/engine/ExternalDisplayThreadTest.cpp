@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "PlaybackTestSupport.h"
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
 #include "engine/output/DeviceSinkFactory.h"
 #include "engine/player_api.h"
 

@@ -1,9 +1,9 @@
-#include "engine/FadeToBlack.h"
+#include "engine/picture/FadeToBlack.h"
 
 #include <gtest/gtest.h>
 
 #include "TransitionTestPictures.h"
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 
 namespace orvelo::engine {
 namespace {

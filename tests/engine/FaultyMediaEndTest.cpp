@@ -14,7 +14,7 @@
 
 #include "PlaybackTestSupport.h"
 #include "StallingFuseFile.h"
-#include "engine/MediaSource.h"
+#include "engine/media/MediaSource.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

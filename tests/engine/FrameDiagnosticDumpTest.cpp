@@ -1,4 +1,4 @@
-#include "engine/FrameDiagnosticDump.h"
+#include "engine/picture/FrameDiagnosticDump.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TransitionTestPictures.h"
-#include "engine/PixelBuffer.h"
+#include "engine/base/PixelBuffer.h"
 
 namespace orvelo::engine {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PlaybackTestSupport.h"
-#include "engine/FourCC.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

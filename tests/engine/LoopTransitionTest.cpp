@@ -10,8 +10,8 @@
 
 #include "ClipChainPlayback.h"
 #include "PlaybackTestSupport.h"
-#include "engine/TransitionSettings.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/picture/TransitionSettings.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

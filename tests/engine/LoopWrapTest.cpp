@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "PlaybackTestSupport.h"
-#include "engine/ReaderFaults.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/media/ReaderFaults.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

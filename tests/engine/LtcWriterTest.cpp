@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "LtcDecode.h"
-#include "engine/LtcWriter.h"
+#include "engine/audio/LtcWriter.h"
 
 namespace orvelo::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/MediaProbe.h"
+#include "engine/media/MediaProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ extern "C" {
 
 #include "FfprobeReport.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 

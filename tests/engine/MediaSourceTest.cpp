@@ -1,4 +1,4 @@
-#include "engine/MediaSource.h"
+#include "engine/media/MediaSource.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -10,7 +10,7 @@
 
 #include "MonitorSourceRecorder.h"
 #include "PulseAudioNullSink.h"
-#include "engine/MonitorAudio.h"
+#include "engine/audio/MonitorAudio.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

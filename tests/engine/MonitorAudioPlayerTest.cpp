@@ -11,9 +11,9 @@
 #include "MonitorSignal.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
-#include "engine/PlayerApiSupport.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/api/PlayerApiSupport.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {

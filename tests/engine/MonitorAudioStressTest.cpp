@@ -8,7 +8,7 @@
 
 #include "DrivenMonitorOutput.h"
 #include "MonitorSignal.h"
-#include "engine/MonitorAudio.h"
+#include "engine/audio/MonitorAudio.h"
 
 namespace orvelo::engine {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "DrivenMonitorOutput.h"
 #include "MonitorSignal.h"
-#include "engine/MonitorAudio.h"
+#include "engine/audio/MonitorAudio.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -1,4 +1,4 @@
-#include "engine/MovTimecodeReader.h"
+#include "engine/media/MovTimecodeReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "StallingFifo.h"
 #include "TestMedia.h"
-#include "engine/MediaSource.h"
+#include "engine/media/MediaSource.h"
 
 namespace orvelo::engine {
 namespace {

@@ -21,8 +21,8 @@ extern "C" {
 #include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
-#include "engine/EngineClock.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineClock.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -14,8 +14,8 @@
 #include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
-#include "engine/EngineClock.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineClock.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -7,7 +7,7 @@
 
 #include "OpenCounter.h"
 #include "PlaybackTestSupport.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {

@@ -15,10 +15,10 @@
 
 #include "OutputFixtures.h"
 #include "PlaybackTestSupport.h"
-#include "engine/FourCC.h"
-#include "engine/FrameConverter.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
 #include "engine/output/OutputEnumeration.h"
+#include "engine/picture/FrameConverter.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -1,11 +1,11 @@
-#include "engine/PictureBlack.h"
+#include "engine/picture/PictureBlack.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
 
 namespace orvelo::engine {
 namespace {

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
-#include "engine/PixelBufferPool.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/base/PixelBufferPool.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {

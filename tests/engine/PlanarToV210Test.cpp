@@ -16,10 +16,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "engine/FourCC.h"
-#include "engine/PictureConverter.h"
-#include "engine/PixelBuffer.h"
-#include "engine/PlanarToV210.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/picture/PictureConverter.h"
+#include "engine/picture/PlanarToV210.h"
 
 namespace orvelo::engine {
 namespace {

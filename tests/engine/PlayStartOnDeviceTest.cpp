@@ -22,9 +22,9 @@
 #include "OutputSlots.h"
 #include "PlaybackTestSupport.h"
 #include "devices/aja/SimulatedAjaDriver.h"
-#include "engine/EngineSettings.h"
-#include "engine/FourCC.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineSettings.h"
+#include "engine/base/FourCC.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "PlaybackTestSupport.h"
-#include "engine/ReaderFaults.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/media/ReaderFaults.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {

@@ -11,7 +11,7 @@
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "SchedulingJitterProbe.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "FrameBand.h"
-#include "engine/EngineClock.h"
-#include "engine/FourCC.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/EngineClock.h"
+#include "engine/base/FourCC.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::test {
 

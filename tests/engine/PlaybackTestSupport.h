@@ -14,10 +14,10 @@
 #include "RecordingSink.h"
 #include "SchedulingJitterProbe.h"
 #include "TestMedia.h"
-#include "engine/MediaSource.h"
-#include "engine/PixelBuffer.h"
-#include "engine/PreviewSink.h"
-#include "engine/VideoFilePlayer.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/media/MediaSource.h"
+#include "engine/output/preview/PreviewSink.h"
+#include "engine/playback/VideoFilePlayer.h"
 #include "log/Log.h"
 
 namespace orvelo::engine::test {

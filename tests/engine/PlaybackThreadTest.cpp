@@ -1,4 +1,4 @@
-#include "engine/PlaybackThread.h"
+#include "engine/playback/PlaybackThread.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "RecordingSink.h"
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {

@@ -1,8 +1,8 @@
-#include "engine/PreviewFifo.h"
+#include "engine/output/preview/PreviewFifo.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 
 namespace orvelo::engine {
 namespace {

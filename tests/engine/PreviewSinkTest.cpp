@@ -4,9 +4,9 @@
 
 #include "ManualSteadyClock.h"
 #include "V210Pictures.h"
-#include "engine/FourCC.h"
-#include "engine/PreviewSink.h"
-#include "engine/V210ContentDetector.h"
+#include "engine/base/FourCC.h"
+#include "engine/output/preview/PreviewSink.h"
+#include "engine/picture/V210ContentDetector.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

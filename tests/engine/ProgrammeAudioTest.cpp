@@ -10,9 +10,9 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/MergedAudio.h"
-#include "engine/PcmToS32.h"
-#include "engine/ProgrammeAudio.h"
+#include "engine/audio/MergedAudio.h"
+#include "engine/audio/PcmToS32.h"
+#include "engine/audio/ProgrammeAudio.h"
 
 namespace orvelo::engine {
 namespace {

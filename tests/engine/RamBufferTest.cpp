@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlaybackTestSupport.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {

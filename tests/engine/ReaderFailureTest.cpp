@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "PlaybackTestSupport.h"
-#include "engine/MediaSource.h"
-#include "engine/ReaderFaults.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/media/MediaSource.h"
+#include "engine/media/ReaderFaults.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -12,7 +12,7 @@
 #include "AjaSinkRig.h"
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/RowBandWorkers.h"
+#include "engine/picture/RowBandWorkers.h"
 
 namespace orvelo::engine {
 namespace {

@@ -16,11 +16,11 @@
 #include "PlaybackTestSupport.h"
 #include "StallingFifo.h"
 #include "StallingFuseFile.h"
-#include "engine/ClipReader.h"
-#include "engine/FourCC.h"
-#include "engine/MediaSource.h"
-#include "engine/TransitionSettings.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
+#include "engine/media/ClipReader.h"
+#include "engine/media/MediaSource.h"
+#include "engine/picture/TransitionSettings.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "PlaybackTestSupport.h"
 #include "SchedulingJitterProbe.h"
-#include "engine/EngineClock.h"
-#include "engine/PlayerApiSupport.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/api/PlayerApiSupport.h"
+#include "engine/base/EngineClock.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 

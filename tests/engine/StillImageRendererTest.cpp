@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "TestMedia.h"
-#include "engine/FourCC.h"
-#include "engine/FrameGrab.h"
-#include "engine/StillImageRenderer.h"
+#include "engine/base/FourCC.h"
+#include "engine/media/FrameGrab.h"
+#include "engine/media/StillImageRenderer.h"
 
 namespace orvelo::engine {
 namespace {

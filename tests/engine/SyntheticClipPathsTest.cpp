@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/MediaProbe.h"
+#include "engine/media/MediaProbe.h"
 
 namespace orvelo::engine {
 namespace {

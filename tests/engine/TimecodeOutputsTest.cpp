@@ -8,12 +8,12 @@
 
 #include "LtcDecode.h"
 #include "RecordingSink.h"
-#include "engine/FrameSlotBuilder.h"
-#include "engine/MonitorAudio.h"
-#include "engine/TimecodeMath.h"
-#include "engine/TimecodeOutputs.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/audio/MonitorAudio.h"
+#include "engine/base/TimecodeMath.h"
+#include "engine/output/FrameSlotBuilder.h"
+#include "engine/output/TimecodeOutputs.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {

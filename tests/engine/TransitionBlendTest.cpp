@@ -1,4 +1,4 @@
-#include "engine/TransitionBlend.h"
+#include "engine/picture/TransitionBlend.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@ extern "C" {
 #include "FrameBand.h"
 #include "TestMedia.h"
 #include "TransitionTestPictures.h"
-#include "engine/ClipReader.h"
-#include "engine/FourCC.h"
-#include "engine/MediaSource.h"
-#include "engine/V210WordBlend.h"
+#include "engine/base/FourCC.h"
+#include "engine/media/ClipReader.h"
+#include "engine/media/MediaSource.h"
+#include "engine/picture/V210WordBlend.h"
 
 namespace orvelo::engine {
 namespace {

@@ -1,13 +1,13 @@
-#include "engine/TransitionSettings.h"
+#include "engine/picture/TransitionSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "engine/PlayerApiSupport.h"
-#include "engine/VideoFilePlayer.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/api/PlayerApiSupport.h"
+#include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 
 namespace orvelo::engine::test {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/PixelBuffer.h"
+#include "engine/base/PixelBuffer.h"
 
 namespace orvelo::engine::test {
 

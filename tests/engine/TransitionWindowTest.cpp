@@ -17,10 +17,10 @@
 #include "PlaybackTestSupport.h"
 #include "TransitionTestPictures.h"
 #include "V210Pictures.h"
-#include "engine/FourCC.h"
-#include "engine/TransitionBlend.h"
-#include "engine/TransitionSettings.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
+#include "engine/picture/TransitionBlend.h"
+#include "engine/picture/TransitionSettings.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/FourCC.h"
-#include "engine/V210Converter.h"
+#include "engine/base/FourCC.h"
+#include "engine/picture/V210Converter.h"
 
 namespace orvelo::engine {
 namespace {

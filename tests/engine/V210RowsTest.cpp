@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TransitionTestPictures.h"
-#include "engine/V210Rows.h"
+#include "engine/picture/V210Rows.h"
 
 namespace orvelo::engine {
 namespace {

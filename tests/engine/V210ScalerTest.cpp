@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "TransitionTestPictures.h"
-#include "engine/FourCC.h"
-#include "engine/V210Scaler.h"
+#include "engine/base/FourCC.h"
+#include "engine/picture/V210Scaler.h"
 
 namespace orvelo::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/VideoFilePlayer.h"
+#include "engine/playback/VideoFilePlayer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include "FrameBand.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
-#include "engine/MediaProbe.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/base/FourCC.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 

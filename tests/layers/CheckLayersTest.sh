@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The layering check passes on the project's own tree and fails, naming the file, on trees
 # that break the order: an include from a higher folder, an engine header other than its C
-# interface from outside the engine, Qt in the engine, a folder with no place, a path that
-# climbs out of its folder.
+# interface from outside the engine, an engine stage including a later one, Qt in the
+# engine, a folder or stage with no place, a path that climbs out of its folder.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check="$root/scripts/check-layers"
@@ -44,6 +44,14 @@ expect fail "an engine source including core" \
 expect fail "the player including an engine header other than its C interface" \
   "$(tree engine-inside 'player/Bad.h=#include "engine/PixelBuffer.h"')" \
   'src/player/Bad.h:1: outside the engine only "engine/player_api.h" may be included'
+expect pass "engine stages that include earlier ones" \
+  "$(tree stages-down 'engine/playback/P.cpp=#include "engine/media/M.h"' \
+    'engine/media/M.h=#include "engine/base/B.h"' 'engine/api/A.cpp=#include "engine/player_api.h"')"
+expect fail "the media stage including the player's playback stage" \
+  "$(tree stages-up 'engine/media/Bad.cpp=#include "engine/playback/VideoFilePlayerImpl.h"')" \
+  'src/engine/media/Bad.cpp:1: the engine'"'"'s media stage may not include "engine/playback/VideoFilePlayerImpl.h"'
+expect fail "an engine stage with no place" \
+  "$(tree stage-unknown 'engine/misc/N.h=#pragma once')" 'src/engine/misc has no place among the engine'"'"'s stages'
 expect fail "Qt inside the engine" \
   "$(tree engine-qt 'engine/Bad.cpp=#include <QString>')" 'src/engine is plain C++'
 expect fail "a folder with no place in the layering" \

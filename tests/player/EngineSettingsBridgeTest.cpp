@@ -1,7 +1,7 @@
 #include "player/EngineSettingsBridge.h"
 
 #include "core/UserDefaults.h"
-#include "engine/EngineSettings.h"
+#include "engine/base/EngineSettings.h"
 #include "engine/player_api.h"
 
 #include <gtest/gtest.h>

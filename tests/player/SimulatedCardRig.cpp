@@ -8,7 +8,7 @@
 
 #include "FrameBand.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 #include "engine/player_api.h"
 
 namespace orvelo::test {

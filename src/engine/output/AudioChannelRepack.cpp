@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/IVideoOutputSink.h"
+#include "engine/output/IVideoOutputSink.h"
 
 namespace orvelo::engine {
 

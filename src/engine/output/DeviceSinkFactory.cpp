@@ -1,8 +1,8 @@
 #include "engine/output/DeviceSinkFactory.h"
 
-#include "engine/output/AJADeviceSink.h"
-#include "engine/output/BMDDeviceSink.h"
-#include "engine/output/ExternalDisplaySink.h"
+#include "engine/output/aja/AJADeviceSink.h"
+#include "engine/output/decklink/BMDDeviceSink.h"
+#include "engine/output/display/ExternalDisplaySink.h"
 
 namespace orvelo::engine {
 

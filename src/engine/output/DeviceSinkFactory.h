@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/IDeviceSink.h"
+#include "engine/output/IDeviceSink.h"
 #include "engine/output/OutputDeviceDescriptor.h"
 
 namespace orvelo::engine {

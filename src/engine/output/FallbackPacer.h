@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/SteadyClock.h"
+#include "engine/base/SteadyClock.h"
 
 namespace orvelo::engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/IVideoOutputSink.h"
+#include "engine/output/IVideoOutputSink.h"
 #include "engine/output/IdleImageFit.h"
 
 namespace orvelo::engine {

@@ -1,7 +1,7 @@
 #include "engine/output/IdleImageFit.h"
 
-#include "engine/PixelBuffer.h"
-#include "engine/StillImageRenderer.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/media/StillImageRenderer.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

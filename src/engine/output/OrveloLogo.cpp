@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "engine/FfmpegPointers.h"
+#include "engine/base/FfmpegPointers.h"
 #include "engine/output/OrveloLogoAsset.h"
 #include "log/Log.h"
 

@@ -1,10 +1,10 @@
 #include "engine/output/OutputEnumeration.h"
 
 #include "devices/decklink/DeckLinkDeviceList.h"
-#include "engine/IVideoOutputSink.h"
-#include "engine/output/AJADeviceManager.h"
-#include "engine/output/OutputScreens.h"
+#include "engine/output/IVideoOutputSink.h"
 #include "engine/output/OutputStableId.h"
+#include "engine/output/aja/AJADeviceManager.h"
+#include "engine/output/display/OutputScreens.h"
 
 namespace orvelo::engine {
 

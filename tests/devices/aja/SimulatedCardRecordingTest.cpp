@@ -10,7 +10,7 @@
 #include "FrameBand.h"
 #include "SimulatedCardSetup.h"
 #include "TestMedia.h"
-#include "engine/FourCC.h"
+#include "engine/base/FourCC.h"
 
 namespace orvelo::devices::aja {
 namespace {

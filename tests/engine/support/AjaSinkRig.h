@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "devices/aja/SimulatedAjaDriver.h"
-#include "engine/EngineSettings.h"
-#include "engine/output/AJADeviceSink.h"
+#include "engine/base/EngineSettings.h"
+#include "engine/output/aja/AJADeviceSink.h"
 #include "log/Log.h"
 
 namespace orvelo::engine::test {

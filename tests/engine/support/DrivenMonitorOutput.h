@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MonitorAudioOutput.h"
+#include "engine/audio/MonitorAudioOutput.h"
 
 namespace orvelo::engine::test {
 

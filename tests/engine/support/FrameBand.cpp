@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/FourCC.h"
-#include "engine/PixelBuffer.h"
+#include "engine/base/FourCC.h"
+#include "engine/base/PixelBuffer.h"
 
 namespace orvelo::engine::test {
 

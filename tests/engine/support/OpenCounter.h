@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "engine/ReaderFaults.h"
+#include "engine/media/ReaderFaults.h"
 
 namespace orvelo::engine::test {
 

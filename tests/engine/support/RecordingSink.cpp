@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "FrameBand.h"
-#include "engine/EngineClock.h"
-#include "engine/PixelBuffer.h"
+#include "engine/base/EngineClock.h"
+#include "engine/base/PixelBuffer.h"
 
 namespace orvelo::engine::test {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/IDeviceSink.h"
-#include "engine/PixelBuffer.h"
+#include "engine/base/PixelBuffer.h"
+#include "engine/output/IDeviceSink.h"
 
 namespace orvelo::engine::test {
 

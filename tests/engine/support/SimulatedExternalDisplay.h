@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/output/ExternalDisplay.h"
+#include "engine/output/display/ExternalDisplay.h"
 
 namespace orvelo::engine::test {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "engine/FourCC.h"
-#include "engine/TransitionBlend.h"
-#include "engine/V210WordBlend.h"
+#include "engine/base/FourCC.h"
+#include "engine/picture/TransitionBlend.h"
+#include "engine/picture/V210WordBlend.h"
 
 namespace orvelo::engine::test {
 

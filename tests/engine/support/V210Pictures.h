@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/PixelBuffer.h"
+#include "engine/base/PixelBuffer.h"
 
 namespace orvelo::engine::test {
 

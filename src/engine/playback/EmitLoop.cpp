@@ -1,0 +1,316 @@
+#include "engine/playback/EmitLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/base/DecodedFrameQueue.h"
+#include "engine/base/EngineClock.h"
+#include "engine/media/ClipInformation.h"
+#include "engine/output/DisplayLag.h"
+#include "engine/output/preview/PreviewFeed.h"
+#include "engine/playback/BlackCue.h"
+#include "engine/playback/BufferMonitor.h"
+#include "engine/playback/NextClipHandoff.h"
+#include "engine/playback/PlaybackDiagnostics.h"
+#include "engine/playback/PlaybackRun.h"
+#include "engine/playback/PlayerFrameWriter.h"
+#include "engine/playback/SeekHandoff.h"
+#include "engine/playback/SinkSlot.h"
+#include "engine/playback/StartGate.h"
+#include "engine/playback/TransportState.h"
+#include "log/Log.h"
+
+namespace orvelo::engine {
+
+namespace {
+
+constexpr auto kPausedPoll = std::chrono::milliseconds(16);
+constexpr int kStartPrefillCap = 10;
+constexpr int kResumePrefillCap = 12;
+// Frames of drift between decoder and output after which a resume re-seeks.
+constexpr int64_t kResumeDriftFrames = 2;
+constexpr double kUpsampleBelow = 0.95;
+constexpr double kPaceDiagnosticsInterval = 1.0;
+constexpr uint64_t kEveryGeneration = ~uint64_t(0);
+// Room for the audio of a decimated write (a few frames of a low rate), reserved once
+// so that gathering does not allocate per frame.
+constexpr size_t kGatheredAudioReserve = size_t(4) * 2048 * kSinkAudioBytesPerSampleFrame;
+constexpr int kUpsampleLagDepth = 4;
+// The longest a play waits for the decoder to fill the queue before its first frame, and
+// how often the wait looks at the transport meanwhile.
+constexpr auto kStartFillPatience = std::chrono::seconds(1);
+constexpr auto kStartFillLook = std::chrono::milliseconds(10);
+// The fill ends this long before an armed start instant, so the gate's wait meets it.
+constexpr auto kStartFillGateMargin = std::chrono::milliseconds(2);
+// Pictures farther than this from the frame on the output are not previewed, and a
+// seek hold ignores frames this far from its target.
+constexpr int64_t kNearbyFrames = 90;
+
+}  // namespace
+
+EmitLoop::EmitLoop(const EmitParts& parts) : parts_(parts), device_(parts.sink.pacing().device) {}
+
+void EmitLoop::run() {
+    startRun();
+    // Kept from frame to frame: each pop hands the spent frame's audio storage back.
+    DecodedFrame item;
+    while (!parts_.run.stopRequested()) {
+        if (parts_.transport.paused()) {
+            if (!pausedStep()) break;
+            std::this_thread::sleep_for(kPausedPoll);
+            lastEmitSeconds_ = engineClockSeconds();
+            wasPaused_ = true;
+            continue;
+        }
+        if (wasPaused_) {
+            resumeStep();
+            wasPaused_ = false;
+            pausedEntered_ = false;
+        }
+
+        if (!parts_.queue.pop(item)) break;
+        // Paused while this landing was awaited: it shows as a paused landing does, black
+        // included, and is not played on.
+        if (parts_.transport.paused() &&
+            (item.kind == DecodedFrame::Kind::AfterSeek || item.kind == DecodedFrame::Kind::LoopRestart)) {
+            enterPause();
+            wasPaused_ = true;
+            if (!showWhilePaused(item)) break;
+            continue;
+        }
+        // Frames decoded before the latest seek are dropped unseen.
+        if (item.kind == DecodedFrame::Kind::Frame && item.generation < parts_.seeks.generation()) {
+            item.picture.reset();
+            continue;
+        }
+        parts_.startGate.waitIfArmed("resume", uint64_t(item.generation), parts_.run, parts_.transport);
+        const int64_t holdTarget = parts_.seeks.takeHoldTarget();
+        if (holdTarget >= 0) {
+            holdFrame_ = holdTarget;
+            holdCounter_ = 15;
+        }
+        writePaceDiagnostics();
+        if (item.isEndMarker()) {
+            endOfClip(item);
+            break;
+        }
+        if (item.picture) framePath(item);
+    }
+    parts_.transport.endRun();
+    parts_.bufferMonitor.runEnded();
+    log::line("EMIT", "playbackLoop (emit) finished");
+}
+
+int EmitLoop::prefillCreditFor(int cap) const {
+    if (device_ == nullptr || !device_->isReady() || upsample_) return 0;
+    return std::min(std::max(device_->deviceBufferCapacity() - device_->deviceBufferLevel() - 1, 0), cap);
+}
+
+void EmitLoop::startRun() {
+    log::line("EMIT", "playbackLoop (emit) starting");
+    parts_.lag.unprime();
+    const bool switched = parts_.nextClip.switchHappened();
+    if (!switched) prepareDeviceForStart();
+    parts_.startGate.waitIfArmed("cold start", kEveryGeneration, parts_.run, parts_.transport);
+    lastEmitSeconds_ = engineClockSeconds();
+    sourceRate_ = parts_.clipInfo.snapshot().frameRate;
+    outputRate_ = parts_.sink.pacing().outputRate;
+    fixedOutput_ = parts_.sink.pacing().fixedOutput;
+    upsample_ = fixedOutput_ && sourceRate_ > 0 && outputRate_ > 0 && sourceRate_ < kUpsampleBelow * outputRate_;
+    paceDiagnostics_ = paceDiagnosticsEnabled();
+    // Writes that fill the device's queue up front need no slot wait.
+    prefillCredit_ = switched ? 0 : prefillCreditFor(kStartPrefillCap);
+    gatheredAudio_.reserve(kGatheredAudioReserve);
+}
+
+void EmitLoop::prepareDeviceForStart() {
+    // A seamless switch has the device's queue to live on and starts at once (it does not
+    // come here). Otherwise what the device still holds from before the play (a parked
+    // picture's pre-roll) gives way, so that the first write primes the device afresh
+    // and the played frames follow one another from the first on.
+    if (device_ == nullptr) return;
+    parts_.sink.flushPacingDevice(false);
+    // A run that starts paused decodes nothing until it is played.
+    if (!parts_.transport.paused()) fillQueueBeforeStart();
+}
+
+void EmitLoop::fillQueueBeforeStart() {
+    // The device shows a frame at every one of its slots from the first on. The decoder
+    // is slowest over a clip's first frames (a UHD clip's above all), so the play starts
+    // with the queue full: the frames decoded ahead carry the device over that, instead
+    // of the device showing pictures again. A start instant armed on the gate is kept:
+    // the fill gives way before it.
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const auto deadline = started + kStartFillPatience;
+    bool full = false;
+    while (!full && !parts_.run.stopRequested() && !parts_.transport.paused() && parts_.run.decoderRunning()) {
+        const auto now = Clock::now();
+        auto until = std::min(deadline, now + kStartFillLook);
+        if (const int64_t beforeInstant = parts_.startGate.nsLeftBeforeInstant(); beforeInstant != INT64_MAX)
+            until = std::min(until, now + std::chrono::nanoseconds(beforeInstant) - kStartFillGateMargin);
+        if (until <= now) break;
+        full = parts_.queue.waitUntilFull(until);
+    }
+    const double waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    log::line("EMIT",
+              log::format("cold start: %d of %d frames decoded ahead in %.0f ms%s", parts_.queue.size(),
+                          parts_.queue.capacity(), waitedMs, full ? "" : " \u2014 starting before the queue is full"));
+}
+
+bool EmitLoop::pausedStep() {
+    enterPause();
+    // Ordinary frames stay queued while paused; a loop restart or a seek's landing
+    // frame shows at once.
+    DecodedFrame::Kind front;
+    if (!parts_.queue.peekFrontKind(front) || front == DecodedFrame::Kind::Frame) return true;
+    DecodedFrame item;
+    if (!parts_.queue.tryPop(item)) return true;
+    return showWhilePaused(item);
+}
+
+void EmitLoop::enterPause() {
+    if (pausedEntered_) return;
+    pausedEntered_ = true;
+    log::line("SYNC-DIAG", log::format("paused wall=%lld frame=%lld", static_cast<long long>(engineClockNs()),
+                                       static_cast<long long>(parts_.transport.frame())));
+    parts_.lag.unprime();
+    if (device_ != nullptr) {
+        parts_.sink.flushPacingDevice(parts_.transport.reviewMode());
+        parts_.transport.noteOutputFlushedOnPause();
+    }
+    // A start-in-black clip arrives parked with black on the output.
+    if (parts_.blackCue.takeRequestOnPause()) parts_.writer.cueBlackOnLoadedClip();
+}
+
+bool EmitLoop::showWhilePaused(DecodedFrame& item) {
+    if (item.isEndMarker()) {
+        parts_.bufferMonitor.countUnderrun("VIDEO_STREAM");
+        return false;
+    }
+    if (!item.picture) return true;
+    parts_.transport.setFrame(item.frameNumber);
+    const bool black = parts_.blackCue.takeBlackFor(item.frameNumber);
+    if (!black) parts_.preview.show(item.picture);
+    parts_.sink.cuePacingDevice(item);
+    if (black) {
+        parts_.writer.cueBlackOnLoadedClip();
+        return true;
+    }
+    parts_.writer.emitFrameWithAudio(item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size(),
+                                     true, item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
+                                     item.monitorAudio.size(), item.monitorLanes);
+    return true;
+}
+
+void EmitLoop::resumeStep() {
+    parts_.sink.resetDropBaseline();
+    // The device's queue was flushed at the pause: the decoder restarts at the frame on
+    // the output instead of continuing from where it got ahead.
+    SeekHandoff& seeks = parts_.seeks;
+    if (parts_.transport.takeOutputFlushedOnPause() && !seeks.pending() &&
+        std::abs(parts_.run.decoderPosition() - parts_.transport.frame()) > kResumeDriftFrames) {
+        seeks.request(double(parts_.transport.frame()) / std::max(sourceRate_, 1.0));
+        parts_.queue.drain();
+    }
+    prefillCredit_ = prefillCreditFor(kResumePrefillCap);
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(1'000'000 / std::max(sourceRate_, 1.0))));
+}
+
+void EmitLoop::writePaceDiagnostics() {
+    if (!paceDiagnostics_) return;
+    const double now = engineClockSeconds();
+    if (now - lastPaceDiagnosticsSeconds_ < kPaceDiagnosticsInterval) return;
+    lastPaceDiagnosticsSeconds_ = now;
+    const int queued = parts_.queue.size();
+    const int capacity = parts_.queue.capacity();
+    log::diagnostic(log::switchedOn, "PACE-DIAG",
+                    log::format("decodeQ=%d/%d deviceQ=%d outFPS=%.1f frame=%lld", queued, capacity,
+                                device_ != nullptr ? device_->deviceBufferLevel() : -1,
+                                device_ != nullptr ? device_->observedFPS() : 0.0,
+                                static_cast<long long>(parts_.transport.frame())));
+}
+
+void EmitLoop::endOfClip(const DecodedFrame& marker) {
+    if (marker.kind == DecodedFrame::Kind::EndOfClip) {
+        // The frames still in the device reach the output first.
+        while (!parts_.run.stopRequested() && parts_.lag.size() >= 2) {
+            waitForFrameSlot();
+            publishOldestAfterEnd();
+        }
+        // The last frame stays up for its interval.
+        if (!parts_.run.stopRequested()) waitForFrameSlot();
+        // The clip ends on the last picture really shown, which is the counted end only
+        // when the whole clip could be read.
+        if (shownFrame_ && !parts_.lag.empty())
+            parts_.transport.setFrame(std::max<int64_t>(parts_.lag.oldest().frame, 0));
+    }
+    if (marker.kind != DecodedFrame::Kind::EndOfClip || !shownFrame_)
+        parts_.transport.parkAtClipEnd(parts_.clipInfo.snapshot().totalFrames);
+    parts_.transport.reportEnded();
+    parts_.bufferMonitor.countUnderrun("VIDEO_STREAM");
+}
+
+void EmitLoop::waitForFrameSlot() {
+    if (device_ != nullptr)
+        device_->waitForNextFrameTime();
+    else if (IVideoOutputSink* fallback = parts_.sink.pacing().fallback)
+        fallback->waitForNextFrameTime();
+}
+
+// --- The display lag --------------------------------------------------------------
+// The oldest written frame still queued in the output is the one actually on it: it is
+// what the engine publishes as the current frame and hands to the preview.
+
+int EmitLoop::measureLagDepth() const {
+    if (upsample_) return kUpsampleLagDepth;
+    if (device_ != nullptr) return std::max(int(device_->deviceBufferLevel()), 1);
+    return 1;
+}
+
+void EmitLoop::appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture) {
+    parts_.lag.append(frame, picture);
+    shownFrame_ = true;
+}
+
+void EmitLoop::publish(bool newFrame) {
+    DisplayLag::CaughtUp caughtUp;
+    parts_.lag.trimTo(size_t(lagDepth_), caughtUp);
+    if (parts_.lag.empty()) return;
+
+    const DisplayLagEntry& onOutput = parts_.lag.oldest();
+    const int64_t frame = std::max<int64_t>(onOutput.frame, 0);
+    bool publishable = true;
+    if (holdCounter_ != 0) {
+        // After a frame seek, frames still queued from before it must not make the
+        // published frame jump back.
+        publishable = holdFrame_ < 0 || std::llabs(frame - holdFrame_) <= kNearbyFrames;
+        if (newFrame) {
+            if (--holdCounter_ == 0)
+                holdFrame_ = -1;
+            else if (publishable)
+                holdFrame_ = frame;
+        }
+    }
+    if (!publishable) return;
+
+    parts_.transport.setFrame(frame);
+    for (int i = 0; i < caughtUp.count; ++i)
+        if (std::llabs(caughtUp.frames[i] - frame) > kNearbyFrames) caughtUp.pictures[i].reset();
+    parts_.preview.publish(std::span(caughtUp.pictures, size_t(caughtUp.count)), onOutput.picture,
+                           parts_.lag.claimForPreview(onOutput));
+    parts_.lag.prime();
+}
+
+void EmitLoop::publishOldestAfterEnd() {
+    parts_.lag.dropOldest();
+    const DisplayLagEntry& onOutput = parts_.lag.oldest();
+    parts_.transport.setFrame(std::max<int64_t>(onOutput.frame, 0));
+    parts_.preview.publish({}, onOutput.picture, parts_.lag.claimForPreview(onOutput));
+}
+
+}  // namespace orvelo::engine

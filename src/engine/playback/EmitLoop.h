@@ -1,0 +1,117 @@
+#pragma once
+
+// One run of the emit thread: takes decoded frames from the queue, decides for each
+// whether to wait for the output's next frame slot, writes it, keeps the display lag
+// from which the frame actually on the output is published, holds while paused and
+// ends the run at the end of the clip.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/DecodedFrame.h"
+
+namespace orvelo::engine {
+
+class BlackCue;
+class BufferMonitor;
+class ClipInformation;
+class ClipMedia;
+class DecodedFrameQueue;
+class DisplayLag;
+class IDeviceSink;
+class MonitorAudio;
+class NextClipHandoff;
+class PlaybackRun;
+class PlayerFrameWriter;
+class PreviewFeed;
+class SeekHandoff;
+class SinkSlot;
+class StartGate;
+class TransportState;
+
+// The player's parts a run reads and moves, and the writer its frames go through.
+struct EmitParts {
+    TransportState& transport;
+    PlaybackRun& run;
+    DecodedFrameQueue& queue;
+    SinkSlot& sink;
+    DisplayLag& lag;
+    ClipInformation& clipInfo;
+    ClipMedia& media;
+    PreviewFeed& preview;
+    SeekHandoff& seeks;
+    NextClipHandoff& nextClip;
+    StartGate& startGate;
+    MonitorAudio& monitorAudio;
+    BufferMonitor& bufferMonitor;
+    BlackCue& blackCue;
+    PlayerFrameWriter& writer;
+};
+
+class EmitLoop {
+public:
+    explicit EmitLoop(const EmitParts& parts);
+    void run();
+
+private:
+    // The pacing decision's outcome, named as the per-frame trace names it.
+    enum class Pacing { Bound, Prefill, ExternalSkip, Emergency, Upsample, VSync };
+
+    void startRun();
+    // Before a run's first frame to a device: a fresh device queue, and the frame queue
+    // filled for a while.
+    void prepareDeviceForStart();
+    void fillQueueBeforeStart();
+    // False when the run ends (an end marker met while paused).
+    bool pausedStep();
+    // Once per pause: the device flushed and a requested black cued.
+    void enterPause();
+    // A loop restart's or a seek's landing frame shown while paused; false at an end marker.
+    bool showWhilePaused(DecodedFrame& item);
+    void resumeStep();
+    void writePaceDiagnostics();
+    void endOfClip(const DecodedFrame& marker);
+    void framePath(DecodedFrame& item);
+    // Consumes the frames a fast-forward or decimated write skips; the audio written
+    // is returned through `audio` and `audioBytes`.
+    void consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, const uint8_t*& audio, size_t& audioBytes);
+    // True when the frame has already been written (upsampled repeats).
+    bool pace(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes, Pacing& decision);
+    void writeRepeats(const DecodedFrame& item, const uint8_t* audio, size_t audioBytes);
+    // The monitor's share of one repeat: the programme slice at `audioOffset` of `audioBytes`.
+    void pushMonitorSlice(const DecodedFrame& item, size_t audioOffset, size_t audioBytes);
+    void writeFrameTraceLine(Pacing decision, int framesConsumed, const DecodedFrame& item);
+
+    void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);
+    void publish(bool newFrame);
+    void publishOldestAfterEnd();
+    int measureLagDepth() const;
+    void waitForFrameSlot();
+    int prefillCreditFor(int cap) const;
+
+    const EmitParts parts_;
+    // The run's pacing device; null when the run paces by the fallback sink's slots.
+    IDeviceSink* const device_;
+    double sourceRate_ = 0;
+    double outputRate_ = 0;
+    bool fixedOutput_ = false;
+    bool upsample_ = false;
+    int prefillCredit_ = 0;
+    int deviceQueueRest_ = 0;
+    bool paceDiagnostics_ = false;
+    double lastPaceDiagnosticsSeconds_ = 0;
+    int64_t holdFrame_ = -1;
+    int holdCounter_ = 0;
+    bool pausedEntered_ = false;
+    bool wasPaused_ = false;
+    double lastEmitSeconds_ = 0;
+    double decimationAccumulator_ = 0;
+    double repeatAccumulator_ = 0;
+    int lagDepth_ = 1;
+    // This run has put a picture on the output.
+    bool shownFrame_ = false;
+    // Programme audio of frames consumed together; reused from frame to frame.
+    std::vector<uint8_t> gatheredAudio_;
+};
+
+}  // namespace orvelo::engine
