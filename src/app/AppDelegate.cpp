@@ -65,8 +65,10 @@ bool AppDelegate::requestTermination() {
 }
 
 void AppDelegate::sessionEnding(QSessionManager& manager) {
-    if (!applicationShouldTerminate()) manager.cancel();
+    if (!sessionMayEnd()) manager.cancel();
 }
+
+bool AppDelegate::sessionMayEnd() { return requestTermination(); }
 
 bool AppDelegate::applicationShouldTerminate() {
     if (gate_.confirmQuit) return gate_.confirmQuit();

@@ -43,6 +43,10 @@ public:
     std::function<void()> quitApplication = [] { QCoreApplication::quit(); };
 
     bool applicationShouldTerminate();
+    // The desktop session is ending: the quit question, once. When the operator lets the
+    // application go it ends by itself, so that the windows the session closes after this
+    // do not ask again; false (the session's end is then cancelled) keeps it running.
+    bool sessionMayEnd();
     // Runs once, however the application ends, as it really ends (aboutToQuit): a quit that
     // was refused leaves the output running.
     void applicationWillTerminate();

@@ -6,6 +6,7 @@
 #include "settings/SettingsNavigation.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/OSCSettingsRules.h"
+#include "settingsui/SettingsForm.h"
 #include "settingsui/StatusDot.h"
 #include "ui/InterfaceScaling.h"
 
@@ -28,20 +29,6 @@ constexpr int kPortFieldWidth = 80;
 constexpr int kHostFieldWidth = 140;
 constexpr int kStatusSpacing = 6;
 constexpr int kLtcStatusSpacing = 8;
-
-QLabel* captionText(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    scaledFont(label, TextStyle::caption);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QGroupBox* section(const QString& header, QWidget* parent) {
-    auto* box = new QGroupBox(header, parent);
-    new QVBoxLayout(box);
-    return box;
-}
 
 QLineEdit* field(const QString& name, const QString& prompt, int width, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -100,7 +87,7 @@ OSCSettingsPanel::OSCSettingsPanel(AppSettings& settings, SettingsNavigation& na
 }
 
 QWidget* OSCSettingsPanel::buildRemoteControl() {
-    QGroupBox* box = section({}, this);
+    QGroupBox* box = settingsSection({}, this);
     rxEnabled_ = new QCheckBox(QStringLiteral("Enable OSC remote control"), box);
     box->layout()->addWidget(rxEnabled_);
     box->layout()->addWidget(captionText(
@@ -113,7 +100,7 @@ QWidget* OSCSettingsPanel::buildRemoteControl() {
 }
 
 QWidget* OSCSettingsPanel::buildNetwork() {
-    QGroupBox* box = section(QStringLiteral("Network"), this);
+    QGroupBox* box = settingsSection(QStringLiteral("Network"), this);
     auto* form = new QFormLayout;
     interfacePicker_ = new QComboBox(box);
     interfacePicker_->setObjectName(QStringLiteral("interfacePicker"));
@@ -152,7 +139,7 @@ QWidget* OSCSettingsPanel::buildNetwork() {
 }
 
 QWidget* OSCSettingsPanel::buildPrefix() {
-    QGroupBox* box = section(QStringLiteral("Address prefix"), this);
+    QGroupBox* box = settingsSection(QStringLiteral("Address prefix"), this);
     prefixField_ = new QLineEdit(box);
     prefixField_->setObjectName(QStringLiteral("prefixField"));
     prefixField_->setPlaceholderText(QStringLiteral("orvelo"));
@@ -166,7 +153,7 @@ QWidget* OSCSettingsPanel::buildPrefix() {
 }
 
 QWidget* OSCSettingsPanel::buildButtons() {
-    QGroupBox* box = section({}, this);
+    QGroupBox* box = settingsSection({}, this);
     auto* row = new QHBoxLayout;
     auto* documentation = new QPushButton(QStringLiteral("Documentation"), box);
     auto* showLogs = new QPushButton(QStringLiteral("Show Logs"), box);
@@ -187,7 +174,7 @@ QWidget* OSCSettingsPanel::buildButtons() {
 }
 
 QWidget* OSCSettingsPanel::buildCompanion() {
-    QGroupBox* box = section(QStringLiteral("Companion feedback"), this);
+    QGroupBox* box = settingsSection(QStringLiteral("Companion feedback"), this);
     statusEnabled_ = new QCheckBox(QStringLiteral("Send data to Companion"), box);
     box->layout()->addWidget(statusEnabled_);
     box->layout()->addWidget(captionText(QStringLiteral("Feeds the ORVELO Companion module: clip name, countdowns and "
@@ -210,7 +197,7 @@ QWidget* OSCSettingsPanel::buildCompanion() {
 }
 
 QWidget* OSCSettingsPanel::buildTimecodeControl() {
-    QGroupBox* box = section(QStringLiteral("Timecode Control"), this);
+    QGroupBox* box = settingsSection(QStringLiteral("Timecode Control"), this);
     tcEnabled_ = new QCheckBox(QStringLiteral("Enable TC Control"), box);
     box->layout()->addWidget(tcEnabled_);
 

@@ -287,6 +287,28 @@ TEST_F(ThroughTheMainWindow, TheCloseButtonAsksOnceAndTheWindowGoesWithTheApplic
     EXPECT_EQ(services.oscReceiver.statusText(), "Off");
 }
 
+// A desktop logout asks before it ends the session, then closes the windows: the operator
+// is asked once, and one who keeps the application keeps its output.
+TEST_F(ThroughTheMainWindow, ALogoutAsksOnceAndACancelKeepsTheApplication) {
+    addUnsavedRow();
+    {
+        QuitAlertAnswerer answerer({QStringLiteral("Cancel")});
+        EXPECT_FALSE(app->appDelegate().sessionMayEnd());
+        EXPECT_EQ(answerer.questions.size(), 1);
+    }
+    EXPECT_TRUE(outputOnAir());
+    EXPECT_TRUE(window()->isVisible());
+
+    QuitAlertAnswerer answerer({QStringLiteral("Quit Without Saving")});
+    EXPECT_EQ(runUntilTheApplicationEnds([&] {
+                  if (app->appDelegate().sessionMayEnd()) window()->close();
+              }),
+              0)
+        << "the application ends";
+    EXPECT_EQ(answerer.questions, QStringList{"Save changes to “Untitled”?"});
+    EXPECT_FALSE(rig.card(0).currentOwner().has_value());
+}
+
 TEST_F(ThroughTheMainWindow, NewOpenOpenRecentAndAHandedOverDocumentOfferToSaveFirst) {
     const QString gala = writeProject("Gala");
     const QString spare = writeProject("Spare");

@@ -39,20 +39,22 @@ int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
 
 // `count` banded pictures of width × 1080 at 25 fps, as PixelBuffers whose rows are
 // `bufferWidth` pixels long (wider rows leave padding the card must not see).
-std::vector<RetainedPixelBuffer> bandedPictures(int width, int count, int bufferWidth) {
-    auto arguments = test::frameNumberedVideoInput("25", count / 25.0 + 0.2, width, 1080);
+std::vector<RetainedPixelBuffer> bandedPictures(int width, int count, int bufferWidth, int height = 1080) {
+    auto arguments = test::frameNumberedVideoInput("25", count / 25.0 + 0.2, width, height);
     arguments.insert(arguments.end(), {"-frames:v", std::to_string(count), "-c:v", "v210", "-f", "rawvideo"});
-    const std::string path = test::testMediaPath({"band" + std::to_string(width) + "x1080p25-sink.v210", arguments});
+    const std::string path = test::testMediaPath(
+        {"band" + std::to_string(width) + "x" + std::to_string(height) + "p25-sink.v210", arguments});
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
     const size_t rowBytes = PixelBuffer::bytesPerRowFor(kPixelFormatV210, width);
+    const auto lines = size_t(height);
     std::vector<RetainedPixelBuffer> pictures;
-    if (bytes.size() != rowBytes * 1080 * size_t(count)) return pictures;
+    if (bytes.size() != rowBytes * lines * size_t(count)) return pictures;
     for (int n = 0; n < count; ++n) {
-        auto picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, bufferWidth, 1080));
+        auto picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, bufferWidth, height));
         std::memset(picture->data(), 0, picture->dataSize());
-        for (int32_t line = 0; line < 1080; ++line)
-            std::memcpy(picture->row(line), bytes.data() + (size_t(n) * 1080 + size_t(line)) * rowBytes, rowBytes);
+        for (size_t line = 0; line < lines; ++line)
+            std::memcpy(picture->row(int32_t(line)), bytes.data() + (size_t(n) * lines + line) * rowBytes, rowBytes);
         pictures.push_back(std::move(picture));
     }
     return pictures;
@@ -152,6 +154,24 @@ TEST_F(AjaSinkOutput, ThePaddedPictureReachesTheCardAsTheUnpaddedOneDoes) {
     EXPECT_EQ(recorded[1].audioBytes, 0u);
 }
 
+// The card's formats start at 1080p: a 720p picture fills the card's frame, whatever the
+// frames before it left in the card's copy area.
+TEST_F(AjaSinkOutput, APictureOfASmallerRasterFillsTheCardsFrame) {
+    attach();
+    configure(1920, 25.0);
+    const auto small = bandedPictures(1280, 2, 1280, 720);
+    const auto full = bandedPictures(1920, 3, 1968);
+    ASSERT_EQ(small.size(), 2u);
+    ASSERT_EQ(full.size(), 3u);
+    for (const RetainedPixelBuffer* picture : {&small[1], &full[2], &small[1]})
+        ASSERT_TRUE(sink_->writeFrame(picture->get(), nullptr, 0));
+    const auto recorded = records();
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded[0].frameNumber, 1) << "the band read across the card's whole raster";
+    EXPECT_EQ(recorded[1].frameNumber, 2);
+    EXPECT_EQ(recorded[2].videoCrc, recorded[0].videoCrc) << "nothing of the frame before shows";
+}
+
 TEST_F(AjaSinkOutput, SdiTimecodeCanBeLeftOutWhileLtcStays) {
     attach();
     configure(1920, 25.0);
@@ -215,54 +235,56 @@ TEST_F(AjaSinkOutput, FailedTransfersCountAsDroppedAndACardThatTakesNoneIsNotRea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The card's clock runs on while the writer may be held off the processor: judged in
-        // a run where it was held off less than two frames.
-        orvelo::test::judgeWhileMachineKeepsTime(80ms, [&](const orvelo::test::SchedulingJitterProbe&) {
-            attach();
-            configure(1920, 25.0);
-            const auto pictures = bandedPictures(1920, 2, 1920);
-            ASSERT_EQ(pictures.size(), 2u);
-            const auto interrupts = [&] { return *card().outputVerticalInterruptCount(aja::AjaChannel::Channel1); };
-            log::Recorder recorder;
-            card().failTransfers(c.failing);
-            const uint64_t failingFrom = interrupts();
-            std::optional<uint64_t> notReadyAt;
-            for (int slot = 0; slot < kSlots; ++slot) {
-                sink_->waitForNextFrameTime();
-                sink_->writeFrame(pictures[size_t(slot % 2)].get(), nullptr, 0);
-                if (!notReadyAt && !sink_->isReady()) notReadyAt = interrupts();
-            }
-            const auto errors = [&] {
-                int count = 0;
-                for (const std::string& line : recorder.linesTagged("[AJA-SINK]"))
-                    count += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
-                return count;
-            };
-            if (!c.stalls) {
-                EXPECT_FALSE(notReadyAt);
-                EXPECT_EQ(sink_->framesDropped(), 3u);
-                EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kSlots - 3));
-                EXPECT_EQ(sink_->lastError(), "");
-                EXPECT_EQ(errors(), 0);
-                return;
-            }
-            ASSERT_TRUE(notReadyAt) << "still ready after " << kSlots << " refused frames";
-            EXPECT_GE(*notReadyAt - failingFrom, 12u) << "reported before half a second of the card's clock";
-            EXPECT_LE(*notReadyAt - failingFrom, 25u) << "not reported within a second of the card's clock";
-            EXPECT_EQ(sink_->framesDropped(), uint64_t(kSlots));
-            EXPECT_EQ(sink_->totalFramesWritten(), 0u);
-            EXPECT_TRUE(sink_->isStalled());
-            EXPECT_EQ(sink_->lastError(), stalledText);
-            EXPECT_EQ(errors(), 1) << "the stall is logged once";
-            EXPECT_EQ(recorder.linesTagged("[AJA-SINK]").front(), "[AJA-SINK] AutoCirculateTransfer failed");
+        // a run where it was held off less than two frames, and where only the failures are
+        // counted as drops, less than one (a writer held off a whole frame drops one more).
+        orvelo::test::judgeWhileMachineKeepsTime(
+            c.stalls ? 80ms : 30ms, [&](const orvelo::test::SchedulingJitterProbe&) {
+                attach();
+                configure(1920, 25.0);
+                const auto pictures = bandedPictures(1920, 2, 1920);
+                ASSERT_EQ(pictures.size(), 2u);
+                const auto interrupts = [&] { return *card().outputVerticalInterruptCount(aja::AjaChannel::Channel1); };
+                log::Recorder recorder;
+                card().failTransfers(c.failing);
+                const uint64_t failingFrom = interrupts();
+                std::optional<uint64_t> notReadyAt;
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    sink_->waitForNextFrameTime();
+                    sink_->writeFrame(pictures[size_t(slot % 2)].get(), nullptr, 0);
+                    if (!notReadyAt && !sink_->isReady()) notReadyAt = interrupts();
+                }
+                const auto errors = [&] {
+                    int count = 0;
+                    for (const std::string& line : recorder.linesTagged("[AJA-SINK]"))
+                        count += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
+                    return count;
+                };
+                if (!c.stalls) {
+                    EXPECT_FALSE(notReadyAt);
+                    EXPECT_EQ(sink_->framesDropped(), 3u);
+                    EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kSlots - 3));
+                    EXPECT_EQ(sink_->lastError(), "");
+                    EXPECT_EQ(errors(), 0);
+                    return;
+                }
+                ASSERT_TRUE(notReadyAt) << "still ready after " << kSlots << " refused frames";
+                EXPECT_GE(*notReadyAt - failingFrom, 12u) << "reported before half a second of the card's clock";
+                EXPECT_LE(*notReadyAt - failingFrom, 25u) << "not reported within a second of the card's clock";
+                EXPECT_EQ(sink_->framesDropped(), uint64_t(kSlots));
+                EXPECT_EQ(sink_->totalFramesWritten(), 0u);
+                EXPECT_TRUE(sink_->isStalled());
+                EXPECT_EQ(sink_->lastError(), stalledText);
+                EXPECT_EQ(errors(), 1) << "the stall is logged once";
+                EXPECT_EQ(recorder.linesTagged("[AJA-SINK]").front(), "[AJA-SINK] AutoCirculateTransfer failed");
 
-            card().failTransfers(0);
-            sink_->waitForNextFrameTime();
-            ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
-            EXPECT_TRUE(sink_->isReady()) << "ready again at the first frame the card takes";
-            EXPECT_FALSE(sink_->isStalled());
-            EXPECT_EQ(sink_->lastError(), "");
-            EXPECT_TRUE(recorder.contains("[AJA-SINK] the card takes frames again"));
-        });
+                card().failTransfers(0);
+                sink_->waitForNextFrameTime();
+                ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+                EXPECT_TRUE(sink_->isReady()) << "ready again at the first frame the card takes";
+                EXPECT_FALSE(sink_->isStalled());
+                EXPECT_EQ(sink_->lastError(), "");
+                EXPECT_TRUE(recorder.contains("[AJA-SINK] the card takes frames again"));
+            });
     }
 }
 
@@ -351,15 +373,20 @@ TEST_F(AjaSinkOutput, DropsAreReportedOnceThroughTheSuppressAndGraceWindows) {
     const auto pictures = bandedPictures(1920, 1, 1920);
     ASSERT_EQ(pictures.size(), 1u);
     // Frames flow, then the writer stalls for about ten frames: the card repeats its last.
+    // A busy machine can stretch the stall; the frames it spans are counted from its length.
+    std::chrono::steady_clock::duration stalled{};
     auto stallAndWrite = [&] {
         ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+        const auto began = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+        stalled = std::chrono::steady_clock::now() - began;
     };
     stallAndWrite();
     const uint64_t reported = sink_->framesDropped();
+    const auto framesSpanned = uint64_t(stalled / std::chrono::milliseconds(40));
     EXPECT_GE(reported, 5u);
-    EXPECT_LE(reported, 12u);
+    EXPECT_LE(reported, framesSpanned + 2) << "at most the frames the stall spanned";
 
     sink_->resetDropBaseline();
     EXPECT_EQ(sink_->framesDropped(), 0u);

@@ -153,9 +153,11 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
         ASSERT_TRUE(cued ? player.preloadAndShowFirstFrame(clip, 0) : player.loadVideoFile(clip));
         const int64_t total = player.impl().clipInfo().totalFrames();
         ASSERT_GE(total, int64_t(kClipSeconds * format.fps) - 1);
-        // The operator plays as soon as the cued frame is on the output. The DeckLink device is
-        // primed with the loaded clip's first frame even without a cue; a load alone parks
-        // nothing on the AJA card, which goes on showing what it had.
+        // The operator plays as soon as the cued frame is on the output (the idle black before
+        // it reads as a numbered picture too, so the cue's own work is waited for first). The
+        // DeckLink device is primed with the loaded clip's first frame even without a cue; a
+        // load alone parks nothing on the AJA card, which goes on showing what it had.
+        if (cued) player.impl().joinFirstFrameWork();
         if (cued || format.device == Device::DeckLink)
             ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
         const size_t before = recordCount();
@@ -195,7 +197,8 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PlayStartOnDevice,
-    testing::Combine(testing::Values(Format{"Aja1080p25", Device::Aja, 1920, 1080, "25", 25},
+    testing::Combine(testing::Values(Format{"Aja720p50", Device::Aja, 1280, 720, "50", 50},
+                                     Format{"Aja1080p25", Device::Aja, 1920, 1080, "25", 25},
                                      Format{"Aja1080p50", Device::Aja, 1920, 1080, "50", 50},
                                      Format{"DeckLink720p50", Device::DeckLink, 1280, 720, "50", 50},
                                      Format{"DeckLink1080p25", Device::DeckLink, 1920, 1080, "25", 25}),

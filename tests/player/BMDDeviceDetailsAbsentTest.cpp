@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "player/BMDDeviceDetails.h"
-#include "player/BMDDriverStatus.h"
+#include "player/decklink/BMDDeviceDetails.h"
+#include "player/decklink/BMDDriverStatus.h"
 
 namespace orvelo::player {
 namespace {

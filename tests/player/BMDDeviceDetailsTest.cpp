@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "TestMedia.h"
-#include "player/BMDConnector.h"
-#include "player/BMDDeviceDetails.h"
+#include "player/decklink/BMDConnector.h"
+#include "player/decklink/BMDDeviceDetails.h"
 
 namespace orvelo::player {
 namespace {

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "engine/player_api.h"
-#include "player/AJADevice.h"
-#include "player/AJADeviceService.h"
-#include "player/BMDConnector.h"
-#include "player/BMDDriverStatus.h"
 #include "player/OutputDevice.h"
 #include "player/OutputDeviceService.h"
+#include "player/aja/AJADevice.h"
+#include "player/aja/AJADeviceService.h"
+#include "player/decklink/BMDConnector.h"
+#include "player/decklink/BMDDriverStatus.h"
 
 namespace orvelo::player {
 namespace {

@@ -1,6 +1,7 @@
 // The C interface of the outputs: the screen list, the enumeration, the AJA cards, the
 // reference state of an output that need not be attached, and the idle branding.
 
+#include <algorithm>
 #include <cstring>
 
 #include "devices/decklink/DeckLinkReference.h"
@@ -26,27 +27,6 @@ int32_t recordKind(int32_t sinkKind) {
     case kSinkKindExternalDisplay: return 2;
     default: return 0;
     }
-}
-
-AJADeviceInfoC ajaRecord(const AJADeviceInfo& card) {
-    AJADeviceInfoC record;
-    std::memset(&record, 0, sizeof record);
-    copyTruncated(card.name, record.name, sizeof record.name);
-    copyTruncated(card.description, record.description, sizeof record.description);
-    copyTruncated(card.serialNumber, record.serialNumber, sizeof record.serialNumber);
-    record.deviceID = card.deviceID;
-    record.indexNumber = card.index;
-    record.isConnected = card.isConnected ? 1 : 0;
-    record.isReady = card.isReady ? 1 : 0;
-    record.sdiInputs = card.sdiInputs;
-    record.sdiOutputs = card.sdiOutputs;
-    record.hdmiInputs = card.hdmiInputs;
-    record.hdmiOutputs = card.hdmiOutputs;
-    record.analogInputs = card.analogInputs;
-    record.analogOutputs = card.analogOutputs;
-    record.embeddedAudioInputChannels = card.embeddedAudioInputChannels;
-    record.embeddedAudioOutputChannels = card.embeddedAudioOutputChannels;
-    return record;
 }
 
 // A locked reference's display mode is written as its four-character code ("Hp50").
@@ -112,17 +92,17 @@ bool aja_has_devices(void) { return AJADeviceManager().hasDevices(); }
 
 bool aja_get_device_at_index(int32_t index, AJADeviceInfoC* out) {
     if (out == nullptr || index < 0) return false;
-    const AJADeviceInfo card = AJADeviceManager().getDeviceAtIndex(unsigned(index));
-    if (card.name.empty()) return false;
-    *out = ajaRecord(card);
+    const AJADeviceInfoC card = AJADeviceManager().getDeviceAtIndex(unsigned(index));
+    if (card.name[0] == '\0') return false;
+    *out = card;
     return true;
 }
 
 int32_t aja_get_all_devices(AJADeviceInfoC* out, uint32_t max) {
     if (out == nullptr || max == 0) return 0;
-    const std::vector<AJADeviceInfo> cards = AJADeviceManager().getConnectedDevices();
+    const std::vector<AJADeviceInfoC> cards = AJADeviceManager().getConnectedDevices();
     const size_t written = std::min(size_t(max), cards.size());
-    for (size_t i = 0; i < written; ++i) out[i] = ajaRecord(cards[i]);
+    std::copy_n(cards.begin(), written, out);
     return int32_t(written);
 }
 

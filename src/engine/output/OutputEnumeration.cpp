@@ -11,12 +11,12 @@ namespace orvelo::engine {
 namespace {
 
 void appendAjaCards(std::vector<OutputDeviceDescriptor>& devices) {
-    for (const AJADeviceInfo& card : AJADeviceManager().getConnectedDevices()) {
-        const std::string name = card.name.empty() ? "AJA device" : card.name;
+    for (const AJADeviceInfoC& card : AJADeviceManager().getConnectedDevices()) {
+        const std::string name = card.name[0] == '\0' ? "AJA device" : card.name;
         devices.push_back({.kind = kSinkKindAJA,
-                           .vendorIndex = int32_t(card.index),
+                           .vendorIndex = int32_t(card.indexNumber),
                            .name = name,
-                           .stableID = ajaStableId(name, card.index)});
+                           .stableID = ajaStableId(name, card.indexNumber)});
     }
 }
 

@@ -1,5 +1,9 @@
 #include "engine/output/aja/AJADeviceManager.h"
 
+#include "engine/base/CTextFields.h"
+
+#include <cstring>
+
 namespace orvelo::engine {
 
 namespace {
@@ -7,16 +11,18 @@ namespace {
 // Connector and channel counts are 16-bit quantities on the card.
 uint32_t count16(uint32_t value) { return value & 0xFFFFu; }
 
-AJADeviceInfo describe(const devices::aja::AjaCard& card, unsigned index) {
+AJADeviceInfoC describe(const devices::aja::AjaCard& card, unsigned index) {
     const devices::aja::AjaCardFeatures features = card.features();
-    AJADeviceInfo info;
-    info.name = card.displayName();
-    info.description = card.description();
-    info.serialNumber = card.serialNumberText().value_or("Unknown");
+    AJADeviceInfoC info;
+    // Padding too: the record crosses the C interface byte for byte.
+    std::memset(&info, 0, sizeof info);
+    copyTruncated(card.displayName(), info.name, sizeof info.name);
+    copyTruncated(card.description(), info.description, sizeof info.description);
+    copyTruncated(card.serialNumberText().value_or("Unknown"), info.serialNumber, sizeof info.serialNumber);
     info.deviceID = card.deviceId();
-    info.index = count16(index);
-    info.isConnected = card.isOpen();
-    info.isReady = card.isDeviceReady();
+    info.indexNumber = count16(index);
+    info.isConnected = card.isOpen() ? 1 : 0;
+    info.isReady = card.isDeviceReady() ? 1 : 0;
     info.sdiInputs = count16(features.sdiInputs);
     info.sdiOutputs = count16(features.sdiOutputs);
     info.hdmiInputs = count16(features.hdmiInputs);
@@ -30,8 +36,8 @@ AJADeviceInfo describe(const devices::aja::AjaCard& card, unsigned index) {
 
 }  // namespace
 
-std::vector<AJADeviceInfo> AJADeviceManager::getConnectedDevices() const {
-    std::vector<AJADeviceInfo> cards;
+std::vector<AJADeviceInfoC> AJADeviceManager::getConnectedDevices() const {
+    std::vector<AJADeviceInfoC> cards;
     for (unsigned index = 0;; ++index) {
         const std::shared_ptr<devices::aja::AjaCard> card = scanner_.deviceAtIndex(index);
         if (!card) return cards;
@@ -39,9 +45,9 @@ std::vector<AJADeviceInfo> AJADeviceManager::getConnectedDevices() const {
     }
 }
 
-AJADeviceInfo AJADeviceManager::getDeviceAtIndex(unsigned index) const {
+AJADeviceInfoC AJADeviceManager::getDeviceAtIndex(unsigned index) const {
     const std::shared_ptr<devices::aja::AjaCard> card = scanner_.deviceAtIndex(index);
-    return card ? describe(*card, index) : AJADeviceInfo{};
+    return card ? describe(*card, index) : AJADeviceInfoC{};
 }
 
 int AJADeviceManager::getDeviceCount() const { return scanner_.deviceCount(); }

@@ -25,11 +25,13 @@
 #include "devices/aja/AjaCard.h"
 #include "devices/aja/AjaCardScanner.h"
 #include "devices/aja/AjaTimecode.h"
+#include "engine/base/PixelBuffer.h"
 #include "engine/output/FallbackPacer.h"
 #include "engine/output/IDeviceSink.h"
 #include "engine/output/OutputStallWatch.h"
 #include "engine/output/aja/AjaOutputMeter.h"
 #include "engine/output/aja/AjaWirePlan.h"
+#include "engine/picture/V210Scaler.h"
 
 namespace orvelo::engine {
 
@@ -201,8 +203,12 @@ private:
     // Frame output and status.
     bool canTransfer() const;
     // The picture as the card takes it: the buffer itself when its rows match the card's,
-    // else a copy in the staging area; null when the staging area cannot be had.
+    // else a copy in the staging area, fitted first when its raster is smaller (a 720p
+    // picture on a card whose formats start at 1080p); null when the staging area or the
+    // fitted picture cannot be had.
     const uint8_t* videoForCard(const PixelBuffer& picture);
+    // `picture` scaled whole into the card's raster; null when it cannot be.
+    const PixelBuffer* fittedToCard(const PixelBuffer& picture, int32_t width, int32_t height);
     // The audio as the card takes it: the engine's block, or its first channels.
     std::pair<const uint8_t*, uint32_t> audioForCard(const uint8_t* audio, size_t audioBytes);
     devices::aja::AjaTimecodeFormat timecodeFormat() const;
@@ -264,6 +270,11 @@ private:
     // A card-frame-sized copy area for pictures whose row layout does not fit the card.
     std::unique_ptr<uint32_t[]> staging_;
     uint32_t stagingBytes_ = 0;
+    // Pictures of another raster, fitted into the card's: kept while the rasters stay, so
+    // that fitting a clip's frames allocates nothing once warm. Writes reach the sink one
+    // at a time (the engine's sink lock), so they are used by one thread at once.
+    V210Scaler fitScaler_;
+    RetainedPixelBuffer fitted_;
     // Idle frames since the last full configure: the cadence index of their silence.
     std::atomic<uint64_t> transfersSinceConfigure_{0};
     std::string lastError_;

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/base/EngineClock.h"
+#include "engine/base/FourCC.h"
 #include "engine/base/PixelBuffer.h"
 #include "engine/output/AudioChannelRepack.h"
 #include "engine/output/aja/AJADeviceSink.h"
@@ -105,10 +106,25 @@ std::pair<const uint8_t*, uint32_t> AJADeviceSink::audioForCard(const uint8_t* a
             uint32_t(repackAudioChannels(audio, audioBytes, audioChannels_, repackedAudio_.data()))};
 }
 
+const PixelBuffer* AJADeviceSink::fittedToCard(const PixelBuffer& picture, int32_t width, int32_t height) {
+    if (!fitted_ || fitted_->width() != width || fitted_->height() != height)
+        fitted_ = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, width, height));
+    if (!fitted_ || !fitScaler_.scaleInto(picture, *fitted_)) return nullptr;
+    return fitted_.get();
+}
+
 const uint8_t* AJADeviceSink::videoForCard(const PixelBuffer& picture) {
     const uint32_t size = videoWriteSize(videoFormat_, frameBufferFormat_);
     const int displayLines = displayHeight(videoFormat_);
     if (size == 0 || displayLines <= 0) return nullptr;
+    // Copied row by row, a smaller picture would sit in the frame's corner over whatever
+    // the rows around it held before; a larger one is cut to the frame as it is.
+    const int displayColumns = displayWidth(videoFormat_);
+    if (picture.pixelFormat() == kPixelFormatV210 &&
+        (picture.width() < displayColumns || picture.height() < displayLines)) {
+        const PixelBuffer* fitted = fittedToCard(picture, displayColumns, displayLines);
+        return fitted != nullptr ? videoForCard(*fitted) : nullptr;
+    }
     const uint32_t rowBytes = videoActiveSize(videoFormat_, frameBufferFormat_) / uint32_t(displayLines);
     if (stagingBytes_ != size) {
         staging_.reset(new (std::nothrow) uint32_t[(size + 3) / 4]());

@@ -1,4 +1,4 @@
-#include "player/AJADeviceService.h"
+#include "player/aja/AJADeviceService.h"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QObject>
 
-#include "player/AJADevice.h"
 #include "player/BackgroundScan.h"
+#include "player/aja/AJADevice.h"
 
 namespace orvelo::player {
 

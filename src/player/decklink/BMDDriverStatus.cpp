@@ -1,4 +1,4 @@
-#include "player/BMDDriverStatus.h"
+#include "player/decklink/BMDDriverStatus.h"
 
 #include <QDir>
 #include <QFile>

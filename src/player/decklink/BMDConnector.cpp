@@ -1,4 +1,4 @@
-#include "player/BMDConnector.h"
+#include "player/decklink/BMDConnector.h"
 
 namespace orvelo::player {
 

@@ -1,4 +1,4 @@
-#include "player/BMDDeviceDetails.h"
+#include "player/decklink/BMDDeviceDetails.h"
 
 #include <cstring>
 

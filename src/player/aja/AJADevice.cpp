@@ -1,4 +1,4 @@
-#include "player/AJADevice.h"
+#include "player/aja/AJADevice.h"
 
 namespace orvelo::player {
 
