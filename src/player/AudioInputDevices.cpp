@@ -1,19 +1,16 @@
 #include "player/AudioInputDevices.h"
 
+#include "devices/sound/SoundDevices.h"
+
 namespace orvelo {
 
 QList<AudioInputDevice> AudioInputDevices::all() {
-    QList<AudioInputDevice> devices;
-    for (const AudioHardwareDevice& device : audioHardwareDevices())
-        if (device.inputChannels > 0) devices.append({device.uid, device.name, device.inputChannels});
-    return devices;
-}
-
-std::optional<AudioDeviceAddress> AudioInputDevices::deviceID(const QString& uid) {
-    if (uid.isEmpty()) return std::nullopt;
-    for (const AudioHardwareDevice& device : audioHardwareDevices())
-        if (device.uid == uid) return device.address;
-    return std::nullopt;
+    QList<AudioInputDevice> listed;
+    for (const devices::sound::SoundDevice& device : devices::sound::listSoundDevices())
+        if (device.inputChannels > 0)
+            listed.append(
+                {QString::fromStdString(device.uid), QString::fromStdString(device.name), device.inputChannels});
+    return listed;
 }
 
 }  // namespace orvelo

@@ -1,6 +1,8 @@
 #include "player/AudioOutputDevices.h"
 
+#include "devices/sound/SoundStream.h"
 #include "log/Log.h"
+#include "player/SampleRateRanges.h"
 
 #include <QMutex>
 #include <QSet>
@@ -8,33 +10,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orvelo {
 namespace {
 
 constexpr int kChannelCountWhenUnknown = 2;
-constexpr unsigned int kProbeFrames = 512;
 
-int silentBuffer(void*, void*, unsigned int, double, RtAudioStreamStatus, void*) { return 0; }
-
-// Whether the device's back end opens an output stream on it at `rate`: ALSA then runs the
-// card at that rate, JACK only at its server's own, PulseAudio resamples any rate it takes
-// to the sink's. The stream is closed unstarted, so no buffer is ever asked for.
-bool outputStreamOpensAt(const AudioHardwareDevice& device, unsigned int rate) {
-    try {
-        RtAudio audio(device.address.api);
-        audio.showWarnings(false);
-        RtAudio::StreamParameters output;
-        output.deviceId = device.address.index;
-        output.nChannels = unsigned(std::min(device.outputChannels, kChannelCountWhenUnknown));
-        unsigned int frames = kProbeFrames;
-        audio.openStream(&output, nullptr, RTAUDIO_FLOAT32, rate, &frames, &silentBuffer);
-        const bool opened = audio.isStreamOpen();
-        if (opened) audio.closeStream();
-        return opened;
-    } catch (const RtAudioError&) {
-        return false;
-    }
+// The device with that identifier, of either direction; the empty identifier gives the
+// default output device.
+std::optional<devices::sound::SoundDevice> findDevice(const QString& uid) {
+    return uid.isEmpty() ? devices::sound::findDefaultOutputDevice()
+                         : devices::sound::findSoundDevice(uid.toStdString());
 }
 
 // Each device and rate is reported once per run: the routing is applied again at every
@@ -52,30 +39,32 @@ bool firstReportOf(const QString& uid, double rate) {
 }  // namespace
 
 QList<AudioOutputDevice> AudioOutputDevices::all() {
-    QList<AudioOutputDevice> devices;
-    for (const AudioHardwareDevice& device : audioHardwareDevices())
-        if (device.outputChannels > 0) devices.append({device.uid, device.name, device.outputChannels});
-    return devices;
+    QList<AudioOutputDevice> listed;
+    for (const devices::sound::SoundDevice& device : devices::sound::listSoundDevices())
+        if (device.outputChannels > 0)
+            listed.append(
+                {QString::fromStdString(device.uid), QString::fromStdString(device.name), device.outputChannels});
+    return listed;
 }
 
 QList<double> AudioOutputDevices::availableSampleRates(const QString& uid) {
-    const std::optional<AudioHardwareDevice> device = findDevice(uid);
+    const std::optional<devices::sound::SoundDevice> device = findDevice(uid);
     return device ? expandSampleRateRanges(device->sampleRates) : QList<double>{};
 }
 
 int AudioOutputDevices::channelCount(const QString& uid) {
     if (uid.isEmpty()) return kChannelCountWhenUnknown;
-    for (const AudioOutputDevice& device : all())
-        if (device.uid == uid) return std::max(device.channelCount, 1);
-    return kChannelCountWhenUnknown;
+    const std::optional<devices::sound::SoundDevice> device =
+        devices::sound::findSoundDevice(uid.toStdString(), devices::sound::SoundDirection::output);
+    return device ? std::max(device->outputChannels, 1) : kChannelCountWhenUnknown;
 }
 
 bool AudioOutputDevices::setSampleRate(double rate, const QString& uid) {
     if (!(rate > 0) || !std::isfinite(rate)) return false;
-    const std::optional<AudioHardwareDevice> device = findDevice(uid);
+    const std::optional<devices::sound::SoundDevice> device = findDevice(uid);
     if (!device || device->outputChannels < 1) return false;
     if (rate <= double(std::numeric_limits<unsigned int>::max()) &&
-        outputStreamOpensAt(*device, static_cast<unsigned int>(std::lround(rate))))
+        devices::sound::outputStreamOpensAt(*device, static_cast<unsigned int>(std::lround(rate))))
         return true;
     if (firstReportOf(uid, rate)) {
         const QByteArray shown = uid.isEmpty() ? QByteArrayLiteral("(default)") : uid.toUtf8();
@@ -83,12 +72,6 @@ bool AudioOutputDevices::setSampleRate(double rate, const QString& uid) {
                                                   rate, shown.constData()));
     }
     return false;
-}
-
-std::optional<AudioHardwareDevice> AudioOutputDevices::findDevice(const QString& uid) {
-    for (AudioHardwareDevice& device : audioHardwareDevices())
-        if (uid.isEmpty() ? device.isDefaultOutput : device.uid == uid) return std::move(device);
-    return std::nullopt;
 }
 
 }  // namespace orvelo

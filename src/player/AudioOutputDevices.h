@@ -2,14 +2,11 @@
 
 // The sound devices that can play, for the monitor-audio output and its sample rate. Every
 // call asks the sound system again, on the calling thread; nothing is cached. Devices are
-// named by their stable identifier (see AudioHardware.h), never by a list position.
-
-#include "player/AudioHardware.h"
+// named by their stable identifier (see devices/sound/SoundDevices.h), never by a list
+// position.
 
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace orvelo {
 
@@ -40,11 +37,6 @@ public:
     // (the empty identifier means the default output device). A rate the device refuses
     // follows the sound server: said once per device and rate, returned false every time.
     static bool setSampleRate(double rate, const QString& uid);
-
-private:
-    // The device with that identifier, of either direction; the empty identifier gives the
-    // default output device.
-    static std::optional<AudioHardwareDevice> findDevice(const QString& uid);
 };
 
 }  // namespace orvelo

@@ -4,9 +4,9 @@
 
 namespace orvelo {
 
-QList<double> expandSampleRateRanges(const std::vector<SampleRateRange>& ranges) {
+QList<double> expandSampleRateRanges(const std::vector<devices::sound::SampleRateRange>& ranges) {
     std::set<double> rates;
-    for (const SampleRateRange& range : ranges) {
+    for (const devices::sound::SampleRateRange& range : ranges) {
         if (range.minimum == range.maximum) {
             rates.insert(range.minimum);
             continue;

@@ -1,11 +1,11 @@
 #pragma once
 
 // The LTC input through RtAudio (PulseAudio, ALSA or JACK). Devices are found by their
-// stable identifier (see player/AudioHardware.h); status codes are RtAudio's error types.
+// stable identifier (see devices/sound/SoundDevices.h); status codes are RtAudio's error
+// types.
 
+#include "devices/sound/SoundStream.h"
 #include "remote/LTCAudioInput.h"
-
-class RtAudio;
 
 namespace orvelo {
 
@@ -25,10 +25,9 @@ public:
     void close() override;
 
 private:
-    static int onBlock(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
-                       void* self);
+    static void onBlock(void* self, float* samples, unsigned int frames);
 
-    std::unique_ptr<RtAudio> audio_;
+    devices::sound::SoundStream stream_;
     BlockCallback callback_ = nullptr;
     void* context_ = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "devices/sound/SoundDevices.h"
 #include "log/Log.h"
 #include "player/AudioInputDevices.h"
 #include "player/AudioOutputDevices.h"
@@ -15,6 +16,9 @@
 
 namespace orvelo {
 namespace {
+
+using devices::sound::findSoundDevice;
+using devices::sound::SoundDeviceAddress;
 
 const QString kSinkUID = QStringLiteral("pulse:Null Output");
 const QString kMonitorUID = QStringLiteral("pulse:Monitor of Null Output");
@@ -35,7 +39,13 @@ std::optional<Device> withUID(const QList<Device>& devices, const QString& uid) 
     return std::nullopt;
 }
 
-std::string deviceNameAt(const AudioDeviceAddress& address) {
+// Where the device with that identifier opens now, whatever its direction.
+std::optional<SoundDeviceAddress> address(const QString& uid) {
+    const std::optional<devices::sound::SoundDevice> device = findSoundDevice(uid.toStdString());
+    return device ? std::optional(device->address) : std::nullopt;
+}
+
+std::string deviceNameAt(const SoundDeviceAddress& address) {
     RtAudio audio(address.api);
     return audio.getDeviceInfo(address.index).name;
 }
@@ -44,7 +54,7 @@ int noCallback(void*, void*, unsigned int, double, RtAudioStreamStatus, void*) {
 
 // Whether RtAudio opens a stereo float stream on the device at the rate. The stream is
 // never started, so no callback is awaited.
-bool opensAt(const AudioDeviceAddress& address, double rate) {
+bool opensAt(const SoundDeviceAddress& address, double rate) {
     RtAudio audio(address.api);
     audio.showWarnings(false);
     RtAudio::StreamParameters output{address.index, 2, 0};
@@ -109,13 +119,13 @@ TEST_F(AudioDevicesOnNullSinkTest, ListTheSinkAsAnOutputAndItsMonitorAsAnInput) 
 }
 
 TEST_F(AudioDevicesOnNullSinkTest, IdentifiersFindTheSameDeviceAfterItsPositionMoved) {
-    const std::optional<AudioDeviceAddress> before = AudioInputDevices::deviceID(kMonitorUID);
+    const std::optional<SoundDeviceAddress> before = address(kMonitorUID);
     ASSERT_TRUE(before);
     EXPECT_EQ(deviceNameAt(*before), "Monitor of Null Output");
 
     // The surround sink as the default moves the null sink's devices down the list.
     start(kSurroundSink + "\nset-default-sink surround\nset-default-source surround.monitor");
-    const std::optional<AudioDeviceAddress> after = AudioInputDevices::deviceID(kMonitorUID);
+    const std::optional<SoundDeviceAddress> after = address(kMonitorUID);
     ASSERT_TRUE(after);
     ASSERT_NE(after->index, before->index) << "the second server must list the monitor elsewhere";
     EXPECT_EQ(deviceNameAt(*after), "Monitor of Null Output");
@@ -123,12 +133,12 @@ TEST_F(AudioDevicesOnNullSinkTest, IdentifiersFindTheSameDeviceAfterItsPositionM
     EXPECT_EQ(AudioOutputDevices::channelCount(kSurroundUID), 6);
 }
 
-TEST_F(AudioDevicesOnNullSinkTest, InputLookupFindsEveryDirectionButNotTheEmptyIdentifier) {
-    const std::optional<AudioDeviceAddress> sink = AudioInputDevices::deviceID(kSinkUID);
+TEST_F(AudioDevicesOnNullSinkTest, LookupFindsEveryDirectionButNotTheEmptyIdentifier) {
+    const std::optional<SoundDeviceAddress> sink = address(kSinkUID);
     ASSERT_TRUE(sink);
     EXPECT_EQ(deviceNameAt(*sink), "Null Output");
-    EXPECT_FALSE(AudioInputDevices::deviceID(QString()));
-    EXPECT_FALSE(AudioInputDevices::deviceID(kUnpluggedUID));
+    EXPECT_FALSE(address(QString()));
+    EXPECT_FALSE(address(kUnpluggedUID));
 }
 
 TEST_F(AudioDevicesOnNullSinkTest, ChannelCountsAreTheOutputChannelsElseTwo) {
@@ -147,7 +157,7 @@ TEST_F(AudioDevicesOnNullSinkTest, OfferedRatesAreRatesTheDeviceOpensAt) {
     EXPECT_EQ(AudioOutputDevices::availableSampleRates(QString()), kPulseRates);  // the default output
     EXPECT_TRUE(AudioOutputDevices::availableSampleRates(kUnpluggedUID).isEmpty());
 
-    const std::optional<AudioDeviceAddress> sink = AudioInputDevices::deviceID(kSinkUID);
+    const std::optional<SoundDeviceAddress> sink = address(kSinkUID);
     ASSERT_TRUE(sink);
     for (double rate : kPulseRates) EXPECT_TRUE(opensAt(*sink, rate)) << rate;
 }
@@ -192,7 +202,7 @@ TEST_F(AudioDevicesOnNullSinkTest, DevicesOfAServerThatStoppedAreGone) {
     NoSoundServer noServer;
     EXPECT_FALSE(withUID(AudioOutputDevices::all(), kSinkUID));
     EXPECT_FALSE(withUID(AudioInputDevices::all(), kMonitorUID));
-    EXPECT_FALSE(AudioInputDevices::deviceID(kMonitorUID));
+    EXPECT_FALSE(address(kMonitorUID));
     EXPECT_TRUE(AudioOutputDevices::availableSampleRates(kSinkUID).isEmpty());
 }
 
@@ -226,7 +236,7 @@ TEST(AudioDevicesWithoutSoundServer, ListNothingAndAnswerEveryLookupWithItsDefau
     EXPECT_TRUE(AudioOutputDevices::availableSampleRates(kSinkUID).isEmpty());
     EXPECT_EQ(AudioOutputDevices::channelCount(kSinkUID), 2);
     EXPECT_FALSE(AudioOutputDevices::setSampleRate(48000, QString()));
-    EXPECT_FALSE(AudioInputDevices::deviceID(kMonitorUID));
+    EXPECT_FALSE(address(kMonitorUID));
     EXPECT_TRUE(recorder.linesTagged("[MONITOR-AUDIO]").empty());
 }
 

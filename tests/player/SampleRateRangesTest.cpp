@@ -8,7 +8,7 @@ namespace {
 TEST(SampleRateRanges, OfferSingleRatesAndTheStandardRatesInsideRanges) {
     struct Case {
         const char* what;
-        std::vector<SampleRateRange> ranges;
+        std::vector<devices::sound::SampleRateRange> ranges;
         QList<double> rates;
     };
     const Case cases[] = {

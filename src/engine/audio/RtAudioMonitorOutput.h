@@ -6,9 +6,8 @@
 
 #include <memory>
 
+#include "devices/sound/SoundStream.h"
 #include "engine/audio/MonitorAudioOutput.h"
-
-class RtAudio;
 
 namespace orvelo::engine {
 
@@ -22,10 +21,9 @@ public:
     void close() override;
 
 private:
-    static int onBuffer(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
-                        void* self);
+    static void onBuffer(void* self, float* samples, unsigned int frames);
 
-    std::unique_ptr<RtAudio> audio_;
+    devices::sound::SoundStream stream_;
     Render render_ = nullptr;
     void* context_ = nullptr;
     int channels_ = 0;

@@ -1,11 +1,11 @@
-#include "player/AudioHardware.h"
+#include "devices/sound/SoundDevices.h"
 
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
 
 #include <algorithm>
 
-namespace orvelo {
+namespace orvelo::devices::sound {
 namespace {
 
 // PulseAudio resamples every stream, so its devices take any rate between the lowest and
@@ -42,9 +42,9 @@ bool pulseServerAnswers() {
     return answers;
 }
 
-void appendDevicesOf(RtAudio::Api api, std::vector<AudioHardwareDevice>& devices) {
+void appendDevicesOf(RtAudio::Api api, std::vector<SoundDevice>& devices) {
     if (api == RtAudio::LINUX_PULSE && !pulseServerAnswers()) return;
-    const QString backEnd = QString::fromStdString(RtAudio::getApiName(api));
+    const std::string backEnd = RtAudio::getApiName(api);
     try {
         RtAudio audio(api);
         // A back end with no server to reach is an ordinary state here, not a warning.
@@ -58,13 +58,13 @@ void appendDevicesOf(RtAudio::Api api, std::vector<AudioHardwareDevice>& devices
                 continue;  // gone since the count was read
             }
             if (!info.probed || info.name.empty()) continue;
-            const QString name = QString::fromStdString(info.name);
             devices.push_back({
-                .uid = backEnd + QLatin1Char(':') + name,
-                .name = name,
+                .uid = backEnd + ':' + info.name,
+                .name = info.name,
                 .outputChannels = int(info.outputChannels),
                 .inputChannels = int(info.inputChannels),
                 .isDefaultOutput = info.isDefaultOutput,
+                .preferredSampleRate = info.preferredSampleRate,
                 .sampleRates = rateRanges(api, info.sampleRates),
                 .address = {api, index},
             });
@@ -74,15 +74,36 @@ void appendDevicesOf(RtAudio::Api api, std::vector<AudioHardwareDevice>& devices
     }
 }
 
-}  // namespace
-
-std::vector<AudioHardwareDevice> audioHardwareDevices() {
+std::vector<RtAudio::Api> backEnds() {
     std::vector<RtAudio::Api> apis;
     RtAudio::getCompiledApi(apis);
-    std::vector<AudioHardwareDevice> devices;
-    for (RtAudio::Api api : apis)
-        if (api != RtAudio::RTAUDIO_DUMMY) appendDevicesOf(api, devices);
+    std::erase(apis, RtAudio::RTAUDIO_DUMMY);
+    return apis;
+}
+
+}  // namespace
+
+std::vector<SoundDevice> listSoundDevices() {
+    std::vector<SoundDevice> devices;
+    for (RtAudio::Api api : backEnds()) appendDevicesOf(api, devices);
     return devices;
 }
 
-}  // namespace orvelo
+std::optional<SoundDevice> findSoundDevice(const std::string& uid, std::optional<SoundDirection> direction) {
+    for (RtAudio::Api api : backEnds()) {
+        if (!uid.starts_with(RtAudio::getApiName(api) + ':')) continue;
+        std::vector<SoundDevice> devices;
+        appendDevicesOf(api, devices);
+        for (SoundDevice& device : devices)
+            if (device.uid == uid && (!direction || device.channels(*direction) > 0)) return std::move(device);
+    }
+    return std::nullopt;
+}
+
+std::optional<SoundDevice> findDefaultOutputDevice() {
+    for (SoundDevice& device : listSoundDevices())
+        if (device.isDefaultOutput) return std::move(device);
+    return std::nullopt;
+}
+
+}  // namespace orvelo::devices::sound
