@@ -2,6 +2,7 @@
 // in the operator's place. With ORVELO_SCREENSHOT_DIR set it saves general-panel.png (see
 // scripts/screenshot-settingsui).
 
+#include "AnsweringChooser.h"
 #include "Screenshots.h"
 #include "settings/AppSettings.h"
 #include "settingsui/GeneralSettingsPanel.h"
@@ -28,20 +29,6 @@
 
 namespace orvelo {
 namespace {
-
-// Answers as the operator would, when the test says so.
-class AnsweringChooser final : public FileChooser {
-public:
-    void chooseFileToOpen(const FileChooserRequest& request,
-                          std::function<void(std::optional<QString> path)> done) override {
-        requests.push_back(request);
-        pending = std::move(done);
-    }
-    void answer(std::optional<QString> path) { std::exchange(pending, nullptr)(std::move(path)); }
-
-    std::vector<FileChooserRequest> requests;
-    std::function<void(std::optional<QString>)> pending;
-};
 
 template <typename Widget>
 Widget* byText(QWidget& parent, const QString& text) {
@@ -104,7 +91,7 @@ protected:
     QTemporaryDir home;
     test::SettingsTestStore store;
     AppSettings settings{store.store()};
-    AnsweringChooser chooser;
+    test::AnsweringChooser chooser;
     std::unique_ptr<GeneralSettingsPanel> panel;
 };
 

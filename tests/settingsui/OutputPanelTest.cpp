@@ -5,6 +5,7 @@
 // saves output-panel.png, output-panel-decklink.png and output-panel-idle-image.png (see
 // scripts/screenshot-settingsui).
 
+#include "AnsweringChooser.h"
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "Screenshots.h"
@@ -50,20 +51,6 @@ std::string deckLink(int connections) {
         R"({"peid": 1001, "keyi": true, "keye": true, "sqls": true, "vocn": )" + std::to_string(connections) + "}";
     return device.text();
 }
-
-// Keeps each request; the test answers it when it chooses.
-class AnsweringChooser final : public FileChooser {
-public:
-    void chooseFileToOpen(const FileChooserRequest& request,
-                          std::function<void(std::optional<QString> path)> done) override {
-        requests.push_back(request);
-        pending = std::move(done);
-    }
-    void answer(std::optional<QString> path) { std::exchange(pending, nullptr)(std::move(path)); }
-
-    std::vector<FileChooserRequest> requests;
-    std::function<void(std::optional<QString>)> pending;
-};
 
 QStringList entryTitles(const QComboBox& picker) {
     QStringList titles;
@@ -149,7 +136,7 @@ protected:
     test::SettingsTestStore store;
     AppSettings settings{store.store()};
     SettingsNavigation navigation;
-    AnsweringChooser chooser;
+    test::AnsweringChooser chooser;
     std::function<QList<OutputTarget>()> outputs = engineOutputTargets;
     std::function<std::optional<qint64>(qint64)> connections = deckLinkOutputConnections;
     std::unique_ptr<OutputPanel> panel;
