@@ -1,4 +1,5 @@
 #include "ui/symbols/SymbolPainter.h"
+#include "ui/symbols/SymbolStrokes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,13 +9,6 @@
 namespace orvelo {
 
 namespace {
-
-void outlineOnly(QPainter& painter) { painter.setBrush(Qt::NoBrush); }
-
-void fillOnly(QPainter& painter) {
-    painter.setBrush(painter.pen().color());
-    painter.setPen(Qt::NoPen);
-}
 
 // The speaker's box and cone, filled, on the left half.
 void drawSpeakerBody(QPainter& painter) {

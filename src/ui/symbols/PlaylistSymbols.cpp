@@ -1,4 +1,5 @@
 #include "ui/symbols/SymbolPainter.h"
+#include "ui/symbols/SymbolStrokes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,15 +8,6 @@
 namespace orvelo {
 
 namespace {
-
-// Outlines only: the pen draws, the brush stays off.
-void outlineOnly(QPainter& painter) { painter.setBrush(Qt::NoBrush); }
-
-// Filled shapes only: the brush draws, the pen stays off.
-void fillOnly(QPainter& painter) {
-    painter.setBrush(painter.pen().color());
-    painter.setPen(Qt::NoPen);
-}
 
 void drawRepeat(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);

@@ -1,4 +1,5 @@
 #include "ui/symbols/SymbolPainter.h"
+#include "ui/symbols/SymbolStrokes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,13 +11,6 @@
 namespace orvelo {
 
 namespace {
-
-void outlineOnly(QPainter& painter) { painter.setBrush(Qt::NoBrush); }
-
-void fillOnly(QPainter& painter) {
-    painter.setBrush(painter.pen().color());
-    painter.setPen(Qt::NoPen);
-}
 
 QPointF onCircle(const QPointF& centre, double radius, double degrees) {
     const double radians = degrees * std::numbers::pi / 180.0;
