@@ -11,8 +11,11 @@ class QWidget;
 
 namespace orvelo {
 
-// A titled section laid out top to bottom; an empty header shows none.
+// A section laid out top to bottom under its header in the headline style; an empty
+// header shows none.
 QGroupBox* settingsSection(const QString& header, QWidget* parent);
+// The section's header; null for a section without one.
+QLabel* sectionHeader(const QGroupBox& section);
 // A footer or explanation: caption style, secondary colour, wrapped.
 QLabel* captionText(const QString& text, QWidget* parent);
 

@@ -14,6 +14,7 @@
 #include "settings/SettingsNavigation.h"
 #include "settingsui/IdleContentRows.h"
 #include "settingsui/OutputPanel.h"
+#include "settingsui/SettingsForm.h"
 
 #include "mainwindow/window/OutputPanelSources.h"
 #include "settingsui/UnavailabilityBadge.h"
@@ -119,7 +120,8 @@ protected:
     }
     bool sectionShown(const char* title) {
         for (QGroupBox* box : panel->findChildren<QGroupBox*>())
-            if (box->title() == QString::fromUtf8(title)) return box->isVisibleTo(panel.get());
+            if (const QLabel* header = sectionHeader(*box); header && header->text() == QString::fromUtf8(title))
+                return box->isVisibleTo(panel.get());
         ADD_FAILURE() << "no section " << title;
         return false;
     }
