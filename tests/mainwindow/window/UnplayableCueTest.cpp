@@ -143,5 +143,33 @@ TEST_F(UnplayableCue, TheEnginesReasonForAFailedCueIsInTheAlert) {
     EXPECT_EQ(outputPicture(*world.player), onAir) << "the output keeps its picture";
 }
 
+// The load of the current row (as an arrival does) follows up with a seek to its start and,
+// with auto-play, a start: neither may fall on the clip on air when the engine refused the row.
+TEST_F(UnplayableCue, AnEngineRefusedLoadLeavesTheParkedClipWhereItStands) {
+    const std::string huge = engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit());
+    ASSERT_FALSE(huge.empty());
+    const std::string good = test::transportClip();
+    world.settings.autoPlayOnLoad.set(true);
+    world.setRows({test::clipRow(good), PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(huge)))});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    world.advance(std::chrono::milliseconds(300));
+    world.player->pause();
+    ASSERT_TRUE(world.settle());
+    ASSERT_TRUE(world.player->seekToFrame(20));
+    ASSERT_TRUE(world.waitForEngineFrame(20));
+
+    world.playlist.setCurrentIndex(1);
+    world.loader->loadCurrentItem(false);
+    ASSERT_TRUE(world.settle());
+    world.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(world.settle());
+
+    ASSERT_NE(alert.box(), nullptr);
+    EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(good));
+    EXPECT_EQ(world.engineFrame(), 20) << "the clip on air was sought";
+    EXPECT_FALSE(world.engineRolling()) << "the clip on air was started";
+}
+
 }  // namespace
 }  // namespace orvelo
