@@ -157,6 +157,11 @@ public:
                                   std::optional<bool> cueBlack = std::nullopt, CueDone done = {});
     // A load, cue, seek or start handed to the background worker has not finished yet.
     bool clipWorkPending() const { return clipWork_.busy(); }
+    // How many loads and cues the engine has refused so far. The engine keeps the clip on air
+    // through a refusal, so what was asked for the refused clip (a play or seek waiting for
+    // it, a reserved start) is dropped rather than falling on the clip on air; a caller's own
+    // follow-ups compare this count with the one at their load.
+    std::uint64_t refusedClips() const { return refusedClips_; }
     // Runs the action once nothing is pending (at once when nothing is).
     void whenClipWorkSettled(std::function<void()> action) { clipWork_.whenIdle(std::move(action)); }
     bool syncCurrentFileInfo(bool updateState);
@@ -319,6 +324,8 @@ private:
                    const CueDone& done);
     bool requestPlay(std::optional<std::int64_t> fromFrame, PlayDone done);
     void finishPlay(std::uint64_t generation, bool started, const PlayDone& done);
+    // A load or cue the engine refused: what waits for its clip is dropped.
+    void noteRefusedClip();
     // The start gate of the next play, taken from the mirror or the quantised grid.
     struct PlayGate {
         enum class Kind { none, hold, instant } kind = Kind::none;
@@ -398,6 +405,7 @@ private:
     std::uint64_t reservedStart_ = 0;
     std::uint64_t reservedStartGeneration_ = 0;
     std::uint64_t startReservations_ = 0;
+    std::uint64_t refusedClips_ = 0;
 };
 
 }  // namespace orvelo

@@ -72,10 +72,16 @@ void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QStrin
         startUpdates();
     } else {
         log::error("LOAD-VIDEO", "Failed to load: " + fileName.toStdString());
+        noteRefusedClip();
         // The engine's reason says what to do about it; without one the name must do.
         setErrorMessage(QStringLiteral("Failed to load video file: ") + fileName +
                         (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason));
     }
+}
+
+void VideoPlayer::noteRefusedClip() {
+    ++refusedClips_;
+    withdrawStart();
 }
 
 void VideoPlayer::updateFileInfo() {
@@ -155,6 +161,7 @@ void VideoPlayer::finishCue(std::uint64_t generation, bool shown, const QString&
         // The engine's reason goes to the alert now, before any fallback the caller tries.
         // Cleared first, so that the same failure again raises the alert again.
         log::line("FIRST-FRAME", "Cue failed: " + fileName.toStdString() + ": " + reason.toStdString());
+        noteRefusedClip();
         setErrorMessage(std::nullopt);
         setErrorMessage(QStringLiteral("\u201c%1\u201d was not cued: %2")
                             .arg(fileName, reason.isEmpty() ? QStringLiteral("the engine gave no reason.") : reason));

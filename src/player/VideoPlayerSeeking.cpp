@@ -44,8 +44,9 @@ bool VideoPlayer::seekToTime(double seconds) {
         // or a load asked for meanwhile is newer and wins.
         const std::uint64_t ticket = frameSeekTickets_;
         const std::uint64_t generation = clipWork_.generation();
-        clipWork_.whenIdle([this, seconds, ticket, generation] {
-            if (ticket == frameSeekTickets_ && clipWork_.isCurrent(generation)) seekToTime(seconds);
+        clipWork_.whenIdle([this, seconds, ticket, generation, refusals = refusedClips_] {
+            if (ticket == frameSeekTickets_ && clipWork_.isCurrent(generation) && refusals == refusedClips_)
+                seekToTime(seconds);
         });
         return true;
     }

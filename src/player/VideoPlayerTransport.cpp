@@ -38,7 +38,15 @@ bool VideoPlayer::requestPlay(std::optional<std::int64_t> fromFrame, PlayDone do
     if (playerRef_ != nullptr && clipWork_.busy()) {
         // Whether there is a clip to play is known once the load or cue in flight is published.
         log::line("PLAY", "play() waits for the load or cue in flight");
-        clipWork_.whenIdle([this, fromFrame, done = std::move(done)] { requestPlay(fromFrame, done); });
+        clipWork_.whenIdle([this, fromFrame, done = std::move(done), refusals = refusedClips_] {
+            if (refusals == refusedClips_) {
+                requestPlay(fromFrame, done);
+                return;
+            }
+            log::line("PLAY", "Dropping a play asked for a clip the engine refused");
+            startPending_ = false;
+            if (done) done(false);
+        });
         return true;
     }
     log::line("PLAY", "=== VideoPlayer.play() called ===");

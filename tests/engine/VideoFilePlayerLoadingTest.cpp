@@ -279,7 +279,7 @@ TEST(ClipLoading, PendingMediaIsConsumedByTheNextLoadEvenWhenItFails) {
     EXPECT_EQ(player.impl().media().linkedAudioPath(), "");
 }
 
-TEST(ClipLoading, BadInputFailsWithAReasonAndLeavesNoClip) {
+TEST(ClipLoading, BadInputFailsWithAReasonAndKeepsTheClipLoadedBefore) {
     const std::string folder = test::scratchFolder();
     const std::string movie = fileBytes(test::testMediaPath(test::media::h264LongGop25()));
     struct Case {
@@ -298,36 +298,18 @@ TEST(ClipLoading, BadInputFailsWithAReasonAndLeavesNoClip) {
         {"empty path", "", "No file was given"},
         {"audio file without audio", test::writeScratchFile("broken.wav", "RIFF"), "holds no audio ORVELO can read"},
     };
+    const std::string good = test::testMediaPath(test::media::proRes4444Opaque());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VideoFilePlayer player;
-        ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::media::proRes4444Opaque())));
+        ASSERT_TRUE(player.loadVideoFile(good));
         EXPECT_FALSE(player.preloadAndShowFirstFrame(c.path, 10));
-        EXPECT_FALSE(player.syncCurrentFileInfo());
         EXPECT_NE(player.getLastLoadError().find(c.reason), std::string::npos) << player.getLastLoadError();
-        EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer());
-        EXPECT_FALSE(player.impl().media().hasAsset());
+        EXPECT_TRUE(player.syncCurrentFileInfo());
+        EXPECT_EQ(player.getCurrentFilePath(), good);
+        EXPECT_TRUE(player.impl().media().hasAsset());
+        EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer()) << "nothing was shown, before or after";
     }
-}
-
-std::string bigEndian16(unsigned value) { return {char(value >> 8), char(value & 0xFF)}; }
-
-// A two-second 320 × 180 MJPEG movie whose every picture's frame header claims 16384 ×
-// 16384, a size the decoder refuses; with `inContainer`, its sample description too.
-std::string movieClaiming16384(bool inContainer) {
-    std::string bytes = fileBytes(test::testMediaPath(
-        {"mjpeg-320x180.mov", {"-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=2", "-c:v", "mjpeg", "-q:v", "5"}}));
-    const std::string claimed = bigEndian16(16384) + bigEndian16(16384);
-    // A baseline frame header: marker, length, precision, then height and width.
-    const std::string frameSize = bigEndian16(180) + bigEndian16(320);
-    for (size_t at = bytes.find("\xFF\xC0"); at != std::string::npos; at = bytes.find("\xFF\xC0", at + 2))
-        if (bytes.compare(at + 5, 4, frameSize) == 0) bytes.replace(at + 5, 4, claimed);
-    if (inContainer) {
-        const size_t description = bytes.find("stsd");
-        const size_t size = bytes.find(bigEndian16(320) + bigEndian16(180), description);
-        if (description != std::string::npos && size != std::string::npos) bytes.replace(size, 4, claimed);
-    }
-    return test::writeScratchFile(inContainer ? "claims-16384.mov" : "frames-claim-16384.mov", bytes);
 }
 
 // Such a movie opens, but would play to its end without a picture.
@@ -335,7 +317,7 @@ TEST(ClipLoading, AMovieWhosePicturesCannotBeDecodedFailsWithTheDecodersReason) 
     const std::string good = test::testMediaPath(test::media::proRes4444Opaque());
     for (const bool inContainer : {false, true}) {
         SCOPED_TRACE(inContainer ? "the container claims it too" : "only the frame headers claim it");
-        const std::string path = movieClaiming16384(inContainer);
+        const std::string path = test::movieClaiming16384(inContainer);
         const std::string name = inContainer ? "claims-16384.mov" : "frames-claim-16384.mov";
         const std::string reason =
             "The pictures of \u201c" + name + "\u201d cannot be decoded (Picture size 16384x16384 is invalid).";
@@ -343,8 +325,7 @@ TEST(ClipLoading, AMovieWhosePicturesCannotBeDecodedFailsWithTheDecodersReason) 
         ASSERT_TRUE(player.loadVideoFile(good));
         EXPECT_FALSE(player.preloadAndShowFirstFrame(path, 0));
         EXPECT_NE(player.getLastLoadError().find(reason), std::string::npos) << player.getLastLoadError();
-        EXPECT_FALSE(player.syncCurrentFileInfo());
-        EXPECT_FALSE(player.play()) << "nothing to play";
+        EXPECT_EQ(player.getCurrentFilePath(), good) << "the clip loaded before stays";
 
         std::string problem;
         extractFileMetadata(path, &problem);

@@ -126,7 +126,13 @@ public:
     RetainedPixelBuffer convertForOutputProducer(const RetainedPixelBuffer& picture);
 
     // --- Loading: opening a movie, its decode format and output, a parked frame ---
+    // Opens and checks the new clip first; only one that loads replaces the clip on air.
+    // False, with the reason in the load error and the clip on air untouched, otherwise.
     bool loadFile(const std::string& path, const std::string& linkedAudio, double stillDuration);
+    // A load that failed: the reason for the operator, and nothing else changed.
+    bool refuseLoad(const std::string& reason);
+    // Stops the clip on air and lets it go, for a new one that has passed its checks.
+    void releaseCurrentClip();
     void detectDecodeFormats();
     // Configures the current sink for the loaded clip; false when it refuses the format.
     bool configureSinkForCurrentClip();

@@ -1,8 +1,11 @@
 // Clip loading: opening a movie as the current clip, choosing the pixel format its
 // reader delivers, preparing the output for it, parking a chosen frame on the output,
-// and unloading back to the idle picture.
+// and unloading back to the idle picture. A new clip is opened and checked before the one
+// on air is let go, so that a load that fails leaves the output as it was.
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/media/AudioTrackPlan.h"
@@ -18,12 +21,44 @@ namespace {
 
 constexpr int kDropReportingGraceFrames = 30;
 
+// The movie at `path`, opened, with a video track whose pictures decode; empty otherwise,
+// with the reason for the operator in `error`.
+std::unique_ptr<MediaSource> openPlayableMovie(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        log::error("LOAD", "ERROR: Failed to create AVAsset");
+        error = "No file was given to load.";
+        return nullptr;
+    }
+    log::line("LOAD", "Loading asset from URL: file://" + path);
+    // Bounded: dead media fails after 10 s instead of freezing the operator's window.
+    std::unique_ptr<MediaSource> opened = MediaSource::open(path, error);
+    if (!opened) {
+        log::error("LOAD", "Asset loading error: " + error);
+        log::error("LOAD", "ERROR: Failed to load asset properties");
+        return nullptr;
+    }
+    log::line("LOAD", "AVAsset created successfully");
+    log::line("LOAD", "Asset properties loaded successfully");
+    const std::vector<AVStream*> tracks = opened->videoTracks();
+    if (tracks.empty()) {
+        log::error("LOAD", "ERROR: No video tracks found");
+        error = "\u201c" + fileNameOfPath(path) + "\u201d has no video track to play.";
+        return nullptr;
+    }
+    // A movie none of whose pictures decodes would "play" to its end showing nothing.
+    if (std::string undecodable = undecodablePicturesReason(path, *tracks.front()); !undecodable.empty()) {
+        log::line("LOAD", "ERROR: " + undecodable);
+        error = std::move(undecodable);
+        return nullptr;
+    }
+    return opened;
+}
+
 }  // namespace
 
 // --- The public operations -------------------------------------------------------
 
 bool VideoFilePlayer::loadVideoFile(const std::string& path) {
-    impl_->transport().setRate(1);
     std::string linkedAudio;
     double stillDuration = 0;
     impl_->pendingLoad().take(linkedAudio, stillDuration);
@@ -61,6 +96,39 @@ std::string VideoFilePlayer::getLastLoadError() const { return impl_->loadError(
 bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string& linkedAudio, double stillDuration) {
     log::line("LOAD", log::format("VideoFilePlayer loadFile: %s (audio: %s)", path.c_str(),
                                   linkedAudio.empty() ? "-" : linkedAudio.c_str()));
+    if (isLiveSynthKey(path)) return loadSynthClip(path, {}, {}, stillDuration, true);
+    if (isStillImagePath(path)) return loadSynthClip(path, path, linkedAudio, stillDuration, false);
+    if (isAudioFilePath(path)) return loadSynthClip(path, {}, path, stillDuration, false);
+
+    // Opened and checked while the clip on air goes on: a movie refused leaves it as it was.
+    std::string refusal;
+    std::shared_ptr<MediaSource> opened = openPlayableMovie(path, refusal);
+    if (!opened) return refuseLoad(refusal);
+
+    releaseCurrentClip();
+    sink_.clearHoldImage();
+    media_.prepareForLoad(linkedAudio);
+    transport_.setFrame(0);
+    preview_.clear();
+    media_.adopt(std::move(opened));
+    clipInfo_.store(media_.describe(path), path);
+    detectDecodeFormats();
+    configureSinkForCurrentClip();
+    media_.markLoaded();
+    loadError_.set({});
+    log::line("LOAD", "File loaded successfully");
+    return true;
+}
+
+bool VideoFilePlayer::Impl::refuseLoad(const std::string& reason) {
+    loadError_.set(reason);
+    // Black asked for the refused clip's first show is not the clip on air's to take.
+    blackCue_.setOnNextExtract(false);
+    return false;
+}
+
+void VideoFilePlayer::Impl::releaseCurrentClip() {
+    transport_.setRate(1);
     transport_.halt();
     // A frame number of the clip before means nothing to the new one.
     blackCue_.forgetHeldFrame();
@@ -72,55 +140,6 @@ bool VideoFilePlayer::Impl::loadFile(const std::string& path, const std::string&
     media_.release();
     synth_.release();
     monitorAudio_.markFlush();
-
-    if (isLiveSynthKey(path)) return loadSynthClip(path, {}, {}, stillDuration, true);
-    if (isStillImagePath(path)) return loadSynthClip(path, path, linkedAudio, stillDuration, false);
-    if (isAudioFilePath(path)) return loadSynthClip(path, {}, path, stillDuration, false);
-
-    sink_.clearHoldImage();
-    media_.prepareForLoad(linkedAudio);
-    transport_.setFrame(0);
-    preview_.clear();
-
-    if (path.empty()) {
-        log::error("LOAD", "ERROR: Failed to create AVAsset");
-        loadError_.set("No file was given to load.");
-        return false;
-    }
-    log::line("LOAD", "Loading asset from URL: file://" + path);
-    std::string error;
-    // Bounded: dead media fails after 10 s instead of freezing the operator's window.
-    auto opened = MediaSource::open(path, error);
-    if (!opened) {
-        log::error("LOAD", "Asset loading error: " + error);
-        log::error("LOAD", "ERROR: Failed to load asset properties");
-        loadError_.set(error);
-        return false;
-    }
-    log::line("LOAD", "AVAsset created successfully");
-    log::line("LOAD", "Asset properties loaded successfully");
-    // A movie none of whose pictures decodes would "play" to its end showing nothing.
-    if (const std::vector<AVStream*> tracks = opened->videoTracks(); !tracks.empty()) {
-        if (std::string undecodable = undecodablePicturesReason(path, *tracks.front()); !undecodable.empty()) {
-            log::line("LOAD", "ERROR: " + undecodable);
-            loadError_.set(undecodable);
-            return false;
-        }
-    }
-
-    if (!media_.adopt(std::move(opened))) {
-        log::error("LOAD", "ERROR: No video tracks found");
-        loadError_.set("\u201c" + fileNameOfPath(path) + "\u201d has no video track to play.");
-        return false;
-    }
-
-    clipInfo_.store(media_.describe(path), path);
-    detectDecodeFormats();
-    configureSinkForCurrentClip();
-    media_.markLoaded();
-    loadError_.set({});
-    log::line("LOAD", "File loaded successfully");
-    return true;
 }
 
 void VideoFilePlayer::Impl::detectDecodeFormats() {

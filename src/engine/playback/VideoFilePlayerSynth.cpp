@@ -44,20 +44,14 @@ VideoFormatSpec VideoFilePlayer::Impl::synthOutputSpec() const {
 
 bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::string& imagePath,
                                           const std::string& givenAudioPath, double stillDuration, bool live) {
-    sink_.clearHoldImage();
-    transport_.setFrame(0);
-    preview_.clear();
-
+    // Everything that can fail is done before the clip on air is let go.
     std::string audioPath = givenAudioPath;
     std::optional<AudioFileProbe> audio;
     if (!audioPath.empty()) {
         audio = probeAudioFile(audioPath);
         if (!audio) {
             log::line("LOAD", log::format("synth: audio file unreadable '%s'", audioPath.c_str()));
-            if (imagePath.empty()) {
-                loadError_.set(quoted(audioPath) + " holds no audio ORVELO can read.");
-                return false;
-            }
+            if (imagePath.empty()) return refuseLoad(quoted(audioPath) + " holds no audio ORVELO can read.");
             // A still plays on silent when its linked audio cannot be read.
             audioPath.clear();
         }
@@ -69,8 +63,7 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
     if (!live) still = renderStill(imagePath, raster.width, raster.height);
     if (!imagePath.empty() && still.shownWidth < 1) {
         log::error("LOAD", log::format("synth: could not read image '%s'", imagePath.c_str()));
-        loadError_.set(still.error);
-        return false;
+        return refuseLoad(still.error);
     }
 
     const double duration = synthClipSeconds(audio, stillDuration);
@@ -81,23 +74,25 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
     if (live) {
         if (!makeLiveSynthInitialPair(key, raster.width, raster.height, pictures, fromCache)) {
             log::error("LOAD", "synth: live initial frame failed");
-            loadError_.set("The web page " + quoted(key) + " could not be prepared for the output.");
-            return false;
+            return refuseLoad("The web page " + quoted(key) + " could not be prepared for the output.");
         }
     } else {
         pictures.bgra = std::move(still.picture);
         if (!pictures.bgra) {
             log::error("LOAD", "synth: BGRA render failed");
-            loadError_.set("There is not enough memory to draw " + quoted(key) + " at the output size.");
-            return false;
+            return refuseLoad("There is not enough memory to draw " + quoted(key) + " at the output size.");
         }
         pictures.v210 = v210Converter_.convert(pictures.bgra.get());
         if (!pictures.v210) {
             log::error("LOAD", "synth: v210 conversion failed");
-            loadError_.set(quoted(key) + " could not be converted for the output.");
-            return false;
+            return refuseLoad(quoted(key) + " could not be converted for the output.");
         }
     }
+
+    releaseCurrentClip();
+    sink_.clearHoldImage();
+    transport_.setFrame(0);
+    preview_.clear();
 
     // A live page takes a picture pushed while it was being prepared.
     if (synth_.install(std::move(pictures), live ? key : std::string(), raster.fps, live ? &liveCache_ : nullptr))

@@ -55,6 +55,7 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
               log::format("Settings: isLooping=%s, autoplayNext=%s", yesNo(row.isLooping), yesNo(row.autoplayNext)));
 
     const bool cueBlack = row.startInBlack && (isAutoNextArrival || !context_.settings.autoPlayOnLoad.value());
+    const std::uint64_t refusals = player.refusedClips();
     const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0, cueBlack);
     (started ? log::line : log::error)("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
 
@@ -62,10 +63,10 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
     applyLoopMode(player, row);
     setupVideoEndedCallback();
 
-    scheduleFollowUps(row, cueBlack);
+    scheduleFollowUps(row, cueBlack, refusals);
 }
 
-void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack) {
+void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack, std::uint64_t refusals) {
     QPointer<ClipLoader> self(this);
     if (!row.isLooping && (row.autoplayNext || row.autoplayFirst)) {
         log::line("LOAD", "Current item has an auto mode enabled, preloading target after the load");
@@ -82,8 +83,8 @@ void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack) {
     // The loaded flag still describes the clip before this one: the first load after an
     // unload skips the seek to 0.
     if (readyForInitialSeek()) {
-        appScheduler().schedule(kInitialSeekDelay, [self] {
-            if (self) self->delayedSeekToStart();
+        appScheduler().schedule(kInitialSeekDelay, [self, refusals] {
+            if (self) self->delayedSeekToStart(refusals);
         });
     } else {
         log::line("LOAD", "Player not ready for seek or reordering in progress, skipping initial seek to 0");
@@ -99,9 +100,14 @@ bool ClipLoader::readyForInitialSeek() const {
            !context_.playlist.isReordering();
 }
 
-void ClipLoader::delayedSeekToStart() {
+void ClipLoader::delayedSeekToStart(std::uint64_t refusals) {
     if (!readyForInitialSeek()) {
         log::line("LOAD", "Player not ready for delayed seek, skipping");
+        return;
+    }
+    // The engine refused the load and kept the clip on air, which stays where it stands.
+    if (context_.player.refusedClips() != refusals) {
+        log::line("LOAD", "The load was refused, skipping the seek to its start");
         return;
     }
     context_.player.seekToTime(0);

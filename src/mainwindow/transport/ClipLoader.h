@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 #include "mainwindow/transport/TransportContext.h"
 
 namespace orvelo {
@@ -24,12 +26,14 @@ public:
     // chose it; a start-in-black row then always arrives black.
     void loadCurrentItem(bool isAutoNextArrival);
 
-    // The load's 0.1 s follow-up: back to time 0 when the player is ready for it.
-    void delayedSeekToStart();
+    // The load's 0.1 s follow-up: back to time 0 when the player is ready for it, unless a
+    // load was refused since the player's count of refusals read `refusals`.
+    void delayedSeekToStart(std::uint64_t refusals);
 
 private:
-    // The pre-roll after the load and the seek to 0 at +0.1 s, the automatic start at +0.2 s.
-    void scheduleFollowUps(const PlaylistItem& row, bool cueBlack);
+    // The pre-roll after the load and the seek to 0 at +0.1 s, the automatic start at +0.2 s;
+    // `refusals` is the player's count of refused loads before this one.
+    void scheduleFollowUps(const PlaylistItem& row, bool cueBlack, std::uint64_t refusals);
     bool readyForInitialSeek() const;
     void setupVideoEndedCallback();
 

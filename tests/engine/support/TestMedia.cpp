@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -144,6 +145,25 @@ std::string cutCopy(const std::string& path, const std::string& name, int64_t le
     fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
     fs::resize_file(copy, uintmax_t(length));
     return copy.string();
+}
+
+std::string movieClaiming16384(bool inContainer) {
+    const std::string movie = testMediaPath(
+        {"mjpeg-320x180.mov", {"-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=2", "-c:v", "mjpeg", "-q:v", "5"}});
+    std::ifstream in(movie, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto bigEndian16 = [](unsigned value) { return std::string{char(value >> 8), char(value & 0xFF)}; };
+    const std::string claimed = bigEndian16(16384) + bigEndian16(16384);
+    // A baseline frame header: marker, length, precision, then height and width.
+    const std::string frameSize = bigEndian16(180) + bigEndian16(320);
+    for (size_t at = bytes.find("\xFF\xC0"); at != std::string::npos; at = bytes.find("\xFF\xC0", at + 2))
+        if (bytes.compare(at + 5, 4, frameSize) == 0) bytes.replace(at + 5, 4, claimed);
+    if (inContainer) {
+        const size_t description = bytes.find("stsd");
+        const size_t size = bytes.find(bigEndian16(320) + bigEndian16(180), description);
+        if (description != std::string::npos && size != std::string::npos) bytes.replace(size, 4, claimed);
+    }
+    return writeScratchFile(inContainer ? "claims-16384.mov" : "frames-claim-16384.mov", bytes);
 }
 
 namespace {

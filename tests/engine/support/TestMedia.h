@@ -34,6 +34,11 @@ std::string damagedCopy(const std::string& path, const std::string& name, int64_
 // whose copy stopped half-way, as `head -c` makes it.
 std::string cutCopy(const std::string& path, const std::string& name, int64_t length);
 
+// A two-second 320 × 180 MJPEG movie whose every picture's frame header claims 16384 ×
+// 16384, a size the decoder refuses; with `inContainer`, its sample description too. It
+// opens, but none of its pictures decodes.
+std::string movieClaiming16384(bool inContainer);
+
 // Recipe pieces.
 // lavfi input of a frame-numbered picture: `rate` as ffmpeg reads it ("25", "30000/1001").
 std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width = 320,

@@ -2,7 +2,7 @@
 // real engine with a good clip parked on the output: the window's error alert says why,
 // and what is on air stays as it was (the same clip loaded and current, the same picture).
 // A file the row's probe lets through but the engine refuses has the engine's reason in
-// the alert as soon as the cue fails.
+// the alert as soon as the cue fails, and leaves what is on air as it was too.
 
 #include "../playlist/UnplayableFiles.h"
 #include "../transport/TransportWorld.h"
@@ -117,10 +117,13 @@ TEST_F(UnplayableCue, TheEnginesReasonForAFailedCueIsInTheAlert) {
     const PlaylistItem still(QUrl::fromLocalFile(QString::fromStdString(huge)));
     ASSERT_TRUE(still.fileInfo.problem.isEmpty()) << "only the engine judges the picture";
     EXPECT_EQ(still.fileInfo.width, 16000) << "the row reads the header";
-    world.setRows({test::clipRow(test::transportClip()), still});
+    const std::string good = test::transportClip();
+    world.setRows({test::clipRow(good), still});
     world.activation->handleDoubleClick(0);
     ASSERT_TRUE(world.settle());
     ASSERT_EQ(alert.box(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputPicture(*world.player).empty(); }, 10000));
+    const std::vector<std::uint8_t> onAir = outputPicture(*world.player);
 
     world.activation->handleDoubleClick(1);
     ASSERT_TRUE(world.settle());
@@ -132,6 +135,40 @@ TEST_F(UnplayableCue, TheEnginesReasonForAFailedCueIsInTheAlert) {
                        "the limit is 200 megapixels.")
             .arg(name)))
         << alert.box()->text().toStdString();
+    // The engine refused it before letting go of anything: the clip on air stays, parked.
+    EXPECT_TRUE(world.player->isFileLoaded());
+    EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(good));
+    EXPECT_EQ(world.engineFrame(), 0);
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_EQ(outputPicture(*world.player), onAir) << "the output keeps its picture";
+}
+
+// The load of the current row (as an arrival does) follows up with a seek to its start and,
+// with auto-play, a start: neither may fall on the clip on air when the engine refused the row.
+TEST_F(UnplayableCue, AnEngineRefusedLoadLeavesTheParkedClipWhereItStands) {
+    const std::string huge = engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit());
+    ASSERT_FALSE(huge.empty());
+    const std::string good = test::transportClip();
+    world.settings.autoPlayOnLoad.set(true);
+    world.setRows({test::clipRow(good), PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(huge)))});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    world.advance(std::chrono::milliseconds(300));
+    world.player->pause();
+    ASSERT_TRUE(world.settle());
+    ASSERT_TRUE(world.player->seekToFrame(20));
+    ASSERT_TRUE(world.waitForEngineFrame(20));
+
+    world.playlist.setCurrentIndex(1);
+    world.loader->loadCurrentItem(false);
+    ASSERT_TRUE(world.settle());
+    world.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(world.settle());
+
+    ASSERT_NE(alert.box(), nullptr);
+    EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(good));
+    EXPECT_EQ(world.engineFrame(), 20) << "the clip on air was sought";
+    EXPECT_FALSE(world.engineRolling()) << "the clip on air was started";
 }
 
 }  // namespace
