@@ -13,7 +13,7 @@
 
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
-#include "engine/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {
