@@ -1,5 +1,6 @@
 #include "model/ProjectManager.h"
 
+#include "core/AppTime.h"
 #include "core/AtomicFileWrite.h"
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 
 #include <pthread.h>
+
+#include <utility>
 
 #include <thread>
 
@@ -109,7 +112,10 @@ ProjectManager::ProjectManager(ProjectServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), openMailbox_(std::make_shared<WorkerMailbox>(this)),
       rowReaders_([this](const QList<RowReading>& batch) { takeReadings(batch); }) {}
 
-ProjectManager::~ProjectManager() { openMailbox_->close(); }
+ProjectManager::~ProjectManager() {
+    cancelOpenDeadline();
+    openMailbox_->close();
+}
 
 void ProjectManager::setHasUnsavedChanges(bool changed) {
     if (hasUnsavedChanges_ == changed) return;
@@ -257,8 +263,14 @@ struct ProjectManager::OpenedDocument {
 void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
                                  std::function<void(bool opened)> completion) {
     const std::uint64_t generation = openMailbox_->nextGeneration();
+    openProblem_.clear();
     rowReaders_.read({});
+    cancelOpenDeadline();
+    openDeadline_ = appScheduler().schedule(
+        kReadTimeLimit, [this, generation, path, completion] { giveUpOpen(generation, path, completion); });
     QPointer<PlaylistManager> list(&playlist);
+    // A read of a file that stopped answering may never return: the thread keeps nothing of
+    // this manager but the mailbox, which drops its result once the deadline has passed.
     std::thread([this, mailbox = openMailbox_, generation, path, list, completion = std::move(completion)] {
         pthread_setname_np(pthread_self(), "ORVELO open");
         OpenedDocument opened{std::nullopt, {}, path, {}};
@@ -274,9 +286,29 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
     }).detach();
 }
 
+void ProjectManager::giveUpOpen(std::uint64_t generation, const QString& path,
+                                const std::function<void(bool)>& completion) {
+    openDeadline_ = 0;
+    if (!openMailbox_->isCurrent(generation)) return;
+    // The read still waiting brings nothing back from now on.
+    openMailbox_->nextGeneration();
+    openProblem_ = QStringLiteral(
+                       "\u201c%1\u201d is not responding: a read got no answer within %2 s. Check that its drive or "
+                       "network share responds, then open it again.")
+                       .arg(QFileInfo(path).fileName())
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(kReadTimeLimit).count());
+    log::untagged(("Failed to load project: " + openProblem_).toStdString(), log::Level::error);
+    if (completion) completion(false);
+}
+
+void ProjectManager::cancelOpenDeadline() {
+    if (openDeadline_ != 0) appScheduler().cancel(std::exchange(openDeadline_, 0));
+}
+
 void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened,
                                         PlaylistManager* playlist, const std::function<void(bool)>& completion) {
     if (!openMailbox_->isCurrent(generation)) return;
+    cancelOpenDeadline();
     if (!opened.file) {
         log::untagged(("Failed to load project: " + opened.error).toStdString(), log::Level::error);
         if (completion) completion(false);
@@ -325,6 +357,7 @@ void ProjectManager::takeReadings(const QList<RowReading>& batch) {
 
 void ProjectManager::newProject() {
     openMailbox_->nextGeneration();
+    cancelOpenDeadline();
     rowReaders_.read({});
     setCurrentProject(std::nullopt, std::nullopt);
 }
