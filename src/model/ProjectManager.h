@@ -101,10 +101,17 @@ private:
     QString saveLocation(const QString& name) const;
     void setCurrentProject(const std::optional<QString>& name, const std::optional<QString>& path);
     struct OpenedDocument;
-    void takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened, PlaylistManager* playlist,
-                            const std::function<void(bool)>& completion);
+    // The open in progress, as asked for on this thread; its reader thread holds none of it.
+    struct PendingOpen {
+        std::uint64_t generation = 0;
+        QPointer<PlaylistManager> playlist;
+        std::function<void(bool)> completion;
+    };
+    // The open of this generation, ending it; nothing when a newer one (or none) is pending.
+    std::optional<PendingOpen> takePendingOpen(std::uint64_t generation);
+    void takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened);
     void takeReadings(const QList<RowReading>& batch);
-    void giveUpOpen(std::uint64_t generation, const QString& path, const std::function<void(bool)>& completion);
+    void giveUpOpen(std::uint64_t generation, const QString& path);
     void cancelOpenDeadline();
 
     ProjectServices services_;
@@ -114,6 +121,7 @@ private:
     std::shared_ptr<WorkerMailbox> openMailbox_;
     // The moment the open in progress is given up; 0 when none is pending.
     std::uint64_t openDeadline_ = 0;
+    std::optional<PendingOpen> pendingOpen_;
     QString openProblem_;
     RowFileReaders rowReaders_;
     // The playlist the readings of the latest open go to.
