@@ -201,7 +201,10 @@ bool player_load_media(orvelo_player* player, const char* path, const char* link
 bool player_preload_and_show_first_frame(orvelo_player* player, const char* path, int64_t start_frame); /* false */
 bool player_preload_show_media(orvelo_player* player, const char* path, const char* linked_audio, int64_t start_frame,
                                double still_duration); /* false */
-bool player_unload_file(orvelo_player* player);        /* false */
+/* Waits until the frame the last preload shows is on the output (bounded by the read
+ * deadline); false when it could not be read, and player_get_last_load_error says why. */
+bool player_await_first_frame(orvelo_player* player); /* false */
+bool player_unload_file(orvelo_player* player);       /* false */
 /* Why the last load failed, for the operator; null after a load that worked. */
 const char* player_get_last_load_error(orvelo_player* player);   /* null */
 bool player_sync_current_file_info(orvelo_player* player);       /* false */
@@ -212,6 +215,12 @@ CVideoFileInfo extract_file_metadata(const char* path);
 /* As extract_file_metadata; also writes into `problem` (problem_size bytes, zero-terminated,
  * cut at a whole UTF-8 character) why the file cannot be played, or an empty text when it can. */
 CVideoFileInfo extract_file_metadata_checked(const char* path, char* problem, size_t problem_size);
+/* Needs no player; any thread. Reads the still image at `path` by its header alone, without
+ * decoding a pixel: writes its pixel size (0 when unknown) through the non-null pointers, and
+ * into `problem`, as extract_file_metadata_checked does, why it cannot be shown (empty,
+ * unreadable, above the pixel limit, or not answering within the read deadline), or an empty
+ * text when it can. */
+void check_still_image_header(const char* path, int32_t* width, int32_t* height, char* problem, size_t problem_size);
 /* Needs no player; any thread. The picture at `seconds` into the file's first video track,
  * or a still image's own picture, fitted within max_width x max_height with its shape kept and
  * never enlarged, as a new BGRA picture the caller releases; null when there is none, and

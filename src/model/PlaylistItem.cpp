@@ -5,6 +5,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace orvelo {
 namespace {
@@ -42,13 +44,7 @@ QString pathExtension(const QString& path) {
 PlaylistItem::PlaylistItem(const QUrl& fileUrl, std::optional<VideoFileInfo> info) : url(fileUrl) {
     filename = lastPathComponent(filePath());
     displayName = withoutExtension(filename);
-    if (info) {
-        fileInfo = std::move(*info);
-    } else if (stillImageExtensions().contains(lowerCaseExtension())) {
-        fileInfo = makeStillFileInfo(url);
-    } else {
-        fileInfo = probeMetadata(filePath());
-    }
+    fileInfo = info ? std::move(*info) : readFileInfo(filePath());
     fileInfoVersion = fileInfo.fileInfoVersion;
 }
 
@@ -69,9 +65,7 @@ PlaylistItem PlaylistItem::folderNamed(const QString& name) {
 
 QString PlaylistItem::lowerCaseExtension() const { return pathExtension(filePath()).toLower(); }
 
-bool PlaylistItem::isStillItem() const {
-    return kind == PlaylistItemKind::clip && stillImageExtensions().contains(lowerCaseExtension());
-}
+bool PlaylistItem::isStillItem() const { return kind == PlaylistItemKind::clip && isStillImagePath(filePath()); }
 
 bool PlaylistItem::isAudioItem() const {
     return kind == PlaylistItemKind::clip && audioFileExtensions().contains(lowerCaseExtension());
@@ -132,12 +126,29 @@ const QSet<QString>& PlaylistItem::audioFileExtensions() {
     return extensions;
 }
 
+bool PlaylistItem::isStillImagePath(const QString& path) {
+    return stillImageExtensions().contains(pathExtension(path).toLower());
+}
+
+VideoFileInfo PlaylistItem::readFileInfo(const QString& path) {
+    return isStillImagePath(path) ? makeStillFileInfo(QUrl::fromLocalFile(path)) : probeMetadata(path);
+}
+
 VideoFileInfo PlaylistItem::makeStillFileInfo(const QUrl& url) {
     const QString path = url.path(QUrl::FullyDecoded);
     const QString extension = pathExtension(path).toUpper();
     VideoFileInfo info = oneFrameInfo(lastPathComponent(path), QStringLiteral("Still ") + extension, extension);
     // Only the header is read, never the pixels: adding a row must not decode a picture that
-    // may be huge. An image whose header gives no size stays 0 × 0.
+    // may be huge. An image whose header gives no size stays 0 × 0. Only a file is read: a
+    // pipe's reader would wait for its writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path.toStdString(), error)) return info;
+    if (const std::optional<StillImageHeader> header = checkStillImage(path)) {
+        info.width = header->width;
+        info.height = header->height;
+        info.problem = header->problem;
+        return info;
+    }
     const QSize size = QImageReader(path).size();
     if (size.isValid()) {
         info.width = size.width();

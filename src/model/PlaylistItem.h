@@ -67,7 +67,12 @@ struct PlaylistItem {
 
     static const QSet<QString>& stillImageExtensions();
     static const QSet<QString>& audioFileExtensions();
+    static bool isStillImagePath(const QString& path);
+    // A still's information, its size and whether it can be shown read from its header.
     static VideoFileInfo makeStillFileInfo(const QUrl& url);
+    // A clip file's information as a row reads it on the calling thread: a still's from its
+    // header, any other file's from the installed probe.
+    static VideoFileInfo readFileInfo(const QString& path);
     static VideoFileInfo makeWebFileInfo();
     static QUrl webRowURL(const QUuid& id);
     static QString webHost(const QString& address);

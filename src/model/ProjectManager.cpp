@@ -1,5 +1,6 @@
 #include "model/ProjectManager.h"
 
+#include "core/AppTime.h"
 #include "core/AtomicFileWrite.h"
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 
 #include <pthread.h>
+
+#include <utility>
 
 #include <thread>
 
@@ -109,7 +112,10 @@ ProjectManager::ProjectManager(ProjectServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), openMailbox_(std::make_shared<WorkerMailbox>(this)),
       rowReaders_([this](const QList<RowReading>& batch) { takeReadings(batch); }) {}
 
-ProjectManager::~ProjectManager() { openMailbox_->close(); }
+ProjectManager::~ProjectManager() {
+    cancelOpenDeadline();
+    openMailbox_->close();
+}
 
 void ProjectManager::setHasUnsavedChanges(bool changed) {
     if (hasUnsavedChanges_ == changed) return;
@@ -257,9 +263,15 @@ struct ProjectManager::OpenedDocument {
 void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
                                  std::function<void(bool opened)> completion) {
     const std::uint64_t generation = openMailbox_->nextGeneration();
+    openProblem_.clear();
     rowReaders_.read({});
-    QPointer<PlaylistManager> list(&playlist);
-    std::thread([this, mailbox = openMailbox_, generation, path, list, completion = std::move(completion)] {
+    cancelOpenDeadline();
+    pendingOpen_ = PendingOpen{generation, QPointer<PlaylistManager>(&playlist), std::move(completion)};
+    openDeadline_ = appScheduler().schedule(kReadTimeLimit, [this, generation, path] { giveUpOpen(generation, path); });
+    // A read of a file that stopped answering may never return: the thread holds nothing of
+    // the window's (the playlist and completion stay on this thread) but the mailbox, which
+    // drops its result once the deadline has passed.
+    std::thread([this, mailbox = openMailbox_, generation, path] {
         pthread_setname_np(pthread_self(), "ORVELO open");
         OpenedDocument opened{std::nullopt, {}, path, {}};
         QFile source(path);
@@ -268,23 +280,49 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
         else
             opened.file = ProjectFile::decode(source.readAll(), &opened.error);
         if (opened.file) opened.rows = buildItems(*opened.file);
-        mailbox->post(generation, [this, generation, opened = std::move(opened), list, completion] {
-            takeOpenedDocument(generation, opened, list.data(), completion);
-        });
+        mailbox->post(generation,
+                      [this, generation, opened = std::move(opened)] { takeOpenedDocument(generation, opened); });
     }).detach();
 }
 
-void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened,
-                                        PlaylistManager* playlist, const std::function<void(bool)>& completion) {
-    if (!openMailbox_->isCurrent(generation)) return;
+std::optional<ProjectManager::PendingOpen> ProjectManager::takePendingOpen(std::uint64_t generation) {
+    if (!openMailbox_->isCurrent(generation) || !pendingOpen_ || pendingOpen_->generation != generation)
+        return std::nullopt;
+    cancelOpenDeadline();
+    return std::exchange(pendingOpen_, std::nullopt);
+}
+
+void ProjectManager::giveUpOpen(std::uint64_t generation, const QString& path) {
+    openDeadline_ = 0;
+    const std::optional<PendingOpen> open = takePendingOpen(generation);
+    if (!open) return;
+    // The read still waiting brings nothing back from now on.
+    openMailbox_->nextGeneration();
+    openProblem_ = QStringLiteral(
+                       "\u201c%1\u201d is not responding: a read got no answer within %2 s. Check that its drive or "
+                       "network share responds, then open it again.")
+                       .arg(QFileInfo(path).fileName())
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(kReadTimeLimit).count());
+    log::untagged(("Failed to load project: " + openProblem_).toStdString(), log::Level::error);
+    if (open->completion) open->completion(false);
+}
+
+void ProjectManager::cancelOpenDeadline() {
+    if (openDeadline_ != 0) appScheduler().cancel(std::exchange(openDeadline_, 0));
+}
+
+void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened) {
+    const std::optional<PendingOpen> open = takePendingOpen(generation);
+    if (!open) return;
     if (!opened.file) {
         log::untagged(("Failed to load project: " + opened.error).toStdString(), log::Level::error);
-        if (completion) completion(false);
+        if (open->completion) open->completion(false);
         return;
     }
     const bool pairedBackup = services_.isPairedBackup && services_.isPairedBackup();
     if (opened.file->settings && !pairedBackup && services_.settingsSync)
         services_.settingsSync->applyRemote(*opened.file->settings);
+    PlaylistManager* playlist = open->playlist.data();
     readingsFor_ = playlist;
     if (playlist) {
         playlist->setItems(opened.rows);
@@ -299,7 +337,7 @@ void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDo
     for (const PlaylistItem& row : opened.rows)
         if (row.kind == PlaylistItemKind::clip) files.append({row.id, row.filePath()});
     rowReaders_.read(std::move(files));
-    if (completion) completion(true);
+    if (open->completion) open->completion(true);
 }
 
 // Rows are found by id; a row whose file changed meanwhile keeps what it has. The file
@@ -325,6 +363,8 @@ void ProjectManager::takeReadings(const QList<RowReading>& batch) {
 
 void ProjectManager::newProject() {
     openMailbox_->nextGeneration();
+    cancelOpenDeadline();
+    pendingOpen_.reset();
     rowReaders_.read({});
     setCurrentProject(std::nullopt, std::nullopt);
 }

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,8 +76,15 @@ public:
     // and `completion` hears whether the project opened. The rows' files are then read
     // again by RowFileReaders and each row takes its reading as it lands. A newer open (or
     // newProject) drops an older one that has not finished, completion and readings alike.
+    // A document whose read gets no answer within kReadTimeLimit (its drive or share stopped
+    // answering) fails then, leaving the current project as it is, and openProblem() says so;
+    // what its read brings back later is dropped.
     void loadProject(const QString& path, PlaylistManager& playlist,
                      std::function<void(bool opened)> completion = nullptr);
+    static constexpr std::chrono::milliseconds kReadTimeLimit{10000};
+    // Why the latest open failed, for the operator, when it is something to act on (the
+    // document's drive or share did not answer); empty otherwise.
+    const QString& openProblem() const { return openProblem_; }
     void newProject();
     // Files of the latest opened project still being read again.
     bool isReadingFiles() const { return rowReaders_.isReading(); }
@@ -93,15 +101,28 @@ private:
     QString saveLocation(const QString& name) const;
     void setCurrentProject(const std::optional<QString>& name, const std::optional<QString>& path);
     struct OpenedDocument;
-    void takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened, PlaylistManager* playlist,
-                            const std::function<void(bool)>& completion);
+    // The open in progress, as asked for on this thread; its reader thread holds none of it.
+    struct PendingOpen {
+        std::uint64_t generation = 0;
+        QPointer<PlaylistManager> playlist;
+        std::function<void(bool)> completion;
+    };
+    // The open of this generation, ending it; nothing when a newer one (or none) is pending.
+    std::optional<PendingOpen> takePendingOpen(std::uint64_t generation);
+    void takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened);
     void takeReadings(const QList<RowReading>& batch);
+    void giveUpOpen(std::uint64_t generation, const QString& path);
+    void cancelOpenDeadline();
 
     ProjectServices services_;
     std::optional<QString> currentProjectName_;
     std::optional<QString> currentProjectPath_;
     bool hasUnsavedChanges_ = false;
     std::shared_ptr<WorkerMailbox> openMailbox_;
+    // The moment the open in progress is given up; 0 when none is pending.
+    std::uint64_t openDeadline_ = 0;
+    std::optional<PendingOpen> pendingOpen_;
+    QString openProblem_;
     RowFileReaders rowReaders_;
     // The playlist the readings of the latest open go to.
     QPointer<PlaylistManager> readingsFor_;

@@ -4,7 +4,6 @@
 #include "model/PlaylistItem.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 #include <pthread.h>
 
@@ -35,14 +34,11 @@ RowReading readRowFile(const RowFile& file) {
             log::Level::warning);
         return reading;
     }
-    if (!PlaylistItem::stillImageExtensions().contains(pathExtension(file.path).toLower())) {
-        reading.info = probeMetadata(file.path);
-        return reading;
-    }
-    // The image reader would wait for a pipe's writer without a deadline: only files are read.
+    // A still that is no file to read (a pipe) keeps its stored information.
     std::error_code error;
-    if (std::filesystem::is_regular_file(file.path.toStdString(), error))
-        reading.info = PlaylistItem::makeStillFileInfo(QUrl::fromLocalFile(file.path));
+    if (PlaylistItem::isStillImagePath(file.path) && !std::filesystem::is_regular_file(file.path.toStdString(), error))
+        return reading;
+    reading.info = PlaylistItem::readFileInfo(file.path);
     return reading;
 }
 

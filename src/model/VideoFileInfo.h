@@ -1,13 +1,14 @@
 #pragma once
 
-// A clip's metadata as the application holds it, and the hook through which rows read it
-// from a file. The application installs the engine's probe at start-up; without a probe
-// (tests that install none) nothing is read.
+// A clip's metadata as the application holds it, and the hooks through which rows read it
+// from a file. The application installs the engine's probe and still check at start-up;
+// without a probe (tests that install none) nothing is read, and every still passes.
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace orvelo {
 
@@ -44,5 +45,18 @@ using MetadataProbe = std::function<VideoFileInfo(const QString& path)>;
 // at start-up, before rows are built on other threads.
 void setMetadataProbe(MetadataProbe probe);
 VideoFileInfo probeMetadata(const QString& path);
+
+// A still image read by its header alone, without decoding a pixel: the judgement a cue
+// makes of it.
+struct StillImageHeader {
+    int width = 0;  // 0 when the header gives no size
+    int height = 0;
+    QString problem;  // why it cannot be shown; empty when it can
+};
+// Reads on the calling thread, within the engine's read deadline.
+using StillImageCheck = std::function<StillImageHeader(const QString& path)>;
+void setStillImageCheck(StillImageCheck check);
+// Nothing when no check is installed.
+std::optional<StillImageHeader> checkStillImage(const QString& path);
 
 }  // namespace orvelo

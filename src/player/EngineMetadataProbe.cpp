@@ -24,6 +24,14 @@ void installEngineMetadataProbe() {
         info.problem = QString::fromUtf8(problem.data());
         return info;
     });
+    setStillImageCheck([](const QString& path) {
+        std::array<char, kProblemCapacity> problem{};
+        StillImageHeader header;
+        check_still_image_header(QFile::encodeName(path).constData(), &header.width, &header.height, problem.data(),
+                                 problem.size());
+        header.problem = QString::fromUtf8(problem.data());
+        return header;
+    });
 }
 
 }  // namespace orvelo

@@ -151,7 +151,8 @@ public:
     // Accepts the cue (false only without an engine) and runs it on the background worker:
     // the file opens there and the frame at `startFrame` goes to the output, black instead
     // when `cueBlack` says so (without it the engine's flag keeps its value). A newer load or
-    // cue supersedes it. A cue the engine refuses puts the engine's reason in the error message.
+    // cue supersedes it. A cue the engine refuses, or whose first picture it cannot read, puts
+    // the engine's reason in the error message.
     bool preloadAndShowFirstFrame(const QString& path, std::int64_t startFrame,
                                   const std::optional<QString>& linkedAudio = std::nullopt, double stillDuration = 0,
                                   std::optional<bool> cueBlack = std::nullopt, CueDone done = {});

@@ -138,8 +138,15 @@ bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t sta
                       done = std::move(done)]() -> ClipWorker::Finish {
         // Set on the worker, so that it follows every load and cue handed over before.
         if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
-        const bool shown = player_preload_show_media(handle, clip.constData(), linked.get(), startFrame, stillDuration);
+        bool shown = player_preload_show_media(handle, clip.constData(), linked.get(), startFrame, stillDuration);
+        // The cue is done once its picture is on the output: a first picture that cannot be
+        // read (a file that stopped answering once opened) fails the cue as a failed open does.
+        // One given up by a stop leaves no reason and is no failure.
         const char* reason = shown ? nullptr : player_get_last_load_error(handle);
+        if (shown && !player_await_first_frame(handle)) {
+            reason = player_get_last_load_error(handle);
+            shown = reason == nullptr;
+        }
         const QString failure = reason ? QString::fromUtf8(reason) : QString();
         return [this, generation, shown, fileName, failure, done] {
             finishCue(generation, shown, fileName, failure, done);

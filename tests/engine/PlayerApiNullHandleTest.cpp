@@ -95,6 +95,7 @@ std::vector<Row> nullHandleRows() {
         {"player_preload_and_show_first_frame",
          [=] { return !player_preload_and_show_first_frame(none, "/c.mov", 3); }},
         {"player_preload_show_media", [=] { return !player_preload_show_media(none, "/c.mov", nullptr, 3, 0); }},
+        {"player_await_first_frame", [=] { return !player_await_first_frame(none); }},
         {"player_unload_file", [=] { return !player_unload_file(none); }},
         {"player_get_last_load_error", [=] { return player_get_last_load_error(none) == nullptr; }},
         {"player_sync_current_file_info", [=] { return !player_sync_current_file_info(none); }},

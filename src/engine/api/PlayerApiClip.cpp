@@ -6,6 +6,7 @@
 #include "engine/api/PlayerApiSupport.h"
 #include "engine/media/FrameGrab.h"
 #include "engine/media/MediaProbe.h"
+#include "engine/media/StillDecoder.h"
 #include "log/Log.h"
 
 using namespace orvelo::engine;
@@ -37,6 +38,11 @@ bool player_load_media(orvelo_player* handle, const char* path, const char* link
 bool player_preload_and_show_first_frame(orvelo_player* handle, const char* path, int64_t startFrame) {
     VideoFilePlayer* player = playerFrom(handle);
     return player != nullptr && path != nullptr && player->preloadAndShowFirstFrame(path, startFrame);
+}
+
+bool player_await_first_frame(orvelo_player* handle) {
+    VideoFilePlayer* player = playerFrom(handle);
+    return player != nullptr && player->awaitFirstFrame();
 }
 
 bool player_preload_show_media(orvelo_player* handle, const char* path, const char* linkedAudio, int64_t startFrame,
@@ -84,6 +90,21 @@ CVideoFileInfo extract_file_metadata_checked(const char* path, char* problem, si
     if (path == nullptr) found = "No file was given to read.";
     copyWholeCharacters(found, problem, problem_size);
     return record;
+}
+
+void check_still_image_header(const char* path, int32_t* width, int32_t* height, char* problem, size_t problem_size) {
+    StillHeader header;
+    try {
+        if (path != nullptr)
+            header = readStillHeader(path);
+        else
+            header.error = "No file was given to read.";
+    } catch (...) {
+        header = {};
+    }
+    if (width != nullptr) *width = header.width;
+    if (height != nullptr) *height = header.height;
+    copyWholeCharacters(header.error, problem, problem_size);
 }
 
 orvelo_pixel_buffer* player_grab_frame(const char* path, double seconds, int32_t max_width, int32_t max_height) {

@@ -139,50 +139,76 @@ std::string unreadableStillText(const std::string& path) {
            " is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind.";
 }
 
-DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fillHeight) {
-    DecodedStill still;
+namespace {
+
+// What the image's header says, read from an opened file; `error` says why there is no
+// sound header (an empty, unreadable, silent or over-limit image).
+struct HeaderReading {
+    std::unique_ptr<MediaSource> source;
+    const AVStream* track = nullptr;
+    std::unique_ptr<TrackPackets> packets;
+    FramePointer frame;  // a picture the header's decoder handed out of its own, if any
+    Header header;
+    std::string error;
+};
+
+HeaderReading readHeader(const std::string& path) {
+    HeaderReading reading;
     std::error_code sizeError;
     if (std::filesystem::is_regular_file(path, sizeError) && std::filesystem::file_size(path, sizeError) == 0) {
-        still.error = quotedName(path) + " is empty; it holds no picture.";
-        return still;
+        reading.error = quotedName(path) + " is empty; it holds no picture.";
+        return reading;
     }
-    const std::unique_ptr<MediaSource> source =
-        MediaSource::open(path, still.error, mediaReadTimeLimit(), nullptr, StreamProbe::HeaderOnly);
-    if (!source) return still;
-    const std::vector<AVStream*> tracks = source->videoTracks();
-    if (tracks.empty()) {
-        still.error = unreadableStillText(path);
-        return still;
+    reading.source = MediaSource::open(path, reading.error, mediaReadTimeLimit(), nullptr, StreamProbe::HeaderOnly);
+    if (!reading.source) return reading;
+    const std::vector<AVStream*> tracks = reading.source->videoTracks();
+    reading.frame.reset(av_frame_alloc());
+    if (tracks.empty() || !reading.frame) {
+        reading.error = unreadableStillText(path);
+        return reading;
     }
-    const AVStream& track = *tracks.front();
-    TrackPackets packets(*source, track.index);
-    FramePointer frame(av_frame_alloc());
-    if (!frame) {
-        still.error = unreadableStillText(path);
-        return still;
-    }
+    reading.track = tracks.front();
+    reading.packets = std::make_unique<TrackPackets>(*reading.source, reading.track->index);
 
-    Header header;
-    const CodecContextPointer headerReader = openDecoder(track, 0, noteHeaderAndRefuse, &header);
+    Header& header = reading.header;
+    const CodecContextPointer headerReader = openDecoder(*reading.track, 0, noteHeaderAndRefuse, &header);
     // A decoder that hands out a picture of its own without asking gives its size that way.
-    if (headerReader && decodeFirstPicture(*headerReader, packets, *frame, [&] { return header.known(); }))
-        header = {frame->width, frame->height, frame->sample_aspect_ratio};
+    if (headerReader &&
+        decodeFirstPicture(*headerReader, *reading.packets, *reading.frame, [&] { return header.known(); }))
+        header = {reading.frame->width, reading.frame->height, reading.frame->sample_aspect_ratio};
     if (!header.known()) {
-        still.error = describeFailure(*source, path);
-        return still;
+        reading.error = describeFailure(*reading.source, path);
+        return reading;
     }
     if (int64_t(header.width) * header.height > kStillPixelLimit) {
         log::line("STILL", log::format("refused '%s': %d x %d pixels, above the limit", path.c_str(), int(header.width),
                                        int(header.height)));
-        still.error = tooLargeText(path, header.width, header.height);
+        reading.error = tooLargeText(path, header.width, header.height);
+    }
+    return reading;
+}
+
+}  // namespace
+
+StillHeader readStillHeader(const std::string& path) {
+    HeaderReading reading = readHeader(path);
+    return {reading.header.width, reading.header.height, std::move(reading.error)};
+}
+
+DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fillHeight) {
+    DecodedStill still;
+    HeaderReading reading = readHeader(path);
+    if (!reading.error.empty()) {
+        still.error = std::move(reading.error);
         return still;
     }
-
+    const Header& header = reading.header;
+    FramePointer& frame = reading.frame;
     if (!frame->data[0]) {
         const int steps = shrinkStepsFor(header, std::max(fillWidth, 1), std::max(fillHeight, 1));
-        const CodecContextPointer decoder = openDecoder(track, steps, allocateWithinLimit, nullptr);
-        if (!decoder || !decodeFirstPicture(*decoder, packets, *frame, [] { return false; })) {
-            still.error = describeFailure(*source, path);
+        const CodecContextPointer decoder = openDecoder(*reading.track, steps, allocateWithinLimit, nullptr);
+        if (!decoder || !decodeFirstPicture(*decoder, *reading.packets, *frame, [] { return false; })) {
+            still.error = describeFailure(*reading.source, path);
             return still;
         }
     }

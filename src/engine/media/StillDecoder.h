@@ -30,6 +30,18 @@ struct DecodedStill {
 // What the operator is told about a file that is no picture the engine can read.
 std::string unreadableStillText(const std::string& path);
 
+struct StillHeader {
+    // The stored pixel size the header gives; 0 when it could not be read.
+    int32_t width = 0;
+    int32_t height = 0;
+    // Why the image cannot be shown (empty, unreadable, above kStillPixelLimit or not
+    // answering), for the operator; empty when it can.
+    std::string error;
+};
+
+// The image in `path` judged from its header alone: no pixel is decoded.
+StillHeader readStillHeader(const std::string& path);
+
 // The image in `path`, shrunk while decoding no further than the size it fills, whichever
 // way up it stands, in a `fillWidth` × `fillHeight` raster.
 DecodedStill decodeStill(const std::string& path, int32_t fillWidth, int32_t fillHeight);

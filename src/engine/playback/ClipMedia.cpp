@@ -178,6 +178,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     if (!reader_->start(startSeconds)) {
         log::error("FIRST-FRAME",
                    "ERROR: Failed to start main asset reader: " + describeAvError(reader_->lastErrorCode()));
+        if (reader_->lastErrorCode() == AVERROR(ETIMEDOUT)) parked.loadError = notRespondingText(asset_->path());
         reader_.reset();
         return parked;
     }
@@ -187,8 +188,12 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     parked.sample = reader_->readNext();
     if (!parked.sample) {
         log::error("FIRST-FRAME", "ERROR: Failed to read first frame from pipeline");
-        parked.loadError = "The first picture of \u201c" + fileNameOfPath(asset_->path()) +
-                           "\u201d could not be decoded; the file may be damaged.";
+        // A read given up by a stop is no fault of the file.
+        if (reader_->status() != ClipReader::Status::Cancelled)
+            parked.loadError = reader_->lastErrorCode() == AVERROR(ETIMEDOUT)
+                                   ? notRespondingText(asset_->path())
+                                   : "The first picture of \u201c" + fileNameOfPath(asset_->path()) +
+                                         "\u201d could not be decoded; the file may be damaged.";
         return parked;
     }
     log::line("FIRST-FRAME", "Successfully extracted first frame from ready pipeline");

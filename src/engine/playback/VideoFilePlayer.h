@@ -113,6 +113,9 @@ public:
     bool preloadAndShowFirstFrame(const std::string& path, int64_t startFrame);
     bool preloadAndShowMedia(const std::string& path, const std::string& linkedAudio, double stillDuration,
                              int64_t startFrame);
+    // Waits until the frame the last preload shows is on the output; false when it could not
+    // be read (getLastLoadError() says why).
+    bool awaitFirstFrame();
     bool unloadFile();
     // Why the last load failed, in words for the operator; empty after a load that worked.
     std::string getLastLoadError() const;

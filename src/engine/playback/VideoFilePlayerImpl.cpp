@@ -50,12 +50,15 @@ bool VideoFilePlayer::Impl::configureSinkForCurrentClip() {
 
 void VideoFilePlayer::Impl::startFirstFrameWork(int64_t startFrame) {
     if (synth_.isCurrent())
-        firstFrameWorker_.start([this, startFrame] { cueSynthFirstFrame(startFrame); });
+        firstFrameWorker_.start([this, startFrame] {
+            cueSynthFirstFrame(startFrame);
+            return true;
+        });
     else
-        firstFrameWorker_.start([this, startFrame] { extractAndShowFirstFrame(startFrame); });
+        firstFrameWorker_.start([this, startFrame] { return extractAndShowFirstFrame(startFrame); });
 }
 
-void VideoFilePlayer::Impl::joinFirstFrameWork() { firstFrameWorker_.join(); }
+bool VideoFilePlayer::Impl::joinFirstFrameWork() { return firstFrameWorker_.join(); }
 
 int VideoFilePlayer::Impl::queueCapacityFor(int depth) const {
     const int capacity = std::max(depth, DecodedFrameQueue::kMinimumCapacity);

@@ -138,7 +138,8 @@ public:
     bool configureSinkForCurrentClip();
     // Runs the parked-frame show off the caller's thread; one at a time, joined by cleanup().
     void startFirstFrameWork(int64_t startFrame);
-    void joinFirstFrameWork();
+    // False when the last first-frame work could not show its frame (loadError() says why).
+    bool joinFirstFrameWork();
     bool extractAndShowFirstFrame(int64_t startFrame);
     bool unloadFileToIdle();
 

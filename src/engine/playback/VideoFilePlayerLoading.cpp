@@ -87,6 +87,8 @@ bool VideoFilePlayer::preloadAndShowMedia(const std::string& path, const std::st
     return preloadAndShowFirstFrame(path, startFrame);
 }
 
+bool VideoFilePlayer::awaitFirstFrame() { return impl_->joinFirstFrameWork(); }
+
 bool VideoFilePlayer::unloadFile() { return impl_->unloadFileToIdle(); }
 
 std::string VideoFilePlayer::getLastLoadError() const { return impl_->loadError().text(); }

@@ -83,7 +83,8 @@ void AvailabilitySweep::tick() {
             const FileStamp stamp = stampOf(file.key());
             if (stamp.size < 0) continue;
             findings.stamps.insert(file.key(), stamp);
-            if (file.value() != stamp) findings.fresh.insert(file.key(), {stamp, probeMetadata(file.key())});
+            if (file.value() != stamp)
+                findings.fresh.insert(file.key(), {stamp, PlaylistItem::readFileInfo(file.key())});
         }
         mailbox->post(round, [self, findings = std::move(findings)] { self->apply(findings); });
     }).detach();

@@ -29,6 +29,17 @@ void report(VideoPlayer& player, const QString& message) {
     player.setErrorMessage(message);
 }
 
+// A document whose drive or share does not answer is always reported, with what to do; any
+// other failed open only where the operator chose the file (File → Open): a recent item or
+// a document handed over at launch that fails to load shows nothing.
+void reportFailedOpen(VideoPlayer& player, const ProjectManager& project, bool chosenInPanel) {
+    const QString& problem = project.openProblem();
+    if (!problem.isEmpty())
+        report(player, QStringLiteral("Failed to open project: ") + problem);
+    else if (chosenInPanel)
+        report(player, QStringLiteral("Failed to open project"));
+}
+
 }  // namespace
 
 ProjectCommands::ProjectCommands(PlaylistManager& playlist, ProjectManager& project, VideoPlayer& player,
@@ -115,7 +126,7 @@ void ProjectCommands::presentOpenPanel() {
         self->project_.loadProject(*path, self->playlist_, [self, path = *path](bool opened) {
             if (!self) return;
             if (!opened) {
-                report(self->player_, QStringLiteral("Failed to open project"));
+                reportFailedOpen(self->player_, self->project_, true);
                 return;
             }
             if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(path));
@@ -144,7 +155,11 @@ void ProjectCommands::loadKnownFile(const QUrl& url) {
 void ProjectCommands::loadAndAnnounce(const QString& path) {
     QPointer<ProjectCommands> self(this);
     project_.loadProject(path, playlist_, [self](bool opened) {
-        if (self && opened) self->forgetUndoAndAnnounce();
+        if (!self) return;
+        if (opened)
+            self->forgetUndoAndAnnounce();
+        else
+            reportFailedOpen(self->player_, self->project_, false);
     });
 }
 
@@ -231,7 +246,11 @@ void ProjectCommands::autoLoadDefaultProjectIfNeeded() {
         }
         log::line("APP-LIFECYCLE", "Auto-loading project: " + QFileInfo(path).fileName().toStdString());
         self->project_.loadProject(path, self->playlist_, [self, path](bool opened) {
-            if (!self || !opened) return;
+            if (!self) return;
+            if (!opened) {
+                reportFailedOpen(self->player_, self->project_, false);
+                return;
+            }
             if (self->launch_.addRecentProject) self->launch_.addRecentProject(QUrl::fromLocalFile(path));
             self->forgetUndoAndAnnounce();
         });

@@ -64,6 +64,14 @@ void StallingFuseFile::stall(int open) {
     std::lock_guard lock(mutex_);
     stalled_ = true;
     stalledOpen_ = open;
+    stalledFrom_ = 0;
+}
+
+void StallingFuseFile::stallFrom(int64_t offset) {
+    std::lock_guard lock(mutex_);
+    stalled_ = true;
+    stalledOpen_ = kEveryOpen;
+    stalledFrom_ = offset;
 }
 
 void StallingFuseFile::release() {
@@ -105,7 +113,8 @@ int StallingFuseFile::read(const char*, char* into, size_t size, int64_t offset,
     {
         std::unique_lock lock(mutex_);
         const auto held = [&] {
-            return stalled_ && (stalledOpen_ == kEveryOpen || uint64_t(stalledOpen_) == info->fh);
+            return stalled_ && (stalledOpen_ == kEveryOpen || uint64_t(stalledOpen_) == info->fh) &&
+                   offset + int64_t(size) > stalledFrom_;
         };
         if (held()) {
             ++readsWaiting_;

@@ -41,6 +41,9 @@ public:
     // From now on reads wait for release(): every read, or those through one open.
     static constexpr int kEveryOpen = 0;
     void stall(int open = kEveryOpen);
+    // From now on reads that reach `offset` or past it wait for release(), through every
+    // open: the file's start (its header) still answers.
+    void stallFrom(int64_t offset);
     void release();
     // Reads waiting in the file system now.
     int readsWaiting() const;
@@ -61,6 +64,7 @@ private:
     std::condition_variable released_;
     bool stalled_ = false;
     int stalledOpen_ = kEveryOpen;
+    int64_t stalledFrom_ = 0;
     int opens_ = 0;
     int readsWaiting_ = 0;
     // Last: unmounted before what its operations use goes.

@@ -1,8 +1,9 @@
 #pragma once
 
 // Files the engine cannot play, written for real into the test's scratch folder beside the
-// good clips ffmpeg makes: an empty file, random bytes under a movie's name, and a movie
-// cut short inside its header.
+// good clips ffmpeg makes: an empty file, random bytes under a movie's name, a movie cut
+// short inside its header, and stills that are empty, random bytes or, by their header,
+// above the engine's pixel limit.
 
 #include "TestMedia.h"
 
@@ -49,6 +50,11 @@ inline std::vector<UnplayableFile> unplayableFiles() {
         {"random bytes named .mp4", writeScratchFile("noise.mp4", randomBytes(20000, 2)), kNotMedia},
         {"a header cut short", writeScratchFile("cut-header.mp4", fileBytes(headerFirstMovie()).substr(0, 600)),
          kNotMedia},
+        {"an empty still", writeScratchFile("empty.png", ""), "is empty; it holds no picture."},
+        {"random bytes named .jpg", writeScratchFile("noise.jpg", randomBytes(20000, 3)),
+         "is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind."},
+        {"a still above the pixel limit", engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit()),
+         "is too large: 16000 \u00d7 16000 pixels, the limit is 200 megapixels. Scale it down"},
     };
 }
 

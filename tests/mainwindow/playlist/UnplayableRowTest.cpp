@@ -1,7 +1,7 @@
-// Files that cannot be played (empty, random bytes, a header cut short) entering the
-// playlist beside a good clip made by ffmpeg: each row says why, on the row and in the
-// information panel, and the availability sweep clears the error once a good file stands
-// in its place, reading an unchanged file only once.
+// Files that cannot be played (empty, random bytes, a header cut short, a still above the
+// pixel limit) entering the playlist beside a good clip made by ffmpeg: each row says why,
+// on the row and in the information panel, and the availability sweep clears the error
+// once a good file stands in its place, reading an unchanged file only once.
 
 #include "../../remote/Screenshots.h"
 #include "AnsweringPicker.h"
@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace orvelo {
 namespace {
@@ -105,24 +107,32 @@ TEST_F(UnplayableRows, ImportedFilesThatCannotPlaySayWhyOnTheRowAndInThePanel) {
 }
 
 TEST_F(UnplayableRows, AProjectKeepsNoReasonAndFindsItAgainWhenItOpens) {
-    const test::UnplayableFile bad = test::unplayableFiles().front();
-    world.playlist.setItems({PlaylistItem(QUrl::fromLocalFile(qPath(bad.path)))});
-    const QString reason = world.playlist.items()[0].fileInfo.problem;
-    ASSERT_FALSE(reason.isEmpty());
+    QList<PlaylistItem> rows;
+    for (const test::UnplayableFile& bad : test::unplayableFiles())
+        rows.append(PlaylistItem(QUrl::fromLocalFile(qPath(bad.path))));
+    world.playlist.setItems(rows);
     const QString document = world.files.filePath(QStringLiteral("show.orvelo"));
     ASSERT_TRUE(world.project.saveProject(QStringLiteral("Show"), world.playlist, document));
     QFile saved(document);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(QString::fromUtf8(saved.readAll()).contains(reason)) << "the document format is unchanged";
+    const QString stored = QString::fromUtf8(saved.readAll());
+    for (const PlaylistItem& row : rows) {
+        ASSERT_FALSE(row.fileInfo.problem.isEmpty()) << row.filename.toStdString();
+        EXPECT_FALSE(stored.contains(row.fileInfo.problem)) << "the document format is unchanged";
+    }
 
     world.playlist.setItems({});
     std::optional<bool> opened;
     world.project.loadProject(document, world.playlist, [&opened](bool result) { opened = result; });
-    // The rows arrive on the main loop, and the file's reading after them.
+    // The rows arrive on the main loop, and the files' readings after them.
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value() && !world.project.isReadingFiles(); }, 10000));
     ASSERT_TRUE(*opened);
-    ASSERT_EQ(world.playlist.items().size(), 1);
-    EXPECT_EQ(world.playlist.items()[0].fileInfo.problem, reason) << "the file is read again as the project opens";
+    ASSERT_EQ(world.playlist.items().size(), rows.size());
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(rows[index].filename.toStdString());
+        EXPECT_EQ(world.playlist.items()[index].fileInfo.problem, rows[index].fileInfo.problem)
+            << "the file is read again as the project opens";
+    }
 }
 
 // Lets the worker's answer reach the main thread; the bound only keeps a broken sweep
@@ -134,37 +144,62 @@ void sweepOnce(test::ColumnWorld& world, const AvailabilitySweep& sweep) {
     ASSERT_FALSE(sweep.isSweeping());
 }
 
-std::size_t probesOfUnplayableFiles(const log::Recorder& recorder) {
+std::size_t linesStartingWith(const log::Recorder& recorder, const std::string& start) {
     std::size_t count = 0;
-    for (const std::string& line : recorder.linesTagged("[METADATA]"))
-        count += line.rfind("[METADATA] Cannot play: ", 0) == 0;
+    for (const std::string& line : recorder.lines()) count += line.rfind(start, 0) == 0;
     return count;
 }
 
 TEST_F(UnplayableRows, TheSweepClearsTheErrorOnceAGoodFileStandsInItsPlace) {
-    const QString path = world.files.filePath(QStringLiteral("late copy.mov"));
-    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly)) << "an empty file, as a copy that has not begun";
-    world.playlist.setItems({PlaylistItem(QUrl::fromLocalFile(path))});
-    const QString reason = world.playlist.items()[0].fileInfo.problem;
-    ASSERT_TRUE(reason.contains("is not a media file ORVELO can read")) << reason.toStdString();
-    AvailabilitySweep sweep(world.playlist);
-    sweep.start();
-    log::Recorder recorder;
+    const struct {
+        const char* name;
+        QString fileName;
+        std::string unplayable;   // the file's first bytes
+        QString replacement;      // what a good copy puts in its place
+        std::string readingLine;  // logged by each reading of the unplayable file
+        std::function<void(const VideoFileInfo&)> expectGood;
+    } cases[] = {
+        {"an empty movie, as a copy that has not begun", QStringLiteral("late copy.mov"), std::string(),
+         qPath(test::ColumnWorld::twoSecondMovie()),
+         "[METADATA] Cannot play: ", [](const VideoFileInfo& info) { EXPECT_EQ(info.totalFrames, 50); }},
+        {"a still above the pixel limit, scaled down since", QStringLiteral("poster.png"),
+         test::fileBytes(engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit())),
+         qPath(engine::test::testMediaPath(engine::test::media::pngStill())), "[STILL] refused '",
+         [](const VideoFileInfo& info) {
+             EXPECT_EQ(info.format, QStringLiteral("Still PNG")) << "read as a still, not as a movie";
+             EXPECT_GT(info.width, 0);
+             EXPECT_LT(info.width, 16000);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = world.files.filePath(c.fileName);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.unplayable.data(), qint64(c.unplayable.size()));
+        file.close();
+        world.playlist.setItems({PlaylistItem(QUrl::fromLocalFile(path))});
+        const QString reason = world.playlist.items()[0].fileInfo.problem;
+        ASSERT_FALSE(reason.isEmpty());
+        AvailabilitySweep sweep(world.playlist);
+        sweep.start();
+        log::Recorder recorder;
 
-    sweepOnce(world, sweep);
-    sweepOnce(world, sweep);
-    EXPECT_EQ(world.playlist.items()[0].fileInfo.problem, reason);
-    EXPECT_EQ(probesOfUnplayableFiles(recorder), 1u) << "an unchanged file is read once, not every second";
+        sweepOnce(world, sweep);
+        sweepOnce(world, sweep);
+        EXPECT_EQ(world.playlist.items()[0].fileInfo.problem, reason);
+        EXPECT_EQ(linesStartingWith(recorder, c.readingLine), 1u) << "an unchanged file is read once, not every second";
 
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QFile::copy(qPath(test::ColumnWorld::twoSecondMovie()), path));
-    sweepOnce(world, sweep);
-    const PlaylistItem& row = world.playlist.items()[0];
-    EXPECT_TRUE(row.fileInfo.problem.isEmpty()) << row.fileInfo.problem.toStdString();
-    EXPECT_EQ(row.fileInfo.totalFrames, 50);
-    EXPECT_EQ(row.fileInfoVersion, row.fileInfo.fileInfoVersion);
-    EXPECT_EQ(world.undoStack.count(), 0) << "the file changed, not the show";
-    EXPECT_EQ(elementWithText(*viewOf(row.id), "Unplayable"), nullptr);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(c.replacement, path));
+        sweepOnce(world, sweep);
+        const PlaylistItem& row = world.playlist.items()[0];
+        EXPECT_TRUE(row.fileInfo.problem.isEmpty()) << row.fileInfo.problem.toStdString();
+        c.expectGood(row.fileInfo);
+        EXPECT_EQ(row.fileInfoVersion, row.fileInfo.fileInfoVersion);
+        EXPECT_EQ(world.undoStack.count(), 0) << "the file changed, not the show";
+        EXPECT_EQ(elementWithText(*viewOf(row.id), "Unplayable"), nullptr);
+    }
 }
 
 }  // namespace

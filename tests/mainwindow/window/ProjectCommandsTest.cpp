@@ -4,8 +4,10 @@
 
 #include "mainwindow/window/ProjectCommands.h"
 
+#include "AnswerUnlessDone.h"
 #include "AnsweringProjectDialogs.h"
 #include "ManualTime.h"
+#include "StallingFuseFile.h"
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
@@ -22,7 +24,11 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -221,6 +227,70 @@ TEST_F(ProjectCommandsTest, OpenFromThePanelSelectsTheFirstRowOrSaysItFailed) {
     EXPECT_EQ(recent, QList<QUrl>{QUrl::fromLocalFile(folder.filePath("Gala.orvelo"))});
     ASSERT_EQ(playlist.items().size(), 2);
     EXPECT_EQ(playlist.selectedIndex(), 0);
+}
+
+// A project document on a drive or share that stopped answering, opened each way the window
+// opens one: the window stays live while its read waits, and at the read deadline its error
+// message names the file and says what to do, while the project on screen stays as it was;
+// what the read brings back once the mount answers again is dropped.
+TEST_F(ProjectCommandsTest, ADocumentWhoseDriveDoesNotAnswerIsReportedAtTheReadDeadline) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    const std::string name = "Tour-" + std::to_string(::getpid()) + ".orvelo";
+    engine::test::StallingFuseFile mounted(folder.filePath("Gala.orvelo").toStdString(), name);
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    const QString path = QString::fromStdString(mounted.path());
+    const QUrl url = QUrl::fromLocalFile(path);
+    mounted.stall();
+
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } ways[] = {
+        {"File, Open",
+         [&] {
+             dialogs.openAnswer = path;
+             commands.openProject();
+         }},
+        {"Open Recent", [&] { commands.openRecentProject(url); }},
+        {"a document handed over at launch",
+         [&] {
+             pendingOpen = url;
+             commands.autoLoadDefaultProjectIfNeeded();
+             time.advance(0ms);  // the launch opens it on the next turn
+         }},
+    };
+    int readsBefore = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        player.setErrorMessage(std::nullopt);
+        test::AnswerUnlessDone answer([&mounted] { mounted.release(); });
+        way.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mounted.readsWaiting() > readsBefore; }, 10000))
+            << "the document was never read";
+        ASSERT_FALSE(answer.done()) << "the open waited for the file on the main thread";
+        readsBefore = mounted.readsWaiting();
+
+        time.advance(ProjectManager::kReadTimeLimit - 1ms);
+        settle();
+        EXPECT_FALSE(player.errorMessage().has_value()) << "nothing is said before the deadline";
+        time.advance(1ms);
+        EXPECT_EQ(player.errorMessage(),
+                  QStringLiteral("Failed to open project: \u201c%1\u201d is not responding: a read got no answer "
+                                 "within 10 s. Check that its drive or network share responds, then open it again.")
+                      .arg(QString::fromStdString(name)));
+        EXPECT_EQ(project.currentProjectName(), "Gala");
+        EXPECT_EQ(project.currentProjectPath(), folder.filePath("Gala.orvelo"));
+        EXPECT_EQ(playlist.items().size(), 2);
+    }
+
+    mounted.release();
+    QTest::qWait(200);
+    settle();
+    EXPECT_EQ(project.currentProjectName(), "Gala") << "a late answer opens nothing";
+    EXPECT_EQ(playlist.items().size(), 2);
 }
 
 TEST_F(ProjectCommandsTest, AtLaunchADocumentWinsOverTheOpenOnLaunchProject) {

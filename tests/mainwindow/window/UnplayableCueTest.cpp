@@ -1,11 +1,14 @@
 // Cueing a row whose file cannot be played (empty, random bytes, a header cut short), on a
 // real engine with a good clip parked on the output: the window's error alert says why,
 // and what is on air stays as it was (the same clip loaded and current, the same picture).
-// A file the row's probe lets through but the engine refuses has the engine's reason in
-// the alert as soon as the cue fails, and leaves what is on air as it was too.
+// A file the row's probe lets through but the engine refuses (pixels that do not decode, a
+// first picture that gets no answer) has the engine's reason in the alert as soon as the cue
+// fails; one the engine refuses before it lets go of anything leaves what is on air too.
 
 #include "../playlist/UnplayableFiles.h"
 #include "../transport/TransportWorld.h"
+#include "StallingFuseFile.h"
+#include "engine/media/MediaSource.h"
 #include "engine/player_api.h"
 #include "mainwindow/window/ErrorAlert.h"
 #include "player/EngineMetadataProbe.h"
@@ -16,6 +19,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -111,12 +116,20 @@ TEST_F(UnplayableCue, TheAlertSaysWhyAndWhatIsOnAirStays) {
     }
 }
 
+// A PNG whose header is sound and whose pixel data is not: only decoding its pixels finds out.
+std::string pngWithDamagedPixels() {
+    std::string bytes = test::fileBytes(engine::test::testMediaPath(engine::test::media::pngStill()));
+    const std::size_t data = bytes.find("IDAT");
+    if (data == std::string::npos || data + 40 > bytes.size()) return {};
+    for (std::size_t at = data + 4; at < data + 40; ++at) bytes[at] = char(0xFF);
+    return engine::test::writeScratchFile("damaged-pixels.png", bytes);
+}
+
 TEST_F(UnplayableCue, TheEnginesReasonForAFailedCueIsInTheAlert) {
-    const std::string huge = engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit());
-    ASSERT_FALSE(huge.empty());
-    const PlaylistItem still(QUrl::fromLocalFile(QString::fromStdString(huge)));
-    ASSERT_TRUE(still.fileInfo.problem.isEmpty()) << "only the engine judges the picture";
-    EXPECT_EQ(still.fileInfo.width, 16000) << "the row reads the header";
+    const std::string damaged = pngWithDamagedPixels();
+    ASSERT_FALSE(damaged.empty());
+    const PlaylistItem still(QUrl::fromLocalFile(QString::fromStdString(damaged)));
+    ASSERT_TRUE(still.fileInfo.problem.isEmpty()) << "the header is sound: only the engine finds the fault";
     const std::string good = test::transportClip();
     world.setRows({test::clipRow(good), still});
     world.activation->handleDoubleClick(0);
@@ -129,11 +142,9 @@ TEST_F(UnplayableCue, TheEnginesReasonForAFailedCueIsInTheAlert) {
     ASSERT_TRUE(world.settle());
 
     ASSERT_NE(alert.box(), nullptr);
-    const QString name = QFileInfo(QString::fromStdString(huge)).fileName();
+    const QString name = QFileInfo(QString::fromStdString(damaged)).fileName();
     EXPECT_TRUE(alert.box()->text().startsWith(
-        QStringLiteral("\u201c%1\u201d was not cued: \u201c%1\u201d is too large: 16000 \u00d7 16000 pixels, "
-                       "the limit is 200 megapixels.")
-            .arg(name)))
+        QStringLiteral("\u201c%1\u201d was not cued: \u201c%1\u201d is not a picture ORVELO can read").arg(name)))
         << alert.box()->text().toStdString();
     // The engine refused it before letting go of anything: the clip on air stays, parked.
     EXPECT_TRUE(world.player->isFileLoaded());
@@ -143,14 +154,79 @@ TEST_F(UnplayableCue, TheEnginesReasonForAFailedCueIsInTheAlert) {
     EXPECT_EQ(outputPicture(*world.player), onAir) << "the output keeps its picture";
 }
 
+// The engine's read deadline at one second while it lives.
+struct ShortReadDeadline {
+    ShortReadDeadline() { engine::setMediaReadTimeLimit(std::chrono::milliseconds(1000)); }
+    ~ShortReadDeadline() { engine::setMediaReadTimeLimit(engine::kMediaReadTimeLimit); }
+    ShortReadDeadline(const ShortReadDeadline&) = delete;
+    ShortReadDeadline& operator=(const ShortReadDeadline&) = delete;
+};
+
+// A movie whose header answers and whose pictures stop answering: its row is read and it
+// opens, then the picture the cue parks on gets no answer within the read deadline.
+TEST_F(UnplayableCue, AFirstPictureThatGetsNoAnswerIsReportedAndTheWindowGoesOn) {
+    // Every picture a key frame of its own, large enough that the header's reads stop well
+    // before the pictures near the end; no sound, whose reads would come first.
+    const std::string movie =
+        engine::test::testMediaPath({"header-first-mjpeg.mov",
+                                     {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=2", "-c:v", "mjpeg",
+                                      "-q:v", "2", "-movflags", "+faststart"}});
+    ASSERT_FALSE(movie.empty());
+    engine::test::StallingFuseFile mounted(movie, "stops-after-open-" + std::to_string(::getpid()) + ".mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    const ShortReadDeadline deadline;
+
+    PlaylistItem stalling(QUrl::fromLocalFile(QString::fromStdString(mounted.path())));
+    ASSERT_TRUE(stalling.fileInfo.problem.isEmpty()) << stalling.fileInfo.problem.toStdString();
+    ASSERT_EQ(stalling.fileInfo.totalFrames, 50);
+    stalling.inFrame = 45;
+    const std::string good = test::transportClip();
+    world.setRows({test::clipRow(good), stalling});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    ASSERT_TRUE(world.waitForLoaded(QString::fromStdString(good)));
+
+    mounted.stallFrom(std::int64_t(QFileInfo(QString::fromStdString(movie)).size() / 2));
+    world.activation->handleDoubleClick(1);
+    // The window stays live while the engine's read waits in the file system.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mounted.readsWaiting() > 0; }, 10000)) << "the cue never read a picture";
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        world.player.get(), [&turned] { turned = true; }, Qt::QueuedConnection);
+    QTest::qWait(100);
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(alert.box(), nullptr) << "nothing is said before the deadline";
+
+    ASSERT_TRUE(world.settle());
+    ASSERT_NE(alert.box(), nullptr);
+    const QString name = QFileInfo(QString::fromStdString(mounted.path())).fileName();
+    EXPECT_TRUE(alert.box()->text().startsWith(
+        QStringLiteral("\u201c%1\u201d was not cued: \u201c%1\u201d is not responding: a read got no answer within "
+                       "1 s. Check that its drive or network share responds")
+            .arg(name)))
+        << alert.box()->text().toStdString();
+    EXPECT_FALSE(world.engineRolling()) << "nothing starts";
+
+    // The window goes on: the good clip cues again once the file system answers.
+    mounted.release();
+    alert.box()->button(QMessageBox::Ok)->click();
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    EXPECT_EQ(alert.box(), nullptr);
+    EXPECT_TRUE(world.waitForLoaded(QString::fromStdString(good)));
+    // The engine lets go of the file before its file system goes.
+    world.player->unloadFile();
+    ASSERT_TRUE(world.settle());
+}
+
 // The load of the current row (as an arrival does) follows up with a seek to its start and,
 // with auto-play, a start: neither may fall on the clip on air when the engine refused the row.
 TEST_F(UnplayableCue, AnEngineRefusedLoadLeavesTheParkedClipWhereItStands) {
-    const std::string huge = engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit());
-    ASSERT_FALSE(huge.empty());
+    const std::string damaged = pngWithDamagedPixels();
+    ASSERT_FALSE(damaged.empty());
     const std::string good = test::transportClip();
     world.settings.autoPlayOnLoad.set(true);
-    world.setRows({test::clipRow(good), PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(huge)))});
+    world.setRows({test::clipRow(good), PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(damaged)))});
     world.activation->handleDoubleClick(0);
     ASSERT_TRUE(world.settle());
     world.advance(std::chrono::milliseconds(300));
