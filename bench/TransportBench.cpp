@@ -385,7 +385,12 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
         if ((action == Action::next || action == Action::endOfClip) && row == int(rows.size()) - 1) row = 0;
         if (transport.player->isPlaying()) transport.player->pause();
         transport.activation->handleDoubleClick(row);
-        if (!settle([&] { return cuedOn(transport, row); })) state.SkipWithError("the clip was not cued");
+        // A step goes from the playhead the window shows: the cue has landed there too.
+        if (!settle([&] {
+                return cuedOn(transport, row) && !transport.player->clipWorkPending() &&
+                       (action != Action::frameStep || transport.state.scrubFrame() == 0);
+            }))
+            state.SkipWithError("the clip was not cued");
         if (action == Action::endOfClip) {
             transport.preloader->preloadNextVideoAfterLoad();
             transport.settlePreRolls();

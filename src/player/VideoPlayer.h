@@ -163,6 +163,9 @@ public:
     // it, a reserved start) is dropped rather than falling on the clip on air; a caller's own
     // follow-ups compare this count with the one at their load.
     std::uint64_t refusedClips() const { return refusedClips_; }
+    // Seeks asked for so far, each load or cue counting as one: a change since a moment
+    // means the playhead was moved or the clip replaced since then.
+    std::uint64_t seekRequests() const { return frameSeekTickets_; }
     // Runs the action once nothing is pending (at once when nothing is).
     void whenClipWorkSettled(std::function<void()> action) { clipWork_.whenIdle(std::move(action)); }
     bool syncCurrentFileInfo(bool updateState);

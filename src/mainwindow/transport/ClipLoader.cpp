@@ -57,16 +57,17 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
     const bool cueBlack = row.startInBlack && (isAutoNextArrival || !context_.settings.autoPlayOnLoad.value());
     const std::uint64_t refusals = player.refusedClips();
     const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0, cueBlack);
+    const std::uint64_t seeks = player.seekRequests();
     (started ? log::line : log::error)("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
 
     log::line("LOAD", std::string("Setting looping to: ") + yesNo(row.isLooping));
     applyLoopMode(player, row);
     setupVideoEndedCallback();
 
-    scheduleFollowUps(row, cueBlack, refusals);
+    scheduleFollowUps(row, cueBlack, {refusals, seeks});
 }
 
-void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack, std::uint64_t refusals) {
+void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack, LoadMark load) {
     QPointer<ClipLoader> self(this);
     if (!row.isLooping && (row.autoplayNext || row.autoplayFirst)) {
         log::line("LOAD", "Current item has an auto mode enabled, preloading target after the load");
@@ -83,8 +84,8 @@ void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack, std::
     // The loaded flag still describes the clip before this one: the first load after an
     // unload skips the seek to 0.
     if (readyForInitialSeek()) {
-        appScheduler().schedule(kInitialSeekDelay, [self, refusals] {
-            if (self) self->delayedSeekToStart(refusals);
+        appScheduler().schedule(kInitialSeekDelay, [self, load] {
+            if (self) self->delayedSeekToStart(load);
         });
     } else {
         log::line("LOAD", "Player not ready for seek or reordering in progress, skipping initial seek to 0");
@@ -100,14 +101,19 @@ bool ClipLoader::readyForInitialSeek() const {
            !context_.playlist.isReordering();
 }
 
-void ClipLoader::delayedSeekToStart(std::uint64_t refusals) {
+void ClipLoader::delayedSeekToStart(LoadMark load) {
     if (!readyForInitialSeek()) {
         log::line("LOAD", "Player not ready for delayed seek, skipping");
         return;
     }
     // The engine refused the load and kept the clip on air, which stays where it stands.
-    if (context_.player.refusedClips() != refusals) {
+    if (context_.player.refusedClips() != load.refusals) {
         log::line("LOAD", "The load was refused, skipping the seek to its start");
+        return;
+    }
+    // The operator moved the playhead (a frame step) since: the seek would undo it.
+    if (context_.player.seekRequests() != load.seeks) {
+        log::line("LOAD", "The playhead moved since the load, skipping the seek to its start");
         return;
     }
     context_.player.seekToTime(0);

@@ -26,14 +26,19 @@ public:
     // chose it; a start-in-black row then always arrives black.
     void loadCurrentItem(bool isAutoNextArrival);
 
+    // The player's counts as a load left them: refused loads before it, and seeks asked
+    // for up to it.
+    struct LoadMark {
+        std::uint64_t refusals = 0;
+        std::uint64_t seeks = 0;
+    };
     // The load's 0.1 s follow-up: back to time 0 when the player is ready for it, unless a
-    // load was refused since the player's count of refusals read `refusals`.
-    void delayedSeekToStart(std::uint64_t refusals);
+    // load was refused or the playhead was moved since `load`.
+    void delayedSeekToStart(LoadMark load);
 
 private:
-    // The pre-roll after the load and the seek to 0 at +0.1 s, the automatic start at +0.2 s;
-    // `refusals` is the player's count of refused loads before this one.
-    void scheduleFollowUps(const PlaylistItem& row, bool cueBlack, std::uint64_t refusals);
+    // The pre-roll after the load and the seek to 0 at +0.1 s, the automatic start at +0.2 s.
+    void scheduleFollowUps(const PlaylistItem& row, bool cueBlack, LoadMark load);
     bool readyForInitialSeek() const;
     void setupVideoEndedCallback();
 

@@ -181,6 +181,24 @@ TEST_F(FrameStep, RunsOfStepsLandInOrderOnTheirFrames) {
     }
 }
 
+// The load's own seek back to the start comes a moment after it: steps taken before that
+// moment are the operator's and stay.
+TEST_F(FrameStep, AStepRightAfterTheCueIsNotUndoneByTheLoadsSeekToItsStart) {
+    keys.loadClip();
+    // Cued again with a clip loaded, as a second double-click does: this load seeks back.
+    world.loader->loadCurrentItem(false);
+    ASSERT_TRUE(world.settle());
+    ASSERT_TRUE(world.waitForEngineFrame(0));
+    keys.stepper->stepFrame(1);
+    keys.stepper->stepFrame(1);
+    ASSERT_TRUE(world.settle());
+    ASSERT_TRUE(world.waitForEngineFrame(2));
+    world.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(world.settle());
+    EXPECT_EQ(world.engineFrame(), 2);
+    EXPECT_EQ(world.state.scrubFrame(), 2.0);
+}
+
 // The row says the clip is longer than the file the engine holds (the file was replaced by a
 // shorter one): a step past the engine's last frame stops where the engine does, and the
 // playhead follows it there.
