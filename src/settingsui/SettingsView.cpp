@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +24,9 @@ constexpr int kFocusClearDelayMs = 50;
 SettingsView::SettingsView(SettingsNavigation& navigation, AppSettings& settings, SettingsPanels panels,
                            QWidget* parent)
     : QWidget(parent), navigation_(navigation), settings_(settings), panels_(std::move(panels)) {
+    // Ctrl+W closes the Settings window, as it closes any window but the main one.
+    auto* close = new QShortcut(QKeySequence(QStringLiteral("Ctrl+W")), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);

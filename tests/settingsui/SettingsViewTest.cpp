@@ -96,6 +96,14 @@ TEST_F(SettingsWindow, OpensOnGeneralWithTheNineTabsInOrder) {
     EXPECT_NE(dynamic_cast<FieldPanel*>(view->page()), nullptr);
 }
 
+TEST_F(SettingsWindow, CtrlWClosesIt) {
+    open();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(view.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(view->isVisible());
+}
+
 TEST_F(SettingsWindow, AClickAnywhereOnARowSelectsItsTab) {
     open();
     SettingsSidebarRow* audio = row(SettingsTab::audio);
