@@ -108,7 +108,11 @@ void SettingsView::showSelectedPanel() {
         page_->deleteLater();
     }
     page_ = panels_.make(selection_, pageTitle_->parentWidget());
-    if (page_) pageLayout_->insertWidget(1, page_);
+    if (!page_) return;
+    // A widget made after the window's scale was set does not take the window's font with
+    // the application's style sheet propagation on: the panel follows the scale itself.
+    scaledFont(page_, TextStyle::body);
+    pageLayout_->insertWidget(1, page_);
 }
 
 void SettingsView::showEvent(QShowEvent* event) {

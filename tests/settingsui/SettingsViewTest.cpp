@@ -96,6 +96,20 @@ TEST_F(SettingsWindow, OpensOnGeneralWithTheNineTabsInOrder) {
     EXPECT_NE(dynamic_cast<FieldPanel*>(view->page()), nullptr);
 }
 
+// A panel is made when its tab is chosen, after the window took its scale: its text is
+// sized by the scale all the same, and follows a later change.
+TEST_F(SettingsWindow, APanelMadeAfterTheScaleWasSetFollowsIt) {
+    settings.uiFontScale.set(UIFontScale::x1_25);
+    open();
+    view->select(SettingsTab::timecode);
+    auto* panel = dynamic_cast<FieldPanel*>(view->page());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_DOUBLE_EQ(panel->field->font().pointSizeF(), view->font().pointSizeF());
+    const double large = panel->field->font().pointSizeF();
+    settings.uiFontScale.set(UIFontScale::x1);
+    EXPECT_DOUBLE_EQ(panel->field->font().pointSizeF(), large / 1.25);
+}
+
 TEST_F(SettingsWindow, CtrlWClosesIt) {
     open();
     view->activateWindow();
