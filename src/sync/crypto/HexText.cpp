@@ -15,7 +15,10 @@ int nibbleValue(QChar character) {
 
 }  // namespace
 
-QString hexString(QByteArrayView bytes) { return QString::fromLatin1(bytes.toByteArray().toHex()); }
+// Read in place: a copy of a secret's bytes would linger on the heap.
+QString hexString(QByteArrayView bytes) {
+    return QString::fromLatin1(QByteArray::fromRawData(bytes.data(), bytes.size()).toHex());
+}
 
 std::optional<QByteArray> bytesFromHexString(QStringView text) {
     if (text.size() % 2 != 0) return std::nullopt;
