@@ -56,6 +56,13 @@ QVariant normalized(const QVariant& value) {
     }
 }
 
+// Held across a whole save, outside the store's own mutex, which guards its values. Saves
+// are rare and short, so the program's stores share it.
+std::mutex& saveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 enum class SettingsFile { absent, read, unreadable };
 
 // The file's entries; `problem` says why a file that is there cannot be read.
@@ -262,6 +269,8 @@ void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
 }
 
 bool UserDefaults::flush() {
+    // One save at a time: a later one must not be overtaken by an earlier one's older values.
+    std::lock_guard saving(saveMutex());
     QHash<QString, std::optional<QVariant>> changes;
     {
         std::lock_guard lock(mutex_);

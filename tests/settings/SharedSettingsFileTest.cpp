@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace orvelo {
 namespace {
@@ -96,6 +99,30 @@ TEST(SharedSettingsFile, CopiesSavingAtTheSameTimeLoseNoKey) {
     }
     EXPECT_TRUE(file.contains(QStringLiteral("primary.0")));
     EXPECT_TRUE(file.contains(QStringLiteral("backup.0")));
+}
+
+// The engine's and the media queue's threads write settings while the main thread saves.
+TEST(SharedSettingsFile, WritesFromSeveralThreadsDuringSavesAreAllSaved) {
+    constexpr int kThreads = 4;
+    constexpr int kKeysEach = 200;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    auto store = std::make_unique<UserDefaults>(path);
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> writers;
+    for (int thread = 0; thread < kThreads; ++thread)
+        writers.emplace_back([&, thread] {
+            for (int index = 0; index < kKeysEach; ++index)
+                store->setInteger(QStringLiteral("thread%1.%2").arg(thread).arg(index), index);
+            ++finished;
+        });
+    while (finished < kThreads) EXPECT_TRUE(store->flush());
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_TRUE(store->flush());
+    store = std::make_unique<UserDefaults>(path);
+    for (int thread = 0; thread < kThreads; ++thread)
+        for (int index = 0; index < kKeysEach; ++index)
+            ASSERT_EQ(store->integerValue(QStringLiteral("thread%1.%2").arg(thread).arg(index)), index);
 }
 
 }  // namespace
