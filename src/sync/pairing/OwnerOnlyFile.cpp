@@ -82,7 +82,9 @@ int createTemporary(int folder, const QString& name, QString& temporary) {
 bool prepareFolder(const QString& folder, QString* error) {
     const QFileInfo info(folder);
     QDir().mkpath(info.absolutePath());
-    if (::mkdir(encoded(folder).constData(), kFolderMode) == 0) return true;
+    // The creation mode passes the umask, which may also take the owner's own bits.
+    if (::mkdir(encoded(folder).constData(), kFolderMode) == 0)
+        return ::chmod(encoded(folder).constData(), kFolderMode) == 0 || failed(error, folder);
     if (errno != EEXIST) return failed(error, folder);
     struct stat existing {};
     if (::stat(encoded(folder).constData(), &existing) != 0) return failed(error, folder);
