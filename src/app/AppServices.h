@@ -77,7 +77,7 @@ struct AppServices {
     // The transport's debug lines; its file is made at the first line.
     std::function<FileLogger&()> fileLogger;
     // This copy's instance number on this machine; above 1 is preview-only.
-    int instance = 1;
+    qint64 instance = 1;
     // The project dialogs; without them, Qt's file dialogs over the main window.
     ProjectDialogPresenter* projectDialogs = nullptr;
     ProjectSavePanel projectSavePanel;

@@ -100,7 +100,7 @@ void BrennascopeApp::startUp() {
     player::installExternalDisplayWindows(
         [](const QScreen& screen) { return stableDisplayNumber(screen.name(), screen.serialNumber()); });
 
-    const int instance = services_.instance;
+    const qint64 instance = services_.instance;
     if (instance > 1)
         log::line("SYNC-SANDBOX",
                   QStringLiteral("instance %1: preview-only (no device output, no OSC RX, no countdown surfaces)")

@@ -1,6 +1,7 @@
 #include "app/DocumentHandoff.h"
 
 #include "log/Log.h"
+#include "sync/SyncSandbox.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -21,8 +22,8 @@ void logHandoff(const QString& message) { log::line("OPEN-FILE", message.toStdSt
 
 }  // namespace
 
-QString DocumentHandoff::serverNameForInstance(int instance) {
-    return QStringLiteral("orvelo-%1-instance-%2").arg(getuid()).arg(instance);
+QString DocumentHandoff::serverNameForInstance(qint64 instance) {
+    return QStringLiteral("orvelo-%1-instance-%2").arg(getuid()).arg(SyncSandbox::isCompanion(instance) ? instance : 1);
 }
 
 DocumentHandoff::DocumentHandoff(QString serverName, QObject* parent)

@@ -16,8 +16,8 @@ class DocumentHandoff : public QObject {
     Q_OBJECT
 public:
     // Distinct per user and per instance number, so that a preview copy runs beside the
-    // main one.
-    static QString serverNameForInstance(int instance);
+    // main one; every number below 2 is the main copy's.
+    static QString serverNameForInstance(qint64 instance);
 
     explicit DocumentHandoff(QString serverName, QObject* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "core/UserDefaults.h"
 
 #include "core/AtomicFileWrite.h"
+#include "core/FolderLock.h"
 #include "core/StrictInteger.h"
 #include "core/UserDefaultsCoding.h"
 #include "log/Log.h"
@@ -55,6 +56,37 @@ QVariant normalized(const QVariant& value) {
     }
 }
 
+// Held across a whole save, outside the store's own mutex, which guards its values. Saves
+// are rare and short, so the program's stores share it.
+std::mutex& saveMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+enum class SettingsFile { absent, read, unreadable };
+
+// The file's entries; `problem` says why a file that is there cannot be read.
+SettingsFile readSettingsFile(const QString& path, QJsonObject& entries, QString& problem) {
+    QFile file(path);
+    if (!file.exists()) return SettingsFile::absent;
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+        return SettingsFile::unreadable;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        problem = parseError.errorString();
+        return SettingsFile::unreadable;
+    }
+    if (!document.isObject()) {
+        problem = QStringLiteral("not a settings object");
+        return SettingsFile::unreadable;
+    }
+    entries = document.object();
+    return SettingsFile::read;
+}
+
 std::optional<double> parseDouble(const QString& text) {
     if (text.isEmpty() || text.trimmed() != text) return std::nullopt;
     bool ok = false;
@@ -87,24 +119,13 @@ UserDefaults& UserDefaults::standard() {
 }
 
 void UserDefaults::load() {
-    QFile file(filePath_);
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        keepUnreadableFileAside(file.errorString());
-        return;
+    QJsonObject entries;
+    QString problem;
+    switch (readSettingsFile(filePath_, entries, problem)) {
+    case SettingsFile::absent: return;
+    case SettingsFile::unreadable: keepUnreadableFileAside(problem); return;
+    case SettingsFile::read: break;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    file.close();
-    if (parseError.error != QJsonParseError::NoError) {
-        keepUnreadableFileAside(parseError.errorString());
-        return;
-    }
-    if (!document.isObject()) {
-        keepUnreadableFileAside(QStringLiteral("not a settings object"));
-        return;
-    }
-    const QJsonObject entries = document.object();
     int unreadable = 0;
     for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
         if (auto value = defaults_coding::decode(entry.value()))
@@ -237,7 +258,7 @@ void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
             values_.insert(key, normalized(*value));
         else
             values_.remove(key);
-        dirty_ = true;
+        unsaved_.insert(key);
         queueFlush = !flushQueued_;
         flushQueued_ = true;
     }
@@ -248,29 +269,86 @@ void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
 }
 
 bool UserDefaults::flush() {
-    QJsonObject entries;
+    // One save at a time: a later one must not be overtaken by an earlier one's older values.
+    std::lock_guard saving(saveMutex());
+    QHash<QString, std::optional<QVariant>> changes;
     {
         std::lock_guard lock(mutex_);
         flushQueued_ = false;
-        if (!dirty_) return true;
+        if (unsaved_.isEmpty()) return true;
         if (!persistenceAllowed_) return false;
-        for (auto value = values_.constBegin(); value != values_.constEnd(); ++value)
-            entries.insert(value.key(), defaults_coding::encode(value.value()));
-        dirty_ = false;
+        for (const QString& key : std::as_const(unsaved_)) {
+            const auto found = values_.constFind(key);
+            changes.insert(key, found == values_.constEnd() ? std::nullopt : std::optional(*found));
+        }
+        unsaved_.clear();
     }
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    QDir().mkpath(folder);
+    // Another copy of the program saves the same file: the read, merge and write are one step.
+    const FolderLock folderLock(folder);
+    auto entries = entriesToSaveOver();
     QString error;
-    if (!writeFileAtomically(filePath_, QJsonDocument(entries).toJson(QJsonDocument::Indented), &error)) {
-        std::lock_guard lock(mutex_);
-        dirty_ = true;
-        // One line when saving starts failing, not one per assignment.
-        if (!lastWriteFailed_) logLine(QStringLiteral("could not save settings: %1").arg(error));
-        lastWriteFailed_ = true;
-        return false;
+    bool saved = false;
+    if (entries) {
+        for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) {
+            if (change.value())
+                entries->insert(change.key(), defaults_coding::encode(*change.value()));
+            else
+                entries->remove(change.key());
+        }
+        saved = writeFileAtomically(filePath_, QJsonDocument(*entries).toJson(QJsonDocument::Indented), &error);
     }
     std::lock_guard lock(mutex_);
+    if (!saved) {
+        // Kept for the next save; a key written again meanwhile is already among them.
+        for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) unsaved_.insert(change.key());
+        // One line when saving starts failing, not one per assignment.
+        if (entries && !lastWriteFailed_) logLine(QStringLiteral("could not save settings: %1").arg(error));
+        lastWriteFailed_ = entries.has_value();
+        return false;
+    }
     lastWriteFailed_ = false;
+    takeUpSavedEntries(*entries);
     return true;
+}
+
+std::optional<QJsonObject> UserDefaults::entriesToSaveOver() {
+    QJsonObject entries;
+    QString problem;
+    switch (readSettingsFile(filePath_, entries, problem)) {
+    case SettingsFile::read: return entries;
+    case SettingsFile::unreadable: {
+        std::lock_guard lock(mutex_);
+        keepUnreadableFileAside(problem);
+        if (!persistenceAllowed_) return std::nullopt;
+        break;
+    }
+    case SettingsFile::absent: break;
+    }
+    std::lock_guard lock(mutex_);
+    return encodedValues();
+}
+
+QJsonObject UserDefaults::encodedValues() const {
+    QJsonObject entries;
+    for (auto value = values_.constBegin(); value != values_.constEnd(); ++value)
+        entries.insert(value.key(), defaults_coding::encode(value.value()));
+    return entries;
+}
+
+void UserDefaults::takeUpSavedEntries(const QJsonObject& entries) {
+    // What the other copy saved becomes this copy's value too, unless written here since.
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (unsaved_.contains(entry.key())) continue;
+        if (auto value = defaults_coding::decode(entry.value())) values_.insert(entry.key(), *value);
+    }
+    for (auto value = values_.begin(); value != values_.end();) {
+        if (!entries.contains(value.key()) && !unsaved_.contains(value.key()))
+            value = values_.erase(value);
+        else
+            ++value;
+    }
 }
 
 }  // namespace orvelo

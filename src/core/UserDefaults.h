@@ -5,10 +5,16 @@
 // settings' load rules depend on it ("only a stored flag counts"). Writes change the
 // in-memory store at once; the file follows on the next main-loop turn, atomically.
 // Safe to read and write from any thread; keyWritten is emitted on the writer's thread.
+//
+// Two copies of the program (a Primary and its Backup on one machine) share the file: a
+// save writes only the keys this copy changed over what the file holds then, under a lock
+// on the folder, and takes up what the other copy saved, so neither drops the other's keys.
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -58,7 +64,8 @@ public:
     void setValue(const QString& key, const QVariant& value) { store(key, value); }
     void remove(const QString& key);
 
-    // Writes the file now; false (with a log line) when it cannot be written.
+    // Writes this copy's changes into the file now; false (with a log line) when it cannot
+    // be written.
     bool flush();
 
 signals:
@@ -69,11 +76,17 @@ private:
     void store(const QString& key, std::optional<QVariant> value);
     void load();
     void keepUnreadableFileAside(const QString& reason);
+    // What the file holds now, as its entries; this copy's values when there is no file or
+    // it cannot be read (kept aside), nothing when it may not be written.
+    std::optional<QJsonObject> entriesToSaveOver();
+    QJsonObject encodedValues() const;
+    void takeUpSavedEntries(const QJsonObject& entries);
 
     const QString filePath_;
     mutable std::mutex mutex_;
     QHash<QString, QVariant> values_;
-    bool dirty_ = false;
+    // Keys written or removed here since the last save.
+    QSet<QString> unsaved_;
     bool flushQueued_ = false;
     // False after the file could neither be read nor moved aside: writing would destroy it.
     bool persistenceAllowed_ = true;

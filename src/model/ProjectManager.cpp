@@ -203,6 +203,11 @@ ProjectFile ProjectManager::makeProjectFile(const QString& name, const PlaylistM
     return file;
 }
 
+std::optional<QByteArray> ProjectManager::projectDocument(const QString& name, const PlaylistManager& playlist,
+                                                          QString* error) const {
+    return makeProjectFile(name, playlist, false).encode(error);
+}
+
 QString ProjectManager::saveLocation(const QString& name) const {
     return QDir(services_.documentsFolder).filePath(plainFileName(name) + QLatin1Char('.') + fileExtension);
 }
@@ -210,7 +215,7 @@ QString ProjectManager::saveLocation(const QString& name) const {
 bool ProjectManager::saveProject(const QString& name, const PlaylistManager& playlist,
                                  const std::optional<QString>& path) {
     QString error;
-    const auto bytes = makeProjectFile(name, playlist, false).encode(&error);
+    const auto bytes = projectDocument(name, playlist, &error);
     const QString destination = path.value_or(saveLocation(name));
     if (bytes) writeFileAtomically(destination, *bytes, &error);
     if (!error.isEmpty()) {

@@ -66,6 +66,10 @@ public:
 
     // With stableDates both dates are 1970-01-01, so equal playlists give equal documents.
     ProjectFile makeProjectFile(const QString& name, const PlaylistManager& playlist, bool stableDates) const;
+    // The document a save writes, dated now: also what the paired Backup is sent. Nothing
+    // (with the reason) when a number in it is not finite.
+    std::optional<QByteArray> projectDocument(const QString& name, const PlaylistManager& playlist,
+                                              QString* error) const;
     // Writes atomically: a failed save leaves any earlier file as it was.
     bool saveProject(const QString& name, const PlaylistManager& playlist, const std::optional<QString>& path);
     // A dismissed panel is no failure: the operator chose not to save.

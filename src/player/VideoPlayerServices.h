@@ -19,7 +19,7 @@ struct VideoPlayerServices {
     SettingsNavigation& settingsNavigation;
     // This copy's instance number on this machine; a second copy (2 and above) is
     // preview-only and never attaches an output device.
-    int instance = 1;
+    qint64 instance = 1;
 
     bool previewOnly() const { return instance >= 2; }
 };

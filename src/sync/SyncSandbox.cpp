@@ -2,24 +2,28 @@
 
 #include "core/StrictInteger.h"
 
-#include <QString>
 #include <QtGlobal>
-
-#include <limits>
 
 namespace orvelo {
 
-int SyncSandbox::instance() {
-    static const int number = instanceFromEnvironmentValue(
-        qEnvironmentVariableIsSet("ZK_SYNC_INSTANCE") ? std::optional(qgetenv("ZK_SYNC_INSTANCE")) : std::nullopt);
+namespace {
+constexpr const char* kVariable = "ZK_SYNC_INSTANCE";
+}
+
+qint64 SyncSandbox::instance() {
+    // A function-local static: computed once, and the first computation is guarded.
+    static const qint64 number = instanceFromEnvironmentValue(
+        qEnvironmentVariableIsSet(kVariable) ? std::optional(qgetenv(kVariable)) : std::nullopt);
     return number;
 }
 
-int SyncSandbox::instanceFromEnvironmentValue(const std::optional<QByteArray>& value) {
-    if (!value) return 1;
-    const auto number = parseStrictInteger(QString::fromUtf8(*value));
-    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max()) return 1;
-    return int(*number);
+qint64 SyncSandbox::instanceFromEnvironmentValue(const std::optional<QByteArray>& value) {
+    if (!value || value->isEmpty()) return 1;
+    return parseStrictInteger(QString::fromLatin1(*value)).value_or(1);
+}
+
+QString SyncSandbox::suffixFor(qint64 instance) {
+    return isCompanion(instance) ? QStringLiteral(" (%1)").arg(instance) : QString();
 }
 
 }  // namespace orvelo

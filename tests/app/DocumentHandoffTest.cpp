@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <limits>
+
 namespace orvelo {
 namespace {
 
@@ -31,6 +33,15 @@ TEST(DocumentHandoff, ASecondLaunchHandsItsFilesToTheRunningCopy) {
     QTRY_COMPARE(received.count(), 2);
     EXPECT_EQ(received[0][0].value<QList<QUrl>>(), files);
     EXPECT_TRUE(received[1][0].value<QList<QUrl>>().isEmpty());
+}
+
+// Every instance number below 2 is the main copy, which a later launch must find.
+TEST(DocumentHandoff, EveryNumberBelowTwoNamesTheMainCopy) {
+    const QString main = DocumentHandoff::serverNameForInstance(1);
+    for (const qint64 instance : {qint64(0), qint64(-1), std::numeric_limits<qint64>::min()})
+        EXPECT_EQ(DocumentHandoff::serverNameForInstance(instance), main) << instance;
+    EXPECT_NE(DocumentHandoff::serverNameForInstance(2), main);
+    EXPECT_TRUE(DocumentHandoff::serverNameForInstance(3000000000).endsWith("-3000000000"));
 }
 
 TEST(DocumentHandoff, MalformedMessagesAndRelativePathsAreIgnored) {

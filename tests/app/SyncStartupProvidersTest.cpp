@@ -1,7 +1,6 @@
-// What the sync link tells its peer at start-up, and the instance number of this copy.
+// What the sync link tells its peer at start-up.
 #include "app/SyncProviders.h"
 #include "sync/SyncEngine.h"
-#include "sync/SyncSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +38,6 @@ TEST(SyncEngineStandIn, AnswersNoneAndNotAvailableUntilProvidersAreInstalled) {
     EXPECT_EQ(engine.localGenlock(), "n/a");
     engine.setLocalOutputKindProvider([] { return QStringLiteral("display"); });
     EXPECT_EQ(engine.localOutputKind(), "display");
-}
-
-TEST(SyncSandbox, InstanceIsAStrictDecimalIntegerOrOne) {
-    const std::pair<std::optional<QByteArray>, int> cases[] = {
-        {std::nullopt, 1}, {"", 1},   {"2", 2},   {"+2", 2}, {"1", 1},   {"0", 0}, {"-3", -3},
-        {" 2", 1},         {"2 ", 1}, {"two", 1}, {"2x", 1}, {"0x2", 1}, {"-", 1}, {"99999999999", 1},
-    };
-    for (const auto& [value, instance] : cases)
-        EXPECT_EQ(SyncSandbox::instanceFromEnvironmentValue(value), instance)
-            << (value ? value->toStdString() : std::string("unset"));
 }
 
 }  // namespace

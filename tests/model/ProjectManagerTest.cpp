@@ -350,6 +350,25 @@ TEST_F(ProjectManagerTest, StableDatesMakeEqualPlaylistsEqualDocuments) {
     EXPECT_EQ(file.settings, registry.snapshot());
 }
 
+// The document the Backup is sent is the saved document: same rows and settings, real dates.
+TEST_F(ProjectManagerTest, TheProjectDocumentIsTheSavedForm) {
+    fillEveryKindOfRow();
+    const QString path = documents.filePath("Show.orvelo");
+    ASSERT_TRUE(manager->saveProject("Show", playlist, path));
+    QString error;
+    const auto document = manager->projectDocument("Show", playlist, &error);
+    ASSERT_TRUE(document) << error.toStdString();
+    auto sent = ProjectFile::decode(*document, &error);
+    auto saved = ProjectFile::decode(readFile(path), &error);
+    ASSERT_TRUE(sent && saved) << error.toStdString();
+    EXPECT_GT(sent->createdDate, 0);
+    EXPECT_EQ(sent->createdDate, sent->modifiedDate);
+    sent->createdDate = sent->modifiedDate = saved->createdDate;
+    EXPECT_EQ(*sent, *saved);
+    EXPECT_EQ(sent->settings, registry.snapshot());
+    EXPECT_EQ(sent->clips.size(), playlist.items().size());
+}
+
 TEST_F(ProjectManagerTest, NewProjectForgetsTheCurrentOne) {
     ASSERT_TRUE(manager->saveProject("Show", playlist, std::nullopt));
     QCoreApplication::processEvents();

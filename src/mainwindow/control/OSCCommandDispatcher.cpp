@@ -58,7 +58,7 @@ QString trimmedBlanksAndTabs(const QString& text) {
 }  // namespace
 
 OSCCommandDispatcher::OSCCommandDispatcher(TransportContext context, TransportControllers& controllers,
-                                           WindowCommandHooks hooks, OSCReceiver& receiver, int syncInstance)
+                                           WindowCommandHooks hooks, OSCReceiver& receiver, qint64 syncInstance)
     : context_(context), controllers_(controllers), hooks_(std::move(hooks)), receiver_(receiver),
       syncInstance_(syncInstance) {}
 

@@ -27,7 +27,7 @@ public:
     // `syncInstance` is this copy's instance number on the machine; copies above the first
     // never listen.
     OSCCommandDispatcher(TransportContext context, TransportControllers& controllers, WindowCommandHooks hooks,
-                         OSCReceiver& receiver, int syncInstance);
+                         OSCReceiver& receiver, qint64 syncInstance);
 
     // Installs the receiver's and the mirror's handlers and configures the receiver; the
     // receiver rebinds only when its enabled state or port really changed.
@@ -60,7 +60,7 @@ private:
     TransportControllers& controllers_;
     WindowCommandHooks hooks_;
     OSCReceiver& receiver_;
-    const int syncInstance_;
+    const qint64 syncInstance_;
 };
 
 }  // namespace orvelo

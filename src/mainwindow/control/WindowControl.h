@@ -32,7 +32,7 @@ struct WindowControlServices {
     LTCReceiver& ltcReceiver;
     CountdownEngine& countdown;
     // This copy's instance number on the machine (SyncSandbox::instance()).
-    int syncInstance = 1;
+    qint64 syncInstance = 1;
 };
 
 class WindowControl final : public QObject {

@@ -75,7 +75,7 @@ struct WindowServices {
     OSCSender& statusSender;
     CountdownEngine& countdown;
     // This copy's instance number on the machine.
-    int syncInstance = 1;
+    qint64 syncInstance = 1;
     // The process-wide flag that hides the pointer over the external programme display.
     std::function<void(bool hide)> setHideCursorOnExternal;
     TerminationGate& gate;

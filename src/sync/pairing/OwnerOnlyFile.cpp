@@ -1,0 +1,143 @@
+#include "sync/pairing/OwnerOnlyFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace orvelo::owner_only_file {
+namespace {
+
+constexpr int kTemporaryNameAttempts = 16;
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+bool failed(QString* error, const QString& path, int code = errno) {
+    if (error) *error = QStringLiteral("%1 (%2)").arg(qt_error_string(code), path);
+    return false;
+}
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// Closes on every path, keeping the errno of the failure being reported.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ < 0) return;
+        const int code = errno;
+        ::close(descriptor_);
+        errno = code;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+    bool isOpen() const { return descriptor_ >= 0; }
+    // Some file systems report a failed write only when the file is closed.
+    bool close() {
+        const int descriptor = std::exchange(descriptor_, -1);
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int descriptor_;
+};
+
+bool writeAll(int descriptor, const QByteArray& bytes) {
+    const char* next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
+// A new file no other writer holds, created owner-only; O_EXCL with O_NOFOLLOW refuses any
+// link or file already at the name.
+int createTemporary(int folder, const QString& name, QString& temporary) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary = QStringLiteral(".") + name + QStringLiteral(".tmp-") +
+                    QString::number(QRandomGenerator::system()->generate64(), 16);
+        const int descriptor = ::openat(folder, encoded(temporary).constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool prepareFolder(const QString& folder, QString* error) {
+    const QFileInfo info(folder);
+    QDir().mkpath(info.absolutePath());
+    // The creation mode passes the umask, which may also take the owner's own bits.
+    if (::mkdir(encoded(folder).constData(), kFolderMode) == 0)
+        return ::chmod(encoded(folder).constData(), kFolderMode) == 0 || failed(error, folder);
+    if (errno != EEXIST) return failed(error, folder);
+    struct stat existing {};
+    if (::stat(encoded(folder).constData(), &existing) != 0) return failed(error, folder);
+    if (!S_ISDIR(existing.st_mode)) return failed(error, folder, ENOTDIR);
+    if ((existing.st_mode & 077) != 0 && ::chmod(encoded(folder).constData(), existing.st_mode & kFolderMode) != 0)
+        return failed(error, folder);
+    return true;
+}
+
+bool replace(const QString& folderPath, const QString& name, const QByteArray& bytes, QString* error) {
+    const QString target = QDir(folderPath).filePath(name);
+    Descriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) return failed(error, target);
+
+    QString temporary;
+    Descriptor file(createTemporary(folder.get(), name, temporary));
+    if (!file.isOpen()) return failed(error, target);
+    // The creation mode passed the umask; make it exactly owner read and write.
+    bool written = ::fchmod(file.get(), kFileMode) == 0 && writeAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+    written = file.close() && written;
+    // A rename replaces whatever entry has the name, a link included, and follows none.
+    written = written &&
+              ::renameat(folder.get(), encoded(temporary).constData(), folder.get(), encoded(name).constData()) == 0;
+    if (!written) {
+        const int code = errno;
+        ::unlinkat(folder.get(), encoded(temporary).constData(), 0);
+        return failed(error, target, code);
+    }
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) return failed(error, target);
+    return true;
+}
+
+std::optional<QByteArray> read(const QString& path, qint64 maxBytes) {
+    Descriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen()) return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes) return std::nullopt;
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+bool remove(const QString& path, QString* error) {
+    if (::unlink(encoded(path).constData()) == 0 || errno == ENOENT) return true;
+    return failed(error, path);
+}
+
+}  // namespace orvelo::owner_only_file

@@ -1,0 +1,87 @@
+#include "sync/pairing/SyncPairingStore.h"
+
+#include "core/UserDefaults.h"
+#include "log/Log.h"
+#include "sync/SyncSandbox.h"
+#include "sync/model/SyncMessageCodec.h"
+#include "sync/pairing/OwnerOnlyFile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace orvelo {
+namespace {
+
+// Far above any real record; a larger file is not one.
+constexpr qint64 kMaximumFileBytes = 64 * 1024;
+
+void logFailure(const QString& message) { log::warning("SYNC", message.toStdString()); }
+
+}  // namespace
+
+SyncPairingStore::SyncPairingStore(UserDefaults& defaults)
+    : SyncPairingStore(defaults, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                       SyncSandbox::instance()) {}
+
+SyncPairingStore::SyncPairingStore(UserDefaults& defaults, const QString& applicationDataFolder, qint64 instance)
+    : defaults_(defaults), folder_(QDir(applicationDataFolder).filePath(QStringLiteral("ORVELO"))),
+      instance_(instance) {}
+
+QString SyncPairingStore::fileNameFor(qint64 instance) {
+    return SyncSandbox::isCompanion(instance) ? QStringLiteral("sync-pairing-%1.json").arg(instance)
+                                              : QStringLiteral("sync-pairing.json");
+}
+
+QString SyncPairingStore::machineIDKeyFor(qint64 instance) {
+    const QString key = QStringLiteral("appSettings.sync.localMachineID");
+    return SyncSandbox::isCompanion(instance) ? key + QStringLiteral("-%1").arg(instance) : key;
+}
+
+QString SyncPairingStore::url() {
+    owner_only_file::prepareFolder(folder_);
+    return QDir(folder_).filePath(fileNameFor(instance_));
+}
+
+bool SyncPairingStore::save(const SyncPairing& pairing) {
+    const auto json = encodeSyncPairing(pairing);
+    if (!json) {
+        logFailure(QStringLiteral("pairing with %1 not saved: the record cannot be encoded").arg(pairing.peerName));
+        return false;
+    }
+    QString error;
+    if (!owner_only_file::prepareFolder(folder_, &error) ||
+        !owner_only_file::replace(folder_, fileNameFor(instance_), *json, &error)) {
+        logFailure(QStringLiteral("could not save the pairing with %1: %2; it will not survive a restart")
+                       .arg(pairing.peerName, error));
+        return false;
+    }
+    return true;
+}
+
+bool SyncPairingStore::clear() {
+    QString error;
+    if (owner_only_file::remove(QDir(folder_).filePath(fileNameFor(instance_)), &error)) return true;
+    logFailure(QStringLiteral("could not remove the pairing file: %1; remove it by hand, or the pairing comes back "
+                              "at the next start")
+                   .arg(error));
+    return false;
+}
+
+std::optional<SyncPairing> SyncPairingStore::load() {
+    const auto json = owner_only_file::read(QDir(folder_).filePath(fileNameFor(instance_)), kMaximumFileBytes);
+    return json ? decodeSyncPairing(*json) : std::nullopt;
+}
+
+QString SyncPairingStore::localMachineID() {
+    const QString key = machineIDKeyFor(instance_);
+    // Two first uses at once must not make two identifiers.
+    std::lock_guard lock(machineIDMutex_);
+    if (const auto stored = defaults_.object(key); stored && stored->typeId() == QMetaType::QString)
+        return stored->toString();
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    defaults_.setString(key, made);
+    return made;
+}
+
+}  // namespace orvelo
