@@ -181,6 +181,7 @@ inline qint64& bareValue(SyncMessage::PlayReady& p) { return p.handshake; }
 inline bool& bareValue(SyncMessage::MediaApprove& p) { return p.approved; }
 inline bool& bareValue(SyncMessage::MirrorControl& p) { return p.follow; }
 
+// A type with a field table (any visitor type will do to ask: the tables are templates).
 template <typename R>
 concept Record = requires(R& record, int& visitor) {
     syncfields::fields(visitor, record);
