@@ -41,7 +41,6 @@ public:
 
     // The player's parts (engine/playback/PlayerParts.h), for white-box tests and tools.
     PlayerParts parts();
-    Impl& impl() { return *impl_; }
     // Stops everything and releases the clip and the sink, as teardown does; harmless
     // when repeated, and the player works on afterwards.
     void cleanup();
