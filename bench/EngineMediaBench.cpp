@@ -21,7 +21,6 @@ extern "C" {
 #include "engine/media/ClipReader.h"
 #include "engine/media/MediaSource.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {
@@ -88,7 +87,7 @@ void probeAndParkFirstFrame(benchmark::State& state, int width, int height) {
     for (auto _ : state) {
         auto start = Clock::now();
         player.preloadAndShowFirstFrame(path, kFrame);
-        player.impl().joinFirstFrameWork();
+        player.awaitFirstFrame();
         engineSeconds += secondsSince(start);
         start = Clock::now();
         benchmark::DoNotOptimize(decodeOneFramePlain(path, kFrame, 25.0));

@@ -20,8 +20,8 @@
 #include "RecordingSink.h"
 #include "TestMedia.h"
 #include "engine/picture/TransitionSettings.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {
@@ -74,11 +74,11 @@ struct Counted {
 // Lets the pools reach their size, then counts while the player plays on.
 Counted countSteadyPlay(VideoFilePlayer& player, std::chrono::milliseconds warmUp, std::chrono::milliseconds counted) {
     std::this_thread::sleep_for(warmUp);
-    const BufferMonitor& monitor = player.impl().bufferMonitor();
+    const BufferMonitor& monitor = player.parts().bufferMonitor;
     const int64_t fromFrame = monitor.framesProcessed();
     resetProcessAllocations();
-    watchAllocationsOf(player.impl().run().emitThreadHandle(), 0);
-    watchAllocationsOf(player.impl().run().decoderThreadHandle(), 1);
+    watchAllocationsOf(player.parts().run.emitThreadHandle(), 0);
+    watchAllocationsOf(player.parts().run.decoderThreadHandle(), 1);
     std::this_thread::sleep_for(counted);
     Counted result{.frames = double(monitor.framesProcessed() - fromFrame),
                    .all = processAllocations(),
@@ -106,9 +106,9 @@ void report(benchmark::State& state, const Counted& counted) {
 // (its ring fills and then drops, as a stalled sound card would).
 struct BenchPlayer {
     explicit BenchPlayer(std::unique_ptr<IVideoOutputSink> sink) {
-        player.impl().sink().install(std::move(sink));
-        player.impl().monitorAudio().useOutputFactory(monitorDevice->factory());
-        player.impl().monitorAudio().setMonitorAudio(true, "");
+        player.parts().sink.install(std::move(sink));
+        player.parts().monitorAudio.useOutputFactory(monitorDevice->factory());
+        player.parts().monitorAudio.setMonitorAudio(true, "");
     }
     std::shared_ptr<test::DrivenMonitorDevice> monitorDevice = std::make_shared<test::DrivenMonitorDevice>();
     VideoFilePlayer player;
@@ -201,10 +201,10 @@ void deviceInFixedMode(benchmark::State& state, const std::string& clipRate, dou
             state.SkipWithError("the clip could not be made or loaded");
             return;
         }
-        VideoFormatSpec format = bench.player.impl().sink().outputFormat();
+        VideoFormatSpec format = bench.player.parts().sink.outputFormat();
         format.fps = outputRate;
-        bench.player.impl().sink().setOutputFormat(format);
-        bench.player.impl().sink().setFixedOutputFormat(true);
+        bench.player.parts().sink.setOutputFormat(format);
+        bench.player.parts().sink.setFixedOutputFormat(true);
         bench.player.play();
         report(state, countSteadyPlay(bench.player, 1s, 2s));
         bench.player.stop();

@@ -23,8 +23,8 @@
 #include "CoreLimit.h"
 #include "DecoderWrapWatch.h"
 #include "TestMedia.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {
@@ -77,18 +77,18 @@ void loopShow(benchmark::State& state, const test::MediaRecipe& recipe) {
         VideoFilePlayer player;
         player.loadVideoFile(path);
         const double fps = player.getFileInfo().frameRate;
-        player.impl().sink().install(std::make_unique<PacedSink>(fps));
+        player.parts().sink.install(std::make_unique<PacedSink>(fps));
         player.setLooping(true);
         player.play();
         std::this_thread::sleep_for(kWarmUp);
-        const BufferMonitor& monitor = player.impl().bufferMonitor();
+        const BufferMonitor& monitor = player.parts().bufferMonitor;
         const int64_t fromFrame = monitor.framesProcessed();
         const auto from = std::chrono::steady_clock::now();
         startMiB = residentMiB();
-        DecoderWrapWatch watch(player.impl().run(), player.impl().frameQueue());
+        DecoderWrapWatch watch(player.parts().run, player.parts().frameQueue);
         std::this_thread::sleep_for(showLength() - kWarmUp);
         wraps = watch.finish();
-        queueDepth = player.impl().frameQueue().capacity();
+        queueDepth = player.parts().frameQueue.capacity();
         endMiB = residentMiB();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         const double played = double(monitor.framesProcessed() - fromFrame);

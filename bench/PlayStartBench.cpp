@@ -26,7 +26,6 @@
 #include "TestMedia.h"
 #include "devices/aja/SimulatedAjaDriver.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {
@@ -143,7 +142,7 @@ void playStart(benchmark::State& state, Device device, int width, int height, co
         // Cued: the operator plays as soon as the parked first frame is on the output.
         const size_t beforeCue = recordCount(device, driver.get());
         const bool cued = !clip.empty() && player->initializeAJADevice(0) && player->preloadAndShowFirstFrame(clip, 0);
-        if (cued) player->impl().joinFirstFrameWork();
+        if (cued) player->awaitFirstFrame();
         if (!cued || !waitFor([&] { return clipFrameReachedDevice(device, driver.get(), beforeCue); }, kCuePatience)) {
             state.SkipWithError("the simulated device or the clip did not come up");
             break;

@@ -23,8 +23,8 @@
 #include "engine/base/EngineClock.h"
 #include "engine/output/preview/PreviewSink.h"
 #include "engine/playback/PlaybackThread.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {
@@ -123,7 +123,7 @@ void BM_StartGateAccuracy(benchmark::State& state) {
         return;
     }
     VideoFilePlayer player;
-    player.impl().sink().install(std::make_unique<FirstWriteSink>());
+    player.parts().sink.install(std::make_unique<FirstWriteSink>());
     if (!player.loadVideoFile(path)) {
         state.SkipWithError("the clip did not load");
         return;
@@ -134,11 +134,11 @@ void BM_StartGateAccuracy(benchmark::State& state) {
         player.seekToFrame(0);
         gFirstWriteNs = 0;
         gGateReady = false;
-        player.impl().startGate().armHold();
+        player.parts().startGate.armHold();
         player.play();
         waitFor([] { return gGateReady.load(); }, 2s);
         const int64_t fireNs = engineClockNs() + 20'000'000;
-        player.impl().startGate().armAt(fireNs);
+        player.parts().startGate.armAt(fireNs);
         waitFor([] { return gFirstWriteNs.load() != 0; }, 2s);
         delaysMs.push_back(double(gFirstWriteNs - fireNs) / 1e6);
         player.stop();
@@ -167,7 +167,7 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
             VideoFilePlayer player;
             auto sink = std::make_unique<test::RecordingSink>();
             const auto log = sink->log();
-            player.impl().sink().install(std::move(sink));
+            player.parts().sink.install(std::move(sink));
             player.loadVideoFile(path);
             clipFps = player.getFileInfo().frameRate;
             const auto start = std::chrono::steady_clock::now();
@@ -180,15 +180,15 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
         // allocations over three seconds of steady play.
         {
             VideoFilePlayer player;
-            player.impl().sink().install(std::make_unique<PacedSink>(clipFps));
+            player.parts().sink.install(std::make_unique<PacedSink>(clipFps));
             player.loadVideoFile(path);
             player.setLooping(true);
             player.play();
             // Past warm-up: the picture pools and the display lag have reached their size.
             std::this_thread::sleep_for(2s);
-            const BufferMonitor& monitor = player.impl().bufferMonitor();
+            const BufferMonitor& monitor = player.parts().bufferMonitor;
             const int64_t fromFrame = monitor.framesProcessed();
-            watchAllocationsOf(player.impl().run().emitThreadHandle());
+            watchAllocationsOf(player.parts().run.emitThreadHandle());
             for (int sample = 0; sample < 30; ++sample) {
                 int level = 0;
                 player.getRamBufferStatus(level, capacity);

@@ -26,8 +26,8 @@
 #include "TestMedia.h"
 #include "engine/base/EngineClock.h"
 #include "engine/output/preview/PreviewSink.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 extern char** environ;
 
@@ -139,7 +139,7 @@ void realTimePlay(benchmark::State& state, BenchCodec codec, int width, int heig
         const double fps = player.getFileInfo().frameRate;
         auto owned = std::make_unique<WriteTimesSink>(fps);
         WriteTimesSink* sink = owned.get();
-        player.impl().sink().install(std::move(owned));
+        player.parts().sink.install(std::move(owned));
 
         resetPeakMemory();
         const double cpuBefore = processCpuSeconds();
@@ -147,11 +147,11 @@ void realTimePlay(benchmark::State& state, BenchCodec codec, int width, int heig
         player.play();
         // Past warm-up the pools have their size: count allocations over the next five seconds.
         std::this_thread::sleep_for(2s);
-        const BufferMonitor& monitor = player.impl().bufferMonitor();
+        const BufferMonitor& monitor = player.parts().bufferMonitor;
         const int64_t fromFrame = monitor.framesProcessed();
         resetProcessAllocations();
-        watchAllocationsOf(player.impl().run().emitThreadHandle(), 0);
-        watchAllocationsOf(player.impl().run().decoderThreadHandle(), 1);
+        watchAllocationsOf(player.parts().run.emitThreadHandle(), 0);
+        watchAllocationsOf(player.parts().run.decoderThreadHandle(), 1);
         std::this_thread::sleep_for(5s);
         const double steadyFrames = double(std::max<int64_t>(1, monitor.framesProcessed() - fromFrame));
         state.counters["allocs_per_frame"] = double(processAllocations()) / steadyFrames;

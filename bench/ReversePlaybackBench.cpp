@@ -11,9 +11,9 @@
 #include <chrono>
 
 #include "TestMedia.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/ReversePlayback.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {
@@ -26,7 +26,7 @@ void BM_ReverseBatchDecode_H264_1080p(benchmark::State& state) {
         return;
     }
     const VideoFileInfo clip = player.getFileInfo();
-    ClipMedia& media = player.impl().media();
+    ClipMedia& media = player.parts().media;
     const ReverseSource source{.path = media.videoPath(),
                                .videoTrackIndex = media.videoTrackIndex(),
                                .pixelFormat = media.decodeFormat(),

@@ -16,8 +16,8 @@
 #include "engine/base/EngineClock.h"
 #include "engine/output/preview/PreviewSink.h"
 #include "engine/picture/TransitionSettings.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine::bench {
 namespace {
@@ -90,7 +90,7 @@ void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
         std::vector<Written> written;
         std::mutex mutex;
         VideoFilePlayer player;
-        player.impl().sink().installOpened(std::make_unique<NotingSink>(written, mutex));
+        player.parts().sink.installOpened(std::make_unique<NotingSink>(written, mutex));
         gEnded = 0;
         player.setVideoEndedCallback(noteEnded);
         player.loadVideoFile(first);

@@ -19,7 +19,7 @@
 #include "engine/base/EngineSettings.h"
 #include "engine/base/FourCC.h"
 #include "engine/output/OutputEnumeration.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -87,7 +87,7 @@ TEST_F(AttachedAjaCard, IdlesAtTheCardsRateThenPlaysAClipFrameByFrame) {
     player.setSDITimecodeEmbedEnabled(true);
     player.setSDITimecodeAbsoluteMode(true);
     ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 1, 128, 1920, 1080))));
-    EXPECT_FALSE(player.impl().idleOutput().running());
+    EXPECT_FALSE(player.parts().idleOutput.running());
     const size_t before = transferCount();
     ASSERT_TRUE(test::playFromFullQueue(player));
     ASSERT_TRUE(test::waitUntil([&] {
@@ -122,7 +122,7 @@ TEST_F(AttachedAjaCard, AnHdOnlyCardIdlesAt1080pAfterTheRetry) {
     EXPECT_TRUE(test::loggedWith(recorder, "[IDLE] configure 3840x2160@29.970 failed ("));
     EXPECT_TRUE(test::loggedWith(recorder, "\u2014 retrying idle at 1080p"));
     EXPECT_EQ(player_->getLastAJAError(), "");
-    EXPECT_TRUE(player_->impl().idleOutput().running());
+    EXPECT_TRUE(player_->parts().idleOutput.running());
     ASSERT_TRUE(test::waitUntil([&] { return transferCount() >= 5; }));
     EXPECT_EQ(card().transfers().back().videoBytes,
               uint32_t(PixelBuffer::bytesPerRowFor(kPixelFormatV210, 1920) * 1080));
@@ -136,7 +136,7 @@ TEST_F(AttachedAjaCard, AnHdOnlyCardRefusingTheLoaded4KClipLeavesThePreview) {
     EXPECT_TRUE(test::loggedWith(recorder, "[SINK] device configure() rejected current clip: "));
     EXPECT_NE(player_->getLastAJAError(), "");
     EXPECT_EQ(player_->activeOutputKind(), kSinkKindPreview);
-    EXPECT_TRUE(player_->impl().sink().isReady());
+    EXPECT_TRUE(player_->parts().sink.isReady());
     // The card was given back: it can be attached again at once.
     player_->unloadFile();
     EXPECT_TRUE(player_->initializeAJADevice(0)) << player_->getLastAJAError();

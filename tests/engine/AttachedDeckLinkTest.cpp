@@ -18,7 +18,7 @@
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -60,7 +60,7 @@ TEST_F(AttachedDeckLink, IdlesThenPlaysAClipPrimedThenFrameByFrame) {
     player.setSDITimecodeEmbedEnabled(true);
     player.setSDITimecodeAbsoluteMode(true);
     ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 1, 128, 1920, 1080))));
-    ASSERT_TRUE(test::waitUntil([&] { return !player.impl().idleOutput().running(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !player.parts().idleOutput.running(); }));
     const size_t before = frameCount();
     const size_t audioBefore = hook().audioBlocks().size();
     ASSERT_TRUE(test::playFromFullQueue(player));
@@ -133,7 +133,7 @@ TEST_F(AttachedDeckLink, ADeviceThatRefusesTheClipLeavesAWorkingPreview) {
         EXPECT_TRUE(test::loggedWith(recorder, "[SINK] device configure() rejected current clip: " + c.error));
         EXPECT_TRUE(recorder.contains("[BMD-SINK] Shutdown complete"));
         EXPECT_EQ(player_->activeOutputKind(), kSinkKindPreview);
-        EXPECT_TRUE(player_->impl().sink().isReady());
+        EXPECT_TRUE(player_->parts().sink.isReady());
         EXPECT_TRUE(player_->play());
         player_->stop();
     }

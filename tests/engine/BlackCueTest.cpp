@@ -14,7 +14,7 @@
 #include "TestMedia.h"
 #include "V210Pictures.h"
 #include "engine/base/FourCC.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -102,7 +102,7 @@ TEST(BlackCue, ARequestForBlackBlacksOutTheNextFirstFrameShowOrStoppedFrameSeek)
     log::Recorder recorder;
     player.setCueBlackOnNextExtract(true);
     ASSERT_TRUE(player.preloadAndShowFirstFrame(fourSecondClip(), 30));
-    player.impl().joinFirstFrameWork();
+    player.awaitFirstFrame();
     const auto written = playback.frames->framesSnapshot();
     ASSERT_EQ(written.size(), 1u) << "black in place of the picture, not after it";
     EXPECT_EQ(shownBy(written[0]), kBlack);
@@ -155,7 +155,7 @@ TEST(BlackCue, BlackIsMadeAtTheRasterOfADeviceThatKeepsItsOwnFormat) {
     recorded.log->keepPictures = true;
     VideoFilePlayer& player = *recorded.player;
     player.setDefaultOutputFormat(1280, 720, kFps);
-    player.impl().sink().setFixedOutputFormat(true);
+    player.parts().sink.setFixedOutputFormat(true);
     ASSERT_TRUE(player.loadVideoFile(fourSecondClip()));
     ASSERT_TRUE(player.seekToFrame(5));
 

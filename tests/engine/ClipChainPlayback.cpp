@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine::test {
 
@@ -31,7 +31,7 @@ ClipChainPlayback::ClipChainPlayback(double fps, bool keepPictures) {
         gEnded.count = 0;
     }
     frames->keepPictures = keepPictures;
-    player.impl().sink().installOpened(std::make_unique<RecordingPreviewSink>(fps, frames));
+    player.parts().sink.installOpened(std::make_unique<RecordingPreviewSink>(fps, frames));
     player.setVideoEndedCallback(reportEnded);
 }
 

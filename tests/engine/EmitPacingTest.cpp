@@ -8,7 +8,7 @@
 
 #include "PlaybackTestSupport.h"
 #include "engine/base/EngineClock.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -83,10 +83,10 @@ TEST(EmitPacing, UpsamplingRepeatsEachFrameWithItsAudioSplit) {
         auto recorded = test::loadWithRecordingSink(test::testMediaPath(c.clip));
         ASSERT_TRUE(recorded.player);
         VideoFilePlayer& player = *recorded.player;
-        VideoFormatSpec format = player.impl().sink().outputFormat();
+        VideoFormatSpec format = player.parts().sink.outputFormat();
         format.fps = c.outputRate;
-        player.impl().sink().setOutputFormat(format);
-        player.impl().sink().setFixedOutputFormat(true);
+        player.parts().sink.setOutputFormat(format);
+        player.parts().sink.setFixedOutputFormat(true);
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
         const auto frames = recorded.log->framesSnapshot();
@@ -109,10 +109,10 @@ TEST(EmitPacing, DecimationWritesEverySecondFrameWithBothFramesAudio) {
     auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::frameNumberedClip("60000/1001", 2)));
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
-    VideoFormatSpec format = player.impl().sink().outputFormat();
+    VideoFormatSpec format = player.parts().sink.outputFormat();
     format.fps = 29.97;
-    player.impl().sink().setOutputFormat(format);
-    player.impl().sink().setFixedOutputFormat(true);
+    player.parts().sink.setOutputFormat(format);
+    player.parts().sink.setFixedOutputFormat(true);
     ASSERT_TRUE(test::playFromFullQueue(player));
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
     const auto frames = recorded.log->framesSnapshot();
@@ -132,15 +132,15 @@ TEST(StartGate, FirstFrameLeavesAtTheFireInstant) {
     VideoFilePlayer& player = *recorded.player;
     log::Recorder recorder;
     // Held until the run is ready, then fired 200 ms ahead.
-    player.impl().startGate().armHold();
+    player.parts().startGate.armHold();
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil(
         [&] { return recorder.contains("[EMIT] cold start: pipeline ready \u2014 holding for fire"); }));
     const int64_t fireAt = engineClockNs() + 200'000'000;
-    player.impl().startGate().armAt(fireAt);
+    player.parts().startGate.armAt(fireAt);
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
     EXPECT_GE(recorded.log->framesSnapshot().front().writtenNs, fireAt);
-    EXPECT_EQ(player.impl().startGate().instantNs(), 0) << "one gate serves one wait";
+    EXPECT_EQ(player.parts().startGate.instantNs(), 0) << "one gate serves one wait";
     player.stop();
     bool released = false;
     for (const auto& line : recorder.linesTagged("[SYNC-DIAG]"))
@@ -153,7 +153,7 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         auto recorded = test::loadWithRecordingSink(twoSecondClip());
         ASSERT_TRUE(recorded.player);
         log::Recorder recorder;
-        recorded.player->impl().startGate().armAt(engineClockNs() - 5'000'000);
+        recorded.player->parts().startGate.armAt(engineClockNs() - 5'000'000);
         ASSERT_TRUE(recorded.player->play());
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 1s));
         recorded.player->stop();
@@ -166,7 +166,7 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         auto recorded = test::loadWithRecordingSink(twoSecondClip());
         ASSERT_TRUE(recorded.player);
         log::Recorder recorder;
-        recorded.player->impl().startGate().armHold();
+        recorded.player->parts().startGate.armHold();
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(recorded.player->play());
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }, 5s));
@@ -180,7 +180,7 @@ TEST(StartGate, PastInstantLeavesAtOnceAndHoldReleasesAfterTwoAndAHalfSeconds) {
         auto recorded = test::loadWithRecordingSink(twoSecondClip());
         ASSERT_TRUE(recorded.player);
         log::Recorder recorder;
-        StartGate& gate = recorded.player->impl().startGate();
+        StartGate& gate = recorded.player->parts().startGate;
         gate.armHold();
         ASSERT_TRUE(recorded.player->play());
         ASSERT_TRUE(test::waitUntil(

@@ -13,7 +13,7 @@
 #include "TransitionTestPictures.h"
 #include "V210Pictures.h"
 #include "engine/base/FourCC.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine {
 namespace {
@@ -65,7 +65,7 @@ TEST(FadeToBlackPlayback, FadesInFromAndOutToExactBlack) {
     ASSERT_FALSE(path.empty());
     VideoFilePlayer player;
     auto log = std::make_shared<ShownLog>();
-    player.impl().sink().installOpened(std::make_unique<LumaRecordingSink>(log));
+    player.parts().sink.installOpened(std::make_unique<LumaRecordingSink>(log));
     ASSERT_TRUE(player.loadVideoFile(path));
     // Ten frames each way at 25 fps.
     player.setFTB(0.4, 0.4);
@@ -99,7 +99,7 @@ TEST(FadeToBlackPlayback, FadesInFromAndOutToExactBlack) {
     EXPECT_NEAR(played[45].meanLuma - kBlackLuma, full * 0.4, full * 0.05);
     EXPECT_FALSE(played[48].legalBlack);
     EXPECT_TRUE(played[49].legalBlack);
-    EXPECT_FLOAT_EQ(player.impl().transitions().fadeLevel(), 0) << "the level of the last frame built";
+    EXPECT_FLOAT_EQ(player.parts().transitions.fadeLevel(), 0) << "the level of the last frame built";
 }
 
 TEST(FadeToBlackPlayback, NoFadeLeavesPicturesAndLevelUntouched) {
@@ -107,7 +107,7 @@ TEST(FadeToBlackPlayback, NoFadeLeavesPicturesAndLevelUntouched) {
     ASSERT_FALSE(path.empty());
     VideoFilePlayer player;
     auto log = std::make_shared<ShownLog>();
-    player.impl().sink().installOpened(std::make_unique<LumaRecordingSink>(log));
+    player.parts().sink.installOpened(std::make_unique<LumaRecordingSink>(log));
     ASSERT_TRUE(player.loadVideoFile(path));
     player.setFTB(0, 0);
     ASSERT_TRUE(player.play());
@@ -115,7 +115,7 @@ TEST(FadeToBlackPlayback, NoFadeLeavesPicturesAndLevelUntouched) {
     std::lock_guard lock(log->mutex);
     ASSERT_GE(log->pictures.size(), 25u);
     EXPECT_FALSE(log->pictures.back().legalBlack);
-    EXPECT_FLOAT_EQ(player.impl().transitions().fadeLevel(), 1);
+    EXPECT_FLOAT_EQ(player.parts().transitions.fadeLevel(), 1);
 }
 
 TEST(FadeToBlackPlayback, ASinglePictureIsFadedWhateverTheOutputMode) {
@@ -149,7 +149,7 @@ TEST(FadeToBlackPlayback, ASinglePictureIsFadedWhateverTheOutputMode) {
             const PixelBuffer& shown = *frames.back().picture;
             EXPECT_NEAR(test::v210LumaAt(shown, 120, 160) - kBlackLuma, kFull * cue.level, 6.0)
                 << "cued at frame " << cue.frame;
-            EXPECT_EQ(player.impl().preview().current().get(), frames.back().picture.get())
+            EXPECT_EQ(player.parts().preview.current().get(), frames.back().picture.get())
                 << "the preview shows the faded picture";
         }
     }

@@ -6,7 +6,7 @@
 
 #include "PlaybackTestSupport.h"
 #include "engine/base/FourCC.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -38,12 +38,12 @@ TEST(FrameWriting, AudioGoesOutOrIsSilencedAtTheSameLength) {
         auto sink = std::make_unique<test::RecordingSink>();
         sink->initialize();
         auto log = sink->log();
-        player.impl().sink().install(std::move(sink));
+        player.parts().sink.install(std::move(sink));
         player.setReviewMode(c.review);
         player.setPlaybackRate(c.rate);
-        player.impl().sink().setDeviceAudioEnabled(c.deviceAudio);
-        player.impl().emitFrameWithAudio(picture(kPixelFormatV210), audio.data(), audio.size(), c.afterSeek, nullptr, 0,
-                                         2);
+        player.parts().sink.setDeviceAudioEnabled(c.deviceAudio);
+        player.parts().writer.emitFrameWithAudio(picture(kPixelFormatV210), audio.data(), audio.size(), c.afterSeek,
+                                                 nullptr, 0, 2);
         const auto frames = log->framesSnapshot();
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0].audioBytes, audio.size());
@@ -70,9 +70,9 @@ TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesV210) {
         options.kind = c.kind;
         auto sink = std::make_unique<test::RecordingSink>(options);
         auto log = sink->log();
-        player.impl().sink().install(std::move(sink));
-        player.impl().emitFrameWithAudio(picture(c.format), nullptr, 0, false, nullptr, 0, 2);
-        EXPECT_TRUE(player.impl().emitFrame(picture(c.format), false, 0));
+        player.parts().sink.install(std::move(sink));
+        player.parts().writer.emitFrameWithAudio(picture(c.format), nullptr, 0, false, nullptr, 0, 2);
+        EXPECT_TRUE(player.parts().writer.emitFrame(picture(c.format), false, 0));
         const auto frames = log->framesSnapshot();
         ASSERT_EQ(frames.size(), 2u);
         for (const test::RecordedFrame& frame : frames) {
@@ -86,15 +86,15 @@ TEST(FrameWriting, PreviewTakesPicturesAsDecodedAndDevicesV210) {
 TEST(FrameWritingPlayback, AClipDecodedAs2vuyReachesTheDeviceAsV210) {
     auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::frameNumberedClip("25", 1)));
     ASSERT_TRUE(recorded.player);
-    VideoFilePlayer::Impl& impl = recorded.player->impl();
+    PlayerParts parts = recorded.player->parts();
     // As after the decode format was escalated: the reader of the run decodes 2vuy.
-    impl.media().setDecodeFormat(kPixelFormat2vuy);
+    parts.media.setDecodeFormat(kPixelFormat2vuy);
     const size_t before = test::writtenCount(*recorded.log);
     log::Recorder recorder;
     ASSERT_TRUE(test::playFromFullQueue(*recorded.player));
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= before + 25; }));
     recorded.player->stop();
-    EXPECT_EQ(impl.media().decodeFormat(), kPixelFormat2vuy);
+    EXPECT_EQ(parts.media.decodeFormat(), kPixelFormat2vuy);
     const auto frames = recorded.log->framesSnapshot();
     std::vector<int64_t> numbers;
     for (size_t index = before; index < frames.size(); ++index) {
@@ -110,11 +110,11 @@ TEST(FrameWriting, StaleLiveFrameWritesNothing) {
     VideoFilePlayer player;
     auto sink = std::make_unique<test::RecordingSink>();
     auto log = sink->log();
-    player.impl().sink().install(std::move(sink));
-    while (player.impl().synth().generation() < 5) player.impl().synth().advanceGeneration();
-    EXPECT_FALSE(player.impl().emitFrame(picture(kPixelFormatV210), false, 4));
-    EXPECT_TRUE(player.impl().emitFrame(picture(kPixelFormatV210), false, 5));
-    EXPECT_TRUE(player.impl().emitFrame(picture(kPixelFormatV210), false, 0));
+    player.parts().sink.install(std::move(sink));
+    while (player.parts().synth.generation() < 5) player.parts().synth.advanceGeneration();
+    EXPECT_FALSE(player.parts().writer.emitFrame(picture(kPixelFormatV210), false, 4));
+    EXPECT_TRUE(player.parts().writer.emitFrame(picture(kPixelFormatV210), false, 5));
+    EXPECT_TRUE(player.parts().writer.emitFrame(picture(kPixelFormatV210), false, 0));
     EXPECT_EQ(log->framesSnapshot().size(), 2u);
 }
 

@@ -15,7 +15,7 @@
 #include "TransitionTestPictures.h"
 #include "V210Pictures.h"
 #include "engine/base/FourCC.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 
@@ -75,7 +75,7 @@ TEST(LiveSynthClip, PushesThatDoNotFitTheOutputAreRefusedAndSaySo) {
         EXPECT_EQ(player.pushLiveSynthFrame(c.key, c.picture), 0);
         EXPECT_TRUE(recorder.contains(c.logLine));
     }
-    EXPECT_EQ(player.impl().liveCache().size(), 0u);
+    EXPECT_EQ(player.parts().liveCache.size(), 0u);
     // Through the C interface: nothing for a missing key or picture; a fitting picture of
     // a page that is not loaded is cached only.
     orvelo_player* handle = reinterpret_cast<orvelo_player*>(&player);
@@ -84,7 +84,7 @@ TEST(LiveSynthClip, PushesThatDoNotFitTheOutputAreRefusedAndSaySo) {
     EXPECT_EQ(player_push_live_synth_frame(handle, nullptr, frame), 0);
     EXPECT_EQ(player_push_live_synth_frame(handle, kLobby.c_str(), nullptr), 0);
     EXPECT_EQ(player_push_live_synth_frame(handle, kLobby.c_str(), frame), 1);
-    EXPECT_EQ(player.impl().liveCache().size(), 1u);
+    EXPECT_EQ(player.parts().liveCache.size(), 1u);
 }
 
 TEST(LiveSynthClip, ALoadedPageStartsWithItsNewestCachedPictureAndTheCacheKeepsThreePages) {
@@ -95,7 +95,7 @@ TEST(LiveSynthClip, ALoadedPageStartsWithItsNewestCachedPictureAndTheCacheKeepsT
     // Page a is pushed again, so b is now the one stored longest ago and d evicts it.
     EXPECT_EQ(player.pushLiveSynthFrame(pages[0], bandedPage(11)), 1);
     EXPECT_EQ(player.pushLiveSynthFrame(pages[3], bandedPage(4)), 1);
-    EXPECT_EQ(player.impl().liveCache().size(), 3u);
+    EXPECT_EQ(player.parts().liveCache.size(), 3u);
     player.dropLiveSynth(pages[2]);
 
     struct Case {
@@ -168,7 +168,7 @@ TEST(LiveSynthClip, APageSetToStartInBlackKeepsBlackOnTheOutputUntilTheHoldIsCle
     log::Recorder recorder;
     player.setCueBlackOnNextExtract(true);
     ASSERT_TRUE(player.preloadAndShowFirstFrame(kLobby, 0));
-    player.impl().joinFirstFrameWork();
+    player.awaitFirstFrame();
     EXPECT_TRUE(recorder.contains("[FIRST-FRAME] synth cued at frame 0 (blackout=yes)"));
     auto frames = recorded.log->framesSnapshot();
     ASSERT_EQ(frames.size(), 1u) << "black in place of the cached page, not after it";
@@ -198,7 +198,7 @@ TEST(LiveSynthClip, APushToAPageCuedInsideItsFadeInLeavesTheFadedPictureOnTheOut
     player.setFTB(1.0, 0);
     ASSERT_EQ(player.pushLiveSynthFrame(kLobby, bandedPage(7)), 1);
     ASSERT_TRUE(player.preloadAndShowFirstFrame(kLobby, 0));
-    player.impl().joinFirstFrameWork();
+    player.awaitFirstFrame();
     // Frame 0 of a 25-frame fade-in: 1/25 of the page, next to black.
     const RetainedPixelBuffer faded = player.getCurrentFrameAsPixelBuffer();
     ASSERT_TRUE(faded);
@@ -225,7 +225,7 @@ TEST(LiveSynthClip, APushToAPageCuedInsideItsFadeInLeavesTheFadedPictureOnTheOut
 TEST(LiveSynthClip, PushesReachAPlayingOutputBehindOnlyTheFramesAlreadyQueued) {
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(kOutFps, log));
+    player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(kOutFps, log));
     player.setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps);
     player.setRamBufferDepth(30);
     ASSERT_TRUE(player.loadMediaFile(kLobby, "", 60));

@@ -11,7 +11,7 @@
 #include "ClipChainPlayback.h"
 #include "PlaybackTestSupport.h"
 #include "engine/picture/TransitionSettings.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -147,7 +147,7 @@ TEST(LoopTransition, TheLoopPreRollIsNeverTakenForANextClip) {
 
     EXPECT_FALSE(player.hasPreloadedNextVideo());
     player.clearNextVideoPreload();
-    EXPECT_TRUE(player.impl().nextSlot().holdsLoopPreroll()) << "a clear leaves it";
+    EXPECT_TRUE(player.parts().nextSlot.holdsLoopPreroll()) << "a clear leaves it";
     EXPECT_FALSE(player.switchToNextVideo());
     EXPECT_TRUE(test::loggedWith(recorder,
                                  "[SWITCH] slot holds the loop's own pre-roll, not a next clip \u2014 no seamless "
@@ -171,7 +171,7 @@ TEST(LoopTransition, SwitchingLoopingOffDropsThePreRollAndTheClipEnds) {
     ASSERT_TRUE(playback.waitForEnd());
     EXPECT_TRUE(test::loggedWith(recorder, "[LOOP-TRANSITION] pre-roll dropped (loop or transition switched off)") ||
                 test::loggedWith(recorder, "(loop switched off) \u2014 rewinding next-clip pre-roll"));
-    EXPECT_FALSE(player.impl().nextSlot().holdsLoopPreroll());
+    EXPECT_FALSE(player.parts().nextSlot.holdsLoopPreroll());
     EXPECT_EQ(playback.numbers().back(), 49) << "the clip ran to its end";
 }
 

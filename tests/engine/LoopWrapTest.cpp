@@ -14,7 +14,7 @@
 
 #include "PlaybackTestSupport.h"
 #include "engine/media/ReaderFaults.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -114,7 +114,7 @@ TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReaders) {
         // From the run's first frame on, every reader it needs is open. The frame is queued
         // long before it is written: the run fills the queue before its first write.
         ASSERT_TRUE(test::waitUntil(
-            [&] { return player.impl().frameQueue().size() > 0 || test::writtenCount(*recorded.log) > from; }));
+            [&] { return player.parts().frameQueue.size() > 0 || test::writtenCount(*recorded.log) > from; }));
         watch->countOpens();
         const size_t pass = size_t(end - in);
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= from + pass * (kWraps + 1); }));

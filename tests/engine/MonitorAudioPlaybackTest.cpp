@@ -10,7 +10,7 @@
 
 #include "DrivenMonitorOutput.h"
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine {
 namespace {
@@ -26,13 +26,13 @@ TEST(MonitorAudioPlayback, EveryWrittenFrameFeedsTheMonitorWholeOnceOrUpsampled)
         ASSERT_TRUE(recorded.player);
         VideoFilePlayer& player = *recorded.player;
         if (c.fixedOutputRate > 0) {
-            VideoFormatSpec format = player.impl().sink().outputFormat();
+            VideoFormatSpec format = player.parts().sink.outputFormat();
             format.fps = c.fixedOutputRate;
-            player.impl().sink().setOutputFormat(format);
-            player.impl().sink().setFixedOutputFormat(true);
+            player.parts().sink.setOutputFormat(format);
+            player.parts().sink.setFixedOutputFormat(true);
         }
         auto device = std::make_shared<test::DrivenMonitorDevice>();
-        MonitorAudio& monitor = player.impl().monitorAudio();
+        MonitorAudio& monitor = player.parts().monitorAudio;
         monitor.useOutputFactory(device->factory());
         player.setMonitorAudio(true, "");
         const int64_t before = monitor.framesPushed();
@@ -64,7 +64,7 @@ TEST(MonitorAudioPlayback, LanesPlayTheClipChannelsTheirRoutingPicks) {
     recorded.log->keepAudio = true;
     VideoFilePlayer& player = *recorded.player;
     auto device = std::make_shared<test::DrivenMonitorDevice>();
-    player.impl().monitorAudio().useOutputFactory(device->factory());
+    player.parts().monitorAudio.useOutputFactory(device->factory());
     // Channel 9 is not in the clip: a silent lane.
     const int32_t map[4] = {5, 0, 3, 9};
     player.setMonitorRouting(map, 4);

@@ -12,8 +12,8 @@
 #include "RecordingSink.h"
 #include "TestMedia.h"
 #include "engine/api/PlayerApiSupport.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {
@@ -30,13 +30,13 @@ std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, R
     auto sink = std::make_unique<RecordingSink>(options);
     std::shared_ptr<RecordingSinkLog> log = sink->log();
     sink->initialize();
-    player.impl().sink().install(std::move(sink));
+    player.parts().sink.install(std::move(sink));
     return log;
 }
 
 std::shared_ptr<DrivenMonitorDevice> driveMonitorOf(VideoFilePlayer& player) {
     auto device = std::make_shared<DrivenMonitorDevice>();
-    player.impl().monitorAudio().useOutputFactory(device->factory());
+    player.parts().monitorAudio.useOutputFactory(device->factory());
     return device;
 }
 
@@ -60,7 +60,7 @@ TEST(MonitorAudioPlayer, TheCInterfaceSettersReachTheMonitor) {
     player_set_monitor_audio(handle, true, nullptr);
     player_set_monitor_audio_delay_ms(handle, -120);
 
-    MonitorAudio& monitor = player.impl().monitorAudio();
+    MonitorAudio& monitor = player.parts().monitorAudio;
     EXPECT_EQ(monitor.laneCount(), 16);
     EXPECT_EQ(monitor.sourceChannel(0), 15);
     EXPECT_EQ(monitor.sourceChannel(15), 0);
@@ -93,7 +93,7 @@ TEST(MonitorAudioPlayer, ANegativeDelayHoldsTheAttachedDevicesPictureBack) {
         attachRecordingSink(previewed, RecordingSinkOptions{.kind = kSinkKindPreview});
     previewed.setMonitorAudioDelayMs(-200);
     EXPECT_TRUE(previewLog->extraVideoLatenciesMs.empty());
-    EXPECT_EQ(previewed.impl().monitorAudio().delayMs(), -200);
+    EXPECT_EQ(previewed.parts().monitorAudio.delayMs(), -200);
 }
 
 TEST(MonitorAudioPlayer, WrittenFramesCarryTheirMonitorSoundUnlessSilenced) {
@@ -110,9 +110,9 @@ TEST(MonitorAudioPlayer, WrittenFramesCarryTheirMonitorSoundUnlessSilenced) {
         player.setReviewMode(c.reviewMode);
         const std::vector<int32_t> block = test::monitorBlock(0, 1920, 2);
         for (int frame = 0; frame < 2; ++frame)
-            player.impl().emitFrameWithAudio({}, nullptr, 0, c.afterSeek,
-                                             reinterpret_cast<const uint8_t*>(block.data()),
-                                             block.size() * sizeof(int32_t), 2);
+            player.parts().writer.emitFrameWithAudio({}, nullptr, 0, c.afterSeek,
+                                                     reinterpret_cast<const uint8_t*>(block.data()),
+                                                     block.size() * sizeof(int32_t), 2);
         const std::vector<float> out = device->pull(kBuffer);
         ASSERT_EQ(out.size(), size_t(kBuffer * 2));
         EXPECT_EQ(!silent(out), c.heard);
@@ -146,7 +146,7 @@ TEST(MonitorAudioPlayer, LoadingUnloadingOrPlayingAClipSkipsTheSoundBufferedBefo
         VideoFilePlayer player;
         ASSERT_TRUE(player.loadVideoFile(first));
         const std::shared_ptr<DrivenMonitorDevice> device = driveMonitorOf(player);
-        MonitorAudio& monitor = player.impl().monitorAudio();
+        MonitorAudio& monitor = player.parts().monitorAudio;
         // Held back by the delay, the old clip's sound is still in the ring at the change.
         monitor.setDelayMs(250);
         monitor.setMonitorAudio(true, "");

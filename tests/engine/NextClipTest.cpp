@@ -22,7 +22,9 @@ extern "C" {
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
 #include "engine/base/EngineClock.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/NextClipHandoff.h"
+#include "engine/playback/NextClipSlot.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -117,7 +119,7 @@ TEST(NextClip, FramesAWindowAlreadyShowedAreSkippedWithAFreshReader) {
     ASSERT_TRUE(playback.player.preloadNextVideo(next, false, 10, -1, false));
     // A transition window showed five frames of the next clip past its IN, so the reader
     // pre-rolled at IN no longer stands where the clip is entered.
-    playback.player.impl().nextSlot().noteWindowFramesConsumed(5);
+    playback.player.parts().nextSlot.noteWindowFramesConsumed(5);
     ASSERT_TRUE(playback.waitForEnd());
     log::Recorder recorder;
     ASSERT_TRUE(playback.player.switchToNextVideo());
@@ -177,7 +179,7 @@ TEST(NextClip, TheSwitchHandsTheClipItsPathLengthLoopFlagAndGain) {
     EXPECT_EQ(player.getCurrentFilePath(), next);
     EXPECT_EQ(player.getFileInfo().totalFrames, 50);
     EXPECT_TRUE(player.isLooping());
-    EXPECT_EQ(player.impl().transport().clipGain(), 0.0f) << "a muted row enters silent";
+    EXPECT_EQ(player.parts().transport.clipGain(), 0.0f) << "a muted row enters silent";
     EXPECT_TRUE(player.isPlaying());
     player.stop();
 }

@@ -15,7 +15,7 @@
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
 #include "engine/base/EngineClock.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -102,7 +102,7 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
             for (const ChainItem& item : c.chain) expected.insert(expected.end(), item.bands.begin(), item.bands.end());
             EXPECT_EQ(test::writtenFrameNumbers(*playback.frames), expected);
             EXPECT_EQ(player.getCurrentFilePath(), c.chain.back().path);
-            EXPECT_FALSE(player.impl().synth().isCurrent());
+            EXPECT_FALSE(player.parts().synth.isCurrent());
 
             // Each next clip's first frame follows the switch within a slot or two.
             for (const double delay :
@@ -208,7 +208,7 @@ TEST(NextSynthClip, ASynthNextClipArrivesAtItsEntryParkedOrPlaying) {
         VideoFilePlayer& player = playback.player;
         ASSERT_TRUE(player.loadVideoFile(movie25()));
         ASSERT_TRUE(player.preloadNextMedia(bandedStill(), "", 0.4, false, c.inFrame, -1, c.cueBlack, 0, 0, 0));
-        player.impl().nextSlot().noteWindowFramesConsumed(c.windowFrames);
+        player.parts().nextSlot.noteWindowFramesConsumed(c.windowFrames);
         const bool parked = c.framesPlayed == 0;
         if (parked) {
             // Black is made after the picture on the output: the movie shows one first.
@@ -218,7 +218,7 @@ TEST(NextSynthClip, ASynthNextClipArrivesAtItsEntryParkedOrPlaying) {
         log::Recorder recorder;
         ASSERT_TRUE(player.switchToNextVideo());
         EXPECT_TRUE(recorder.contains(c.logLine));
-        EXPECT_TRUE(player.impl().synth().isCurrent());
+        EXPECT_TRUE(player.parts().synth.isCurrent());
         if (parked) {
             EXPECT_TRUE(player.isPaused());
             EXPECT_EQ(player.getCurrentFrameNumber(), c.inFrame);

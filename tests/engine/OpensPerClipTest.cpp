@@ -7,7 +7,7 @@
 
 #include "OpenCounter.h"
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayer.h"
 
 namespace orvelo::engine {
 namespace {
@@ -41,7 +41,7 @@ TEST(OpensPerClip, EachFileIsOpenedOncePerLoadAndOncePerSoundReader) {
             VideoFilePlayer player;
             test::OpenCounter counter;
             ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 0));
-            player.impl().joinFirstFrameWork();
+            player.awaitFirstFrame();
             ASSERT_TRUE(player.getCurrentFrameAsPixelBuffer());
             EXPECT_EQ(counter.opens(), c.toPark) << "to park the first frame";
         }
@@ -60,7 +60,7 @@ TEST(OpensPerClip, EachFileIsOpenedOncePerLoadAndOncePerSoundReader) {
             VideoFilePlayer& player = *recorded.player;
             test::OpenCounter counter;
             ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 0));
-            player.impl().joinFirstFrameWork();
+            player.awaitFirstFrame();
             ASSERT_TRUE(player.play());
             ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= kFramesPlayed + 1; }));
             EXPECT_EQ(counter.opens(), c.toLoadAndPlay) << "to park the first frame and play on from it";
@@ -110,7 +110,7 @@ TEST(OpensPerClip, PlayFromAParkedFrameGoesOnInStepOnItsReader) {
         recorded.log->keepAudio = true;
         test::OpenCounter counter;
         ASSERT_TRUE(player.preloadAndShowFirstFrame(clip, c.parkAt));
-        player.impl().joinFirstFrameWork();
+        player.awaitFirstFrame();
         if (c.seekTo >= 0) {
             ASSERT_TRUE(player.seekToFrame(c.seekTo));
         }

@@ -18,7 +18,7 @@
 #include "engine/base/FourCC.h"
 #include "engine/output/OutputEnumeration.h"
 #include "engine/picture/FrameConverter.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -36,7 +36,7 @@ struct AttachWorld {
     test::RecordingSink* last = nullptr;
 
     explicit AttachWorld(test::RecordingSinkOptions sinkOptions = {}) : options(std::move(sinkOptions)) {
-        player.impl().setDeviceSinkMaker([this](const OutputDeviceDescriptor& device) {
+        player.setDeviceSinkMaker([this](const OutputDeviceDescriptor& device) {
             test::RecordingSinkOptions kindOptions = options;
             kindOptions.kind = device.kind;
             auto sink = std::make_unique<test::RecordingSink>(kindOptions, log);
@@ -108,7 +108,7 @@ TEST_F(OutputAttach, ByStableIdentifierPicksThatOutputOrTheFirstCard) {
         EXPECT_EQ(world.player.getAttachedDeviceName(), c.attachedName);
         EXPECT_EQ(world.player.isAJADeviceReady(), c.attached);
         // The sink in place always works: a device, or a fresh preview.
-        EXPECT_TRUE(world.player.impl().sink().isReady());
+        EXPECT_TRUE(world.player.parts().sink.isReady());
         const std::string notice = world.player.getAttachNotice();
         EXPECT_EQ(!notice.empty(), c.notice) << notice;
         if (c.notice) {
@@ -157,7 +157,7 @@ TEST_F(OutputAttach, ByIndexUsesDeviceZeroOutOfRangeAndThePreviewForNone) {
         } else {
             EXPECT_TRUE(world.made.empty());
             EXPECT_EQ(world.player.activeOutputKind(), kSinkKindPreview);
-            EXPECT_TRUE(world.player.impl().sink().isReady());
+            EXPECT_TRUE(world.player.parts().sink.isReady());
         }
     }
 }
@@ -196,7 +196,7 @@ TEST_F(OutputAttach, AFailedAttachLeavesAWorkingPreviewAndTheDevicesReason) {
         EXPECT_EQ(world.player.getLastAJAError(), c.error);
         EXPECT_EQ(world.player.activeOutputKind(), kSinkKindPreview);
         EXPECT_EQ(world.player.getAttachedDeviceName(), "");
-        EXPECT_TRUE(world.player.impl().sink().isReady());
+        EXPECT_TRUE(world.player.parts().sink.isReady());
         EXPECT_TRUE(world.log->destroyed);
         // The clip still plays, into the preview.
         if (!c.clip.empty()) {
@@ -261,7 +261,7 @@ TEST_F(OutputAttach, AnUnpluggedCardMidPlayDetachesToThePreview) {
     EXPECT_EQ(world.player.activeOutputKind(), kSinkKindPreview);
     EXPECT_EQ(world.player.getAttachedDeviceName(), "");
     // The clip carries on into the preview at its own rate.
-    EXPECT_DOUBLE_EQ(world.player.impl().sink().configuredRate(), 25.0);
+    EXPECT_DOUBLE_EQ(world.player.parts().sink.configuredRate(), 25.0);
     EXPECT_TRUE(world.player.play());
     world.player.stop();
 }
@@ -290,16 +290,16 @@ TEST_F(OutputAttach, AnHdOnlyCardIdlesAt1080pAfterTheRetryAndStopsForAClip) {
         std::lock_guard lock(world.log->mutex);
         return world.log->idleFramesWritten >= 10;
     }));
-    EXPECT_TRUE(world.player.impl().idleOutput().running());
+    EXPECT_TRUE(world.player.parts().idleOutput.running());
 
     // A clip stops the idle pictures: played frames and idle frames never meet.
     ASSERT_TRUE(world.player.loadVideoFile(test::testMediaPath(test::frameNumberedClip("25", 1))));
-    EXPECT_FALSE(world.player.impl().idleOutput().running());
+    EXPECT_FALSE(world.player.parts().idleOutput.running());
     EXPECT_TRUE(test::loggedWith(recorder, "[IDLE] Idle output thread stopped"));
 
     // Unloading puts the card back on its idle picture in the format it is in.
     ASSERT_TRUE(world.player.unloadFile());
-    EXPECT_TRUE(world.player.impl().idleOutput().running());
+    EXPECT_TRUE(world.player.parts().idleOutput.running());
     std::lock_guard lock(world.log->mutex);
     EXPECT_TRUE(sameFormat(world.log->configured.back(), {320, 180, 25, false}));
 }
@@ -325,7 +325,7 @@ TEST_F(OutputAttach, IdleOutputIsEngagedAndStoppedFromTwoThreadsAtOnce) {
     loads.join();
     // Nothing is loaded at the end: the card is back on its idle picture.
     world.player.unloadFile();
-    EXPECT_TRUE(world.player.impl().idleOutput().running());
+    EXPECT_TRUE(world.player.parts().idleOutput.running());
     EXPECT_TRUE(world.player.isAJADeviceReady());
 }
 
@@ -340,7 +340,7 @@ TEST_F(OutputAttach, NoIdleOutputWithThePreviewOrWhenBothFormatsAreRefused) {
 
     // A card that refuses 1080p too stays unconfigured and unfed, and says why.
     ASSERT_TRUE(world.player.initializeAJADevice(0));
-    EXPECT_FALSE(world.player.impl().idleOutput().running());
+    EXPECT_FALSE(world.player.parts().idleOutput.running());
     EXPECT_EQ(world.player.getLastAJAError(), "Output format 1920x1080 is not supported by this card.");
     EXPECT_TRUE(test::loggedWith(recorder, "[IDLE] configure for idle format failed: Output format 1920x1080"));
 }
@@ -470,7 +470,7 @@ TEST_F(OutputAttach, FixedModeLeavesAKeyingClipAtItsOwnRaster) {
     keyer.canKey = true;
     AttachWorld world(keyer);
     // Only a DeckLink keys; the listed display stands in for one here.
-    world.player.impl().setDeviceSinkMaker([&](const OutputDeviceDescriptor&) {
+    world.player.setDeviceSinkMaker([&](const OutputDeviceDescriptor&) {
         test::RecordingSinkOptions options = keyer;
         options.kind = kSinkKindDeckLink;
         return std::make_unique<test::RecordingSink>(options, world.log);
@@ -480,7 +480,7 @@ TEST_F(OutputAttach, FixedModeLeavesAKeyingClipAtItsOwnRaster) {
     world.player.setAJAOutputMode(true);
     ASSERT_TRUE(world.player.initializeAJADevice(0));
     ASSERT_TRUE(world.player.loadVideoFile(test::testMediaPath(test::media::proRes4444Alpha())));
-    ASSERT_TRUE(world.player.impl().media().keyFillActive());
+    ASSERT_TRUE(world.player.parts().media.keyFillActive());
     const size_t before = test::writtenCount(*world.log);
     ASSERT_TRUE(test::playFromFullQueue(world.player));
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*world.log) >= before + 10; }));

@@ -24,7 +24,7 @@
 #include "devices/aja/SimulatedAjaDriver.h"
 #include "engine/base/EngineSettings.h"
 #include "engine/base/FourCC.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine {
 namespace {
@@ -151,13 +151,13 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
             test::flatFrameNumberedClip(format.rate, kClipSeconds, 128, format.width, format.height));
         const bool cued = std::get<Readied>(GetParam()) == Readied::Cued;
         ASSERT_TRUE(cued ? player.preloadAndShowFirstFrame(clip, 0) : player.loadVideoFile(clip));
-        const int64_t total = player.impl().clipInfo().totalFrames();
+        const int64_t total = player.parts().clipInfo.totalFrames();
         ASSERT_GE(total, int64_t(kClipSeconds * format.fps) - 1);
         // The operator plays as soon as the cued frame is on the output (the idle black before
         // it reads as a numbered picture too, so the cue's own work is waited for first). The
         // DeckLink device is primed with the loaded clip's first frame even without a cue; a
         // load alone parks nothing on the AJA card, which goes on showing what it had.
-        if (cued) player.impl().joinFirstFrameWork();
+        if (cued) player.awaitFirstFrame();
         if (cued || format.device == Device::DeckLink)
             ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
         const size_t before = recordCount();

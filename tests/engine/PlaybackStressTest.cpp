@@ -10,7 +10,7 @@
 
 #include "PlaybackTestSupport.h"
 #include "engine/media/ReaderFaults.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine {
 namespace {
@@ -59,8 +59,8 @@ TEST(PlaybackStress, TransportAgainstRunningThreadsStaysConsistent) {
     previewDrain.join();
 
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_FALSE(player.impl().run().emitActive());
-    EXPECT_FALSE(player.impl().run().decoderActive());
+    EXPECT_FALSE(player.parts().run.emitActive());
+    EXPECT_FALSE(player.parts().run.decoderActive());
     for (const test::RecordedFrame& frame : recorded.log->framesSnapshot()) ASSERT_GE(frame.frameNumber, 0);
 }
 
@@ -95,7 +95,7 @@ TEST(PlaybackStress, SeeksAndLoadsAgainstInjectedRefusals) {
         case 0: player.play(); break;
         case 1: player.pause(); break;
         case 2: {
-            const bool stopped = !player.isPlaying() && !player.impl().run().emitActive();
+            const bool stopped = !player.isPlaying() && !player.parts().run.emitActive();
             const size_t before = test::writtenCount(*recorded.log);
             const bool sought = player.seekToFrame(int64_t(random() % 260));
             if (stopped && sought && test::writtenCount(*recorded.log) > before) {
@@ -110,8 +110,8 @@ TEST(PlaybackStress, SeeksAndLoadsAgainstInjectedRefusals) {
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 15));
     }
     player.stop();
-    EXPECT_FALSE(player.impl().run().emitActive());
-    EXPECT_FALSE(player.impl().run().decoderActive());
+    EXPECT_FALSE(player.parts().run.emitActive());
+    EXPECT_FALSE(player.parts().run.decoderActive());
     EXPECT_GT(faults.faultsGiven(), 0);
     for (const test::RecordedFrame& frame : recorded.log->framesSnapshot()) ASSERT_GE(frame.frameNumber, 0);
 }

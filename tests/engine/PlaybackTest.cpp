@@ -11,7 +11,7 @@
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "SchedulingJitterProbe.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -59,7 +59,7 @@ TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     const std::string path = clip25(10);
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(path));
     const orvelo::test::SchedulingJitterProbe probe;
     const double elapsed = secondsToEndOfClip(player);
@@ -90,7 +90,7 @@ TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {
     const std::string path = clip25(3);
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(path));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 10; }));
@@ -117,11 +117,11 @@ TEST(Playback, StopEndsTheRunAndRewinds) {
     VideoFilePlayer& player = *recorded.player;
     recorded.sink->holdWaits(true);
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(test::waitUntil([&] { return player.impl().frameQueue().size() >= 10; }));
+    ASSERT_TRUE(test::waitUntil([&] { return player.parts().frameQueue.size() >= 10; }));
     EXPECT_TRUE(player.stop());
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_FALSE(player.impl().run().emitActive());
-    EXPECT_FALSE(player.impl().run().decoderActive());
+    EXPECT_FALSE(player.parts().run.emitActive());
+    EXPECT_FALSE(player.parts().run.decoderActive());
     EXPECT_EQ(player.getCurrentFrameNumber(), 0);
     int level = -1;
     int capacity = -1;

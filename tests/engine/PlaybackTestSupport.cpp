@@ -8,7 +8,7 @@
 #include "FrameBand.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/FourCC.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine::test {
 
@@ -137,21 +137,21 @@ std::vector<double> switchDelaysInSlots(const std::vector<RecordedFrame>& frames
 }
 
 bool playFromFullQueue(VideoFilePlayer& player) {
-    VideoFilePlayer::Impl& impl = player.impl();
+    PlayerParts parts = player.parts();
     player.setRamBufferDepth(256);
-    impl.startGate().armHold();
+    parts.startGate.armHold();
     if (!player.play()) return false;
     // The whole clip and its end marker, or as much as the queue holds.
-    const int wanted = int(std::min<int64_t>(impl.clipInfo().totalFrames() + 1, 256));
+    const int wanted = int(std::min<int64_t>(parts.clipInfo.totalFrames() + 1, 256));
     // However long a busy machine takes to decode it: the hold is asked for again before
     // the gate would let it go by itself.
     bool filled = false;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!filled && std::chrono::steady_clock::now() < giveUp) {
-        filled = waitUntil([&] { return impl.frameQueue().size() >= wanted; }, std::chrono::seconds(1));
-        if (!filled) impl.startGate().armHold();
+        filled = waitUntil([&] { return parts.frameQueue.size() >= wanted; }, std::chrono::seconds(1));
+        if (!filled) parts.startGate.armHold();
     }
-    impl.startGate().armAt(engineClockNs());
+    parts.startGate.armAt(engineClockNs());
     return filled;
 }
 
@@ -161,7 +161,7 @@ RecordedPlayer playerWithRecordingSink(RecordingSinkOptions options) {
     sink->initialize();
     recorded.sink = sink.get();
     recorded.log = sink->log();
-    recorded.player->impl().sink().install(std::move(sink));
+    recorded.player->parts().sink.install(std::move(sink));
     return recorded;
 }
 

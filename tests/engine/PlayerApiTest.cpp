@@ -9,8 +9,8 @@
 #include "RecordingSink.h"
 #include "engine/base/FourCC.h"
 #include "engine/base/PixelBuffer.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {
@@ -52,7 +52,7 @@ TEST_F(PlayerApi, DeviceMetricsFillOnlyTheGivenPointers) {
     auto sink = std::make_unique<test::RecordingSink>(
         test::RecordingSinkOptions{.kind = kSinkKindDeckLink, .bufferLevel = 4, .bufferCapacity = 12});
     sink->initialize();
-    player().impl().sink().install(std::move(sink));
+    player().parts().sink.install(std::move(sink));
     int32_t level = -1;
     int32_t capacity = -1;
     double smoothness = -1;
@@ -65,10 +65,10 @@ TEST_F(PlayerApi, DeviceMetricsFillOnlyTheGivenPointers) {
 }
 
 TEST_F(PlayerApi, ReturnedTextStaysValidWhileOtherThreadsCallTheSameFunction) {
-    player().impl().sink().setAttachedDeviceName("Card A");
+    player().parts().sink.setAttachedDeviceName("Card A");
     const char* mine = player_get_attached_device_name(handle_);
     ASSERT_STREQ(mine, "Card A");
-    player().impl().sink().setAttachedDeviceName("Card B with a longer name than before");
+    player().parts().sink.setAttachedDeviceName("Card B with a longer name than before");
     std::string theirs;
     std::thread other([&] {
         for (int call = 0; call < 100; ++call) theirs = player_get_attached_device_name(handle_);
@@ -81,17 +81,17 @@ TEST_F(PlayerApi, ReturnedTextStaysValidWhileOtherThreadsCallTheSameFunction) {
 
 TEST_F(PlayerApi, CurrentFrameIsRetainedForTheCaller) {
     RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, 320, 180));
-    player().impl().preview().show(picture);
+    player().parts().preview.show(picture);
     orvelo_pixel_buffer* shown = player_get_current_frame(handle_);
     ASSERT_EQ(reinterpret_cast<PixelBuffer*>(shown), picture.get());
-    player().impl().cleanup();
+    player().cleanup();
     picture.reset();
     EXPECT_EQ(pixel_buffer_get_width(shown), 320) << "the caller's reference keeps the picture";
     pixel_buffer_release(shown);
 }
 
 TEST_F(PlayerApi, CueBlackRequestsReachThePlayer) {
-    BlackCue& cue = player().impl().blackCue();
+    BlackCue& cue = player().parts().blackCue;
     player_set_cue_black_on_next_extract(handle_, true);
     EXPECT_TRUE(cue.takeOnNextExtract());
     cue.holdAt(12);
@@ -160,13 +160,13 @@ TEST_F(PlayerApi, AudioSettingsReachTheProgrammeAudio) {
     } gains[] = {{-59.7, 0.0F}, {-59.4, 0.0010715F}, {0, 1.0F}, {30, 15.8489F}};
     for (const auto& gain : gains) {
         player_set_clip_gain_db(handle_, gain.db);
-        EXPECT_NEAR(player().impl().transport().clipGain(), gain.linear, gain.linear * 1e-3F) << gain.db << " dB";
+        EXPECT_NEAR(player().parts().transport.clipGain(), gain.linear, gain.linear * 1e-3F) << gain.db << " dB";
     }
 
     int32_t silent[16];
     std::fill(std::begin(silent), std::end(silent), -1);
     player_set_audio_routing(handle_, silent, false);
-    EXPECT_FALSE(player().impl().programmeAudio().deviceAudioEnabled());
+    EXPECT_FALSE(player().parts().programmeAudio.deviceAudioEnabled());
     float levels[16];
     std::fill(std::begin(levels), std::end(levels), 7.0F);
     player_get_audio_levels(handle_, levels);
@@ -177,10 +177,10 @@ TEST_F(PlayerApi, CallbacksReachThePlayer) {
     static const player_callback callback = [] {};
     player_set_video_ended_callback(handle_, callback);
     player_set_gate_ready_callback(handle_, callback);
-    EXPECT_EQ(player().impl().transport().endedCallback(), callback);
-    EXPECT_EQ(player().impl().startGate().readyCallback(), callback);
+    EXPECT_EQ(player().parts().transport.endedCallback(), callback);
+    EXPECT_EQ(player().parts().startGate.readyCallback(), callback);
     player_set_bmd_output_connector(handle_, 4);
-    EXPECT_EQ(player().impl().sink().outputConnector(), 4);
+    EXPECT_EQ(player().parts().sink.outputConnector(), 4);
 }
 
 }  // namespace

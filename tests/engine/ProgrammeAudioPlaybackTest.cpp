@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayer.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {
@@ -40,13 +40,13 @@ TEST(RamBuffer, LivePageKeepsThreeFramesAndTheDepthReturnsAtTheNextPlay) {
     const std::string moviePath = player.getCurrentFilePath();
 
     // A live page as the current clip.
-    player.impl().synth().setCurrent(true);
-    player.impl().clipInfo().store(movie, "/shows/lobby.orveloweb");
+    player.parts().synth.setCurrent(true);
+    player.parts().clipInfo.store(movie, "/shows/lobby.orveloweb");
     player_set_ram_buffer_depth(handleOf(player), 30);
     EXPECT_EQ(ramBufferStatus(player).capacity, 3);
 
-    player.impl().synth().setCurrent(false);
-    player.impl().clipInfo().store(movie, moviePath);
+    player.parts().synth.setCurrent(false);
+    player.parts().clipInfo.store(movie, moviePath);
     recorded.sink->holdWaits(true);
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return ramBufferStatus(player).level >= 20; }));

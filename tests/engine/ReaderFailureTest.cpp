@@ -13,7 +13,7 @@
 #include "PlaybackTestSupport.h"
 #include "engine/media/MediaSource.h"
 #include "engine/media/ReaderFaults.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -335,9 +335,9 @@ TEST(ReaderFailures, ParkingAFrameWhilePlayingStopsBothThreadsFirst) {
     ScopedReaderFaults faults(readFaults({{1, 10, ReaderFault::Stall}}));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return faults.stallsInProgress() == 1; }));
-    ASSERT_TRUE(player.impl().extractAndShowFirstFrame(30));
-    EXPECT_FALSE(player.impl().run().decoderActive());
-    EXPECT_FALSE(player.impl().run().emitActive());
+    ASSERT_TRUE(player.extractAndShowFirstFrame(30));
+    EXPECT_FALSE(player.parts().run.decoderActive());
+    EXPECT_FALSE(player.parts().run.emitActive());
     EXPECT_EQ(faults.stallsInterrupted(), 1);
     EXPECT_EQ(test::writtenFrameNumbers(*recorded.log).back(), 30);
     EXPECT_EQ(player.getCurrentFrameNumber(), 30);

@@ -13,7 +13,7 @@
 
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayer.h"
 
 namespace orvelo::engine {
 namespace {
@@ -73,7 +73,7 @@ void refuseEach(VideoFilePlayer& player, test::RecordingSinkLog& log, const std:
 void expectAGoodCueStillWorks(VideoFilePlayer& player, test::RecordingSinkLog& log) {
     const std::string next = test::testMediaPath(test::media::h264LongGop25());
     ASSERT_TRUE(player.preloadAndShowFirstFrame(next, 7));
-    player.impl().joinFirstFrameWork();
+    player.awaitFirstFrame();
     EXPECT_TRUE(player.getLastLoadError().empty()) << player.getLastLoadError();
     EXPECT_EQ(player.getCurrentFilePath(), next);
     EXPECT_FALSE(player.isPlaying());
@@ -86,7 +86,7 @@ TEST(RefusedLoad, AClipParkedOnAFrameStaysThereAndPlaysOnFromIt) {
     test::RecordedPlayer recorded = test::playerWithRecordingSink();
     VideoFilePlayer& player = *recorded.player;
     ASSERT_TRUE(player.preloadAndShowFirstFrame(onAir, kParkedFrame));
-    player.impl().joinFirstFrameWork();
+    player.awaitFirstFrame();
     ASSERT_EQ(test::writtenFrameNumbers(*recorded.log), std::vector<int64_t>{kParkedFrame});
 
     refuseEach(player, *recorded.log, onAir, [&] {

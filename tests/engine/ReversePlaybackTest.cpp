@@ -12,7 +12,7 @@
 #include "AjaSinkRig.h"
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {
@@ -116,7 +116,7 @@ TEST(ReversePlayback, StopLeavesTheShownFrameAndPlayContinuesFromIt) {
 TEST(ReversePlayback, PlayAfterAPausedRunResumesWhereReverseLeft) {
     VideoFilePlayer player;
     auto log = std::make_shared<test::RecordingSinkLog>();
-    player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
     ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
     ASSERT_TRUE(player.seekToFrame(100));
     ASSERT_TRUE(player.play());
@@ -178,7 +178,7 @@ TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
     VideoFilePlayer player;
     player.setDefaultOutputFormat(1920, 1080, 50);
     player.setAJAOutputMode(true);
-    player.impl().sink().installOpened(std::move(sink));
+    player.parts().sink.installOpened(std::move(sink));
     ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
     ASSERT_TRUE(player.seekToFrame(200));
 

@@ -9,7 +9,7 @@
 
 #include "JudgeWhileMachineKeepsTime.h"
 #include "PlaybackTestSupport.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -21,7 +21,7 @@ struct PacedPlayer {
     VideoFilePlayer player;
     std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
     explicit PacedPlayer(const std::string& path) {
-        player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
         EXPECT_TRUE(player.loadVideoFile(path));
     }
 };

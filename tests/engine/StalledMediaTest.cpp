@@ -20,7 +20,7 @@
 #include "engine/media/ClipReader.h"
 #include "engine/media/MediaSource.h"
 #include "engine/picture/TransitionSettings.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine {
 namespace {
@@ -316,7 +316,7 @@ StalledPlayer playIntoAStalledNextClip(const std::string& current, test::Stallin
     EXPECT_TRUE(stalled.recorded.player->play());
     EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
     awaitFramesToStop(stalled.recorded);
-    EXPECT_TRUE(stalled.recorded.player->impl().window().isOpen()) << "the window ran through";
+    EXPECT_TRUE(stalled.recorded.player->parts().window.isOpen()) << "the window ran through";
     return stalled;
 }
 
@@ -334,7 +334,7 @@ StalledPlayer loopIntoAStalledPrerollSound(test::StallingFuseFile& mounted) {
     EXPECT_TRUE(stalled.recorded.player->play());
     EXPECT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
     awaitFramesToStop(stalled.recorded);
-    EXPECT_FALSE(stalled.recorded.player->impl().nextSlot().loopPrerollReady()) << "the pre-roll was made";
+    EXPECT_FALSE(stalled.recorded.player->parts().nextSlot.loopPrerollReady()) << "the pre-roll was made";
     return stalled;
 }
 

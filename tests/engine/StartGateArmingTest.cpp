@@ -17,7 +17,7 @@
 #include "SchedulingJitterProbe.h"
 #include "engine/api/PlayerApiSupport.h"
 #include "engine/base/EngineClock.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 
@@ -145,7 +145,7 @@ TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
     for (int64_t lead = 800 * kMs;; lead *= 2) {
         VideoFilePlayer player;
         auto log = std::make_shared<test::RecordingSinkLog>();
-        player.impl().sink().installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
         ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
         orvelo_player* handle = handleFor(&player);
         ASSERT_TRUE(player_play(handle));

@@ -15,7 +15,7 @@
 #include "TransitionTestPictures.h"
 #include "V210Pictures.h"
 #include "engine/base/FourCC.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -205,7 +205,7 @@ TEST(SynthClip, PicturesAndAudioThatCannotBeReadFailTheLoadWithAReason) {
         EXPECT_NE(player.getLastLoadError().find(c.reason), std::string::npos) << player.getLastLoadError();
         EXPECT_TRUE(recorder.contains(c.logLine));
         EXPECT_FALSE(player.syncCurrentFileInfo());
-        EXPECT_FALSE(player.impl().synth().isCurrent());
+        EXPECT_FALSE(player.parts().synth.isCurrent());
         EXPECT_FALSE(player.play());
         EXPECT_TRUE(recorded.log->framesSnapshot().empty());
     }
@@ -304,7 +304,7 @@ TEST(SynthClip, AStillSetToStartInBlackArrivesBlackAndStaysBlackWhereHeld) {
     log::Recorder recorder;
     player.setCueBlackOnNextExtract(true);
     ASSERT_TRUE(player.preloadAndShowMedia(redStill(), "", 2.0, 0));
-    player.impl().joinFirstFrameWork();
+    player.awaitFirstFrame();
     EXPECT_TRUE(recorder.contains("[FIRST-FRAME] synth cued at frame 0 (blackout=yes)"));
     ASSERT_EQ(recorded.log->framesSnapshot().size(), 1u) << "black in place of the still, not after it";
     EXPECT_EQ(lastWritten(*recorded.log), Shown::Black);
@@ -354,7 +354,7 @@ TEST(SynthClip, ANextMovieTakesOverFromAStill) {
     EXPECT_EQ(stillFrames, 10u);
 
     ASSERT_TRUE(player.switchToNextVideo());
-    EXPECT_FALSE(player.impl().synth().isCurrent());
+    EXPECT_FALSE(player.parts().synth.isCurrent());
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 30s));
     const auto numbers = test::writtenFrameNumbers(*recorded.log);
     std::vector<int64_t> expected(25);

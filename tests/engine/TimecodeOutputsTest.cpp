@@ -12,8 +12,8 @@
 #include "engine/base/TimecodeMath.h"
 #include "engine/output/FrameSlotBuilder.h"
 #include "engine/output/TimecodeOutputs.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {
@@ -172,10 +172,10 @@ orvelo_player* asHandle(VideoFilePlayer& player) { return reinterpret_cast<orvel
 
 // What the player's frame builder writes into each programme channel for one frame.
 std::vector<int32_t> channelPeaks(VideoFilePlayer& player, const IDeviceSink* device = nullptr) {
-    VideoFilePlayer::Impl& impl = player.impl();
-    impl.slotBuilder().startRun(25);
+    PlayerParts parts = player.parts();
+    parts.slotBuilder.startRun(25);
     DecodedFrame slot;
-    impl.slotBuilder().build(slot, {}, 0, 1, clipAt(25, {1, 0, 0, 0}, false), device, {});
+    parts.slotBuilder.build(slot, {}, 0, 1, clipAt(25, {1, 0, 0, 0}, false), device, {});
     std::vector<int32_t> peaks(16, 0);
     const auto* samples = reinterpret_cast<const int32_t*>(slot.audio.data());
     for (size_t i = 0; i < slot.audio.size() / sizeof(int32_t); ++i)
@@ -248,14 +248,14 @@ TEST(TimecodeOutputSetters, SelectEachOutputsSource) {
     player_set_ltc_absolute_mode(handle, true);
     player_set_xlr_ltc_absolute_mode(handle, false);
 
-    VideoFilePlayer::Impl& impl = player.impl();
-    impl.slotBuilder().startRun(25);
+    PlayerParts parts = player.parts();
+    parts.slotBuilder.startRun(25);
     test::LtcChannelTap programme(15);
     test::LtcChannelTap xlr(0);
     DecodedFrame first;
     for (int64_t frame = 0; frame < 4; ++frame) {
         DecodedFrame slot;
-        impl.slotBuilder().build(slot, {}, frame, 1, clipAt(25, {1, 0, 0, 0}, false), &breakout, {});
+        parts.slotBuilder.build(slot, {}, frame, 1, clipAt(25, {1, 0, 0, 0}, false), &breakout, {});
         programme.append(slot.audio.data(), slot.audio.size());
         xlr.append(slot.audio.data(), slot.audio.size());
         if (frame == 0) first = std::move(slot);

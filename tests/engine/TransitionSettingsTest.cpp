@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "engine/api/PlayerApiSupport.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 
 namespace orvelo::engine {
 namespace {
@@ -42,13 +42,13 @@ TEST(TransitionSettings, OutgoingTransitionIsClampedAsStored) {
 TEST(TransitionSettings, FadeLengthsReachThePlayerThroughTheCInterfaceClamped) {
     VideoFilePlayer player;
     player_set_ftb(handleFor(&player), 45, -1);
-    EXPECT_EQ(player.impl().transitions().fadeInSeconds(), 30);
-    EXPECT_EQ(player.impl().transitions().fadeOutSeconds(), 0);
+    EXPECT_EQ(player.parts().transitions.fadeInSeconds(), 30);
+    EXPECT_EQ(player.parts().transitions.fadeOutSeconds(), 0);
     player_set_outgoing_transition(handleFor(&player), kTransitionSlide, 0.5, 3, 0xABCDEF);
-    EXPECT_EQ(player.impl().transitions().type(), kTransitionSlide);
-    EXPECT_EQ(player.impl().transitions().seconds(), 0.5);
-    EXPECT_EQ(player.impl().transitions().direction(), 3);
-    EXPECT_EQ(player.impl().transitions().colour(), 0xABCDEFu);
+    EXPECT_EQ(player.parts().transitions.type(), kTransitionSlide);
+    EXPECT_EQ(player.parts().transitions.seconds(), 0.5);
+    EXPECT_EQ(player.parts().transitions.direction(), 3);
+    EXPECT_EQ(player.parts().transitions.colour(), 0xABCDEFu);
 }
 
 TEST(FadeLevel, RisesFromInAndFallsToBlackOnTheLastFrame) {

@@ -20,7 +20,7 @@
 #include "engine/base/FourCC.h"
 #include "engine/picture/TransitionBlend.h"
 #include "engine/picture/TransitionSettings.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/VideoFilePlayer.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {

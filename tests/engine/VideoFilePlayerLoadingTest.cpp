@@ -15,7 +15,7 @@
 #include "TestMedia.h"
 #include "engine/base/FourCC.h"
 #include "engine/media/MediaProbe.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 
@@ -62,7 +62,7 @@ TEST(ClipLoading, ParksTheChosenFrameOnTheOutput) {
         VideoFilePlayer player;
         auto sink = std::make_unique<test::RecordingSink>();
         const auto sinkLog = sink->log();
-        player.impl().sink().install(std::move(sink));
+        player.parts().sink.install(std::move(sink));
         log::Recorder recorder;
         ASSERT_TRUE(player.preloadAndShowFirstFrame(path, c.startFrame));
         const RetainedPixelBuffer picture = waitForShownFrame(player);
@@ -70,7 +70,7 @@ TEST(ClipLoading, ParksTheChosenFrameOnTheOutput) {
         EXPECT_EQ(picture->pixelFormat(), kPixelFormatV210);
         EXPECT_EQ(test::readFrameBand(*picture.get()), c.shownFrame);
         EXPECT_EQ(player.getCurrentFrameNumber(), c.shownFrame);
-        player.impl().joinFirstFrameWork();
+        player.awaitFirstFrame();
         EXPECT_TRUE(recorder.contains("[FIRST-FRAME] First frame emitted to sink (blackout=no)"));
         const auto written = sinkLog->framesSnapshot();
         ASSERT_EQ(written.size(), 1u);
@@ -84,9 +84,9 @@ TEST(ClipLoading, TheParkedReaderContinuesAfterTheShownFrame) {
     VideoFilePlayer player;
     ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 60));
     ASSERT_TRUE(waitForShownFrame(player));
-    player.impl().joinFirstFrameWork();
-    ASSERT_TRUE(player.impl().media().hasReader());
-    const auto next = player.impl().media().readNextSample();
+    player.awaitFirstFrame();
+    ASSERT_TRUE(player.parts().media.hasReader());
+    const auto next = player.parts().media.readNextSample();
     ASSERT_TRUE(next);
     EXPECT_EQ(test::readFrameBand(*next->picture.get()), 61);
 }
@@ -121,11 +121,11 @@ TEST(ClipLoading, LoadDescribesTheClipAndChoosesItsDecodeFormat) {
         EXPECT_TRUE(recorder.contains("[LOAD] File loaded successfully"));
         for (const auto& line : c.logged) EXPECT_TRUE(recorder.contains(line)) << line;
         for (const auto& line : c.notLogged) EXPECT_FALSE(recorder.contains(line)) << line;
-        EXPECT_EQ(player.impl().media().audioReaderConfig(), c.audioConfig);
-        EXPECT_EQ(player.impl().media().decodeFormat(), kPixelFormatV210);
+        EXPECT_EQ(player.parts().media.audioReaderConfig(), c.audioConfig);
+        EXPECT_EQ(player.parts().media.decodeFormat(), kPixelFormatV210);
         EXPECT_TRUE(player.getLastLoadError().empty());
         // Loading builds no playback reader; playing or parking does.
-        EXPECT_FALSE(player.impl().media().hasReader());
+        EXPECT_FALSE(player.parts().media.hasReader());
     }
 }
 
@@ -192,8 +192,8 @@ TEST(ClipLoading, AClipWithAlphaPlaysOpaqueWhenTheOutputCannotKey) {
     EXPECT_TRUE(recorder.contains(
         "[KEYFILL] clip has alpha and keying is enabled, but the attached output can't key \u2014 playing opaque"));
     EXPECT_FALSE(recorder.contains("[PLAYBACK] detect video BGRA -> 0"));
-    EXPECT_EQ(player.impl().media().decodeFormat(), kPixelFormatV210);
-    EXPECT_FALSE(player.impl().media().keyFillActive());
+    EXPECT_EQ(player.parts().media.decodeFormat(), kPixelFormatV210);
+    EXPECT_FALSE(player.parts().media.keyFillActive());
 }
 
 TEST(ClipLoading, AClipWithAlphaDecodesBgraForAKeyingDeckLink) {
@@ -204,15 +204,15 @@ TEST(ClipLoading, AClipWithAlphaDecodesBgraForAKeyingDeckLink) {
     options.canKey = true;
     auto sink = std::make_unique<test::RecordingSink>(options);
     const auto sinkLog = sink->log();
-    player.impl().sink().install(std::move(sink));
+    player.parts().sink.install(std::move(sink));
     player.setKeyFill(true, true);
     log::Recorder recorder;
     ASSERT_TRUE(player.preloadAndShowFirstFrame(path, 0));
     ASSERT_TRUE(waitForShownFrame(player));
-    player.impl().joinFirstFrameWork();
+    player.awaitFirstFrame();
     EXPECT_TRUE(recorder.contains("[PLAYBACK] detect video BGRA -> 0"));
     EXPECT_TRUE(recorder.contains("[KEYFILL] keying ACTIVE for this clip \u2014 BGRA decode, DeckLink keyer external"));
-    EXPECT_TRUE(player.impl().media().keyFillActive());
+    EXPECT_TRUE(player.parts().media.keyFillActive());
     const auto written = sinkLog->framesSnapshot();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].pixelFormat, kPixelFormatBGRA);
@@ -238,8 +238,8 @@ TEST(OutputFormat, TheDefaultFormatReconfiguresALoadedClipOnlyInFixedMode) {
         VideoFilePlayer player;
         auto sink = std::make_unique<test::RecordingSink>(test::RecordingSinkOptions{});
         const auto sinkLog = sink->log();
-        player.impl().sink().install(std::move(sink));
-        player.impl().sink().setFixedOutputFormat(c.fixed);
+        player.parts().sink.install(std::move(sink));
+        player.parts().sink.setFixedOutputFormat(c.fixed);
         if (c.loadClip) {
             ASSERT_TRUE(player.loadVideoFile(path));
         }
@@ -253,7 +253,7 @@ TEST(OutputFormat, TheDefaultFormatReconfiguresALoadedClipOnlyInFixedMode) {
         player_set_default_output_format(reinterpret_cast<orvelo_player*>(&player), 1280, 720, 50.0);
 
         EXPECT_TRUE(recorder.contains("[IDLE] default output set to 1280x720 @ 50.000 fps"));
-        const VideoFormatSpec stored = player.impl().sink().outputFormat();
+        const VideoFormatSpec stored = player.parts().sink.outputFormat();
         EXPECT_EQ(stored.width, 1280);
         EXPECT_EQ(stored.height, 720);
         EXPECT_DOUBLE_EQ(stored.fps, 50.0);
@@ -276,7 +276,7 @@ TEST(ClipLoading, PendingMediaIsConsumedByTheNextLoadEvenWhenItFails) {
                                   "/missing.mov (audio: /media/linked.wav)"));
     ASSERT_TRUE(player.loadVideoFile(good));
     EXPECT_TRUE(recorder.contains("[LOAD] VideoFilePlayer loadFile: " + good + " (audio: -)"));
-    EXPECT_EQ(player.impl().media().linkedAudioPath(), "");
+    EXPECT_EQ(player.parts().media.linkedAudioPath(), "");
 }
 
 TEST(ClipLoading, BadInputFailsWithAReasonAndKeepsTheClipLoadedBefore) {
@@ -307,7 +307,7 @@ TEST(ClipLoading, BadInputFailsWithAReasonAndKeepsTheClipLoadedBefore) {
         EXPECT_NE(player.getLastLoadError().find(c.reason), std::string::npos) << player.getLastLoadError();
         EXPECT_TRUE(player.syncCurrentFileInfo());
         EXPECT_EQ(player.getCurrentFilePath(), good);
-        EXPECT_TRUE(player.impl().media().hasAsset());
+        EXPECT_TRUE(player.parts().media.hasAsset());
         EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer()) << "nothing was shown, before or after";
     }
 }
@@ -353,8 +353,8 @@ TEST(ClipLoading, UnloadReleasesTheClipAndThePicture) {
     EXPECT_FALSE(player.unloadFile());  // the preview has no idle picture to go back to
     EXPECT_FALSE(player.syncCurrentFileInfo());
     EXPECT_FALSE(player.getCurrentFrameAsPixelBuffer());
-    EXPECT_FALSE(player.impl().media().hasReader());
-    EXPECT_FALSE(player.impl().media().hasAsset());
+    EXPECT_FALSE(player.parts().media.hasReader());
+    EXPECT_FALSE(player.parts().media.hasAsset());
 }
 
 TEST(ClipLoading, DestroyingThePlayerWhileAFrameIsBeingParkedIsSafe) {
@@ -370,7 +370,7 @@ TEST(ClipLoading, ReaderRebuildsLandOnTheWantedFrame) {
     const std::string path = test::testMediaPath(test::media::h264LongGop25());
     VideoFilePlayer player;
     ASSERT_TRUE(player.loadVideoFile(path));
-    ClipMedia& media = player.impl().media();
+    ClipMedia& media = player.parts().media;
 
     ASSERT_TRUE(media.buildReaderAtTime(80 / 25.0));
     EXPECT_DOUBLE_EQ(media.readerStartSeconds(), 3.2);

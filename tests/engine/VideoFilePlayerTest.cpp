@@ -7,8 +7,8 @@
 
 #include "RecordingSink.h"
 #include "engine/base/FourCC.h"
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayer.h"
-#include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -29,27 +29,27 @@ std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, R
     auto sink = std::make_unique<RecordingSink>(options);
     std::shared_ptr<RecordingSinkLog> log = sink->log();
     sink->initialize();
-    player.impl().sink().install(std::move(sink));
+    player.parts().sink.install(std::move(sink));
     return log;
 }
 
 TEST(VideoFilePlayer, StartsWithTheDocumentedDefaults) {
     VideoFilePlayer player;
-    VideoFilePlayer::Impl& impl = player.impl();
-    const VideoFormatSpec outputFormat = impl.sink().outputFormat();
+    PlayerParts parts = player.parts();
+    const VideoFormatSpec outputFormat = parts.sink.outputFormat();
     EXPECT_EQ(outputFormat.width, 3840);
     EXPECT_EQ(outputFormat.height, 2160);
     EXPECT_DOUBLE_EQ(outputFormat.fps, 29.97);
     EXPECT_FALSE(outputFormat.keyFill);
-    EXPECT_FALSE(impl.sink().fixedOutputFormat());
-    EXPECT_EQ(impl.media().decodeFormat(), kPixelFormatV210);
-    EXPECT_EQ(impl.media().audioReaderConfig(), 0);
-    EXPECT_FALSE(impl.sink().keyEnabled());
-    EXPECT_TRUE(impl.sink().keyExternal());
-    EXPECT_EQ(impl.sink().idlePicture().kind, DeviceIdleKind::Black);
-    ASSERT_TRUE(impl.sink().kind());
-    EXPECT_EQ(*impl.sink().kind(), kSinkKindPreview);
-    EXPECT_TRUE(impl.sink().isReady());
+    EXPECT_FALSE(parts.sink.fixedOutputFormat());
+    EXPECT_EQ(parts.media.decodeFormat(), kPixelFormatV210);
+    EXPECT_EQ(parts.media.audioReaderConfig(), 0);
+    EXPECT_FALSE(parts.sink.keyEnabled());
+    EXPECT_TRUE(parts.sink.keyExternal());
+    EXPECT_EQ(parts.sink.idlePicture().kind, DeviceIdleKind::Black);
+    ASSERT_TRUE(parts.sink.kind());
+    EXPECT_EQ(*parts.sink.kind(), kSinkKindPreview);
+    EXPECT_TRUE(parts.sink.isReady());
     EXPECT_EQ(player.activeOutputKind(), 0);
     EXPECT_EQ(player.playbackRate(), 1);
     EXPECT_FALSE(player.isPlaying());
@@ -72,23 +72,23 @@ TEST(VideoFilePlayer, CreatedAndDestroyedLeavesNoThreadBehind) {
 TEST(VideoFilePlayer, CleanupReleasesTheSinkOnceAndMayRunAgain) {
     VideoFilePlayer player;
     std::shared_ptr<RecordingSinkLog> log = attachRecordingSink(player);
-    VideoFilePlayer::Impl& impl = player.impl();
-    impl.media().markLoaded();
-    impl.media().setDecodeFormat(kPixelFormatBGRA);
-    impl.cleanup();
-    EXPECT_FALSE(impl.sink().kind());
+    PlayerParts parts = player.parts();
+    parts.media.markLoaded();
+    parts.media.setDecodeFormat(kPixelFormatBGRA);
+    player.cleanup();
+    EXPECT_FALSE(parts.sink.kind());
     EXPECT_TRUE(log->destroyed);
     EXPECT_EQ(log->shutdownCalls, 1);
-    EXPECT_FALSE(impl.media().loaded());
-    EXPECT_EQ(impl.media().decodeFormat(), kPixelFormatV210);
-    EXPECT_FALSE(impl.lifetime().cleanupInProgress());
-    impl.cleanup();
+    EXPECT_FALSE(parts.media.loaded());
+    EXPECT_EQ(parts.media.decodeFormat(), kPixelFormatV210);
+    EXPECT_FALSE(parts.lifetime.cleanupInProgress());
+    player.cleanup();
     EXPECT_EQ(log->shutdownCalls, 1);
     // Without a sink every query answers as with the preview.
     EXPECT_EQ(player.activeOutputKind(), 0);
     EXPECT_TRUE(player.deviceSupportsSDIEmbeddedAudio());
-    impl.sink().abortWaits();
-    impl.sink().clearHoldImage();
+    parts.sink.abortWaits();
+    parts.sink.clearHoldImage();
 }
 
 TEST(VideoFilePlayer, InstallingASinkShutsDownAndDeletesThePreviousOne) {
@@ -99,7 +99,7 @@ TEST(VideoFilePlayer, InstallingASinkShutsDownAndDeletesThePreviousOne) {
     EXPECT_TRUE(first->destroyed);
     EXPECT_FALSE(second->destroyed);
     EXPECT_EQ(player.activeOutputKind(), kSinkKindDeckLink);
-    player.impl().sink().install(nullptr);  // an attach releases the device before opening one again
+    player.parts().sink.install(nullptr);  // an attach releases the device before opening one again
     EXPECT_TRUE(second->destroyed);
     EXPECT_EQ(player.activeOutputKind(), 0);
 }
@@ -144,12 +144,12 @@ TEST(VideoFilePlayer, DeviceQueriesReachTheAttachedDevice) {
     player.setKeyFill(true, false);
     EXPECT_TRUE(log->keyingEnabled);
     EXPECT_FALSE(log->keyingExternal);
-    EXPECT_TRUE(player.impl().sink().keyEnabled());
-    EXPECT_FALSE(player.impl().sink().keyExternal());
+    EXPECT_TRUE(player.parts().sink.keyEnabled());
+    EXPECT_FALSE(player.parts().sink.keyExternal());
 
-    player.impl().sink().clearHoldImage();
+    player.parts().sink.clearHoldImage();
     EXPECT_EQ(log->holdImageClears, 1);
-    player.impl().sink().abortWaits();
+    player.parts().sink.abortWaits();
     EXPECT_EQ(log->abortCalls, 1);
 }
 
@@ -174,7 +174,7 @@ TEST(VideoFilePlayer, AbortedWaitReturnsPromptly) {
     auto sink = std::make_unique<RecordingSink>();
     RecordingSink* recording = sink.get();
     recording->holdWaits(true);
-    player.impl().sink().install(std::move(sink));
+    player.parts().sink.install(std::move(sink));
     std::atomic<bool> returned{false};
     std::thread waiter([&] {
         recording->waitForNextFrameTime();
@@ -182,7 +182,7 @@ TEST(VideoFilePlayer, AbortedWaitReturnsPromptly) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(returned);
-    player.impl().sink().abortWaits();
+    player.parts().sink.abortWaits();
     waiter.join();
     EXPECT_TRUE(returned);
 }
@@ -193,19 +193,19 @@ TEST(VideoFilePlayer, CallbacksAreStoredAndTheEndedOneIsLogged) {
     const VideoFilePlayer::Callback callback = [] {};
     player.setVideoEndedCallback(callback);
     player.setGateReadyCallback(callback);
-    EXPECT_EQ(player.impl().transport().endedCallback(), callback);
-    EXPECT_EQ(player.impl().startGate().readyCallback(), callback);
+    EXPECT_EQ(player.parts().transport.endedCallback(), callback);
+    EXPECT_EQ(player.parts().startGate.readyCallback(), callback);
     ASSERT_EQ(recorder.linesTagged("[CALLBACK-SETUP]").size(), 1u);
     EXPECT_EQ(
         recorder.linesTagged("[CALLBACK-SETUP]")[0].rfind("[CALLBACK-SETUP] Setting video ended callback to: 0x", 0),
         0u);
     player.setVideoEndedCallback(nullptr);
-    EXPECT_EQ(player.impl().transport().endedCallback(), nullptr);
+    EXPECT_EQ(player.parts().transport.endedCallback(), nullptr);
 }
 
 TEST(VideoFilePlayer, DestructionWaitsForALivePushInside) {
     auto player = std::make_unique<VideoFilePlayer>();
-    PlayerLifetime& lifetime = player->impl().lifetime();
+    PlayerLifetime& lifetime = player->parts().lifetime;
     std::atomic<bool> inside{false};
     std::atomic<bool> pushFinished{false};
     std::thread pusher([&] {
@@ -251,7 +251,7 @@ TEST(VideoFilePlayer, TeardownWaitsPastItsPatienceForALivePushAndSaysSo) {
 
 TEST(VideoFilePlayer, PushArrivingDuringDestructionIsRefused) {
     VideoFilePlayer player;
-    PlayerLifetime& lifetime = player.impl().lifetime();
+    PlayerLifetime& lifetime = player.parts().lifetime;
     lifetime.beginTeardown();
     {
         PlayerLifetime::LivePushScope push(lifetime);
@@ -266,7 +266,7 @@ TEST(VideoFilePlayer, FileInfoAndPathAreCopiesOfTheLoadedClip) {
     VideoFileInfo info;
     info.filename = "clip.mov";
     info.frameRate = 25;
-    player.impl().clipInfo().store(info, "/media/show/clip.mov");
+    player.parts().clipInfo.store(info, "/media/show/clip.mov");
     EXPECT_EQ(player.getFileInfo().filename, "clip.mov");
     EXPECT_EQ(player.getCurrentFilePath(), "/media/show/clip.mov");
 }
@@ -276,12 +276,12 @@ TEST(VideoFilePlayer, PlaybackStateCountsTimeAndTimecodeAtTheClipRate) {
     VideoFileInfo info;
     info.frameRate = 25;
     info.duration = 7200;
-    player.impl().clipInfo().store(info, "/media/clip.mov");
-    player.impl().transport().setFrame(90061);
+    player.parts().clipInfo.store(info, "/media/clip.mov");
+    player.parts().transport.setFrame(90061);
     // A run that ended while paused.
-    player.impl().transport().beginRun();
-    player.impl().transport().pause();
-    player.impl().transport().endRun();
+    player.parts().transport.beginRun();
+    player.parts().transport.pause();
+    player.parts().transport.endRun();
     const PlaybackState state = player.getPlaybackState();
     EXPECT_FALSE(state.isPlaying);
     EXPECT_TRUE(state.isPaused);
@@ -291,14 +291,14 @@ TEST(VideoFilePlayer, PlaybackStateCountsTimeAndTimecodeAtTheClipRate) {
     EXPECT_EQ(state.timecode, "01:00:02:11");
 
     info.frameRate = 29.97;  // transport timecode counts whole rates, never drop-frame
-    player.impl().clipInfo().store(info, "/media/clip.mov");
-    player.impl().transport().setFrame(1800);
+    player.parts().clipInfo.store(info, "/media/clip.mov");
+    player.parts().transport.setFrame(1800);
     EXPECT_EQ(player.getPlaybackState().timecode, "00:01:00:00");
 }
 
 TEST(VideoFilePlayer, PlaybackStateWithoutARateReadsTimeZeroAndSaysWhy) {
     VideoFilePlayer player;
-    player.impl().transport().setFrame(12);
+    player.parts().transport.setFrame(12);
     log::Recorder recorder;
     const PlaybackState state = player.getPlaybackState();
     EXPECT_EQ(state.currentTime, 0);
@@ -309,10 +309,10 @@ TEST(VideoFilePlayer, PlaybackStateWithoutARateReadsTimeZeroAndSaysWhy) {
 TEST(VideoFilePlayer, CurrentFrameComesBackWithTheCallersOwnReference) {
     VideoFilePlayer player;
     PixelBuffer* picture = PixelBuffer::create(kPixelFormatV210, 320, 180);
-    player.impl().preview().show(RetainedPixelBuffer::adopt(picture));
+    player.parts().preview.show(RetainedPixelBuffer::adopt(picture));
     RetainedPixelBuffer shown = player.getCurrentFrameAsPixelBuffer();
     EXPECT_EQ(shown.get(), picture);
-    player.impl().cleanup();  // drops the player's reference; the caller's stays valid
+    player.cleanup();  // drops the player's reference; the caller's stays valid
     EXPECT_EQ(shown->width(), 320);
 }
 

@@ -2,7 +2,8 @@
 # The layering check passes on the project's own tree and fails, naming the file, on trees
 # that break the order: an include from a higher folder, an engine header other than its C
 # interface from outside the engine, an engine stage including a later one, Qt in the
-# engine, a folder or stage with no place, a path that climbs out of its folder.
+# engine, a folder or stage with no place, a path that climbs out of its folder, the
+# player's private state included by an engine part or a test.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check="$root/scripts/check-layers"
@@ -23,12 +24,14 @@ expect() {  # expect <pass|fail> <case name> <tree> [text the failure must name]
   fi
 }
 
-tree() {  # tree <name> <file>=<line> ... : a small src/ with one line per file
+tree() {  # tree <name> <file>=<line> ... : a small src/ with one line per file (tests/ and bench/ beside it)
   local dir="$work/$1"; shift
   mkdir -p "$dir/src"/{log,core,engine,model,player}
   for entry in "$@"; do
-    mkdir -p "$(dirname "$dir/src/${entry%%=*}")"
-    printf '%s\n' "${entry#*=}" >"$dir/src/${entry%%=*}"
+    local file=${entry%%=*}
+    case $file in tests/* | bench/*) file="$dir/$file" ;; *) file="$dir/src/$file" ;; esac
+    mkdir -p "$(dirname "$file")"
+    printf '%s\n' "${entry#*=}" >"$file"
   done
   echo "$dir"
 }
@@ -56,6 +59,14 @@ expect pass "engine stages that include earlier ones" \
 expect fail "the media stage including the player's playback stage" \
   "$(tree stages-up 'engine/media/Bad.cpp=#include "engine/playback/VideoFilePlayerImpl.h"')" \
   'src/engine/media/Bad.cpp:1: the engine'"'"'s media stage may not include "engine/playback/VideoFilePlayerImpl.h"'
+expect pass "the player's own files including its private state" \
+  "$(tree player-own 'engine/playback/VideoFilePlayerSeeking.cpp=#include "engine/playback/VideoFilePlayerImpl.h"')"
+expect fail "an engine part including the player's private state" \
+  "$(tree part-impl 'engine/playback/EmitLoop.cpp=#include "VideoFilePlayerImpl.h"')" \
+  'src/engine/playback/EmitLoop.cpp:1: only the player'"'"'s own files'
+expect fail "a test including the player's private state" \
+  "$(tree test-impl 'tests/engine/PartTest.cpp=#include "engine/playback/VideoFilePlayerImpl.h"')" \
+  'tests/engine/PartTest.cpp:1: only the player'"'"'s own files'
 expect fail "an engine stage with no place" \
   "$(tree stage-unknown 'engine/misc/N.h=#pragma once')" 'src/engine/misc has no place among the engine'"'"'s stages'
 expect fail "Qt inside the engine" \

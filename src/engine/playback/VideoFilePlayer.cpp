@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/playback/PlayerParts.h"
 #include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
 
@@ -30,6 +31,33 @@ VideoFilePlayer::~VideoFilePlayer() {
     impl_->lifetime().waitForLivePushes();
     impl_.reset();
 }
+
+PlayerParts VideoFilePlayer::parts() {
+    Impl& p = *impl_;
+    return {.clipInfo = p.clipInfo(),
+            .media = p.media(),
+            .sink = p.sink(),
+            .idleOutput = p.idleOutput(),
+            .transport = p.transport(),
+            .synth = p.synth(),
+            .liveCache = p.liveCache(),
+            .preview = p.preview(),
+            .frameQueue = p.frameQueue(),
+            .run = p.run(),
+            .nextSlot = p.nextSlot(),
+            .startGate = p.startGate(),
+            .slotBuilder = p.slotBuilder(),
+            .monitorAudio = p.monitorAudio(),
+            .bufferMonitor = p.bufferMonitor(),
+            .lifetime = p.lifetime(),
+            .transitions = p.transitions(),
+            .window = p.window(),
+            .programmeAudio = p.programmeAudio(),
+            .blackCue = p.blackCue(),
+            .writer = p};
+}
+
+void VideoFilePlayer::cleanup() { impl_->cleanup(); }
 
 void VideoFilePlayer::setVideoEndedCallback(Callback callback) {
     log::line("CALLBACK-SETUP", log::format("Setting video ended callback to: %p", reinterpret_cast<void*>(callback)));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine's one playback object. The application holds one per main window through
-// the C interface; everything it knows lives in the parts of its private state, Impl.
+// the C interface; everything it knows lives in the parts of its private state, Impl,
+// which only the player's own files see. Tests and tools reach a part through parts().
 
 #include <cstdint>
 #include <memory>
@@ -9,9 +10,12 @@
 
 #include "engine/base/PixelBuffer.h"
 #include "engine/media/VideoFileInfo.h"
+#include "engine/output/DeviceSinkFactory.h"
 #include "engine/playback/PlaybackState.h"
 
 namespace orvelo::engine {
+
+struct PlayerParts;
 
 class VideoFilePlayer {
 public:
@@ -35,8 +39,11 @@ public:
     VideoFilePlayer(const VideoFilePlayer&) = delete;
     VideoFilePlayer& operator=(const VideoFilePlayer&) = delete;
 
-    // The engine's own classes (and its white-box tests) reach the parts through it.
-    Impl& impl() { return *impl_; }
+    // The player's parts (engine/playback/PlayerParts.h), for white-box tests and tools.
+    PlayerParts parts();
+    // Stops everything and releases the clip and the sink, as teardown does; harmless
+    // when repeated, and the player works on afterwards.
+    void cleanup();
 
     // Called on an engine thread when a clip has played out; null switches it off.
     void setVideoEndedCallback(Callback callback);
@@ -62,6 +69,9 @@ public:
     bool initializeOutputByStableID(const char* stableID);
     // Back to the preview sink.
     void shutdownAJADevice();
+    // Attaches make their device sinks with `maker` (a test's own sinks); null puts the
+    // product's createDeviceSink back.
+    void setDeviceSinkMaker(DeviceSinkMaker maker);
     // Why another output than the stored one is on air; empty otherwise.
     std::string getAttachNotice() const;
     // The raster and rate used while idle, for synth clips and in fixed mode; a loaded
@@ -116,6 +126,9 @@ public:
     // Waits until the frame the last preload shows is on the output; false when it could not
     // be read (getLastLoadError() says why).
     bool awaitFirstFrame();
+    // What a movie's preload does off the caller's thread, on it: stops a run, then shows
+    // `startFrame` of the loaded movie on the output; false when it could not be read.
+    bool extractAndShowFirstFrame(int64_t startFrame);
     bool unloadFile();
     // Why the last load failed, in words for the operator; empty after a load that worked.
     std::string getLastLoadError() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/FourCC.h"
@@ -51,6 +52,8 @@ void VideoFilePlayer::shutdownAJADevice() {
     impl_->detachToPreview();
     log::line("SINK", "detach to preview: done");
 }
+
+void VideoFilePlayer::setDeviceSinkMaker(DeviceSinkMaker maker) { impl_->setDeviceSinkMaker(std::move(maker)); }
 
 std::string VideoFilePlayer::getAttachNotice() const { return impl_->sink().attachNotice(); }
 

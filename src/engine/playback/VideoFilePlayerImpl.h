@@ -14,8 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,9 +22,9 @@
 #include "engine/base/DecodedFrameQueue.h"
 #include "engine/base/PixelBuffer.h"
 #include "engine/media/ClipInformation.h"
+#include "engine/output/DeviceSinkFactory.h"
 #include "engine/output/DisplayLag.h"
 #include "engine/output/FrameSlotBuilder.h"
-#include "engine/output/OutputDeviceDescriptor.h"
 #include "engine/output/TimecodeOutputs.h"
 #include "engine/output/preview/PreviewFeed.h"
 #include "engine/picture/FadeStage.h"
@@ -106,10 +104,7 @@ public:
     void cleanup();
 
     // --- Outputs: attaching a device, detaching to the preview, idle output ---
-    // Makes the sink of an enumerated output for an attach.
-    using DeviceSinkMaker = std::function<std::unique_ptr<IDeviceSink>(const OutputDeviceDescriptor&)>;
-    // The product makes every sink with createDeviceSink; a test may give sinks of its
-    // own (null puts createDeviceSink back).
+    // Null puts createDeviceSink back.
     void setDeviceSinkMaker(DeviceSinkMaker maker);
     bool attachAJADevice(int index);
     bool attachOutputByStableID(const std::string& stableID);

@@ -89,6 +89,10 @@ bool VideoFilePlayer::preloadAndShowMedia(const std::string& path, const std::st
 
 bool VideoFilePlayer::awaitFirstFrame() { return impl_->joinFirstFrameWork(); }
 
+bool VideoFilePlayer::extractAndShowFirstFrame(int64_t startFrame) {
+    return impl_->extractAndShowFirstFrame(startFrame);
+}
+
 bool VideoFilePlayer::unloadFile() { return impl_->unloadFileToIdle(); }
 
 std::string VideoFilePlayer::getLastLoadError() const { return impl_->loadError().text(); }
