@@ -113,6 +113,13 @@ TEST(SyncWireWithSecret, DeliversOnlyFramesSealedForItAndReportsEachFault) {
         {"an unsealed frame (zero tag), then a good one",
          [](const Keys& keys) { return frame({}, 1) + frame(keys.sendKey, 2); },
          {"closed: bad frame MAC", "message 2 authenticated", "closed: peer closed"}},
+        {"a length one longer, taking the next byte into the body",
+         [](const Keys& keys) {
+             QByteArray longer = frame(keys.sendKey, 1);
+             qToBigEndian(qFromBigEndian<quint32>(longer.constData()) + 1, longer.data());
+             return longer + "x" + frame(keys.sendKey, 2);
+         },
+         {"closed: bad frame MAC", "message 2 authenticated", "closed: peer closed"}},
         {"a bit flipped in the seq",
          [](const Keys& keys) { return flipped(frame(keys.sendKey, 1), 11) + frame(keys.sendKey, 2); },
          {"closed: bad frame MAC", "message 2 authenticated", "closed: peer closed"}},

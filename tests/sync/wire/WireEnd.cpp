@@ -3,8 +3,9 @@
 #include "Patience.h"
 #include "TestMessages.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMetaObject>
+#include <QEvent>
 
 namespace orvelo::test {
 
@@ -13,7 +14,31 @@ void WireEnd::Link::dropWire() {
     wire = nullptr;
 }
 
-WireEnd::WireEnd(qintptr descriptor, QByteArray secret) : home_(std::make_unique<QObject>()) {
+WireEnd::LinkHome::~LinkHome() { const std::lock_guard lock(mutex_); }
+
+void WireEnd::LinkHome::post(std::function<void()> work) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+    }
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+bool WireEnd::LinkHome::event(QEvent* event) {
+    for (;;) {
+        std::function<void()> work;
+        {
+            const std::lock_guard lock(mutex_);
+            if (queue_.empty()) break;
+            work = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        work();
+    }
+    return QObject::event(event);
+}
+
+WireEnd::WireEnd(qintptr descriptor, QByteArray secret) : home_(std::make_unique<LinkHome>()) {
     thread_.setObjectName(QStringLiteral("test link"));
     home_->moveToThread(&thread_);
     thread_.start();
@@ -60,8 +85,17 @@ void WireEnd::setHook(Hook hook) {
 }
 
 void WireEnd::onLinkThread(const std::function<void(Link&)>& work) {
-    QMetaObject::invokeMethod(
-        home_.get(), [this, &work] { work(link_); }, Qt::BlockingQueuedConnection);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    home_->post([&] {
+        work(link_);
+        const std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return done; });
 }
 
 QStringList WireEnd::events() const {

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,10 +56,24 @@ public:
     void waitUntilPeerGone();
 
 private:
+    // Runs the test's work on the link thread. The work passes through a queue under our own
+    // lock, which the thread sanitizer sees, and Qt's event only wakes the thread.
+    class LinkHome : public QObject {
+    public:
+        // Deleted once its thread ended, which the sanitizer learns only through our lock.
+        ~LinkHome() override;
+        void post(std::function<void()> work);
+        bool event(QEvent* event) override;
+
+    private:
+        std::mutex mutex_;
+        std::deque<std::function<void()>> queue_;
+    };
+
     void keep(const QString& event);
 
     QThread thread_;
-    std::unique_ptr<QObject> home_;  // lives on thread_: the target of the calls
+    std::unique_ptr<LinkHome> home_;  // lives on thread_
     Link link_;
     Hook hook_;  // link thread only
 
