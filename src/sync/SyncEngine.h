@@ -3,6 +3,10 @@
 // The Primary/Backup link as the rest of the application sees it: the pairing record, the
 // link's configuration and the two providers the link reports to its peer.
 
+#include "sync/model/SyncLinkState.h"
+#include "sync/model/SyncPairing.h"
+#include "sync/model/SyncRole.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,16 +15,6 @@
 #include <optional>
 
 namespace orvelo {
-
-enum class SyncRole { primary, backup };
-enum class SyncLinkState { disconnected, connected };
-
-QString rawValue(SyncRole role);
-std::optional<SyncRole> syncRoleFromRawValue(const QString& text);
-
-struct SyncPairing {
-    SyncRole role = SyncRole::primary;
-};
 
 class SyncEngine : public QObject {
     Q_OBJECT
@@ -36,7 +30,7 @@ public:
     // Present pairing whose role is primary.
     bool isPairedPrimary() const { return pairing_ && pairing_->role == SyncRole::primary; }
 
-    // Not built yet: disconnected unless set.
+    // Not built yet: disabled unless set.
     SyncLinkState linkState() const { return linkState_; }
     void setLinkState(SyncLinkState state);
     // The Backup reports that it mirrors this Primary's transport.
@@ -64,7 +58,7 @@ signals:
 
 private:
     std::optional<SyncPairing> pairing_;
-    SyncLinkState linkState_ = SyncLinkState::disconnected;
+    SyncLinkState linkState_ = SyncLinkState::disabled;
     bool peerMirroring_ = false;
     bool enabled_ = false;
     QString interfaceName_;

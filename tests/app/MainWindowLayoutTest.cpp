@@ -23,6 +23,7 @@
 #include "../player/SimulatedCardRig.h"
 #include "../remote/Screenshots.h"
 #include "ManualTime.h"
+#include "SyncPairingOfRole.h"
 #include "TestAppServices.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST_P(MainWindowLayout, NoControlOfThePreviewColumnLiesOverAnother) {
     expectNothingOverlaps("cued");
 
     // A Backup that follows its Primary: the mirror lock dims the whole group once more.
-    controller().syncEngine().setPairing(SyncPairing{SyncRole::backup});
+    controller().syncEngine().setPairing(test::pairingOfRole(SyncRole::backup));
     controller().syncEngine().setLinkState(SyncLinkState::connected);
     services.settings.syncEnabled.set(true);
     ASSERT_FALSE(column().controlGroup()->isEnabled());

@@ -39,6 +39,7 @@
 #include "../mainwindow/window/AnsweringProjectDialogs.h"
 #include "../player/SimulatedCardRig.h"
 #include "ManualTime.h"
+#include "SyncPairingOfRole.h"
 #include "TestAppServices.h"
 
 #include <gtest/gtest.h>
@@ -276,7 +277,7 @@ TEST_F(MainWindowPlayout, AFollowingBackupLocksTheSidebarWithTheColumnUntilItTak
     startApplication();
     PreviewColumn& column = *contentView().previewColumn();
     SyncEngine& engine = controller().syncEngine();
-    engine.setPairing(SyncPairing{SyncRole::backup});
+    engine.setPairing(test::pairingOfRole(SyncRole::backup));
     engine.setLinkState(SyncLinkState::connected);
     EXPECT_TRUE(sidebar().isEnabled()) << "nothing is locked while sync is off";
     services.settings.syncEnabled.set(true);

@@ -10,6 +10,7 @@
 #include "player/VideoPlayerServices.h"
 
 #include "ManualTime.h"
+#include "SyncPairingOfRole.h"
 #include "TestAppServices.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ TEST(StartUp, EachRemoteUpdateCheckRequestRunsOneUserInitiatedCheck) {
 TEST(StartUp, InstallsThePairedBackupCheckOfTheSyncLinkBeforeStartingTheSettingsSync) {
     test::ManualTime time;
     test::TestAppServices services;
-    services.syncEngine.setPairing(SyncPairing{SyncRole::backup});
+    services.syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
     BrennascopeApp app(services.services());
     bool localChange = false;
     services.settingsSync.onLocalSettingsChanged = [&] { localChange = true; };
@@ -168,7 +169,7 @@ TEST(StartUp, HandsProjectsAndPlayersTheServicesOfItsOwnWorld) {
     EXPECT_EQ(project.registry, &services.registry);
     EXPECT_EQ(project.settingsSync, &services.settingsSync);
     EXPECT_FALSE(project.isPairedBackup());
-    services.syncEngine.setPairing(SyncPairing{SyncRole::backup});
+    services.syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
     EXPECT_TRUE(project.isPairedBackup());
 
     const VideoPlayerServices player = world.playerServices();

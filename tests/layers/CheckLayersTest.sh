@@ -39,6 +39,12 @@ expect pass "includes that point down" \
     'player/Q.cpp=#include "engine/player_api.h"' 'engine/F.cpp=#include "engine/PixelBuffer.h"')"
 expect fail "a model header including the player" \
   "$(tree up 'model/Bad.h=#include "player/VideoPlayer.h"')" 'src/model/Bad.h:1: src/model may not include "player/VideoPlayer.h"'
+expect pass "sync including the OSC commands it relays" \
+  "$(tree osc-down 'sync/S.h=#include "remote/osc/OSCCommand.h"' 'remote/osc/OSCCommand.h=#include "log/L.h"' \
+    'remote/R.cpp=#include "remote/osc/OSCCommand.h"')"
+expect fail "the OSC commands including sync" \
+  "$(tree osc-up 'remote/osc/Bad.cpp=#include "sync/SyncEngine.h"' 'sync/SyncEngine.h=#pragma once')" \
+  'src/remote/osc/Bad.cpp:1: src/remote/osc may not include "sync/SyncEngine.h"'
 expect fail "an engine source including core" \
   "$(tree engine-core 'engine/Bad.cpp=#include "core/AppTime.h"')" 'src/engine/Bad.cpp:1'
 expect fail "the player including an engine header other than its C interface" \

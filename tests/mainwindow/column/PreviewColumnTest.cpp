@@ -17,6 +17,7 @@
 #include "../transport/TransportWorld.h"
 #include "Patience.h"
 #include "SimulatedCardRig.h"
+#include "SyncPairingOfRole.h"
 #include "mainwindow/column/DeviceStatusBar.h"
 #include "mainwindow/column/LowerPanel.h"
 #include "mainwindow/column/PlaybackMetricsView.h"
@@ -321,7 +322,7 @@ TEST_F(PreviewColumnOnEngine, TheIndicatorFollowsTheDeviceFlagsAndThePopoverItsR
 TEST_F(PreviewColumnOnEngine, TheMirrorLockDimsThePreviewAndTheControlsOfAFollowingBackup) {
     show();
     SyncStatusPillView& pill = *column->statusBar()->syncPill();
-    world.syncEngine.setPairing(SyncPairing{SyncRole::backup});
+    world.syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
     EXPECT_FALSE(pill.isVisible()) << "the capsule shows nothing while sync is off";
     world.settings.syncEnabled.set(true);
     EXPECT_TRUE(pill.isVisible());

@@ -3,6 +3,7 @@
 // one undo step), and the cases that ask nothing or change nothing.
 
 #include "ColumnWorld.h"
+#include "SyncPairingOfRole.h"
 #include "TestMedia.h"
 #include "mainwindow/playlist/RelocationDialog.h"
 #include "player/EngineMetadataProbe.h"
@@ -245,7 +246,7 @@ TEST_F(Relocation, CancellingOrARowWithNothingToLocateChangesNothing) {
 
 TEST_F(Relocation, AFollowingBackupReportsTheMissingFileInsteadOfAsking) {
     world.playlist.setItems({offline});
-    syncEngine.setPairing(SyncPairing{SyncRole::backup});
+    syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
     syncEngine.setLinkState(SyncLinkState::connected);
     relocateClip(services(answering()), 0, [this] { ++continued; });
     EXPECT_TRUE(requests.empty());

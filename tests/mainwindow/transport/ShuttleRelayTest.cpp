@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "SyncPairingOfRole.h"
 #include "TransportWorld.h"
 
 namespace orvelo {
@@ -29,7 +30,7 @@ protected:
     }
 
     void pairAsMirroredPrimary() {
-        world.syncEngine.setPairing(SyncPairing{SyncRole::primary});
+        world.syncEngine.setPairing(test::pairingOfRole(SyncRole::primary));
         world.syncEngine.setLinkState(SyncLinkState::connected);
         world.syncEngine.setPeerMirroring(true);
     }

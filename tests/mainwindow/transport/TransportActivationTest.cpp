@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SyncPairingOfRole.h"
 #include "TestMedia.h"
 #include "TransportLevels.h"
 #include "TransportWorld.h"
@@ -115,7 +116,7 @@ TEST_F(TransportActivation, OnAMirroringPrimaryNothingIsCuedUntilTheMirrorDelive
 }
 
 TEST_F(TransportActivation, OnAPairedBackupACueClearsTheFollowBlockedReason) {
-    world.syncEngine.setPairing(SyncPairing{SyncRole::backup});
+    world.syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
     world.mirror.setFollowBlocked(QStringLiteral("different project"));
     world.setRows({clipRow(transportClip())});
     world.activation->handleDoubleClick(0);

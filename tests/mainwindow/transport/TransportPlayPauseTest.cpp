@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include "SyncPairingOfRole.h"
 #include "TestMedia.h"
 #include "TransportLevels.h"
 #include "TransportWorld.h"
@@ -159,7 +160,7 @@ TEST_F(TransportPlayPause, OnAMirroringPrimaryTheToggleOnlyRelays) {
 
 TEST_F(TransportPlayPause, APairedPrimaryEndsAShuttleBeforeRelayingPlay) {
     cue(clipRow(transportClip()));
-    world.syncEngine.setPairing(SyncPairing{SyncRole::primary});
+    world.syncEngine.setPairing(test::pairingOfRole(SyncRole::primary));
     world.state.setJklSpeed(-4);  // a shuttle speed is set while the player stands
     world.mirrorTakesCommands = true;
     world.playPause->togglePlayPause();
