@@ -45,8 +45,6 @@ public:
     std::optional<QString> readError(const QString& description);
 
     bool isStopped() const { return stage_ == Stage::stopped; }
-    // Bytes held that no item has taken yet.
-    qsizetype bufferedBytes() const { return buffer_.size() - position_; }
 
 private:
     enum class Stage { nonce, header, body, stopped };

@@ -29,7 +29,7 @@ void SyncWire::start() {
     }
     started_ = true;
     if (ownNonce_.size() != SyncCrypto::kNonceBytes) {
-        keysRefused_ = true;
+        connectionUnusable_ = true;
         report(QStringLiteral("no random bytes for the connection nonce"));
         return;
     }
@@ -49,7 +49,7 @@ void SyncWire::start() {
 }
 
 void SyncWire::send(const SyncMessage& message) {
-    if (keysRefused_) {
+    if (connectionUnusable_) {
         return;  // already reported: nothing can be sealed on this connection
     }
     const std::optional<QByteArray> body = encodeSyncMessage(message);
@@ -73,7 +73,7 @@ void SyncWire::readAvailable() {
         return;
     }
     const QByteArray bytes = socket_->readAll();
-    if (keysRefused_) {
+    if (connectionUnusable_) {
         return;  // the connection is dead: take the bytes off the socket, read nothing
     }
     reader_.append(bytes);
@@ -88,7 +88,7 @@ void SyncWire::deliverBuffered() {
     }
     delivering_ = true;
     const QPointer<SyncWire> alive(this);
-    while (alive && !keysRefused_ && !isCancelled()) {
+    while (alive && !connectionUnusable_ && !isCancelled()) {
         SyncFrameReader::Item item = reader_.next(largestFrameLength());
         if (std::holds_alternative<SyncFrameReader::NeedMore>(item)) {
             break;
@@ -152,7 +152,7 @@ void SyncWire::handleSocketError(QAbstractSocket::SocketError error) {
         // The frames that came before the end are the peer's last words.
         streamEnded_ = true;
         readAvailable();
-        if (!alive || keysRefused_ || isCancelled()) {
+        if (!alive || connectionUnusable_ || isCancelled()) {
             return;
         }
         if (const std::optional<QString> reason = reader_.endOfStream()) {
@@ -172,19 +172,21 @@ void SyncWire::noteBytesWritten(qint64 bytes) { backlog_.bytesWritten(bytes); }
 
 void SyncWire::updateKeys() {
     keys_.reset();
-    if (secret_.isEmpty() || peerNonce_.isEmpty() || keysRefused_) {
+    if (secret_.isEmpty() || peerNonce_.isEmpty() || connectionUnusable_) {
         return;
     }
     SyncCrypto::ConnectionKeys keys = SyncCrypto::connectionKeys(secret_, ownNonce_, peerNonce_);
     if (!keys.isUsable()) {
-        keysRefused_ = true;
+        connectionUnusable_ = true;
         report(QStringLiteral("could not derive connection keys from the nonces"));
         return;
     }
     keys_ = std::move(keys);
 }
 
-bool SyncWire::canWriteFrames() const { return started_ && !keysRefused_ && (secret_.isEmpty() || keys_.has_value()); }
+bool SyncWire::canWriteFrames() const {
+    return started_ && !connectionUnusable_ && (secret_.isEmpty() || keys_.has_value());
+}
 
 void SyncWire::writeHeldFrames() {
     const QPointer<SyncWire> alive(this);

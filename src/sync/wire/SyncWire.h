@@ -87,7 +87,8 @@ private:
     const QByteArray ownNonce_;
     QByteArray peerNonce_;
     std::optional<SyncCrypto::ConnectionKeys> keys_;
-    bool keysRefused_ = false;
+    // No frame can be sealed or opened on this connection; already reported.
+    bool connectionUnusable_ = false;
     bool started_ = false;
     bool streamEnded_ = false;
     bool delivering_ = false;

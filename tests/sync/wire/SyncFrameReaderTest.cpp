@@ -146,7 +146,6 @@ TEST(SyncFrameReader, NamesTheReadThatFailed) {
     EXPECT_EQ(insideABody.readError(QStringLiteral("again")), std::nullopt);
     insideABody.append(frameWith(2, 5).bytes());
     EXPECT_TRUE(std::holds_alternative<SyncFrameReader::NeedMore>(insideABody.next(SyncFrame::kLargestLength)));
-    EXPECT_EQ(insideABody.bufferedBytes(), 0);
 }
 
 }  // namespace
