@@ -78,7 +78,8 @@ TEST(SyncWireBacklog, APeerThatStopsReadingCostsAtMostTheBacklog) {
         });
     }
     EXPECT_EQ(end.events(), QStringList({"closed: peer stopped reading (send backlog)"}));
-    EXPECT_LE(mostBuffered, SyncWire::kBacklogLimit * frameBytes);
+    // The nonce may still wait with them.
+    EXPECT_LE(mostBuffered, SyncCrypto::kNonceBytes + SyncWire::kBacklogLimit * frameBytes);
 }
 
 }  // namespace
