@@ -9,6 +9,7 @@
 #include <QJsonValue>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -62,9 +63,11 @@ void writeValue(JsonWriter& out, const QJsonValue& value) {
     case QJsonValue::Bool: out.boolean(value.toBool()); break;
     case QJsonValue::String: out.text(value.toString()); break;
     case QJsonValue::Double:
-        // toInteger gives its fallback for anything but a whole number in range: an integer
-        // keeps all 64 bits, and anything else is a number (refused when not finite).
-        if (value.toInteger(0) == value.toInteger(1)) {
+        // toInteger gives its fallback for anything but a whole number in range (though not
+        // for NaN): an integer keeps all 64 bits, anything else is a number.
+        if (!std::isfinite(value.toDouble())) {
+            out.number(value.toDouble());  // refused
+        } else if (value.toInteger(0) == value.toInteger(1)) {
             out.integer(value.toInteger());
         } else {
             out.number(value.toDouble());
