@@ -1,6 +1,6 @@
 // libFuzzer's entry for the control link's frame stream: scripts/test --fuzz builds and runs
 // it (its own build folder, clang, AddressSanitizer and UndefinedBehaviorSanitizer), seeded
-// with tests/data/sync-frames.
+// with tests/data/sync/frames.
 #include "SyncFrameStreamFuzzInput.h"
 
 #include <cstdint>

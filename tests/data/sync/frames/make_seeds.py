@@ -2,13 +2,13 @@
 """Writes the seed inputs of the control link's frame-stream fuzz target, kept here. Each
 input is one choice byte (bit 0: the connection holds keys; the other bits: the size of
 each read, less one) and then the bytes a peer sends after its nonce. The frames are built
-by the crypto tests' reference script. Run it from anywhere: tests/data/sync-frames/make_seeds.py"""
+by the crypto tests' reference script. Run it from anywhere: tests/data/sync/frames/make_seeds.py"""
 import pathlib
 import sys
 
 here = pathlib.Path(__file__).resolve().parent
 sys.dont_write_bytecode = True  # nothing written beside the reference script
-sys.path.insert(0, str(here.parents[1] / "sync" / "crypto"))
+sys.path.insert(0, str(here.parents[2] / "sync" / "crypto"))
 from sync_crypto_reference import sealed_frame, unsealed_frame  # noqa: E402
 
 KEY = bytes(range(32))
