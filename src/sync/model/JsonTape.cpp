@@ -47,11 +47,23 @@ void appendUtf8(QByteArray& out, char32_t code) {
     }
 }
 
+// ASCII that stands for itself inside a string.
+bool isPlainCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '\\';
+}
+
 // Walks the raw bytes of a string between its quotes: checks them and, when `out` is given,
 // writes the decoded content. Gives a reason when the string is not well formed.
 const char* walkString(QByteArrayView raw, QByteArray* out) {
     qsizetype i = 0;
     while (i < raw.size()) {
+        // Plain characters go over in runs: a pushed project is megabytes of them.
+        qsizetype run = i;
+        while (run < raw.size() && isPlainCharacter(raw[run])) ++run;
+        if (out && run > i) out->append(raw.sliced(i, run - i));
+        i = run;
+        if (i == raw.size()) break;
         const auto c = static_cast<unsigned char>(raw[i]);
         if (c < 0x20) return "a control character inside a string";
         if (c >= 0x80) {

@@ -9,6 +9,15 @@
 
 namespace orvelo {
 
+namespace {
+
+bool needsNoEscape(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
+}  // namespace
+
 void JsonWriter::separate() {
     if (needsComma_) out_ += ',';
     needsComma_ = true;
@@ -71,6 +80,14 @@ void JsonWriter::utf8Text(QByteArrayView value) {
     out_.reserve(out_.size() + value.size() + 2);
     out_ += '"';
     for (qsizetype i = 0; i < value.size(); ++i) {
+        // Characters that need no escape go over in runs: a pushed project is megabytes of them.
+        qsizetype run = i;
+        while (run < value.size() && needsNoEscape(value[run])) ++run;
+        if (run > i) {
+            out_.append(value.sliced(i, run - i));
+            i = run;
+            if (i == value.size()) break;
+        }
         const char c = value[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
             // Text the peer could not read is never sent.

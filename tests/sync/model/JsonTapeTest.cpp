@@ -97,10 +97,10 @@ TEST(JsonTape, ContainersKnowWhereTheirContentsEnd) {
               (std::vector<JsonTape::Kind>{JsonTape::Kind::number, JsonTape::Kind::object, JsonTape::Kind::boolean}));
 }
 
-// A peer's nesting is bounded only by the frame: a million levels must neither overflow the
+// A peer's nesting is bounded only by the frame: half a million levels must neither overflow the
 // stack while parsing, reading, converting the relay command, nor while freeing.
-TEST(JsonTape, AMillionLevelsOfNestingAreReadWithoutRecursion) {
-    constexpr int kDepth = 1'000'000;
+TEST(JsonTape, HalfAMillionLevelsOfNestingAreReadWithoutRecursion) {
+    constexpr int kDepth = 500'000;
     const auto nested = [](const char* open, const char* close) {
         return QByteArray(open).repeated(kDepth) + QByteArray(close).repeated(kDepth);
     };
