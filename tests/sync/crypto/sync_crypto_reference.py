@@ -12,6 +12,8 @@ a command prints one line, its results separated by one space:
   sync_crypto_reference.py send-key SECRET OWN_NONCE PEER_NONCE
   sync_crypto_reference.py receive-key SECRET OWN_NONCE PEER_NONCE
   sync_crypto_reference.py seal KEY SEQ AAD PLAIN      (SEQ in decimal; prints SEALED TAG)
+  sync_crypto_reference.py sealed-frame KEY SEQ BODY   (SEQ in decimal; the whole frame)
+  sync_crypto_reference.py unsealed-frame SEQ BODY     (SEQ in decimal; the whole frame)
   sync_crypto_reference.py -                           (commands from standard input, one a line)
 
 An empty byte string is an empty argument: "" on the command line and on an input line,
@@ -78,6 +80,22 @@ def seal(key: bytes, seq: int, aad: bytes, plain: bytes) -> tuple[bytes, bytes]:
     return sealed[:-TAG_BYTES], sealed[-TAG_BYTES:]
 
 
+def frame_header(seq: int, body_length: int) -> bytes:
+    """The length field (seq, tag and body) and the seq, both big-endian."""
+    return (8 + TAG_BYTES + body_length).to_bytes(4, "big") + seq.to_bytes(8, "big")
+
+
+def sealed_frame(key: bytes, seq: int, body: bytes) -> bytes:
+    """A control-link frame: header, tag, ciphertext; the header is the associated data."""
+    header = frame_header(seq, len(body))
+    sealed, tag = seal(key, seq, header, body)
+    return header + tag + sealed
+
+
+def unsealed_frame(seq: int, body: bytes) -> bytes:
+    return frame_header(seq, len(body)) + bytes(TAG_BYTES) + body
+
+
 COMMANDS = {
     "public-key": lambda private: [public_key(private)],
     "shared-secret": lambda private, peer: [shared_secret(private, peer)],
@@ -86,8 +104,10 @@ COMMANDS = {
     "send-key": lambda secret, own, peer: [send_key(secret, own, peer)],
     "receive-key": lambda secret, own, peer: [receive_key(secret, own, peer)],
     "seal": lambda key, seq, aad, plain: list(seal(key, int(seq), aad, plain)),
+    "sealed-frame": lambda key, seq, body: [sealed_frame(key, int(seq), body)],
+    "unsealed-frame": lambda seq, body: [unsealed_frame(int(seq), body)],
 }
-NUMBER_ARGUMENTS = {"seal": {1}}  # argument positions in decimal rather than hex
+NUMBER_ARGUMENTS = {"seal": {1}, "sealed-frame": {1}, "unsealed-frame": {0}}  # argument positions in decimal rather than hex
 
 
 def run(command: str, values: list[str]) -> str:
