@@ -40,24 +40,6 @@ int createTemporary(const QString& target, QString& temporary) {
     return -1;
 }
 
-// Writes all of `bytes`; a short write (a full disk part-way) is retried for the rest, so its
-// error surfaces.
-bool writeAll(int descriptor, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, next, size_t(left));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
-}
-
 // A folder that cannot be synced (some file systems refuse with EINVAL) has nothing to sync.
 bool syncFolder(const QString& folder) {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -82,7 +64,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (::stat(QFile::encodeName(target).constData(), &existing) == 0)
         (void)::fchmod(descriptor, existing.st_mode & 07777);
 
-    bool written = writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    bool written = writeAllToDescriptor(descriptor, bytes) && ::fsync(descriptor) == 0;
     int code = errno;
     // Some file systems report a failed write only when the file is closed.
     if (::close(descriptor) != 0 && written) {
@@ -98,6 +80,22 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return failed(error, code, path);
     }
     if (!syncFolder(QFileInfo(target).absolutePath())) return failed(error, errno, path);
+    return true;
+}
+
+bool writeAllToDescriptor(int descriptor, const QByteArray& bytes) {
+    const char* next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
     return true;
 }
 

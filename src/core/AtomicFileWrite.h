@@ -18,4 +18,8 @@ namespace orvelo {
 // survive a power cut.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Writes all of `bytes` to an open file; a short write (a full disk part-way) is retried for
+// the rest, so that its error surfaces in errno.
+bool writeAllToDescriptor(int descriptor, const QByteArray& bytes);
+
 }  // namespace orvelo

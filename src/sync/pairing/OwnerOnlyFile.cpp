@@ -1,5 +1,7 @@
 #include "sync/pairing/OwnerOnlyFile.h"
 
+#include "core/AtomicFileWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,22 +50,6 @@ private:
     int descriptor_;
 };
 
-bool writeAll(int descriptor, const QByteArray& bytes) {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, next, size_t(left));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
-}
-
 // A new file no other writer holds, created owner-only; O_EXCL with O_NOFOLLOW refuses any
 // link or file already at the name.
 int createTemporary(int folder, const QString& name, QString& temporary) {
@@ -103,7 +89,8 @@ bool replace(const QString& folderPath, const QString& name, const QByteArray& b
     Descriptor file(createTemporary(folder.get(), name, temporary));
     if (!file.isOpen()) return failed(error, target);
     // The creation mode passed the umask; make it exactly owner read and write.
-    bool written = ::fchmod(file.get(), kFileMode) == 0 && writeAll(file.get(), bytes) && ::fsync(file.get()) == 0;
+    bool written =
+        ::fchmod(file.get(), kFileMode) == 0 && writeAllToDescriptor(file.get(), bytes) && ::fsync(file.get()) == 0;
     written = file.close() && written;
     // A rename replaces whatever entry has the name, a link included, and follows none.
     written = written &&

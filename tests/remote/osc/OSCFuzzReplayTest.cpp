@@ -1,7 +1,6 @@
 #include "fuzz/OSCFuzzInput.h"
 
-#include <QDir>
-#include <QFile>
+#include "FuzzCorpusReplay.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +8,7 @@ namespace {
 
 // The fuzz target's seeds and every input it once failed on, replayed in the ordinary build.
 TEST(OSCFuzzReplay, EverySeedAndReproducerPassesTheFuzzTargetsChecks) {
-    const QDir data(QStringLiteral(ORVELO_OSC_DATA_DIR));
-    int replayed = 0;
-    for (const QString& folder : {QStringLiteral("."), QStringLiteral("reproducers")}) {
-        const QDir dir(data.filePath(folder));
-        for (const QString& name : dir.entryList(QDir::Files)) {
-            if (name.endsWith(QStringLiteral(".py")) || name == u"README") {
-                continue;
-            }
-            QFile file(dir.filePath(name));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-            const QByteArray bytes = file.readAll();
-            SCOPED_TRACE(name.toStdString());
-            exerciseOSCInput(
-                {reinterpret_cast<const std::byte*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
-            ++replayed;
-        }
-    }
-    EXPECT_GT(replayed, 0) << "no seeds found in " << data.path().toStdString();
+    orvelo::test::replayFuzzCorpus(QStringLiteral(ORVELO_OSC_DATA_DIR), exerciseOSCInput);
 }
 
 }  // namespace
