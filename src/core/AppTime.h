@@ -29,6 +29,8 @@ public:
 };
 
 Clock& appClock();
+// The machine's monotonic clock, whatever a test installed: for threads of their own.
+Clock& machineClock();
 Scheduler& appScheduler();
 
 // Replaces the application clock and scheduler while it lives (tests only).

@@ -1,48 +1,323 @@
 #include "sync/SyncEngine.h"
 
+#include "core/AppTime.h"
+#include "core/LoopScheduler.h"
+#include "sync/discovery/SyncDiscovery.h"
+#include "sync/engine/SyncEngineCore.h"
+#include "sync/engine/SyncEngineOutbox.h"
+#include "sync/engine/SyncLinkRules.h"
+
+#include <QCoreApplication>
+#include <QNetworkInterface>
+#include <QThread>
+
+#include <cmath>
+
+#ifndef ORVELO_SYNC_BUNDLE_VERSION
+#error "the build defines ORVELO_SYNC_BUNDLE_VERSION"
+#endif
+
 namespace orvelo {
+namespace {
+// Linux names a thread with at most 15 characters.
+constexpr auto kLinkThreadName = "orvelo.sync.eng";
+}  // namespace
+
+// Every call hops to the main thread, in order.
+class SyncEngine::MainThreadOutbox final : public SyncEngineOutbox {
+public:
+    explicit MainThreadOutbox(SyncEngine& engine) : engine_(engine) {}
+
+    void publishState(SyncLinkState state) override {
+        later([state](SyncEngine& e) { e.setLinkState(state); });
+    }
+    void publishPairing(const std::optional<SyncPairing>& pairing) override {
+        later([pairing](SyncEngine& e) { e.setPairing(pairing); });
+    }
+    void publishCandidates(const QList<SyncPeerCandidate>& candidates) override {
+        later([candidates](SyncEngine& e) {
+            if (e.candidates_ == candidates) return;
+            e.candidates_ = candidates;
+            emit e.candidatesChanged();
+        });
+    }
+    void publishError(const QString& text) override {
+        later([text](SyncEngine& e) {
+            e.lastError_ = text;
+            emit e.lastErrorChanged();
+        });
+    }
+    void publishDenied(bool denied) override {
+        later([denied](SyncEngine& e) {
+            if (e.localNetworkLikelyDenied_ == denied) return;
+            e.localNetworkLikelyDenied_ = denied;
+            emit e.localNetworkChanged();
+        });
+    }
+    void publishLocalPort(quint16 port) override {
+        later([port](SyncEngine& e) {
+            if (e.localPort_ == port) return;
+            e.localPort_ = port;
+            emit e.localNetworkChanged();
+        });
+    }
+    void publishLostNotice(const std::optional<QString>& notice) override {
+        later([notice](SyncEngine& e) {
+            if (e.lostNotice_ == notice) return;
+            e.lostNotice_ = notice;
+            emit e.lostNoticeChanged();
+        });
+    }
+    void publishLostPeer(const std::optional<SyncPairing>& pairing) override {
+        later([pairing](SyncEngine& e) {
+            if (e.lostPeer_ == pairing) return;
+            e.lostPeer_ = pairing;
+            emit e.lostNoticeChanged();
+        });
+    }
+    void publishPairingCode(const std::optional<QString>& code) override {
+        later([code](SyncEngine& e) {
+            if (e.pairingCode_ == code) return;
+            e.pairingCode_ = code;
+            emit e.pairingCodeChanged();
+        });
+    }
+    void applyHello(const SyncMessage::Hello& hello, bool linkWasConnected) override {
+        later([hello, linkWasConnected](SyncEngine& e) { e.applyHello(hello, linkWasConnected); });
+    }
+    void applyHeartbeat(const SyncMessage::Heartbeat& heartbeat) override {
+        later([heartbeat](SyncEngine& e) { e.applyHeartbeat(heartbeat); });
+    }
+    void peerStoppedMirroring() override {
+        later([](SyncEngine& e) { e.setPeerMirroring(false); });
+    }
+    void askPairingQuestion(const SyncPairingQuestion& question, quint64 token) override {
+        later([question, token](SyncEngine& e) { e.askPairingQuestion(question, token); });
+    }
+    void withdrawPairingQuestion() override {
+        later([](SyncEngine& e) { e.withdrawPairingQuestion(); });
+    }
+    void pairingEstablished() override {
+        later([](SyncEngine& e) {
+            if (e.hooks_.pairingEstablished) e.hooks_.pairingEstablished();
+        });
+    }
+    void forgetPairingSettings() override {
+        later([](SyncEngine& e) {
+            if (e.hooks_.forgetPairingSettings) e.hooks_.forgetPairingSettings();
+        });
+    }
+
+private:
+    void later(std::function<void(SyncEngine&)> apply) {
+        QMetaObject::invokeMethod(
+            &engine_, [this, apply = std::move(apply)] { apply(engine_); }, Qt::QueuedConnection);
+    }
+
+    SyncEngine& engine_;
+};
+
+// The link's working parts, made and destroyed on the link's thread: the link first, then
+// what it uses.
+struct SyncEngine::LinkParts {
+    std::unique_ptr<QObject> timerHome;
+    std::unique_ptr<LoopScheduler> scheduler;
+    std::unique_ptr<SyncDiscovery> discovery;
+    std::unique_ptr<SyncEngineCore> core;
+
+    ~LinkParts() {
+        core.reset();
+        discovery.reset();
+        scheduler.reset();
+    }
+};
+
+SyncEngine::SyncEngine() = default;
+
+SyncEngine::~SyncEngine() { stop(); }
 
 SyncEngine& SyncEngine::shared() {
     static SyncEngine engine;
     return engine;
 }
 
-void SyncEngine::setPairing(std::optional<SyncPairing> pairing) {
-    const bool changed = pairing != pairing_;
-    pairing_ = std::move(pairing);
-    if (changed) emit pairingChanged();
+void SyncEngine::start(LinkServices services, MainThreadHooks hooks) {
+    if (parts_) return;
+    hooks_ = std::move(hooks);
+    outbox_ = std::make_unique<MainThreadOutbox>(*this);
+    const auto makeParts = [this, services](Clock& clock, Scheduler* testScheduler) {
+        auto parts = std::make_unique<LinkParts>();
+        Scheduler* scheduler = testScheduler;
+        if (!scheduler) {
+            parts->timerHome = std::make_unique<QObject>();
+            parts->scheduler = std::make_unique<LoopScheduler>(parts->timerHome.get());
+            scheduler = parts->scheduler.get();
+        }
+        parts->discovery = services.makeDiscovery();
+        parts->core = std::make_unique<SyncEngineCore>(SyncEngineCore::Services{
+            services.store,
+            *parts->discovery,
+            clock,
+            *scheduler,
+            *outbox_,
+            providers_,
+            services.advertisedName,
+            SyncLinkRules::buildNumberFrom(services.bundleVersion),
+            services.bundleVersion.isEmpty() ? QStringLiteral("0") : services.bundleVersion,
+            services.appVersion,
+            services.fixedPort,
+        });
+        return parts;
+    };
+
+    if (services.clock && services.scheduler) {
+        parts_ = makeParts(*services.clock, services.scheduler);
+        return;
+    }
+    thread_ = new QThread;
+    thread_->setObjectName(QString::fromLatin1(kLinkThreadName));
+    thread_->start();
+    threadAnchor_ = std::make_unique<QObject>();
+    threadAnchor_->moveToThread(thread_);
+    QMetaObject::invokeMethod(
+        threadAnchor_.get(), [this, &makeParts] { parts_ = makeParts(machineClock(), nullptr); },
+        Qt::BlockingQueuedConnection);
+    // The link's thread must end while the application's event machinery still runs.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SyncEngine::stop);
+}
+
+void SyncEngine::stop() {
+    if (!parts_) return;
+    if (thread_) {
+        QMetaObject::invokeMethod(threadAnchor_.get(), [this] { parts_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_->quit();
+        thread_->wait();
+        delete std::exchange(thread_, nullptr);
+        threadAnchor_.reset();
+    } else {
+        parts_.reset();
+    }
+}
+
+void SyncEngine::onLinkThread(std::function<void(SyncEngineCore&)> call) {
+    if (!parts_) return;
+    SyncEngineCore* core = parts_->core.get();
+    QMetaObject::invokeMethod(core, [core, call = std::move(call)] { call(*core); }, Qt::QueuedConnection);
 }
 
 void SyncEngine::configure(bool enabled, const QString& interfaceName) {
     enabled_ = enabled;
     interfaceName_ = interfaceName;
     emit configurationChanged();
+    onLinkThread([enabled, interfaceName](SyncEngineCore& core) { core.configure(enabled, interfaceName); });
 }
 
-void SyncEngine::setLocalOutputKindProvider(TextProvider provider) {
-    std::lock_guard lock(providerMutex_);
-    localOutputKindProvider_ = std::move(provider);
+void SyncEngine::clearLostNotice() {
+    onLinkThread([](SyncEngineCore& core) { core.clearLostNotice(); });
 }
 
-void SyncEngine::setLocalGenlockProvider(TextProvider provider) {
-    std::lock_guard lock(providerMutex_);
-    localGenlockProvider_ = std::move(provider);
+void SyncEngine::send(const SyncMessage& message) {
+    onLinkThread([message](SyncEngineCore& core) { core.send(message); });
 }
 
-QString SyncEngine::localOutputKind() const {
-    std::lock_guard lock(providerMutex_);
-    return localOutputKindProvider_();
+void SyncEngine::reannounceHello() {
+    onLinkThread([](SyncEngineCore& core) { core.reannounceHello(); });
 }
 
-QString SyncEngine::localGenlock() const {
-    std::lock_guard lock(providerMutex_);
-    return localGenlockProvider_();
+void SyncEngine::beginPairing(const SyncPeerCandidate& candidate) {
+    onLinkThread([candidate](SyncEngineCore& core) { core.beginPairing(candidate); });
 }
+
+void SyncEngine::beginPairing(const QString& host, quint16 port) {
+    onLinkThread([host, port](SyncEngineCore& core) { core.beginPairing(host, port); });
+}
+
+void SyncEngine::unpair() {
+    onLinkThread([](SyncEngineCore& core) { core.unpair(); });
+}
+
+void SyncEngine::rePair() {
+    onLinkThread([](SyncEngineCore& core) { core.rePair(); });
+}
+
+QList<SyncEngine::Interface> SyncEngine::availableInterfaces() {
+    QList<Interface> interfaces;
+    for (const QNetworkInterface& candidate : QNetworkInterface::allInterfaces()) {
+        const auto flags = candidate.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack)) continue;
+        for (const QNetworkAddressEntry& entry : candidate.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
+            interfaces.append({candidate.name(), entry.ip().toString()});
+            break;
+        }
+    }
+    return interfaces;
+}
+
+QString SyncEngine::localBundleVersion() { return QStringLiteral(ORVELO_SYNC_BUNDLE_VERSION); }
+
+qint64 SyncEngine::localBuildNumber() { return SyncLinkRules::buildNumberFrom(localBundleVersion()); }
 
 void SyncEngine::setLinkState(SyncLinkState state) {
     if (linkState_ == state) return;
     linkState_ = state;
     emit linkStateChanged();
+}
+
+void SyncEngine::setPairing(std::optional<SyncPairing> pairing) {
+    if (pairing == pairing_) return;
+    pairing_ = std::move(pairing);
+    emit pairingChanged();
+}
+
+void SyncEngine::setPeerMirroring(bool mirroring) {
+    if (peerMirroring_ == mirroring) return;
+    peerMirroring_ = mirroring;
+    emit peerChanged();
+}
+
+void SyncEngine::applyHello(const SyncMessage::Hello& hello, bool linkWasConnected) {
+    peerBuild_ = hello.build;
+    peerOutputKind_ = hello.outputKind;
+    if (hello.clockPort && *hello.clockPort != 0) peerClockPort_ = *hello.clockPort;
+    emit peerChanged();
+    // A repeated hello carries the clock port the peer learnt late.
+    if (linkWasConnected && hooks_.refreshClockTarget) hooks_.refreshClockTarget();
+}
+
+void SyncEngine::applyHeartbeat(const SyncMessage::Heartbeat& heartbeat) {
+    peerOutputKind_ = heartbeat.outputKind;
+    if (peerOutput_ != heartbeat.output) peerOutput_ = heartbeat.output;
+    const QStringList overrides = heartbeat.settingsOverrides.value_or(QStringList());
+    if (peerSettingsOverrides_ != overrides) peerSettingsOverrides_ = overrides;
+    const QStringList attention = heartbeat.settingsAttention.value_or(QStringList());
+    if (peerSettingsAttention_ != attention) peerSettingsAttention_ = attention;
+    peerIsPlaying_ = heartbeat.isPlaying;
+    peerGenlock_ = heartbeat.genlock.value_or(QStringLiteral("n/a"));
+    peerMirroring_ = heartbeat.mirroring.value_or(false);
+    emit peerChanged();
+
+    if (!isPairedBackup()) return;
+    if (heartbeat.behindSec && hooks_.backupDelaySec && hooks_.setBackupDelaySec &&
+        std::abs(*heartbeat.behindSec - hooks_.backupDelaySec()) > 0.001)
+        hooks_.setBackupDelaySec(*heartbeat.behindSec);
+    const bool clockHealthy = hooks_.clockHealthy && hooks_.clockHealthy();
+    if (!clockHealthy && hooks_.refreshClockTarget) hooks_.refreshClockTarget();
+}
+
+void SyncEngine::askPairingQuestion(const SyncPairingQuestion& question, quint64 token) {
+    if (!hooks_.presenter) {
+        // Nobody to ask: a pairing no operator accepted never completes.
+        onLinkThread([token](SyncEngineCore& core) { core.answerPairing(token, false); });
+        return;
+    }
+    hooks_.presenter->ask(question, [this, token](bool accepted) {
+        onLinkThread([token, accepted](SyncEngineCore& core) { core.answerPairing(token, accepted); });
+    });
+}
+
+void SyncEngine::withdrawPairingQuestion() {
+    if (hooks_.presenter) hooks_.presenter->withdraw();
 }
 
 }  // namespace orvelo

@@ -21,6 +21,7 @@ namespace {
 constexpr QByteArrayView kSecretSalt = "lofen-gravu-x5";
 constexpr QByteArrayView kConnectionKeyInfo = "orvelo sync connection key";
 constexpr QByteArrayView kConfirmLabel = "confirm";
+constexpr QByteArrayView kComparisonLabel = "orvelo pairing code";
 constexpr int kAeadNonceBytes = 12;
 
 struct OpenSslDeleter {
@@ -86,6 +87,18 @@ QByteArray directionKey(QByteArrayView secret, QByteArrayView firstNonce, QByteA
     return hkdfSha256(secret, salt, kConnectionKeyInfo, kKeyBytes);
 }
 
+
+QByteArray hmacSha256(QByteArrayView key, const QByteArray& message) {
+    QByteArray mac(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    size_t macLength = 0;
+    if (!EVP_Q_mac(nullptr, OSSL_MAC_NAME_HMAC, nullptr, OSSL_DIGEST_NAME_SHA2_256, nullptr, key.data(),
+                   static_cast<size_t>(key.size()), bytesOf(message), static_cast<size_t>(message.size()),
+                   bytesOf(mac), static_cast<size_t>(mac.size()), &macLength))
+        return failed(QByteArray());
+    mac.truncate(static_cast<qsizetype>(macLength));
+    return mac;
+}
+
 }  // namespace
 
 KeyPair generateKeyPair() {
@@ -128,15 +141,16 @@ std::optional<QByteArray> agree(QByteArrayView privateKey, QByteArrayView peerPu
 QByteArray deriveSecret(QByteArrayView sharedSecret) { return hkdfSha256(sharedSecret, kSecretSalt, {}, kKeyBytes); }
 
 QByteArray confirmMAC(QByteArrayView secret, QByteArrayView pubA, QByteArrayView pubB) {
-    const QByteArray message = kConfirmLabel.toByteArray() + pubA.toByteArray() + pubB.toByteArray();
-    QByteArray mac(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    size_t macLength = 0;
-    if (!EVP_Q_mac(nullptr, OSSL_MAC_NAME_HMAC, nullptr, OSSL_DIGEST_NAME_SHA2_256, nullptr, secret.data(),
-                   static_cast<size_t>(secret.size()), bytesOf(message), static_cast<size_t>(message.size()),
-                   bytesOf(mac), static_cast<size_t>(mac.size()), &macLength))
-        return failed(QByteArray());
-    mac.truncate(static_cast<qsizetype>(macLength));
-    return mac;
+    return hmacSha256(secret, kConfirmLabel.toByteArray() + pubA.toByteArray() + pubB.toByteArray());
+}
+
+QString comparisonCode(QByteArrayView secret, QByteArrayView pubA, QByteArrayView pubB) {
+    const QByteArray labelled = kComparisonLabel.toByteArray() + pubA.toByteArray() + pubB.toByteArray();
+    const QByteArray mac = hmacSha256(secret, labelled);
+    if (mac.size() < 4) return {};
+    const auto byte = [&mac](int i) { return static_cast<quint32>(static_cast<unsigned char>(mac[i])); };
+    const quint32 value = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    return QStringLiteral("%1").arg(value % 1'000'000u, 6, 10, QLatin1Char('0'));
 }
 
 QByteArray randomNonce() {

@@ -27,6 +27,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <optional>
 
@@ -58,6 +59,12 @@ QByteArray deriveSecret(QByteArrayView sharedSecret);
 // HMAC-SHA256 keyed with the link secret over "confirm" || pubA || pubB, 32 bytes. Both sides
 // pass the pairing initiator's public key as pubA and the responder's as pubB.
 QByteArray confirmMAC(QByteArrayView secret, QByteArrayView pubA, QByteArrayView pubB);
+
+// The six decimal digits both operators compare before a pairing completes: HMAC-SHA256
+// keyed with the link secret over "orvelo pairing code" || pubA || pubB, its
+// first four bytes big-endian modulo 1,000,000. A go-between that agreed a different secret
+// with each side shows each a different code. Empty when the MAC cannot be made.
+QString comparisonCode(QByteArrayView secret, QByteArrayView pubA, QByteArrayView pubB);
 
 // kNonceBytes fresh random bytes for the start of a connection; empty only when the system's
 // random source fails, which `connectionKeys` then refuses.

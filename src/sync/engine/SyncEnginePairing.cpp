@@ -1,0 +1,216 @@
+// The sync engine's pairing: the key exchange, the operators' comparison of the code, the
+// record's completion, unpairing and re-pairing.
+
+#include "sync/crypto/HexText.h"
+#include "sync/crypto/SyncCrypto.h"
+#include "sync/engine/SyncEngineCore.h"
+#include "sync/engine/SyncEngineOutbox.h"
+#include "sync/engine/SyncLog.h"
+#include "sync/pairing/SyncPairingStore.h"
+#include "sync/wire/SyncWire.h"
+
+#include <QHostAddress>
+
+namespace orvelo {
+
+void SyncEngineCore::beginPairing(const SyncPeerCandidate& candidate) {
+    if (!enabled_) return;
+    const auto found = std::find_if(lastResults_.begin(), lastResults_.end(), [&](const SyncBrowseResult& result) {
+        return result.endpointDescription == candidate.id;
+    });
+    if (found == lastResults_.end()) {
+        publishError(QStringLiteral("Peer disappeared — refresh and try again."));
+        return;
+    }
+    openConnection(found->host, found->port, true, candidate.name);
+}
+
+void SyncEngineCore::beginPairing(const QString& host, quint16 port) {
+    if (!enabled_ || port == 0 || host.trimmed().isEmpty()) return;
+    openConnection(host.trimmed(), port, true, host.trimmed());
+}
+
+SyncMessage::PairIntroduction SyncEngineCore::introduction(const QByteArray& publicKey) const {
+    return {services_.advertisedName, services_.buildNumber, localMachineID(), hexString(publicKey)};
+}
+
+void SyncEngineCore::startPairingExchange(const QString& candidateName) {
+    const SyncCrypto::KeyPair keys = SyncCrypto::generateKeyPair();
+    pairingSession_ = PairingSession{keys.privateKey, keys.publicKey, std::nullopt, std::nullopt, true,
+                                     candidateName, QString()};
+    if (wire_) wire_->send({SyncMessage::PairRequest{introduction(keys.publicKey)}});
+}
+
+void SyncEngineCore::handlePairMessage(const SyncMessage& message) {
+    if (const auto* request = std::get_if<SyncMessage::PairRequest>(&message.payload))
+        handlePairRequest(*request);
+    else if (const auto* response = std::get_if<SyncMessage::PairResponse>(&message.payload))
+        handlePairResponse(*response);
+    else if (const auto* confirm = std::get_if<SyncMessage::PairConfirm>(&message.payload))
+        handlePairConfirm(*confirm);
+}
+
+void SyncEngineCore::handlePairRequest(const SyncMessage::PairRequest& request) {
+    // A machine being asked already (its operator has the question) hears no second request.
+    if (pairingSession_ && pairingSession_->stage != PairingSession::Stage::exchanging) return;
+    const SyncCrypto::KeyPair keys = SyncCrypto::generateKeyPair();
+    const auto remotePub = bytesFromHexString(request.pubKeyHex);
+    if (!remotePub) return;
+    const auto shared = SyncCrypto::agree(keys.privateKey, *remotePub);
+    if (!shared) return;
+    pairingSession_ = PairingSession{keys.privateKey,          keys.publicKey, *remotePub, SyncCrypto::deriveSecret(*shared),
+                                     false,                    request.name,   request.peerID};
+    if (wire_) wire_->send({SyncMessage::PairResponse{introduction(keys.publicKey)}});
+    publishState(SyncLinkState::connecting);
+}
+
+void SyncEngineCore::handlePairResponse(const SyncMessage::PairResponse& response) {
+    if (!pairingSession_ || !pairingSession_->isInitiator ||
+        pairingSession_->stage != PairingSession::Stage::exchanging)
+        return;
+    const auto remotePub = bytesFromHexString(response.pubKeyHex);
+    if (!remotePub) return;
+    const auto shared = SyncCrypto::agree(pairingSession_->privateKey, *remotePub);
+    if (!shared) return;
+    const QByteArray secret = SyncCrypto::deriveSecret(*shared);
+    const QByteArray confirmation = SyncCrypto::confirmMAC(secret, pairingSession_->localPub, *remotePub);
+    if (wire_) wire_->send({SyncMessage::PairConfirm{hexString(confirmation)}});
+
+    // The pairing completes only once the peer's operator accepts: its first authenticated
+    // frame says so. From here this connection speaks under the new secret.
+    pairingSession_->remotePub = *remotePub;
+    pairingSession_->derivedSecret = secret;
+    pairingSession_->candidateName = response.name;
+    pairingSession_->candidateID = response.peerID;
+    pairingSession_->stage = PairingSession::Stage::awaitingPeerOperator;
+    if (wire_) wire_->setSecret(secret);
+    services_.outbox.publishPairingCode(SyncCrypto::comparisonCode(secret, pairingSession_->localPub, *remotePub));
+    synclog::info(QStringLiteral("pairing with '%1' — waiting for its operator to accept").arg(response.name));
+    pairingAnswerDeadline_.start(SyncLinkRules::kPeerAnswerLimit, [this] {
+        if (pairingSession_ && pairingSession_->stage == PairingSession::Stage::awaitingPeerOperator)
+            linkClosed(QStringLiteral("pairing not accepted in time"));
+    });
+}
+
+void SyncEngineCore::handlePairConfirm(const SyncMessage::PairConfirm& confirm) {
+    if (!pairingSession_ || pairingSession_->isInitiator || !pairingSession_->remotePub ||
+        !pairingSession_->derivedSecret || pairingSession_->stage != PairingSession::Stage::exchanging)
+        return;
+    const QString expected = hexString(
+        SyncCrypto::confirmMAC(*pairingSession_->derivedSecret, *pairingSession_->remotePub, pairingSession_->localPub));
+    // The hex text is compared as it stands: an upper-case code never matches.
+    if (!SyncCrypto::equalInConstantTime(confirm.confirmMACHex.toUtf8(), expected.toUtf8())) {
+        endPairingAttempt(QStringLiteral("Pairing failed — key exchange mismatch. Try again."));
+        return;
+    }
+    askOperator();
+}
+
+void SyncEngineCore::askOperator() {
+    PairingSession& session = *pairingSession_;
+    session.stage = PairingSession::Stage::awaitingOperator;
+    session.questionToken = ++lastQuestionToken_;
+    inboundWatchdog_.cancel();
+    const QString code = SyncCrypto::comparisonCode(*session.derivedSecret, *session.remotePub, session.localPub);
+    services_.outbox.publishPairingCode(code);
+    services_.outbox.askPairingQuestion({session.candidateName, code}, session.questionToken);
+    synclog::info(QStringLiteral("'%1' asks to pair — waiting for this operator's answer").arg(session.candidateName));
+    pairingAnswerDeadline_.start(SyncLinkRules::kOperatorAnswerLimit, [this, token = session.questionToken] {
+        if (!pairingSession_ || pairingSession_->questionToken != token) return;
+        endPairingAttempt(QStringLiteral("The pairing request from '%1' was not answered in time — declined.")
+                              .arg(pairingSession_->candidateName));
+    });
+}
+
+void SyncEngineCore::answerPairing(quint64 token, bool accepted) {
+    if (!pairingSession_ || pairingSession_->stage != PairingSession::Stage::awaitingOperator ||
+        pairingSession_->questionToken != token)
+        return;
+    if (!accepted) {
+        endPairingAttempt(QStringLiteral("Pairing with '%1' declined.").arg(pairingSession_->candidateName));
+        return;
+    }
+    const PairingSession session = *pairingSession_;
+    completePairing(SyncRole::backup, *session.derivedSecret, session.candidateName, session.candidateID);
+    clearPairingSession();
+}
+
+void SyncEngineCore::peerOperatorAccepted() {
+    const PairingSession session = *pairingSession_;
+    completePairing(SyncRole::primary, *session.derivedSecret, session.candidateName, session.candidateID);
+    clearPairingSession();
+    startDialWatchdog();
+}
+
+void SyncEngineCore::endPairingAttempt(const QString& error) {
+    publishError(error);
+    teardownConnection();
+    publishState(SyncLinkState::searching);
+}
+
+void SyncEngineCore::clearPairingSession() {
+    if (!pairingSession_) return;
+    if (pairingSession_->stage == PairingSession::Stage::awaitingOperator) services_.outbox.withdrawPairingQuestion();
+    if (pairingSession_->stage != PairingSession::Stage::exchanging) services_.outbox.publishPairingCode(std::nullopt);
+    pairingAnswerDeadline_.cancel();
+    pairingSession_.reset();
+}
+
+void SyncEngineCore::completePairing(SyncRole role, const QByteArray& secret, const QString& peerName,
+                                     const QString& peerID) {
+    SyncPairing record{peerName,
+                       peerID,
+                       localMachineID(),
+                       role,
+                       hexString(secret),
+                       pairingQ_ ? pairingQ_->roleEpoch + 1 : 1,
+                       pairingQ_ ? pairingQ_->lastEndpoint : std::nullopt};
+    setPairingQ(record);
+    services_.store.save(record);
+    lostPeerQ_.reset();
+    services_.outbox.publishLostNotice(std::nullopt);
+    services_.outbox.publishLostPeer(std::nullopt);
+    if (wire_) wire_->setSecret(secret);
+    connectionAuthenticated_ = true;
+    synclog::info(QStringLiteral("paired as %1 with '%2'").arg(rawValue(role), peerName));
+    services_.outbox.pairingEstablished();
+    sendHello();
+}
+
+void SyncEngineCore::unpair() {
+    if (stateQ_ == SyncLinkState::connected && SyncLinkRules::peerTakesUnpair(peerBuild_) && wire_)
+        wire_->send({SyncMessage::Unpair{}});
+    // Later, so that the message leaves before the link goes.
+    unpairDelay_.start(SyncLinkRules::kUnpairDelay, [this] { unpairLocalQ(std::nullopt); });
+}
+
+void SyncEngineCore::unpairLocalQ(const std::optional<QString>& notice) {
+    services_.outbox.forgetPairingSettings();
+    lostGraceTask_.cancel();
+    const std::optional<SyncPairing> kept = notice ? pairingQ_ : std::nullopt;
+    services_.store.clear();
+    setPairingQ(std::nullopt);
+    teardownConnection();
+    lostPeerQ_ = kept;
+    services_.outbox.publishLostNotice(notice);
+    services_.outbox.publishLostPeer(kept);
+    publishState(enabled_ ? SyncLinkState::searching : SyncLinkState::disabled);
+    if (enabled_) startBrowser();
+}
+
+void SyncEngineCore::rePair() {
+    if (!enabled_ || !lostPeerQ_) return;
+    const SyncPairing record = *lostPeerQ_;
+    synclog::info(QStringLiteral("re-pair → '%1' (role %2)").arg(record.peerName, rawValue(record.role)));
+    reconnectAttempt_ = 0;
+    lostPeerQ_.reset();
+    setPairingQ(record);
+    services_.store.save(record);
+    services_.outbox.publishLostNotice(std::nullopt);
+    services_.outbox.publishLostPeer(std::nullopt);
+    publishState(SyncLinkState::searching);
+    startBrowser();
+    if (record.role == SyncRole::primary) dialBestKnown();
+}
+
+}  // namespace orvelo

@@ -1,0 +1,14 @@
+#pragma once
+
+// The link's "[SYNC]" lines, from the texts the engine builds.
+
+#include "log/Log.h"
+
+#include <QString>
+
+namespace orvelo::synclog {
+
+inline void info(const QString& text) { log::line("SYNC", text.toStdString()); }
+inline void warning(const QString& text) { log::warning("SYNC", text.toStdString()); }
+
+}  // namespace orvelo::synclog
