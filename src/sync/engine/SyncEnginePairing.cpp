@@ -126,6 +126,7 @@ void SyncEngineCore::answerPairing(quint64 token, bool accepted) {
     if (!pairingSession_ || pairingSession_->stage != PairingSession::Stage::awaitingOperator ||
         pairingSession_->questionToken != token)
         return;
+    pairingSession_->questionToken = 0;  // answered: nothing left to withdraw
     if (!accepted) {
         endPairingAttempt(QStringLiteral("Pairing with '%1' declined.").arg(pairingSession_->candidateName));
         return;
@@ -150,7 +151,8 @@ void SyncEngineCore::endPairingAttempt(const QString& error) {
 
 void SyncEngineCore::clearPairingSession() {
     if (!pairingSession_) return;
-    if (pairingSession_->stage == PairingSession::Stage::awaitingOperator) services_.outbox.withdrawPairingQuestion();
+    if (pairingSession_->stage == PairingSession::Stage::awaitingOperator && pairingSession_->questionToken != 0)
+        services_.outbox.withdrawPairingQuestion();
     if (pairingSession_->stage != PairingSession::Stage::exchanging) services_.outbox.publishPairingCode(std::nullopt);
     pairingAnswerDeadline_.cancel();
     pairingSession_.reset();
