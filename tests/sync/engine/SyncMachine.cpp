@@ -63,7 +63,10 @@ SyncMachine::~SyncMachine() {
 }
 
 void SyncMachine::enable(const QString& interfaceName) {
+    // Every start of the link advertises it anew.
+    const size_t advertised = discovery->advertisedTxt.size();
     engine.configure(true, interfaceName);
+    waitUntil([&] { return discovery->advertisedTxt.size() > advertised; });
     waitUntil([this] { return engine.linkState() != SyncLinkState::disabled && engine.localPort() != 0; });
 }
 
