@@ -2,16 +2,19 @@
 
 #include "core/AppTime.h"
 #include "core/LoopScheduler.h"
+#include "core/ThreadHandOff.h"
 #include "sync/discovery/SyncDiscovery.h"
 #include "sync/engine/SyncEngineCore.h"
 #include "sync/engine/SyncEngineOutbox.h"
 #include "sync/engine/SyncLinkRules.h"
+#include "sync/pairing/SyncPairingStore.h"
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
 #include <QThread>
 
 #include <cmath>
+#include <future>
 
 #ifndef ORVELO_SYNC_BUNDLE_VERSION
 #error "the build defines ORVELO_SYNC_BUNDLE_VERSION"
@@ -110,8 +113,7 @@ public:
 
 private:
     void later(std::function<void(SyncEngine&)> apply) {
-        QMetaObject::invokeMethod(
-            &engine_, [this, apply = std::move(apply)] { apply(engine_); }, Qt::QueuedConnection);
+        engine_.toMain_->post([&engine = engine_, apply = std::move(apply)] { apply(engine); });
     }
 
     SyncEngine& engine_;
@@ -124,8 +126,10 @@ struct SyncEngine::LinkParts {
     std::unique_ptr<LoopScheduler> scheduler;
     std::unique_ptr<SyncDiscovery> discovery;
     std::unique_ptr<SyncEngineCore> core;
+    std::unique_ptr<ThreadHandOff> toLink;
 
     ~LinkParts() {
+        toLink.reset();
         core.reset();
         discovery.reset();
         scheduler.reset();
@@ -144,6 +148,10 @@ SyncEngine& SyncEngine::shared() {
 void SyncEngine::start(LinkServices services, MainThreadHooks hooks) {
     if (parts_) return;
     hooks_ = std::move(hooks);
+    // The machine's identifier is made here, on the main thread, if it is not stored yet:
+    // the link's thread then only reads it.
+    services.store.localMachineID();
+    toMain_ = std::make_unique<ThreadHandOff>(this);
     outbox_ = std::make_unique<MainThreadOutbox>(*this);
     const auto makeParts = [this, services](Clock& clock, Scheduler* testScheduler) {
         auto parts = std::make_unique<LinkParts>();
@@ -167,6 +175,7 @@ void SyncEngine::start(LinkServices services, MainThreadHooks hooks) {
             services.appVersion,
             services.fixedPort,
         });
+        parts->toLink = std::make_unique<ThreadHandOff>();
         return parts;
     };
 
@@ -176,12 +185,17 @@ void SyncEngine::start(LinkServices services, MainThreadHooks hooks) {
     }
     thread_ = new QThread;
     thread_->setObjectName(QString::fromLatin1(kLinkThreadName));
-    thread_->start();
     threadAnchor_ = std::make_unique<QObject>();
     threadAnchor_->moveToThread(thread_);
+    // The parts are made there and handed back through the promise. The call is queued before
+    // the thread starts, so that the start itself hands it over where the thread checkers see
+    // it (they do not see into Qt's event queue), and so is the promise's wait.
+    std::promise<std::unique_ptr<LinkParts>> made;
     QMetaObject::invokeMethod(
-        threadAnchor_.get(), [this, &makeParts] { parts_ = makeParts(machineClock(), nullptr); },
-        Qt::BlockingQueuedConnection);
+        threadAnchor_.get(), [&made, &makeParts] { made.set_value(makeParts(machineClock(), nullptr)); },
+        Qt::QueuedConnection);
+    thread_->start();
+    parts_ = made.get_future().get();
     // The link's thread must end while the application's event machinery still runs.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SyncEngine::stop);
 }
@@ -189,7 +203,18 @@ void SyncEngine::start(LinkServices services, MainThreadHooks hooks) {
 void SyncEngine::stop() {
     if (!parts_) return;
     if (thread_) {
-        QMetaObject::invokeMethod(threadAnchor_.get(), [this] { parts_.reset(); }, Qt::BlockingQueuedConnection);
+        std::promise<void> ended;
+        // Taken apart from the anchor's call, not from inside the hand-off that is destroyed.
+        parts_->toLink->post([this, &ended] {
+            QMetaObject::invokeMethod(
+                threadAnchor_.get(),
+                [this, &ended] {
+                    parts_.reset();
+                    ended.set_value();
+                },
+                Qt::QueuedConnection);
+        });
+        ended.get_future().wait();
         thread_->quit();
         thread_->wait();
         delete std::exchange(thread_, nullptr);
@@ -201,8 +226,7 @@ void SyncEngine::stop() {
 
 void SyncEngine::onLinkThread(std::function<void(SyncEngineCore&)> call) {
     if (!parts_) return;
-    SyncEngineCore* core = parts_->core.get();
-    QMetaObject::invokeMethod(core, [core, call = std::move(call)] { call(*core); }, Qt::QueuedConnection);
+    parts_->toLink->post([core = parts_->core.get(), call = std::move(call)] { call(*core); });
 }
 
 void SyncEngine::configure(bool enabled, const QString& interfaceName) {

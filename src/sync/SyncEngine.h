@@ -35,6 +35,7 @@ class Scheduler;
 class SyncDiscovery;
 class SyncEngineCore;
 class SyncPairingStore;
+class ThreadHandOff;
 
 class SyncEngine : public QObject {
     Q_OBJECT
@@ -188,6 +189,7 @@ private:
     SyncLocalProviders providers_;
     MainThreadHooks hooks_;
 
+    std::unique_ptr<ThreadHandOff> toMain_;
     std::unique_ptr<MainThreadOutbox> outbox_;
     QThread* thread_ = nullptr;
     // An object of the link's thread, to run calls there that no part of the link receives.

@@ -9,6 +9,7 @@
 #include "sync/pairing/SyncPairingStore.h"
 #include "sync/wire/SyncWire.h"
 
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -51,6 +52,8 @@ void SyncEngineCore::openConnection(const QString& host, quint16 port, bool forP
         if (socket != connection_ || wire_) return;
         linkClosed(QStringLiteral("connect failed: ") + socket->errorString());
     });
+    // A direct link on the local network: never through a proxy the desktop may name.
+    socket->setProxy(QNetworkProxy::NoProxy);
     if (const auto address = pinnedAddress()) socket->bind(*address);
     socket->connectToHost(host, port);
 

@@ -7,6 +7,7 @@
 #include "sync/wire/SyncWire.h"
 
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -95,6 +96,7 @@ std::optional<QHostAddress> SyncEngineCore::pinnedAddress() const {
 
 void SyncEngineCore::startListener(bool allowFixedPort) {
     auto* listener = new QTcpServer(this);
+    listener->setProxy(QNetworkProxy::NoProxy);
     const QHostAddress address = pinnedAddress().value_or(QHostAddress(QHostAddress::AnyIPv4));
     bool listening = false;
     if (allowFixedPort) {

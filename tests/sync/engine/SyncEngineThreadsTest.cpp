@@ -21,10 +21,12 @@ struct ThreadedMachine {
         : defaults(folder.filePath(QStringLiteral("defaults.json"))), store(defaults, folder.path(), 1) {
         engine.providers().setGenlock([this] { return genlocked.load() ? QStringLiteral("locked") : QStringLiteral("unlocked"); });
         engine.providers().setIsPlaying([this] { return playing.load(); });
+        SyncEngine::MainThreadHooks hooks;
+        hooks.presenter = &presenter;
         engine.start(SyncEngine::LinkServices{store,
                                               [log = discovery] { return std::make_unique<test::ScriptedDiscovery>(log); },
-                                              name, QStringLiteral("320"), QStringLiteral("1.0"), 0},
-                     SyncEngine::MainThreadHooks{&presenter});
+                                              name, QStringLiteral("320"), QStringLiteral("1.0"), 0, nullptr, nullptr},
+                     std::move(hooks));
     }
 
     QTemporaryDir folder;
