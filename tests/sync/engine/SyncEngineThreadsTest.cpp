@@ -76,7 +76,8 @@ TEST(SyncEngineThreads, TwoLinksOnTheirOwnThreadsPairAndCarryTheirStateInRealTim
     primary.engine.stop();
     ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::lost; }));
     backup.engine.stop();
-    EXPECT_EQ(threadNames().count(QStringLiteral("orvelo.sync.eng")), 0);
+    // The threads end (the kernel drops them a moment after they return).
+    EXPECT_TRUE(waitUntil([] { return threadNames().count(QStringLiteral("orvelo.sync.eng")) == 0; }));
 }
 
 }  // namespace
