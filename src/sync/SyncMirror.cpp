@@ -35,4 +35,9 @@ void SyncMirror::setLocalControl(bool local) {
     emit localControlChanged();
 }
 
+void SyncMirror::pairingEstablished() {
+    setLocalControl(true);
+    setFollowBlocked(std::nullopt);
+}
+
 }  // namespace orvelo

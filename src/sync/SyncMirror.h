@@ -71,6 +71,13 @@ public:
     bool localControl() const { return localControl_; }
     void setLocalControl(bool local);
 
+    // A new pair starts unmirrored: in local control, with nothing keeping it from following.
+    // Not built yet: resets only the state this stand-in holds.
+    void pairingEstablished();
+    // Aims the clock channel at the peer again.
+    // Not built yet: does nothing (there is no clock channel yet).
+    void refreshClockTarget() {}
+
 signals:
     void followBlockedChanged();
     void localControlChanged();

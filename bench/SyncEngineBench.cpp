@@ -1,0 +1,150 @@
+// The control link's timing between two engines on loopback, each on its own thread with the
+// machine's clock as the application runs them: how evenly heartbeats arrive, and how long
+// a Primary takes to be connected again once its Backup's path is back.
+
+#include "core/UserDefaults.h"
+#include "sync/SyncEngine.h"
+#include "sync/discovery/SyncDiscovery.h"
+#include "sync/pairing/SyncPairingStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace orvelo;
+
+// No discovery: the machines find each other by address.
+class NoDiscovery final : public SyncDiscovery {
+public:
+    void setCallbacks(Callbacks) override {}
+    void advertise(const QString&, quint16, const std::vector<std::pair<QString, QString>>&, const QString&) override {}
+    void stopAdvertising() override {}
+    void startBrowsing(const QString&) override {}
+    void stopBrowsing() override {}
+    bool isBrowsing() const override { return false; }
+};
+
+class AcceptingOperator final : public SyncPairingPresenter {
+public:
+    void ask(const SyncPairingQuestion&, Answer answer) override { answer(true); }
+    void withdraw() override {}
+};
+
+struct Machine {
+    explicit Machine(const QString& name, quint16 fixedPort = 0)
+        : defaults(folder.filePath(QStringLiteral("defaults.json"))), store(defaults, folder.path(), 1) {
+        SyncEngine::MainThreadHooks hooks;
+        hooks.presenter = &presenter;
+        engine.start(SyncEngine::LinkServices{store, [] { return std::make_unique<NoDiscovery>(); }, name,
+                                              QStringLiteral("320"), QStringLiteral("bench"), fixedPort, nullptr,
+                                              nullptr},
+                     std::move(hooks));
+        engine.configure(true, {});
+    }
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    SyncPairingStore store;
+    AcceptingOperator presenter;
+    SyncEngine engine;
+};
+
+bool waitUntil(const std::function<bool()>& condition, int seconds = 20) {
+    const QDeadlineTimer deadline(std::chrono::seconds{seconds});
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool pair(Machine& primary, Machine& backup) {
+    if (!waitUntil([&] { return backup.engine.localPort() != 0; })) return false;
+    primary.engine.beginPairing(QStringLiteral("127.0.0.1"), backup.engine.localPort());
+    return waitUntil([&] {
+        return primary.engine.linkState() == SyncLinkState::connected &&
+               backup.engine.linkState() == SyncLinkState::connected;
+    });
+}
+
+// The gaps between heartbeats as the Backup's main thread sees them, over about 10 s.
+void BM_HeartbeatInterval(benchmark::State& state) {
+    Machine primary(QStringLiteral("Stage Left"));
+    Machine backup(QStringLiteral("Stage Right"));
+    if (!pair(primary, backup)) {
+        state.SkipWithError("the engines did not pair");
+        return;
+    }
+    std::vector<double> gapsMs;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -1;
+        // Every heartbeat applied publishes the peer's values anew.
+        const auto connection = QObject::connect(&backup.engine, &SyncEngine::peerChanged, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0) gapsMs.push_back(static_cast<double>(now - last) / 1e6);
+            last = now;
+        });
+        waitUntil([&] { return gapsMs.size() >= 40; }, 30);
+        QObject::disconnect(connection);
+    }
+    std::sort(gapsMs.begin(), gapsMs.end());
+    double worst = 0;
+    double sum = 0;
+    for (const double gap : gapsMs) {
+        worst = std::max(worst, std::abs(gap - 250.0));
+        sum += gap;
+    }
+    state.counters["mean_gap_ms"] = gapsMs.empty() ? 0 : sum / static_cast<double>(gapsMs.size());
+    state.counters["worst_jitter_ms"] = worst;
+    state.counters["median_gap_ms"] = gapsMs.empty() ? 0 : gapsMs[gapsMs.size() / 2];
+}
+BENCHMARK(BM_HeartbeatInterval)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From the Backup's return (its link on again at the address the Primary remembers) to both
+// ends connected: the redial's wait and the handshake.
+void BM_ReconnectAfterRestoredPath(benchmark::State& state) {
+    // The Backup returns on the port the Primary remembers.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::AnyIPv4, 0);
+        port = probe.serverPort();
+    }
+    Machine primary(QStringLiteral("Stage Left"));
+    Machine backup(QStringLiteral("Stage Right"), port);
+    if (!pair(primary, backup)) {
+        state.SkipWithError("the engines did not pair");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        backup.engine.configure(false, {});
+        waitUntil([&] { return primary.engine.linkState() == SyncLinkState::lost; });
+        state.ResumeTiming();
+        backup.engine.configure(true, {});
+        waitUntil([&] {
+            return primary.engine.linkState() == SyncLinkState::connected &&
+                   backup.engine.linkState() == SyncLinkState::connected;
+        });
+    }
+}
+BENCHMARK(BM_ReconnectAfterRestoredPath)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
