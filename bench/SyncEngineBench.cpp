@@ -7,12 +7,12 @@
 #include "sync/discovery/SyncDiscovery.h"
 #include "sync/pairing/SyncPairingStore.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,10 +43,10 @@ struct Machine {
         : defaults(folder.filePath(QStringLiteral("defaults.json"))), store(defaults, folder.path(), 1) {
         SyncEngine::MainThreadHooks hooks;
         hooks.presenter = &presenter;
-        engine.start(SyncEngine::LinkServices{store, [] { return std::make_unique<NoDiscovery>(); }, name,
-                                              QStringLiteral("320"), QStringLiteral("bench"), fixedPort, nullptr,
-                                              nullptr},
-                     std::move(hooks));
+        engine.start(
+            SyncEngine::LinkServices{store, [] { return std::make_unique<NoDiscovery>(); }, name, QStringLiteral("320"),
+                                     QStringLiteral("bench"), fixedPort, nullptr, nullptr},
+            std::move(hooks));
         engine.configure(true, {});
     }
     QTemporaryDir folder;

@@ -87,13 +87,12 @@ QByteArray directionKey(QByteArrayView secret, QByteArrayView firstNonce, QByteA
     return hkdfSha256(secret, salt, kConnectionKeyInfo, kKeyBytes);
 }
 
-
 QByteArray hmacSha256(QByteArrayView key, const QByteArray& message) {
     QByteArray mac(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     size_t macLength = 0;
     if (!EVP_Q_mac(nullptr, OSSL_MAC_NAME_HMAC, nullptr, OSSL_DIGEST_NAME_SHA2_256, nullptr, key.data(),
-                   static_cast<size_t>(key.size()), bytesOf(message), static_cast<size_t>(message.size()),
-                   bytesOf(mac), static_cast<size_t>(mac.size()), &macLength))
+                   static_cast<size_t>(key.size()), bytesOf(message), static_cast<size_t>(message.size()), bytesOf(mac),
+                   static_cast<size_t>(mac.size()), &macLength))
         return failed(QByteArray());
     mac.truncate(static_cast<qsizetype>(macLength));
     return mac;

@@ -35,8 +35,7 @@ void SyncEngineCore::dialBestKnown() {
         openConnection(endpoint->host, endpoint->port, false, pairingQ_->peerName);
 }
 
-void SyncEngineCore::openConnection(const QString& host, quint16 port, bool forPairing,
-                                    const QString& candidateName) {
+void SyncEngineCore::openConnection(const QString& host, quint16 port, bool forPairing, const QString& candidateName) {
     teardownConnection();
     auto* socket = new QTcpSocket(this);
     connection_ = socket;
@@ -195,7 +194,8 @@ void SyncEngineCore::lossGraceEnded() {
     if (stateQ_ == SyncLinkState::connected) return;
     // An outage is not an unpair: the pairing and its secret stay, and the link keeps trying.
     synclog::info(QStringLiteral("peer did not return — still paired, waiting for it"));
-    services_.outbox.publishLostNotice(pairingQ_->peerName + QStringLiteral(" lost — still paired, reconnecting when it returns"));
+    services_.outbox.publishLostNotice(pairingQ_->peerName +
+                                       QStringLiteral(" lost — still paired, reconnecting when it returns"));
 }
 
 void SyncEngineCore::scheduleReconnect() {

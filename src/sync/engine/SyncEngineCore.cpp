@@ -14,15 +14,10 @@
 namespace orvelo {
 
 SyncEngineCore::SyncEngineCore(Services services, QObject* parent)
-    : QObject(parent),
-      services_(std::move(services)),
-      heartbeatTimer_(services_.scheduler),
-      dialWatchdog_(services_.scheduler),
-      inboundWatchdog_(services_.scheduler),
-      pairingAnswerDeadline_(services_.scheduler),
-      lostGraceTask_(services_.scheduler),
-      reconnectTimer_(services_.scheduler),
-      unpairDelay_(services_.scheduler) {
+    : QObject(parent), services_(std::move(services)), heartbeatTimer_(services_.scheduler),
+      dialWatchdog_(services_.scheduler), inboundWatchdog_(services_.scheduler),
+      pairingAnswerDeadline_(services_.scheduler), lostGraceTask_(services_.scheduler),
+      reconnectTimer_(services_.scheduler), unpairDelay_(services_.scheduler) {
     services_.discovery.setCallbacks({
         [this](const std::vector<SyncBrowseResult>& results) { browseResults(results); },
         [this](SyncDiscovery::BrowserState state, const QString& description) { browserState(state, description); },
@@ -103,8 +98,7 @@ void SyncEngineCore::startListener(bool allowFixedPort) {
         listening = listener->listen(address, services_.fixedPort);
         // The port is taken (a second copy on this machine, another program): any free port
         // serves, since the peer finds this one by discovery.
-        if (!listening)
-            synclog::info(QStringLiteral("port %1 taken — retrying ephemeral").arg(services_.fixedPort));
+        if (!listening) synclog::info(QStringLiteral("port %1 taken — retrying ephemeral").arg(services_.fixedPort));
     }
     if (!listening) listening = listener->listen(address, 0);
     if (!listening) {
@@ -153,17 +147,13 @@ void SyncEngineCore::startBrowser() {
 
 void SyncEngineCore::browserState(SyncDiscovery::BrowserState state, const QString& description) {
     switch (state) {
-    case SyncDiscovery::BrowserState::failed:
-        publishError(QStringLiteral("browse failed: ") + description);
-        break;
+    case SyncDiscovery::BrowserState::failed: publishError(QStringLiteral("browse failed: ") + description); break;
     case SyncDiscovery::BrowserState::waiting:
         // Here this means no discovery service at all, not a refused permission.
-        publishError(QStringLiteral("Discovery is off: %1. Type the other machine's address to pair.")
-                         .arg(description));
+        publishError(
+            QStringLiteral("Discovery is off: %1. Type the other machine's address to pair.").arg(description));
         break;
-    case SyncDiscovery::BrowserState::ready:
-        services_.outbox.publishDenied(false);
-        break;
+    case SyncDiscovery::BrowserState::ready: services_.outbox.publishDenied(false); break;
     }
 }
 

@@ -105,11 +105,13 @@ void SyncEngineCore::sendHeartbeat() {
 }
 
 void SyncEngineCore::installWireHandlers() {
-    wire_->setOnMessage([this](const SyncMessage& message, bool authenticated) { handleInbound(message, authenticated); });
+    wire_->setOnMessage(
+        [this](const SyncMessage& message, bool authenticated) { handleInbound(message, authenticated); });
     wire_->setOnClosed([this](const QString& reason) {
         // Later, on this thread: the wire may be inside its own read.
         QMetaObject::invokeMethod(
-            this, [this, wire = wire_.data(), reason] {
+            this,
+            [this, wire = wire_.data(), reason] {
                 if (wire == wire_) linkClosed(reason);
             },
             Qt::QueuedConnection);
@@ -132,15 +134,9 @@ void SyncEngineCore::handleInbound(const SyncMessage& message, bool authenticate
         lastPeerBeat_ = services_.clock.now();
         services_.outbox.applyHeartbeat(std::get<SyncMessage::Heartbeat>(message.payload));
         break;
-    case SyncLinkRules::InboundRoute::hello:
-        handleHello(std::get<SyncMessage::Hello>(message.payload));
-        break;
-    case SyncLinkRules::InboundRoute::pairing:
-        handlePairMessage(message);
-        break;
-    case SyncLinkRules::InboundRoute::toOwner:
-        services_.providers.deliver(message);
-        break;
+    case SyncLinkRules::InboundRoute::hello: handleHello(std::get<SyncMessage::Hello>(message.payload)); break;
+    case SyncLinkRules::InboundRoute::pairing: handlePairMessage(message); break;
+    case SyncLinkRules::InboundRoute::toOwner: services_.providers.deliver(message); break;
     case SyncLinkRules::InboundRoute::closeUnauthenticated:
         linkClosed(QStringLiteral("unauthenticated non-pairing frame"));
         break;

@@ -36,8 +36,8 @@ SyncMessage::PairIntroduction SyncEngineCore::introduction(const QByteArray& pub
 
 void SyncEngineCore::startPairingExchange(const QString& candidateName) {
     const SyncCrypto::KeyPair keys = SyncCrypto::generateKeyPair();
-    pairingSession_ = PairingSession{keys.privateKey, keys.publicKey, std::nullopt, std::nullopt, true,
-                                     candidateName, QString()};
+    pairingSession_ =
+        PairingSession{keys.privateKey, keys.publicKey, std::nullopt, std::nullopt, true, candidateName, QString()};
     if (wire_) wire_->send({SyncMessage::PairRequest{introduction(keys.publicKey)}});
 }
 
@@ -58,8 +58,8 @@ void SyncEngineCore::handlePairRequest(const SyncMessage::PairRequest& request) 
     if (!remotePub) return;
     const auto shared = SyncCrypto::agree(keys.privateKey, *remotePub);
     if (!shared) return;
-    pairingSession_ = PairingSession{keys.privateKey,          keys.publicKey, *remotePub, SyncCrypto::deriveSecret(*shared),
-                                     false,                    request.name,   request.peerID};
+    pairingSession_ = PairingSession{keys.privateKey, keys.publicKey, *remotePub,    SyncCrypto::deriveSecret(*shared),
+                                     false,           request.name,   request.peerID};
     if (wire_) wire_->send({SyncMessage::PairResponse{introduction(keys.publicKey)}});
     publishState(SyncLinkState::connecting);
 }
@@ -96,8 +96,8 @@ void SyncEngineCore::handlePairConfirm(const SyncMessage::PairConfirm& confirm) 
     if (!pairingSession_ || pairingSession_->isInitiator || !pairingSession_->remotePub ||
         !pairingSession_->derivedSecret || pairingSession_->stage != PairingSession::Stage::exchanging)
         return;
-    const QString expected = hexString(
-        SyncCrypto::confirmMAC(*pairingSession_->derivedSecret, *pairingSession_->remotePub, pairingSession_->localPub));
+    const QString expected = hexString(SyncCrypto::confirmMAC(*pairingSession_->derivedSecret,
+                                                              *pairingSession_->remotePub, pairingSession_->localPub));
     // The hex text is compared as it stands: an upper-case code never matches.
     if (!SyncCrypto::equalInConstantTime(confirm.confirmMACHex.toUtf8(), expected.toUtf8())) {
         endPairingAttempt(QStringLiteral("Pairing failed — key exchange mismatch. Try again."));

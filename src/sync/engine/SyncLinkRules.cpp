@@ -28,8 +28,9 @@ QString endpointText(const QString& host, quint16 port) {
 
 std::optional<QString> helloRefusal(const SyncMessage::Hello& hello, SyncRole ownRole) {
     if (hello.proto < kMinProto || hello.minProto > kProto)
-        return QStringLiteral("This computer runs sync protocol %1 but %2 runs %3. Update both machines "
-                              "(ORVELO → Check for Updates…) and reconnect.")
+        return QStringLiteral(
+                   "This computer runs sync protocol %1 but %2 runs %3. Update both machines "
+                   "(ORVELO → Check for Updates…) and reconnect.")
             .arg(kProto)
             .arg(hello.name)
             .arg(hello.proto);
@@ -40,7 +41,8 @@ std::optional<QString> helloRefusal(const SyncMessage::Hello& hello, SyncRole ow
 }
 
 InboundRoute routeInbound(const SyncMessage& message, bool authenticated) {
-    const bool pairingMessage = std::holds_alternative<SyncMessage::PairRequest>(message.payload) || std::holds_alternative<SyncMessage::PairResponse>(message.payload) ||
+    const bool pairingMessage = std::holds_alternative<SyncMessage::PairRequest>(message.payload) ||
+                                std::holds_alternative<SyncMessage::PairResponse>(message.payload) ||
                                 std::holds_alternative<SyncMessage::PairConfirm>(message.payload);
     if (!authenticated) return pairingMessage ? InboundRoute::pairing : InboundRoute::closeUnauthenticated;
     if (std::holds_alternative<SyncMessage::Unpair>(message.payload)) return InboundRoute::unpairFromPeer;

@@ -5,8 +5,7 @@ namespace {
 
 // Calls the provider under the lock, or gives the fallback when none is installed.
 template <typename Provider, typename Fallback, typename... Args>
-auto callOr(std::mutex& mutex, const Provider& provider, Fallback fallback, Args&&... args)
-    -> decltype(fallback()) {
+auto callOr(std::mutex& mutex, const Provider& provider, Fallback fallback, Args&&... args) -> decltype(fallback()) {
     std::lock_guard lock(mutex);
     if (!provider) return fallback();
     return provider(std::forward<Args>(args)...);
@@ -76,9 +75,7 @@ quint16 SyncLocalProviders::clockPort() const {
     return callOr(mutex_, clockPort_, [] { return quint16{0}; });
 }
 
-void SyncLocalProviders::setClockHealthy(FlagProvider provider) {
-    install(mutex_, clockHealthy_, std::move(provider));
-}
+void SyncLocalProviders::setClockHealthy(FlagProvider provider) { install(mutex_, clockHealthy_, std::move(provider)); }
 bool SyncLocalProviders::clockHealthy() const {
     return callOr(mutex_, clockHealthy_, [] { return false; });
 }

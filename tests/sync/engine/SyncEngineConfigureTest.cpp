@@ -3,11 +3,11 @@
 #include "SyncMachine.h"
 #include "log/Log.h"
 
+#include <gtest/gtest.h>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
@@ -160,7 +160,8 @@ TEST(SyncEngineConfigure, ASecondCopyOnTheFixedPortTakesAFreeOneAndSaysWhy) {
     EXPECT_EQ(first.port(), fixed);
     EXPECT_NE(second.port(), fixed);
     EXPECT_NE(second.port(), 0);
-    EXPECT_TRUE(recorder.contains(QStringLiteral("[SYNC] port %1 taken — retrying ephemeral").arg(fixed).toStdString()));
+    EXPECT_TRUE(
+        recorder.contains(QStringLiteral("[SYNC] port %1 taken — retrying ephemeral").arg(fixed).toStdString()));
     // Each still pairs with the other by its address.
     first.pairWith(second);
     EXPECT_TRUE(first.engine.isPairedPrimary());

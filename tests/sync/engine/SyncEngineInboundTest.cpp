@@ -7,8 +7,8 @@
 #include "sync/crypto/HexText.h"
 #include "sync/wire/SyncWire.h"
 
-#include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <QTcpSocket>
 
 namespace orvelo {
 namespace {

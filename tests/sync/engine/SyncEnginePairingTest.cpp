@@ -4,8 +4,8 @@
 #include "log/Log.h"
 #include "sync/crypto/HexText.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace orvelo {
 namespace {
@@ -94,10 +94,12 @@ TEST(SyncEnginePairing, ADeclinedOrUnansweredRequestLeavesBothMachinesUnpairedWi
         EXPECT_FALSE(primary.engine.pairingCode());
         EXPECT_FALSE(backup.engine.pairingCode());
         EXPECT_EQ(backup.engine.lastError(),
-                  answered ? QStringLiteral("Pairing with 'Stage Left' declined.")
-                           : QStringLiteral("The pairing request from 'Stage Left' was not answered in time — declined."));
-        EXPECT_EQ(primary.engine.lastError(), "'Stage Right' did not accept the pairing (declined, not answered, or "
-                                              "the connection dropped). Try again.");
+                  answered
+                      ? QStringLiteral("Pairing with 'Stage Left' declined.")
+                      : QStringLiteral("The pairing request from 'Stage Left' was not answered in time — declined."));
+        EXPECT_EQ(primary.engine.lastError(),
+                  "'Stage Right' did not accept the pairing (declined, not answered, or "
+                  "the connection dropped). Try again.");
         EXPECT_EQ(backup.presenter.withdrawals, answered ? 0 : 1);
     }
 }

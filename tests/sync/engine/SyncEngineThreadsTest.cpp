@@ -4,9 +4,9 @@
 
 #include "SyncMachine.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -19,14 +19,16 @@ using test::waitUntil;
 struct ThreadedMachine {
     explicit ThreadedMachine(const QString& name)
         : defaults(folder.filePath(QStringLiteral("defaults.json"))), store(defaults, folder.path(), 1) {
-        engine.providers().setGenlock([this] { return genlocked.load() ? QStringLiteral("locked") : QStringLiteral("unlocked"); });
+        engine.providers().setGenlock(
+            [this] { return genlocked.load() ? QStringLiteral("locked") : QStringLiteral("unlocked"); });
         engine.providers().setIsPlaying([this] { return playing.load(); });
         SyncEngine::MainThreadHooks hooks;
         hooks.presenter = &presenter;
-        engine.start(SyncEngine::LinkServices{store,
-                                              [log = discovery] { return std::make_unique<test::ScriptedDiscovery>(log); },
-                                              name, QStringLiteral("320"), QStringLiteral("1.0"), 0, nullptr, nullptr},
-                     std::move(hooks));
+        engine.start(
+            SyncEngine::LinkServices{store,
+                                     [log = discovery] { return std::make_unique<test::ScriptedDiscovery>(log); }, name,
+                                     QStringLiteral("320"), QStringLiteral("1.0"), 0, nullptr, nullptr},
+            std::move(hooks));
     }
 
     QTemporaryDir folder;

@@ -95,8 +95,8 @@ TEST(SyncLinkRules, FeatureGatesOpenAtTheirBuilds) {
         bool unpair, mirrorControl, playHandshake;
     };
     const Case cases[] = {
-        {0, false, false, false},     {166, false, false, false}, {167, true, true, false},
-        {279, true, true, false},     {280, true, true, true},    {320, true, true, true},
+        {0, false, false, false}, {166, false, false, false}, {167, true, true, false},
+        {279, true, true, false}, {280, true, true, true},    {320, true, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(peerTakesUnpair(c.build), c.unpair) << c.build;

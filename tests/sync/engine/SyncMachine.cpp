@@ -25,9 +25,7 @@ bool AnsweringOperator::answer(bool accepted) {
 }
 
 SyncMachine::SyncMachine(const QString& machineName, quint16 fixedPort)
-    : name(machineName),
-      defaults(folder.filePath(QStringLiteral("defaults.json"))),
-      store(defaults, folder.path(), 1) {
+    : name(machineName), defaults(folder.filePath(QStringLiteral("defaults.json"))), store(defaults, folder.path(), 1) {
     SyncLocalProviders& providers = engine.providers();
     providers.setOutputKind([this] { return outputKind; });
     providers.setGenlock([this] { return genlock; });

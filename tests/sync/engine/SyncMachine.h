@@ -5,8 +5,8 @@
 // operator who answers when told to, and a record of everything the engine told its owners.
 // Machines talk over real sockets on loopback.
 
-#include "ScriptedDiscovery.h"
 #include "ManualTime.h"
+#include "ScriptedDiscovery.h"
 #include "core/UserDefaults.h"
 #include "sync/SyncEngine.h"
 #include "sync/pairing/SyncPairingStore.h"

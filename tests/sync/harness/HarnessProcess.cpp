@@ -89,9 +89,9 @@ QProcessEnvironment harnessEnvironment(const QString& home, int instance, const 
         environment.insert(QStringLiteral("ZK_SYNC_INSTANCE"), QString::number(instance));
     else
         environment.remove(QStringLiteral("ZK_SYNC_INSTANCE"));
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-                       systemBus.isEmpty() ? QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus")
-                                           : systemBus);
+    environment.insert(
+        QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+        systemBus.isEmpty() ? QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus") : systemBus);
     return environment;
 }
 

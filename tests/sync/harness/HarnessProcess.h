@@ -16,8 +16,7 @@ namespace orvelo::test {
 class HarnessProcess {
 public:
     // Runs the harness, or the command prefix before it (such as entering a network namespace).
-    HarnessProcess(const QString& name, const QProcessEnvironment& environment,
-                   const QStringList& commandPrefix = {});
+    HarnessProcess(const QString& name, const QProcessEnvironment& environment, const QStringList& commandPrefix = {});
     ~HarnessProcess();
 
     void send(const QString& command);

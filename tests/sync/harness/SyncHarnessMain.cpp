@@ -24,9 +24,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 namespace orvelo {
 namespace {
@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
     engine.providers().setIsPlaying([&playing] { return playing.load(); });
     SyncEngine::MainThreadHooks hooks;
     hooks.presenter = &presenter;
-    engine.start(SyncEngine::LinkServices{store, [] { return std::make_unique<AvahiSyncDiscovery>(); }, name,
-                                          SyncEngine::localBundleVersion(), QStringLiteral("harness"), 42125,
-                                          nullptr, nullptr},
-                 std::move(hooks));
+    engine.start(
+        SyncEngine::LinkServices{store, [] { return std::make_unique<AvahiSyncDiscovery>(); }, name,
+                                 SyncEngine::localBundleVersion(), QStringLiteral("harness"), 42125, nullptr, nullptr},
+        std::move(hooks));
 
     QJsonObject lastState;
     const auto report = [&] {
@@ -130,10 +130,10 @@ int main(int argc, char** argv) {
         lastState = state;
         emitLine(state);
     };
-    for (const auto signal : {&SyncEngine::linkStateChanged, &SyncEngine::pairingChanged,
-                              &SyncEngine::candidatesChanged, &SyncEngine::peerChanged, &SyncEngine::lastErrorChanged,
-                              &SyncEngine::localNetworkChanged, &SyncEngine::lostNoticeChanged,
-                              &SyncEngine::pairingCodeChanged})
+    for (const auto signal :
+         {&SyncEngine::linkStateChanged, &SyncEngine::pairingChanged, &SyncEngine::candidatesChanged,
+          &SyncEngine::peerChanged, &SyncEngine::lastErrorChanged, &SyncEngine::localNetworkChanged,
+          &SyncEngine::lostNoticeChanged, &SyncEngine::pairingCodeChanged})
         QObject::connect(&engine, signal, report);
     report();
 
@@ -147,24 +147,35 @@ int main(int argc, char** argv) {
         }
         const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
         const QString command = words.value(0);
-        if (command == "enable") engine.configure(true, words.value(1));
-        else if (command == "disable") engine.configure(false, {});
-        else if (command == "pair") engine.beginPairing(words.value(1), static_cast<quint16>(words.value(2).toUInt()));
+        if (command == "enable")
+            engine.configure(true, words.value(1));
+        else if (command == "disable")
+            engine.configure(false, {});
+        else if (command == "pair")
+            engine.beginPairing(words.value(1), static_cast<quint16>(words.value(2).toUInt()));
         else if (command == "pair-candidate") {
             const QString wanted = words.mid(1).join(u' ');
             for (const SyncPeerCandidate& candidate : engine.candidates())
                 if (candidate.name == wanted) engine.beginPairing(candidate);
-        } else if (command == "answer") presenter.answer(words.value(1) == "yes");
-        else if (command == "unpair") engine.unpair();
-        else if (command == "repair") engine.rePair();
-        else if (command == "playing") playing = words.value(1) == "on";
-        else if (command == "send") engine.send({SyncMessage::CheckUpdates{}});
-        else if (command == "quit") app.quit();
-        else emitLine({{"event", "error"}, {"text", "unknown command: " + line}});
+        } else if (command == "answer")
+            presenter.answer(words.value(1) == "yes");
+        else if (command == "unpair")
+            engine.unpair();
+        else if (command == "repair")
+            engine.rePair();
+        else if (command == "playing")
+            playing = words.value(1) == "on";
+        else if (command == "send")
+            engine.send({SyncMessage::CheckUpdates{}});
+        else if (command == "quit")
+            app.quit();
+        else
+            emitLine({{"event", "error"}, {"text", "unknown command: " + line}});
     });
 
     if (SyncSandbox::isCompanion(SyncSandbox::instance()))
-        log::line("SYNC-SANDBOX", log::format("instance %lld: harness", static_cast<long long>(SyncSandbox::instance())));
+        log::line("SYNC-SANDBOX",
+                  log::format("instance %lld: harness", static_cast<long long>(SyncSandbox::instance())));
     const int status = app.exec();
     engine.stop();
     return status;

@@ -4,15 +4,15 @@
 
 #include "HarnessProcess.h"
 
+#include <gtest/gtest.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace orvelo {
 namespace {
 
-using test::HarnessProcess;
 using test::harnessEnvironment;
+using test::HarnessProcess;
 
 bool fixedPortIsFree() {
     QTcpServer probe;
@@ -40,9 +40,8 @@ TEST_F(SyncTwoProcess, TwoCopiesPairByAddressWithoutDiscoveryAndSurviveACrash) {
     primary.send("enable");
     // The second copy cannot have the fixed port; with no discovery service it says so.
     ASSERT_TRUE(primary.waitForLog("[SYNC] port 42125 taken — retrying ephemeral"));
-    ASSERT_TRUE(primary.waitForState([](const QJsonObject& s) {
-        return s.value("lastError").toString().startsWith("Discovery is off:");
-    }));
+    ASSERT_TRUE(primary.waitForState(
+        [](const QJsonObject& s) { return s.value("lastError").toString().startsWith("Discovery is off:"); }));
 
     primary.send("pair 127.0.0.1 42125");
     const QString code = backup->waitForQuestion();
@@ -89,12 +88,10 @@ TEST_F(SyncTwoProcess, ADeclinedRequestLeavesBothCopiesUnpaired) {
     primary.send("pair 127.0.0.1 42125");
     ASSERT_FALSE(backup.waitForQuestion().isEmpty());
     backup.send("answer no");
-    ASSERT_TRUE(primary.waitForState([](const QJsonObject& s) {
-        return s.value("lastError").toString().contains("did not accept the pairing");
-    }));
-    ASSERT_TRUE(backup.waitForState([](const QJsonObject& s) {
-        return s.value("lastError").toString() == "Pairing with 'Stage Left' declined.";
-    }));
+    ASSERT_TRUE(primary.waitForState(
+        [](const QJsonObject& s) { return s.value("lastError").toString().contains("did not accept the pairing"); }));
+    ASSERT_TRUE(backup.waitForState(
+        [](const QJsonObject& s) { return s.value("lastError").toString() == "Pairing with 'Stage Left' declined."; }));
     EXPECT_FALSE(primary.state().contains("pairing"));
     EXPECT_FALSE(backup.state().contains("pairing"));
     EXPECT_EQ(linkStateOf(primary), "searching");
