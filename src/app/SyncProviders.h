@@ -1,7 +1,8 @@
 #pragma once
 
-// What the sync link tells its peer about this machine's output, from start-up until the
-// main window installs its own providers. Called on the link's thread: they keep no state.
+// What the sync link tells its peer about this machine's output and its Backup delay, from
+// start-up until the main window installs its own providers. Called on the link's thread:
+// they read copies of the settings that the main thread keeps current.
 
 #include <QString>
 
