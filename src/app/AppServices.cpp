@@ -3,6 +3,7 @@
 #include "app/AppNotifier.h"
 #include "app/EngineHooks.h"
 #include "app/FileLogger.h"
+#include "app/LocalDisplays.h"
 #include "app/PersistenceController.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
@@ -29,6 +30,7 @@
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncSandbox.h"
+#include "sync/parity/OutputSnapshotSource.h"
 #include "tools/SystemStatsWindowController.h"
 
 #include <QStandardPaths>
@@ -51,6 +53,8 @@ struct ApplicationInstances {
     // Never destroyed, as before: its socket thread runs until the process ends.
     OSCReceiver& oscReceiver = *new OSCReceiver(OSCLog::shared());
     OSCLogWindowController oscLogWindow{OSCLog::shared()};
+    QtScreenProvider screens;
+    OutputSnapshotSource outputSnapshots{settings, [this] { return localDisplays(screens); }};
 };
 
 ApplicationInstances& instances() {
@@ -70,6 +74,7 @@ AppServices AppServices::shared() {
         .terminationGate = TerminationGate::shared(),
         .syncEngine = SyncEngine::shared(),
         .syncMirror = SyncMirror::shared(),
+        .outputSnapshots = made.outputSnapshots,
         .settingsSync = made.settingsSync,
         .sleepPreventer = made.sleepPreventer,
         .playoutActivity = PlayoutActivity::shared(),

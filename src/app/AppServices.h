@@ -18,6 +18,7 @@ class FileLogger;
 class LTCMonitorWindowController;
 class LTCReceiver;
 class OSCLogWindowController;
+class OutputSnapshotSource;
 class PersistenceController;
 class ProjectDialogPresenter;
 class PlayoutActivity;
@@ -54,6 +55,8 @@ struct AppServices {
     TerminationGate& terminationGate;
     SyncEngine& syncEngine;
     SyncMirror& syncMirror;
+    // This machine's output settings for the heartbeat, readable from the link's thread.
+    OutputSnapshotSource& outputSnapshots;
     ProjectSettingsSync& settingsSync;
     SleepPreventer& sleepPreventer;
     PlayoutActivity& playoutActivity;

@@ -6,6 +6,7 @@
 #include "app/BuildInfo.h"
 #include "app/EngineHooks.h"
 #include "app/FileLogger.h"
+#include "app/LocalDisplays.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SettingsPanelMakers.h"
@@ -97,6 +98,7 @@ void BrennascopeApp::startUp() {
 
     services_.settings.setMainWindowRescue([this] { rescueMainWindow(); });
     installSyncProviders(services_.syncEngine, services_.settings, services_.engineHooks);
+    followScreenChanges(services_.outputSnapshots);
     player::installExternalDisplayWindows(
         [](const QScreen& screen) { return stableDisplayNumber(screen.name(), screen.serialNumber()); });
 

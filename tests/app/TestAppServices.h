@@ -31,6 +31,7 @@
 #include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
+#include "sync/parity/OutputSnapshotSource.h"
 #include "tools/SystemStatsWindowController.h"
 
 #include "../settings/SettingsTestStore.h"
@@ -63,6 +64,7 @@ public:
             .terminationGate = terminationGate,
             .syncEngine = syncEngine,
             .syncMirror = syncMirror,
+            .outputSnapshots = outputSnapshots,
             .settingsSync = settingsSync,
             .sleepPreventer = sleepPreventer,
             .playoutActivity = playoutActivity,
@@ -106,6 +108,9 @@ public:
     TerminationGate terminationGate;
     SyncEngine syncEngine;
     SyncMirror syncMirror;
+    // The test's own screens; none unless a test adds some.
+    std::vector<OutputParity::LocalDisplay> screens;
+    OutputSnapshotSource outputSnapshots{settings, [this] { return screens; }};
     // Named connections that were never opened: no bus at all.
     SleepInhibitor inhibitor{QDBusConnection(QStringLiteral("orvelo-test-no-session-bus")),
                              QDBusConnection(QStringLiteral("orvelo-test-no-system-bus"))};

@@ -1,0 +1,40 @@
+#pragma once
+
+// The operator's say in a pairing as a dialog: the peer's name and the six-digit code to
+// compare with the one the peer shows, opened without blocking.
+
+#include "sync/engine/SyncPairingPresenter.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace orvelo {
+
+class PairingConfirmationDialog final : public SyncPairingPresenter {
+public:
+    // Over the main window when given one, else a window of its own.
+    explicit PairingConfirmationDialog(QWidget* window = nullptr) : window_(window) {}
+    ~PairingConfirmationDialog() override;
+
+    // A question asked while another stands replaces it; the first goes unanswered.
+    void ask(const SyncPairingQuestion& question, Answer answer) override;
+    void withdraw() override;
+
+    // The open dialog, if any (tests and screenshots).
+    QMessageBox* openDialog() const { return open_.data(); }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QMessageBox> open_;
+    // The open question's answer, shared with its dialog; emptied when withdrawn.
+    std::shared_ptr<Answer> pending_;
+};
+
+// "123456" as "123 456", easier to read out and compare; other texts as they are.
+QString groupedPairingCode(const QString& code);
+
+}  // namespace orvelo
