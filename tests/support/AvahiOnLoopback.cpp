@@ -1,7 +1,8 @@
 #include "AvahiOnLoopback.h"
 
+#include "TestSystemBus.h"
+
 #include <unistd.h>
-#include <cstdlib>
 #include <filesystem>
 
 namespace orvelo::test {
@@ -13,34 +14,23 @@ std::string AvahiOnLoopback::unavailableReason() {
     return {};
 }
 
-AvahiOnLoopback::AvahiOnLoopback(const std::string& folder) : folder_(folder) {
-    if (folder_.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvelo-avahi-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        folder_ = pattern;
-        ownsFolder_ = true;
-    }
+AvahiOnLoopback::AvahiOnLoopback() {
+    testSystemBus::address();  // before this process's first client
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvelo-avahi-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return;
+    folder_ = pattern;
     daemon_ = std::make_unique<PrivateAvahiDaemon>(
         folder_, PrivateAvahiDaemon::Placement{{"unshare", "--mount", "--net"},
                                                "ip link set lo up && ip link set lo multicast on",
                                                "lo",
                                                "orvelo-loopback"});
-    if (!daemon_->isRunning()) return;
-    if (const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) previousBusAddress_ = previous;
-    // Left alone when it already names this bus: a client may be reading it on its thread.
-    if (previousBusAddress_ != daemon_->busAddress())
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", daemon_->busAddress().c_str(), 1);
+    if (daemon_->isRunning()) testSystemBus::linkTo(daemon_->busSocketPath());
 }
 
 AvahiOnLoopback::~AvahiOnLoopback() {
-    if (isRunning() && previousBusAddress_ != daemon_->busAddress()) {
-        if (previousBusAddress_)
-            ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previousBusAddress_->c_str(), 1);
-        else
-            ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    }
+    if (isRunning()) testSystemBus::unlink();
     daemon_.reset();
-    if (ownsFolder_) {
+    if (!folder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }

@@ -111,11 +111,11 @@ PrivateAvahiDaemon::PrivateAvahiDaemon(const std::string& folder, const Placemen
 }
 
 bool PrivateAvahiDaemon::startBus(const std::string& folder) {
-    const std::string socket = folder + "/system_bus_socket";
+    busSocketPath_ = folder + "/system_bus_socket";
+    const std::string& socket = busSocketPath_;
     const std::string config = folder + "/bus.conf";
     const std::string log = folder + "/dbus-daemon.log";
     std::ofstream(config) << replaced(kBusConfig, "@SOCKET@", socket);
-    busAddress_ = "unix:path=" + socket;
     if (!bus_.start({"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}, {}, log)) {
         failure_ = "cannot start dbus-daemon";
         return false;
@@ -132,11 +132,11 @@ bool PrivateAvahiDaemon::startAvahi(const std::string& folder, const Placement& 
     std::ofstream(config) << replaced(replaced(kAvahiConfig, "@HOST@", placement.hostName), "@INTERFACE@",
                                       placement.interfaceName);
     std::string script = placement.setup.empty() ? std::string() : placement.setup + " && ";
-    script += std::string(kPrivateRunFolder) + " && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f " +
-              config;
+    script +=
+        std::string(kPrivateRunFolder) + " && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f " + config;
     std::vector<std::string> command = placement.namespaceCommand;
     command.insert(command.end(), {"sh", "-c", script});
-    if (!avahi_.start(command, {"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress_}, log)) {
+    if (!avahi_.start(command, {"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress()}, log)) {
         failure_ = "cannot start avahi-daemon";
         stop();
         return false;

@@ -35,8 +35,9 @@ public:
     bool isRunning() const { return failure_.empty(); }
     // Why it is not running, with the daemons' output; empty while it runs.
     const std::string& failure() const { return failure_; }
+    const std::string& busSocketPath() const { return busSocketPath_; }
     // The value of DBUS_SYSTEM_BUS_ADDRESS that reaches this daemon.
-    const std::string& busAddress() const { return busAddress_; }
+    std::string busAddress() const { return "unix:path=" + busSocketPath_; }
 
     void stop();
 
@@ -44,7 +45,7 @@ private:
     bool startBus(const std::string& folder);
     bool startAvahi(const std::string& folder, const Placement& placement);
 
-    std::string busAddress_;
+    std::string busSocketPath_;
     std::string failure_;
     SpawnedProcess bus_;
     SpawnedProcess avahi_;

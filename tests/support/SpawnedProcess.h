@@ -18,7 +18,8 @@ struct CommandResult {
 };
 
 // Runs a command with the extra environment entries ("NAME=value") to its end.
-CommandResult runCommand(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment = {});
+CommandResult runCommand(const std::vector<std::string>& command,
+                         const std::vector<std::string>& extraEnvironment = {});
 
 // A program running until stop() or the object's end, its output in a log file.
 class SpawnedProcess {

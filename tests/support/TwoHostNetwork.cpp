@@ -1,5 +1,7 @@
 #include "TwoHostNetwork.h"
 
+#include "TestSystemBus.h"
+
 #include <unistd.h>
 #include <atomic>
 #include <filesystem>
@@ -23,6 +25,7 @@ std::string TwoHostNetwork::unavailableReason() {
 }
 
 TwoHostNetwork::TwoHostNetwork() {
+    testSystemBus::address();  // before this process's first client
     static std::atomic<int> madeInThisProcess{0};
     namePrefix_ = "orvelo-" + std::to_string(::getpid()) + "-" + std::to_string(madeInThisProcess++) + "-";
     std::string pattern = (std::filesystem::temp_directory_path() / "orvelo-twohosts-XXXXXX").string();
@@ -48,6 +51,7 @@ TwoHostNetwork::TwoHostNetwork() {
 }
 
 TwoHostNetwork::~TwoHostNetwork() {
+    if (busLinked_) testSystemBus::unlink();
     daemonA_.reset();
     daemonB_.reset();
     if (namespacesMade_)
@@ -91,15 +95,22 @@ std::string TwoHostNetwork::address(Host host) { return host == Host::a ? "10.77
 
 std::string TwoHostNetwork::interfaceName(Host host) { return host == Host::a ? "veth-a" : "veth-b"; }
 
-const std::string& TwoHostNetwork::busAddress(Host host) const {
+std::string TwoHostNetwork::busAddress(Host host) const {
     return (host == Host::a ? daemonA_ : daemonB_)->busAddress();
+}
+
+void TwoHostNetwork::useBusOf(Host host) {
+    testSystemBus::linkTo(daemon(host)->busSocketPath());
+    busLinked_ = true;
 }
 
 std::vector<std::string> TwoHostNetwork::commandOn(Host host) const {
     return {"ip", "netns", "exec", namespaceName(host), "env", "DBUS_SYSTEM_BUS_ADDRESS=" + busAddress(host)};
 }
 
-void TwoHostNetwork::cut() { runCommand({"ip", "-n", namespaceName(Host::a), "link", "set", interfaceName(Host::a), "down"}); }
+void TwoHostNetwork::cut() {
+    runCommand({"ip", "-n", namespaceName(Host::a), "link", "set", interfaceName(Host::a), "down"});
+}
 
 void TwoHostNetwork::restore() {
     runCommand({"ip", "-n", namespaceName(Host::a), "link", "set", interfaceName(Host::a), "up"});

@@ -33,7 +33,10 @@ public:
     static std::string address(Host host);
     static std::string interfaceName(Host host);
     // The value of DBUS_SYSTEM_BUS_ADDRESS that reaches the host's daemon.
-    const std::string& busAddress(Host host) const;
+    std::string busAddress(Host host) const;
+    // Leads this process's system bus address to the host's daemon while the object lives
+    // (TestSystemBus), as though the test ran on that host.
+    void useBusOf(Host host);
     // The words that run a program on the host: in its namespace, with its bus.
     std::vector<std::string> commandOn(Host host) const;
 
@@ -49,6 +52,7 @@ private:
     std::string folder_;
     std::string namePrefix_;
     bool namespacesMade_ = false;
+    bool busLinked_ = false;
     std::string failure_;
     std::unique_ptr<PrivateAvahiDaemon> daemonA_;
     std::unique_ptr<PrivateAvahiDaemon> daemonB_;

@@ -13,8 +13,6 @@
 #include <avahi-common/timeval.h>
 #include <net/if.h>
 
-#include <algorithm>
-
 namespace orvelo {
 
 namespace {
@@ -59,7 +57,8 @@ QString interfaceName(AvahiIfIndex index) {
     return QString::number(index);
 }
 
-// Avahi's lists hold their entries last first: the wire order is the reverse.
+// Each entry is put in front of the list, and Avahi writes a list it was given last entry
+// first: the record keeps the given order.
 AvahiStringList* txtList(const std::vector<std::pair<QString, QString>>& txt) {
     AvahiStringList* list = nullptr;
     for (const auto& [key, value] : txt)
@@ -67,6 +66,7 @@ AvahiStringList* txtList(const std::vector<std::pair<QString, QString>>& txt) {
     return list;
 }
 
+// A record Avahi received comes as a list in record order.
 std::optional<std::vector<std::pair<QString, QString>>> txtPairs(AvahiStringList* list) {
     std::vector<std::pair<QString, QString>> pairs;
     for (AvahiStringList* entry = list; entry; entry = avahi_string_list_get_next(entry)) {
@@ -81,7 +81,6 @@ std::optional<std::vector<std::pair<QString, QString>>> txtPairs(AvahiStringList
             pairs.emplace_back(QString::fromUtf8(bytes.left(equals)), QString::fromUtf8(bytes.mid(equals + 1)));
     }
     if (pairs.empty()) return std::nullopt;
-    std::reverse(pairs.begin(), pairs.end());
     return pairs;
 }
 
@@ -154,7 +153,7 @@ AvahiSession::AvahiSession(Events events) : events_(std::move(events)) {
 AvahiSession::~AvahiSession() {
     if (!poll_) return;
     avahi_threaded_poll_stop(poll_);  // joins: from here on, nothing runs on Avahi's thread
-    resolvers_.clear();  // freed with the client
+    resolvers_.clear();               // freed with the client
     dropClient();
     if (reconnectTimer_) avahi_threaded_poll_get(poll_)->timeout_free(reconnectTimer_);
     avahi_threaded_poll_free(poll_);
@@ -204,8 +203,8 @@ void AvahiSession::stopBrowsing() {
 void AvahiSession::connectClient() {
     int error = AVAHI_OK;
     // NO_FAIL: without a daemon the client waits for one and uses it when it appears.
-    client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &Trampolines::client, this,
-                               &error);
+    client_ =
+        avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &Trampolines::client, this, &error);
     if (client_) return;
     if (error == AVAHI_ERR_NO_DAEMON) {
         // Not even a system bus to wait on: look again later.
@@ -374,8 +373,8 @@ void AvahiSession::serviceAppeared(int interfaceIndex, int protocol, const char*
         avahi_service_resolver_new(client_, interfaceIndex, protocol, name, type, domain, AVAHI_PROTO_INET,
                                    AvahiLookupFlags(0), &Trampolines::resolver, this);
     if (!resolver)
-        log::warning(kLogTag, log::format("cannot resolve the service \"%s\": %s", name,
-                                          clientError().toUtf8().constData()));
+        log::warning(kLogTag,
+                     log::format("cannot resolve the service \"%s\": %s", name, clientError().toUtf8().constData()));
     resolvers_.emplace(key, resolver);
 }
 

@@ -11,7 +11,6 @@
 
 #include <QString>
 
-#include <compare>
 #include <functional>
 #include <map>
 #include <optional>
@@ -32,7 +31,10 @@ struct AvahiServiceKey {
     int interfaceIndex = 0;
     QString name;
 
-    auto operator<=>(const AvahiServiceKey&) const = default;
+    bool operator==(const AvahiServiceKey&) const = default;
+    bool operator<(const AvahiServiceKey& other) const {
+        return std::pair(interfaceIndex, name) < std::pair(other.interfaceIndex, other.name);
+    }
 };
 
 class AvahiSession {

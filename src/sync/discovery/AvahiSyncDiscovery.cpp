@@ -53,8 +53,7 @@ void AvahiSyncDiscovery::endSessionWhenIdle() {
 }
 
 void AvahiSyncDiscovery::advertise(const QString& serviceName, quint16 port,
-                                   const std::vector<std::pair<QString, QString>>& txt,
-                                   const QString& interfaceName) {
+                                   const std::vector<std::pair<QString, QString>>& txt, const QString& interfaceName) {
     advertising_ = true;
     session().advertise({serviceName, port, txt, interfaceName}, ++advertiseGeneration_);
 }

@@ -94,19 +94,24 @@ TEST_F(AvahiSyncDiscoveryOnLoopback, ReadsTxtRecordsAsAnotherPublisherWroteThem)
         {"UTF-8 text", {"name=Régie Nord"}, Txt{{"name", "Régie Nord"}}},
         {"no record", {}, std::nullopt},
     };
+    // One publisher per case, all at once, each under a name of its own.
+    QTemporaryDir logs;
+    std::vector<std::unique_ptr<SpawnedProcess>> publishers;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<std::string> command = {"avahi-publish", "-s", "Publisher " + std::to_string(i),
+                                            "_orvelo-sync._tcp", std::to_string(42200 + i)};
+        command.insert(command.end(), cases[i].entries.begin(), cases[i].entries.end());
+        publishers.push_back(std::make_unique<SpawnedProcess>());
+        ASSERT_TRUE(publishers.back()->start(command, {}, logs.filePath(QString::number(i)).toStdString()));
+    }
     DiscoveryRecorder browser;
     browser.discovery.startBrowsing("");
-    QTemporaryDir logs;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> command = {"avahi-publish", "-s", "Publisher", "_orvelo-sync._tcp", "42200"};
-        command.insert(command.end(), c.entries.begin(), c.entries.end());
-        SpawnedProcess publisher;
-        ASSERT_TRUE(publisher.start(command, {}, logs.filePath("publish.log").toStdString()));
-        ASSERT_TRUE(browser.waitForResult("Publisher"));
-        EXPECT_EQ(browser.resultNamed("Publisher")->txt, c.expected);
-        publisher.stop();
-        ASSERT_TRUE(browser.waitForNoResult("Publisher"));
+    ASSERT_TRUE(browser.waitFor([&] { return browser.results.size() == std::size(cases); }));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto found = browser.resultNamed(QString("Publisher %1").arg(i));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->txt, cases[i].expected);
     }
 }
 

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
-
 namespace orvelo::test {
 namespace {
 
@@ -33,7 +31,7 @@ TEST(AvahiSyncDiscoveryBetweenTwoHosts, FindsThePeerAtItsAddressAndLosesItWhenTh
     ASSERT_TRUE(publisher.start(publish, {}, logs.filePath("publish.log").toStdString()));
 
     // The browsing side talks to host B's daemon over its bus; the daemon does the network.
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", network.busAddress(Host::b).c_str(), 1);
+    network.useBusOf(Host::b);
     DiscoveryRecorder browser;
     browser.discovery.startBrowsing("");
     ASSERT_TRUE(browser.waitForResult("Peer Mac"));
@@ -47,8 +45,6 @@ TEST(AvahiSyncDiscoveryBetweenTwoHosts, FindsThePeerAtItsAddressAndLosesItWhenTh
 
     network.restore();
     EXPECT_TRUE(browser.waitForResult("Peer Mac"));
-    browser.discovery.stopBrowsing();
-    ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 }  // namespace

@@ -13,10 +13,8 @@ DiscoveryRecorder::DiscoveryRecorder() {
                 results = set;
                 ++resultReports;
             },
-        .browserStateChanged =
-            [this](SyncDiscovery::BrowserState state, const QString& description) {
-                browserStates.emplace_back(state, description);
-            },
+        .browserStateChanged = [this](SyncDiscovery::BrowserState state,
+                                      const QString& description) { browserStates.emplace_back(state, description); },
         .advertiseFailed = [this](const QString& description) { advertiseFailures.push_back(description); },
     });
 }
