@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QTest>
 
 namespace orvelo::test {
@@ -37,6 +39,29 @@ TEST(AvahiSyncDiscoveryWithoutDaemon, WaitsSayingWhyThenUsesADaemonThatStartsLat
     EXPECT_EQ(browser.browserStates.back(), std::make_pair(SyncDiscovery::BrowserState::ready, QString()));
     EXPECT_EQ(browser.browserStates.size(), 2u);  // waiting once, however often it looked
     EXPECT_EQ(advertiser.advertiseFailures.size(), 1u);
+}
+
+TEST(AvahiSyncDiscoveryWithoutDaemon, ADaemonThatGoesTakesItsResultsAndTheNextOneBringsThemBack) {
+    if (const std::string reason = AvahiOnLoopback::unavailableReason(); !reason.empty()) GTEST_SKIP() << reason;
+    auto avahi = std::make_unique<AvahiOnLoopback>();
+    ASSERT_TRUE(avahi->isRunning()) << avahi->failure();
+    DiscoveryRecorder advertiser;
+    DiscoveryRecorder browser;
+    advertiser.discovery.advertise("Test Mac", 42125, {{"name", "Test Mac"}}, "");
+    browser.discovery.startBrowsing("");
+    ASSERT_TRUE(browser.waitForResult("Test Mac"));
+
+    avahi.reset();
+    ASSERT_TRUE(browser.waitForNoResult("Test Mac"));
+    ASSERT_TRUE(
+        browser.waitFor([&] { return browser.browserStates.back().first == SyncDiscovery::BrowserState::waiting; }));
+    EXPECT_EQ(browser.browserStates.back().second, kNoDaemon);
+    EXPECT_TRUE(advertiser.waitFor([&] { return !advertiser.advertiseFailures.empty(); }));
+
+    avahi = std::make_unique<AvahiOnLoopback>();
+    ASSERT_TRUE(avahi->isRunning()) << avahi->failure();
+    ASSERT_TRUE(browser.waitForResult("Test Mac"));
+    EXPECT_EQ(browser.browserStates.back(), std::make_pair(SyncDiscovery::BrowserState::ready, QString()));
 }
 
 TEST(AvahiSyncDiscoveryWithoutDaemon, StopsAndEndsCleanlyWhileWaiting) {
