@@ -2,8 +2,6 @@
 
 #include "sync/discovery/AvahiSession.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 
 namespace orvelo {
@@ -26,23 +24,16 @@ AvahiSession& AvahiSyncDiscovery::session() {
     // Called on Avahi's thread: each event only hops to the owner's thread.
     AvahiSession::Events events;
     events.browserStateChanged = [this](quint64 generation, BrowserState state, const QString& description) {
-        QMetaObject::invokeMethod(
-            &ownerThread_, [this, generation, state, description] { takeBrowserState(generation, state, description); },
-            Qt::QueuedConnection);
+        ownerThread_.post([this, generation, state, description] { takeBrowserState(generation, state, description); });
     };
     events.serviceResolved = [this](quint64 generation, const AvahiServiceKey& key, const SyncBrowseResult& result) {
-        QMetaObject::invokeMethod(
-            &ownerThread_, [this, generation, key, result] { takeResolved(generation, key, result); },
-            Qt::QueuedConnection);
+        ownerThread_.post([this, generation, key, result] { takeResolved(generation, key, result); });
     };
     events.serviceLost = [this](quint64 generation, const AvahiServiceKey& key) {
-        QMetaObject::invokeMethod(
-            &ownerThread_, [this, generation, key] { takeLost(generation, key); }, Qt::QueuedConnection);
+        ownerThread_.post([this, generation, key] { takeLost(generation, key); });
     };
     events.advertiseFailed = [this](quint64 generation, const QString& description) {
-        QMetaObject::invokeMethod(
-            &ownerThread_, [this, generation, description] { takeAdvertiseFailure(generation, description); },
-            Qt::QueuedConnection);
+        ownerThread_.post([this, generation, description] { takeAdvertiseFailure(generation, description); });
     };
     session_ = std::make_unique<AvahiSession>(std::move(events));
     return *session_;
@@ -120,9 +111,8 @@ void AvahiSyncDiscovery::takeAdvertiseFailure(quint64 generation, const QString&
 void AvahiSyncDiscovery::scheduleResultsReport() {
     if (resultsReportPending_) return;
     resultsReportPending_ = true;
-    // Queued behind the events already posted, so a burst ends in one report.
-    QMetaObject::invokeMethod(
-        &ownerThread_, [this, generation = browseGeneration_] { reportResults(generation); }, Qt::QueuedConnection);
+    // Behind the events already posted, so a burst ends in one report.
+    ownerThread_.post([this, generation = browseGeneration_] { reportResults(generation); });
 }
 
 void AvahiSyncDiscovery::reportResults(quint64 generation) {

@@ -5,9 +5,8 @@
 // this object was made on, which must run an event loop, and whatever arrives after a
 // stop, a new start or the object's end is dropped.
 
+#include "sync/discovery/OwnerThreadMailbox.h"
 #include "sync/discovery/SyncDiscovery.h"
-
-#include <QObject>
 
 #include <memory>
 #include <optional>
@@ -50,9 +49,9 @@ private:
     void scheduleResultsReport();
     void reportResults(quint64 generation);
 
-    // Lives on the owner's thread: Avahi's events are posted to it, and those still queued
-    // when it goes are discarded with it. Declared first so that it goes last.
-    QObject ownerThread_;
+    // Lives on the owner's thread: Avahi's events are posted to it, and those still waiting
+    // when it goes are dropped with it. Declared first so that it goes last.
+    OwnerThreadMailbox ownerThread_;
     Callbacks callbacks_;
     std::unique_ptr<AvahiSession> session_;
 
