@@ -30,6 +30,7 @@
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncSandbox.h"
+#include "sync/pairing/SyncPairingStore.h"
 #include "sync/parity/OutputSnapshotSource.h"
 #include "tools/SystemStatsWindowController.h"
 
@@ -55,6 +56,7 @@ struct ApplicationInstances {
     OSCLogWindowController oscLogWindow{OSCLog::shared()};
     QtScreenProvider screens;
     OutputSnapshotSource outputSnapshots{settings, [this] { return localDisplays(screens); }};
+    SyncPairingStore syncPairingStore{UserDefaults::standard()};
 };
 
 ApplicationInstances& instances() {
@@ -73,6 +75,7 @@ AppServices AppServices::shared() {
         .notifier = AppNotifier::shared(),
         .terminationGate = TerminationGate::shared(),
         .syncEngine = SyncEngine::shared(),
+        .startSyncLink = syncLinkStarter(made.syncPairingStore),
         .syncMirror = SyncMirror::shared(),
         .outputSnapshots = made.outputSnapshots,
         .settingsSync = made.settingsSync,

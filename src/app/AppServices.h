@@ -4,6 +4,7 @@
 // start the application on their own stores and without a desktop bus. AppServices.cpp
 // is the services wiring: it makes the application's own instances and connects them.
 
+#include "app/SyncLinkStartup.h"
 #include "model/ProjectManager.h"
 
 #include <functional>
@@ -54,6 +55,8 @@ struct AppServices {
     AppNotifier& notifier;
     TerminationGate& terminationGate;
     SyncEngine& syncEngine;
+    // Starts the link on its own thread; empty where a test builds its own world.
+    SyncLinkStarter startSyncLink;
     SyncMirror& syncMirror;
     // This machine's output settings for the heartbeat, readable from the link's thread.
     OutputSnapshotSource& outputSnapshots;

@@ -7,6 +7,7 @@
 #include "app/EngineHooks.h"
 #include "app/FileLogger.h"
 #include "app/LocalDisplays.h"
+#include "app/SyncLinkStartup.h"
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SettingsPanelMakers.h"
@@ -42,6 +43,9 @@
 #include "ui/GlobalFocusDismisser.h"
 #include "ui/ScreenProvider.h"
 #include "ui/Theme.h"
+
+#include <atomic>
+#include <memory>
 
 #include <QApplication>
 #include <QDateTime>
@@ -109,6 +113,11 @@ void BrennascopeApp::startUp() {
                       .arg(instance)
                       .toStdString());
 
+    const SyncLinkNeighbours syncNeighbours{services_.settings, services_.settingsSync, services_.syncMirror,
+                                            services_.outputSnapshots};
+    installSyncStateProviders(services_.syncEngine, syncNeighbours);
+    if (services_.startSyncLink)
+        services_.startSyncLink(services_.syncEngine, syncLinkHooks(syncNeighbours, pairingDialog_));
     services_.syncEngine.configure(services_.settings.syncEnabled.value(), services_.settings.syncInterface.value());
 
     QObject::connect(&services_.notifier, &AppNotifier::orveloRemoteUpdateCheck, updaterController_.get(),
@@ -148,7 +157,17 @@ void BrennascopeApp::buildMainWindow() {
                               [this] { services_.systemStats.show(); },
                               [this] { services_.ltcMonitor.show(); },
                           });
+    pairingDialog_.setWindow(mainWindow_.get());
     buildWindowController();
+    installPlayingProvider();
+}
+
+void BrennascopeApp::installPlayingProvider() {
+    // The link asks on its own thread: it reads a copy the player's signal keeps current.
+    auto playing = std::make_shared<std::atomic<bool>>(videoPlayer_->isPlaying());
+    QObject::connect(videoPlayer_.get(), &VideoPlayer::playbackStateChanged, videoPlayer_.get(),
+                     [playing, player = videoPlayer_.get()] { *playing = player->isPlaying(); });
+    services_.syncEngine.providers().setIsPlaying([playing] { return playing->load(); });
 }
 
 void BrennascopeApp::rescueMainWindow() {

@@ -6,6 +6,7 @@
 // is built on first request.
 
 #include "app/AppDelegate.h"
+#include "app/PairingConfirmationDialog.h"
 #include "app/AppServices.h"
 #include "app/MainWindowRescue.h"
 #include "app/OutputScreenPublisher.h"
@@ -74,12 +75,15 @@ private:
     void presentUpdateResult(const UpdateCheckResult& result);
     void buildWindowController();
     void rescueMainWindow();
+    void installPlayingProvider();
 
     AppServices services_;
     QtScreenProvider screens_;
     OutputScreenPublisher outputScreens_{screens_};
     MainWindowRescue mainWindowRescue_;
     AppDelegate appDelegate_;
+    // The operator's say when a peer asks to pair; over the main window once it exists.
+    PairingConfirmationDialog pairingDialog_;
     PersistenceController* persistenceController_ = nullptr;
     std::unique_ptr<UpdateChecker> updaterController_;
     RecentProjectsStore* recentProjects_ = nullptr;

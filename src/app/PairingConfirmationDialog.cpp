@@ -10,6 +10,12 @@ QString groupedPairingCode(const QString& code) {
     return code.left(3) + QLatin1Char(' ') + code.mid(3);
 }
 
+PairingConfirmationDialog::PairingConfirmationDialog(QWidget* window) : window_(window) {}
+
+void PairingConfirmationDialog::setWindow(QWidget* window) { window_ = window; }
+
+QMessageBox* PairingConfirmationDialog::openDialog() const { return open_.data(); }
+
 PairingConfirmationDialog::~PairingConfirmationDialog() { withdraw(); }
 
 void PairingConfirmationDialog::ask(const SyncPairingQuestion& question, Answer answer) {

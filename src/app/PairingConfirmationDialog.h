@@ -17,15 +17,17 @@ namespace orvelo {
 class PairingConfirmationDialog final : public SyncPairingPresenter {
 public:
     // Over the main window when given one, else a window of its own.
-    explicit PairingConfirmationDialog(QWidget* window = nullptr) : window_(window) {}
+    explicit PairingConfirmationDialog(QWidget* window = nullptr);
     ~PairingConfirmationDialog() override;
+    // The window the next question opens over (the main window, once it is built).
+    void setWindow(QWidget* window);
 
     // A question asked while another stands replaces it; the first goes unanswered.
     void ask(const SyncPairingQuestion& question, Answer answer) override;
     void withdraw() override;
 
     // The open dialog, if any (tests and screenshots).
-    QMessageBox* openDialog() const { return open_.data(); }
+    QMessageBox* openDialog() const;
 
 private:
     QPointer<QWidget> window_;
