@@ -62,6 +62,13 @@ constexpr const char* kPrivateRunFolder =
     "if [ -d /run/avahi-daemon ]; then mount -t tmpfs tmpfs /run/avahi-daemon;"
     " else mount -t tmpfs tmpfs /run && mkdir /run/avahi-daemon; fi";
 
+// The words that make a daemon die with the test process, so that even a test that aborts
+// (a sanitizer's halt) leaves no daemon behind.
+std::vector<std::string> diesWithTheTest(std::vector<std::string> command) {
+    command.insert(command.begin(), {"setpriv", "--pdeathsig", "KILL"});
+    return command;
+}
+
 std::string replaced(std::string text, const std::string& placeholder, const std::string& value) {
     for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
         text.replace(at, placeholder.size(), value);
@@ -101,7 +108,7 @@ bool waitUntil(SpawnedProcess& process, const std::function<bool()>& ready) {
 
 std::vector<std::string> PrivateAvahiDaemon::missingPrograms() {
     std::vector<std::string> missing;
-    for (const char* program : {"dbus-daemon", "avahi-daemon", "unshare", "ip", "mount", "sh"})
+    for (const char* program : {"dbus-daemon", "avahi-daemon", "unshare", "ip", "mount", "sh", "setpriv"})
         if (!programInstalled(program)) missing.emplace_back(program);
     return missing;
 }
@@ -116,7 +123,7 @@ bool PrivateAvahiDaemon::startBus(const std::string& folder) {
     const std::string config = folder + "/bus.conf";
     const std::string log = folder + "/dbus-daemon.log";
     std::ofstream(config) << replaced(kBusConfig, "@SOCKET@", socket);
-    if (!bus_.start({"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}, {}, log)) {
+    if (!bus_.start(diesWithTheTest({"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}), {}, log)) {
         failure_ = "cannot start dbus-daemon";
         return false;
     }
@@ -136,7 +143,7 @@ bool PrivateAvahiDaemon::startAvahi(const std::string& folder, const Placement& 
         std::string(kPrivateRunFolder) + " && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f " + config;
     std::vector<std::string> command = placement.namespaceCommand;
     command.insert(command.end(), {"sh", "-c", script});
-    if (!avahi_.start(command, {"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress()}, log)) {
+    if (!avahi_.start(diesWithTheTest(command), {"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress()}, log)) {
         failure_ = "cannot start avahi-daemon";
         stop();
         return false;
