@@ -1,5 +1,7 @@
 #include "core/ThreadHandOff.h"
 
+#include <QPointer>
+
 namespace orvelo {
 
 void ThreadHandOff::post(std::function<void()> call) {
@@ -19,7 +21,12 @@ void ThreadHandOff::runPosted() {
         calls.swap(calls_);
         wakePending_ = false;
     }
-    for (std::function<void()>& call : calls) call();
+    // A call may end the hand-off's owner, and the hand-off with it: the rest are dropped.
+    const QPointer<ThreadHandOff> alive(this);
+    for (std::function<void()>& call : calls) {
+        if (!alive) return;
+        call();
+    }
 }
 
 }  // namespace orvelo

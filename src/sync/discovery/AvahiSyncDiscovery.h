@@ -5,7 +5,7 @@
 // this object was made on, which must run an event loop, and whatever arrives after a
 // stop, a new start or the object's end is dropped.
 
-#include "sync/discovery/OwnerThreadMailbox.h"
+#include "core/ThreadHandOff.h"
 #include "sync/discovery/SyncDiscovery.h"
 
 #include <memory>
@@ -51,7 +51,7 @@ private:
 
     // Lives on the owner's thread: Avahi's events are posted to it, and those still waiting
     // when it goes are dropped with it. Declared first so that it goes last.
-    OwnerThreadMailbox ownerThread_;
+    ThreadHandOff ownerThread_;
     Callbacks callbacks_;
     std::unique_ptr<AvahiSession> session_;
 

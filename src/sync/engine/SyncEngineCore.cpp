@@ -21,7 +21,8 @@ SyncEngineCore::SyncEngineCore(Services services, QObject* parent)
     services_.discovery.setCallbacks({
         [this](const std::vector<SyncBrowseResult>& results) { browseResults(results); },
         [this](SyncDiscovery::BrowserState state, const QString& description) { browserState(state, description); },
-        [](const QString& description) { synclog::warning(QStringLiteral("could not advertise: ") + description); },
+        // The discovery layer says itself, once, why it could not advertise.
+        {},
     });
 }
 

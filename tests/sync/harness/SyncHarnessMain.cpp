@@ -21,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
-#include <QTextStream>
 #include <QTimer>
 
 #include <unistd.h>
@@ -137,14 +136,10 @@ int main(int argc, char** argv) {
         QObject::connect(&engine, signal, report);
     report();
 
+    // Commands are read as they come; one read may bring several lines, or part of one.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QTextStream lines(stdin);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        const QString line = lines.readLine();
-        if (line.isNull()) {
-            app.quit();
-            return;
-        }
+    QByteArray pending;
+    const auto run = [&](const QString& line) {
         const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
         const QString command = words.value(0);
         if (command == "enable")
@@ -171,6 +166,19 @@ int main(int argc, char** argv) {
             app.quit();
         else
             emitLine({{"event", "error"}, {"text", "unknown command: " + line}});
+    };
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(buffer, static_cast<qsizetype>(got));
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            run(QString::fromUtf8(pending.first(end)));
+            pending.remove(0, end + 1);
+        }
     });
 
     if (SyncSandbox::isCompanion(SyncSandbox::instance()))
