@@ -6,10 +6,10 @@
 // is built on first request.
 
 #include "app/AppDelegate.h"
-#include "app/PairingConfirmationDialog.h"
 #include "app/AppServices.h"
 #include "app/MainWindowRescue.h"
 #include "app/OutputScreenPublisher.h"
+#include "app/PairingConfirmationDialog.h"
 #include "core/AppTime.h"
 #include "tools/TranscodeManager.h"
 #include "ui/ScreenProvider.h"

@@ -19,7 +19,6 @@ bool fixedPortIsFree() {
     return probe.listen(QHostAddress::AnyIPv4, 42125);
 }
 
-QString linkStateOf(const HarnessProcess& harness) { return harness.state().value("linkState").toString(); }
 QString roleOf(const HarnessProcess& harness) {
     return harness.state().value("pairing").toObject().value("role").toString();
 }
@@ -88,13 +87,14 @@ TEST_F(SyncTwoProcess, ADeclinedRequestLeavesBothCopiesUnpaired) {
     primary.send("pair 127.0.0.1 42125");
     ASSERT_FALSE(backup.waitForQuestion().isEmpty());
     backup.send("answer no");
-    ASSERT_TRUE(primary.waitForState(
-        [](const QJsonObject& s) { return s.value("lastError").toString().contains("did not accept the pairing"); }));
+    ASSERT_TRUE(primary.waitForState([](const QJsonObject& s) {
+        return s.value("lastError").toString().contains("did not accept the pairing") &&
+               s.value("linkState").toString() == "searching";
+    }));
     ASSERT_TRUE(backup.waitForState(
         [](const QJsonObject& s) { return s.value("lastError").toString() == "Pairing with 'Stage Left' declined."; }));
     EXPECT_FALSE(primary.state().contains("pairing"));
     EXPECT_FALSE(backup.state().contains("pairing"));
-    EXPECT_EQ(linkStateOf(primary), "searching");
 }
 
 }  // namespace
