@@ -2,8 +2,6 @@
 
 #include "Patience.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <chrono>
 #include <fstream>
@@ -75,24 +73,6 @@ std::string replaced(std::string text, const std::string& placeholder, const std
     return text;
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-bool socketAccepts(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    const bool accepted = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return accepted;
-}
-
 // Waits until ready() says so, for at most kPatience; false when the process ends first.
 bool waitUntil(SpawnedProcess& process, const std::function<bool()>& ready) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -127,7 +107,7 @@ bool PrivateAvahiDaemon::startBus(const std::string& folder) {
         failure_ = "cannot start dbus-daemon";
         return false;
     }
-    if (waitUntil(bus_, [&] { return socketAccepts(socket); })) return true;
+    if (waitUntil(bus_, [&] { return unixSocketAccepts(socket); })) return true;
     failure_ = "dbus-daemon did not start; its output:\n" + fileText(log);
     stop();
     return false;

@@ -1,12 +1,12 @@
 #include "PulseAudioNullSink.h"
 
+#include "SpawnedProcess.h"
+
 #include "Patience.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -22,27 +21,6 @@ namespace orvelo::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// How long a SIGTERM'd server may take to go before it is killed.
-constexpr auto kStopTimeout = 3s;
-
-bool socketAccepts(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    const bool accepted = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return accepted;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // This process's environment with the server's private folders in place of the user's, so
 // that its socket, cookie and state stay inside the runtime folder.
@@ -148,25 +126,12 @@ bool PulseAudioNullSink::waitUntilAccepting(const std::string& socketPath) {
             pid_ = -1;  // exited: the log says why
             return false;
         }
-        if (socketAccepts(socketPath)) return true;
+        if (unixSocketAccepts(socketPath)) return true;
         std::this_thread::sleep_for(10ms);
     }
     return false;
 }
 
-void PulseAudioNullSink::stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
-    while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    pid_ = -1;
-}
+void PulseAudioNullSink::stop() { endChild(pid_); }
 
 }  // namespace orvelo::test

@@ -12,6 +12,16 @@ namespace orvelo::test {
 // Whether a program is on the PATH (or, named with a slash, executable there).
 bool programInstalled(const std::string& name);
 
+// Whether a server accepts connections on the Unix socket at the path.
+bool unixSocketAccepts(const std::string& path);
+
+// A file's whole text (empty when it cannot be read), such as a program's log.
+std::string fileText(const std::string& path);
+
+// Ends a child: SIGTERM, then SIGKILL if it lingers; waits for it and leaves pid at -1.
+// Nothing happens for a pid of 0 or less.
+void endChild(pid_t& pid);
+
 struct CommandResult {
     int exitCode = -1;   // -1 when it could not start, was killed or took longer than kPatience
     std::string output;  // standard output and error together

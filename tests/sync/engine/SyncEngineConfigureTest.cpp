@@ -75,8 +75,6 @@ TEST(SyncEngineConfigure, TheAdvertisementNamesThisMachineItsBuildAndItsRole) {
 TEST(SyncEngineConfigure, APairedBackupOnlyListensWhileAnUnpairedMachineListsWhatItFinds) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
     backup.engine.configure(false, {});
     backup.discovery->browsing = false;
@@ -103,11 +101,8 @@ TEST(SyncEngineConfigure, APairedBackupOnlyListensWhileAnUnpairedMachineListsWha
 TEST(SyncEngineConfigure, APrimaryDialsTheResultWithItsPeersIdBeforeOneWithItsName) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
-    primary.engine.configure(false, {});
-    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::lost; }));
+    ASSERT_TRUE(primary.goOffline(backup));
     // Nothing to dial but what discovery finds.
     SyncPairing record = *primary.store.load();
     record.lastEndpoint.reset();

@@ -54,8 +54,6 @@ SyncMessage::Hello helloFrom(const QString& name, SyncRole role, qint64 proto = 
 // A Backup paired with a Primary that has gone; returns the Backup's secret.
 QByteArray pairedBackupAlone(SyncMachine& backup) {
     SyncMachine primary(QStringLiteral("Stage Left"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
     primary.engine.configure(false, {});
     waitUntil([&] { return backup.engine.linkState() == SyncLinkState::lost; });
@@ -120,11 +118,8 @@ TEST(SyncEngineInbound, APairedLinkClosesOnFramesWithoutItsSecretAndAnUnpairedOn
 TEST(SyncEngineInbound, IdleOrGarbageConnectionsNeverKeepTheRealPeerOut) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
-    primary.engine.configure(false, {});
-    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::lost; }));
+    ASSERT_TRUE(primary.goOffline(backup));
 
     // An idle connection holds the slot...
     QTcpSocket idle;
@@ -146,8 +141,7 @@ TEST(SyncEngineInbound, IdleOrGarbageConnectionsNeverKeepTheRealPeerOut) {
     EXPECT_EQ(backup.engine.linkState(), SyncLinkState::connected);
 
     // Garbage ends its own connection; an idle one alone is closed after five seconds.
-    primary.engine.configure(false, {});
-    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::lost; }));
+    ASSERT_TRUE(primary.goOffline(backup));
     QTcpSocket garbage;
     garbage.connectToHost(QHostAddress::LocalHost, backup.port());
     ASSERT_TRUE(garbage.waitForConnected(5000));
@@ -168,8 +162,6 @@ TEST(SyncEngineInbound, IdleOrGarbageConnectionsNeverKeepTheRealPeerOut) {
 TEST(SyncEngineInbound, MessagesTheLinkDoesNotHandleGoToTheOwnerInOrder) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
     SyncMessage::ProjectAck ack;
     ack.rev = 7;

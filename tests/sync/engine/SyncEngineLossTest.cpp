@@ -16,8 +16,6 @@ using test::waitUntil;
 TEST(SyncEngineLoss, HeartbeatsCarryEachSidesStateBothWays) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
     primary.backupDelaySec = 2.0;
     backup.backupDelaySec = 1.5;
@@ -50,8 +48,6 @@ TEST(SyncEngineLoss, SilenceOfMoreThanFourSecondsLosesTheLinkAndThePrimaryReconn
     log::Recorder recorder;
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
     const auto record = primary.store.load();
 
@@ -84,8 +80,6 @@ TEST(SyncEngineLoss, AnOutageNeverDissolvesThePairingAndThePrimaryRedialsWithBac
     });
     {
         SyncMachine backup(QStringLiteral("Stage Right"));
-        primary.enable();
-        backup.enable();
         primary.pairWith(backup);
     }
     // The Backup's port, where it was last reached, now refuses every dial at once.
@@ -111,8 +105,6 @@ TEST(SyncEngineLoss, TheLossGraceEndsWithANoticeButKeepsThePairingAndItsSecret) 
     SyncMachine backup(QStringLiteral("Stage Right"));
     {
         SyncMachine primary(QStringLiteral("Stage Left"));
-        primary.enable();
-        backup.enable();
         primary.pairWith(backup);
     }
     ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::lost; }));
@@ -131,8 +123,6 @@ TEST(SyncEngineLoss, TheLossGraceEndsWithANoticeButKeepsThePairingAndItsSecret) 
 TEST(SyncEngineLoss, SendingWhileTheLinkIsLostDropsTheMessageForGood) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
     primary.engine.send({SyncMessage::CheckUpdates{}});
     ASSERT_TRUE(waitUntil([&] { return backup.delivered.size() == 1; }));

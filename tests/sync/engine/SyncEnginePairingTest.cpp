@@ -122,15 +122,12 @@ TEST(SyncEnginePairing, TheAskingMachineGivesUpWhenThePeerNeverAnswers) {
 TEST(SyncEnginePairing, AMachineAlreadyPairedRefusesANewRequestAndKeepsItsPairing) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
     primary.pairWith(backup);
     const auto backupRecord = backup.store.load();
 
     SyncMachine intruder(QStringLiteral("Laptop"));
     intruder.enable();
-    primary.engine.configure(false, {});
-    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::lost; }));
+    ASSERT_TRUE(primary.goOffline(backup));
     intruder.engine.beginPairing(QStringLiteral("127.0.0.1"), backup.port());
     intruder.advance(std::chrono::seconds(6));
     ASSERT_TRUE(waitUntil([&] { return intruder.engine.linkState() == SyncLinkState::searching; }));
@@ -145,8 +142,6 @@ TEST(SyncEnginePairing, UnpairingOnEitherSideEndsItOnBothAndThePeerCanRePair) {
         SCOPED_TRACE(fromPrimary ? "the Primary unpairs" : "the Backup unpairs");
         SyncMachine primary(QStringLiteral("Stage Left"));
         SyncMachine backup(QStringLiteral("Stage Right"));
-        primary.enable();
-        backup.enable();
         primary.pairWith(backup);
         SyncMachine& leaving = fromPrimary ? primary : backup;
         SyncMachine& told = fromPrimary ? backup : primary;

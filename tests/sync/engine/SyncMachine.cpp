@@ -76,12 +76,19 @@ void SyncMachine::advance(std::chrono::milliseconds step) {
 }
 
 void SyncMachine::pairWith(SyncMachine& backup) {
+    if (engine.linkState() == SyncLinkState::disabled) enable();
+    if (backup.engine.linkState() == SyncLinkState::disabled) backup.enable();
     engine.beginPairing(QStringLiteral("127.0.0.1"), backup.port());
     waitUntil([&] { return backup.presenter.isAsked(); });
     backup.presenter.answer(true);
     waitUntil([&] {
         return engine.linkState() == SyncLinkState::connected && backup.engine.linkState() == SyncLinkState::connected;
     });
+}
+
+bool SyncMachine::goOffline(SyncMachine& peer) {
+    engine.configure(false, {});
+    return waitUntil([&] { return peer.engine.linkState() == SyncLinkState::lost; });
 }
 
 bool waitUntil(const std::function<bool()>& condition) {

@@ -44,8 +44,11 @@ public:
     void enable(const QString& interfaceName = {});
     // Moves this machine's time on in small steps, letting the sockets work between them.
     void advance(std::chrono::milliseconds step);
-    // Pairs this machine (which becomes the Primary) with the other, both operators agreeing.
+    // Pairs this machine (which becomes the Primary) with the other, both operators agreeing;
+    // switches either link on first if it is off.
     void pairWith(SyncMachine& backup);
+    // Switches this machine's link off and waits until its connected peer has lost it.
+    bool goOffline(SyncMachine& peer);
     // The host and port of this machine's listener on loopback.
     quint16 port() const { return engine.localPort(); }
 
