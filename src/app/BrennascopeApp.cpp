@@ -213,7 +213,7 @@ void BrennascopeApp::buildWindowController() {
                 },
                 .documentOpenCount = [] { return AppDelegate::documentOpenCount; },
                 .addRecentProject = [&recent](const QUrl& url) { recent.add(url); },
-                .clearLostNotice = nullptr,
+                .clearLostNotice = [&engine = services_.syncEngine] { engine.clearLostNotice(); },
             },
         .requestQuit = [] { AppDelegate::terminate(); },
         .rescueMainWindow = [this] { rescueMainWindow(); },

@@ -148,6 +148,7 @@ void ProjectCommands::openRecentProject(const QUrl& url) {
 }
 
 void ProjectCommands::loadKnownFile(const QUrl& url) {
+    call(launch_.clearLostNotice);
     if (launch_.addRecentProject) launch_.addRecentProject(url);
     loadAndAnnounce(url.toLocalFile());
 }

@@ -79,6 +79,8 @@ protected:
     QList<QUrl> recent;
     std::optional<QUrl> pendingOpen;
     int documentOpenCount = 0;
+    // Opening a project forgets a lost Primary/Backup pairing's notice.
+    int lostNoticeClears = 0;
     ProjectCommands commands{playlist,
                              project,
                              player,
@@ -88,7 +90,7 @@ protected:
                                  .takePendingOpenURL = [this] { return std::exchange(pendingOpen, std::nullopt); },
                                  .documentOpenCount = [this] { return documentOpenCount; },
                                  .addRecentProject = [this](const QUrl& url) { recent.append(url); },
-                                 .clearLostNotice = nullptr,
+                                 .clearLostNotice = [this] { ++lostNoticeClears; },
                              }};
 };
 
@@ -192,8 +194,10 @@ TEST_F(ProjectCommandsTest, OpenRecentAddsTheFileFirstAndNewStartsAfresh) {
 
     playlist.setItems({clipRow("other.mov")});
     undoStack.push(new QUndoCommand(QStringLiteral("Rename")));
+    const int clearsBefore = lostNoticeClears;
     commands.openRecentProject(gala);
     ASSERT_TRUE(QTest::qWaitFor([&] { return project.currentProjectName() == "Gala"; }, 10000));
+    EXPECT_EQ(lostNoticeClears, clearsBefore + 1);
     EXPECT_EQ(recent.last(), gala);
     ASSERT_EQ(playlist.items().size(), 2);
     EXPECT_EQ(project.currentProjectName(), "Gala");
@@ -222,8 +226,10 @@ TEST_F(ProjectCommandsTest, OpenFromThePanelSelectsTheFirstRowOrSaysItFailed) {
     EXPECT_TRUE(recent.isEmpty());
 
     dialogs.openAnswer = folder.filePath("Gala.orvelo");
+    const int clearsBefore = lostNoticeClears;
     commands.openProject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recent.isEmpty(); }, 10000));
+    EXPECT_EQ(lostNoticeClears, clearsBefore + 1);
     EXPECT_EQ(recent, QList<QUrl>{QUrl::fromLocalFile(folder.filePath("Gala.orvelo"))});
     ASSERT_EQ(playlist.items().size(), 2);
     EXPECT_EQ(playlist.selectedIndex(), 0);

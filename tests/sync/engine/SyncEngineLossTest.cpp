@@ -26,7 +26,16 @@ TEST(SyncEngineLoss, HeartbeatsCarryEachSidesStateBothWays) {
         return SettingsWireStatus{{QStringLiteral("Idle content")}, {}};
     });
 
-    test::advanceBoth(primary, backup, 600ms);
+    // Four heartbeats a second each way, each applied as it comes.
+    int beatsAtBackup = 0, beatsAtPrimary = 0;
+    QObject::connect(&backup.engine, &SyncEngine::peerChanged, [&] { ++beatsAtBackup; });
+    QObject::connect(&primary.engine, &SyncEngine::peerChanged, [&] { ++beatsAtPrimary; });
+    test::advanceBoth(primary, backup, 2000ms);
+    ASSERT_TRUE(waitUntil([&] { return beatsAtBackup >= 8 && beatsAtPrimary >= 8; }));
+    test::settle();
+    // One more may be a hello the handshake repeated, or a beat due at the window's edge.
+    EXPECT_LE(beatsAtBackup, 9);
+    EXPECT_LE(beatsAtPrimary, 9);
     ASSERT_TRUE(waitUntil([&] { return primary.engine.peerOutputKind() == "bmd" && backup.backupDelaySec == 2.0; }));
     EXPECT_TRUE(primary.engine.peerMirroring());
     EXPECT_EQ(primary.engine.peerSettingsOverrides(), QStringList{QStringLiteral("Idle content")});
