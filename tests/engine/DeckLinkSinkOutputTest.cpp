@@ -275,7 +275,8 @@ TEST_F(DeckLinkSinkOutput, ADeviceThatStopsTakingFramesIsNotReadyUntilItTakesOne
     ASSERT_TRUE(test::waitUntil([&] { return sink_->isReady(); }, 2s));
     EXPECT_FALSE(sink_->isStalled());
     EXPECT_EQ(sink_->lastError(), "");
-    EXPECT_TRUE(recorder.contains("[BMD-SINK] the device takes frames again"));
+    // The line follows the flag: the writer reports once it has marked the device ready.
+    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains("[BMD-SINK] the device takes frames again"); }, 2s));
     const size_t resumed = hook().frames().size();
     EXPECT_TRUE(test::waitUntil([&] { return hook().frames().size() >= resumed + 10; })) << "frames go out again";
     stopping = true;
