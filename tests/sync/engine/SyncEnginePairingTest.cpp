@@ -75,10 +75,7 @@ TEST(SyncEnginePairing, ADeclinedOrUnansweredRequestLeavesBothMachinesUnpairedWi
         SCOPED_TRACE(answered ? "declined" : "not answered");
         SyncMachine primary(QStringLiteral("Stage Left"));
         SyncMachine backup(QStringLiteral("Stage Right"));
-        primary.enable();
-        backup.enable();
-        primary.engine.beginPairing(QStringLiteral("127.0.0.1"), backup.port());
-        ASSERT_TRUE(waitUntil([&] { return backup.presenter.isAsked(); }));
+        ASSERT_TRUE(primary.askToPair(backup));
         if (answered)
             backup.presenter.answer(false);
         else
@@ -107,10 +104,7 @@ TEST(SyncEnginePairing, ADeclinedOrUnansweredRequestLeavesBothMachinesUnpairedWi
 TEST(SyncEnginePairing, TheAskingMachineGivesUpWhenThePeerNeverAnswers) {
     SyncMachine primary(QStringLiteral("Stage Left"));
     SyncMachine backup(QStringLiteral("Stage Right"));
-    primary.enable();
-    backup.enable();
-    primary.engine.beginPairing(QStringLiteral("127.0.0.1"), backup.port());
-    ASSERT_TRUE(waitUntil([&] { return backup.presenter.isAsked(); }));
+    ASSERT_TRUE(primary.askToPair(backup));
     primary.advance(std::chrono::seconds(66));
     ASSERT_TRUE(waitUntil([&] { return primary.engine.linkState() == SyncLinkState::searching; }));
     EXPECT_FALSE(primary.store.load());

@@ -75,11 +75,15 @@ void SyncMachine::advance(std::chrono::milliseconds step) {
     }
 }
 
-void SyncMachine::pairWith(SyncMachine& backup) {
+bool SyncMachine::askToPair(SyncMachine& backup) {
     if (engine.linkState() == SyncLinkState::disabled) enable();
     if (backup.engine.linkState() == SyncLinkState::disabled) backup.enable();
     engine.beginPairing(QStringLiteral("127.0.0.1"), backup.port());
-    waitUntil([&] { return backup.presenter.isAsked(); });
+    return waitUntil([&] { return backup.presenter.isAsked(); });
+}
+
+void SyncMachine::pairWith(SyncMachine& backup) {
+    askToPair(backup);
     backup.presenter.answer(true);
     waitUntil([&] {
         return engine.linkState() == SyncLinkState::connected && backup.engine.linkState() == SyncLinkState::connected;

@@ -44,8 +44,10 @@ public:
     void enable(const QString& interfaceName = {});
     // Moves this machine's time on in small steps, letting the sockets work between them.
     void advance(std::chrono::milliseconds step);
-    // Pairs this machine (which becomes the Primary) with the other, both operators agreeing;
+    // Asks the other machine to pair by its address until its operator has the question;
     // switches either link on first if it is off.
+    bool askToPair(SyncMachine& backup);
+    // Pairs this machine (which becomes the Primary) with the other, both operators agreeing.
     void pairWith(SyncMachine& backup);
     // Switches this machine's link off and waits until its connected peer has lost it.
     bool goOffline(SyncMachine& peer);
