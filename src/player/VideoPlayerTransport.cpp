@@ -26,7 +26,7 @@ std::int64_t wallClockNanos() {
 }  // namespace
 
 std::int64_t VideoPlayer::quantizedWallGateNs(int gridMs, int minLeadMs) {
-    return quantizedGateNs(wallClockNanos(), SyncClock::continuousNanos(), gridMs, minLeadMs);
+    return quantizedGateNs(wallClockNanos(), SyncClock::nowNs(), gridMs, minLeadMs);
 }
 
 bool VideoPlayer::play(PlayDone done) { return requestPlay(std::nullopt, std::move(done)); }
@@ -114,7 +114,7 @@ VideoPlayer::PlayGate VideoPlayer::takePlayGate() {
     }
     if (services_.settings.quantizedPlayStart.value()) {
         const std::int64_t gate = quantizedWallGateNs(kQuantizedGridMs, kQuantizedMinLeadMs);
-        const double aheadMs = double(gate - SyncClock::continuousNanos()) / 1'000'000.0;
+        const double aheadMs = double(gate - SyncClock::nowNs()) / 1'000'000.0;
         log::line("PLAY", log::format("quantized start armed (+%.0f ms)", aheadMs));
         return {PlayGate::Kind::instant, gate};
     }

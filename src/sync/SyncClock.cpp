@@ -4,6 +4,6 @@
 
 namespace orvelo {
 
-std::int64_t SyncClock::continuousNanos() { return player_clock_now_ns(); }
+std::int64_t SyncClock::nowNs() { return player_clock_now_ns(); }
 
 }  // namespace orvelo

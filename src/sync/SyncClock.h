@@ -10,8 +10,8 @@ namespace orvelo {
 
 class SyncClock {
 public:
-    // The continuous clock in nanoseconds; it keeps counting across a suspend.
-    static std::int64_t continuousNanos();
+    // Local sync time: nanoseconds of CLOCK_BOOTTIME, which keeps counting across a suspend.
+    static std::int64_t nowNs();
 };
 
 }  // namespace orvelo

@@ -276,7 +276,7 @@ protected:
 
 TEST_F(VideoPlayerStartGate, ThePlayerReadsTheEnginesGateClock) {
     const std::int64_t before = player_clock_now_ns();
-    const std::int64_t sync = SyncClock::continuousNanos();
+    const std::int64_t sync = SyncClock::nowNs();
     const std::int64_t probeClock = test::SchedulingJitterProbe::clockNs();
     timespec boot{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
@@ -293,7 +293,7 @@ TEST_F(VideoPlayerStartGate, APendingPlayInstantSendsTheFirstFrameAtIt) {
     // sends at once and says so; the case then loads the clip again and plays with the instant further ahead.
     for (std::int64_t lead = 400 * kMs;; lead *= 2) {
         log::Recorder recorder;
-        const std::int64_t instant = SyncClock::continuousNanos() + lead;
+        const std::int64_t instant = SyncClock::nowNs() + lead;
         world.syncMirror.setPendingPlayGateNs(instant);
         ASSERT_TRUE(player.play());
         EXPECT_EQ(world.syncMirror.pendingPlayGateNs(), 0);
@@ -320,7 +320,7 @@ TEST_F(VideoPlayerStartGate, APendingHoldPrimesAndWaitsForTheInstantArmedLater) 
     EXPECT_FALSE(rig.waitForArrival(0, milliseconds(200))) << "a held start left before any instant";
 
     // The primed frame waits at the gate: whenever the instant is armed, it leaves at it.
-    const std::int64_t instant = SyncClock::continuousNanos() + 300 * kMs;
+    const std::int64_t instant = SyncClock::nowNs() + 300 * kMs;
     player.armStartGate(instant);
     expectArrivalAt(rig.waitForArrival(0), instant);
 }
@@ -331,7 +331,7 @@ TEST_F(VideoPlayerStartGate, APendingSeekInstantShowsTheSoughtFrameAtIt) {
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(rig.waitForArrival(5));
         log::Recorder recorder;
-        const std::int64_t instant = SyncClock::continuousNanos() + lead;
+        const std::int64_t instant = SyncClock::nowNs() + lead;
         world.syncMirror.setPendingSeekGateNs(instant);
         ASSERT_TRUE(player.seekToFrame(75));  // ahead of anything played so far
         EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);
