@@ -1,15 +1,30 @@
 #pragma once
 
-// The Primary/Backup mirror as the player and the transport see it: the common start
-// instants that a relayed play or seek hands to the next local transport command, the relay
-// of transport commands to a mirroring Backup, and the Backup's follow state. Main thread only.
+// The Primary/Backup mirror: makes a paired Backup follow its Primary. One object serves
+// both roles; what it does depends on the stored pairing's role at each action. It binds to
+// the main window's playlist and project, runs the timing stack (clock channel, deadline
+// scheduler, beacons, frame marks, a sleep hold) while the link is up, pushes the Primary's
+// project whenever it settles after a change, routes every message the link hands it, and on
+// the Backup applies a pushed project to its own playlist and disk.
+//
+// Main thread only. The link's hooks arrive on the link's thread and hop here through a
+// ThreadHandOff; the revision the heartbeat reads is an atomic copy kept here.
 
+#include "core/AppTime.h"
+#include "settings/SettingValue.h"
+#include "sync/mirror/MirrorFolders.h"
+#include "sync/model/SyncMessage.h"
+
+#include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 // The remote-control command (remote/osc/OSCCommand.h); the mirror only passes it on.
@@ -17,16 +32,95 @@ class OSCCommand;
 
 namespace orvelo {
 
+class PlaylistManager;
+class ProjectFile;
+class ProjectManager;
+class SyncClock;
+class SyncDrift;
+class SyncEngine;
+class SyncMedia;
+class SyncScheduler;
+class ThreadHandOff;
+
+// What the mirror works with; start-up installs the application's own, a test its own.
+struct SyncMirrorServices {
+    SyncEngine* engine = nullptr;
+    SyncClock* clock = nullptr;
+    SyncScheduler* scheduler = nullptr;
+    SyncDrift* drift = nullptr;
+    SyncMedia* media = nullptr;
+    // Sends one message to the peer (the link's send).
+    std::function<void(const SyncMessage&)> send;
+    // The network interface the link is bound to ("" for any).
+    std::function<QString()> syncInterface;
+    // Takes the project's synced settings from a push.
+    std::function<void(const std::optional<ProjectSettings>&)> applyRemoteSettings;
+    // Adds a project file to File → Open Recent.
+    std::function<void(const QString& path)> addRecentProject;
+    // Where this machine keeps its mirrored projects.
+    std::function<MirrorFolderPlaces()> folderPlaces;
+    // Holds (true) or lets go (false) of the machine's sleep while the timing stack runs.
+    std::function<void(bool held)> holdTimingActivity;
+    // Matches this machine's output settings to the Primary's.
+    std::function<void(const SyncMessage::OutputSettingsSnapshot&)> applyOutputSettings;
+};
+
 class SyncMirror : public QObject {
     Q_OBJECT
 public:
     // A pending play instant of this value means: prime and hold until the instant arrives.
     static constexpr std::int64_t kHoldGate = std::numeric_limits<std::int64_t>::max();
+    // A settled change of the playlist or project pushes after this quiet time.
+    static constexpr std::chrono::milliseconds kPushDebounce{1000};
+    // A push that arrives during a drag reorder is tried again after this.
+    static constexpr std::chrono::milliseconds kReorderRetry{100};
+    static constexpr std::chrono::milliseconds kMarkPeriod{500};
 
     using TransportInterceptor = std::function<bool(const OSCCommand&)>;
     using CommandHandler = std::function<void(const OSCCommand&)>;
+    enum class ReapplyOutcome { rebuilt, rowsKept, nothingApplied };
+
+    SyncMirror();
+    ~SyncMirror() override;
 
     static SyncMirror& shared();
+
+    // Once, before attach (start-up; a test installs its own).
+    void install(SyncMirrorServices services);
+    // Binds the mirror to the main window's playlist and project and installs the link's
+    // hooks; when the link is already up, runs the link-up actions now and once more later.
+    void attach(PlaylistManager& playlist, ProjectManager& project);
+
+    // Link events, main thread (the hooks hop here).
+    void linkCameUp();
+    void linkWentDown();
+    void handle(const SyncMessage& message);
+
+    // A new pair starts unmirrored; any thread (posted to the main thread).
+    void pairingEstablished();
+    // Aims the running clock channel at the peer again.
+    void refreshClockTarget();
+    // A change of the playlist, project or carried settings: pushes once it settles.
+    void projectWillChange();
+    void pushIfPrimary(bool force, bool byOperator);
+
+    // For the Backup settings page's warnings about an older peer.
+    bool projectHasWebRows() const;
+    bool projectHasLoopTransitions() const;
+
+    // Applies a pushed project on the Backup.
+    void apply(const SyncMessage::ProjectPush& push);
+    // Applies the last push again when the resolved media changed.
+    ReapplyOutcome reapplyAfterMediaLanded(const std::optional<QByteArray>& resolution);
+    // Rewrites the mirrored project with the media resolved since (at quit).
+    void persistLatestOnQuit();
+
+    // Revisions: the Backup's last applied push, the Primary's last sent, its peer's ack.
+    qint64 lastAppliedRev() const { return lastAppliedRev_; }
+    qint64 lastSentRev() const { return lastSentRev_; }
+    qint64 peerAckedRev() const { return peerAckedRev_; }
+    bool linkUpHandled() const { return linkUpHandled_; }
+    bool timingStackRunning() const { return timingStackRunning_; }
 
     // Instants in nanoseconds of the engine's start-gate clock; 0 means none.
     std::int64_t pendingPlayGateNs() const { return pendingPlayGateNs_; }
@@ -62,36 +156,93 @@ public:
     const std::optional<QString>& followBlocked() const { return followBlocked_; }
     void setFollowBlocked(std::optional<QString> reason);
 
-    // This Mac is a Backup that follows its Primary's transport.
+    // This machine is a Backup that follows its Primary's transport.
     // Not built yet: false unless set.
     bool isFollowingPrimary() const { return isFollowingPrimary_; }
     void setIsFollowingPrimary(bool following) { isFollowingPrimary_ = following; }
 
-    // The Backup has taken local control and does not follow its Primary.
+    // The Backup does not follow its Primary.
     bool localControl() const { return localControl_; }
     void setLocalControl(bool local);
-
-    // A new pair starts unmirrored: in local control, with nothing keeping it from following.
-    // Not built yet: resets only the state this stand-in holds.
-    void pairingEstablished();
-    // Aims the clock channel at the peer again.
-    // Not built yet: does nothing (there is no clock channel yet).
-    void refreshClockTarget() {}
+    // The Backup took local control because the link was lost; it may follow again.
+    bool rejoinPending() const { return rejoinPending_; }
+    void setRejoinPending(bool pending);
 
 signals:
     void followBlockedChanged();
     void localControlChanged();
+    void rejoinPendingChanged();
+    void revisionsChanged();
+    // After a pushed project rebuilt the playlist; the window re-binds what hangs on rows.
+    void orveloMirrorProjectApplied();
+    // The Primary asked this Backup to look for an update.
+    void orveloRemoteUpdateCheck();
 
 private:
+    bool isPrimary() const;
+    bool isBackup() const;
+    bool linkIsConnected() const;
+    void installLinkHooks();
+    void removeLinkHooks();
+    void runLinkUpIfConnected();
+    void startTimingStack();
+    void stopTimingStack();
+    void scheduleMarkTick();
+    // Not built yet: marks nothing.
+    void frameMarkStep();
+    // Not built yet: each drops its message.
+    void receiveRelay(const SyncMessage::Relay& relay);
+    void receivePlayReady(const SyncMessage::PlayReady& ready);
+    void receivePlayFire(const SyncMessage::PlayFire& fire);
+    void receiveFrameMark(const SyncMessage::FrameMark& mark);
+    void receiveMirrorControl(const SyncMessage::MirrorControl& control);
+    void publishReportedRev();
+    void setLastAppliedRev(qint64 rev);
+    void sendAck(qint64 rev, bool ok, std::optional<QString> detail);
+    void offerClipsToMedia(const QString& projectName);
+
+    // Apply's steps.
+    std::optional<ProjectFile> writeMirrorCopies(const SyncMessage::ProjectPush& push, bool createRoot);
+    void persistVisibleCopy(const QByteArray& bytes, const SyncMessage::ProjectPush& push, const QString& root);
+    bool rowsMatchDocument(const std::optional<QByteArray>& docKey) const;
+    void rebuildRows(const ProjectFile& remapped);
+    void rememberBuiltRows(const std::optional<QByteArray>& docKey);
+
+    SyncMirrorServices services_;
+    QPointer<PlaylistManager> playlist_;
+    QPointer<ProjectManager> project_;
+    std::unique_ptr<ThreadHandOff> toMain_;
+    QList<QMetaObject::Connection> changeConnections_;
+    Scheduler::TaskId pushDebounce_ = 0;
+    Scheduler::TaskId markTick_ = 0;
+    bool hooksInstalled_ = false;
+
+    bool localControl_ = false;
+    bool rejoinPending_ = false;
+    std::optional<QString> followBlocked_;
+    qint64 lastAppliedRev_ = 0;
+    qint64 lastSentRev_ = 0;
+    qint64 peerAckedRev_ = 0;
+    // What the heartbeat reports, read on the link's thread.
+    std::shared_ptr<std::atomic<qint64>> reportedRev_ = std::make_shared<std::atomic<qint64>>(0);
+    std::optional<QByteArray> lastPushedHash_;
+    std::optional<SyncMessage::ProjectPush> lastAppliedPush_;
+    bool applyingRemote_ = false;
+    std::optional<QByteArray> appliedDocKey_;
+    // The document's and the rows' fingerprints at the last rebuild.
+    std::optional<std::pair<QByteArray, QByteArray>> builtRows_;
+    std::optional<QByteArray> healedResolution_;
+    bool linkUpHandled_ = false;
+    bool timingStackRunning_ = false;
+    std::optional<QString> lastRecentRegisteredPath_;
+
     std::int64_t pendingPlayGateNs_ = 0;
     std::int64_t pendingSeekGateNs_ = 0;
     TransportInterceptor interceptor_;
     CommandHandler directRelayObserver_;
     std::function<void()> gatedPlayRelayObserver_;
     CommandHandler relayDelivery_;
-    std::optional<QString> followBlocked_;
     bool isFollowingPrimary_ = false;
-    bool localControl_ = false;
 };
 
 }  // namespace orvelo
