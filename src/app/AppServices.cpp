@@ -28,7 +28,9 @@
 #include "settings/SettingsRegistry.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncClock.h"
 #include "sync/SyncMirror.h"
+#include "sync/SyncScheduler.h"
 #include "sync/SyncSandbox.h"
 #include "sync/pairing/SyncPairingStore.h"
 #include "sync/parity/OutputSnapshotSource.h"
@@ -47,6 +49,8 @@ struct ApplicationInstances {
     ProjectSettingsSync settingsSync{registry, settings, UserDefaults::standard()};
     SleepInhibitor sleepInhibitor{QDBusConnection::sessionBus(), QDBusConnection::systemBus()};
     SleepPreventer sleepPreventer{settings, sleepInhibitor};
+    // A hold of its own: the operator's sleep setting does not govern the sync timing's.
+    SleepInhibitor syncTimingHold{QDBusConnection::sessionBus(), QDBusConnection::systemBus()};
     CountdownSurfaceCoordinator countdown{settings};
     EngineHooks engineHooks = playerEngineHooks();
     LTCReceiver ltcReceiver{settings, makeRtAudioLTCInput};
@@ -77,6 +81,7 @@ AppServices AppServices::shared() {
         .syncEngine = SyncEngine::shared(),
         .startSyncLink = syncLinkStarter(made.syncPairingStore),
         .syncMirror = SyncMirror::shared(),
+        .syncTiming = {SyncClock::shared(), SyncScheduler::shared(), &made.syncTimingHold},
         .outputSnapshots = made.outputSnapshots,
         .settingsSync = made.settingsSync,
         .sleepPreventer = made.sleepPreventer,

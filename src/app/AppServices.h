@@ -5,6 +5,7 @@
 // is the services wiring: it makes the application's own instances and connects them.
 
 #include "app/SyncLinkStartup.h"
+#include "app/SyncMirrorStartup.h"
 #include "model/ProjectManager.h"
 
 #include <functional>
@@ -58,6 +59,8 @@ struct AppServices {
     // Starts the link on its own thread; empty where a test builds its own world.
     SyncLinkStarter startSyncLink;
     SyncMirror& syncMirror;
+    // The clock channel and the deadline scheduler the mirror runs while the link is up.
+    SyncTimingParts syncTiming;
     // This machine's output settings for the heartbeat, readable from the link's thread.
     OutputSnapshotSource& outputSnapshots;
     ProjectSettingsSync& settingsSync;

@@ -12,6 +12,7 @@
 #include "app/SettingsPanelMakers.h"
 #include "app/SleepPreventer.h"
 #include "app/SyncLinkStartup.h"
+#include "app/SyncMirrorStartup.h"
 #include "app/SyncProviders.h"
 #include "app/UpdateChecker.h"
 #include "core/AppTime.h"
@@ -38,6 +39,7 @@
 #include "settings/SettingsNavigation.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/SettingsView.h"
+#include "sync/SyncClockLink.h"
 #include "sync/SyncEngine.h"
 #include "tools/SystemStatsWindowController.h"
 #include "ui/GlobalFocusDismisser.h"
@@ -114,10 +116,14 @@ void BrennascopeApp::startUp() {
                       .toStdString());
 
     const SyncLinkNeighbours syncNeighbours{services_.settings, services_.settingsSync, services_.syncMirror,
-                                            services_.outputSnapshots};
+                                            services_.outputSnapshots, services_.syncTiming.clock};
     installSyncStateProviders(services_.syncEngine, syncNeighbours);
     if (services_.startSyncLink)
         services_.startSyncLink(services_.syncEngine, syncLinkHooks(syncNeighbours, pairingDialog_));
+    connectClockToLink(services_.syncTiming.clock, services_.syncEngine);
+    installSyncMirror(services_.syncMirror,
+                      {services_.syncEngine, services_.syncTiming, services_.settings, services_.store,
+                       services_.settingsSync, services_.recentProjects, services_.notifier, instance});
     services_.syncEngine.configure(services_.settings.syncEnabled.value(), services_.settings.syncInterface.value());
 
     QObject::connect(&services_.notifier, &AppNotifier::orveloRemoteUpdateCheck, updaterController_.get(),

@@ -3,6 +3,7 @@
 #include "app/BuildInfo.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
+#include "sync/SyncClock.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncSandbox.h"
 #include "sync/discovery/AvahiSyncDiscovery.h"
@@ -44,8 +45,7 @@ SyncEngine::MainThreadHooks syncLinkHooks(const SyncLinkNeighbours& neighbours, 
     hooks.setBackupDelaySec = [&settings = neighbours.settings](double seconds) {
         settings.syncBackupDelaySec.set(seconds);
     };
-    // There is no clock channel yet: it never counts as healthy.
-    hooks.clockHealthy = [] { return false; };
+    hooks.clockHealthy = [&clock = neighbours.clock] { return clock.healthy(); };
     return hooks;
 }
 

@@ -14,6 +14,7 @@ namespace orvelo {
 class AppSettings;
 class OutputSnapshotSource;
 class ProjectSettingsSync;
+class SyncClock;
 class SyncMirror;
 class SyncPairingStore;
 
@@ -27,6 +28,7 @@ struct SyncLinkNeighbours {
     ProjectSettingsSync& settingsSync;
     SyncMirror& mirror;
     OutputSnapshotSource& outputSnapshots;
+    SyncClock& clock;
 };
 
 // What the link's news does on the main thread.

@@ -30,13 +30,16 @@
 #include "settings/SettingsRegistry.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncClock.h"
 #include "sync/SyncMirror.h"
+#include "sync/SyncScheduler.h"
 #include "sync/parity/OutputSnapshotSource.h"
 #include "tools/SystemStatsWindowController.h"
 
 #include "../settings/SettingsTestStore.h"
 
 #include <QDBusConnection>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -64,6 +67,7 @@ public:
             .terminationGate = terminationGate,
             .syncEngine = syncEngine,
             .syncMirror = syncMirror,
+            .syncTiming = {syncClock, syncScheduler, nullptr},
             .outputSnapshots = outputSnapshots,
             .settingsSync = settingsSync,
             .sleepPreventer = sleepPreventer,
@@ -108,6 +112,10 @@ public:
     TerminationGate terminationGate;
     SyncEngine syncEngine;
     SyncMirror syncMirror;
+    SyncClock syncClock;
+    SyncScheduler syncScheduler{[](SyncScheduler::Action action) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
+    }};
     // The test's own screens; none unless a test adds some.
     std::vector<OutputParity::LocalDisplay> screens;
     OutputSnapshotSource outputSnapshots{settings, [this] { return screens; }};

@@ -168,11 +168,17 @@ void WindowController::appearB(QWidget& window) {
         // A Backup that follows its Primary ignores incoming timecode.
         if (!services_.mirror.isFollowingPrimary() && hooks_.handleIncomingLTC) hooks_.handleIncomingLTC(frame);
     };
-    services_.settingsSync.onLocalSettingsChanged = [this] { project_->setHasUnsavedChanges(true); };
+    services_.settingsSync.onLocalSettingsChanged = [this] {
+        project_->setHasUnsavedChanges(true);
+        // A settings change while the project is already unsaved changes no flag the
+        // mirror watches.
+        services_.mirror.projectWillChange();
+    };
     services_.settingsSync.onAppliedKeys = [this](const QStringList& keys) { control_->reapplyForKeys(keys); };
     shownWindow_ = &window;
     call(hooks_.installKeyMonitor);
     call(hooks_.startAvailabilitySweep);
+    services_.mirror.attach(playlist_, *project_);
     projectCommands_->autoLoadDefaultProjectIfNeeded();
     scheduleLaunchArguments();
     if (player.playerRef() != nullptr) player.setReviewMode(state_.reviewMode());

@@ -1,0 +1,59 @@
+#include "app/SyncMirrorStartup.h"
+
+#include "app/AppNotifier.h"
+#include "app/RecentProjectsStore.h"
+#include "app/SleepInhibitor.h"
+#include "settings/AppSettings.h"
+#include "settings/ProjectSettingsSync.h"
+#include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
+#include "sync/SyncScheduler.h"
+#include "sync/media/SyncMedia.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace orvelo {
+
+void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
+    SyncMirrorServices services;
+    services.engine = &neighbours.engine;
+    services.clock = &neighbours.timing.clock;
+    services.scheduler = &neighbours.timing.scheduler;
+    services.drift = &SyncDrift::shared();
+    services.media = &SyncMedia::shared();
+    services.send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); };
+    services.syncInterface = [&settings = neighbours.settings] { return settings.syncInterface.value(); };
+    services.applyRemoteSettings = [&settingsSync = neighbours.settingsSync](
+                                       const std::optional<ProjectSettings>& remote) { settingsSync.applyRemote(remote); };
+    services.addRecentProject = [recent = neighbours.recentProjects](const QString& path) {
+        recent().add(QUrl::fromLocalFile(path));
+    };
+    services.folderPlaces = [&settings = neighbours.settings, &store = neighbours.store,
+                             instance = neighbours.instance] {
+        return MirrorFolderPlaces{
+            backupLocalShowFolder(settings, store, instance),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("ORVELO")),
+            static_cast<int>(instance),
+        };
+    };
+    if (SleepInhibitor* hold = neighbours.timing.sleepHold) {
+        services.holdTimingActivity = [hold](bool held) {
+            if (held) {
+                hold->hold(QStringLiteral("ORVELO Primary/Backup timing"));
+            } else {
+                hold->release();
+            }
+        };
+    }
+    mirror.install(std::move(services));
+    QObject::connect(&mirror, &SyncMirror::orveloMirrorProjectApplied, &neighbours.notifier,
+                     &AppNotifier::orveloMirrorProjectApplied);
+    QObject::connect(&mirror, &SyncMirror::orveloRemoteUpdateCheck, &neighbours.notifier,
+                     &AppNotifier::orveloRemoteUpdateCheck);
+}
+
+}  // namespace orvelo

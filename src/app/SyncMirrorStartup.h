@@ -1,0 +1,42 @@
+#pragma once
+
+// The Primary/Backup mirror as the application installs it: the link, the timing stack
+// (clock channel, deadline scheduler, a sleep hold while it runs), the settings a push
+// carries, Open Recent and the folders of the mirrored projects.
+
+#include <functional>
+
+namespace orvelo {
+
+class AppNotifier;
+class AppSettings;
+class ProjectSettingsSync;
+class RecentProjectsStore;
+class SleepInhibitor;
+class SyncClock;
+class SyncEngine;
+class SyncMirror;
+class SyncScheduler;
+class UserDefaults;
+
+struct SyncTimingParts {
+    SyncClock& clock;
+    SyncScheduler& scheduler;
+    // Held while the timing stack runs; nullptr where a test has no desktop bus.
+    SleepInhibitor* sleepHold = nullptr;
+};
+
+struct SyncMirrorNeighbours {
+    SyncEngine& engine;
+    const SyncTimingParts& timing;
+    AppSettings& settings;
+    UserDefaults& store;
+    ProjectSettingsSync& settingsSync;
+    std::function<RecentProjectsStore&()> recentProjects;
+    AppNotifier& notifier;
+    qint64 instance = 1;
+};
+
+void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbours);
+
+}  // namespace orvelo
