@@ -1,0 +1,74 @@
+#include "MirrorWorld.h"
+
+#include "SyncPairingOfRole.h"
+
+#include <QDir>
+
+namespace orvelo::test {
+
+MirrorWorld::MirrorWorld(SyncRole role) {
+    ProjectServices services;
+    services.registry = &registry;
+    services.settingsSync = &settingsSync;
+    services.settings = &settings;
+    services.isPairedBackup = [this] { return engine.isPairedBackup(); };
+    services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
+    project = std::make_unique<ProjectManager>(services);
+    places = MirrorFolderPlaces{{}, folder.filePath(QStringLiteral("AppData/ORVELO")), 1};
+    engine.setPairing(pairingOfRole(role));
+
+    SyncMirrorServices mirrorServices;
+    mirrorServices.engine = &engine;
+    mirrorServices.send = [this](const SyncMessage& message) { sent.push_back(message); };
+    mirrorServices.applyRemoteSettings = [this](const std::optional<ProjectSettings>&) { ++remoteSettingsApplied; };
+    mirrorServices.addRecentProject = [this](const QString& path) { recentProjects.append(path); };
+    mirrorServices.folderPlaces = [this] { return places; };
+    mirrorServices.holdTimingActivity = [this](bool held) { activityHolds.push_back(held); };
+    mirror.install(std::move(mirrorServices));
+}
+
+void MirrorWorld::linkUp() {
+    engine.setLinkState(SyncLinkState::connected);
+    mirror.linkCameUp();
+}
+
+void MirrorWorld::linkDown() {
+    engine.setLinkState(SyncLinkState::lost);
+    mirror.linkWentDown();
+}
+
+void MirrorWorld::addClips(const QStringList& names) {
+    QList<PlaylistItem> rows = playlist.items();
+    for (const QString& name : names) {
+        PlaylistItem row(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Media/") + name)));
+        row.fileInfo.totalFrames = 100;
+        rows.append(row);
+    }
+    playlist.setItems(rows);
+}
+
+std::vector<SyncMessage::ProjectPush> MirrorWorld::pushes() const {
+    std::vector<SyncMessage::ProjectPush> found;
+    for (const SyncMessage& message : sent) {
+        if (const auto* push = std::get_if<SyncMessage::ProjectPush>(&message.payload)) found.push_back(*push);
+    }
+    return found;
+}
+
+std::vector<SyncMessage::ProjectAck> MirrorWorld::acks() const {
+    std::vector<SyncMessage::ProjectAck> found;
+    for (const SyncMessage& message : sent) {
+        if (const auto* ack = std::get_if<SyncMessage::ProjectAck>(&message.payload)) found.push_back(*ack);
+    }
+    return found;
+}
+
+SyncMessage::ProjectPush MirrorWorld::pushOf(qint64 rev, const QString& name, const QList<PlaylistItem>& rows,
+                                             std::optional<QString> projectPath) {
+    ProjectFile document;
+    document.name = name;
+    for (const PlaylistItem& row : rows) document.clips.append(ProjectManager::projectClip(row));
+    return SyncMessage::ProjectPush{rev, name, document.encode(nullptr).value_or(QByteArray()), std::move(projectPath)};
+}
+
+}  // namespace orvelo::test

@@ -1,0 +1,60 @@
+#pragma once
+
+// One machine's mirror for a test: the link's published state set by the test (no link
+// thread), a playlist and project manager on the test's own settings, time that the test
+// steps, the mirror's folders in a temporary folder, and a record of what the mirror sent
+// and asked of its neighbours.
+
+#include "ManualTime.h"
+#include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ProjectSettingsSync.h"
+#include "settings/SettingsRegistry.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
+
+#include "../../settings/SettingsTestStore.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace orvelo::test {
+
+class MirrorWorld {
+public:
+    explicit MirrorWorld(SyncRole role);
+
+    // The link comes up (the hook the link calls, as it arrives on the main thread).
+    void linkUp();
+    void linkDown();
+    void attach() { mirror.attach(playlist, *project); }
+    // Rows of clips (files need not exist) named after the given names.
+    void addClips(const QStringList& names);
+    // What the mirror sent, by case.
+    std::vector<SyncMessage::ProjectPush> pushes() const;
+    std::vector<SyncMessage::ProjectAck> acks() const;
+    // A push of this playlist's rows as a Primary would send it.
+    static SyncMessage::ProjectPush pushOf(qint64 rev, const QString& name, const QList<PlaylistItem>& rows,
+                                           std::optional<QString> projectPath = std::nullopt);
+
+    ManualTime time;
+    QTemporaryDir folder;
+    SettingsTestStore fixture;
+    AppSettings settings{fixture.store()};
+    SettingsRegistry registry{settings};
+    ProjectSettingsSync settingsSync{registry, settings, fixture.store()};
+    SyncEngine engine;
+    PlaylistManager playlist;
+    std::unique_ptr<ProjectManager> project;
+    MirrorFolderPlaces places;
+    std::vector<SyncMessage> sent;
+    QStringList recentProjects;
+    int remoteSettingsApplied = 0;
+    std::vector<bool> activityHolds;
+    SyncMirror mirror;
+};
+
+}  // namespace orvelo::test
