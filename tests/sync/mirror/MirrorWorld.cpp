@@ -6,7 +6,14 @@
 
 namespace orvelo::test {
 
-MirrorWorld::MirrorWorld(SyncRole role) {
+MirrorWorld::MirrorWorld(SyncRole role) : MirrorWorld(ownEngine) {
+    engine.setPairing(pairingOfRole(role));
+    SyncMirrorServices services = mirrorServices();
+    services.send = [this](const SyncMessage& message) { sent.push_back(message); };
+    mirror.install(std::move(services));
+}
+
+MirrorWorld::MirrorWorld(SyncEngine& startedLink) : engine(startedLink) {
     ProjectServices services;
     services.registry = &registry;
     services.settingsSync = &settingsSync;
@@ -15,16 +22,22 @@ MirrorWorld::MirrorWorld(SyncRole role) {
     services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
     project = std::make_unique<ProjectManager>(services);
     places = MirrorFolderPlaces{{}, folder.filePath(QStringLiteral("AppData/ORVELO")), 1};
-    engine.setPairing(pairingOfRole(role));
+    SyncMirrorServices services = mirrorServices();
+    services.send = [this](const SyncMessage& message) {
+        sent.push_back(message);
+        engine.send(message);
+    };
+    mirror.install(std::move(services));
+}
 
-    SyncMirrorServices mirrorServices;
-    mirrorServices.engine = &engine;
-    mirrorServices.send = [this](const SyncMessage& message) { sent.push_back(message); };
-    mirrorServices.applyRemoteSettings = [this](const std::optional<ProjectSettings>&) { ++remoteSettingsApplied; };
-    mirrorServices.addRecentProject = [this](const QString& path) { recentProjects.append(path); };
-    mirrorServices.folderPlaces = [this] { return places; };
-    mirrorServices.holdTimingActivity = [this](bool held) { activityHolds.push_back(held); };
-    mirror.install(std::move(mirrorServices));
+SyncMirrorServices MirrorWorld::mirrorServices() {
+    SyncMirrorServices services;
+    services.engine = &engine;
+    services.applyRemoteSettings = [this](const std::optional<ProjectSettings>&) { ++remoteSettingsApplied; };
+    services.addRecentProject = [this](const QString& path) { recentProjects.append(path); };
+    services.folderPlaces = [this] { return places; };
+    services.holdTimingActivity = [this](bool held) { activityHolds.push_back(held); };
+    return services;
 }
 
 void MirrorWorld::linkUp() {

@@ -25,7 +25,10 @@ namespace orvelo::test {
 
 class MirrorWorld {
 public:
+    // The link's state is the test's to set.
     explicit MirrorWorld(SyncRole role);
+    // On a started link: what the mirror sends goes to its peer.
+    explicit MirrorWorld(SyncEngine& startedLink);
 
     // The link comes up (the hook the link calls, as it arrives on the main thread).
     void linkUp();
@@ -40,13 +43,16 @@ public:
     static SyncMessage::ProjectPush pushOf(qint64 rev, const QString& name, const QList<PlaylistItem>& rows,
                                            std::optional<QString> projectPath = std::nullopt);
 
+    SyncMirrorServices mirrorServices();
+
     ManualTime time;
     QTemporaryDir folder;
     SettingsTestStore fixture;
     AppSettings settings{fixture.store()};
     SettingsRegistry registry{settings};
     ProjectSettingsSync settingsSync{registry, settings, fixture.store()};
-    SyncEngine engine;
+    SyncEngine ownEngine;
+    SyncEngine& engine;
     PlaylistManager playlist;
     std::unique_ptr<ProjectManager> project;
     MirrorFolderPlaces places;
