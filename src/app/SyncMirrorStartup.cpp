@@ -32,12 +32,11 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
     services.addRecentProject = [recent = neighbours.recentProjects](const QString& path) {
         recent().add(QUrl::fromLocalFile(path));
     };
-    services.folderPlaces = [&settings = neighbours.settings, &store = neighbours.store,
-                             instance = neighbours.instance] {
+    services.folderPlaces = [&settings = neighbours.settings, instance = neighbours.instance] {
         return MirrorFolderPlaces{
-            backupLocalShowFolder(settings, store, instance),
+            backupLocalShowFolder(settings, instance),
             QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("ORVELO")),
-            static_cast<int>(instance),
+            instance,
         };
     };
     if (SleepInhibitor* hold = neighbours.timing.sleepHold) {

@@ -17,7 +17,6 @@ class SyncClock;
 class SyncEngine;
 class SyncMirror;
 class SyncScheduler;
-class UserDefaults;
 
 struct SyncTimingParts {
     SyncClock& clock;
@@ -30,7 +29,6 @@ struct SyncMirrorNeighbours {
     SyncEngine& engine;
     const SyncTimingParts& timing;
     AppSettings& settings;
-    UserDefaults& store;
     ProjectSettingsSync& settingsSync;
     std::function<RecentProjectsStore&()> recentProjects;
     AppNotifier& notifier;

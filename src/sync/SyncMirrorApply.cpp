@@ -80,7 +80,9 @@ std::optional<ProjectFile> SyncMirror::writeMirrorCopies(const SyncMessage::Proj
     if (const std::optional<QByteArray> bytes = remapped.encode(nullptr)) {
         if (createRoot) QDir().mkpath(root);
         // Write failures never stop an apply: the playlist is what the operator needs.
-        writeMirrorCopy(root, mirrorProjectPath(root, push.projectName), *bytes);
+        if (const std::optional<QString> copy = mirrorProjectPath(root, push.projectName)) {
+            writeMirrorCopy(root, *copy, *bytes);
+        }
         persistVisibleCopy(*bytes, push, root);
     }
     return remapped;
@@ -90,7 +92,7 @@ void SyncMirror::persistVisibleCopy(const QByteArray& bytes, const SyncMessage::
                                     const QString& root) {
     const MirrorFolderPlaces places = services_.folderPlaces ? services_.folderPlaces() : MirrorFolderPlaces{};
     const QString visible = visibleCopyPath(push.projectPath, push.projectName, root, places);
-    if (visible != mirrorProjectPath(root, push.projectName)) writeVisibleCopy(visible, bytes, places);
+    if (visible != mirrorCopyPath(root, push.projectName)) writeVisibleCopy(visible, bytes, places);
     if (places.instance >= 2 || visible == lastRecentRegisteredPath_) return;
     lastRecentRegisteredPath_ = visible;
     if (services_.addRecentProject) services_.addRecentProject(visible);
