@@ -3,6 +3,7 @@
 #include "core/AtomicFileWrite.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectManager.h"
+#include "sync/mirror/MirrorPlaces.h"
 #include "sync/mirror/PartFileReplace.h"
 #include "sync/mirror/PathContainment.h"
 #include "sync/pairing/OwnerOnlyFile.h"
@@ -64,14 +65,11 @@ std::optional<QString> preparedFolder(const QString& folder, const QList<Allowed
     return resolved;
 }
 
-bool hasProjectExtension(const QString& path) {
-    return ProjectManager::projectExtensions().contains(QFileInfo(path).suffix().toLower());
-}
-
 }  // namespace
 
 MirrorWriteResult writeMirrorCopy(const QString& mirrorRoot, const QString& copyPath, const QByteArray& bytes) {
-    if (!QDir().mkpath(mirrorRoot)) return refused(QStringLiteral("the mirror folder %1 cannot be created").arg(mirrorRoot));
+    if (!QDir().mkpath(mirrorRoot))
+        return refused(QStringLiteral("the mirror folder %1 cannot be created").arg(mirrorRoot));
     const std::optional<QString> root = resolvedPath(mirrorRoot);
     const std::optional<QString> copy = resolvedPath(copyPath);
     if (!root || !copy || !isBelowFolder(*copy, *root))
@@ -83,7 +81,7 @@ MirrorWriteResult writeMirrorCopy(const QString& mirrorRoot, const QString& copy
 
 MirrorWriteResult writeVisibleCopy(const QString& destination, const QByteArray& bytes,
                                    const MirrorFolderPlaces& places) {
-    if (!QFileInfo(destination).isAbsolute() || !hasProjectExtension(destination))
+    if (!QFileInfo(destination).isAbsolute() || !isProjectFileName(destination))
         return refused(QStringLiteral("%1 is not a project file name (.%2)")
                            .arg(destination, ProjectManager::projectExtensions().join(QStringLiteral(", ."))));
     const QList<AllowedFolder> folders = allowedFolders(places);
@@ -107,8 +105,8 @@ MirrorWriteResult writeVisibleCopy(const QString& destination, const QByteArray&
         if (S_ISLNK(existing.st_mode)) return refused(QStringLiteral("%1 is a symbolic link").arg(destination));
         const std::optional<QByteArray> content = owner_only_file::read(target, kMaxProjectDocumentBytes);
         if (!content || !ProjectFile::decode(*content, nullptr))
-            return refused(QStringLiteral("%1 exists and is not a project document; it was left as it is")
-                               .arg(destination));
+            return refused(
+                QStringLiteral("%1 exists and is not a project document; it was left as it is").arg(destination));
         keptMode = existing.st_mode & 0777;
     }
     QString error;

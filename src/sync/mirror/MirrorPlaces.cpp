@@ -10,21 +10,22 @@
 namespace orvelo {
 namespace {
 
-bool hasProjectExtension(const QString& path) {
-    return ProjectManager::projectExtensions().contains(QFileInfo(path).suffix().toLower());
-}
-
 // The Primary's project at the same place in this home, when its folder exists here.
 std::optional<QString> samePlaceInThisHome(const QString& primaryPath) {
     std::optional<QString> place = homeSubstituted(primaryPath);
     if (!place && isBelowFolder(primaryPath, QDir::homePath())) place = primaryPath;
     // Any other file there (a hidden settings file, a document) is not this project's place.
-    if (!place || !hasProjectExtension(*place)) return std::nullopt;
+    if (!place || !isProjectFileName(*place)) return std::nullopt;
     if (!QFileInfo(QFileInfo(*place).absolutePath()).isDir()) return std::nullopt;
     return place;
 }
 
 }  // namespace
+
+bool isProjectFileName(const QString& path) {
+    const QFileInfo file(path);
+    return !file.completeBaseName().isEmpty() && ProjectManager::projectExtensions().contains(file.suffix().toLower());
+}
 
 QString visibleCopyPath(const std::optional<QString>& primaryProjectPath, const QString& projectName,
                         const QString& mirrorRoot, const MirrorFolderPlaces& places) {
@@ -32,8 +33,8 @@ QString visibleCopyPath(const std::optional<QString>& primaryProjectPath, const 
     if (places.instance >= 2) return mirrorCopy;
     const QString primaryPath = primaryProjectPath.value_or(QString());
     if (!places.localShowFolder.isEmpty()) {
-        const QString extension = hasProjectExtension(primaryPath) ? QFileInfo(primaryPath).suffix().toLower()
-                                                                   : ProjectManager::fileExtension;
+        const QString extension =
+            isProjectFileName(primaryPath) ? QFileInfo(primaryPath).suffix().toLower() : ProjectManager::fileExtension;
         return QDir(places.localShowFolder).filePath(safeProjectName(projectName) + QLatin1Char('.') + extension);
     }
     if (!primaryPath.isEmpty())

@@ -11,6 +11,10 @@
 
 namespace orvelo {
 
+// A name with a project extension ("Gala.orvelo", "Gala.zkproj", any letter case); not the
+// bare ".orvelo", the mirror's own folder.
+bool isProjectFileName(const QString& path);
+
 // A second copy on one machine: the mirror copy. With a local show folder:
 // "<safe name>.<extension>" in it, the extension that of the Primary's project when that is a
 // project extension, else "orvelo". Else the Primary's project path moved under this home

@@ -41,8 +41,7 @@ std::optional<QByteArray> settingsKey(const QList<ProjectClip>& clips) {
         }
         compared.append(clip);
     }
-    return QCryptographicHash::hash(QJsonDocument(compared).toJson(QJsonDocument::Compact),
-                                    QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(QJsonDocument(compared).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
 }
 
 std::optional<QByteArray> rowsKey(const PlaylistManager& playlist) {

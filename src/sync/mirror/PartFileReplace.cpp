@@ -46,8 +46,8 @@ bool failed(QString* error, const QString& path, int code) {
 
 int createPartFile(int folder, const QString& name, QByteArray& partName) {
     for (int attempt = 0; attempt < kPartNameAttempts; ++attempt) {
-        partName = QFile::encodeName(QStringLiteral(".%1.part-%2").arg(
-            name, QString::number(QRandomGenerator::system()->generate64(), 16)));
+        partName = QFile::encodeName(
+            QStringLiteral(".%1.part-%2").arg(name, QString::number(QRandomGenerator::system()->generate64(), 16)));
         const int descriptor =
             ::openat(folder, partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
@@ -65,11 +65,11 @@ bool replaceThroughPartFile(const QString& folderPath, const QString& name, cons
     QByteArray partName;
     OpenFile part(createPartFile(folder.get(), name, partName));
     if (!part.isOpen()) return failed(error, target, errno);
-    bool written =
-        writeAllToDescriptor(part.get(), bytes) && (!mode || ::fchmod(part.get(), *mode) == 0) && ::fsync(part.get()) == 0;
+    bool written = writeAllToDescriptor(part.get(), bytes) && (!mode || ::fchmod(part.get(), *mode) == 0) &&
+                   ::fsync(part.get()) == 0;
     written = part.close() && written;
-    written = written && ::renameat(folder.get(), partName.constData(), folder.get(),
-                                    QFile::encodeName(name).constData()) == 0;
+    written = written &&
+              ::renameat(folder.get(), partName.constData(), folder.get(), QFile::encodeName(name).constData()) == 0;
     if (!written) {
         const int code = errno;
         ::unlinkat(folder.get(), partName.constData(), 0);

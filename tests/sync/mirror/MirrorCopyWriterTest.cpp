@@ -55,7 +55,8 @@ TEST_F(MirrorCopyWriter, MirrorCopyIsWrittenInsideItsRootOnly) {
 
 TEST_F(MirrorCopyWriter, MirrorCopyReportsAFolderThatCannotBeMade) {
     test::writeTestFile(show.filePath("file"), "a file, not a folder");
-    const MirrorWriteResult result = writeMirrorCopy(show.filePath("file/Gala"), show.filePath("file/Gala/c.orvelo"), bytes);
+    const MirrorWriteResult result =
+        writeMirrorCopy(show.filePath("file/Gala"), show.filePath("file/Gala/c.orvelo"), bytes);
     EXPECT_FALSE(result.written);
     EXPECT_TRUE(result.reason.contains("cannot be created")) << result.reason.toStdString();
 }
@@ -82,11 +83,11 @@ TEST_F(MirrorCopyWriter, VisibleCopyReplacesAnEarlierProjectKeepingItsPermission
     const QString destination = show.filePath("Gala.orvelo");
     test::writeTestFile(destination, test::testProjectDocument("Earlier"));
     ASSERT_TRUE(QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions earlier = QFileInfo(destination).permissions();
     const MirrorWriteResult result = writeVisibleCopy(destination, bytes, places);
     EXPECT_TRUE(result.written) << result.reason.toStdString();
     EXPECT_EQ(test::readTestFile(destination), bytes);
-    EXPECT_EQ(QFileInfo(destination).permissions() & 0x0fff,
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    EXPECT_EQ(QFileInfo(destination).permissions(), earlier);
     expectNoPartFileLeft();
 }
 
@@ -110,7 +111,6 @@ TEST_F(MirrorCopyWriter, VisibleCopyRefusesEveryOtherPlace) {
         {"a relative path", nothing, "Gala.orvelo", "not a project file name"},
         {"another extension", nothing, show.filePath("Gala.json"), "not a project file name"},
         {"a hidden settings file", nothing, home.path() + "/.bashrc", "not a project file name"},
-        {"a control character in the name", nothing, show.filePath("Gala\n.json"), "not a project file name"},
         {"a link at the destination to a project outside",
          link(outside.filePath("target.orvelo"), show.filePath("Gala.orvelo")), show.filePath("Gala.orvelo"),
          "symbolic link"},

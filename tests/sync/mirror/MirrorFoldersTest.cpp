@@ -46,7 +46,7 @@ TEST(MirrorFolders, RootIsInTheShowFolderOrTheApplicationData) {
 TEST(MirrorFolders, BackupShowFolderOfASecondCopyIsThePrimarysRemoteOne) {
     test::SettingsTestStore fixture;
     AppSettings settings{fixture.store()};
-    settings.syncShowFolderPath = QStringLiteral("/Volumes/Local");
+    settings.syncShowFolderPath.set(QStringLiteral("/Volumes/Local"));
     EXPECT_EQ(backupLocalShowFolder(settings, 1), QString("/Volumes/Local"));
     EXPECT_EQ(backupLocalShowFolder(settings, 0), QString("/Volumes/Local"));
     EXPECT_EQ(backupLocalShowFolder(settings, 2), QString());
@@ -57,8 +57,8 @@ TEST(MirrorFolders, BackupShowFolderOfASecondCopyIsThePrimarysRemoteOne) {
 TEST(MirrorFolders, MirrorCopyDeletesTheLegacyCopiesOfTheRootOnly) {
     QTemporaryDir base;
     const QString root = base.filePath("root");
-    for (const char* name : {"root/mirror.zkproj", "root/Gala (Mirror).zkproj", "root/keep.zkproj",
-                             "x (Mirror).zkproj", "root/sub/y (Mirror).zkproj"})
+    for (const char* name : {"root/mirror.zkproj", "root/Gala (Mirror).zkproj", "root/keep.zkproj", "x (Mirror).zkproj",
+                             "root/sub/y (Mirror).zkproj"})
         test::writeTestFile(base.filePath(name), "old");
 
     EXPECT_EQ(mirrorProjectPath(root, "Gala"), root + "/Gala (Mirror).orvelo");

@@ -30,7 +30,8 @@ TEST_F(VisibleCopy, InTheShowFolderWithThePrimarysProjectExtension) {
         {std::nullopt, show.path() + "/Gala.orvelo"},
     };
     for (const auto& [primaryPath, expected] : cases)
-        EXPECT_EQ(visibleCopyPath(primaryPath, "Gala", root, places), expected) << primaryPath.value_or("none").toStdString();
+        EXPECT_EQ(visibleCopyPath(primaryPath, "Gala", root, places), expected)
+            << primaryPath.value_or("none").toStdString();
     EXPECT_EQ(visibleCopyPath("/x/Show.orvelo", "Show/Act:1", root, places), show.path() + "/Show-Act-1.orvelo");
     EXPECT_EQ(visibleCopyPath("/x/y.orvelo", "..", root, places), show.path() + "/Project.orvelo");
 }
@@ -49,6 +50,7 @@ TEST_F(VisibleCopy, WithoutAShowFolderAtTheSamePlaceInThisHome) {
         {"/etc/Gala.orvelo", mirrorCopy},
         // Not a project file name: never a place for the copy.
         {"/Users/op1/.bashrc", mirrorCopy},
+        {"/Users/op1/.orvelo", mirrorCopy},
         {"/Users/op1/Shows/Gala/Gala.json", mirrorCopy},
         {"/Users/op1/../../etc/x.orvelo", mirrorCopy},
         {h + "/../x.orvelo", mirrorCopy},
@@ -56,7 +58,8 @@ TEST_F(VisibleCopy, WithoutAShowFolderAtTheSamePlaceInThisHome) {
         {std::nullopt, mirrorCopy},
     };
     for (const auto& [primaryPath, expected] : cases)
-        EXPECT_EQ(visibleCopyPath(primaryPath, "Gala", root, places), expected) << primaryPath.value_or("none").toStdString();
+        EXPECT_EQ(visibleCopyPath(primaryPath, "Gala", root, places), expected)
+            << primaryPath.value_or("none").toStdString();
 }
 
 TEST_F(VisibleCopy, ASecondCopyOnOneMachineUsesTheMirrorCopy) {
