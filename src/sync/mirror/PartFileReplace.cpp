@@ -1,0 +1,82 @@
+#include "sync/mirror/PartFileReplace.h"
+
+#include "core/AtomicFileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace orvelo {
+namespace {
+
+constexpr int kPartNameAttempts = 16;
+
+// Closes on every path, keeping the errno of the failure being reported.
+class OpenFile {
+public:
+    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+    ~OpenFile() {
+        if (descriptor_ < 0) return;
+        const int code = errno;
+        ::close(descriptor_);
+        errno = code;
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return descriptor_; }
+    bool isOpen() const { return descriptor_ >= 0; }
+    // Some file systems report a failed write only when the file is closed.
+    bool close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
+
+private:
+    int descriptor_;
+};
+
+bool failed(QString* error, const QString& path, int code) {
+    if (error) *error = QStringLiteral("%1 (%2)").arg(qt_error_string(code), path);
+    return false;
+}
+
+int createPartFile(int folder, const QString& name, QByteArray& partName) {
+    for (int attempt = 0; attempt < kPartNameAttempts; ++attempt) {
+        partName = QFile::encodeName(
+            QStringLiteral(".%1.part-%2").arg(name, QString::number(QRandomGenerator::system()->generate64(), 16)));
+        const int descriptor =
+            ::openat(folder, partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool replaceThroughPartFile(const QString& folderPath, const QString& name, const QByteArray& bytes,
+                            std::optional<mode_t> mode, QString* error) {
+    const QString target = QDir(folderPath).filePath(name);
+    OpenFile folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) return failed(error, target, errno);
+    QByteArray partName;
+    OpenFile part(createPartFile(folder.get(), name, partName));
+    if (!part.isOpen()) return failed(error, target, errno);
+    bool written = writeAllToDescriptor(part.get(), bytes) && (!mode || ::fchmod(part.get(), *mode) == 0) &&
+                   ::fsync(part.get()) == 0;
+    written = part.close() && written;
+    written = written &&
+              ::renameat(folder.get(), partName.constData(), folder.get(), QFile::encodeName(name).constData()) == 0;
+    if (!written) {
+        const int code = errno;
+        ::unlinkat(folder.get(), partName.constData(), 0);
+        return failed(error, target, code);
+    }
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) return failed(error, target, errno);
+    return true;
+}
+
+}  // namespace orvelo
