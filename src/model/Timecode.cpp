@@ -1,7 +1,7 @@
 #include "model/Timecode.h"
 
+#include "core/SaturatingMath.h"
 #include "core/StrictInteger.h"
-#include "model/SaturatingMath.h"
 
 #include <QStringList>
 

@@ -1,9 +1,149 @@
 #include "sync/SyncClock.h"
 
+#include "core/SaturatingMath.h"
+#include "core/ThreadHandOff.h"
 #include "engine/player_api.h"
+#include "sync/clock/SyncClockChannel.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <future>
 
 namespace orvelo {
+namespace {
+// Linux names a thread with at most 15 characters.
+constexpr auto kClockThreadName = "orvelo.sync.clk";
+}  // namespace
+
+// Made and destroyed on the clock's thread: the hand-off first, then the channel.
+struct SyncClock::Parts {
+    std::unique_ptr<SyncClockChannel> channel;
+    std::unique_ptr<ThreadHandOff> toClock;
+
+    ~Parts() {
+        toClock.reset();
+        channel.reset();
+    }
+};
+
+SyncClock& SyncClock::shared() {
+    static SyncClock clock;
+    return clock;
+}
 
 std::int64_t SyncClock::nowNs() { return player_clock_now_ns(); }
+
+SyncClock::SyncClock(Services services) {
+    toMain_ = std::make_unique<ThreadHandOff>(this);
+    SyncClockChannel::Outlets outlets{
+        wholeOffset_,
+        boundPort_,
+        [this] {
+            std::lock_guard lock(secretMutex_);
+            return secret_;
+        },
+        [this](const ClockReadings& readings) { toMain_->post([this, readings] { publish(readings); }); },
+        [this] {
+            toMain_->post([this] {
+                ClockReadings readings = readings_;
+                readings.healthy = false;
+                publish(readings);
+            });
+        },
+    };
+    thread_ = new QThread;
+    thread_->setObjectName(QString::fromLatin1(kClockThreadName));
+    threadAnchor_ = std::make_unique<QObject>();
+    threadAnchor_->moveToThread(thread_);
+    // Queued before the thread starts, so that the start hands the call over where the thread
+    // checkers see it.
+    std::promise<std::unique_ptr<Parts>> made;
+    QMetaObject::invokeMethod(
+        threadAnchor_.get(),
+        [&made, &outlets, &services] {
+            auto parts = std::make_unique<Parts>();
+            parts->channel = std::make_unique<SyncClockChannel>(std::move(outlets));
+            parts->channel->setServices(std::move(services));
+            parts->toClock = std::make_unique<ThreadHandOff>();
+            made.set_value(std::move(parts));
+        },
+        Qt::QueuedConnection);
+    thread_->start();
+    parts_ = made.get_future().get();
+    // The thread must end while the application's event machinery still runs.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SyncClock::shutDown);
+}
+
+SyncClock::~SyncClock() { shutDown(); }
+
+void SyncClock::shutDown() {
+    if (!parts_) return;
+    std::promise<void> ended;
+    // Taken apart from the anchor's call, not from inside the hand-off that is destroyed.
+    parts_->toClock->post([this, &ended] {
+        QMetaObject::invokeMethod(
+            threadAnchor_.get(),
+            [this, &ended] {
+                parts_.reset();
+                ended.set_value();
+            },
+            Qt::QueuedConnection);
+    });
+    ended.get_future().wait();
+    thread_->quit();
+    thread_->wait();
+    delete std::exchange(thread_, nullptr);
+    threadAnchor_.reset();
+    boundPort_.store(0);
+    wholeOffset_.store(0);
+}
+
+void SyncClock::onClockThread(std::function<void(SyncClockChannel&)> call) {
+    if (!parts_) return;
+    parts_->toClock->post([channel = parts_->channel.get(), call = std::move(call)] { call(*channel); });
+}
+
+void SyncClock::setServices(Services services) {
+    onClockThread([services = std::move(services)](SyncClockChannel& channel) { channel.setServices(services); });
+}
+
+void SyncClock::setLinkSecret(QByteArray secret) {
+    std::lock_guard lock(secretMutex_);
+    secret_ = std::move(secret);
+}
+
+void SyncClock::start(SyncRole role, const QString& peerHost, quint16 peerPort, const QString& interfaceName) {
+    onClockThread([=](SyncClockChannel& channel) { channel.start(role, peerHost, peerPort, interfaceName); });
+}
+
+void SyncClock::stop() {
+    onClockThread([](SyncClockChannel& channel) { channel.stop(); });
+}
+
+void SyncClock::sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing) {
+    onClockThread([=](SyncClockChannel& channel) { channel.sendBeacon(clipUUID, frame, playing); });
+}
+
+void SyncClock::noteWake() {
+    onClockThread([](SyncClockChannel& channel) { channel.wake(); });
+}
+
+void SyncClock::setOnBeacon(BeaconHandler handler) {
+    onClockThread([handler = std::move(handler)](SyncClockChannel& channel) { channel.setOnBeacon(handler); });
+}
+
+std::int64_t SyncClock::primaryNs(std::int64_t localNs) const { return saturating::add(localNs, wholeOffset_.load()); }
+
+std::int64_t SyncClock::localNs(std::int64_t primaryNs) const {
+    return saturating::sub(primaryNs, wholeOffset_.load());
+}
+
+void SyncClock::publish(const ClockReadings& readings) {
+    if (readings == readings_) return;
+    readings_ = readings;
+    emit changed();
+}
 
 }  // namespace orvelo

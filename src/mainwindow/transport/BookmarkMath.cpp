@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SaturatingMath.h"
 #include "mainwindow/transport/TimeFormatters.h"
 #include "mainwindow/transport/TransportFrames.h"
 #include "mainwindow/transport/TrimMath.h"
 #include "model/PlaylistItem.h"
-#include "model/SaturatingMath.h"
 
 namespace orvelo {
 

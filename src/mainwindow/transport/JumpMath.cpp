@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SaturatingMath.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "mainwindow/transport/TransportFrames.h"
 #include "model/PlaylistItem.h"
-#include "model/SaturatingMath.h"
 
 namespace orvelo {
 namespace {

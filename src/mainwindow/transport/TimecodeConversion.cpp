@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/SaturatingMath.h"
 #include "mainwindow/transport/TransportFrames.h"
 #include "model/PlaylistItem.h"
-#include "model/SaturatingMath.h"
 #include "model/Timecode.h"
 
 namespace orvelo {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/SaturatingMath.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/transport/BookmarkMath.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "model/Playhead.h"
 #include "model/PlaylistItem.h"
-#include "model/SaturatingMath.h"
 #include "model/Timecode.h"
 
 namespace orvelo {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/SaturatingMath.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "mainwindow/transport/TransportFrames.h"
 #include "model/PlaylistItem.h"
-#include "model/SaturatingMath.h"
 #include "model/Timecode.h"
 
 namespace orvelo {

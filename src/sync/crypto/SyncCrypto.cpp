@@ -87,7 +87,9 @@ QByteArray directionKey(QByteArrayView secret, QByteArrayView firstNonce, QByteA
     return hkdfSha256(secret, salt, kConnectionKeyInfo, kKeyBytes);
 }
 
-QByteArray hmacSha256(QByteArrayView key, const QByteArray& message) {
+}  // namespace
+
+QByteArray hmacSha256(QByteArrayView key, QByteArrayView message) {
     QByteArray mac(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     size_t macLength = 0;
     if (!EVP_Q_mac(nullptr, OSSL_MAC_NAME_HMAC, nullptr, OSSL_DIGEST_NAME_SHA2_256, nullptr, key.data(),
@@ -97,8 +99,6 @@ QByteArray hmacSha256(QByteArrayView key, const QByteArray& message) {
     mac.truncate(static_cast<qsizetype>(macLength));
     return mac;
 }
-
-}  // namespace
 
 KeyPair generateKeyPair() {
     OpenSslPointer<EVP_PKEY> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519"));

@@ -56,6 +56,9 @@ std::optional<QByteArray> agree(QByteArrayView privateKey, QByteArrayView peerPu
 // and an empty info.
 QByteArray deriveSecret(QByteArrayView sharedSecret);
 
+// HMAC-SHA256 of the message under the key, 32 bytes; empty only when libcrypto fails.
+QByteArray hmacSha256(QByteArrayView key, QByteArrayView message);
+
 // HMAC-SHA256 keyed with the link secret over "confirm" || pubA || pubB, 32 bytes. Both sides
 // pass the pairing initiator's public key as pubA and the responder's as pubB.
 QByteArray confirmMAC(QByteArrayView secret, QByteArrayView pubA, QByteArrayView pubB);

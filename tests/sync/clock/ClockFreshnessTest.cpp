@@ -1,0 +1,142 @@
+// A recorded datagram heard again, or a beacon from far in the past, is dropped; a suspend
+// is noticed from the two clocks.
+#include "sync/clock/ClockBackupReceiver.h"
+#include "sync/clock/ClockFreshness.h"
+#include "sync/clock/ClockProbeAnswerer.h"
+#include "sync/clock/WakeDetector.h"
+
+#include "ClockTestPackets.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace orvelo {
+namespace {
+
+using test::kClockSecret;
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+std::int64_t fixedNow() { return 10 * kSecond; }
+
+TEST(ClockFreshness, SequenceNumbersCountForwardAcrossTheWrap) {
+    struct Case {
+        quint32 candidate, last;
+        bool newer;
+    } const cases[] = {
+        {2, 1, true},          {1, 1, false},          {1, 2, false},         {0, 0xffffffff, true},
+        {5, 0xfffffff0, true}, {0xfffffff0, 5, false}, {0x80000000, 1, true}, {0x80000001, 1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isNewerSequence(c.candidate, c.last), c.newer) << c.candidate << " after " << c.last;
+    }
+    SequenceGate gate;
+    EXPECT_TRUE(gate.accept(0xfffffffe)) << "anything first";
+    EXPECT_TRUE(gate.accept(0xffffffff));
+    EXPECT_TRUE(gate.accept(0));
+    EXPECT_FALSE(gate.accept(0));
+    EXPECT_FALSE(gate.accept(0xffffffff));
+    gate.reset();
+    EXPECT_TRUE(gate.accept(7));
+}
+
+TEST(ClockFreshness, ABeaconMustBeSentNearNowOnceTheClockIsHealthy) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* name;
+        std::int64_t sent;
+        std::optional<std::int64_t> offset;
+        bool plausible;
+    } const cases[] = {
+        {"unhealthy: any time", -kMax, std::nullopt, true},
+        {"just sent", 15 * kSecond, 5 * kSecond, true},
+        {"three seconds old", 12 * kSecond, 5 * kSecond, true},
+        {"a little over three seconds old", 12 * kSecond - 1, 5 * kSecond, false},
+        {"three seconds ahead", 18 * kSecond, 5 * kSecond, true},
+        {"far ahead", 30 * kSecond, 5 * kSecond, false},
+        {"absurd time, pinned not wrapped", kMax, -kMax, false},
+        {"absurdly old", -kMax, kMax, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(beaconTimePlausible(c.sent, 10 * kSecond, c.offset), c.plausible) << c.name;
+    }
+}
+
+TEST(ClockFreshness, AProbeHeardAgainGetsNoSecondEcho) {
+    ClockProbeAnswerer answerer;
+    const QByteArray three = clockpacket::probeBytes(kClockSecret, {3, 100});
+    EXPECT_TRUE(answerer.answer(kClockSecret, three, &fixedNow));
+    EXPECT_FALSE(answerer.answer(kClockSecret, three, &fixedNow)) << "replayed";
+    EXPECT_FALSE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {2, 100}), &fixedNow)) << "older";
+    EXPECT_TRUE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {4, 100}), &fixedNow));
+    answerer.reset();
+    EXPECT_TRUE(answerer.answer(kClockSecret, three, &fixedNow)) << "a new run";
+}
+
+QByteArray echoOf(quint32 seq, std::int64_t t1) {
+    return clockpacket::echoBytes(kClockSecret, {seq, t1}, t1 + 1'000'000, &fixedNow);
+}
+
+TEST(ClockFreshness, AnEchoCountsOnlyOnceAndOnlyInItsOwnBurst) {
+    // t2 is 1 ms after t1 and t3 is fixedNow(): the Primary held the probe 9 ms.
+    constexpr std::int64_t t1 = 10 * kSecond - 10'000'000;
+    ClockBackupReceiver receiver;
+    receiver.beginBurst();
+    receiver.probeSent(1, t1);
+    const QByteArray echo = echoOf(1, t1);
+    receiver.receive(kClockSecret, echo, t1 + 15'000'000, std::nullopt);
+    ASSERT_TRUE(receiver.burstBest());
+    EXPECT_EQ(receiver.burstBest()->rttNs, 6'000'000);
+
+    // Heard again later it would look faster and replace the best; it is not heard.
+    receiver.receive(kClockSecret, echo, t1 + 12'000'000, std::nullopt);
+    EXPECT_EQ(receiver.burstBest()->rttNs, 6'000'000);
+
+    receiver.probeSent(2, t1);
+    receiver.beginBurst();
+    EXPECT_EQ(receiver.probesInFlight(), 0u) << "one burst in flight at most";
+    receiver.receive(kClockSecret, echoOf(2, t1), t1 + 12'000'000, std::nullopt);
+    EXPECT_FALSE(receiver.burstBest()) << "an echo of the last burst's probe";
+}
+
+QByteArray beaconOf(quint32 seq, std::int64_t sent) {
+    return clockpacket::beaconBytes(kClockSecret, {seq, QUuid::createUuid(), 1, true, sent});
+}
+
+TEST(ClockFreshness, ABeaconHeardAgainOrFromLongAgoIsDropped) {
+    ClockBackupReceiver receiver;
+    const std::optional<std::int64_t> healthyOffset = 0;
+    const QByteArray five = beaconOf(5, fixedNow());
+    EXPECT_TRUE(receiver.receive(kClockSecret, five, fixedNow(), healthyOffset));
+    EXPECT_FALSE(receiver.receive(kClockSecret, five, fixedNow(), healthyOffset)) << "replayed";
+    EXPECT_FALSE(receiver.receive(kClockSecret, beaconOf(4, fixedNow()), fixedNow(), healthyOffset)) << "older";
+    EXPECT_FALSE(receiver.receive(kClockSecret, beaconOf(6, fixedNow() - 60 * kSecond), fixedNow(), healthyOffset))
+        << "sent a minute ago";
+    EXPECT_TRUE(receiver.receive(kClockSecret, beaconOf(6, fixedNow() - 60 * kSecond), fixedNow(), std::nullopt))
+        << "an unhealthy clock cannot judge the time";
+    receiver.reset();
+    EXPECT_TRUE(receiver.receive(kClockSecret, five, fixedNow(), healthyOffset)) << "a new run";
+}
+
+TEST(WakeDetector, AGapOfOverASecondBetweenTheClocksIsAWake) {
+    struct Step {
+        std::int64_t boot, monotonic;
+        bool woke;
+    } const steps[] = {
+        {100 * kSecond, 50 * kSecond, false},                // baseline
+        {101 * kSecond, 51 * kSecond, false},                // both moved alike
+        {102 * kSecond + 999'999'999, 52 * kSecond, false},  // a second apart: noise
+        {200 * kSecond, 53 * kSecond, true},                 // asleep a minute and a half
+        {201 * kSecond, 54 * kSecond, false},                // measured from the wake on
+        {202 * kSecond, 56 * kSecond + 1, true},             // a clock stepping oddly
+    };
+    WakeDetector detector;
+    for (const Step& step : steps) {
+        EXPECT_EQ(detector.woke(step.boot, step.monotonic), step.woke) << step.boot;
+    }
+    detector.reset();
+    EXPECT_FALSE(detector.woke(900 * kSecond, 60 * kSecond)) << "a new baseline";
+}
+
+}  // namespace
+}  // namespace orvelo
