@@ -13,11 +13,12 @@ namespace orvelo::test {
 void PostGate::arm() {
     std::lock_guard lock(mutex_);
     armed_ = true;
+    armedBy_ = std::this_thread::get_id();
 }
 
 void PostGate::passThrough() {
     std::unique_lock lock(mutex_);
-    if (!armed_) return;
+    if (!armed_ || std::this_thread::get_id() == armedBy_) return;
     holding_ = true;
     changed_.notify_all();
     changed_.wait(lock, [this] { return !armed_; });

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace orvelo::test {
@@ -25,7 +26,8 @@ struct Run {
     std::int64_t ranAtNs = 0;  // SyncClock::nowNs() as the action began
 };
 
-// Holds the next post until released, once armed.
+// Once armed, holds the next post from another thread than the arming one (a scheduler not
+// running posts from the caller's) until released.
 class PostGate {
 public:
     void arm();
@@ -40,6 +42,7 @@ private:
     std::condition_variable changed_;
     bool armed_ = false;
     bool holding_ = false;
+    std::thread::id armedBy_;
 };
 
 class SchedulerOnMainThread {

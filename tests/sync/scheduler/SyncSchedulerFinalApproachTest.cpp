@@ -4,6 +4,8 @@
 
 #include "SchedulerOnMainThread.h"
 
+#include "Patience.h"
+
 #include <gtest/gtest.h>
 
 #include <future>

@@ -5,6 +5,7 @@
 #include "SchedulerOnMainThread.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <limits>
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OrderCase{"EqualDeadlinesInTheOrderScheduled", {30, 30, 30, 30}, {0, 1, 2, 3}},
                     OrderCase{"EarliestDeadlineFirst", {60, 20, 40}, {1, 2, 0}},
                     OrderCase{"EqualDeadlinesAmongOthers", {40, 20, 40, 20}, {1, 3, 0, 2}},
-                    OrderCase{"PassedDeadlinesAtOnceInTheOrderScheduled", {40, -1000, -5000}, {1, 2, 0}}),
+                    OrderCase{"PassedDeadlinesAtOnceEarliestFirst", {40, -1000, -5000}, {2, 1, 0}}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 TEST(SyncSchedulerWake, AnEarlierEntryWakesTheThreadWaitingForALaterOneAndRunsFirst) {
