@@ -36,6 +36,8 @@ struct MarginCase {
     bool postedWhileTheClockStandsStill;
 };
 
+void PrintTo(const MarginCase& which, std::ostream* out) { *out << which.name; }
+
 class SyncSchedulerMargin : public testing::TestWithParam<MarginCase> {};
 
 // With the clock standing still, an entry within the final-approach margin is taken and

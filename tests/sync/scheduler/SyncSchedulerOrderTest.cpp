@@ -30,6 +30,8 @@ struct OrderCase {
     std::vector<int> expectedLabels;
 };
 
+void PrintTo(const OrderCase& which, std::ostream* out) { *out << which.name; }
+
 class SyncSchedulerOrder : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(SyncSchedulerOrder, ActionsRunInDeadlineOrderOnTheMainThread) {
@@ -52,13 +54,13 @@ TEST_P(SyncSchedulerOrder, ActionsRunInDeadlineOrderOnTheMainThread) {
     expectOnTimeOnTheMainThread(world.runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, SyncSchedulerOrder,
-    testing::Values(OrderCase{"EqualDeadlinesInTheOrderScheduled", {30, 30, 30, 30}, {0, 1, 2, 3}},
-                    OrderCase{"EarliestDeadlineFirst", {60, 20, 40}, {1, 2, 0}},
-                    OrderCase{"EqualDeadlinesAmongOthers", {40, 20, 40, 20}, {1, 3, 0, 2}},
-                    OrderCase{"PassedDeadlinesAtOnceEarliestFirst", {40, -1000, -5000}, {2, 1, 0}}),
-    [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, SyncSchedulerOrder,
+                         testing::Values(OrderCase{"EqualDeadlinesInTheOrderScheduled", {30, 30, 30, 30}, {0, 1, 2, 3}},
+                                         OrderCase{"EarliestDeadlineFirst", {60, 20, 40}, {1, 2, 0}},
+                                         OrderCase{"EqualDeadlinesAmongOthers", {40, 20, 40, 20}, {1, 3, 0, 2}},
+                                         OrderCase{
+                                             "PassedDeadlinesAtOnceEarliestFirst", {40, -1000, -5000}, {2, 1, 0}}),
+                         [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 TEST(SyncSchedulerWake, AnEarlierEntryWakesTheThreadWaitingForALaterOneAndRunsFirst) {
     std::atomic<int> clockReads{0};
@@ -93,6 +95,8 @@ struct IdleCase {
     const char* name;
     bool startedAndStopped;
 };
+
+void PrintTo(const IdleCase& which, std::ostream* out) { *out << which.name; }
 
 class SyncSchedulerNotRunning : public testing::TestWithParam<IdleCase> {};
 

@@ -76,6 +76,8 @@ struct PolicyCase {
     bool logsRefusal;
 };
 
+void PrintTo(const PolicyCase& which, std::ostream* out) { *out << which.name; }
+
 class SyncSchedulerPolicy : public testing::TestWithParam<PolicyCase> {};
 
 TEST_P(SyncSchedulerPolicy, TheThreadRunsAtThePriorityItMayHave) {
