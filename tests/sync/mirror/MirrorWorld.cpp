@@ -14,13 +14,13 @@ MirrorWorld::MirrorWorld(SyncRole role) : MirrorWorld(ownEngine) {
 }
 
 MirrorWorld::MirrorWorld(SyncEngine& startedLink) : engine(startedLink) {
-    ProjectServices services;
-    services.registry = &registry;
-    services.settingsSync = &settingsSync;
-    services.settings = &settings;
-    services.isPairedBackup = [this] { return engine.isPairedBackup(); };
-    services.documentsFolder = folder.filePath(QStringLiteral("Documents"));
-    project = std::make_unique<ProjectManager>(services);
+    ProjectServices projectServices;
+    projectServices.registry = &registry;
+    projectServices.settingsSync = &settingsSync;
+    projectServices.settings = &settings;
+    projectServices.isPairedBackup = [this] { return engine.isPairedBackup(); };
+    projectServices.documentsFolder = folder.filePath(QStringLiteral("Documents"));
+    project = std::make_unique<ProjectManager>(projectServices);
     places = MirrorFolderPlaces{{}, folder.filePath(QStringLiteral("AppData/ORVELO")), 1};
     SyncMirrorServices services = mirrorServices();
     services.send = [this](const SyncMessage& message) {

@@ -8,6 +8,7 @@
 #include "log/Log.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QFile>
 
 using namespace std::chrono_literals;
