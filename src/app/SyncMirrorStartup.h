@@ -4,6 +4,8 @@
 // (clock channel, deadline scheduler, a sleep hold while it runs), the settings a push
 // carries, Open Recent and the folders of the mirrored projects.
 
+#include <QtGlobal>
+
 #include <functional>
 
 namespace orvelo {

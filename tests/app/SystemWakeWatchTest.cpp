@@ -10,6 +10,19 @@
 namespace orvelo {
 namespace {
 
+const QString kPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+
+// Hears logind's PrepareForShutdown, which the test sends last: the signals sent before it
+// have then all reached the watch, which hears them on the same connection, in order.
+class LastSignal : public QObject {
+    Q_OBJECT
+public:
+    bool heard = false;
+public slots:
+    void arrived(bool) { heard = true; }
+};
+
 class SystemWakeWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -17,16 +30,17 @@ protected:
         logind = bus.connect(QStringLiteral("wake-test-logind"));
         ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
         stranger = bus.connect(QStringLiteral("wake-test-stranger"));
-        watch.emplace(bus.connect(QStringLiteral("wake-test-watch")), [this] { ++wakes; });
+        QDBusConnection watching = bus.connect(QStringLiteral("wake-test-watch"));
+        watch.emplace(watching, [this] { ++wakes; });
+        ASSERT_TRUE(watching.connect(QString(), kPath, kManager, QStringLiteral("PrepareForShutdown"), &lastSignal,
+                                     SLOT(arrived(bool))));
     }
 
-    // PrepareForSleep from a connection; it has reached the bus when this returns, so that the
-    // watch hears the signals in the order sent.
-    static void prepareForSleep(QDBusConnection& from, bool goingToSleep) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                                         QStringLiteral("PrepareForSleep"));
-        signal << goingToSleep;
+    // A signal from a connection; it has reached the bus when this returns, so that the watch
+    // hears the signals of both connections in the order sent.
+    static void send(QDBusConnection& from, const QString& member, bool value) {
+        QDBusMessage signal = QDBusMessage::createSignal(kPath, kManager, member);
+        signal << value;
         ASSERT_TRUE(from.send(signal));
         from.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                  QStringLiteral("/org/freedesktop/DBus"),
@@ -36,19 +50,21 @@ protected:
     test::PrivateBus bus;
     QDBusConnection logind{QString()};
     QDBusConnection stranger{QString()};
+    LastSignal lastSignal;
     int wakes = 0;
     std::optional<SystemWakeWatch> watch;
 };
 
 TEST_F(SystemWakeWatchTest, OnlyLogindsWakeIsHeard) {
-    prepareForSleep(stranger, false);  // anyone may send it; only logind is believed
-    prepareForSleep(logind, true);     // going to sleep is no wake
-    prepareForSleep(logind, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wakes > 0; }, 30'000));
-    prepareForSleep(logind, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wakes > 1; }, 30'000));
-    EXPECT_EQ(wakes, 2);
+    send(stranger, QStringLiteral("PrepareForSleep"), false);  // anyone may send it; only logind is believed
+    send(logind, QStringLiteral("PrepareForSleep"), true);     // going to sleep is no wake
+    send(logind, QStringLiteral("PrepareForSleep"), false);
+    send(logind, QStringLiteral("PrepareForShutdown"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastSignal.heard; }, 30'000));
+    EXPECT_EQ(wakes, 1);
 }
 
 }  // namespace
 }  // namespace orvelo
+
+#include "SystemWakeWatchTest.moc"

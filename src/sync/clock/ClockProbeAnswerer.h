@@ -17,7 +17,7 @@ namespace orvelo {
 class ClockProbeAnswerer {
 public:
     // The echo to send back to the datagram's sender, or none. t2 and t3 are read through
-    // now: t2 as the probe is taken, t3 right before the echo's tag.
+    // now: t2 as the datagram is taken up, t3 right before the echo's tag.
     std::optional<QByteArray> answer(QByteArrayView secret, QByteArrayView datagram, std::int64_t (*now)());
     // A new run answers probes from any sequence number.
     void reset() { probes_.reset(); }

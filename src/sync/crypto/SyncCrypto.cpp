@@ -108,7 +108,7 @@ KeyPair generateKeyPair() {
     if (!key || EVP_PKEY_get_raw_private_key(key.get(), bytesOf(pair.privateKey), &privateLength) != 1 ||
         EVP_PKEY_get_raw_public_key(key.get(), bytesOf(pair.publicKey), &publicLength) != 1) {
         OPENSSL_cleanse(pair.privateKey.data(), pair.privateKey.size());
-        log::error("[SYNC]", "Could not make a pairing key: the system's random source failed.");
+        log::error("SYNC", "Could not make a pairing key: the system's random source failed.");
         return failed(KeyPair{});
     }
     return pair;
@@ -155,7 +155,7 @@ QString comparisonCode(QByteArrayView secret, QByteArrayView pubA, QByteArrayVie
 QByteArray randomNonce() {
     QByteArray nonce(kNonceBytes, Qt::Uninitialized);
     if (RAND_bytes(bytesOf(nonce), kNonceBytes) != 1) {
-        log::error("[SYNC]", "Could not make a connection nonce: the system's random source failed.");
+        log::error("SYNC", "Could not make a connection nonce: the system's random source failed.");
         return failed(QByteArray());
     }
     return nonce;
