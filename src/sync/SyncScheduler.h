@@ -20,8 +20,9 @@ namespace orvelo {
 class SyncScheduler {
 public:
     using Action = std::function<void()>;
-    // Hands an action to the main thread; called from the scheduler's thread, or from the
-    // caller's while the scheduler is not running.
+    // Hands an action to the main thread without waiting for it (start() on the main thread
+    // may wait for the old thread's last post); called from the scheduler's thread, or from
+    // the caller's while the scheduler is not running.
     using PostToMain = std::function<void(Action)>;
     // Local sync time in nanoseconds. Any clock but SyncClock::nowNs is a stand-in (a test's):
     // the final approach then waits out the difference it reads instead of sleeping until an
