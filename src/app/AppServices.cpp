@@ -8,6 +8,7 @@
 #include "app/PlayoutActivity.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SleepInhibitor.h"
+#include "app/SystemWakeWatch.h"
 #include "app/SleepPreventer.h"
 #include "app/UpdateVersionDisplay.h"
 #include "core/UserDefaults.h"
@@ -51,6 +52,8 @@ struct ApplicationInstances {
     SleepPreventer sleepPreventer{settings, sleepInhibitor};
     // A hold of its own: the operator's sleep setting does not govern the sync timing's.
     SleepInhibitor syncTimingHold{QDBusConnection::sessionBus(), QDBusConnection::systemBus()};
+    // After a suspend the clock channel's samples describe another time: it starts over.
+    SystemWakeWatch wakeWatch{QDBusConnection::systemBus(), [] { SyncClock::shared().noteWake(); }};
     CountdownSurfaceCoordinator countdown{settings};
     EngineHooks engineHooks = playerEngineHooks();
     LTCReceiver ltcReceiver{settings, makeRtAudioLTCInput};
