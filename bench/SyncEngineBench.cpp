@@ -2,17 +2,12 @@
 // machine's clock as the application runs them: how evenly heartbeats arrive, and how long
 // a Primary takes to be connected again once its Backup's path is back.
 
-#include "core/UserDefaults.h"
-#include "sync/SyncEngine.h"
-#include "sync/discovery/SyncDiscovery.h"
-#include "sync/pairing/SyncPairingStore.h"
+#include "SyncBenchMachines.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -21,58 +16,9 @@ namespace {
 
 using namespace orvelo;
 
-// No discovery: the machines find each other by address.
-class NoDiscovery final : public SyncDiscovery {
-public:
-    void setCallbacks(Callbacks) override {}
-    void advertise(const QString&, quint16, const std::vector<std::pair<QString, QString>>&, const QString&) override {}
-    void stopAdvertising() override {}
-    void startBrowsing(const QString&) override {}
-    void stopBrowsing() override {}
-    bool isBrowsing() const override { return false; }
-};
-
-class AcceptingOperator final : public SyncPairingPresenter {
-public:
-    void ask(const SyncPairingQuestion&, Answer answer) override { answer(true); }
-    void withdraw() override {}
-};
-
-struct Machine {
-    explicit Machine(const QString& name, quint16 fixedPort = 0)
-        : defaults(folder.filePath(QStringLiteral("defaults.json"))), store(defaults, folder.path(), 1) {
-        SyncEngine::MainThreadHooks hooks;
-        hooks.presenter = &presenter;
-        engine.start(
-            SyncEngine::LinkServices{store, [] { return std::make_unique<NoDiscovery>(); }, name, QStringLiteral("320"),
-                                     QStringLiteral("bench"), fixedPort, nullptr, nullptr},
-            std::move(hooks));
-        engine.configure(true, {});
-    }
-    QTemporaryDir folder;
-    UserDefaults defaults;
-    SyncPairingStore store;
-    AcceptingOperator presenter;
-    SyncEngine engine;
-};
-
-bool waitUntil(const std::function<bool()>& condition, int seconds = 20) {
-    const QDeadlineTimer deadline(std::chrono::seconds{seconds});
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-bool pair(Machine& primary, Machine& backup) {
-    if (!waitUntil([&] { return backup.engine.localPort() != 0; })) return false;
-    primary.engine.beginPairing(QStringLiteral("127.0.0.1"), backup.engine.localPort());
-    return waitUntil([&] {
-        return primary.engine.linkState() == SyncLinkState::connected &&
-               backup.engine.linkState() == SyncLinkState::connected;
-    });
-}
+using bench::pair;
+using bench::waitUntil;
+using Machine = bench::SyncBenchMachine;
 
 // The gaps between heartbeats as the Backup's main thread sees them, over about 10 s.
 void BM_HeartbeatInterval(benchmark::State& state) {
