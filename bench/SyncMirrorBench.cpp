@@ -23,7 +23,8 @@ using namespace orvelo;
 
 // One machine's mirror over its engine, with a playlist and project of its own.
 struct MirrorSide {
-    explicit MirrorSide(bench::SyncBenchMachine& machine) {
+    explicit MirrorSide(bench::SyncBenchMachine& machine)
+        : settings(machine.defaults), registry(settings), settingsSync(registry, settings, machine.defaults) {
         ProjectServices projectServices;
         projectServices.registry = &registry;
         projectServices.settingsSync = &settingsSync;
@@ -40,9 +41,9 @@ struct MirrorSide {
         mirror.install(std::move(services));
         mirror.attach(playlist, *project);
     }
-    AppSettings settings{UserDefaults::standard()};
-    SettingsRegistry registry{settings};
-    ProjectSettingsSync settingsSync{registry, settings, UserDefaults::standard()};
+    AppSettings settings;
+    SettingsRegistry registry;
+    ProjectSettingsSync settingsSync;
     PlaylistManager playlist;
     std::unique_ptr<ProjectManager> project;
     SyncMirror mirror;
