@@ -2,11 +2,11 @@
 // them (each on its own thread): the offset the Backup settles on, which should be near zero
 // since both read one clock, and the round trip of its bursts' best echoes.
 
+#include "SyncBenchMachines.h"
 #include "sync/SyncClock.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,15 +15,7 @@
 namespace {
 
 using namespace orvelo;
-
-bool waitUntil(const std::function<bool()>& condition, int seconds) {
-    const QDeadlineTimer deadline(std::chrono::seconds{seconds});
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::waitUntil;
 
 // From the Backup's start to its clock healthy (two bursts), then the offsets and round
 // trips of a few more bursts.
@@ -72,11 +64,3 @@ void BM_OffsetAndRoundTripOnOneMachine(benchmark::State& state) {
 BENCHMARK(BM_OffsetAndRoundTripOnOneMachine)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -86,11 +86,3 @@ void BM_ReconnectAfterRestoredPath(benchmark::State& state) {
 BENCHMARK(BM_ReconnectAfterRestoredPath)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

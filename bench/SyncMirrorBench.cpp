@@ -109,11 +109,3 @@ void BM_ProjectFromEditToApplied(benchmark::State& state) {
 BENCHMARK(BM_ProjectFromEditToApplied)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -118,11 +118,3 @@ void BM_MainThreadDelivery(benchmark::State& state) {
 BENCHMARK(BM_MainThreadDelivery)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
