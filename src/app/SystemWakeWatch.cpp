@@ -21,8 +21,4 @@ void SystemWakeWatch::prepareForSleep(bool goingToSleep) {
     if (!goingToSleep && onWake_) onWake_();
 }
 
-void watchSystemWake(QObject* parent, std::function<void()> onWake) {
-    new SystemWakeWatch(QDBusConnection::systemBus(), std::move(onWake), parent);
-}
-
 }  // namespace orvelo

@@ -25,7 +25,4 @@ private:
     std::function<void()> onWake_;
 };
 
-// A watch on the machine's system bus, owned by parent.
-void watchSystemWake(QObject* parent, std::function<void()> onWake);
-
 }  // namespace orvelo
