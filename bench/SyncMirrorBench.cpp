@@ -53,9 +53,8 @@ struct MirrorSide {
 QList<PlaylistItem> showRows() {
     QList<PlaylistItem> rows;
     for (int n = 0; n < 3400; ++n) {
-        PlaylistItem row(QUrl::fromLocalFile(QStringLiteral("/Volumes/Show Media/Act %1/Cue %2 — final grade.mov")
-                                                 .arg(n / 100)
-                                                 .arg(n)));
+        PlaylistItem row(QUrl::fromLocalFile(
+            QStringLiteral("/Volumes/Show Media/Act %1/Cue %2 — final grade.mov").arg(n / 100).arg(n)));
         row.fileInfo.totalFrames = 1500 + n;
         row.fileInfo.frameRate = 25;
         row.fileInfo.width = 1920;

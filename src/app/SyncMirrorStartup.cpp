@@ -27,8 +27,10 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
     services.media = &SyncMedia::shared();
     services.send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); };
     services.syncInterface = [&settings = neighbours.settings] { return settings.syncInterface.value(); };
-    services.applyRemoteSettings = [&settingsSync = neighbours.settingsSync](
-                                       const std::optional<ProjectSettings>& remote) { settingsSync.applyRemote(remote); };
+    services.applyRemoteSettings = [&settingsSync =
+                                        neighbours.settingsSync](const std::optional<ProjectSettings>& remote) {
+        settingsSync.applyRemote(remote);
+    };
     services.addRecentProject = [recent = neighbours.recentProjects](const QString& path) {
         recent().add(QUrl::fromLocalFile(path));
     };

@@ -1,14 +1,12 @@
 #include "sync/SyncClock.h"
 
+#include "core/OwnThread.h"
 #include "core/SaturatingMath.h"
 #include "core/ThreadHandOff.h"
 #include "engine/player_api.h"
 #include "sync/clock/SyncClockChannel.h"
 
 #include <QCoreApplication>
-#include <QThread>
-
-#include <future>
 
 namespace orvelo {
 namespace {
@@ -52,25 +50,13 @@ SyncClock::SyncClock(Services services) {
             });
         },
     };
-    thread_ = new QThread;
-    thread_->setObjectName(QString::fromLatin1(kClockThreadName));
-    threadAnchor_ = std::make_unique<QObject>();
-    threadAnchor_->moveToThread(thread_);
-    // Queued before the thread starts, so that the start hands the call over where the thread
-    // checkers see it.
-    std::promise<std::unique_ptr<Parts>> made;
-    QMetaObject::invokeMethod(
-        threadAnchor_.get(),
-        [&made, &outlets, &services] {
-            auto parts = std::make_unique<Parts>();
-            parts->channel = std::make_unique<SyncClockChannel>(std::move(outlets));
-            parts->channel->setServices(std::move(services));
-            parts->toClock = std::make_unique<ThreadHandOff>();
-            made.set_value(std::move(parts));
-        },
-        Qt::QueuedConnection);
-    thread_->start();
-    parts_ = made.get_future().get();
+    startOwnThread(thread_, threadAnchor_, kClockThreadName, [this, &outlets, &services] {
+        auto parts = std::make_unique<Parts>();
+        parts->channel = std::make_unique<SyncClockChannel>(std::move(outlets));
+        parts->channel->setServices(std::move(services));
+        parts->toClock = std::make_unique<ThreadHandOff>();
+        parts_ = std::move(parts);
+    });
     // The thread must end while the application's event machinery still runs.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SyncClock::shutDown);
@@ -80,22 +66,7 @@ SyncClock::~SyncClock() { shutDown(); }
 
 void SyncClock::shutDown() {
     if (!parts_) return;
-    std::promise<void> ended;
-    // Taken apart from the anchor's call, not from inside the hand-off that is destroyed.
-    parts_->toClock->post([this, &ended] {
-        QMetaObject::invokeMethod(
-            threadAnchor_.get(),
-            [this, &ended] {
-                parts_.reset();
-                ended.set_value();
-            },
-            Qt::QueuedConnection);
-    });
-    ended.get_future().wait();
-    thread_->quit();
-    thread_->wait();
-    delete std::exchange(thread_, nullptr);
-    threadAnchor_.reset();
+    endOwnThread(thread_, threadAnchor_, *parts_->toClock, [this] { parts_.reset(); });
     boundPort_.store(0);
     wholeOffset_.store(0);
 }

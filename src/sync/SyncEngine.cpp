@@ -2,6 +2,7 @@
 
 #include "core/AppTime.h"
 #include "core/LoopScheduler.h"
+#include "core/OwnThread.h"
 #include "core/ThreadHandOff.h"
 #include "sync/discovery/SyncDiscovery.h"
 #include "sync/engine/SyncEngineCore.h"
@@ -11,10 +12,8 @@
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
-#include <QThread>
 
 #include <cmath>
-#include <future>
 
 #ifndef ORVELO_SYNC_BUNDLE_VERSION
 #error "the build defines ORVELO_SYNC_BUNDLE_VERSION"
@@ -183,19 +182,8 @@ void SyncEngine::start(LinkServices services, MainThreadHooks hooks) {
         parts_ = makeParts(*services.clock, services.scheduler);
         return;
     }
-    thread_ = new QThread;
-    thread_->setObjectName(QString::fromLatin1(kLinkThreadName));
-    threadAnchor_ = std::make_unique<QObject>();
-    threadAnchor_->moveToThread(thread_);
-    // The parts are made there and handed back through the promise. The call is queued before
-    // the thread starts, so that the start itself hands it over where the thread checkers see
-    // it (they do not see into Qt's event queue), and so is the promise's wait.
-    std::promise<std::unique_ptr<LinkParts>> made;
-    QMetaObject::invokeMethod(
-        threadAnchor_.get(), [&made, &makeParts] { made.set_value(makeParts(machineClock(), nullptr)); },
-        Qt::QueuedConnection);
-    thread_->start();
-    parts_ = made.get_future().get();
+    startOwnThread(thread_, threadAnchor_, kLinkThreadName,
+                   [this, &makeParts] { parts_ = makeParts(machineClock(), nullptr); });
     // The link's thread must end while the application's event machinery still runs.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SyncEngine::stop);
 }
@@ -203,22 +191,7 @@ void SyncEngine::start(LinkServices services, MainThreadHooks hooks) {
 void SyncEngine::stop() {
     if (!parts_) return;
     if (thread_) {
-        std::promise<void> ended;
-        // Taken apart from the anchor's call, not from inside the hand-off that is destroyed.
-        parts_->toLink->post([this, &ended] {
-            QMetaObject::invokeMethod(
-                threadAnchor_.get(),
-                [this, &ended] {
-                    parts_.reset();
-                    ended.set_value();
-                },
-                Qt::QueuedConnection);
-        });
-        ended.get_future().wait();
-        thread_->quit();
-        thread_->wait();
-        delete std::exchange(thread_, nullptr);
-        threadAnchor_.reset();
+        endOwnThread(thread_, threadAnchor_, *parts_->toLink, [this] { parts_.reset(); });
     } else {
         parts_.reset();
     }

@@ -53,9 +53,7 @@ void SyncMirror::install(SyncMirrorServices services) {
     }
 }
 
-bool SyncMirror::isPrimary() const {
-    return services_.engine && services_.engine->isPairedPrimary();
-}
+bool SyncMirror::isPrimary() const { return services_.engine && services_.engine->isPairedPrimary(); }
 
 bool SyncMirror::isBackup() const { return services_.engine && services_.engine->isPairedBackup(); }
 
@@ -122,9 +120,7 @@ void SyncMirror::removeLinkHooks() {
     hooksInstalled_ = false;
 }
 
-void SyncMirror::publishReportedRev() {
-    reportedRev_->store(isPrimary() ? lastSentRev_ : lastAppliedRev_);
-}
+void SyncMirror::publishReportedRev() { reportedRev_->store(isPrimary() ? lastSentRev_ : lastAppliedRev_); }
 
 void SyncMirror::setLastAppliedRev(qint64 rev) {
     lastAppliedRev_ = rev;

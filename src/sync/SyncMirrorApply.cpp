@@ -47,8 +47,8 @@ void SyncMirror::apply(const SyncMessage::ProjectPush& push) {
         lastAppliedPush_ = push;
         appliedDocKey_ = key;
         sendAck(push.rev, true, std::nullopt);
-        log::line("SYNC-MIRROR",
-                  log::format("applied project rev %lld: rows unchanged, no rebuild", static_cast<long long>(push.rev)));
+        log::line("SYNC-MIRROR", log::format("applied project rev %lld: rows unchanged, no rebuild",
+                                             static_cast<long long>(push.rev)));
         return;
     }
 
@@ -147,8 +147,9 @@ SyncMirror::ReapplyOutcome SyncMirror::reapplyAfterMediaLanded(const std::option
     rebuildRows(*remapped);
     rememberBuiltRows(settingsKey(remapped->clips));
     healedResolution_ = resolution;
-    log::line("SYNC-MIRROR", log::format("media or rows changed: rebuilt %d rows from rev %lld",
-                                         static_cast<int>(playlist_->items().size()), static_cast<long long>(push.rev)));
+    log::line("SYNC-MIRROR",
+              log::format("media or rows changed: rebuilt %d rows from rev %lld",
+                          static_cast<int>(playlist_->items().size()), static_cast<long long>(push.rev)));
     emit orveloMirrorProjectApplied();
     applyingRemote_ = false;
     return ReapplyOutcome::rebuilt;

@@ -41,7 +41,8 @@ void SyncMirror::pushIfPrimary(bool force, bool byOperator) {
     publishReportedRev();
     emit revisionsChanged();
     if (services_.send) {
-        services_.send(SyncMessage{SyncMessage::ProjectPush{lastSentRev_, name, *document, project_->currentProjectPath()}});
+        services_.send(
+            SyncMessage{SyncMessage::ProjectPush{lastSentRev_, name, *document, project_->currentProjectPath()}});
     }
     log::line("SYNC-MIRROR", log::format("pushed project rev %lld (%lld bytes)", static_cast<long long>(lastSentRev_),
                                          static_cast<long long>(document->size())));
@@ -61,7 +62,8 @@ void SyncMirror::offerClipsToMedia(const QString& projectName) {
 bool SyncMirror::projectHasWebRows() const {
     if (!playlist_) return false;
     const QList<PlaylistItem>& rows = playlist_->items();
-    return std::any_of(rows.begin(), rows.end(), [](const PlaylistItem& row) { return row.kind == PlaylistItemKind::web; });
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const PlaylistItem& row) { return row.kind == PlaylistItemKind::web; });
 }
 
 bool SyncMirror::projectHasLoopTransitions() const {

@@ -66,8 +66,8 @@ TEST_F(SyncMirrorApply, APushBuildsTheRowsAcknowledgesAndLeavesTheMirroredProjec
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(onDisk->clips[1].filePath, mirrorRootOf("Show") + "/b.mov");
     EXPECT_EQ(backup.recentProjects, QStringList{copy});
-    EXPECT_TRUE(log.contains("[SYNC-MIRROR] mirrored project on disk at " + copy.toStdString() +
-                             " (File → Open Recent)"));
+    EXPECT_TRUE(
+        log.contains("[SYNC-MIRROR] mirrored project on disk at " + copy.toStdString() + " (File → Open Recent)"));
     // The same place is not added to Open Recent twice.
     backup.mirror.handle(SyncMessage{MirrorWorld::pushOf(2, "Show", rows)});
     EXPECT_EQ(backup.recentProjects.size(), 1);
@@ -108,7 +108,8 @@ TEST_F(SyncMirrorApply, APushThatChangesNoRowLeavesTheLoadedClipUntouched) {
         std::function<void(QList<PlaylistItem>&)> change;
     };
     const std::vector<Case> cases = {
-        {"the Primary's own path of a clip", [](QList<PlaylistItem>& r) { r[0].url = QUrl::fromLocalFile("/Volumes/X/a.mov"); }},
+        {"the Primary's own path of a clip",
+         [](QList<PlaylistItem>& r) { r[0].url = QUrl::fromLocalFile("/Volumes/X/a.mov"); }},
         {"probed file information", [](QList<PlaylistItem>& r) { r[1].fileInfo.totalFrames = 250; }},
     };
     qint64 rev = 1;

@@ -42,8 +42,8 @@ TEST(SyncMirrorPair, AnEditOnThePrimaryIsAppliedOnTheBackupAndAcknowledged) {
     EXPECT_EQ(backup.playlist.items().size(), 2);
     EXPECT_EQ(backup.mirror.lastAppliedRev(), 1);
     EXPECT_TRUE(log.contains("[SYNC-MIRROR] applied project rev 1 (2 rows)"));
-    EXPECT_TRUE(QFile::exists(backup.folder.filePath(
-        QStringLiteral("AppData/ORVELO/Mirror/Untitled/Untitled (Mirror).orvelo"))));
+    EXPECT_TRUE(QFile::exists(
+        backup.folder.filePath(QStringLiteral("AppData/ORVELO/Mirror/Untitled/Untitled (Mirror).orvelo"))));
 
     // Nothing changed: nothing more goes out.
     primary.project->setHasUnsavedChanges(true);

@@ -52,8 +52,8 @@ TEST(SyncMirrorPush, EditsSettleIntoOnePushAfterTheQuietTimeAndAnUnchangedProjec
     const SyncMessage::ProjectPush push = primary.pushes().back();
     EXPECT_EQ(push.rev, 2);
     EXPECT_EQ(ProjectFile::decode(push.json, nullptr)->clips.size(), 3);
-    EXPECT_TRUE(log.contains(log::format("[SYNC-MIRROR] pushed project rev 2 (%lld bytes)",
-                                         static_cast<long long>(push.json.size()))));
+    EXPECT_TRUE(log.contains(
+        log::format("[SYNC-MIRROR] pushed project rev 2 (%lld bytes)", static_cast<long long>(push.json.size()))));
     EXPECT_EQ(primary.engine.providers().projectRev(), 2);
 
     // A save changes the dates and the unsaved flag, never the digest.
@@ -174,8 +174,8 @@ TEST(SyncMirrorDispatch, EachMessageReachesItsRoleOnly) {
          false},
         {"output settings on a Backup", SyncRole::backup, SyncMessage{SyncMessage::OutputSettingsSnapshot{}},
          "[SYNC] primary asked to match output settings", false, true},
-        {"output settings on a Primary", SyncRole::primary, SyncMessage{SyncMessage::OutputSettingsSnapshot{}},
-         nullptr, false, false},
+        {"output settings on a Primary", SyncRole::primary, SyncMessage{SyncMessage::OutputSettingsSnapshot{}}, nullptr,
+         false, false},
         {"legacy media need", SyncRole::backup, SyncMessage{SyncMessage::MediaNeed{}},
          "[SYNC-MEDIA] ignoring legacy media frame from peer", false, false},
         {"legacy missing report", SyncRole::primary, SyncMessage{SyncMessage::MissingReport{}},
@@ -223,15 +223,13 @@ TEST(SyncMirrorQueries, WebRowsAndLoopTransitionsAreFoundInThePlaylist) {
         bool web;
         bool loopTransition;
     };
-    for (const Case& c : {Case{"plain clip", PlaylistItemKind::clip, false, TransitionType::none, false, false},
-                          Case{"looping clip with a crossfade", PlaylistItemKind::clip, true,
-                               TransitionType::crossfade, false, true},
-                          Case{"looping clip without transition", PlaylistItemKind::clip, true,
-                               TransitionType::none, false, false},
-                          Case{"clip with a transition, not looping", PlaylistItemKind::clip, false,
-                               TransitionType::wipe, false, false},
-                          Case{"looping web page with a slide", PlaylistItemKind::web, true, TransitionType::slide,
-                               true, false}}) {
+    for (const Case& c :
+         {Case{"plain clip", PlaylistItemKind::clip, false, TransitionType::none, false, false},
+          Case{"looping clip with a crossfade", PlaylistItemKind::clip, true, TransitionType::crossfade, false, true},
+          Case{"looping clip without transition", PlaylistItemKind::clip, true, TransitionType::none, false, false},
+          Case{"clip with a transition, not looping", PlaylistItemKind::clip, false, TransitionType::wipe, false,
+               false},
+          Case{"looping web page with a slide", PlaylistItemKind::web, true, TransitionType::slide, true, false}}) {
         SCOPED_TRACE(c.name);
         MirrorWorld world(SyncRole::primary);
         EXPECT_FALSE(world.mirror.projectHasWebRows());
