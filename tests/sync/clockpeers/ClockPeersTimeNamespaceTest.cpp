@@ -37,6 +37,8 @@ struct ShiftedSide {
     std::int64_t expectedOffsetNs;  // Primary minus Backup
 };
 
+void PrintTo(const ShiftedSide& side, std::ostream* out) { *out << side.name; }
+
 class ClockPeersTimeNamespace : public ::testing::TestWithParam<ShiftedSide> {};
 
 TEST_P(ClockPeersTimeNamespace, TheBackupMeasuresTheShiftWithItsSign) {
