@@ -14,6 +14,10 @@
 
 namespace orvelo::test {
 
+// How long a Backup may take to become healthy: two bursts four seconds apart, and room for a
+// loaded machine.
+inline constexpr int kHealthySeconds = 30;
+
 struct ClockPeerReadings {
     std::int64_t offsetNs = 0;
     std::int64_t rttNs = 0;

@@ -15,11 +15,10 @@ namespace {
 
 using test::ClockPeerProcess;
 using test::ClockPeerReadings;
+using test::kHealthySeconds;
 
 constexpr std::int64_t kShiftNs = 7'000'000'000;
 constexpr std::int64_t kToleranceNs = 2'000'000;
-// Two bursts four seconds apart make the clock healthy; the rest is room for a loaded machine.
-constexpr int kHealthySeconds = 30;
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
 const QStringList kAheadByShift{"unshare", "--time", "--boottime", "7", "--fork", "--kill-child"};

@@ -17,12 +17,11 @@ namespace {
 
 using test::ClockPeerProcess;
 using test::ClockPeerReadings;
+using test::kHealthySeconds;
 using test::TwoHostNetwork;
 using Host = TwoHostNetwork::Host;
 
 constexpr std::int64_t kMs = 1'000'000;
-// Two bursts four seconds apart make the clock healthy; the rest is room for a loaded machine.
-constexpr int kHealthySeconds = 30;
 
 // The two sides of one measurement, made afresh for each delay: each run starts its
 // samples, its smoothing and its sequence numbers over.
