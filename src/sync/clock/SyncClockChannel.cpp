@@ -182,6 +182,9 @@ void SyncClockChannel::readDatagrams() {
 
 void SyncClockChannel::answerProbe(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort) {
     if (peerFilter_ && !isPeer(sender)) return;
+    // A Backup that started again probes from a new port and counts from the start: its
+    // numbers are compared with its own, not with those of the run before.
+    if (lastProber_ && (lastProber_->first != sender || lastProber_->second != senderPort)) answerer_.reset();
     const std::optional<QByteArray> echo = answerer_.answer(outlets_.linkSecret(), datagram, &SyncClock::nowNs);
     if (!echo) return;
     lastProber_ = {sender, senderPort};

@@ -175,6 +175,15 @@ TEST(SyncClockHostilePeer, ThePrimaryEchoesEachProbeOfItsPeerOnceAndSendsBeacons
     const auto beacon = clockpacket::read(kClockSecret, datagram->data());
     ASSERT_TRUE(beacon && std::holds_alternative<clockpacket::Beacon>(*beacon));
     EXPECT_EQ(std::get<clockpacket::Beacon>(*beacon).frame, 77);
+
+    // The peer's program started again: from a new port, counting from the start.
+    auto restarted = socketOn(kPeer);
+    probe(*restarted, 1);
+    const auto again = nextDatagram(*restarted);
+    ASSERT_TRUE(again);
+    const auto echo = clockpacket::read(kClockSecret, again->data());
+    ASSERT_TRUE(echo && std::holds_alternative<clockpacket::Echo>(*echo));
+    EXPECT_EQ(std::get<clockpacket::Echo>(*echo).seq, 1u);
 }
 
 TEST(SyncClockHostilePeer, WithoutALinkSecretNothingIsSentOrHeard) {
