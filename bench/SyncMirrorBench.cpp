@@ -52,7 +52,7 @@ struct MirrorSide {
 // Rows enough for a document of about 2 MB.
 QList<PlaylistItem> showRows() {
     QList<PlaylistItem> rows;
-    for (int n = 0; n < 3400; ++n) {
+    for (int n = 0; n < 4400; ++n) {
         PlaylistItem row(QUrl::fromLocalFile(
             QStringLiteral("/Volumes/Show Media/Act %1/Cue %2 — final grade.mov").arg(n / 100).arg(n)));
         row.fileInfo.totalFrames = 1500 + n;

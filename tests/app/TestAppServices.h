@@ -29,8 +29,8 @@
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsRegistry.h"
 #include "settingsui/OSCLogWindowController.h"
-#include "sync/SyncEngine.h"
 #include "sync/SyncClock.h"
+#include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
 #include "sync/parity/OutputSnapshotSource.h"
@@ -38,8 +38,8 @@
 
 #include "../settings/SettingsTestStore.h"
 
-#include <QDBusConnection>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QTemporaryDir>
 
 #include <optional>
