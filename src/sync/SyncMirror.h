@@ -202,6 +202,8 @@ private:
     void offerClipsToMedia(const QString& projectName);
 
     // Apply's steps.
+    // The push's document remapped to this machine's media, its copies written; none when it
+    // does not decode.
     std::optional<ProjectFile> writeMirrorCopies(const SyncMessage::ProjectPush& push, bool createRoot);
     void persistVisibleCopy(const QByteArray& bytes, const SyncMessage::ProjectPush& push, const QString& root);
     bool rowsMatchDocument(const std::optional<QByteArray>& docKey) const;

@@ -33,12 +33,11 @@ void SyncMirror::apply(const SyncMessage::ProjectPush& push) {
         });
         return;
     }
-    if (!ProjectFile::decode(push.json, nullptr)) {
+    const std::optional<ProjectFile> remapped = writeMirrorCopies(push, true);
+    if (!remapped) {
         sendAck(push.rev, false, QStringLiteral("undecodable project"));
         return;
     }
-    const std::optional<ProjectFile> remapped = writeMirrorCopies(push, true);
-    if (!remapped) return;
     if (services_.applyRemoteSettings) services_.applyRemoteSettings(remapped->settings);
 
     const std::optional<QByteArray> key = settingsKey(remapped->clips);
@@ -72,7 +71,7 @@ void SyncMirror::apply(const SyncMessage::ProjectPush& push) {
 }
 
 std::optional<ProjectFile> SyncMirror::writeMirrorCopies(const SyncMessage::ProjectPush& push, bool createRoot) {
-    std::optional<ProjectFile> document = ProjectFile::decode(push.json, nullptr);
+    const std::optional<ProjectFile> document = ProjectFile::decode(push.json, nullptr);
     if (!document) return std::nullopt;
     const MirrorFolderPlaces places = services_.folderPlaces ? services_.folderPlaces() : MirrorFolderPlaces{};
     const QString root = mirrorRoot(push.projectName, places);
