@@ -1,6 +1,7 @@
 #include "sync/mirror/PartFileReplace.h"
 
 #include "core/AtomicFileWrite.h"
+#include "core/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,27 +18,6 @@ namespace orvelo {
 namespace {
 
 constexpr int kPartNameAttempts = 16;
-
-// Closes on every path, keeping the errno of the failure being reported.
-class OpenFile {
-public:
-    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-    ~OpenFile() {
-        if (descriptor_ < 0) return;
-        const int code = errno;
-        ::close(descriptor_);
-        errno = code;
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int get() const { return descriptor_; }
-    bool isOpen() const { return descriptor_ >= 0; }
-    // Some file systems report a failed write only when the file is closed.
-    bool close() { return ::close(std::exchange(descriptor_, -1)) == 0; }
-
-private:
-    int descriptor_;
-};
 
 bool failed(QString* error, const QString& path, int code) {
     if (error) *error = QStringLiteral("%1 (%2)").arg(qt_error_string(code), path);
@@ -60,10 +40,11 @@ int createPartFile(int folder, const QString& name, QByteArray& partName) {
 bool replaceThroughPartFile(const QString& folderPath, const QString& name, const QByteArray& bytes,
                             std::optional<mode_t> mode, QString* error) {
     const QString target = QDir(folderPath).filePath(name);
-    OpenFile folder(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(
+        ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen()) return failed(error, target, errno);
     QByteArray partName;
-    OpenFile part(createPartFile(folder.get(), name, partName));
+    FileDescriptor part(createPartFile(folder.get(), name, partName));
     if (!part.isOpen()) return failed(error, target, errno);
     bool written = writeAllToDescriptor(part.get(), bytes) && (!mode || ::fchmod(part.get(), *mode) == 0) &&
                    ::fsync(part.get()) == 0;

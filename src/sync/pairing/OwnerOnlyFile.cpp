@@ -1,6 +1,7 @@
 #include "sync/pairing/OwnerOnlyFile.h"
 
 #include "core/AtomicFileWrite.h"
+#include "core/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,30 +26,6 @@ bool failed(QString* error, const QString& path, int code = errno) {
 }
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
-
-// Closes on every path, keeping the errno of the failure being reported.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ < 0) return;
-        const int code = errno;
-        ::close(descriptor_);
-        errno = code;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-    bool isOpen() const { return descriptor_ >= 0; }
-    // Some file systems report a failed write only when the file is closed.
-    bool close() {
-        const int descriptor = std::exchange(descriptor_, -1);
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int descriptor_;
-};
 
 // A new file no other writer holds, created owner-only; O_EXCL with O_NOFOLLOW refuses any
 // link or file already at the name.
@@ -82,11 +59,11 @@ bool prepareFolder(const QString& folder, QString* error) {
 
 bool replace(const QString& folderPath, const QString& name, const QByteArray& bytes, QString* error) {
     const QString target = QDir(folderPath).filePath(name);
-    Descriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) return failed(error, target);
 
     QString temporary;
-    Descriptor file(createTemporary(folder.get(), name, temporary));
+    FileDescriptor file(createTemporary(folder.get(), name, temporary));
     if (!file.isOpen()) return failed(error, target);
     // The creation mode passed the umask; make it exactly owner read and write.
     bool written =
@@ -105,7 +82,7 @@ bool replace(const QString& folderPath, const QString& name, const QByteArray& b
 }
 
 std::optional<QByteArray> read(const QString& path, qint64 maxBytes) {
-    Descriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen()) return std::nullopt;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes) return std::nullopt;
