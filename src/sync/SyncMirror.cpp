@@ -180,8 +180,6 @@ void SyncMirror::scheduleMarkTick() {
     });
 }
 
-void SyncMirror::frameMarkStep() {}
-
 void SyncMirror::refreshClockTarget() {
     if (!linkIsConnected() || !services_.engine->pairing() || !services_.clock) return;
     const SyncPairing& pairing = *services_.engine->pairing();
@@ -212,16 +210,6 @@ void SyncMirror::sendAck(qint64 rev, bool ok, std::optional<QString> detail) {
 std::int64_t SyncMirror::takePendingPlayGateNs() { return std::exchange(pendingPlayGateNs_, 0); }
 
 std::int64_t SyncMirror::takePendingSeekGateNs() { return std::exchange(pendingSeekGateNs_, 0); }
-
-bool SyncMirror::interceptTransport(const OSCCommand& command) { return interceptor_ && interceptor_(command); }
-
-void SyncMirror::relayDirect(const OSCCommand& command) {
-    if (directRelayObserver_) directRelayObserver_(command);
-}
-
-void SyncMirror::relayGatedPlayForLocalResume() {
-    if (gatedPlayRelayObserver_) gatedPlayRelayObserver_();
-}
 
 void SyncMirror::setFollowBlocked(std::optional<QString> reason) {
     if (followBlocked_ == reason) return;

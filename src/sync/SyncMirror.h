@@ -12,6 +12,7 @@
 
 #include "core/AppTime.h"
 #include "settings/SettingValue.h"
+#include "sync/SyncTimeBase.h"
 #include "sync/mirror/MirrorFolders.h"
 #include "sync/model/SyncMessage.h"
 
@@ -32,6 +33,7 @@ class OSCCommand;
 
 namespace orvelo {
 
+class AppSettings;
 class PlaylistManager;
 class ProjectFile;
 class ProjectManager;
@@ -49,6 +51,10 @@ struct SyncMirrorServices {
     SyncScheduler* scheduler = nullptr;
     SyncDrift* drift = nullptr;
     SyncMedia* media = nullptr;
+    // The lead, delay and firing settings of the relay.
+    const AppSettings* settings = nullptr;
+    // Local and wall time, the clock offset and deadline scheduling.
+    SyncTimeBase time;
     // Sends one message to the peer (the link's send).
     std::function<void(const SyncMessage&)> send;
     // The network interface the link is bound to ("" for any).
@@ -65,6 +71,33 @@ struct SyncMirrorServices {
     std::function<void(const SyncMessage::OutputSettingsSnapshot&)> applyOutputSettings;
 };
 
+// Where the local playhead is, for the frame marks.
+struct MirrorMarkSample {
+    std::int64_t frame = 0;
+    double fps = 0;
+    // Plays forward at normal speed.
+    bool playing = false;
+    // At normal speed and not playing: paused or stopped on a frame.
+    bool parked = false;
+    // The last playable frame: the OUT point when set inside the clip, else the last frame.
+    std::int64_t endFrame = 0;
+};
+
+// What the main window lends the mirror once it is shown. Main thread.
+struct SyncMirrorWindowProviders {
+    // The loaded row's position among the rows that are not folders, from 1 (the numbering of
+    // loadIndex); none for no row or a folder.
+    std::function<std::optional<std::int64_t>()> localClipIndex;
+    // Arms the local player's start gate at a local sync instant.
+    std::function<void(std::int64_t localNs)> armPlayGate;
+    // Cancels an armed or held start gate.
+    std::function<void()> cancelPlayGate;
+    // A wall instant at least leadMs ahead on the output's frame grid; 0 or less when the output
+    // cannot align.
+    std::function<std::int64_t(double leadMs)> alignedPlayDeadline;
+    std::function<MirrorMarkSample()> markSample;
+};
+
 class SyncMirror : public QObject {
     Q_OBJECT
 public:
@@ -76,7 +109,6 @@ public:
     static constexpr std::chrono::milliseconds kReorderRetry{100};
     static constexpr std::chrono::milliseconds kMarkPeriod{500};
 
-    using TransportInterceptor = std::function<bool(const OSCCommand&)>;
     using CommandHandler = std::function<void(const OSCCommand&)>;
     enum class ReapplyOutcome { rebuilt, rowsKept, nothingApplied };
 
@@ -132,34 +164,53 @@ public:
     std::int64_t takePendingPlayGateNs();
     std::int64_t takePendingSeekGateNs();
 
-    // True when the command was taken to be relayed to the Backup and delivered locally at
-    // the common deadline through relayDelivery(); the caller then does nothing itself.
-    // Not built yet: answers through the installed interceptor, false without one.
+    // Asked before each transport action on the Primary. True: the mirror relays the command
+    // and runs it locally itself (now, through a start gate, or at the common deadline); the
+    // caller then does nothing. False: the caller acts now.
     bool interceptTransport(const OSCCommand& command);
-    void setTransportInterceptor(TransportInterceptor interceptor) { interceptor_ = std::move(interceptor); }
-
-    // Sends the command to a mirroring Backup at once, without a deadline.
-    // Not built yet: hands the command to the installed observer; nothing without one.
+    // A live action (scrub, frame step, shuttle) sent to a mirroring Backup without a deadline.
     void relayDirect(const OSCCommand& command);
-    // The Backup's play after a local resume on the Primary, gated to a common deadline.
-    // Not built yet: tells the installed observer; nothing without one.
+    // The Backup's play after the Primary resumed by itself (after a scrub or shuttle resync).
     void relayGatedPlayForLocalResume();
-    void setGatedPlayRelayObserver(std::function<void()> observer) { gatedPlayRelayObserver_ = std::move(observer); }
-    void setDirectRelayObserver(CommandHandler observer) { directRelayObserver_ = std::move(observer); }
+    // The local player's start gate is primed and holding.
+    void localGateReady();
+    // Runs a command locally as if relayed, through relayDelivery().
+    void deliverScheduled(const OSCCommand& command);
+    // The Primary's frame-grid deadline with a lead, in local sync and wall time.
+    struct Deadline {
+        std::int64_t localNs = 0;
+        std::int64_t wallNs = 0;
+        // How far ahead of now the output's grid put the wall instant; none when unaligned.
+        std::optional<double> alignedAheadMs;
+    };
+    Deadline alignedDeadline(double leadMs) const;
 
-    // Where a relayed command is carried out locally at its deadline (the window's command
-    // dispatcher); empty until the window installs it.
+    // Primary: asks the Backup to follow (true) or to stop following (false).
+    void requestMirrorFromPrimary();
+    void requestStopMirroring();
+
+    void setWindowProviders(SyncMirrorWindowProviders providers) { window_ = std::move(providers); }
+    const SyncMirrorWindowProviders& windowProviders() const { return window_; }
+
+    // Where a relayed command is carried out locally (the window's command dispatcher, without
+    // the Backup's filter); empty until the window installs it.
     const CommandHandler& relayDelivery() const { return relayDelivery_; }
     void setRelayDelivery(CommandHandler delivery) { relayDelivery_ = std::move(delivery); }
+
+    // How far this Backup runs behind its Primary, in seconds, as of the last relay.
+    double effectiveBehindSec() const { return effectiveBehindSec_; }
+    // The number of the Primary's pending play handshake; none when idle.
+    std::optional<qint64> pendingHandshake() const;
+    // The handshake number the Backup holds for; none when idle.
+    std::optional<qint64> backupHandshakeID() const { return backupHandshakeID_; }
 
     // Why this Backup cannot follow its Primary; none when it can.
     const std::optional<QString>& followBlocked() const { return followBlocked_; }
     void setFollowBlocked(std::optional<QString> reason);
 
-    // This machine is a Backup that follows its Primary's transport.
-    // Not built yet: false unless set.
-    bool isFollowingPrimary() const { return isFollowingPrimary_; }
-    void setIsFollowingPrimary(bool following) { isFollowingPrimary_ = following; }
+    // This machine is a Backup that follows its Primary: paired as Backup, link connected, not
+    // under local control.
+    bool isFollowingPrimary() const;
 
     // The Backup does not follow its Primary.
     bool localControl() const { return localControl_; }
@@ -188,14 +239,36 @@ private:
     void startTimingStack();
     void stopTimingStack();
     void scheduleMarkTick();
-    // Not built yet: marks nothing.
-    void frameMarkStep();
-    // Not built yet: each drops its message.
+
+    // The relay (Primary) and its receipt (Backup).
+    bool relayIsOpen() const;
+    void sendRelay(SyncMessage::Relay relay);
+    SyncMessage::Relay relayOf(const OSCCommand& command) const;
+    bool firesOnCommonDeadline(const OSCCommand& command, bool& parity, bool& firing) const;
+    bool relayScheduled(const OSCCommand& command);
+    void scheduleDelivery(std::int64_t atLocalNs, const OSCCommand& command, std::optional<qint64> loadFirst);
     void receiveRelay(const SyncMessage::Relay& relay);
+    std::optional<std::int64_t> backupDeadline(const SyncMessage::Relay& relay, std::int64_t behindNs) const;
+    void deliverRelayed(const OSCCommand& command, std::optional<qint64> loadFirst);
+    std::optional<qint64> loadedClipIndex() const;
+
+    // The play handshake.
+    void startHandshakePlay();
+    void cancelPendingHandshake();
+    void fireHandshake(const char* reason);
     void receivePlayReady(const SyncMessage::PlayReady& ready);
     void receivePlayFire(const SyncMessage::PlayFire& fire);
+
+    // Frame marks, corrective cuts and joins, local control.
+    void frameMarkStep();
     void receiveFrameMark(const SyncMessage::FrameMark& mark);
+    void parkLikePrimary(const SyncMessage::FrameMark& mark, bool sameClip, bool backupPlaying, double uptime);
+    void cutTo(const SyncMessage::FrameMark& mark, double errorFrames, std::int64_t wallNow, double uptime);
+    void joinPrimary(const SyncMessage::FrameMark& mark, bool sameClip, bool backupPlaying, double errorFrames,
+                     std::int64_t wallNow, double uptime);
     void receiveMirrorControl(const SyncMessage::MirrorControl& control);
+    void requestMirrorControl(bool follow);
+    double uptimeSec() const;
     void publishReportedRev();
     void setLastAppliedRev(qint64 rev);
     void sendAck(qint64 rev, bool ok, std::optional<QString> detail);
@@ -238,13 +311,32 @@ private:
     bool timingStackRunning_ = false;
     std::optional<QString> lastRecentRegisteredPath_;
 
+    // The relay's state.
+    SyncMirrorWindowProviders window_;
+    CommandHandler relayDelivery_;
     std::int64_t pendingPlayGateNs_ = 0;
     std::int64_t pendingSeekGateNs_ = 0;
-    TransportInterceptor interceptor_;
-    CommandHandler directRelayObserver_;
-    std::function<void()> gatedPlayRelayObserver_;
-    CommandHandler relayDelivery_;
-    bool isFollowingPrimary_ = false;
+    bool executingScheduled_ = false;
+    double effectiveBehindSec_ = 0;
+    double lastRelayDeliveredAt_ = 0;
+    struct Handshake {
+        qint64 id = 0;
+        bool localReady = false;
+        bool peerReady = false;
+        Scheduler::TaskId fallback = 0;
+        double startedAt = 0;
+    };
+    qint64 handshakeSeq_ = 0;
+    std::optional<Handshake> handshake_;
+    std::optional<qint64> backupHandshakeID_;
+
+    // The frame marks' state.
+    int markMissCount_ = 0;
+    qint64 markTickCount_ = 0;
+    bool markPeerWasMirroring_ = false;
+    double lastCorrectionAt_ = 0;
+    double correctionSettleSec_ = 3.0;
+    std::optional<double> lastCutErr_;
 };
 
 }  // namespace orvelo

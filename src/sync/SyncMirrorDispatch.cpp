@@ -68,10 +68,4 @@ void SyncMirror::handle(const SyncMessage& message) {
         message.payload);
 }
 
-void SyncMirror::receiveRelay(const SyncMessage::Relay&) {}
-void SyncMirror::receivePlayReady(const SyncMessage::PlayReady&) {}
-void SyncMirror::receivePlayFire(const SyncMessage::PlayFire&) {}
-void SyncMirror::receiveFrameMark(const SyncMessage::FrameMark&) {}
-void SyncMirror::receiveMirrorControl(const SyncMessage::MirrorControl&) {}
-
 }  // namespace orvelo

@@ -1,0 +1,3 @@
+#include "sync/SyncMirror.h"
+
+namespace orvelo {}  // namespace orvelo
