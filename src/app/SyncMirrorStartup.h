@@ -16,6 +16,7 @@ class ProjectSettingsSync;
 class RecentProjectsStore;
 class SleepInhibitor;
 class SyncClock;
+class SyncDrift;
 class SyncEngine;
 class SyncMirror;
 class SyncScheduler;
@@ -34,6 +35,7 @@ struct SyncMirrorNeighbours {
     ProjectSettingsSync& settingsSync;
     std::function<RecentProjectsStore&()> recentProjects;
     AppNotifier& notifier;
+    SyncDrift& drift;
     qint64 instance = 1;
 };
 
