@@ -249,6 +249,8 @@ private:
     void scheduleDelivery(std::int64_t atLocalNs, const OSCCommand& command, std::optional<qint64> loadFirst);
     void receiveRelay(const SyncMessage::Relay& relay);
     std::optional<std::int64_t> backupDeadline(const SyncMessage::Relay& relay, std::int64_t behindNs) const;
+    // No sound Primary sets an instant far beyond its lead and the Backup's delay.
+    bool usableDeadline(std::int64_t deadlineNs, std::int64_t behindNs) const;
     void deliverRelayed(const OSCCommand& command, std::optional<qint64> loadFirst);
     std::optional<qint64> loadedClipIndex() const;
 
@@ -261,7 +263,7 @@ private:
 
     // Frame marks, corrective cuts and joins, local control.
     void frameMarkStep();
-    void receiveFrameMark(const SyncMessage::FrameMark& mark);
+    void verifyMark(const SyncMessage::FrameMark& mark);
     void parkLikePrimary(const SyncMessage::FrameMark& mark, bool sameClip, bool backupPlaying, double uptime);
     void cutTo(const SyncMessage::FrameMark& mark, double errorFrames, std::int64_t wallNow, double uptime);
     void joinPrimary(const SyncMessage::FrameMark& mark, bool sameClip, bool backupPlaying, double errorFrames,
