@@ -4,9 +4,7 @@
 #include "log/Log.h"
 #include "remote/osc/OSCCommand.h"
 #include "sync/SyncEngine.h"
-#include "sync/mirror/RelayCommands.h"
-
-#include <cstdlib>
+#include "sync/mirror/RelayDeadlines.h"
 
 namespace orvelo {
 
@@ -16,9 +14,6 @@ namespace {
 constexpr double kFireLeadMs = 80;
 // The Primary fires without the Backup's ready after this.
 constexpr std::chrono::milliseconds kFallbackAfter{700};
-// A fire whose wall clock lies farther away than this is taken as arriving on time.
-constexpr std::int64_t kWallAgreementNs = 4'999'999'999;
-constexpr std::int64_t kFireLeadNs = 80'000'000;
 
 long long asLong(qint64 value) { return static_cast<long long>(value); }
 
@@ -67,8 +62,8 @@ void SyncMirror::localGateReady() {
 void SyncMirror::receivePlayReady(const SyncMessage::PlayReady& ready) {
     if (!handshake_ || ready.handshake != handshake_->id) {
         const std::string pending = handshake_ ? std::to_string(handshake_->id) : std::string("none");
-        log::line("SYNC-RELAY", log::format("playReady #%lld ignored (pending #%s)", asLong(ready.handshake),
-                                            pending.c_str()));
+        log::line("SYNC-RELAY",
+                  log::format("playReady #%lld ignored (pending #%s)", asLong(ready.handshake), pending.c_str()));
         return;
     }
     handshake_->peerReady = true;
@@ -81,10 +76,9 @@ void SyncMirror::fireHandshake(const char* reason) {
     appScheduler().cancel(fired.fallback);
     handshake_.reset();
     const Deadline deadline = alignedDeadline(kFireLeadMs);
-    log::line("SYNC-RELAY",
-              log::format("handshake #%lld fire (%s) — %.0f ms after keypress, gate in %.1f ms", asLong(fired.id),
-                          reason, (uptimeSec() - fired.startedAt) * 1000,
-                          double(saturating::sub(deadline.localNs, services_.time.localNowNs())) / 1e6));
+    log::line("SYNC-RELAY", log::format("handshake #%lld fire (%s) — %.0f ms after keypress, gate in %.1f ms",
+                                        asLong(fired.id), reason, (uptimeSec() - fired.startedAt) * 1000,
+                                        double(saturating::sub(deadline.localNs, services_.time.localNowNs())) / 1e6));
     if (services_.send) {
         services_.send(SyncMessage{SyncMessage::PlayFire{fired.id, deadline.localNs, deadline.wallNs}});
     }
@@ -94,21 +88,13 @@ void SyncMirror::fireHandshake(const char* reason) {
 void SyncMirror::receivePlayFire(const SyncMessage::PlayFire& fire) {
     if (!backupHandshakeID_ || *backupHandshakeID_ != fire.id) {
         const std::string holding = backupHandshakeID_ ? std::to_string(*backupHandshakeID_) : std::string("none");
-        log::line("SYNC-RELAY",
-                  log::format("playFire #%lld ignored (holding #%s)", asLong(fire.id), holding.c_str()));
+        log::line("SYNC-RELAY", log::format("playFire #%lld ignored (holding #%s)", asLong(fire.id), holding.c_str()));
         return;
     }
     backupHandshakeID_.reset();
     const std::int64_t now = services_.time.localNowNs();
-    std::int64_t deadline = 0;
-    if (services_.time.clockHealthy()) {
-        deadline = services_.time.localFromPrimaryNs(fire.atPrimaryNs);
-    } else {
-        std::int64_t untilFire = saturating::sub(fire.atWallNs, services_.time.wallNowNs());
-        if (untilFire < -kWallAgreementNs || untilFire > kWallAgreementNs) untilFire = kFireLeadNs;
-        deadline = saturating::add(now, untilFire);
-    }
-    if (!usableDeadline(deadline, 0)) {
+    const std::int64_t deadline = playFireDeadline(fire, receiptClock());
+    if (!deadlineIsUsable(deadline, 0, now)) {
         log::line("SYNC-RELAY", log::format("playFire #%lld carries an instant that cannot be right — the held "
                                             "start releases by itself",
                                             asLong(fire.id)));

@@ -190,12 +190,13 @@ void SyncMirror::scheduleDelivery(std::int64_t atLocalNs, const OSCCommand& comm
 
 void SyncMirror::deliverRelayed(const OSCCommand& command, std::optional<qint64> loadFirst) {
     if (loadFirst) {
-        log::line("SYNC-RELAY", log::format("clip mismatch — loading clip %lld before ", static_cast<long long>(*loadFirst)) +
-                                    relayCommandText(command));
+        log::line("SYNC-RELAY",
+                  log::format("clip mismatch — loading clip %lld before ", static_cast<long long>(*loadFirst)) +
+                      relayCommandText(command));
         deliverScheduled(OSCCommand::withInteger(Case::loadIndex, *loadFirst));
         if (followBlocked_) {
-            log::line("SYNC-RELAY", relayCommandText(command) + " skipped — " + followBlocked_->toStdString() +
-                                        " is offline here");
+            log::line("SYNC-RELAY",
+                      relayCommandText(command) + " skipped — " + followBlocked_->toStdString() + " is offline here");
             return;
         }
     }

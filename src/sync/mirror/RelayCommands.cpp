@@ -8,17 +8,13 @@ namespace orvelo {
 std::string relayCommandText(const OSCCommand& command) {
     std::string text(OSCCommand::nameOf(command.kind()));
     switch (OSCCommand::payloadOf(command.kind())) {
-    case OSCCommand::Payload::none:
-        return text;
+    case OSCCommand::Payload::none: return text;
     case OSCCommand::Payload::optionalFlag:
         if (!command.flag()) return text;
         return text + (*command.flag() ? "(true)" : "(false)");
-    case OSCCommand::Payload::text:
-        return text + "(\"" + command.text().toStdString() + "\")";
-    case OSCCommand::Payload::integer:
-        return text + log::format("(%lld)", static_cast<long long>(command.integer()));
-    case OSCCommand::Payload::number:
-        return text + log::format("(%g)", command.number());
+    case OSCCommand::Payload::text: return text + "(\"" + command.text().toStdString() + "\")";
+    case OSCCommand::Payload::integer: return text + log::format("(%lld)", static_cast<long long>(command.integer()));
+    case OSCCommand::Payload::number: return text + log::format("(%g)", command.number());
     }
     return text;
 }
@@ -31,10 +27,8 @@ bool isSeekLike(const OSCCommand& command) {
     case OSCCommand::Case::jump:
     case OSCCommand::Case::gotoSeconds:
     case OSCCommand::Case::gotoPercent:
-    case OSCCommand::Case::jumpToMark:
-        return true;
-    default:
-        return false;
+    case OSCCommand::Case::jumpToMark: return true;
+    default: return false;
     }
 }
 
