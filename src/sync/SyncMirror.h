@@ -53,7 +53,7 @@ struct SyncMirrorServices {
     SyncScheduler* scheduler = nullptr;
     SyncDrift* drift = nullptr;
     SyncMedia* media = nullptr;
-    // The lead, delay and firing settings of the relay.
+    // The lead, delay and firing settings of the relay; required.
     const AppSettings* settings = nullptr;
     // Local and wall time, the clock offset and deadline scheduling.
     SyncTimeBase time;
