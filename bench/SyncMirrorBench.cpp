@@ -33,6 +33,7 @@ struct MirrorSide {
         project = std::make_unique<ProjectManager>(projectServices);
         SyncMirrorServices services;
         services.engine = &machine.engine;
+        services.settings = &settings;
         services.send = [&engine = machine.engine](const SyncMessage& message) { engine.send(message); };
         services.applyRemoteSettings = [](const std::optional<ProjectSettings>&) {};
         services.folderPlaces = [folder = machine.folder.filePath(QStringLiteral("AppData/ORVELO"))] {

@@ -45,4 +45,7 @@ inline std::int64_t truncated(double value) {
     return static_cast<std::int64_t>(value);
 }
 
+// A double rounded to the nearest whole number, halves away from zero, pinned as truncated().
+inline std::int64_t rounded(double value) { return truncated(std::round(value)); }
+
 }  // namespace orvelo::saturating

@@ -273,6 +273,18 @@ void SyncEngine::setPeerMirroring(bool mirroring) {
     emit peerChanged();
 }
 
+void SyncEngine::setPeerBuild(qint64 build) {
+    if (peerBuild_ == build) return;
+    peerBuild_ = build;
+    emit peerChanged();
+}
+
+void SyncEngine::setPeerOutputKind(const QString& kind) {
+    if (peerOutputKind_ == kind) return;
+    peerOutputKind_ = kind;
+    emit peerChanged();
+}
+
 void SyncEngine::applyHello(const SyncMessage::Hello& hello, bool linkWasConnected) {
     peerBuild_ = hello.build;
     peerOutputKind_ = hello.outputKind;

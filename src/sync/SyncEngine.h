@@ -116,7 +116,9 @@ public:
     bool isPairedPrimary() const { return pairing_ && pairing_->role == SyncRole::primary; }
     const QList<SyncPeerCandidate>& candidates() const { return candidates_; }
     qint64 peerBuild() const { return peerBuild_; }
+    void setPeerBuild(qint64 build);
     const QString& peerOutputKind() const { return peerOutputKind_; }
+    void setPeerOutputKind(const QString& kind);
     const std::optional<SyncMessage::OutputSettingsSnapshot>& peerOutput() const { return peerOutput_; }
     const QStringList& peerSettingsOverrides() const { return peerSettingsOverrides_; }
     const QStringList& peerSettingsAttention() const { return peerSettingsAttention_; }

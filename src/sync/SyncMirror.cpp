@@ -4,6 +4,7 @@
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
+#include "settings/AppSettings.h"
 #include "sync/SyncClock.h"
 #include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
@@ -31,7 +32,7 @@ QString endpointHost(const std::optional<SyncPairing>& pairing) {
 
 }  // namespace
 
-SyncMirror::SyncMirror() : toMain_(std::make_unique<ThreadHandOff>()) {}
+SyncMirror::SyncMirror() : toMain_(std::make_unique<ThreadHandOff>()) { services_.time = unpairedTimeBase(); }
 
 SyncMirror::~SyncMirror() {
     removeLinkHooks();
@@ -46,6 +47,8 @@ SyncMirror& SyncMirror::shared() {
 
 void SyncMirror::install(SyncMirrorServices services) {
     services_ = std::move(services);
+    if (!services_.time.localNowNs) services_.time = unpairedTimeBase();
+    if (services_.settings) effectiveBehindSec_ = services_.settings->syncBackupDelaySec.value();
     // The mirrored project is written once more as the program quits, with the media
     // resolved since the last push.
     if (auto* app = QCoreApplication::instance()) {

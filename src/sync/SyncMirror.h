@@ -13,7 +13,9 @@
 #include "core/AppTime.h"
 #include "settings/SettingValue.h"
 #include "sync/SyncTimeBase.h"
+#include "sync/mirror/FrameMarkJudge.h"
 #include "sync/mirror/MirrorFolders.h"
+#include "sync/mirror/RelayDeadlines.h"
 #include "sync/model/SyncMessage.h"
 
 #include <QByteArray>
@@ -51,7 +53,7 @@ struct SyncMirrorServices {
     SyncScheduler* scheduler = nullptr;
     SyncDrift* drift = nullptr;
     SyncMedia* media = nullptr;
-    // The lead, delay and firing settings of the relay.
+    // The lead, delay and firing settings of the relay; required.
     const AppSettings* settings = nullptr;
     // Local and wall time, the clock offset and deadline scheduling.
     SyncTimeBase time;
@@ -69,18 +71,6 @@ struct SyncMirrorServices {
     std::function<void(bool held)> holdTimingActivity;
     // Matches this machine's output settings to the Primary's.
     std::function<void(const SyncMessage::OutputSettingsSnapshot&)> applyOutputSettings;
-};
-
-// Where the local playhead is, for the frame marks.
-struct MirrorMarkSample {
-    std::int64_t frame = 0;
-    double fps = 0;
-    // Plays forward at normal speed.
-    bool playing = false;
-    // At normal speed and not playing: paused or stopped on a frame.
-    bool parked = false;
-    // The last playable frame: the OUT point when set inside the clip, else the last frame.
-    std::int64_t endFrame = 0;
 };
 
 // What the main window lends the mirror once it is shown. Main thread.
@@ -248,7 +238,7 @@ private:
     bool relayScheduled(const OSCCommand& command);
     void scheduleDelivery(std::int64_t atLocalNs, const OSCCommand& command, std::optional<qint64> loadFirst);
     void receiveRelay(const SyncMessage::Relay& relay);
-    std::optional<std::int64_t> backupDeadline(const SyncMessage::Relay& relay, std::int64_t behindNs) const;
+    ReceiptClock receiptClock() const;
     void deliverRelayed(const OSCCommand& command, std::optional<qint64> loadFirst);
     std::optional<qint64> loadedClipIndex() const;
 
@@ -261,11 +251,7 @@ private:
 
     // Frame marks, corrective cuts and joins, local control.
     void frameMarkStep();
-    void receiveFrameMark(const SyncMessage::FrameMark& mark);
-    void parkLikePrimary(const SyncMessage::FrameMark& mark, bool sameClip, bool backupPlaying, double uptime);
-    void cutTo(const SyncMessage::FrameMark& mark, double errorFrames, std::int64_t wallNow, double uptime);
-    void joinPrimary(const SyncMessage::FrameMark& mark, bool sameClip, bool backupPlaying, double errorFrames,
-                     std::int64_t wallNow, double uptime);
+    void verifyMark(const SyncMessage::FrameMark& mark);
     void receiveMirrorControl(const SyncMessage::MirrorControl& control);
     void requestMirrorControl(bool follow);
     double uptimeSec() const;
@@ -331,12 +317,9 @@ private:
     std::optional<qint64> backupHandshakeID_;
 
     // The frame marks' state.
-    int markMissCount_ = 0;
     qint64 markTickCount_ = 0;
     bool markPeerWasMirroring_ = false;
-    double lastCorrectionAt_ = 0;
-    double correctionSettleSec_ = 3.0;
-    std::optional<double> lastCutErr_;
+    FrameMarkJudge markJudge_;
 };
 
 }  // namespace orvelo

@@ -26,13 +26,14 @@ void SyncMirror::handle(const SyncMessage& message) {
                     emit revisionsChanged();
                 }
             } else if constexpr (std::is_same_v<Case, SyncMessage::Relay>) {
-                if (isBackup()) receiveRelay(payload);
+                // Every other state drops it with a line that says why.
+                receiveRelay(payload);
             } else if constexpr (std::is_same_v<Case, SyncMessage::PlayReady>) {
                 if (isPrimary()) receivePlayReady(payload);
             } else if constexpr (std::is_same_v<Case, SyncMessage::PlayFire>) {
                 if (isBackup()) receivePlayFire(payload);
             } else if constexpr (std::is_same_v<Case, SyncMessage::FrameMark>) {
-                if (isBackup()) receiveFrameMark(payload);
+                if (isBackup()) verifyMark(payload);
             } else if constexpr (std::is_same_v<Case, SyncMessage::MediaManifest>) {
                 if (isBackup() && services_.media) services_.media->handleManifest(payload);
             } else if constexpr (std::is_same_v<Case, SyncMessage::MediaNeed> ||

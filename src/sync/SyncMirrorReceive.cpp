@@ -1,3 +1,98 @@
 #include "sync/SyncMirror.h"
 
-namespace orvelo {}  // namespace orvelo
+#include "core/SaturatingMath.h"
+#include "log/Log.h"
+#include "remote/osc/OSCCommand.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncEngine.h"
+#include "sync/mirror/RelayCommands.h"
+#include "sync/mirror/RelayDeadlines.h"
+
+#include <algorithm>
+
+namespace orvelo {
+
+namespace {
+
+using Case = OSCCommand::Case;
+
+const char* roleText(const SyncEngine* engine) {
+    if (!engine || !engine->pairing()) return "none";
+    return engine->pairing()->role == SyncRole::primary ? "primary" : "backup";
+}
+
+}  // namespace
+
+void SyncMirror::receiveRelay(const SyncMessage::Relay& relay) {
+    const std::string text = relayCommandText(relay.cmd);
+    if (!isBackup() || !linkIsConnected() || localControl_) {
+        log::line("SYNC-RELAY",
+                  "recv " + text +
+                      log::format(" DROPPED (role=%s link=%s localControl=%d)", roleText(services_.engine),
+                                  linkIsConnected() ? "up" : "down", localControl_ ? 1 : 0));
+        return;
+    }
+    const std::optional<RelayTimes> times = usableTimes(relay);
+    if (!times) return;
+    log::line("SYNC-RELAY", "recv " + text);
+
+    const OSCCommand& command = relay.cmd;
+    std::optional<qint64> loadFirst;
+    if (relay.clipIndex && command.kind() != Case::loadIndex && loadedClipIndex() != relay.clipIndex) {
+        loadFirst = relay.clipIndex;
+    }
+    const double behind = std::max(services_.settings->syncBackupDelaySec.value(), times->behindSec.value_or(0));
+    effectiveBehindSec_ = behind;
+
+    const bool isPlay = command.kind() == Case::play;
+    std::int64_t behindNs = 0;
+    if (isPlay) {
+        if (behind <= 0 && relay.handshake) {
+            // Cue now and hold until the Primary fires both gates.
+            backupHandshakeID_ = relay.handshake;
+            pendingPlayGateNs_ = kHoldGate;
+            deliverRelayed(command, loadFirst);
+            return;
+        }
+        behindNs = saturating::truncated(behind * 1e9);
+    } else if (backupHandshakeID_) {
+        backupHandshakeID_.reset();
+        if (window_.cancelPlayGate) window_.cancelPlayGate();
+    }
+
+    const std::optional<std::int64_t> deadline = relayDeadline(*times, behindNs, receiptClock());
+    if (deadline && !deadlineIsUsable(*deadline, behindNs, services_.time.localNowNs())) {
+        log::line("SYNC-RELAY", "recv " + text +
+                                    log::format(" DROPPED — its deadline lies %.0f s ahead, which cannot be right",
+                                                double(saturating::sub(*deadline, services_.time.localNowNs())) / 1e9));
+        return;
+    }
+    if (!isPlay && deadline) {
+        if (isSeekLike(command) && services_.engine->providers().isPlaying()) {
+            pendingSeekGateNs_ = *deadline;
+            deliverRelayed(command, loadFirst);
+        } else {
+            scheduleDelivery(*deadline, command, loadFirst);
+        }
+    } else if (!deadline) {
+        if (behindNs < 1) {
+            deliverRelayed(command, loadFirst);
+        } else {
+            scheduleDelivery(saturating::add(services_.time.localNowNs(), behindNs), command, loadFirst);
+        }
+    } else if (behind > 0) {
+        pendingPlayGateNs_ = 0;
+        scheduleDelivery(*deadline, command, loadFirst);
+    } else {
+        // The player cues now and starts through its gate.
+        pendingPlayGateNs_ = *deadline;
+        deliverRelayed(command, loadFirst);
+    }
+}
+
+ReceiptClock SyncMirror::receiptClock() const {
+    return ReceiptClock{services_.time.localNowNs(), services_.time.wallNowNs(), services_.time.clockHealthy(),
+                        services_.time.localFromPrimaryNs};
+}
+
+}  // namespace orvelo

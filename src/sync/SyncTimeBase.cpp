@@ -3,6 +3,10 @@
 #include "sync/SyncClock.h"
 #include "sync/SyncScheduler.h"
 
+#include "core/AppTime.h"
+#include "core/SaturatingMath.h"
+
+#include <algorithm>
 #include <ctime>
 
 namespace orvelo {
@@ -16,6 +20,21 @@ SyncTimeBase syncTimeBaseOf(SyncClock& clock, SyncScheduler& scheduler) {
         .primaryFromLocalNs = [&clock](std::int64_t localNs) { return clock.primaryNs(localNs); },
         .scheduleAt = [&scheduler](std::int64_t atLocalNs,
                                    SyncTimeBase::Action action) { scheduler.schedule(atLocalNs, std::move(action)); },
+    };
+}
+
+SyncTimeBase unpairedTimeBase() {
+    return SyncTimeBase{
+        .localNowNs = &SyncClock::nowNs,
+        .wallNowNs = &wallClockNowNs,
+        .clockHealthy = [] { return false; },
+        .localFromPrimaryNs = [](std::int64_t primaryNs) { return primaryNs; },
+        .primaryFromLocalNs = [](std::int64_t localNs) { return localNs; },
+        .scheduleAt =
+            [](std::int64_t atLocalNs, SyncTimeBase::Action action) {
+                const std::int64_t aheadNs = std::max<std::int64_t>(0, saturating::sub(atLocalNs, SyncClock::nowNs()));
+                appScheduler().schedule(std::chrono::milliseconds((aheadNs + 999'999) / 1'000'000), std::move(action));
+            },
     };
 }
 

@@ -31,6 +31,10 @@ struct SyncTimeBase {
 // The application's: the clock channel's offset and the real-time deadline scheduler.
 SyncTimeBase syncTimeBaseOf(SyncClock& clock, SyncScheduler& scheduler);
 
+// Before start-up installs the application's: the real clocks with no offset to a Primary
+// (never healthy), and actions at an instant on the application's scheduler.
+SyncTimeBase unpairedTimeBase();
+
 // Nanoseconds since 1970 of the realtime clock.
 std::int64_t wallClockNowNs();
 

@@ -13,7 +13,8 @@ SyncTimeBase SteppedSyncTime::timeBase() {
         .localNowNs = [this] { return localNowNs(); },
         .wallNowNs = [this] { return wallNowNs(); },
         .clockHealthy = [this] { return healthy; },
-        .localFromPrimaryNs = [this](std::int64_t primaryNs) { return saturating::sub(primaryNs, primaryMinusLocalNs); },
+        .localFromPrimaryNs =
+            [this](std::int64_t primaryNs) { return saturating::sub(primaryNs, primaryMinusLocalNs); },
         .primaryFromLocalNs = [this](std::int64_t localNs) { return saturating::add(localNs, primaryMinusLocalNs); },
         .scheduleAt =
             [this](std::int64_t atLocalNs, SyncTimeBase::Action action) {

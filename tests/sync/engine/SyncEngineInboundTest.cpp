@@ -113,6 +113,16 @@ TEST(SyncEngineInbound, APairedLinkClosesOnFramesWithoutItsSecretAndAnUnpairedOn
     ASSERT_TRUE(waitUntil([&] { return unpairing.isClosed(); }));
     EXPECT_TRUE(backup.store.load().has_value());
     EXPECT_TRUE(backup.engine.pairing().has_value());
+    // Nor can an unauthenticated fire or frame mark reach the mirror, which would start or move
+    // the player.
+    for (const SyncMessage& message : {SyncMessage{SyncMessage::PlayFire{1, 0, 0}},
+                                       SyncMessage{SyncMessage::FrameMark{1200, 0, 25, false, 1, true}}}) {
+        WirePeer stranger(backup.port(), {});
+        stranger.send({message});
+        ASSERT_TRUE(waitUntil([&] { return stranger.isClosed(); }));
+    }
+    test::settle();
+    EXPECT_TRUE(backup.delivered.empty());
 }
 
 TEST(SyncEngineInbound, IdleOrGarbageConnectionsNeverKeepTheRealPeerOut) {

@@ -82,6 +82,12 @@ TEST(SyncLinkRules, OnlyThePairingMessagesMayArriveUnauthenticated) {
         {{SyncMessage::PairConfirm{}}, InboundRoute::toOwner, InboundRoute::pairing},
         {{SyncMessage::CheckUpdates{}}, InboundRoute::toOwner, InboundRoute::closeUnauthenticated},
         {{SyncMessage::OutputSettingsSnapshot{}}, InboundRoute::toOwner, InboundRoute::closeUnauthenticated},
+        // What starts or moves a player never comes from a peer that has not proved the secret.
+        {{SyncMessage::Relay{}}, InboundRoute::toOwner, InboundRoute::closeUnauthenticated},
+        {{SyncMessage::PlayFire{}}, InboundRoute::toOwner, InboundRoute::closeUnauthenticated},
+        {{SyncMessage::PlayReady{}}, InboundRoute::toOwner, InboundRoute::closeUnauthenticated},
+        {{SyncMessage::FrameMark{}}, InboundRoute::toOwner, InboundRoute::closeUnauthenticated},
+        {{SyncMessage::MirrorControl{}}, InboundRoute::toOwner, InboundRoute::closeUnauthenticated},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(routeInbound(c.message, true), c.authenticated) << caseName(c.message);

@@ -33,6 +33,8 @@ MirrorWorld::MirrorWorld(SyncEngine& startedLink) : engine(startedLink) {
 SyncMirrorServices MirrorWorld::mirrorServices() {
     SyncMirrorServices services;
     services.engine = &engine;
+    services.settings = &settings;
+    services.time = syncTime.timeBase();
     services.applyRemoteSettings = [this](const std::optional<ProjectSettings>&) { ++remoteSettingsApplied; };
     services.addRecentProject = [this](const QString& path) { recentProjects.append(path); };
     services.folderPlaces = [this] { return places; };

@@ -6,6 +6,7 @@
 // and asked of its neighbours.
 
 #include "ManualTime.h"
+#include "SteppedSyncTime.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "settings/AppSettings.h"
@@ -46,6 +47,7 @@ public:
     SyncMirrorServices mirrorServices();
 
     ManualTime time;
+    SteppedSyncTime syncTime{time};
     QTemporaryDir folder;
     SettingsTestStore fixture;
     AppSettings settings{fixture.store()};
