@@ -23,6 +23,8 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
     services.clock = &neighbours.timing.clock;
     services.scheduler = &neighbours.timing.scheduler;
     services.drift = &neighbours.drift;
+    services.settings = &neighbours.settings;
+    services.time = syncTimeBaseOf(neighbours.timing.clock, neighbours.timing.scheduler);
     services.media = &SyncMedia::shared();
     services.send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); };
     services.syncInterface = [&settings = neighbours.settings] { return settings.syncInterface.value(); };

@@ -32,6 +32,7 @@
 #include "remote/osc/OSCReceiver.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
+#include "sync/SyncClock.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncTimeBase.h"
@@ -309,6 +310,28 @@ TEST_F(MainWindowPlayout, TheWindowLendsTheMirrorItsClipPlayheadAndCardGridWhile
     app.reset();
     EXPECT_FALSE(services.syncMirror.windowProviders().markSample) << "nothing reaches the window once it is gone";
     EXPECT_FALSE(services.syncMirror.relayDelivery());
+}
+
+TEST_F(MainWindowPlayout, OnAMirroringPrimaryThePlayButtonIsRelayedAndTheCardStartsOnTheCommonDeadline) {
+    const QString project = writeProject();
+    startApplication();
+    openFromTheMenu(project);
+    controller().transport().activation->handleDoubleClick(0);
+    VideoPlayer& player = *app->videoPlayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+    SyncEngine& engine = controller().syncEngine();
+    engine.setPairing(test::pairingOfRole(SyncRole::primary));
+    engine.setLinkState(SyncLinkState::connected);
+    engine.setPeerMirroring(true);
+
+    rig.forgetArrivals();
+    log::Recorder recorder;
+    const std::int64_t pressed = SyncClock::nowNs();
+    QTest::mouseClick(&contentView().transportPanel()->playPauseButton(), Qt::LeftButton);
+    EXPECT_TRUE(recorder.contains("[SYNC-RELAY] sent play, both fire in 800 ms"));
+    const std::optional<std::int64_t> arrival = rig.waitForArrival(2);
+    ASSERT_TRUE(arrival.has_value()) << "the play the mirror delivered here reaches the card";
+    EXPECT_GE(*arrival, pressed + 800'000'000) << "not before the deadline the Backup was given";
 }
 
 TEST_F(MainWindowPlayout, SaveFromTheMenuAndADismissedPanelShowNoError) {

@@ -34,7 +34,8 @@ MirrorMarkSample markSample(const PlaylistViewState& state, const PlaylistManage
     const bool rolling = playback.isPlaying && !playback.isPaused;
     return MirrorMarkSample{
         .frame = playback.currentFrame,
-        .fps = finiteRate(player.fileInfo().frameRate),
+        // No rate without a clip: the player's stand-in information for none has one.
+        .fps = player.isFileLoaded() ? finiteRate(player.fileInfo().frameRate) : 0,
         .playing = normalSpeed && rolling,
         .parked = normalSpeed && !rolling,
         .endFrame = lastPlayableFrame(playlist.currentItem(), player.fileInfo().totalFrames),

@@ -16,7 +16,6 @@
 #include "engine/player_api.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "mainwindow/window/MirrorProviders.h"
-#include "sync/SyncClock.h"
 
 namespace orvelo::test {
 namespace {
@@ -28,24 +27,6 @@ std::vector<std::string> clipArguments() {
     arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25",
                                        "-c:a", "pcm_s16le", "-shortest"});
     return arguments;
-}
-
-// Sync time on the engine's own clock; what the mirror schedules runs on the manual time.
-SyncTimeBase engineClockSyncTime(ManualTime& time) {
-    return SyncTimeBase{
-        .localNowNs = [] { return SyncClock::nowNs(); },
-        .wallNowNs = [] { return wallClockNowNs(); },
-        // The Primary's clock is this one.
-        .clockHealthy = [] { return true; },
-        .localFromPrimaryNs = [](std::int64_t primaryNs) { return primaryNs; },
-        .primaryFromLocalNs = [](std::int64_t localNs) { return localNs; },
-        .scheduleAt =
-            [&time](std::int64_t atLocalNs, SyncTimeBase::Action action) {
-                // Whole milliseconds, rounded up: the action never runs before its instant.
-                const std::int64_t aheadNs = std::max<std::int64_t>(0, atLocalNs - SyncClock::nowNs());
-                time.schedule(std::chrono::milliseconds((aheadNs + 999'999) / 1'000'000), std::move(action));
-            },
-    };
 }
 
 }  // namespace
@@ -85,7 +66,6 @@ TransportWorld::TransportWorld() {
         .engine = &syncEngine,
         .drift = &drift,
         .settings = &settings,
-        .time = engineClockSyncTime(time),
         .send =
             [this](const SyncMessage& message) {
                 sent.push_back(message);
@@ -149,8 +129,8 @@ std::vector<OSCCommand> TransportWorld::directCommands() const {
     std::vector<OSCCommand> commands;
     for (const SyncMessage::Relay& relay : relays) {
         // A direct relay carries the moment it was sent and nothing to wait for.
-        const bool direct = relay.atPrimaryNs && !relay.leadMs && !relay.atWallNs && !relay.behindSec &&
-                            !relay.handshake;
+        const bool direct =
+            relay.atPrimaryNs && !relay.leadMs && !relay.atWallNs && !relay.behindSec && !relay.handshake;
         if (direct) commands.push_back(relay.cmd);
     }
     return commands;

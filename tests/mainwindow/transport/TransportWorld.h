@@ -4,10 +4,10 @@
 // project, the shared view state and every transport controller wired as the window wires
 // them, on manual time. The mirror is the real one, unpaired until a test pairs the machine,
 // with the window's providers installed; what it sends the peer is recorded. Its sync time is
-// the engine's own clock, as in the application, so that the start instants it hands the
-// player mean what they say; what it schedules for an instant runs on the manual time, once
-// the test has advanced that far. The relocation dialog records its requests and answers as
-// told.
+// its own before start-up: the engine's clock, as in the application, so that the start
+// instants it hands the player mean what they say, and the application's scheduler, so that
+// what it schedules for an instant runs on the manual time once the test has advanced that
+// far. The relocation dialog records its requests and answers as told.
 
 #include <QString>
 
