@@ -29,6 +29,7 @@
 #include "settings/SettingsRegistry.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncSandbox.h"
@@ -84,6 +85,7 @@ AppServices AppServices::shared() {
         .syncEngine = SyncEngine::shared(),
         .startSyncLink = syncLinkStarter(made.syncPairingStore),
         .syncMirror = SyncMirror::shared(),
+        .syncDrift = SyncDrift::shared(),
         .syncTiming = {SyncClock::shared(), SyncScheduler::shared(), &made.syncTimingHold},
         .outputSnapshots = made.outputSnapshots,
         .settingsSync = made.settingsSync,

@@ -29,6 +29,7 @@ class RecentProjectsStore;
 class SettingsNavigation;
 class SettingsRegistry;
 class SleepPreventer;
+class SyncDrift;
 class SyncEngine;
 class SyncMirror;
 class SystemStatsWindowController;
@@ -59,6 +60,8 @@ struct AppServices {
     // Starts the link on its own thread; empty where a test builds its own world.
     SyncLinkStarter startSyncLink;
     SyncMirror& syncMirror;
+    // Drift enforcement behind the mirror.
+    SyncDrift& syncDrift;
     // The clock channel and the deadline scheduler the mirror runs while the link is up.
     SyncTimingParts syncTiming;
     // This machine's output settings for the heartbeat, readable from the link's thread.

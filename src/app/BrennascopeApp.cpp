@@ -123,7 +123,7 @@ void BrennascopeApp::startUp() {
     connectClockToLink(services_.syncTiming.clock, services_.syncEngine);
     installSyncMirror(services_.syncMirror,
                       {services_.syncEngine, services_.syncTiming, services_.settings, services_.settingsSync,
-                       services_.recentProjects, services_.notifier, instance});
+                       services_.recentProjects, services_.notifier, services_.syncDrift, instance});
     services_.syncEngine.configure(services_.settings.syncEnabled.value(), services_.settings.syncInterface.value());
 
     QObject::connect(&services_.notifier, &AppNotifier::orveloRemoteUpdateCheck, updaterController_.get(),
@@ -199,6 +199,7 @@ void BrennascopeApp::buildWindowController() {
         .projectServices = std::move(projectServices),
         .syncEngine = services_.syncEngine,
         .mirror = services_.syncMirror,
+        .drift = services_.syncDrift,
         .navigation = services_.settingsNavigation,
         .settingsSync = services_.settingsSync,
         .ltcReceiver = services_.ltcReceiver,

@@ -6,7 +6,6 @@
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "sync/SyncClock.h"
-#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
@@ -41,7 +40,7 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
     services.engine = &neighbours.engine;
     services.clock = &neighbours.timing.clock;
     services.scheduler = &neighbours.timing.scheduler;
-    services.drift = &SyncDrift::shared();
+    services.drift = &neighbours.drift;
     services.media = &SyncMedia::shared();
     services.settings = &neighbours.settings;
     services.time = syncTimeBaseOf(neighbours.timing.clock, neighbours.timing.scheduler);

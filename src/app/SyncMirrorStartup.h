@@ -17,6 +17,7 @@ class ProjectSettingsSync;
 class RecentProjectsStore;
 class SleepInhibitor;
 class SyncClock;
+class SyncDrift;
 class SyncEngine;
 class SyncMirror;
 class SyncScheduler;
@@ -35,6 +36,7 @@ struct SyncMirrorNeighbours {
     ProjectSettingsSync& settingsSync;
     std::function<RecentProjectsStore&()> recentProjects;
     AppNotifier& notifier;
+    SyncDrift& drift;
     qint64 instance = 1;
 };
 

@@ -34,6 +34,7 @@
 #include "settings/SettingsNavigation.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
+#include "sync/SyncTimeBase.h"
 
 #include "../mainwindow/playlist/RowEvents.h"
 #include "../mainwindow/window/AnsweringProjectDialogs.h"
@@ -286,6 +287,28 @@ TEST_F(MainWindowPlayout, AFollowingBackupLocksTheSidebarWithTheColumnUntilItTak
     controller().mirror().setLocalControl(true);
     EXPECT_TRUE(sidebar().isEnabled());
     EXPECT_TRUE(column.controlGroup()->isEnabled());
+}
+
+TEST_F(MainWindowPlayout, TheWindowLendsTheMirrorItsClipPlayheadAndCardGridWhileItLives) {
+    const QString project = writeProject();
+    startApplication();
+    openFromTheMenu(project);
+    const SyncMirrorWindowProviders& providers = services.syncMirror.windowProviders();
+    ASSERT_TRUE(providers.localClipIndex && providers.markSample && providers.alignedPlayDeadline);
+    controller().transport().activation->handleDoubleClick(1);
+    VideoPlayer& player = *app->videoPlayer();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player.isFileLoaded() && player.getCurrentFilePath() == folder.filePath("show.mov"); },
+        kTimeoutMs));
+    EXPECT_EQ(providers.localClipIndex(), 2);
+    EXPECT_EQ(providers.markSample().fps, 25.0);
+    EXPECT_TRUE(providers.markSample().parked);
+    const std::int64_t before = wallClockNowNs();
+    EXPECT_GE(providers.alignedPlayDeadline(100), before + 100'000'000) << "on the card's frame grid, 100 ms ahead";
+
+    app.reset();
+    EXPECT_FALSE(services.syncMirror.windowProviders().markSample) << "nothing reaches the window once it is gone";
+    EXPECT_FALSE(services.syncMirror.relayDelivery());
 }
 
 TEST_F(MainWindowPlayout, SaveFromTheMenuAndADismissedPanelShowNoError) {

@@ -31,6 +31,7 @@
 #include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncClock.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
 #include "sync/parity/OutputSnapshotSource.h"
@@ -67,6 +68,7 @@ public:
             .terminationGate = terminationGate,
             .syncEngine = syncEngine,
             .syncMirror = syncMirror,
+            .syncDrift = syncDrift,
             .syncTiming = {syncClock, syncScheduler, nullptr},
             .outputSnapshots = outputSnapshots,
             .settingsSync = settingsSync,
@@ -112,6 +114,7 @@ public:
     TerminationGate terminationGate;
     SyncEngine syncEngine;
     SyncMirror syncMirror;
+    SyncDrift syncDrift;
     SyncClock syncClock;
     SyncScheduler syncScheduler{[](SyncScheduler::Action action) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include "mainwindow/transport/TransportKeyRouter.h"
 #include "mainwindow/window/CloseKeyFilter.h"
 #include "mainwindow/window/GenlockSyncText.h"
+#include "mainwindow/window/MirrorProviders.h"
 #include "mainwindow/window/OutputEngage.h"
 #include "player/VideoPlayer.h"
 #include "remote/LTCReceiver.h"
@@ -79,7 +80,7 @@ WindowController::~WindowController() {
     services_.syncEngine.setLocalOutputKindProvider([] { return QStringLiteral("none"); });
     services_.syncEngine.setLocalGenlockProvider([] { return QStringLiteral("n/a"); });
     services_.player.setOnVideoEnded(nullptr);
-    services_.player.setOnGateReady(nullptr);
+    removeMirrorProviders(transportContext(), services_.drift);
     keyRouter_.reset();
     control_.reset();
     shortcuts_.reset();
@@ -178,6 +179,7 @@ void WindowController::appearB(QWidget& window) {
     shownWindow_ = &window;
     call(hooks_.installKeyMonitor);
     call(hooks_.startAvailabilitySweep);
+    installMirrorProviders(transportContext(), services_.drift);
     services_.mirror.attach(playlist_, *project_);
     projectCommands_->autoLoadDefaultProjectIfNeeded();
     scheduleLaunchArguments();

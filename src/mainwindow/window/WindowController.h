@@ -41,6 +41,7 @@ class ProjectDialogPresenter;
 class ProjectSettingsSync;
 class ScreenProvider;
 class SettingsNavigation;
+class SyncDrift;
 class SyncEngine;
 class SyncMirror;
 class ShortcutSubscriptions;
@@ -67,6 +68,8 @@ struct WindowServices {
     ProjectServices projectServices;
     SyncEngine& syncEngine;
     SyncMirror& mirror;
+    // Drift enforcement behind the mirror; it outlives the window controller.
+    SyncDrift& drift;
     SettingsNavigation& navigation;
     ProjectSettingsSync& settingsSync;
     LTCReceiver& ltcReceiver;

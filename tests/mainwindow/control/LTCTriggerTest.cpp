@@ -132,7 +132,7 @@ TEST_F(LTCTriggers, ControlSwitchedOffOrAReorderForgetsTheReference) {
 
 TEST_F(LTCTriggers, AFollowingBackupIgnoresIncomingLTC) {
     world.transport.setRows({triggered("A", "10:00:00:02")});
-    world.transport.mirror.setIsFollowingPrimary(true);
+    world.transport.becomeFollowingBackup();
     world.ltcReceiver.onFrame(at(10, 0, 0, 1));
     world.ltcReceiver.onFrame(at(10, 0, 0, 2));
     EXPECT_TRUE(recorder.linesTagged("[TC-TRIGGER]").empty());

@@ -133,7 +133,7 @@ TEST_F(RemoteCommands, TheIncomingLogShowsARefusedCommandAsRefusedAndATakenOneAs
     }
     EXPECT_EQ(world.transport.playlist.currentIndex(), 1) << "only the good /load/index cued its row";
 
-    world.transport.mirror.setIsFollowingPrimary(true);
+    world.transport.becomeFollowingBackup();
     send({"/play"});
     EXPECT_EQ(model.index(model.rowCount() - 1).data(OSCLogModel::RefusalRole).toString(),
               "this Backup follows its Primary");
@@ -227,7 +227,7 @@ TEST_F(RemoteCommands, AFollowingBackupKeepsOnlyItsLevelAndMuteButPlaysWhatItsPr
     PlaylistItem row = clipRow(transportClip());
     row.gainDB = -3;
     cueFirstRow({row});
-    world.transport.mirror.setIsFollowingPrimary(true);
+    world.transport.becomeFollowingBackup();
     send({"/play"});
     send({"/load/name", "s", "x"});
     EXPECT_FALSE(world.transport.engineRolling());
@@ -243,23 +243,31 @@ TEST_F(RemoteCommands, AFollowingBackupKeepsOnlyItsLevelAndMuteButPlaysWhatItsPr
     EXPECT_TRUE(world.transport.engineRolling());
 }
 
-TEST_F(RemoteCommands, AMirroringPrimaryHandsTheAdaptersCommandsToTheMirror) {
+TEST_F(RemoteCommands, AFiringPrimaryRelaysTheAdaptersCommandsAndCarriesThemOutAtTheDeadline) {
     PlaylistItem row = clipRow(transportClip());
     row.bookmarks = {TimecodeBookmark{QUuid::createUuid(), 30, {}}};
     cueFirstRow({row});
-    world.transport.mirrorTakesCommands = true;
-    world.transport.intercepted.clear();
-    send({"/play"});
-    send({"/goto/seconds", "f", "1.5"});
-    send({"/jumptomark", "i", "1"});
-    // The mirror carries each one out; this engine neither rolls nor moves.
-    EXPECT_FALSE(world.transport.engineRolling());
-    EXPECT_EQ(world.transport.engineFrame(), 0);
+    test::TransportWorld& transport = world.transport;
+    transport.becomeMirroringPrimary(test::TransportWorld::Firing::on);
+
+    world.oscsend({"/goto/seconds", "f", "1"});
+    EXPECT_EQ(transport.engineFrame(), 0) << "nothing moves before the common deadline";
+    transport.passCommonDeadline();
+    EXPECT_TRUE(transport.waitForEngineFrame(25)) << transport.engineFrame();
+    world.oscsend({"/jumptomark", "i", "1"});
+    transport.passCommonDeadline();
+    EXPECT_TRUE(transport.waitForEngineFrame(30)) << transport.engineFrame();
     // The bookmark travels as seconds, for the Backup to turn into a frame at its own rate.
-    EXPECT_EQ(world.transport.intercepted,
-              (std::vector<OSCCommand>{OSCCommand::plain(OSCCommand::Case::play),
-                                       OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 1.5),
+    EXPECT_EQ(transport.relayedCommands(),
+              (std::vector<OSCCommand>{OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 1.0),
                                        OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 30.0 / 25.0)}));
+
+    // The play goes to the dispatcher at once and leaves through the start gate.
+    world.oscsend({"/play"});
+    ASSERT_EQ(transport.relays.size(), 3u);
+    EXPECT_EQ(transport.relays[2].cmd, OSCCommand::plain(OSCCommand::Case::play));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transport.engineRolling(); }, test::kPatienceMs));
+    EXPECT_EQ(transport.mirror.pendingPlayGateNs(), 0) << "the local play took its start instant";
 }
 
 TEST(RemoteReceiverSetup, ASecondCopyOnTheMachineNeverListens) {

@@ -112,12 +112,13 @@ TEST_F(Bookmarks, ARowSeeksAndAMirroringPrimaryRelaysTheSeekInSeconds) {
     EXPECT_EQ(world.state.scrubFrame(), 30.0);
     EXPECT_TRUE(world.waitForEngineFrame(30));
 
-    world.mirrorTakesCommands = true;
+    world.becomeMirroringPrimary(test::TransportWorld::Firing::on);
     world.state.setScrubFrame(0);
     TimecodeBookmark at25;
     at25.frame = 25;
     bookmarks.jumpToBookmark(at25);
-    EXPECT_EQ(world.intercepted.back(), OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 1.0));
+    EXPECT_EQ(world.relayedCommands(),
+              std::vector<OSCCommand>{OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 1.0)});
     EXPECT_EQ(world.state.scrubFrame(), 0.0);
 }
 

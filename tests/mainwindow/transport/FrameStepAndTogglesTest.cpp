@@ -28,10 +28,11 @@ using test::clipRow;
 using test::KeyWorld;
 using test::transportClip;
 using Case = OSCCommand::Case;
+using Firing = test::TransportWorld::Firing;
 
 std::vector<Case> relayedKinds(const test::TransportWorld& world) {
     std::vector<Case> kinds;
-    for (const OSCCommand& command : world.relayedDirect) kinds.push_back(command.kind());
+    for (const OSCCommand& command : world.directCommands()) kinds.push_back(command.kind());
     return kinds;
 }
 
@@ -55,6 +56,7 @@ protected:
 };
 
 TEST_F(FrameStep, WhilePlayingPausesOnTheNextFrameAndTellsTheBackupPauseThenWhere) {
+    world.becomeMirroringPrimary(Firing::on);
     keys.loadClip();
     standAt(20);
     world.state.setHasReachedEnd(true);
@@ -63,7 +65,7 @@ TEST_F(FrameStep, WhilePlayingPausesOnTheNextFrameAndTellsTheBackupPauseThenWher
     world.settle();
     // The playhead the view shows while rolling; the step goes on from there.
     world.state.setScrubFrame(24.0);
-    world.relayedDirect.clear();
+    world.relays.clear();
 
     keys.stepper->stepFrame(1);
 
@@ -72,7 +74,7 @@ TEST_F(FrameStep, WhilePlayingPausesOnTheNextFrameAndTellsTheBackupPauseThenWher
     EXPECT_EQ(world.state.scrubFrame(), 25.0);
     EXPECT_FALSE(world.state.hasReachedEnd());
     ASSERT_EQ(relayedKinds(world), (std::vector<Case>{Case::pause, Case::gotoSeconds}));
-    EXPECT_DOUBLE_EQ(world.relayedDirect[1].number(), 1.0);
+    EXPECT_DOUBLE_EQ(world.directCommands()[1].number(), 1.0);
 }
 
 TEST_F(FrameStep, AStepThatCannotMoveStillPausesAndRelaysThePosition) {
@@ -81,18 +83,19 @@ TEST_F(FrameStep, AStepThatCannotMoveStillPausesAndRelaysThePosition) {
         std::int64_t at;
         std::int64_t by;
     };
+    world.becomeMirroringPrimary(Firing::on);
     for (const Edge& edge : {Edge{"left at the first frame", 0, -1}, Edge{"right at the last frame", 49, 1}}) {
         SCOPED_TRACE(edge.name);
         keys.loadClip();
         standAt(edge.at);
         world.state.setHasReachedEnd(true);
-        world.relayedDirect.clear();
+        world.relays.clear();
         keys.stepper->stepFrame(edge.by);
         EXPECT_EQ(world.engineFrame(), edge.at);
         EXPECT_EQ(world.state.scrubFrame(), double(edge.at));
         EXPECT_TRUE(world.state.hasReachedEnd());
         ASSERT_EQ(relayedKinds(world), std::vector<Case>{Case::gotoSeconds});
-        EXPECT_DOUBLE_EQ(world.relayedDirect[0].number(), double(edge.at) / 25.0);
+        EXPECT_DOUBLE_EQ(world.directCommands()[0].number(), double(edge.at) / 25.0);
     }
 }
 
@@ -110,10 +113,11 @@ TEST_F(FrameStep, StopsARunningShuttleAndLandsExactlyOneSecondOn) {
 }
 
 TEST_F(FrameStep, WithoutACurrentRowNothingMovesAndNothingIsRelayed) {
+    world.becomeMirroringPrimary(Firing::on);
     world.setRows({clipRow(transportClip())});
     keys.stepper->stepFrame(1);
     EXPECT_EQ(world.state.scrubFrame(), 0.0);
-    EXPECT_TRUE(world.relayedDirect.empty());
+    EXPECT_TRUE(world.relays.empty());
 }
 
 TEST_F(FrameStep, OnAFileThatStopsAnsweringTheLoopTurnsAndTheLastStepWins) {
@@ -257,14 +261,15 @@ INSTANTIATE_TEST_SUITE_P(Rates, SecondInFrames,
 
 TEST(FrameStepRate, ABadProbedRateIsRefusedWithALogLineAndNeverRelayed) {
     KeyWorld keys;
+    keys.world.becomeMirroringPrimary(Firing::on);
     keys.loadClip();
     PlaylistItem row = *keys.world.playlist.currentItem();
     row.fileInfo.frameRate = std::numeric_limits<double>::quiet_NaN();
     keys.world.playlist.updateItem(row);
     log::Recorder recorder;
     keys.stepper->stepFrame(15);
-    ASSERT_FALSE(keys.world.relayedDirect.empty());
-    EXPECT_DOUBLE_EQ(keys.world.relayedDirect.back().number(), 0.5);
+    ASSERT_FALSE(keys.world.directCommands().empty());
+    EXPECT_DOUBLE_EQ(keys.world.directCommands().back().number(), 0.5);
     EXPECT_FALSE(recorder.linesTagged("[TRANSPORT]").empty());
 }
 
@@ -328,18 +333,20 @@ TEST_F(Toggles, AnAttachedAudioRowAndNoRowRefuseBoth) {
     EXPECT_FALSE(world.project->hasUnsavedChanges());
 }
 
-TEST(StartAndEndJumps, OnAMirroringPrimaryTheMirrorTakesThemAndNothingMovesNow) {
+TEST(StartAndEndJumps, OnAFiringPrimaryTheMirrorTakesThemAndCarriesThemOutAtTheDeadline) {
     KeyWorld keys;
     keys.loadClip();
-    keys.world.mirrorTakesCommands = true;
+    keys.world.becomeMirroringPrimary(Firing::on);
     keys.world.state.setScrubFrame(20.0);
     keys.jumps->jumpToStart();
     keys.jumps->jumpToEnd();
-    ASSERT_EQ(keys.world.intercepted.size(), 2u);
-    EXPECT_EQ(keys.world.intercepted[0].kind(), Case::jumpToStart);
-    EXPECT_EQ(keys.world.intercepted[1].kind(), Case::jumpToEnd);
+    const std::vector<OSCCommand> taken{OSCCommand::plain(Case::jumpToStart), OSCCommand::plain(Case::jumpToEnd)};
+    EXPECT_EQ(keys.world.relayedCommands(), taken);
     EXPECT_EQ(keys.world.state.scrubFrame(), 20.0);
     EXPECT_FALSE(keys.world.state.hasReachedEnd());
+    EXPECT_TRUE(keys.world.delivered.empty());
+    keys.world.passCommonDeadline();
+    EXPECT_EQ(keys.world.delivered, taken);
 }
 
 TEST(StartAndEndJumps, WithoutOutTheEndIsTheLastFrameAndAnInPastTheFileStartsAtTheLastFrame) {

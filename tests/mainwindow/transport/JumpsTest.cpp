@@ -36,9 +36,10 @@ protected:
         host.show();
     }
 
+    // Cues the clip on a Primary that relays each jump best-effort and jumps itself at once.
     void cue() {
         world.cueOnlyRow(clipRow(transportClip()));
-        world.intercepted.clear();
+        world.becomeMirroringPrimary(test::TransportWorld::Firing::off);
     }
 
     test::TransportWorld world;
@@ -64,8 +65,8 @@ TEST_F(Jumps, QuickJumpsNeedAClipLongerThanTheirSeconds) {
     EXPECT_EQ(world.state.scrubFrame(), 25.0);
     EXPECT_TRUE(world.waitForEngineFrame(25));
     EXPECT_FALSE(world.engineRolling());
-    ASSERT_EQ(world.intercepted.size(), 1u);
-    EXPECT_EQ(world.intercepted[0], OSCCommand::withNumber(OSCCommand::Case::jumpToLast, 1));
+    EXPECT_EQ(world.relayedCommands(),
+              std::vector<OSCCommand>{OSCCommand::withNumber(OSCCommand::Case::jumpToLast, 1)});
 }
 
 TEST_F(Jumps, AJumpKeepsAPlayingClipPlaying) {
@@ -103,19 +104,19 @@ TEST_F(Jumps, TheReviewJogShowsInReviewModeAndMovesFromThePlayhead) {
     EXPECT_EQ(world.state.scrubFrame(), 49.0);
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(world.state.scrubFrame(), 0.0);
-    EXPECT_EQ(world.intercepted.back(), OSCCommand::withNumber(OSCCommand::Case::jump, -30));
+    ASSERT_FALSE(world.relays.empty());
+    EXPECT_EQ(world.relays.back().cmd, OSCCommand::withNumber(OSCCommand::Case::jump, -30));
 
     world.state.setReviewMode(false);
     EXPECT_TRUE(reviewJog.isHidden());
 }
 
-TEST_F(Jumps, TheMirrorIsOfferedJumpsEvenWithoutAClip) {
-    world.mirrorTakesCommands = true;
+TEST_F(Jumps, AFiringPrimaryRelaysJumpsEvenWithoutAClip) {
+    world.becomeMirroringPrimary(test::TransportWorld::Firing::on);
     jumps.jumpToRemaining(10);
     jumps.jumpByOffset(-5);
-    ASSERT_EQ(world.intercepted.size(), 2u);
-    EXPECT_EQ(world.intercepted[0], OSCCommand::withNumber(OSCCommand::Case::jumpToLast, 10));
-    EXPECT_EQ(world.intercepted[1], OSCCommand::withNumber(OSCCommand::Case::jump, -5));
+    EXPECT_EQ(world.relayedCommands(), (std::vector<OSCCommand>{OSCCommand::withNumber(OSCCommand::Case::jumpToLast, 10),
+                                                                OSCCommand::withNumber(OSCCommand::Case::jump, -5)}));
 }
 
 TEST_F(Jumps, SecondsWithoutAFrameCountAreIgnoredAndNotRelayed) {
@@ -130,10 +131,10 @@ TEST_F(Jumps, SecondsWithoutAFrameCountAreIgnoredAndNotRelayed) {
         jumps.jumpToRemaining(seconds);
         jumps.jumpByOffset(seconds);
     }
-    EXPECT_TRUE(world.intercepted.empty());
-    // Finite but beyond any frame number: offered (the Backup ignores it the same way), not seeked.
+    EXPECT_TRUE(world.relays.empty());
+    // Finite but beyond any frame number: relayed (the Backup ignores it the same way), not seeked.
     jumps.jumpByOffset(1e300);
-    EXPECT_EQ(world.intercepted.size(), 1u);
+    EXPECT_EQ(world.relays.size(), 1u);
     EXPECT_EQ(world.state.scrubFrame(), 20.0);
     EXPECT_EQ(world.engineFrame(), 20);
     const std::vector<std::string> lines = recorder.linesTagged("[TRANSPORT]");

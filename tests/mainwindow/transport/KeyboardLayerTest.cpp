@@ -50,7 +50,7 @@ TEST_P(KeyRoutes, ActWithAButtonFocused) {
     KeyWorld keys;
     c.setUp(keys);
     keys.focus(*keys.button);
-    keys.world.relayedDirect.clear();
+    keys.world.relays.clear();
     keys.press(c.key, c.modifiers);
     c.check(keys);
 }
@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](KeyWorld& keys) { EXPECT_TRUE(keys.world.engineRolling()); }},
         RouteCase{"KWhileShuttlingStopsAndPausesWithoutRelay",
                   [](KeyWorld& keys) {
+                      keys.world.becomeMirroringPrimary(test::TransportWorld::Firing::on);
                       onClipAt(10)(keys);
                       keys.world.shuttle->applyShuttleSpeed(8);
                       keys.world.settle();
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(keys.world.state.jklSpeed(), 0);
                       EXPECT_FALSE(keys.world.engineRolling());
                       EXPECT_EQ(keys.world.player->shuttleRateShadow(), 1);
-                      EXPECT_TRUE(keys.world.relayedDirect.empty());
+                      EXPECT_TRUE(keys.world.relays.empty());
                   }},
         RouteCase{"JShuttlesBackwards", onClipAt(30), Qt::Key_J, Qt::NoModifier,
                   [](KeyWorld& keys) {

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-#include "SyncPairingOfRole.h"
 #include "TransportWorld.h"
 
 namespace orvelo {
@@ -29,15 +28,11 @@ protected:
         ASSERT_TRUE(world.waitForLoaded(world.playlist.items()[0].filePath()));
     }
 
-    void pairAsMirroredPrimary() {
-        world.syncEngine.setPairing(test::pairingOfRole(SyncRole::primary));
-        world.syncEngine.setLinkState(SyncLinkState::connected);
-        world.syncEngine.setPeerMirroring(true);
-    }
+    void pairAsMirroredPrimary() { world.becomeMirroringPrimary(test::TransportWorld::Firing::on); }
 
     std::vector<Case> relayedKinds() const {
         std::vector<Case> kinds;
-        for (const OSCCommand& command : world.relayedDirect) kinds.push_back(command.kind());
+        for (const OSCCommand& command : world.relayedCommands()) kinds.push_back(command.kind());
         return kinds;
     }
 };
@@ -61,7 +56,7 @@ TEST_P(ShuttleRelays, EachMomentTellsTheBackupWhatTheTableSays) {
     world.settle();
     for (int speed : c.before) world.shuttle->applyShuttleSpeed(speed);
     world.settle();
-    world.relayedDirect.clear();
+    world.relays.clear();
     c.act(world);
     EXPECT_EQ(relayedKinds(), c.relayed);
     EXPECT_EQ(world.state.jklSpeed(), c.speedAfter);
@@ -72,12 +67,13 @@ const auto endBeforePlay = [](test::TransportWorld& w) { w.shuttle->endShuttleBe
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, ShuttleRelays,
-    testing::Values(RelayCase{"ReverseStartsFromRest", {}, speed(-2), false, {Case::pause}, -2},
-                    RelayCase{"ForwardStartsFromNormalPlay", {1}, speed(4), false, {Case::pause}, 4},
-                    RelayCase{"ReverseStepWithinShuttle", {-2}, speed(-4), false, {}, -4},
-                    RelayCase{"ReverseToForwardWithinShuttle", {-4}, speed(2), false, {}, 2},
-                    RelayCase{"PauseEndsShuttle", {8}, speed(0), false, {Case::gotoSeconds}, 0},
-                    RelayCase{"PauseWithoutShuttle", {1}, speed(0), false, {}, 0},
+    testing::Values(RelayCase{"ReverseStartsFromRest", {}, speed(-2), true, {Case::pause}, -2},
+                    RelayCase{"ForwardStartsFromNormalPlay", {1}, speed(4), true, {Case::pause}, 4},
+                    RelayCase{"ReverseStepWithinShuttle", {-2}, speed(-4), true, {}, -4},
+                    RelayCase{"ReverseToForwardWithinShuttle", {-4}, speed(2), true, {}, 2},
+                    RelayCase{"PauseEndsShuttle", {8}, speed(0), true, {Case::gotoSeconds}, 0},
+                    RelayCase{"PauseWithoutShuttle", {1}, speed(0), true, {}, 0},
+                    RelayCase{"ShuttleUnpaired", {}, speed(-2), false, {}, -2},
                     RelayCase{
                         "PlayEndsShuttleOnMirroredPrimary", {8}, speed(1), true, {Case::gotoSeconds, Case::play}, 1},
                     RelayCase{"PlayEndsShuttleUnpaired", {8}, speed(1), false, {}, 1},
@@ -99,12 +95,13 @@ TEST_F(Shuttle, PlayMeetingAShuttleOnAPrimaryStopsItAndNotesTheRelay) {
 
 TEST_F(Shuttle, ReverseShuttleRunsToTheStartAndEndsByItself) {
     loadClip();
+    pairAsMirroredPrimary();
     ASSERT_TRUE(world.player->seekToFrame(10));
     world.settle();
     world.shuttle->applyShuttleSpeed(-2);
     world.settle();
     EXPECT_TRUE(world.shuttle->hasReverseWatch());
-    world.relayedDirect.clear();
+    world.relays.clear();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             world.advance(ShuttleController::kReverseWatchInterval);
@@ -114,19 +111,20 @@ TEST_F(Shuttle, ReverseShuttleRunsToTheStartAndEndsByItself) {
     EXPECT_FALSE(world.shuttle->hasReverseWatch());
     EXPECT_FALSE(world.player->isReversing());
     EXPECT_EQ(world.engineFrame(), 0);
-    EXPECT_TRUE(world.relayedDirect.empty());
+    EXPECT_TRUE(world.relays.empty());
 }
 
 TEST_F(Shuttle, StopReturnsToNormalRateWithoutPausingOrRelaying) {
     loadClip();
+    pairAsMirroredPrimary();
     world.shuttle->applyShuttleSpeed(16);
     world.settle();
-    world.relayedDirect.clear();
+    world.relays.clear();
     world.shuttle->stopJKLShuttle();
     EXPECT_EQ(world.state.jklSpeed(), 0);
     EXPECT_EQ(world.player->shuttleRateShadow(), 1);
     EXPECT_TRUE(world.engineRolling());
-    EXPECT_TRUE(world.relayedDirect.empty());
+    EXPECT_TRUE(world.relays.empty());
 }
 
 struct SeekCase {

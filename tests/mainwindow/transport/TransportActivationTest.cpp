@@ -16,6 +16,7 @@ namespace {
 using std::chrono::milliseconds;
 using test::clipRow;
 using test::transportClip;
+using Firing = test::TransportWorld::Firing;
 
 class TransportActivation : public testing::Test {
 protected:
@@ -26,6 +27,7 @@ TEST_F(TransportActivation, ParksTheRowOnItsCueFrameWithItsSettingsAndAsksTheMir
     PlaylistItem row = clipRow(transportClip());
     row.inFrame = 120;  // past the 50 frames: parked on the last
     row.isLooping = true;
+    world.becomeMirroringPrimary(Firing::off);
     world.setRows({PlaylistItem::folderNamed("Act 1"), clipRow(transportClip()), row});
     log::Recorder recorder;
     world.activation->handleDoubleClick(2);
@@ -37,8 +39,8 @@ TEST_F(TransportActivation, ParksTheRowOnItsCueFrameWithItsSettingsAndAsksTheMir
     EXPECT_TRUE(world.waitForEngineFrame(49));
     EXPECT_TRUE(world.player->isLooping());
     EXPECT_FALSE(world.engineRolling());
-    ASSERT_EQ(world.intercepted.size(), 1u);
-    EXPECT_EQ(world.intercepted[0], OSCCommand::withInteger(OSCCommand::Case::loadIndex, 2));
+    EXPECT_EQ(world.relayedCommands(),
+              std::vector<OSCCommand>{OSCCommand::withInteger(OSCCommand::Case::loadIndex, 2)});
     EXPECT_TRUE(recorder.contains("[DOUBLE-CLICK] Applying clip settings - Loop: true, Autoplay: false"));
     EXPECT_FALSE(recorder.contains("[LOAD] Load result: SUCCESS")) << "the index observer must leave the cue alone";
 }
@@ -59,6 +61,7 @@ TEST_F(TransportActivation, AMutedRowIsCuedAtMinusSixtyDecibelsWhateverItsGain) 
 }
 
 TEST_F(TransportActivation, AFolderOpensOrClosesAndNothingIsCued) {
+    world.becomeMirroringPrimary(Firing::off);
     world.setRows({PlaylistItem::folderNamed("Act 1"), clipRow(transportClip())});
     world.activation->handleDoubleClick(0);
     world.settle();
@@ -68,7 +71,7 @@ TEST_F(TransportActivation, AFolderOpensOrClosesAndNothingIsCued) {
     EXPECT_FALSE(world.playlist.items()[0].isCollapsed);
     EXPECT_EQ(world.playlist.currentIndex(), -1);
     EXPECT_FALSE(world.player->isFileLoaded());
-    EXPECT_TRUE(world.intercepted.empty());
+    EXPECT_TRUE(world.relays.empty());
 }
 
 TEST_F(TransportActivation, AMissingFileIsOfferedForRelocationAndNothingChanges) {
@@ -105,14 +108,18 @@ TEST_F(TransportActivation, AnAttachedAudioRowCuesItsStillAndOfflineAudioAsksFor
     EXPECT_EQ(world.relocationRequests.size(), 1u);
 }
 
-TEST_F(TransportActivation, OnAMirroringPrimaryNothingIsCuedUntilTheMirrorDeliversIt) {
+TEST_F(TransportActivation, OnAFiringPrimaryNothingIsCuedUntilTheMirrorDeliversIt) {
     world.setRows({clipRow(transportClip())});
-    world.mirrorTakesCommands = true;
+    world.becomeMirroringPrimary(Firing::on);
     world.activation->handleDoubleClick(0);
     world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), -1);
     EXPECT_FALSE(world.player->isFileLoaded());
-    EXPECT_EQ(world.intercepted.size(), 1u);
+    const std::vector<OSCCommand> cue{OSCCommand::withInteger(OSCCommand::Case::loadIndex, 1)};
+    EXPECT_EQ(world.relayedCommands(), cue);
+    EXPECT_TRUE(world.delivered.empty());
+    world.passCommonDeadline();
+    EXPECT_EQ(world.delivered, cue) << "delivered at the common deadline";
 }
 
 TEST_F(TransportActivation, OnAPairedBackupACueClearsTheFollowBlockedReason) {

@@ -18,6 +18,7 @@ using std::chrono::milliseconds;
 using test::clipRow;
 using test::transportClip;
 using test::transportClipAt;
+using Firing = test::TransportWorld::Firing;
 
 class TransportNavigation : public testing::Test {
 protected:
@@ -33,6 +34,7 @@ TEST_F(TransportNavigation, NextParksTheNextClipWithItsSettingsAndEndsTheResetHa
     next.clipMuted = true;
     next.isLooping = true;
     next.inFrame = 7;
+    world.becomeMirroringPrimary(Firing::off);
     world.setRows({clipRow(clipNamed("first.mov")), PlaylistItem::folderNamed("Act 2"), next});
     world.activation->handleDoubleClick(0);
     world.settle();
@@ -50,7 +52,8 @@ TEST_F(TransportNavigation, NextParksTheNextClipWithItsSettingsAndEndsTheResetHa
     EXPECT_TRUE(world.player->isLooping());
     EXPECT_FALSE(recorder.contains("[LOAD] Load result: SUCCESS"));
     EXPECT_TRUE(world.state.isResettingPlayback());
-    EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipNext);
+    ASSERT_FALSE(world.relays.empty());
+    EXPECT_EQ(world.relays.back().cmd.kind(), OSCCommand::Case::clipNext);
     world.advance(milliseconds(490));
     EXPECT_TRUE(world.state.isResettingPlayback());
     world.advance(milliseconds(20));
@@ -88,19 +91,22 @@ TEST_F(TransportNavigation, NextWhoseCueIsRefusedFallsBackToTheStandardLoad) {
     EXPECT_TRUE(recorder.contains("[LOAD] Load result: SUCCESS"));
 }
 
-TEST_F(TransportNavigation, OnAMirroringPrimaryNextOnlyRelays) {
+TEST_F(TransportNavigation, OnAFiringPrimaryNextOnlyRelays) {
     world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("next.mov"))});
     world.activation->handleDoubleClick(0);
     world.settle();
-    world.mirrorTakesCommands = true;
+    world.becomeMirroringPrimary(Firing::on);
     world.navigator->goToNextClip();
     world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_FALSE(world.state.isResettingPlayback());
-    EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipNext);
+    ASSERT_EQ(world.relays.size(), 1u);
+    EXPECT_EQ(world.relays[0].cmd.kind(), OSCCommand::Case::clipNext);
+    EXPECT_EQ(world.relays[0].clipIndex, 1) << "the clip the Backup must stand on first";
 }
 
 TEST_F(TransportNavigation, PreviousRestartsAtInThenGoesToThePreviousClip) {
+    world.becomeMirroringPrimary(Firing::off);
     world.setRows({clipRow(clipNamed("first.mov")), clipRow(clipNamed("second.mov"))});
     world.activation->handleDoubleClick(1);
     world.settle();
@@ -110,7 +116,7 @@ TEST_F(TransportNavigation, PreviousRestartsAtInThenGoesToThePreviousClip) {
     world.settle();
     world.state.setScrubFrame(10);
     world.state.setHasReachedEnd(true);
-    const std::size_t asked = world.intercepted.size();
+    const std::size_t asked = world.relays.size();
 
     world.navigator->handlePreviousButton();
     world.settle();
@@ -119,13 +125,14 @@ TEST_F(TransportNavigation, PreviousRestartsAtInThenGoesToThePreviousClip) {
     // The seek bar follows the engine's published frame, which a busy machine publishes late.
     EXPECT_TRUE(QTest::qWaitFor([&] { return world.state.scrubFrame() == 0; }, test::kPatienceMs));
     EXPECT_FALSE(world.state.hasReachedEnd());
-    EXPECT_EQ(world.intercepted.size(), asked) << "the restart is not relayed";
+    EXPECT_EQ(world.relays.size(), asked) << "the restart is not relayed";
 
     world.navigator->handlePreviousButton();
     world.settle();
     EXPECT_EQ(world.playlist.currentIndex(), 0);
     EXPECT_EQ(world.player->getCurrentFilePath(), world.playlist.items()[0].filePath());
-    EXPECT_EQ(world.intercepted.back().kind(), OSCCommand::Case::clipPrev);
+    ASSERT_FALSE(world.relays.empty());
+    EXPECT_EQ(world.relays.back().cmd.kind(), OSCCommand::Case::clipPrev);
 }
 
 TEST_F(TransportNavigation, PreviousBeforeInGoesBackOrDoesNothingAtTheFirstClip) {

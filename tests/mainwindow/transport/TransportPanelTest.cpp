@@ -256,9 +256,9 @@ TEST_F(TransportPanelTest, ReadoutClicksSwitchUnitsAndAskForTheTimecodeEntry) {
 TEST_F(TransportPanelTest, ADragSeeksLiveAndResumesPlayAfterRelease) {
     cue({clipRow(transportClip())}, 0);
     play();
+    world.becomeMirroringPrimary(test::TransportWorld::Firing::on);
     EXPECT_TRUE(bar().hidePlayhead()) << "the overlay draws the rolling playhead";
     EXPECT_TRUE(panel.seekBar().overlay().isActive());
-    world.relayedDirect.clear();
 
     press(5);
     EXPECT_FALSE(world.engineRolling()) << "a drag pauses the clip";
@@ -275,16 +275,19 @@ TEST_F(TransportPanelTest, ADragSeeksLiveAndResumesPlayAfterRelease) {
     release(10);
     EXPECT_TRUE(world.waitForEngineFrame(10));
     EXPECT_FALSE(world.state.isScrubbing());
-    ASSERT_EQ(world.relayedDirect.size(), 2u);
-    EXPECT_EQ(world.relayedDirect[0].kind(), OSCCommand::Case::pause);
-    EXPECT_EQ(world.relayedDirect[1].kind(), OSCCommand::Case::gotoSeconds);
-    EXPECT_DOUBLE_EQ(world.relayedDirect[1].number(), 0.4);
+    ASSERT_EQ(world.directCommands().size(), 2u);
+    EXPECT_EQ(world.directCommands()[0].kind(), OSCCommand::Case::pause);
+    EXPECT_EQ(world.directCommands()[1].kind(), OSCCommand::Case::gotoSeconds);
+    EXPECT_DOUBLE_EQ(world.directCommands()[1].number(), 0.4);
+    EXPECT_EQ(world.relays.size(), 2u) << "only the live actions so far";
 
     world.advance(milliseconds(60));
     EXPECT_FALSE(world.engineRolling()) << "the resume waits 0.08 s";
     world.advance(milliseconds(30));
     EXPECT_TRUE(world.engineRolling());
-    EXPECT_EQ(world.relayedDirect.back().kind(), OSCCommand::Case::play) << "the Backup plays on the gated deadline";
+    ASSERT_EQ(world.relays.size(), 3u);
+    EXPECT_EQ(world.relays[2].cmd.kind(), OSCCommand::Case::play);
+    EXPECT_TRUE(world.relays[2].leadMs.has_value()) << "the Backup plays on the gated deadline";
     world.playPause->togglePlayPause();
     world.settle();
 }

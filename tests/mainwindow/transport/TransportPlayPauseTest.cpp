@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-#include "SyncPairingOfRole.h"
 #include "TestMedia.h"
 #include "TransportLevels.h"
 #include "TransportWorld.h"
@@ -18,6 +17,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using test::clipRow;
+using Firing = test::TransportWorld::Firing;
+using Case = OSCCommand::Case;
 using test::transportClip;
 using test::transportClipAt;
 
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayPauseStart,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransportPlayPause, ATogglePausesARollingPlayerAndClearsTheResetFlag) {
+    world.becomeMirroringPrimary(Firing::off);
     cue(clipRow(transportClip()));
     world.playPause->togglePlayPause();
     world.settle();
@@ -89,9 +91,10 @@ TEST_F(TransportPlayPause, ATogglePausesARollingPlayerAndClearsTheResetFlag) {
     EXPECT_TRUE(recorder.contains("[TRANSPORT] Clearing reset playback flag"));
     EXPECT_FALSE(world.engineRolling());
     EXPECT_FALSE(world.state.isResettingPlayback());
-    ASSERT_EQ(world.intercepted.size(), 3u);  // the activation's loadIndex, play, pause
-    EXPECT_EQ(world.intercepted[1].kind(), OSCCommand::Case::play);
-    EXPECT_EQ(world.intercepted[2].kind(), OSCCommand::Case::pause);
+    // Each relayed best-effort: the activation's loadIndex, play, pause.
+    EXPECT_EQ(world.relayedCommands(),
+              (std::vector<OSCCommand>{OSCCommand::withInteger(Case::loadIndex, 1), OSCCommand::plain(Case::play),
+                                       OSCCommand::plain(Case::pause)}));
 }
 
 TEST_F(TransportPlayPause, WithoutACurrentRowNothingStarts) {
@@ -131,10 +134,11 @@ TEST_F(TransportPlayPause, WhenTheEngineHoldsAnotherFileTheRowIsRecuedWithItsSet
 
 TEST_F(TransportPlayPause, KDuringAFastForwardEndsItAtNormalRateRelaysThePositionAndPauses) {
     cue(clipRow(transportClip()));
+    world.becomeMirroringPrimary(Firing::off);
     world.shuttle->applyShuttleSpeed(8);
     world.settle();
     ASSERT_TRUE(world.engineRolling());
-    world.relayedDirect.clear();
+    world.relays.clear();
     log::Recorder recorder;
     world.playPause->togglePlayPause();
     world.settle();
@@ -142,33 +146,38 @@ TEST_F(TransportPlayPause, KDuringAFastForwardEndsItAtNormalRateRelaysThePositio
     EXPECT_EQ(world.state.jklSpeed(), 0);
     EXPECT_EQ(world.player->shuttleRateShadow(), 1);
     EXPECT_FALSE(world.engineRolling());
-    ASSERT_EQ(world.relayedDirect.size(), 1u);
-    EXPECT_EQ(world.relayedDirect[0].kind(), OSCCommand::Case::gotoSeconds);
+    ASSERT_EQ(world.directCommands().size(), 1u);
+    EXPECT_EQ(world.directCommands()[0].kind(), Case::gotoSeconds);
 }
 
-TEST_F(TransportPlayPause, OnAMirroringPrimaryTheToggleOnlyRelays) {
+TEST_F(TransportPlayPause, OnAFiringPrimaryTheToggleOnlyRelaysAndTheMirrorCarriesThePlayOut) {
     cue(clipRow(transportClip()));
-    world.mirrorTakesCommands = true;
+    world.becomeMirroringPrimary(Firing::on);
     world.state.setIsResettingPlayback(true);
     world.playPause->togglePlayPause();
     world.settle();
     EXPECT_FALSE(world.engineRolling());
     EXPECT_TRUE(world.state.isResettingPlayback());
-    ASSERT_EQ(world.intercepted.size(), 2u);  // the activation's loadIndex, then play
-    EXPECT_EQ(world.intercepted[1].kind(), OSCCommand::Case::play);
+    ASSERT_EQ(world.relays.size(), 1u);
+    EXPECT_EQ(world.relays[0].cmd.kind(), Case::play);
+    // A Backup of an older build gets the play on a deadline far enough ahead for it to cue.
+    EXPECT_EQ(world.relays[0].leadMs, 800.0);
+    // The local play goes at once through the dispatcher, to wait at its start gate.
+    EXPECT_EQ(world.delivered, std::vector<OSCCommand>{OSCCommand::plain(Case::play)});
 }
 
 TEST_F(TransportPlayPause, APairedPrimaryEndsAShuttleBeforeRelayingPlay) {
     cue(clipRow(transportClip()));
-    world.syncEngine.setPairing(test::pairingOfRole(SyncRole::primary));
+    world.becomeMirroringPrimary(Firing::on);
     world.state.setJklSpeed(-4);  // a shuttle speed is set while the player stands
-    world.mirrorTakesCommands = true;
     world.playPause->togglePlayPause();
     world.settle();
     EXPECT_TRUE(world.state.shuttleEndedForPlayRelay());
     EXPECT_EQ(world.state.jklSpeed(), 0);
-    ASSERT_EQ(world.relayedDirect.size(), 1u);
-    EXPECT_EQ(world.relayedDirect[0].kind(), OSCCommand::Case::gotoSeconds);
+    ASSERT_EQ(world.directCommands().size(), 1u);
+    EXPECT_EQ(world.directCommands()[0].kind(), Case::gotoSeconds);
+    ASSERT_FALSE(world.relays.empty());
+    EXPECT_EQ(world.relays.back().cmd.kind(), Case::play) << "the play follows the position";
 }
 
 TEST_F(TransportPlayPause, ThePlayheadMovesWithPlaybackUnlessASeekBarDragHoldsIt) {

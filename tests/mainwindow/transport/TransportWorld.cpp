@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Patience.h"
+#include "SyncPairingOfRole.h"
 #include "TestMedia.h"
 #include "engine/player_api.h"
 #include "mainwindow/transport/ClipRange.h"
+#include "mainwindow/window/MirrorProviders.h"
+#include "sync/SyncClock.h"
 
 namespace orvelo::test {
 namespace {
@@ -23,6 +28,24 @@ std::vector<std::string> clipArguments() {
     arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25",
                                        "-c:a", "pcm_s16le", "-shortest"});
     return arguments;
+}
+
+// Sync time on the engine's own clock; what the mirror schedules runs on the manual time.
+SyncTimeBase engineClockSyncTime(ManualTime& time) {
+    return SyncTimeBase{
+        .localNowNs = [] { return SyncClock::nowNs(); },
+        .wallNowNs = [] { return wallClockNowNs(); },
+        // The Primary's clock is this one.
+        .clockHealthy = [] { return true; },
+        .localFromPrimaryNs = [](std::int64_t primaryNs) { return primaryNs; },
+        .primaryFromLocalNs = [](std::int64_t localNs) { return localNs; },
+        .scheduleAt =
+            [&time](std::int64_t atLocalNs, SyncTimeBase::Action action) {
+                // Whole milliseconds, rounded up: the action never runs before its instant.
+                const std::int64_t aheadNs = std::max<std::int64_t>(0, atLocalNs - SyncClock::nowNs());
+                time.schedule(std::chrono::milliseconds((aheadNs + 999'999) / 1'000'000), std::move(action));
+            },
+    };
 }
 
 }  // namespace
@@ -58,15 +81,23 @@ TransportWorld::TransportWorld() {
     services.settings = &settings;
     services.isPairedBackup = [] { return false; };
     project = std::make_unique<ProjectManager>(services);
-    mirror.setTransportInterceptor([this](const OSCCommand& command) {
-        intercepted.push_back(command);
-        return mirrorTakesCommands;
+    mirror.install(SyncMirrorServices{
+        .engine = &syncEngine,
+        .drift = &drift,
+        .settings = &settings,
+        .time = engineClockSyncTime(time),
+        .send =
+            [this](const SyncMessage& message) {
+                sent.push_back(message);
+                if (const auto* relay = std::get_if<SyncMessage::Relay>(&message.payload)) relays.push_back(*relay);
+            },
     });
-    mirror.setDirectRelayObserver([this](const OSCCommand& command) { relayedDirect.push_back(command); });
-    // The gated play is recorded among the direct relays as a play, in its place.
-    mirror.setGatedPlayRelayObserver([this] { relayedDirect.push_back(OSCCommand::plain(OSCCommand::Case::play)); });
+    mirror.setRelayDelivery([this](const OSCCommand& command) { delivered.push_back(command); });
 
     player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, audioMeters, settingsNavigation});
+    // As the application tells the link whether this machine plays.
+    syncEngine.providers().setIsPlaying([this] { return player->isPlaying(); });
+    installMirrorProviders(context(), drift);
     controllers =
         std::make_unique<TransportControllers>(context(), [this](const RelocationRequest& request, auto done) {
             relocationRequests.push_back(request);
@@ -85,8 +116,44 @@ TransportWorld::TransportWorld() {
 }
 
 TransportWorld::~TransportWorld() {
+    removeMirrorProviders(context(), drift);
+    syncEngine.providers().setIsPlaying(nullptr);
     controllers.reset();
     player.reset();
+}
+
+void TransportWorld::becomeMirroringPrimary(Firing firing) {
+    settings.syncFiringEnabled.set(firing == Firing::on);
+    syncEngine.setPairing(pairingOfRole(SyncRole::primary));
+    syncEngine.setLinkState(SyncLinkState::connected);
+    syncEngine.setPeerMirroring(true);
+}
+
+void TransportWorld::passCommonDeadline() {
+    advance(std::chrono::milliseconds(std::llround(settings.syncLeadMs.value())) + std::chrono::milliseconds(10));
+}
+
+void TransportWorld::becomeFollowingBackup() {
+    syncEngine.setPairing(pairingOfRole(SyncRole::backup));
+    syncEngine.setLinkState(SyncLinkState::connected);
+    mirror.setLocalControl(false);
+}
+
+std::vector<OSCCommand> TransportWorld::relayedCommands() const {
+    std::vector<OSCCommand> commands;
+    for (const SyncMessage::Relay& relay : relays) commands.push_back(relay.cmd);
+    return commands;
+}
+
+std::vector<OSCCommand> TransportWorld::directCommands() const {
+    std::vector<OSCCommand> commands;
+    for (const SyncMessage::Relay& relay : relays) {
+        // A direct relay carries the moment it was sent and nothing to wait for.
+        const bool direct = relay.atPrimaryNs && !relay.leadMs && !relay.atWallNs && !relay.behindSec &&
+                            !relay.handshake;
+        if (direct) commands.push_back(relay.cmd);
+    }
+    return commands;
 }
 
 TransportContext TransportWorld::context() {

@@ -2,8 +2,12 @@
 
 // A whole transport for one test: a real VideoPlayer over the engine, the playlist, the
 // project, the shared view state and every transport controller wired as the window wires
-// them, on manual time. The mirror answers as the test scripts it and records what it was
-// asked; the relocation dialog records its requests and answers as told.
+// them, on manual time. The mirror is the real one, unpaired until a test pairs the machine,
+// with the window's providers installed; what it sends the peer is recorded. Its sync time is
+// the engine's own clock, as in the application, so that the start instants it hands the
+// player mean what they say; what it schedules for an instant runs on the manual time, once
+// the test has advanced that far. The relocation dialog records its requests and answers as
+// told.
 
 #include <QString>
 
@@ -23,8 +27,10 @@
 #include "remote/osc/OSCCommand.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
+#include "sync/model/SyncMessage.h"
 
 #include "../../settings/SettingsTestStore.h"
 
@@ -44,6 +50,22 @@ PlaylistItem clipRow(const std::string& path);
 struct TransportWorld {
     TransportWorld();
     ~TransportWorld();
+
+    // This machine as a Primary whose Backup follows it: paired, link up, peer mirroring. A
+    // firing Primary carries transport commands out itself on the common deadline (the
+    // window does nothing now); without firing it relays them best-effort and the window
+    // acts at once.
+    enum class Firing { on, off };
+    void becomeMirroringPrimary(Firing firing);
+    // This machine as a Backup that follows its Primary: paired, link up, not in local control.
+    void becomeFollowingBackup();
+    // The commands of the relays sent, in order; and of those sent at once without a
+    // deadline (the live actions).
+    std::vector<OSCCommand> relayedCommands() const;
+    std::vector<OSCCommand> directCommands() const;
+    // Advances manual time just past the relay's lead, so that what the mirror scheduled for
+    // the common deadline runs.
+    void passCommonDeadline();
 
     TransportContext context();
     // Rows replace the playlist; nothing is current.
@@ -72,17 +94,18 @@ struct TransportWorld {
     AppSettings settings{store.store()};
     SyncMirror mirror;
     SyncEngine syncEngine;
+    SyncDrift drift;
     AudioMeterState audioMeters;
     SettingsNavigation settingsNavigation;
     PlaylistManager playlist;
     std::unique_ptr<ProjectManager> project;
     PlaylistViewState state{store.store()};
 
-    // What the mirror was asked and told (a gated play for a local resume shows as a play
-    // among the direct relays), and how it answers interceptTransport.
-    std::vector<OSCCommand> intercepted;
-    std::vector<OSCCommand> relayedDirect;
-    bool mirrorTakesCommands = false;
+    // Every message the mirror sent the peer, the relays among them, and what it carried
+    // out here through its delivery (a command it took, at its deadline).
+    std::vector<SyncMessage> sent;
+    std::vector<SyncMessage::Relay> relays;
+    std::vector<OSCCommand> delivered;
 
     std::vector<RelocationRequest> relocationRequests;
     std::optional<QString> relocationAnswer;

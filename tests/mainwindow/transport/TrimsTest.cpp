@@ -32,7 +32,6 @@ protected:
     void cue(PlaylistItem row) {
         world.cueOnlyRow(row);
         world.project->setHasUnsavedChanges(false);
-        world.intercepted.clear();
         buttons.showRow(world.playlist.currentItem());
     }
     void parkOn(std::int64_t frame) {
@@ -113,17 +112,16 @@ TEST_F(Trims, APlayingLoopStaysInsideTheNewSection) {
     EXPECT_GE(world.engineFrame(), 10);
 }
 
-TEST_F(Trims, AMirroringPrimaryHandsIOAndXToTheMirror) {
+TEST_F(Trims, AFiringPrimaryHandsIOAndXToTheMirror) {
     cue(clipRow(transportClip()));
-    world.mirrorTakesCommands = true;
+    world.becomeMirroringPrimary(test::TransportWorld::Firing::on);
     parkOn(12);
     trims.setInAtPlayhead();
     trims.setOutAtPlayhead();
     trims.clearTrim();
-    ASSERT_EQ(world.intercepted.size(), 3u);
-    EXPECT_EQ(world.intercepted[0].kind(), OSCCommand::Case::markIn);
-    EXPECT_EQ(world.intercepted[1].kind(), OSCCommand::Case::markOut);
-    EXPECT_EQ(world.intercepted[2].kind(), OSCCommand::Case::clearTrim);
+    EXPECT_EQ(world.relayedCommands(), (std::vector<OSCCommand>{OSCCommand::plain(OSCCommand::Case::markIn),
+                                                                OSCCommand::plain(OSCCommand::Case::markOut),
+                                                                OSCCommand::plain(OSCCommand::Case::clearTrim)}));
     EXPECT_EQ(row().inFrame, std::nullopt);
     EXPECT_EQ(undo.count(), 0);
 }

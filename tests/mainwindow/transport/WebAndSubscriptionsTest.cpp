@@ -132,7 +132,7 @@ TEST_F(Subscriptions, MenuNotificationsReachTheirMembersButABackupFollowingItsPr
     subscriptions.orveloDuplicateSelectedClip();
     subscriptions.orveloAddWebPage();
     subscriptions.orveloAddFiles();
-    world.mirror.setIsFollowingPrimary(true);
+    world.becomeFollowingBackup();
     subscriptions.orveloAddFiles();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("duplicate"), QStringLiteral("add files")}));
 }
