@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
@@ -70,7 +71,7 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
         };
     }
     mirror.install(std::move(services));
-    installSyncDrift(SyncDrift::shared(), mirror, neighbours);
+    installSyncDrift(neighbours.drift, mirror, neighbours);
     QObject::connect(&mirror, &SyncMirror::orveloMirrorProjectApplied, &neighbours.notifier,
                      &AppNotifier::orveloMirrorProjectApplied);
     QObject::connect(&mirror, &SyncMirror::orveloRemoteUpdateCheck, &neighbours.notifier,
