@@ -115,8 +115,9 @@ TEST_F(Jumps, AFiringPrimaryRelaysJumpsEvenWithoutAClip) {
     world.becomeMirroringPrimary(test::TransportWorld::Firing::on);
     jumps.jumpToRemaining(10);
     jumps.jumpByOffset(-5);
-    EXPECT_EQ(world.relayedCommands(), (std::vector<OSCCommand>{OSCCommand::withNumber(OSCCommand::Case::jumpToLast, 10),
-                                                                OSCCommand::withNumber(OSCCommand::Case::jump, -5)}));
+    EXPECT_EQ(world.relayedCommands(),
+              (std::vector<OSCCommand>{OSCCommand::withNumber(OSCCommand::Case::jumpToLast, 10),
+                                       OSCCommand::withNumber(OSCCommand::Case::jump, -5)}));
 }
 
 TEST_F(Jumps, SecondsWithoutAFrameCountAreIgnoredAndNotRelayed) {

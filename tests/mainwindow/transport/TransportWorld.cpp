@@ -149,8 +149,8 @@ std::vector<OSCCommand> TransportWorld::directCommands() const {
     std::vector<OSCCommand> commands;
     for (const SyncMessage::Relay& relay : relays) {
         // A direct relay carries the moment it was sent and nothing to wait for.
-        const bool direct = relay.atPrimaryNs && !relay.leadMs && !relay.atWallNs && !relay.behindSec &&
-                            !relay.handshake;
+        const bool direct =
+            relay.atPrimaryNs && !relay.leadMs && !relay.atWallNs && !relay.behindSec && !relay.handshake;
         if (direct) commands.push_back(relay.cmd);
     }
     return commands;
