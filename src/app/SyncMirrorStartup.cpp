@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
@@ -17,6 +18,24 @@
 
 namespace orvelo {
 
+namespace {
+
+// Drift enforcement on the mirror's engine, clock and scheduler, hearing the clock's beacons.
+void installSyncDrift(SyncDrift& drift, SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
+    SyncClock& clock = neighbours.timing.clock;
+    drift.install(SyncDriftServices{
+        .engine = &neighbours.engine,
+        .mirror = &mirror,
+        .settings = &neighbours.settings,
+        .time = syncTimeBaseOf(clock, neighbours.timing.scheduler),
+        .sendBeacon = [&clock](const QString& clipUUID, std::int64_t frame,
+                               bool playing) { clock.sendBeacon(clipUUID, frame, playing); },
+    });
+    drift.hearBeaconsOf(clock);
+}
+
+}  // namespace
+
 void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
     SyncMirrorServices services;
     services.engine = &neighbours.engine;
@@ -26,6 +45,8 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
     services.settings = &neighbours.settings;
     services.time = syncTimeBaseOf(neighbours.timing.clock, neighbours.timing.scheduler);
     services.media = &SyncMedia::shared();
+    services.settings = &neighbours.settings;
+    services.time = syncTimeBaseOf(neighbours.timing.clock, neighbours.timing.scheduler);
     services.send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); };
     services.syncInterface = [&settings = neighbours.settings] { return settings.syncInterface.value(); };
     services.applyRemoteSettings = [&settingsSync =
@@ -52,6 +73,7 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
         };
     }
     mirror.install(std::move(services));
+    installSyncDrift(neighbours.drift, mirror, neighbours);
     QObject::connect(&mirror, &SyncMirror::orveloMirrorProjectApplied, &neighbours.notifier,
                      &AppNotifier::orveloMirrorProjectApplied);
     QObject::connect(&mirror, &SyncMirror::orveloRemoteUpdateCheck, &neighbours.notifier,

@@ -1,8 +1,9 @@
 #pragma once
 
 // The Primary/Backup mirror as the application installs it: the link, the timing stack
-// (clock channel, deadline scheduler, a sleep hold while it runs), the settings a push
-// carries, Open Recent and the folders of the mirrored projects.
+// (clock channel, deadline scheduler, a sleep hold while it runs), drift enforcement on the
+// clock's beacons, the settings a push carries, Open Recent and the folders of the mirrored
+// projects.
 
 #include <QtGlobal>
 

@@ -5,22 +5,30 @@
 // with its own player and, when they disagree for long enough, loads, plays, pauses or
 // re-seeks itself through the mirror, learning the bias of its landings as it goes.
 //
-// Main thread only: beacons arrive on the clock's thread and start-up hops them here.
+// Main thread only: beacons arrive on the clock's thread and hearBeaconsOf moves them here.
 
+#include "core/AppTime.h"
 #include "sync/SyncTimeBase.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+
+// The remote-control command (remote/osc/OSCCommand.h) that each enforcement executes.
+class OSCCommand;
 
 namespace orvelo {
 
 class AppSettings;
+class SyncClock;
 class SyncEngine;
 class SyncMirror;
+class ThreadHandOff;
 
 // This machine's loaded clip and playhead.
 struct DriftLocalPosition {
@@ -57,11 +65,18 @@ public:
     // The loadIndex value of the first non-folder row with this id; none when no row has it.
     using IndexForClipUUID = std::function<std::optional<std::int64_t>(const QString& clipUUID)>;
 
+    static constexpr std::chrono::milliseconds kBeaconPeriod{1000};
+
     static SyncDrift& shared();
 
     SyncDrift() = default;
+    // Cancels the beacon timer.
+    ~SyncDrift() override;
     // Before the first beacon (start-up; a test installs its own).
     void install(SyncDriftServices services);
+    // Evaluates each beacon the clock accepts, moved here from the clock's thread. The clock
+    // must stop calling before this object goes (start-up's pair lives as long as the process).
+    void hearBeaconsOf(SyncClock& clock);
 
     // Primary: the 1 s beacon timer, on the application's scheduler.
     void startBeacons();
@@ -90,7 +105,34 @@ signals:
     void changed();
 
 private:
+    // One evaluation's instant and the waits the mismatch rule weighs.
+    struct Moment {
+        std::int64_t nowNs = 0;
+        std::int64_t settleNs = 0;
+        std::int64_t sinceEnforceNs = 0;
+    };
+
+    void scheduleBeaconTick();
+    void sendBeaconIfPrimary();
+    bool mayEvaluate() const;
+    bool mismatchAllows(const Moment& moment);
+    // The index that loads the Primary's clip, when the mismatch rule lets an enforcement go
+    // ahead and this playlist holds the clip.
+    std::optional<std::int64_t> clipIndexToLoad(const QString& clipUUID, const Moment& moment);
+    void enforce(std::int64_t nowNs, const std::string& logLine, const OSCCommand& command);
+    void evaluateSameClip(const DriftBeacon& beacon, const DriftLocalPosition& local, double expected, double fps,
+                          const Moment& moment);
+    void sampleLandingBias(std::int64_t nowNs, double drift);
+    void considerCorrection(std::int64_t nowNs, double drift, double expected, double fps);
+    void runCorrection(double targetSec);
+    void execute(const OSCCommand& command);
+
+    void setDriftFrames(double frames);
+    void setBeaconAgeSec(double seconds);
+    void setChainDiverged(bool diverged);
+
     SyncDriftServices services_;
+    ThreadHandOff* beaconsToHere_ = nullptr;
     LocalPositionProvider localPosition_;
     IndexForClipUUID indexForClipUUID_;
 
@@ -98,7 +140,7 @@ private:
     double beaconAgeSec_ = -1;
     bool chainDiverged_ = false;
 
-    std::uint64_t beaconTimer_ = 0;
+    Scheduler::TaskId beaconTimer_ = 0;
     std::int64_t lastCorrectionNs_ = 0;
     std::int64_t lastEnforceNs_ = 0;
     std::int64_t mismatchSinceNs_ = 0;

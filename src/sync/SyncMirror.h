@@ -189,6 +189,8 @@ public:
 
     // How far this Backup runs behind its Primary, in seconds, as of the last relay.
     double effectiveBehindSec() const { return effectiveBehindSec_; }
+    // The relay sets it as each relay arrives; a test may set it directly.
+    void setEffectiveBehindSec(double seconds) { effectiveBehindSec_ = seconds; }
     // The number of the Primary's pending play handshake; none when idle.
     std::optional<qint64> pendingHandshake() const;
     // The handshake number the Backup holds for; none when idle.

@@ -42,13 +42,13 @@ void SyncMirror::receiveRelay(const SyncMessage::Relay& relay) {
         loadFirst = relay.clipIndex;
     }
     const double behind = std::max(services_.settings->syncBackupDelaySec.value(), times->behindSec.value_or(0));
-    effectiveBehindSec_ = behind;
 
     const bool isPlay = command.kind() == Case::play;
     std::int64_t behindNs = 0;
     if (isPlay) {
         if (behind <= 0 && relay.handshake) {
             // Cue now and hold until the Primary fires both gates.
+            effectiveBehindSec_ = behind;
             backupHandshakeID_ = relay.handshake;
             pendingPlayGateNs_ = kHoldGate;
             deliverRelayed(command, loadFirst);
@@ -67,6 +67,8 @@ void SyncMirror::receiveRelay(const SyncMessage::Relay& relay) {
                                                 double(saturating::sub(*deadline, services_.time.localNowNs())) / 1e9));
         return;
     }
+    // Only a relay that runs tells how far behind this Backup follows.
+    effectiveBehindSec_ = behind;
     if (!isPlay && deadline) {
         if (isSeekLike(command) && services_.engine->providers().isPlaying()) {
             pendingSeekGateNs_ = *deadline;

@@ -6,7 +6,7 @@
 
 namespace orvelo::test {
 
-std::int64_t SteppedSyncTime::localNowNs() const { return time_.now().count(); }
+std::int64_t SteppedSyncTime::localNowNs() const { return time_.now().count() + bootOffsetNs; }
 
 SyncTimeBase SteppedSyncTime::timeBase() {
     return SyncTimeBase{

@@ -22,6 +22,8 @@ public:
     std::int64_t localNowNs() const;
     std::int64_t wallNowNs() const { return localNowNs() + wallMinusLocalNs; }
 
+    // This machine's local sync time minus the stepped time (machines boot at different times).
+    std::int64_t bootOffsetNs = 0;
     // Wall time minus local sync time on this machine.
     std::int64_t wallMinusLocalNs = 1'700'000'000'000'000'000;
     // Primary time minus local time (the clock channel's offset).

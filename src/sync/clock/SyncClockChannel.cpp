@@ -6,6 +6,7 @@
 
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 #include <time.h>
@@ -87,6 +88,9 @@ std::unique_ptr<QUdpSocket> SyncClockChannel::boundSocket(quint16 port) const {
         if (const auto found = services_.interfaceAddress(interfaceName_)) address = *found;
     }
     auto socket = std::make_unique<QUdpSocket>();
+    // Straight to the peer: no system proxy lookup (libproxy, on a thread of its own) for a
+    // channel that times its packets.
+    socket->setProxy(QNetworkProxy::NoProxy);
     // Never shared: a second copy of the program on this machine must not hear our probes.
     if (!socket->bind(address, port, QAbstractSocket::DontShareAddress)) {
         if (port != 0 && socket->error() == QAbstractSocket::AddressInUseError)

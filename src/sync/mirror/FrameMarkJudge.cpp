@@ -24,8 +24,9 @@ constexpr double kUncorrectedSec = 30;
 constexpr double kCutLeadMs = 350;
 constexpr double kJoinSameClipLeadMs = 800;
 constexpr double kJoinOtherClipLeadMs = 1500;
-// A peer's mark beyond these cannot be right and runs nothing: frames a double cannot count
-// exactly, a rate no clip has, a mark sent more than an hour from now by the wall clock.
+// A peer's mark beyond these cannot be right and runs nothing: a frame before the clip's
+// first or one a double cannot count exactly, a clip before the first row, a rate no clip
+// has, a mark sent more than an hour from now by the wall clock.
 constexpr double kLargestFrame = 9007199254740992.0;
 constexpr double kFastestFps = 1000;
 constexpr std::int64_t kOldestMarkNs = 3'600'000'000'000;
@@ -33,7 +34,8 @@ constexpr std::int64_t kOldestMarkNs = 3'600'000'000'000;
 long long asLong(std::int64_t value) { return static_cast<long long>(value); }
 
 bool usable(const SyncMessage::FrameMark& mark) {
-    return std::isfinite(mark.fps) && mark.fps <= kFastestFps && std::abs(double(mark.frame)) <= kLargestFrame;
+    return std::isfinite(mark.fps) && mark.fps <= kFastestFps && mark.frame >= 0 &&
+           double(mark.frame) <= kLargestFrame && (!mark.clipIndex || *mark.clipIndex >= 1);
 }
 
 // The frame the Primary shows at a wall instant, from its mark; none when it cannot be right.

@@ -1,0 +1,170 @@
+// A following Backup whose player goes wrong is brought back onto the Primary's frame by the
+// frame marks: a cut for a frame offset, a join for another clip or a stop, parking when the
+// Primary parks; under local control nothing is corrected, and following again rejoins. Two
+// mirrors and simulated players on one stepped clock.
+
+#include "LogLines.h"
+#include "SteppedFollowPair.h"
+
+#include "log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace orvelo {
+namespace {
+
+using test::SteppedFollowPair;
+
+// The marks come twice a second, a cut needs two in a row and shows its frame 350 ms on, a
+// join starts at most 1.5 s on.
+constexpr auto kCorrected = 4s;
+
+void expectInStep(const SteppedFollowPair& pair) {
+    EXPECT_EQ(pair.backup.player->clip(), pair.primary.player->clip());
+    EXPECT_EQ(pair.backup.player->running(), pair.primary.player->running());
+    EXPECT_LE(std::abs(pair.backup.player->frame() - pair.primary.player->frame()), 1)
+        << "Primary on " << pair.primary.player->frame() << ", Backup on " << pair.backup.player->frame();
+}
+
+// How far off the cut's line found the Backup, in frames.
+double cutError(const log::Recorder& log) {
+    const std::optional<std::string> line = test::lineStartingWith(log, "[SYNC-VERIFY] backup off by ");
+    double frames = 0;
+    if (!line || std::sscanf(line->c_str(), "[SYNC-VERIFY] backup off by %lf frames", &frames) != 1) {
+        ADD_FAILURE() << "no corrective cut";
+    }
+    return frames;
+}
+
+TEST(FollowCorrections, AFollowingBackupThatGoesWrongIsBroughtBackOntoThePrimarysFrame) {
+    struct Fault {
+        const char* name;
+        std::function<void(SteppedFollowPair&)> inject;
+        // How the correction begins in the log.
+        const char* correction;
+    };
+    const Fault faults[] = {
+        {"five frames ahead", [](SteppedFollowPair& pair) { pair.backup.player->slip(5); },
+         "[SYNC-VERIFY] backup off by "},
+        {"three frames behind", [](SteppedFollowPair& pair) { pair.backup.player->slip(-3); },
+         "[SYNC-VERIFY] backup off by -"},
+        {"on another clip", [](SteppedFollowPair& pair) { pair.backup.player->showClip(2); },
+         "[SYNC-JOIN] primary playing (clip 1), we are on another clip (off by "},
+        {"stopped by itself", [](SteppedFollowPair& pair) { pair.backup.player->pauseByItself(); },
+         "[SYNC-JOIN] primary playing, we are parked (off by "},
+        {"playing on while the Primary parked", [](SteppedFollowPair& pair) { pair.primary.player->pauseByItself(); },
+         "[SYNC-JOIN] primary parked on frame "},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        SteppedFollowPair pair;
+        pair.playBoth();
+        ASSERT_TRUE(pair.primary.player->running());
+        expectInStep(pair);
+        const std::size_t commandsBefore = pair.backup.player->commands().size();
+
+        log::Recorder log;
+        fault.inject(pair);
+        pair.advance(kCorrected);
+        EXPECT_TRUE(test::lineStartingWith(log, fault.correction));
+        EXPECT_GT(pair.backup.player->commands().size(), commandsBefore);
+        expectInStep(pair);
+        // Corrected once: the marks since find nothing to do.
+        pair.advance(kCorrected);
+        EXPECT_EQ(log.linesTagged("[SYNC-VERIFY]").size() + log.linesTagged("[SYNC-JOIN]").size(), 1u);
+        expectInStep(pair);
+    }
+}
+
+TEST(FollowCorrections, ACutMovesThePlayheadByTheErrorAndTheJoinsLoadAndStartThroughTheGate) {
+    {
+        SCOPED_TRACE("cut");
+        SteppedFollowPair pair;
+        pair.playBoth();
+        log::Recorder log;
+        pair.backup.player->slip(5);
+        pair.advance(kCorrected);
+        EXPECT_NEAR(cutError(log), 5, 1);
+        // Playback went on through the cut: the new frame waited for the grid instant.
+        EXPECT_EQ(pair.backup.player->eventsOf(test::SimulatedPlayer::EventKind::seekGate).size(), 1u);
+        EXPECT_TRUE(pair.backup.player->running());
+    }
+    {
+        SCOPED_TRACE("join on another clip");
+        SteppedFollowPair pair;
+        pair.playBoth();
+        log::Recorder log;
+        pair.backup.player->showClip(3);
+        pair.advance(kCorrected);
+        EXPECT_TRUE(test::lineStartingWith(log, "[SYNC-RELAY] clip mismatch — loading clip 1 before gotoSeconds("));
+        const std::vector<std::string> commands = pair.backup.player->commands();
+        ASSERT_GE(commands.size(), 3u);
+        EXPECT_EQ(commands[commands.size() - 3], "loadIndex(1)");
+        EXPECT_TRUE(commands[commands.size() - 2].starts_with("gotoSeconds("));
+        EXPECT_EQ(commands.back(), "play");
+        EXPECT_EQ(pair.backup.player->eventsOf(test::SimulatedPlayer::EventKind::playGate).size(), 2u)
+            << "the handshake's gate, then the join's";
+    }
+    {
+        SCOPED_TRACE("park");
+        SteppedFollowPair pair;
+        pair.playBoth();
+        log::Recorder log;
+        pair.primary.player->pauseByItself();
+        pair.advance(kCorrected);
+        const std::string parked = "[SYNC-JOIN] primary parked on frame " +
+                                   std::to_string(pair.primary.player->frame()) + " — pausing and parking here too";
+        EXPECT_TRUE(log.contains(parked));
+        EXPECT_EQ(pair.backup.player->frame(), pair.primary.player->frame());
+    }
+}
+
+TEST(FollowCorrections, UnderLocalControlNothingIsCorrectedAndFollowingAgainRejoins) {
+    struct Rejoin {
+        const char* name;
+        std::function<void(SteppedFollowPair&)> follow;
+        // What the Backup logs on the way, if anything.
+        const char* logged;
+    };
+    const Rejoin rejoins[] = {
+        {"the Backup's operator follows again",
+         [](SteppedFollowPair& pair) { pair.backup.mirror.setLocalControl(false); }, nullptr},
+        {"the Primary asks its Backup to mirror",
+         [](SteppedFollowPair& pair) { pair.primary.mirror.requestMirrorFromPrimary(); },
+         "[SYNC-RELAY] primary asked mirrorControl(1)"},
+    };
+    for (const Rejoin& rejoin : rejoins) {
+        SCOPED_TRACE(rejoin.name);
+        SteppedFollowPair pair;
+        pair.playBoth();
+        pair.backup.mirror.setLocalControl(true);
+        pair.advance(500ms);
+        EXPECT_FALSE(pair.primary.engine.peerMirroring()) << "the Backup's heartbeat says so";
+
+        log::Recorder log;
+        const std::size_t commandsBefore = pair.backup.player->commands().size();
+        pair.backup.player->slip(5);
+        pair.advance(2 * kCorrected);
+        EXPECT_EQ(pair.backup.player->commands().size(), commandsBefore);
+        EXPECT_TRUE(log.linesTagged("[SYNC-VERIFY]").empty());
+        EXPECT_NEAR(pair.backup.player->frame() - pair.primary.player->frame(), 5, 1);
+
+        rejoin.follow(pair);
+        pair.advance(kCorrected);
+        EXPECT_FALSE(pair.backup.mirror.localControl());
+        if (rejoin.logged) {
+            EXPECT_TRUE(log.contains(rejoin.logged));
+        }
+        EXPECT_NEAR(cutError(log), 5, 1);
+        expectInStep(pair);
+    }
+}
+
+}  // namespace
+}  // namespace orvelo

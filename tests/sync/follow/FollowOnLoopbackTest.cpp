@@ -1,0 +1,158 @@
+// Two machines in one process over real sockets on loopback, each with its clock channel,
+// deadline scheduler, mirror and a simulated player on a device output's frame grid: a play on
+// the Primary starts both players at one instant through the handshake, or through the
+// Primary's fallback when the Backup never reports ready, relayed seeks and pauses are set for
+// one instant on both, and the frame marks between find them in step. The bounds are judged on the instants the mirrors
+// computed, which a loaded machine does not move; one host has one boot clock.
+
+#include "LiveMirrorSide.h"
+#include "LogLines.h"
+#include "Patience.h"
+
+#include "../engine/SyncMachine.h"
+#include "log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace orvelo {
+namespace {
+
+using test::LiveMirrorSide;
+using test::SimulatedPlayer;
+using test::SyncMachine;
+using test::turnLoopUntil;
+using Case = OSCCommand::Case;
+using Kind = SimulatedPlayer::EventKind;
+
+constexpr std::int64_t kMs = 1'000'000;
+// Both machines' instants come from one boot clock through the measured offset, which on one
+// host is a few microseconds off; this also covers a wall-clock deadline, read twice.
+constexpr std::int64_t kSameInstantNs = 5 * kMs;
+
+const OSCCommand kPlay = OSCCommand::plain(Case::play);
+
+class FollowOnLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        primaryMachine.pairWith(backupMachine);
+        ASSERT_EQ(primaryMachine.engine.linkState(), SyncLinkState::connected);
+        ASSERT_EQ(backupMachine.engine.linkState(), SyncLinkState::connected);
+        const SimulatedPlayer::Setup onDevice{.alignsToFrameGrid = true};
+        primary = std::make_unique<LiveMirrorSide>("Primary", primaryMachine.engine, primaryMachine.defaults,
+                                                   primaryMachine.folder.path(), onDevice);
+        backup = std::make_unique<LiveMirrorSide>("Backup", backupMachine.engine, backupMachine.defaults,
+                                                  backupMachine.folder.path(), onDevice);
+        std::string failure;
+        // The links run on stepped time: their heartbeats go as it moves.
+        const auto heartbeats = [this] {
+            primaryMachine.time.advance(10ms);
+            backupMachine.time.advance(10ms);
+        };
+        ASSERT_TRUE(test::bringUpFollowing(*primary, *backup, heartbeats, failure)) << failure;
+    }
+
+    // Waits until both players have the given kind of event, as many as asked.
+    bool bothHave(Kind kind, std::size_t count = 1) {
+        return turnLoopUntil(
+            [&] {
+                return primary->player->eventsOf(kind).size() >= count &&
+                       backup->player->eventsOf(kind).size() >= count;
+            },
+            test::kPatience);
+    }
+
+    bool bothRunning() {
+        return turnLoopUntil([&] { return primary->player->running() && backup->player->running(); }, test::kPatience);
+    }
+
+    static std::int64_t apart(const SimulatedPlayer::Event& a, const SimulatedPlayer::Event& b) {
+        return std::abs(a.bootNs - b.bootNs);
+    }
+
+    // The application's own scheduler, taken before the machines put their stepped time in.
+    Scheduler& mainLoop = appScheduler();
+    SyncMachine primaryMachine{QStringLiteral("Primary")};
+    SyncMachine backupMachine{QStringLiteral("Backup")};
+    // The mirrors and players keep real time.
+    AppTimeOverride realTime{machineClock(), mainLoop};
+    std::unique_ptr<LiveMirrorSide> primary;
+    std::unique_ptr<LiveMirrorSide> backup;
+};
+
+TEST_F(FollowOnLoopback, APlayASeekAndAPauseOnThePrimaryAreSetForOneInstantOnBoth) {
+    log::Recorder log;
+    ASSERT_TRUE(primary->mirror.interceptTransport(kPlay));
+    ASSERT_TRUE(bothHave(Kind::playGate));
+    const SimulatedPlayer::Event primaryGate = primary->player->eventsOf(Kind::playGate).at(0);
+    const SimulatedPlayer::Event backupGate = backup->player->eventsOf(Kind::playGate).at(0);
+    EXPECT_LE(apart(primaryGate, backupGate), kSameInstantNs);
+    EXPECT_LE(std::abs(primaryGate.wallNs - backupGate.wallNs), kSameInstantNs);
+    EXPECT_TRUE(log.contains("[SYNC-RELAY] ready for handshake #1 — telling primary"));
+    EXPECT_TRUE(test::lineStartingWith(log, "[SYNC-RELAY] handshake #1 fire (both ready) — "));
+    EXPECT_TRUE(test::lineStartingWith(log, "[SYNC-RELAY] playFire #1 — gate in "));
+    EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-RELAY] clock not converged"))
+        << "the Backup converts with the clock channel's offset";
+    ASSERT_TRUE(bothRunning());
+    EXPECT_LE(std::abs(primary->player->frame() - backup->player->frame()), 1);
+
+    // While playing, a seek goes on playing and shows its frame at the deadline.
+    ASSERT_TRUE(primary->mirror.interceptTransport(OSCCommand::withNumber(Case::gotoSeconds, 20)));
+    ASSERT_TRUE(bothHave(Kind::seekGate));
+    const SimulatedPlayer::Event primarySeek = primary->player->eventsOf(Kind::seekGate).at(0);
+    const SimulatedPlayer::Event backupSeek = backup->player->eventsOf(Kind::seekGate).at(0);
+    EXPECT_EQ(primarySeek.text, "frame 500 shows");
+    EXPECT_EQ(backupSeek.text, "frame 500 shows");
+    EXPECT_LE(apart(primarySeek, backupSeek), kSameInstantNs);
+    EXPECT_TRUE(test::lineStartingWith(log, "[SYNC-RELAY] deadline frame-grid aligned (+"));
+    EXPECT_TRUE(log.contains("[SYNC-RELAY] sent gotoSeconds(20), both fire in 200 ms"));
+    ASSERT_TRUE(turnLoopUntil([&] { return SyncClock::nowNs() > std::max(primarySeek.bootNs, backupSeek.bootNs); },
+                              test::kPatience));
+    EXPECT_GE(primary->player->frame(), 500);
+    EXPECT_LE(std::abs(primary->player->frame() - backup->player->frame()), 1);
+
+    // Past the relay's quiet time the Backup judges the Primary's frame marks, and finds the
+    // two in step.
+    const std::size_t marksBefore = primary->marksSent();
+    ASSERT_TRUE(turnLoopUntil([&] { return primary->marksSent() >= marksBefore + 7; }, test::kPatience));
+    EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-VERIFY]"));
+    EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-JOIN]"));
+
+    // A pause waits for the deadline on each machine's scheduler.
+    ASSERT_TRUE(primary->mirror.interceptTransport(OSCCommand::plain(Case::pause)));
+    ASSERT_TRUE(
+        turnLoopUntil([&] { return !primary->player->isPlaying() && !backup->player->isPlaying(); }, test::kPatience));
+    ASSERT_EQ(primary->scheduled.size(), 1u);
+    ASSERT_EQ(backup->scheduled.size(), 1u);
+    EXPECT_LE(std::abs(primary->scheduled[0].deadlineNs - backup->scheduled[0].deadlineNs), kSameInstantNs);
+    for (const LiveMirrorSide* side : {primary.get(), backup.get()}) {
+        EXPECT_GE(side->scheduled[0].ranAtNs, side->scheduled[0].deadlineNs) << "never before its deadline";
+        EXPECT_EQ(side->player->commands(), (std::vector<std::string>{"play", "gotoSeconds(20)", "pause"}));
+        EXPECT_TRUE(side->player->eventsOf(Kind::gateReleased).empty());
+    }
+}
+
+TEST_F(FollowOnLoopback, ABackupThatNeverReportsReadyStillStartsWithThePrimaryWhenItFiresAlone) {
+    backup->player->setReportsGateReady(false);
+    log::Recorder log;
+    const std::int64_t pressedAt = SyncClock::nowNs();
+    ASSERT_TRUE(primary->mirror.interceptTransport(kPlay));
+    ASSERT_TRUE(bothHave(Kind::playGate));
+    EXPECT_TRUE(
+        test::lineStartingWith(log, "[SYNC-RELAY] handshake #1 fire (fallback — backup never reported ready) — "));
+    EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-RELAY] ready for handshake #1"));
+    const SimulatedPlayer::Event primaryGate = primary->player->eventsOf(Kind::playGate).at(0);
+    const SimulatedPlayer::Event backupGate = backup->player->eventsOf(Kind::playGate).at(0);
+    // The fallback fires 700 ms after the press with the fire's 80 ms lead (a timer may come a
+    // millisecond early).
+    EXPECT_GE(primaryGate.bootNs - pressedAt, 779 * kMs);
+    EXPECT_LE(apart(primaryGate, backupGate), kSameInstantNs);
+    ASSERT_TRUE(bothRunning());
+    EXPECT_TRUE(backup->player->eventsOf(Kind::gateReleased).empty()) << "the fire came before the hold ran out";
+}
+
+}  // namespace
+}  // namespace orvelo

@@ -1,0 +1,239 @@
+#include "SimulatedPlayer.h"
+
+#include "core/SaturatingMath.h"
+#include "log/Log.h"
+#include "sync/SyncMirror.h"
+#include "sync/mirror/RelayCommands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace orvelo::test {
+
+namespace {
+
+using Case = OSCCommand::Case;
+
+// The engine's start gate lets a held gate go by itself this long after it primed.
+constexpr std::chrono::milliseconds kHeldGateLimit{2500};
+
+}  // namespace
+
+double SimulatedPlayer::Run::positionAt(std::int64_t nowNs, double fps, std::int64_t lastFrame) const {
+    const double moved = nowNs < startNs ? 0 : double(saturating::sub(nowNs, startNs)) * fps / 1e9;
+    return std::clamp(double(fromFrame) + moved, 0.0, double(lastFrame));
+}
+
+SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time)
+    : SimulatedPlayer(std::move(name), mirror, std::move(time), Setup{}) {}
+
+SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time, Setup setup)
+    : name_(std::move(name)), mirror_(mirror), time_(std::move(time)), setup_(setup) {
+    mirror_.setWindowProviders(SyncMirrorWindowProviders{
+        .localClipIndex = [this] { return clip_; },
+        .armPlayGate = [this](std::int64_t localNs) { armPlayGate(localNs); },
+        .cancelPlayGate = [this] { cancelPlayGate(); },
+        .alignedPlayDeadline = [this](double leadMs) { return frameGridInstant(leadMs); },
+        .markSample = [this] { return sample(); },
+    });
+    mirror_.setRelayDelivery([this](const OSCCommand& command) { execute(command); });
+}
+
+SimulatedPlayer::~SimulatedPlayer() {
+    stopDelays();
+    mirror_.setWindowProviders({});
+    mirror_.setRelayDelivery(nullptr);
+}
+
+double SimulatedPlayer::positionAt(std::int64_t nowNs) const {
+    if (!inPlay_) return double(parkedFrame_);
+    if (runBeforeSeek_ && nowNs < run_.startNs) return runBeforeSeek_->positionAt(nowNs, setup_.fps, lastFrame());
+    return run_.positionAt(nowNs, setup_.fps, lastFrame());
+}
+
+double SimulatedPlayer::position() const { return positionAt(now()); }
+
+std::int64_t SimulatedPlayer::frame() const { return saturating::truncated(std::floor(position())); }
+
+bool SimulatedPlayer::running() const { return inPlay_ && (runBeforeSeek_ || now() >= run_.startNs); }
+
+std::function<bool()> SimulatedPlayer::playingFlag() const {
+    return [flag = playingFlag_] { return flag->load(); };
+}
+
+std::vector<SimulatedPlayer::Event> SimulatedPlayer::eventsOf(EventKind kind) const {
+    std::vector<Event> found;
+    std::copy_if(events_.begin(), events_.end(), std::back_inserter(found),
+                 [kind](const Event& event) { return event.kind == kind; });
+    return found;
+}
+
+std::vector<std::string> SimulatedPlayer::commands() const {
+    std::vector<std::string> texts;
+    for (const Event& event : eventsOf(EventKind::command)) texts.push_back(event.text);
+    return texts;
+}
+
+void SimulatedPlayer::slip(std::int64_t frames) {
+    if (!inPlay_) {
+        parkedFrame_ = std::clamp(saturating::add(parkedFrame_, frames), std::int64_t(0), lastFrame());
+        return;
+    }
+    // The same cadence, the frames shifted.
+    run_.fromFrame = saturating::add(run_.fromFrame, frames);
+    if (runBeforeSeek_) runBeforeSeek_->fromFrame = saturating::add(runBeforeSeek_->fromFrame, frames);
+}
+
+void SimulatedPlayer::showClip(qint64 clip) { clip_ = clip; }
+
+void SimulatedPlayer::pauseByItself() { pause(); }
+
+void SimulatedPlayer::execute(const OSCCommand& command) {
+    record(EventKind::command, relayCommandText(command), now());
+    switch (command.kind()) {
+    case Case::play: play(); return;
+    case Case::pause: pause(); return;
+    case Case::gotoSeconds: seekTo(saturating::rounded(command.number() * setup_.fps)); return;
+    case Case::jumpToStart: seekTo(0); return;
+    case Case::loadIndex: load(command.integer()); return;
+    default: record(EventKind::ignored, "not simulated", now()); return;
+    }
+}
+
+void SimulatedPlayer::play() {
+    const std::int64_t gate = mirror_.takePendingPlayGateNs();
+    if (inPlay_) {
+        record(EventKind::ignored, "already in play", now());
+        return;
+    }
+    setInPlay(true);
+    runBeforeSeek_.reset();
+    if (gate == SyncMirror::kHoldGate) {
+        held_ = true;
+        const std::uint64_t hold = ++holdNumber_;
+        run_ = Run{parkedFrame_, std::numeric_limits<std::int64_t>::max()};
+        record(EventKind::gateHeld, "cued, gate held", now());
+        delays_.push_back(appScheduler().schedule(setup_.cueTime, [this, hold] { primeHeldGate(hold); }));
+        return;
+    }
+    if (gate == 0) {
+        run_ = Run{parkedFrame_, now()};
+        return;
+    }
+    // An instant already past starts at once, as the engine's gate does.
+    run_ = Run{parkedFrame_, std::max(gate, now())};
+    record(EventKind::playGate, "play gate", gate);
+}
+
+void SimulatedPlayer::pause() {
+    if (!inPlay_) return;
+    parkedFrame_ = frame();
+    setInPlay(false);
+    held_ = false;
+    runBeforeSeek_.reset();
+}
+
+void SimulatedPlayer::seekTo(std::int64_t target) {
+    const std::int64_t frame = std::clamp(target, std::int64_t(0), lastFrame());
+    const std::int64_t gate = mirror_.takePendingSeekGateNs();
+    if (gate != 0) record(EventKind::seekGate, log::format("frame %lld shows", static_cast<long long>(frame)), gate);
+    if (!inPlay_) {
+        parkedFrame_ = frame;
+        return;
+    }
+    if (!running()) {
+        // Cued at a gate: it starts from the new frame.
+        run_.fromFrame = frame;
+        return;
+    }
+    const std::int64_t nowNs = now();
+    if (gate > nowNs) {
+        // Playback goes on until the instant; a seek still waiting keeps what shows before it.
+        if (!runBeforeSeek_ || nowNs >= run_.startNs) runBeforeSeek_ = run_;
+        run_ = Run{frame, gate};
+        return;
+    }
+    runBeforeSeek_.reset();
+    run_ = Run{frame, nowNs};
+}
+
+void SimulatedPlayer::load(qint64 clip) {
+    if (clip < 1 || clip > setup_.clipCount) {
+        record(EventKind::ignored, log::format("no clip %lld", static_cast<long long>(clip)), now());
+        return;
+    }
+    // A cue parks on the clip's first frame.
+    clip_ = clip;
+    parkedFrame_ = 0;
+    setInPlay(false);
+    held_ = false;
+    runBeforeSeek_.reset();
+}
+
+void SimulatedPlayer::armPlayGate(std::int64_t instantNs) {
+    if (!inPlay_ || (!held_ && running())) {
+        record(EventKind::ignored, "gate armed with nothing waiting at it", instantNs);
+        return;
+    }
+    held_ = false;
+    run_.startNs = std::max(instantNs, now());
+    record(EventKind::playGate, "held gate armed", instantNs);
+}
+
+void SimulatedPlayer::cancelPlayGate() {
+    if (!inPlay_ || (!held_ && running())) {
+        record(EventKind::gateCancelled, "cancelled with nothing waiting", now());
+        return;
+    }
+    // A disarmed gate lets the first frame go at once, as the engine's does.
+    held_ = false;
+    run_.startNs = now();
+    record(EventKind::gateCancelled, "cancelled, frames go now", now());
+}
+
+void SimulatedPlayer::primeHeldGate(std::uint64_t hold) {
+    if (!held_ || hold != holdNumber_) return;
+    delays_.push_back(appScheduler().schedule(kHeldGateLimit, [this, hold] { releaseHeldGate(hold); }));
+    record(EventKind::gateReady, reportsGateReady_ ? "primed, ready reported" : "primed, ready never reported", now());
+    if (reportsGateReady_) mirror_.localGateReady();
+}
+
+void SimulatedPlayer::releaseHeldGate(std::uint64_t hold) {
+    if (!held_ || hold != holdNumber_) return;
+    held_ = false;
+    run_.startNs = now();
+    record(EventKind::gateReleased, "no instant within 2.5 s, released", now());
+}
+
+void SimulatedPlayer::stopDelays() {
+    for (const Scheduler::TaskId id : delays_) appScheduler().cancel(id);
+    delays_.clear();
+}
+
+std::int64_t SimulatedPlayer::frameGridInstant(double leadMs) const {
+    if (!setup_.alignsToFrameGrid) return 0;
+    const long double periodNs = 1e9L / setup_.fps;
+    const long double earliest = (long double)time_.wallNowNs() + (long double)leadMs * 1e6L;
+    return std::int64_t(std::ceil(earliest / periodNs) * periodNs);
+}
+
+MirrorMarkSample SimulatedPlayer::sample() const {
+    return MirrorMarkSample{frame(), setup_.fps, running(), !inPlay_, lastFrame()};
+}
+
+void SimulatedPlayer::setInPlay(bool inPlay) {
+    inPlay_ = inPlay;
+    playingFlag_->store(inPlay);
+}
+
+void SimulatedPlayer::record(EventKind kind, std::string text, std::int64_t bootNs) {
+    const std::int64_t wallNs = saturating::add(bootNs, saturating::sub(time_.wallNowNs(), time_.localNowNs()));
+    log::line("SIM-PLAYER", name_.toStdString() + ": " + text +
+                                log::format(" — boot %lld ns, wall %lld ns", static_cast<long long>(bootNs),
+                                            static_cast<long long>(wallNs)));
+    events_.push_back(Event{kind, std::move(text), bootNs, wallNs, now()});
+}
+
+}  // namespace orvelo::test

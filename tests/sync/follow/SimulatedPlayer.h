@@ -1,0 +1,153 @@
+#pragma once
+
+// A stand-in for the main window's player behind a mirror, for tests and benchmarks of two
+// machines following each other. It carries out the commands the mirror delivers (play,
+// pause, gotoSeconds, jumpToStart and loadIndex; any other is logged and ignored), keeps a
+// playhead that moves with the sync time while it plays, and starts the way the engine's start
+// gate does: a play takes the mirror's pending play instant, and a held one primes after a
+// short cue, tells the mirror it is ready and waits to be armed, releasing itself 2.5 s after
+// priming; a seek while playing takes the pending seek instant and shows its frame then while
+// playback goes on. It lends the mirror the window's providers.
+//
+// Every delivered command and every gate instant is logged ("[SIM-PLAYER]") and recorded with
+// its boot-time and wall-clock nanoseconds. The faults a real player may show can be injected.
+// Its own delays run on the application's scheduler. Main thread only.
+
+#include "remote/osc/OSCCommand.h"
+#include "sync/SyncTimeBase.h"
+#include "sync/mirror/FrameMarkJudge.h"
+
+#include "core/AppTime.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvelo {
+class SyncMirror;
+}
+
+namespace orvelo::test {
+
+class SimulatedPlayer {
+public:
+    struct Setup {
+        double fps = 25;
+        // Clips 1 to clipCount, each clipFrames long; clip 1 is loaded, parked on its first frame.
+        qint64 clipCount = 3;
+        std::int64_t clipFrames = 25 * 60 * 10;
+        // From a held play to the gate's primed report.
+        std::chrono::milliseconds cueTime{40};
+        // The output aligns start instants on its frame grid (a device output); otherwise it
+        // cannot align.
+        bool alignsToFrameGrid = false;
+    };
+
+    enum class EventKind {
+        command,       // a command the mirror delivered, at the moment of delivery
+        playGate,      // the instant playback starts (armed, or given with the play)
+        seekGate,      // the instant the frame after a seek shows
+        gateHeld,      // a play cued with a held gate
+        gateReady,     // the held gate primed and reported ready
+        gateReleased,  // a held gate released itself, with no instant
+        gateCancelled,
+        ignored,  // a delivered command the player does not carry out, and why
+    };
+    struct Event {
+        EventKind kind;
+        std::string text;
+        // Boot-time (local sync time) and wall-clock nanoseconds of the event, or of the
+        // instant it sets.
+        std::int64_t bootNs = 0;
+        std::int64_t wallNs = 0;
+        // Boot-time nanoseconds when it happened.
+        std::int64_t atNs = 0;
+    };
+
+    // Installs itself as the mirror's window providers and relay delivery.
+    SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time, Setup setup);
+    SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time);
+    ~SimulatedPlayer();
+    SimulatedPlayer(const SimulatedPlayer&) = delete;
+    SimulatedPlayer& operator=(const SimulatedPlayer&) = delete;
+
+    std::optional<qint64> clip() const { return clip_; }
+    std::int64_t frame() const;
+    // Where the playhead is within its frames: frame() and the part of the next one.
+    double position() const;
+    // In play: running, or cued and waiting at its gate.
+    bool isPlaying() const { return inPlay_; }
+    // Frames are moving.
+    bool running() const;
+    double fps() const { return setup_.fps; }
+    // Whether it is in play, readable from any thread (the link's heartbeat).
+    std::function<bool()> playingFlag() const;
+
+    const std::vector<Event>& events() const { return events_; }
+    std::vector<Event> eventsOf(EventKind kind) const;
+    // The delivered commands' texts, in order.
+    std::vector<std::string> commands() const;
+
+    // Faults. The playhead jumps by some frames (a stall or a skip).
+    void slip(std::int64_t frames);
+    // Another clip is showing, the playhead as it was.
+    void showClip(qint64 clip);
+    // Stops on the frame it shows, with no command.
+    void pauseByItself();
+    // The held gate primes but the window never hears of it.
+    void setReportsGateReady(bool reports) { reportsGateReady_ = reports; }
+
+private:
+    // Plays from `fromFrame` on from `startNs` (local sync time); shows fromFrame before then.
+    struct Run {
+        std::int64_t fromFrame = 0;
+        std::int64_t startNs = 0;
+        double positionAt(std::int64_t nowNs, double fps, std::int64_t lastFrame) const;
+    };
+
+    std::int64_t now() const { return time_.localNowNs(); }
+    std::int64_t lastFrame() const { return setup_.clipFrames - 1; }
+    double positionAt(std::int64_t nowNs) const;
+    void execute(const OSCCommand& command);
+    void play();
+    void pause();
+    void seekTo(std::int64_t frame);
+    void load(qint64 clip);
+    void armPlayGate(std::int64_t instantNs);
+    void cancelPlayGate();
+    void primeHeldGate(std::uint64_t hold);
+    void releaseHeldGate(std::uint64_t hold);
+    void stopDelays();
+    std::int64_t frameGridInstant(double leadMs) const;
+    MirrorMarkSample sample() const;
+    void setInPlay(bool inPlay);
+    void record(EventKind kind, std::string text, std::int64_t bootNs);
+
+    const QString name_;
+    SyncMirror& mirror_;
+    const SyncTimeBase time_;
+    const Setup setup_;
+
+    std::optional<qint64> clip_ = 1;
+    bool inPlay_ = false;
+    std::int64_t parkedFrame_ = 0;
+    Run run_;
+    // Before a gated seek's instant the run before it still shows.
+    std::optional<Run> runBeforeSeek_;
+    // A held gate, numbered so that a delay of an earlier hold finds it gone.
+    bool held_ = false;
+    std::uint64_t holdNumber_ = 0;
+    bool reportsGateReady_ = true;
+    std::vector<Scheduler::TaskId> delays_;
+    std::shared_ptr<std::atomic<bool>> playingFlag_ = std::make_shared<std::atomic<bool>>(false);
+    std::vector<Event> events_;
+};
+
+}  // namespace orvelo::test
