@@ -62,16 +62,15 @@ TransportWorld::TransportWorld() {
     services.settings = &settings;
     services.isPairedBackup = [] { return false; };
     project = std::make_unique<ProjectManager>(services);
-    mirror.install(SyncMirrorServices{
-        .engine = &syncEngine,
-        .drift = &drift,
-        .settings = &settings,
-        .send =
-            [this](const SyncMessage& message) {
-                sent.push_back(message);
-                if (const auto* relay = std::get_if<SyncMessage::Relay>(&message.payload)) relays.push_back(*relay);
-            },
-    });
+    SyncMirrorServices mirrorServices;
+    mirrorServices.engine = &syncEngine;
+    mirrorServices.drift = &drift;
+    mirrorServices.settings = &settings;
+    mirrorServices.send = [this](const SyncMessage& message) {
+        sent.push_back(message);
+        if (const auto* relay = std::get_if<SyncMessage::Relay>(&message.payload)) relays.push_back(*relay);
+    };
+    mirror.install(std::move(mirrorServices));
     mirror.setRelayDelivery([this](const OSCCommand& command) { delivered.push_back(command); });
 
     player = std::make_unique<VideoPlayer>(VideoPlayerServices{settings, mirror, audioMeters, settingsNavigation});
