@@ -42,8 +42,6 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
     services.clock = &neighbours.timing.clock;
     services.scheduler = &neighbours.timing.scheduler;
     services.drift = &neighbours.drift;
-    services.settings = &neighbours.settings;
-    services.time = syncTimeBaseOf(neighbours.timing.clock, neighbours.timing.scheduler);
     services.media = &SyncMedia::shared();
     services.settings = &neighbours.settings;
     services.time = syncTimeBaseOf(neighbours.timing.clock, neighbours.timing.scheduler);
