@@ -3,7 +3,8 @@
 // player on a 25 fps device output. How far apart the two players' start instants are after
 // a handshake play; how late the scheduled relays run on each side against their deadline;
 // how long the Primary waits for a Backup that never reports ready; and how long an injected
-// frame error on the Backup lasts, and what is left of it after the corrective cut.
+// frame error on the Backup lasts before the frame marks' cut or drift enforcement's seek
+// corrects it, and what is left of it then.
 
 #include "LiveMirrorSide.h"
 #include "SyncBenchMachines.h"
@@ -155,49 +156,60 @@ void BM_HandshakeFallbackFire(benchmark::State& state) {
 }
 BENCHMARK(BM_HandshakeFallbackFire)->Iterations(8)->Unit(benchmark::kMillisecond);
 
-void BM_CorrectiveCutAfterAFrameError(benchmark::State& state) {
+void BM_CorrectionAfterAFrameError(benchmark::State& state) {
     FollowingPair pair;
     if (!pair.failure.empty()) return state.SkipWithError(pair.failure.c_str());
     if (!pair.relay(OSCCommand::plain(Case::play)) ||
         !pair.until([&] { return pair.primary->player->running() && pair.backup->player->running(); })) {
         return state.SkipWithError("the players did not start");
     }
+    SimulatedPlayer& backup = *pair.backup->player;
     // Marks are judged only once a relayed command has settled for 2 s.
     const std::int64_t started = SyncClock::nowNs();
     pair.until([&] { return SyncClock::nowNs() > started + 2'500'000'000; });
     constexpr std::int64_t kSlipFrames = 5;
-    std::vector<std::int64_t> toCut;
+    std::vector<std::int64_t> toCorrection;
     std::vector<std::int64_t> toShown;
     std::vector<double> residual;
+    int byCut = 0;
+    int byDrift = 0;
+    std::size_t commands = backup.commands().size();
     for (auto _ : state) {
-        const std::size_t cuts = pair.backup->player->eventsOf(Kind::seekGate).size() + 1;
+        const std::size_t cuts = backup.eventsOf(Kind::seekGate).size();
         const std::int64_t injectedAt = SyncClock::nowNs();
-        pair.backup->player->slip(kSlipFrames);
-        if (!pair.until([&] { return pair.backup->player->eventsOf(Kind::seekGate).size() >= cuts; })) {
-            return state.SkipWithError("no corrective cut");
+        backup.slip(kSlipFrames);
+        // The frame marks' cut and drift enforcement's seek both watch; the first corrects.
+        if (!pair.until([&] { return backup.commands().size() > commands; })) {
+            return state.SkipWithError("no correction");
         }
-        const SimulatedPlayer::Event cut = pair.backup->player->eventsOf(Kind::seekGate).back();
-        toCut.push_back(cut.atNs - injectedAt);
-        toShown.push_back(cut.bootNs - injectedAt);
-        if (!pair.until([&] { return SyncClock::nowNs() > cut.bootNs; })) return state.SkipWithError("no cut frame");
-        residual.push_back(pair.backup->player->position() - pair.primary->player->position());
-        // Cuts are paced: the next one is judged once the last has settled.
+        const SimulatedPlayer::Event correction = backup.eventsOf(Kind::command).at(commands);
+        const bool cut = backup.eventsOf(Kind::seekGate).size() > cuts;
+        ++(cut ? byCut : byDrift);
+        const std::int64_t showsAt = cut ? backup.eventsOf(Kind::seekGate).back().bootNs : correction.atNs;
+        toCorrection.push_back(correction.atNs - injectedAt);
+        toShown.push_back(showsAt - injectedAt);
+        if (!pair.until([&] { return SyncClock::nowNs() > showsAt; })) return state.SkipWithError("not corrected");
+        residual.push_back(backup.position() - pair.primary->player->position());
+        // Both pace their corrections: the next error is made once they have settled.
         state.PauseTiming();
-        pair.until([&] { return SyncClock::nowNs() > cut.atNs + 3'200'000'000; });
+        pair.until([&] { return SyncClock::nowNs() > correction.atNs + 5'500'000'000; });
+        commands = backup.commands().size();
         state.ResumeTiming();
     }
     const auto mean = [](const auto& values) {
         return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
     };
-    state.counters["error_to_cut_mean_ms"] = msOf(std::int64_t(mean(toCut)));
-    state.counters["error_to_cut_max_ms"] = msOf(*std::max_element(toCut.begin(), toCut.end()));
-    state.counters["error_to_corrected_frame_mean_ms"] = msOf(std::int64_t(mean(toShown)));
+    state.counters["error_to_correction_mean_ms"] = mean(toCorrection) / 1e6;
+    state.counters["error_to_correction_max_ms"] = msOf(*std::max_element(toCorrection.begin(), toCorrection.end()));
+    state.counters["error_to_corrected_frame_mean_ms"] = mean(toShown) / 1e6;
+    state.counters["corrected_by_cut"] = byCut;
+    state.counters["corrected_by_drift"] = byDrift;
     double worst = 0;
     for (const double frames : residual) worst = std::max(worst, std::abs(frames));
     state.counters["residual_mean_frames"] = mean(residual);
     state.counters["residual_max_abs_frames"] = worst;
-    state.counters["residual_max_abs_ms"] = worst * 1000 / pair.primary->player->fps();
+    state.counters["residual_max_abs_ms"] = worst * 1000 / backup.fps();
 }
-BENCHMARK(BM_CorrectiveCutAfterAFrameError)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectionAfterAFrameError)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

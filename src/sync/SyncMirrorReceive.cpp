@@ -44,28 +44,26 @@ void SyncMirror::receiveRelay(const SyncMessage::Relay& relay) {
     const double behind = std::max(services_.settings->syncBackupDelaySec.value(), times->behindSec.value_or(0));
 
     const bool isPlay = command.kind() == Case::play;
-    std::int64_t behindNs = 0;
-    if (isPlay) {
-        if (behind <= 0 && relay.handshake) {
-            // Cue now and hold until the Primary fires both gates.
-            effectiveBehindSec_ = behind;
-            backupHandshakeID_ = relay.handshake;
-            pendingPlayGateNs_ = kHoldGate;
-            deliverRelayed(command, loadFirst);
-            return;
-        }
-        behindNs = saturating::truncated(behind * 1e9);
-    } else if (backupHandshakeID_) {
-        backupHandshakeID_.reset();
-        if (window_.cancelPlayGate) window_.cancelPlayGate();
+    if (isPlay && behind <= 0 && relay.handshake) {
+        // Cue now and hold until the Primary fires both gates.
+        effectiveBehindSec_ = behind;
+        backupHandshakeID_ = relay.handshake;
+        pendingPlayGateNs_ = kHoldGate;
+        deliverRelayed(command, loadFirst);
+        return;
     }
-
+    // Only a play is shifted by the Backup's delay.
+    const std::int64_t behindNs = isPlay ? saturating::truncated(behind * 1e9) : 0;
     const std::optional<std::int64_t> deadline = relayDeadline(*times, behindNs, receiptClock());
     if (deadline && !deadlineIsUsable(*deadline, behindNs, services_.time.localNowNs())) {
         log::line("SYNC-RELAY", "recv " + text +
                                     log::format(" DROPPED — its deadline lies %.0f s ahead, which cannot be right",
                                                 double(saturating::sub(*deadline, services_.time.localNowNs())) / 1e9));
         return;
+    }
+    if (!isPlay && backupHandshakeID_) {
+        backupHandshakeID_.reset();
+        if (window_.cancelPlayGate) window_.cancelPlayGate();
     }
     // Only a relay that runs tells how far behind this Backup follows.
     effectiveBehindSec_ = behind;

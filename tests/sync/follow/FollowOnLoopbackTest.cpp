@@ -2,8 +2,8 @@
 // deadline scheduler, mirror and a simulated player on a device output's frame grid: a play on
 // the Primary starts both players at one instant through the handshake, or through the
 // Primary's fallback when the Backup never reports ready, relayed seeks and pauses are set for
-// one instant on both, and the frame marks between find them in step. The bounds are judged on the instants the mirrors
-// computed, which a loaded machine does not move; one host has one boot clock.
+// one instant on both, and the frame marks and drift beacons between find them in step. The bounds are judged on the
+// instants the mirrors computed, which a loaded machine does not move; one host has one boot clock.
 
 #include "LiveMirrorSide.h"
 #include "LogLines.h"
@@ -114,12 +114,15 @@ TEST_F(FollowOnLoopback, APlayASeekAndAPauseOnThePrimaryAreSetForOneInstantOnBot
     EXPECT_GE(primary->player->frame(), 500);
     EXPECT_LE(std::abs(primary->player->frame() - backup->player->frame()), 1);
 
-    // Past the relay's quiet time the Backup judges the Primary's frame marks, and finds the
-    // two in step.
+    // Past the relay's quiet time the Backup judges the Primary's frame marks and beacons, and
+    // finds the two in step.
     const std::size_t marksBefore = primary->marksSent();
     ASSERT_TRUE(turnLoopUntil([&] { return primary->marksSent() >= marksBefore + 7; }, test::kPatience));
     EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-VERIFY]"));
     EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-JOIN]"));
+    EXPECT_EQ(backup->drift.beaconAgeSec(), 0) << "the Primary's beacons were heard";
+    EXPECT_LE(std::abs(backup->drift.driftFrames()), 1.5);
+    EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-DRIFT]")) << "nor does drift enforcement, on the beacons";
 
     // A pause waits for the deadline on each machine's scheduler.
     ASSERT_TRUE(primary->mirror.interceptTransport(OSCCommand::plain(Case::pause)));

@@ -42,10 +42,21 @@ LiveMirrorSide::LiveMirrorSide(const QString& name, SyncEngine& startedEngine, U
         .listenPort = 0,
     });
 
+    drift.install(SyncDriftServices{
+        .engine = &engine,
+        .mirror = &mirror,
+        .settings = &settings,
+        .time = syncTimeBaseOf(clock, scheduler),
+        .sendBeacon = [this](const QString& clipUUID, std::int64_t frame,
+                             bool playing) { clock.sendBeacon(clipUUID, frame, playing); },
+    });
+    drift.hearBeaconsOf(clock);
+
     SyncMirrorServices services;
     services.engine = &engine;
     services.clock = &clock;
     services.scheduler = &scheduler;
+    services.drift = &drift;
     services.settings = &settings;
     services.send = [this](const SyncMessage& message) {
         if (std::holds_alternative<SyncMessage::FrameMark>(message.payload)) ++marksSent_;
@@ -67,7 +78,7 @@ LiveMirrorSide::LiveMirrorSide(const QString& name, SyncEngine& startedEngine, U
     };
     mirror.install(std::move(services));
 
-    player = std::make_unique<SimulatedPlayer>(name, mirror, syncTimeBaseOf(clock, scheduler), setup);
+    player = std::make_unique<SimulatedPlayer>(name, mirror, syncTimeBaseOf(clock, scheduler), setup, &drift);
     SyncLocalProviders& providers = engine.providers();
     providers.setIsPlaying(player->playingFlag());
     // The link's heartbeat reads a copy of the mirror's follow state.

@@ -2,8 +2,9 @@
 
 // One machine of a live pair: over a started, paired link, the mirror wired as the
 // application wires it (the link's send, the clock channel over UDP on loopback, the
-// real-time deadline scheduler handing its actions to the main thread, the link reading the
-// mirror's follow state), a playlist and project for it, and a simulated player behind it.
+// real-time deadline scheduler handing its actions to the main thread, drift enforcement on
+// the clock's beacons, the link reading the mirror's follow state), a playlist and project
+// for it, and a simulated player behind it.
 // Records every instant the mirror scheduled an action at and when the action ran.
 // Main thread.
 
@@ -15,6 +16,7 @@
 #include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsRegistry.h"
 #include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
@@ -57,6 +59,8 @@ public:
     PlaylistManager playlist;
     std::unique_ptr<ProjectManager> project;
     ThreadHandOff toMain;
+    // Made before the clock, gone after it: the clock's thread hands it beacons.
+    SyncDrift drift;
     SyncClock clock;
     SyncScheduler scheduler;
     std::vector<ScheduledRun> scheduled;

@@ -29,8 +29,8 @@ double SimulatedPlayer::Run::positionAt(std::int64_t nowNs, double fps, std::int
 SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time)
     : SimulatedPlayer(std::move(name), mirror, std::move(time), Setup{}) {}
 
-SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time, Setup setup)
-    : name_(std::move(name)), mirror_(mirror), time_(std::move(time)), setup_(setup) {
+SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time, Setup setup, SyncDrift* drift)
+    : name_(std::move(name)), mirror_(mirror), drift_(drift), time_(std::move(time)), setup_(setup) {
     mirror_.setWindowProviders(SyncMirrorWindowProviders{
         .localClipIndex = [this] { return clip_; },
         .armPlayGate = [this](std::int64_t localNs) { armPlayGate(localNs); },
@@ -39,12 +39,24 @@ SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase 
         .markSample = [this] { return sample(); },
     });
     mirror_.setRelayDelivery([this](const OSCCommand& command) { execute(command); });
+    if (drift_) {
+        drift_->setLocalPosition([this] { return driftPosition(); });
+        drift_->setIndexForClipUUID([this](const QString& uuid) { return clipOfUUID(uuid); });
+    }
 }
 
 SimulatedPlayer::~SimulatedPlayer() {
     stopDelays();
     mirror_.setWindowProviders({});
     mirror_.setRelayDelivery(nullptr);
+    if (drift_) {
+        drift_->setLocalPosition(nullptr);
+        drift_->setIndexForClipUUID(nullptr);
+    }
+}
+
+QString SimulatedPlayer::clipUUID(qint64 clip) {
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(clip, 12, 10, QLatin1Char('0'));
 }
 
 double SimulatedPlayer::positionAt(std::int64_t nowNs) const {
@@ -221,6 +233,18 @@ std::int64_t SimulatedPlayer::frameGridInstant(double leadMs) const {
 
 MirrorMarkSample SimulatedPlayer::sample() const {
     return MirrorMarkSample{frame(), setup_.fps, running(), !inPlay_, lastFrame()};
+}
+
+std::optional<DriftLocalPosition> SimulatedPlayer::driftPosition() const {
+    if (!clip_) return std::nullopt;
+    return DriftLocalPosition{clipUUID(*clip_), frame(), setup_.fps, running()};
+}
+
+std::optional<std::int64_t> SimulatedPlayer::clipOfUUID(const QString& uuid) const {
+    for (qint64 clip = 1; clip <= setup_.clipCount; ++clip) {
+        if (clipUUID(clip) == uuid) return clip;
+    }
+    return std::nullopt;
 }
 
 void SimulatedPlayer::setInPlay(bool inPlay) {

@@ -14,6 +14,7 @@
 // Its own delays run on the application's scheduler. Main thread only.
 
 #include "remote/osc/OSCCommand.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncTimeBase.h"
 #include "sync/mirror/FrameMarkJudge.h"
 
@@ -71,8 +72,9 @@ public:
         std::int64_t atNs = 0;
     };
 
-    // Installs itself as the mirror's window providers and relay delivery.
-    SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time, Setup setup);
+    // Installs itself as the mirror's window providers and relay delivery (and drift
+    // enforcement's, when given).
+    SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time, Setup setup, SyncDrift* drift = nullptr);
     SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time);
     ~SimulatedPlayer();
     SimulatedPlayer(const SimulatedPlayer&) = delete;
@@ -87,6 +89,8 @@ public:
     // Frames are moving.
     bool running() const;
     double fps() const { return setup_.fps; }
+    // Clip n's row id, as drift enforcement's beacons name it.
+    static QString clipUUID(qint64 clip);
     // Whether it is in play, readable from any thread (the link's heartbeat).
     std::function<bool()> playingFlag() const;
 
@@ -127,11 +131,14 @@ private:
     void stopDelays();
     std::int64_t frameGridInstant(double leadMs) const;
     MirrorMarkSample sample() const;
+    std::optional<DriftLocalPosition> driftPosition() const;
+    std::optional<std::int64_t> clipOfUUID(const QString& uuid) const;
     void setInPlay(bool inPlay);
     void record(EventKind kind, std::string text, std::int64_t bootNs);
 
     const QString name_;
     SyncMirror& mirror_;
+    SyncDrift* const drift_;
     const SyncTimeBase time_;
     const Setup setup_;
 

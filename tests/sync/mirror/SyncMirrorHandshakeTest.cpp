@@ -178,8 +178,14 @@ TEST(SyncMirrorHandshake, AFireForAnotherNumberOrNoneHeldIsIgnoredAndAnotherComm
     EXPECT_TRUE(log.contains("[SYNC-RELAY] playFire #7 ignored (holding #8)"));
     EXPECT_TRUE(backup.armedGates.empty());
 
+    // A relay that cannot be right changes nothing; a sound one drops the hold.
     SyncMessage::Relay pause;
     pause.cmd = kPause;
+    pause.atPrimaryNs = std::numeric_limits<std::int64_t>::max();
+    backup.mirror.handle(SyncMessage{pause});
+    EXPECT_EQ(backup.cancelledGates, 0);
+    EXPECT_EQ(backup.mirror.backupHandshakeID(), 8);
+    pause.atPrimaryNs.reset();
     backup.mirror.handle(SyncMessage{pause});
     EXPECT_EQ(backup.cancelledGates, 1);
     EXPECT_EQ(backup.mirror.backupHandshakeID(), std::nullopt);
