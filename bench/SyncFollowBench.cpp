@@ -164,6 +164,9 @@ void BM_CorrectionAfterAFrameError(benchmark::State& state) {
         return state.SkipWithError("the players did not start");
     }
     SimulatedPlayer& backup = *pair.backup->player;
+    // Without drift enforcement only the frame marks' cut corrects.
+    const bool withDrift = state.range(0) != 0;
+    if (!withDrift) pair.backup->clock.setOnBeacon(nullptr);
     // Marks are judged only once a relayed command has settled for 2 s.
     const std::int64_t started = SyncClock::nowNs();
     pair.until([&] { return SyncClock::nowNs() > started + 2'500'000'000; });
@@ -190,9 +193,11 @@ void BM_CorrectionAfterAFrameError(benchmark::State& state) {
         toShown.push_back(showsAt - injectedAt);
         if (!pair.until([&] { return SyncClock::nowNs() > showsAt; })) return state.SkipWithError("not corrected");
         residual.push_back(backup.position() - pair.primary->player->position());
-        // Both pace their corrections: the next error is made once they have settled.
+        // Both pace their corrections: the next error is made once they have settled, at
+        // another point of the marks' and beacons' periods each time.
         state.PauseTiming();
-        pair.until([&] { return SyncClock::nowNs() > correction.atNs + 5'500'000'000; });
+        const std::int64_t phaseNs = std::int64_t(residual.size() * 367 % 1000) * 1'000'000;
+        pair.until([&] { return SyncClock::nowNs() > correction.atNs + 5'500'000'000 + phaseNs; });
         commands = backup.commands().size();
         state.ResumeTiming();
     }
@@ -210,6 +215,11 @@ void BM_CorrectionAfterAFrameError(benchmark::State& state) {
     state.counters["residual_max_abs_frames"] = worst;
     state.counters["residual_max_abs_ms"] = worst * 1000 / backup.fps();
 }
-BENCHMARK(BM_CorrectionAfterAFrameError)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectionAfterAFrameError)
+    ->ArgName("drift")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
