@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 #include "sync/SyncClock.h"
 #include "sync/SyncMirror.h"
+#include "sync/SyncTimeBase.h"
 
 namespace orvelo {
 namespace {
@@ -18,15 +19,10 @@ namespace {
 constexpr int kQuantizedGridMs = 500;
 constexpr int kQuantizedMinLeadMs = 100;
 
-std::int64_t wallClockNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 std::int64_t VideoPlayer::quantizedWallGateNs(int gridMs, int minLeadMs) {
-    return quantizedGateNs(wallClockNanos(), SyncClock::nowNs(), gridMs, minLeadMs);
+    return quantizedGateNs(wallClockNowNs(), SyncClock::nowNs(), gridMs, minLeadMs);
 }
 
 bool VideoPlayer::play(PlayDone done) { return requestPlay(std::nullopt, std::move(done)); }

@@ -60,8 +60,6 @@ public:
     // Anything that stops marks being judged (not following, a delay) ends a run of misses.
     void forgetMisses() { missCount_ = 0; }
 
-    double settleSec() const { return settleSec_; }
-
 private:
     std::optional<MarkCorrection> park(const SyncMessage::FrameMark& mark, bool sameClip, const MarkScene& scene);
     std::optional<MarkCorrection> cut(const SyncMessage::FrameMark& mark, double error, const MarkScene& scene);
