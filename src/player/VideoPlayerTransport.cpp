@@ -1,7 +1,6 @@
 // VideoPlayer: play with its start-gate choice, pause and the forward rate.
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "log/Log.h"
