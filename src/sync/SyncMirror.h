@@ -235,6 +235,10 @@ private:
     // The relay (Primary) and its receipt (Backup).
     bool relayIsOpen() const;
     void sendRelay(SyncMessage::Relay relay);
+    // The delayed-follow shape (now, and the delay) and the scheduled shape (the deadline and
+    // the lead used).
+    void sendDelayedFollow(const OSCCommand& command, double delaySec);
+    void sendScheduled(const OSCCommand& command, const Deadline& deadline, double leadMs);
     SyncMessage::Relay relayOf(const OSCCommand& command) const;
     bool firesOnCommonDeadline(const OSCCommand& command, bool& parity, bool& firing) const;
     bool relayScheduled(const OSCCommand& command);

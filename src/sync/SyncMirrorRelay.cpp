@@ -50,6 +50,22 @@ void SyncMirror::sendRelay(SyncMessage::Relay relay) {
     if (services_.send) services_.send(SyncMessage{std::move(relay)});
 }
 
+void SyncMirror::sendDelayedFollow(const OSCCommand& command, double delaySec) {
+    SyncMessage::Relay relay = relayOf(command);
+    relay.atPrimaryNs = services_.time.localNowNs();
+    relay.behindSec = delaySec;
+    relay.atWallNs = services_.time.wallNowNs();
+    sendRelay(std::move(relay));
+}
+
+void SyncMirror::sendScheduled(const OSCCommand& command, const Deadline& deadline, double leadMs) {
+    SyncMessage::Relay relay = relayOf(command);
+    relay.atPrimaryNs = deadline.localNs;
+    relay.leadMs = leadMs;
+    relay.atWallNs = deadline.wallNs;
+    sendRelay(std::move(relay));
+}
+
 SyncMirror::Deadline SyncMirror::alignedDeadline(double leadMs) const {
     const std::int64_t leadNs = saturating::truncated(leadMs * 1e6);
     Deadline deadline{saturating::add(services_.time.localNowNs(), leadNs),
@@ -86,11 +102,7 @@ bool SyncMirror::interceptTransport(const OSCCommand& command) {
     const double delaySec = services_.settings->syncBackupDelaySec.value();
     if (delaySec > 0) {
         log::line("SYNC-RELAY", "sent " + text + log::format(" — delayed follow, backup runs %.1f s behind", delaySec));
-        SyncMessage::Relay relay = relayOf(command);
-        relay.atPrimaryNs = services_.time.localNowNs();
-        relay.behindSec = delaySec;
-        relay.atWallNs = services_.time.wallNowNs();
-        sendRelay(std::move(relay));
+        sendDelayedFollow(command, delaySec);
         return false;
     }
     if (!firing || !parity) {
@@ -122,11 +134,7 @@ bool SyncMirror::relayScheduled(const OSCCommand& command) {
         log::line("SYNC-RELAY", log::format("deadline frame-grid aligned (+%.1f ms)", *deadline.alignedAheadMs));
     }
     log::line("SYNC-RELAY", "sent " + relayCommandText(command) + log::format(", both fire in %.0f ms", leadMs));
-    SyncMessage::Relay relay = relayOf(command);
-    relay.atPrimaryNs = deadline.localNs;
-    relay.leadMs = leadMs;
-    relay.atWallNs = deadline.wallNs;
-    sendRelay(std::move(relay));
+    sendScheduled(command, deadline, leadMs);
 
     if (isPlay) {
         // The local play starts at the deadline through its start gate.
@@ -154,11 +162,7 @@ void SyncMirror::relayGatedPlayForLocalResume() {
     if (!relayIsOpen()) return;
     if (services_.settings->syncBackupDelaySec.value() > 0) {
         log::line("SYNC-RELAY", "sent play (scrub resume) — delayed follow");
-        SyncMessage::Relay relay = relayOf(playCommand());
-        relay.atPrimaryNs = services_.time.localNowNs();
-        relay.behindSec = services_.settings->syncBackupDelaySec.value();
-        relay.atWallNs = services_.time.wallNowNs();
-        sendRelay(std::move(relay));
+        sendDelayedFollow(playCommand(), services_.settings->syncBackupDelaySec.value());
         return;
     }
     if (handshake_ && uptimeSec() - handshake_->startedAt < kResumeRidesHandshakeSec) {
@@ -174,11 +178,7 @@ void SyncMirror::relayGatedPlayForLocalResume() {
     const double leadMs = std::max(services_.settings->syncLeadMs.value(), kPlayLeadMs);
     const Deadline deadline = alignedDeadline(leadMs);
     log::line("SYNC-RELAY", log::format("sent play (scrub resume), gated in %.0f ms", leadMs));
-    SyncMessage::Relay relay = relayOf(playCommand());
-    relay.atPrimaryNs = deadline.localNs;
-    relay.leadMs = leadMs;
-    relay.atWallNs = deadline.wallNs;
-    sendRelay(std::move(relay));
+    sendScheduled(playCommand(), deadline, leadMs);
     pendingPlayGateNs_ = deadline.localNs;
 }
 

@@ -14,6 +14,11 @@
 
 namespace orvelo::test {
 
+// What most relay cases send, and a millisecond in nanoseconds.
+inline const OSCCommand kPlay = OSCCommand::plain(OSCCommand::Case::play);
+inline const OSCCommand kPause = OSCCommand::plain(OSCCommand::Case::pause);
+inline constexpr std::int64_t kMs = 1'000'000;
+
 class RelayWorld : public MirrorWorld {
 public:
     // A Primary whose Backup mirrors it (build 320, firing on, both on the display output),

@@ -15,12 +15,11 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
+using test::kMs;
+using test::kPause;
+using test::kPlay;
 using test::RelayWorld;
 using Case = OSCCommand::Case;
-
-const OSCCommand kPlay = OSCCommand::plain(Case::play);
-const OSCCommand kPause = OSCCommand::plain(Case::pause);
-constexpr std::int64_t kMs = 1'000'000;
 
 SyncMessage::PlayReady readyFor(qint64 id) { return SyncMessage::PlayReady{id}; }
 

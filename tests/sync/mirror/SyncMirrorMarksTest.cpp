@@ -16,12 +16,11 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
+using test::kMs;
+using test::kPause;
+using test::kPlay;
 using test::RelayWorld;
 using Case = OSCCommand::Case;
-
-constexpr std::int64_t kMs = 1'000'000;
-const OSCCommand kPause = OSCCommand::plain(Case::pause);
-const OSCCommand kPlay = OSCCommand::plain(Case::play);
 
 OSCCommand gotoSeconds(double seconds) { return OSCCommand::withNumber(Case::gotoSeconds, seconds); }
 

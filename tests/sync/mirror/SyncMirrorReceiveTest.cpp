@@ -15,12 +15,12 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
+using test::kMs;
+using test::kPause;
+using test::kPlay;
 using test::RelayWorld;
 using Case = OSCCommand::Case;
 
-const OSCCommand kPlay = OSCCommand::plain(Case::play);
-const OSCCommand kPause = OSCCommand::plain(Case::pause);
-constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kOffset = 7'000 * kMs;
 
 SyncMessage::Relay relayOf(const OSCCommand& command) {

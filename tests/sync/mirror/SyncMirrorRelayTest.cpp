@@ -13,13 +13,11 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
+using test::kMs;
+using test::kPause;
+using test::kPlay;
 using test::RelayWorld;
 using Case = OSCCommand::Case;
-
-const OSCCommand kPause = OSCCommand::plain(Case::pause);
-const OSCCommand kPlay = OSCCommand::plain(Case::play);
-
-constexpr std::int64_t kMs = 1'000'000;
 
 struct DecisionCase {
     const char* name;
