@@ -30,6 +30,7 @@
 #include "settingsui/OSCLogWindowController.h"
 #include "sync/SyncClock.h"
 #include "sync/SyncDrift.h"
+#include "sync/media/SyncMedia.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncSandbox.h"
@@ -86,6 +87,7 @@ AppServices AppServices::shared() {
         .startSyncLink = syncLinkStarter(made.syncPairingStore),
         .syncMirror = SyncMirror::shared(),
         .syncDrift = SyncDrift::shared(),
+        .syncMedia = SyncMedia::shared(),
         .syncTiming = {SyncClock::shared(), SyncScheduler::shared(), &made.syncTimingHold},
         .outputSnapshots = made.outputSnapshots,
         .settingsSync = made.settingsSync,

@@ -30,6 +30,7 @@ class SettingsNavigation;
 class SettingsRegistry;
 class SleepPreventer;
 class SyncDrift;
+class SyncMedia;
 class SyncEngine;
 class SyncMirror;
 class SystemStatsWindowController;
@@ -62,6 +63,8 @@ struct AppServices {
     SyncMirror& syncMirror;
     // Drift enforcement behind the mirror.
     SyncDrift& syncDrift;
+    // The Backup's media: manifest, resolution and the copy into its show folder.
+    SyncMedia& syncMedia;
     // The clock channel and the deadline scheduler the mirror runs while the link is up.
     SyncTimingParts syncTiming;
     // This machine's output settings for the heartbeat, readable from the link's thread.

@@ -123,7 +123,7 @@ void BrennascopeApp::startUp() {
     connectClockToLink(services_.syncTiming.clock, services_.syncEngine);
     installSyncMirror(services_.syncMirror,
                       {services_.syncEngine, services_.syncTiming, services_.settings, services_.settingsSync,
-                       services_.recentProjects, services_.notifier, services_.syncDrift, instance});
+                       services_.recentProjects, services_.notifier, services_.syncDrift, services_.syncMedia, instance});
     services_.syncEngine.configure(services_.settings.syncEnabled.value(), services_.settings.syncInterface.value());
 
     QObject::connect(&services_.notifier, &AppNotifier::orveloRemoteUpdateCheck, updaterController_.get(),
@@ -200,6 +200,7 @@ void BrennascopeApp::buildWindowController() {
         .syncEngine = services_.syncEngine,
         .mirror = services_.syncMirror,
         .drift = services_.syncDrift,
+        .media = services_.syncMedia,
         .navigation = services_.settingsNavigation,
         .settingsSync = services_.settingsSync,
         .ltcReceiver = services_.ltcReceiver,

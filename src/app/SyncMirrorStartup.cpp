@@ -12,6 +12,7 @@
 #include "sync/SyncScheduler.h"
 #include "sync/media/SyncMedia.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
 #include <QUrl>
@@ -34,6 +35,20 @@ void installSyncDrift(SyncDrift& drift, SyncMirror& mirror, const SyncMirrorNeig
     drift.hearBeaconsOf(clock);
 }
 
+// The media work on the mirror's link, folders and settings; a manifest pass on the Backup
+// re-applies the project when the resolved media changed.
+void installSyncMedia(SyncMedia& media, SyncMirror& mirror, const SyncMirrorNeighbours& neighbours,
+                      std::function<MirrorFolderPlaces()> folderPlaces) {
+    media.install(SyncMediaServices{
+        .engine = &neighbours.engine,
+        .settings = &neighbours.settings,
+        .send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); },
+        .folderPlaces = std::move(folderPlaces),
+        .mediaResolved = [&mirror](const QByteArray& resolution) { mirror.reapplyAfterMediaLanded(resolution); },
+        .openFolder = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); },
+    });
+}
+
 }  // namespace
 
 void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
@@ -42,7 +57,7 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
     services.clock = &neighbours.timing.clock;
     services.scheduler = &neighbours.timing.scheduler;
     services.drift = &neighbours.drift;
-    services.media = &SyncMedia::shared();
+    services.media = &neighbours.media;
     services.settings = &neighbours.settings;
     services.time = syncTimeBaseOf(neighbours.timing.clock, neighbours.timing.scheduler);
     services.send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); };
@@ -70,6 +85,7 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
             }
         };
     }
+    installSyncMedia(neighbours.media, mirror, neighbours, services.folderPlaces);
     mirror.install(std::move(services));
     installSyncDrift(neighbours.drift, mirror, neighbours);
     QObject::connect(&mirror, &SyncMirror::orveloMirrorProjectApplied, &neighbours.notifier,

@@ -18,6 +18,7 @@ class RecentProjectsStore;
 class SleepInhibitor;
 class SyncClock;
 class SyncDrift;
+class SyncMedia;
 class SyncEngine;
 class SyncMirror;
 class SyncScheduler;
@@ -37,6 +38,7 @@ struct SyncMirrorNeighbours {
     std::function<RecentProjectsStore&()> recentProjects;
     AppNotifier& notifier;
     SyncDrift& drift;
+    SyncMedia& media;
     qint64 instance = 1;
 };
 

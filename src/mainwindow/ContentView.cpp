@@ -13,6 +13,7 @@
 #include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/FilePicker.h"
+#include "mainwindow/playlist/InfoPanel.h"
 #include "mainwindow/playlist/PlaylistDuplicate.h"
 #include "mainwindow/playlist/PlaylistEditCommits.h"
 #include "mainwindow/playlist/PlaylistEditing.h"
@@ -34,6 +35,7 @@
 #include "settings/AppSettings.h"
 #include "sync/MirrorLock.h"
 #include "sync/SyncEngine.h"
+#include "sync/media/SyncMedia.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QCoreApplication>
@@ -86,6 +88,12 @@ void ContentView::installPlaylistView(WindowController& controller) {
     // The row menus' other parts are not built yet and stay unset (see RowMenuActions).
     RowMenuActions menuActions;
     menuActions.isPaired = [&sync = controller.syncEngine()] { return sync.pairing().has_value(); };
+    SyncMedia& media = controller.media();
+    menuActions.copyToBackup = [&media](const QString& itemID, const QUrl& file) { media.copyToBackup(itemID, file); };
+    InfoPanel* infoPanel = sidebar_->infoPanel();
+    const auto showPresence = [infoPanel, &media] { infoPanel->setBackupPresence(media.backupPresence()); };
+    connect(&media, &SyncMedia::presenceChanged, infoPanel, showPresence);
+    showPresence();
     editing_ = new PlaylistEditing(services, *sidebar_, *confirmations_, *triggerSheet_, *desktop_,
                                    std::move(menuActions), this);
     watchMirrorLock(sidebar_, settings_, controller.syncEngine(), controller.mirror(),

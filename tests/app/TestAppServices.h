@@ -69,6 +69,7 @@ public:
             .syncEngine = syncEngine,
             .syncMirror = syncMirror,
             .syncDrift = syncDrift,
+            .syncMedia = syncMedia,
             .syncTiming = {syncClock, syncScheduler, nullptr},
             .outputSnapshots = outputSnapshots,
             .settingsSync = settingsSync,
@@ -115,6 +116,7 @@ public:
     SyncEngine syncEngine;
     SyncMirror syncMirror;
     SyncDrift syncDrift;
+    SyncMedia syncMedia;
     SyncClock syncClock;
     SyncScheduler syncScheduler{[](SyncScheduler::Action action) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);

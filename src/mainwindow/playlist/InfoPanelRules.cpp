@@ -5,6 +5,7 @@
 #include "mainwindow/playlist/DesktopServices.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
+#include "model/UuidText.h"
 
 #include <QSet>
 
@@ -84,7 +85,7 @@ std::optional<ClipBadges> clipBadges(const PlaylistManager& playlist, const std:
     ClipBadges badges;
     badges.loaded = loadedPath.has_value() && *loadedPath == selected->filePath();
     if (selected->kind == PlaylistItemKind::clip) {
-        const auto presence = backupPresence.constFind(selected->id.toString(QUuid::WithoutBraces));
+        const auto presence = backupPresence.constFind(uuidText(selected->id));
         if (presence != backupPresence.constEnd()) badges.onBackup = *presence;
     }
     if (const auto position = clipOnlyIndex(playlist.items(), playlist.selectedIndex())) {

@@ -37,7 +37,6 @@ struct RowMenuActions {
     // This machine is paired with another; unset counts as not paired.
     std::function<bool()> isPaired;
     // Queues one copy of the file to the Backup's show folder and returns at once.
-    // Not built yet: the window leaves it unset, so "Copy file to Backup" is disabled as not available yet.
     std::function<void(const QString& itemID, const QUrl& file)> copyToBackup;
     // Opens or fronts the transcode window with the row chosen.
     // Not built yet: the window leaves it unset, so "Transcode…" is disabled as not available yet.

@@ -42,6 +42,7 @@ class ProjectSettingsSync;
 class ScreenProvider;
 class SettingsNavigation;
 class SyncDrift;
+class SyncMedia;
 class SyncEngine;
 class SyncMirror;
 class ShortcutSubscriptions;
@@ -70,6 +71,8 @@ struct WindowServices {
     SyncMirror& mirror;
     // Drift enforcement behind the mirror; it outlives the window controller.
     SyncDrift& drift;
+    // The Backup's media: presence per clip and the row menu's copy.
+    SyncMedia& media;
     SettingsNavigation& navigation;
     ProjectSettingsSync& settingsSync;
     LTCReceiver& ltcReceiver;
@@ -120,6 +123,7 @@ public:
     AudioMeterState& audioMeters() { return services_.audioMeters; }
     SyncEngine& syncEngine() { return services_.syncEngine; }
     SyncMirror& mirror() { return services_.mirror; }
+    SyncMedia& media() { return services_.media; }
     SettingsNavigation& navigation() { return services_.navigation; }
     LTCReceiver& ltcReceiver() { return services_.ltcReceiver; }
     const std::function<void()>& openSettings() const { return services_.openSettings; }

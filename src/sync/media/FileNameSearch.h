@@ -31,7 +31,8 @@ public:
     // This user's home, /media, /mnt and /srv, those that exist.
     static QStringList defaultRoots();
 
-    explicit BoundedFileNameSearch(QStringList roots = defaultRoots(), Limits limits = {});
+    BoundedFileNameSearch() : BoundedFileNameSearch(defaultRoots(), Limits{}) {}
+    BoundedFileNameSearch(QStringList roots, Limits limits);
     QStringList paths(const QString& fileName) const override;
 
 private:

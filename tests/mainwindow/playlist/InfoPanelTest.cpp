@@ -15,6 +15,7 @@
 #include "mainwindow/playlist/InfoPanelWidgets.h"
 #include "mainwindow/playlist/PlaylistEditing.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
+#include "model/UuidText.h"
 #include "ui/EditableNameField.h"
 #include "ui/Theme.h"
 #include "web/WebPageEditTarget.h"
@@ -133,7 +134,7 @@ TEST_F(InfoPanelViews, FollowTheSelectionNotThePlayer) {
 
     // Another clip: no LOADED badge; the Backup's report shows as a tag and goes with it.
     world.playlist.selectItem(2);
-    panel().setBackupPresence({{second.id.toString(QUuid::WithoutBraces), false}});
+    panel().setBackupPresence({{uuidText(second.id), false}});
     settle();
     EXPECT_EQ(texts(panel().badgeRow()), (QStringList{"NOT ON BACKUP", "index: 2 / 3"}));
     panel().setBackupPresence({});
@@ -142,7 +143,7 @@ TEST_F(InfoPanelViews, FollowTheSelectionNotThePlayer) {
 }
 
 TEST_F(InfoPanelViews, AWebRowAFolderAndSeveralRows) {
-    panel().setBackupPresence({{page.id.toString(QUuid::WithoutBraces), true}});
+    panel().setBackupPresence({{uuidText(page.id), true}});
     world.playlist.selectItem(3);
     settle();
     EXPECT_EQ(texts(panel().badgeRow()), (QStringList{"index: 3 / 3"})) << "no Backup tag for a web row";

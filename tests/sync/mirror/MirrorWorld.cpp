@@ -13,7 +13,7 @@ MirrorWorld::MirrorWorld(SyncRole role) : MirrorWorld(ownEngine) {
     mirror.install(std::move(services));
 }
 
-MirrorWorld::MirrorWorld(SyncEngine& startedLink) : engine(startedLink) {
+MirrorWorld::MirrorWorld(SyncEngine& startedLink, SyncMedia* media) : engine(startedLink) {
     ProjectServices projectServices;
     projectServices.registry = &registry;
     projectServices.settingsSync = &settingsSync;
@@ -23,6 +23,7 @@ MirrorWorld::MirrorWorld(SyncEngine& startedLink) : engine(startedLink) {
     project = std::make_unique<ProjectManager>(projectServices);
     places = MirrorFolderPlaces{{}, folder.filePath(QStringLiteral("AppData/ORVELO")), 1};
     SyncMirrorServices services = mirrorServices();
+    services.media = media;
     services.send = [this](const SyncMessage& message) {
         sent.push_back(message);
         engine.send(message);

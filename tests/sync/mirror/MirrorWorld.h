@@ -28,8 +28,9 @@ class MirrorWorld {
 public:
     // The link's state is the test's to set.
     explicit MirrorWorld(SyncRole role);
-    // On a started link: what the mirror sends goes to its peer.
-    explicit MirrorWorld(SyncEngine& startedLink);
+    // On a started link: what the mirror sends goes to its peer; the media work, when given,
+    // is the mirror's.
+    explicit MirrorWorld(SyncEngine& startedLink, SyncMedia* media = nullptr);
 
     // The link comes up (the hook the link calls, as it arrives on the main thread).
     void linkUp();

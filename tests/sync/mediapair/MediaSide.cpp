@@ -1,0 +1,106 @@
+#include "MediaSide.h"
+
+#include "SyncPairingOfRole.h"
+#include "sync/media/FileNameSearch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace orvelo::test {
+
+MediaSide::MediaSide(SyncRole role) : world(world.ownEngine, &media) {
+    world.engine.setPairing(pairingOfRole(role));
+    installMedia(false);
+}
+
+MediaSide::MediaSide(SyncEngine& startedLink) : world(startedLink, &media) { installMedia(true); }
+
+MediaSide::~MediaSide() { media.shutDown(); }
+
+void MediaSide::installMedia(bool forwardToLink) {
+    media.install(SyncMediaServices{
+        .engine = &world.engine,
+        .settings = &world.settings,
+        .send =
+            [this, forwardToLink](const SyncMessage& message) {
+                {
+                    std::lock_guard lock(sentMutex_);
+                    sent_.push_back(message);
+                }
+                if (forwardToLink) world.engine.send(message);
+            },
+        .folderPlaces = [this] { return world.places; },
+        .mediaResolved =
+            [this](const QByteArray& resolution) {
+                resolutions.push_back(resolution);
+                world.mirror.reapplyAfterMediaLanded(resolution);
+            },
+        .openFolder = {},
+        // Only this machine's own folders: the search stays quick and sees no other test's files.
+        .search = std::make_shared<media::BoundedFileNameSearch>(QStringList{world.folder.path()},
+                                                                 media::BoundedFileNameSearch::Limits{}),
+        .home = path(QStringLiteral("home")),
+        .healPeriod = std::chrono::milliseconds(300),
+        .sweepPeriod = std::chrono::milliseconds(100),
+    });
+}
+
+QString MediaSide::path(const QString& relative) const {
+    const QString full = world.folder.filePath(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    return full;
+}
+
+void MediaSide::setLocalShowFolder(const QString& folder) {
+    QDir().mkpath(folder);
+    world.places.localShowFolder = folder;
+    world.settings.syncShowFolderPath.set(folder);
+}
+
+void MediaSide::addClipRows(const QStringList& paths) {
+    QList<PlaylistItem> rows = world.playlist.items();
+    for (const QString& file : paths) {
+        PlaylistItem row(QUrl::fromLocalFile(file));
+        row.fileInfo.totalFrames = 25;
+        rows.append(row);
+    }
+    world.playlist.setItems(rows);
+}
+
+void MediaSide::push() { world.mirror.pushIfPrimary(true, false); }
+
+std::vector<SyncMessage::MediaManifest> MediaSide::manifestsSent() const {
+    std::lock_guard lock(sentMutex_);
+    std::vector<SyncMessage::MediaManifest> found;
+    for (const SyncMessage& message : sent_)
+        if (const auto* manifest = std::get_if<SyncMessage::MediaManifest>(&message.payload))
+            found.push_back(*manifest);
+    return found;
+}
+
+std::vector<SyncMessage::ResolvedReport> MediaSide::reportsSent() const {
+    std::lock_guard lock(sentMutex_);
+    std::vector<SyncMessage::ResolvedReport> found;
+    for (const SyncMessage& message : sent_)
+        if (const auto* report = std::get_if<SyncMessage::ResolvedReport>(&message.payload)) found.push_back(*report);
+    return found;
+}
+
+void MediaSide::settle() {
+    media.waitForMediaThread();
+    QCoreApplication::processEvents();
+}
+
+bool makeClip(const QString& path, int seconds, int pattern) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString source = QStringLiteral("testsrc2=d=%1:s=160x90:r=25,hue=h=%2").arg(seconds).arg(pattern * 37);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            source, QStringLiteral("-c:v"), QStringLiteral("mpeg4"), path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+}  // namespace orvelo::test

@@ -1,0 +1,56 @@
+#pragma once
+
+// One machine's media for a test: its mirror on a link (a started, paired one or one whose
+// state the test sets), the media work wired to it as the application wires it, a home
+// folder and show folders of its own in a temporary folder, and clip files made by ffmpeg.
+
+#include "../mirror/MirrorWorld.h"
+#include "sync/media/SyncMedia.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <mutex>
+#include <vector>
+
+namespace orvelo::test {
+
+class MediaSide {
+public:
+    // The link's state is the test's to set.
+    explicit MediaSide(SyncRole role);
+    // On a started, paired link.
+    explicit MediaSide(SyncEngine& startedLink);
+    ~MediaSide();
+
+    // A path inside this machine's temporary folder (its parents made).
+    QString path(const QString& relative) const;
+    // The Backup's local show folder, as the operator sets it.
+    void setLocalShowFolder(const QString& folder);
+    // Rows of the given files, in order, as the operator adds them.
+    void addClipRows(const QStringList& paths);
+    // Pushes the project now (the Primary's mirror offers the manifest with it).
+    void push();
+    // Every message the media work sent, by case.
+    std::vector<SyncMessage::MediaManifest> manifestsSent() const;
+    std::vector<SyncMessage::ResolvedReport> reportsSent() const;
+
+    // Waits for the media thread and then for what it handed to the main thread.
+    void settle();
+
+    SyncMedia media;
+    MirrorWorld world;
+    std::vector<QByteArray> resolutions;
+
+private:
+    void installMedia(bool forwardToLink);
+
+    mutable std::mutex sentMutex_;
+    std::vector<SyncMessage> sent_;
+};
+
+// A short movie of `seconds` made by ffmpeg at `path` (its folder made); `pattern` tells
+// otherwise equal clips apart. False when ffmpeg failed.
+bool makeClip(const QString& path, int seconds = 1, int pattern = 0);
+
+}  // namespace orvelo::test

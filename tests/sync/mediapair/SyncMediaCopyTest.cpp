@@ -1,0 +1,192 @@
+// The Primary's copies into the Backup's shared show folder, with a local folder or a real
+// small disk standing for the share: the write gate on a read-only share, a full share and a
+// vanished source reported and never counted as landed, a single copy asked for during a
+// run waiting its turn, web pages never copied, and the presence sweep following the share.
+
+#include "FaultyDisk.h"
+#include "MediaSide.h"
+
+#include "../engine/SyncMachine.h"
+#include "log/Log.h"
+#include "model/UuidText.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace orvelo {
+namespace {
+
+using test::DiskFault;
+using test::FaultyDisk;
+using test::MediaSide;
+using test::waitUntil;
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeRandomFile(const QString& path, qint64 bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray data(bytes, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(data.data()), bytes / 4);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == bytes;
+}
+
+// A Primary on a connected link with its clips pushed and the share scanned.
+class SyncMediaCopy : public ::testing::Test {
+protected:
+    void useShare(const QString& folder) {
+        share = folder;
+        primary.world.settings.syncRemoteShowFolderPath.set(share);
+    }
+
+    void pushClips(const QStringList& clips) {
+        primary.addClipRows(clips);
+        primary.world.attach();
+        primary.world.linkUp();
+        ASSERT_TRUE(waitUntil([&] { return primary.media.scanRan(); }));
+    }
+
+    bool runEnded(int files) {
+        return waitUntil([&] {
+            return log.contains(
+                QStringLiteral("[SYNC-MEDIA] share copy complete (%1 file(s)) — re-offering").arg(files).toStdString());
+        });
+    }
+
+    MediaSide primary{SyncRole::primary};
+    QString share;
+    log::Recorder log;
+};
+
+TEST_F(SyncMediaCopy, AReadOnlyShareRefusesTheCopyAndSaysWhichFolder) {
+    FaultyDisk disk(DiskFault::readOnly);
+    if (!disk.error().isEmpty()) GTEST_SKIP() << disk.error().toStdString();
+    useShare(disk.filePath(QStringLiteral("ShowA")));
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_TRUE(disk.breakDown());
+    const QString clip = primary.path(QStringLiteral("Work/ShowA/a.mp4"));
+    ASSERT_TRUE(test::makeClip(clip));
+    pushClips({clip});
+    ASSERT_EQ(primary.media.scanMissing(), 1);
+
+    primary.media.copyMissing();
+    ASSERT_TRUE(waitUntil([&] { return primary.media.writeAccessProblem().has_value(); }));
+    EXPECT_EQ(*primary.media.writeAccessProblem(), share);
+    EXPECT_TRUE(log.contains(QStringLiteral("[SYNC-MEDIA] copy refused: %1 is not writable").arg(share).toStdString()));
+    EXPECT_EQ(primary.media.totalFiles(), 0) << "nothing started";
+    primary.media.clearWriteAccessProblem();
+    EXPECT_FALSE(primary.media.writeAccessProblem());
+}
+
+TEST_F(SyncMediaCopy, AFullShareAndAVanishedSourceAreReportedAndTheRestLands) {
+    FaultyDisk disk(DiskFault::fillsPartWay, 1024);
+    if (!disk.error().isEmpty()) GTEST_SKIP() << disk.error().toStdString();
+    useShare(disk.filePath(QStringLiteral("ShowA")));
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString big = primary.path(QStringLiteral("Work/ShowA/big.mp4"));
+    ASSERT_TRUE(writeRandomFile(big, 200 * 1024));
+    const QString small = primary.path(QStringLiteral("Work/ShowA/small.mp4"));
+    ASSERT_TRUE(writeRandomFile(small, 1000));
+    const QString gone = primary.path(QStringLiteral("Work/ShowA/gone.mp4"));
+    ASSERT_TRUE(writeRandomFile(gone, 1000));
+    // The old copy of the big file stays whole when the new one does not fit.
+    ASSERT_TRUE(writeRandomFile(share + QStringLiteral("/big.mp4"), 3000));
+    const QByteArray oldBig = contentOf(share + QStringLiteral("/big.mp4"));
+    pushClips({big, gone, small});
+    ASSERT_EQ(primary.media.scanMissing(), 3);
+    ASSERT_TRUE(disk.breakDown());
+    ASSERT_TRUE(QFile::remove(gone));
+
+    primary.media.copyMissing();
+    ASSERT_TRUE(runEnded(3));
+    primary.settle();
+    ASSERT_TRUE(primary.media.copyProblem().has_value());
+    EXPECT_TRUE(primary.media.copyProblem()->startsWith(QStringLiteral("Could not copy ")));
+    EXPECT_TRUE(log.contains("[SYNC-MEDIA] share copy: cannot open gone.mp4 — skipping"));
+    EXPECT_FALSE(log.contains("share copy landed " + (share + QStringLiteral("/big.mp4")).toStdString()));
+    EXPECT_EQ(contentOf(share + QStringLiteral("/big.mp4")), oldBig);
+    EXPECT_EQ(contentOf(share + QStringLiteral("/small.mp4")), contentOf(small));
+    EXPECT_EQ(disk.entries(), (QStringList{"ShowA"}));
+    EXPECT_EQ(QDir(share).entryList(QDir::Files | QDir::Hidden), (QStringList{"big.mp4", "small.mp4"}))
+        << "no part file, no probe left behind";
+    EXPECT_EQ(primary.media.doneFiles(), primary.media.totalFiles());
+    // The scan after the run counts what did not land as missing.
+    ASSERT_TRUE(waitUntil([&] { return primary.media.scanFound() == 1 && primary.media.scanMissing() == 2; }));
+}
+
+TEST_F(SyncMediaCopy, ASingleCopyAskedForDuringARunWaitsItsTurn) {
+    useShare(primary.path(QStringLiteral("Share/ShowA")));
+    QDir().mkpath(share);
+    // While playing the copy goes slowly: time to ask for another one.
+    primary.world.engine.providers().setIsPlaying([] { return true; });
+    const QString big = primary.path(QStringLiteral("Work/ShowA/Clips/big.mp4"));
+    ASSERT_TRUE(writeRandomFile(big, 5 * 1024 * 1024));
+    const QString single = primary.path(QStringLiteral("Desktop/single.mp4"));
+    ASSERT_TRUE(test::makeClip(single));
+    pushClips({big});
+
+    primary.media.replaceAllOnRemote();
+    ASSERT_TRUE(waitUntil([&] { return primary.media.currentFileProgress() > 0; }));
+    EXPECT_TRUE(primary.media.isSyncing());
+    EXPECT_LT(primary.media.overallProgress(), 1.0);
+    EXPECT_EQ(primary.media.currentFileName(), "big.mp4");
+    EXPECT_TRUE(QFile::exists(share + QStringLiteral("/Clips/big.mp4.part")));
+    const QList<PlaylistItem> rows = primary.world.playlist.items();
+    primary.media.copyToBackup(uuidText(rows[0].id), QUrl::fromLocalFile(single));
+    primary.media.copyToBackup(uuidText(rows[0].id), QUrl::fromLocalFile(primary.path(QStringLiteral("p.orveloWEB"))));
+
+    ASSERT_TRUE(runEnded(1));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(share + QStringLiteral("/single.mp4")); }));
+    const std::vector<std::string> lines = log.linesTagged("SYNC-MEDIA");
+    const auto at = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
+               lines.begin();
+    };
+    EXPECT_TRUE(log.contains("[SYNC-MEDIA] replace all: copying 1 file(s)"));
+    EXPECT_LT(at("share copy landed " + (share + QStringLiteral("/Clips/big.mp4")).toStdString()),
+              at("share copy landed " + (share + QStringLiteral("/single.mp4")).toStdString()))
+        << "the single copy waited for the run";
+    EXPECT_EQ(contentOf(share + QStringLiteral("/Clips/big.mp4")), contentOf(big));
+    EXPECT_EQ(contentOf(share + QStringLiteral("/single.mp4")), contentOf(single));
+    EXPECT_FALSE(log.contains(".orveloWEB")) << "a web page is never copied";
+    ASSERT_TRUE(waitUntil([&] { return !primary.media.isSyncing() && primary.media.totalFiles() == 1; }));
+}
+
+TEST_F(SyncMediaCopy, ThePresenceSweepFollowsTheShareBySizeAndSpeaksOnlyOfChanges) {
+    useShare(primary.path(QStringLiteral("Share/ShowA")));
+    const QString a = primary.path(QStringLiteral("Work/ShowA/a.mp4"));
+    const QString b = primary.path(QStringLiteral("Work/ShowA/b.mp4"));
+    ASSERT_TRUE(test::makeClip(a, 1, 1));
+    ASSERT_TRUE(test::makeClip(b, 1, 2));
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_TRUE(QFile::copy(a, share + QStringLiteral("/a.mp4")));
+    // The same size, other bytes: present by size, missing by content.
+    QByteArray other = contentOf(b);
+    other[other.size() / 2] = char(other[other.size() / 2] ^ 0x55);
+    {
+        QFile file(share + QStringLiteral("/b.mp4"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+    }
+    pushClips({a, b});
+    EXPECT_EQ(primary.media.scanFound(), 1);
+    EXPECT_EQ(primary.media.scanMissing(), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return log.contains("[SYNC-MEDIA] presence sweep: 2 found, 0 missing (unique files)"); }));
+    ASSERT_TRUE(QFile::remove(share + QStringLiteral("/a.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("[SYNC-MEDIA] presence sweep: 1 found, 1 missing (unique files)"); }));
+    const QList<PlaylistItem> rows = primary.world.playlist.items();
+    ASSERT_TRUE(waitUntil([&] { return primary.media.backupPresence().value(uuidText(rows[0].id), true) == false; }));
+    const std::size_t sweeps = log.linesTagged("SYNC-MEDIA").size();
+    QThread::msleep(500);
+    primary.settle();
+    EXPECT_EQ(log.linesTagged("SYNC-MEDIA").size(), sweeps) << "nothing changed, nothing said";
+}
+
+}  // namespace
+}  // namespace orvelo
