@@ -31,7 +31,10 @@ public:
     // This user's home, /media, /mnt and /srv, those that exist.
     static QStringList defaultRoots();
 
-    explicit BoundedFileNameSearch(QStringList roots = defaultRoots(), Limits limits = {});
+    // Two constructors rather than a default `Limits` argument, which the compiler cannot
+    // build before this class is complete.
+    explicit BoundedFileNameSearch(QStringList roots = defaultRoots());
+    BoundedFileNameSearch(QStringList roots, Limits limits);
     QStringList paths(const QString& fileName) const override;
 
 private:
