@@ -31,7 +31,9 @@ public:
     // This user's home, /media, /mnt and /srv, those that exist.
     static QStringList defaultRoots();
 
-    BoundedFileNameSearch() : BoundedFileNameSearch(defaultRoots(), Limits{}) {}
+    // Two constructors rather than a default `Limits` argument, which the compiler cannot
+    // build before this class is complete.
+    explicit BoundedFileNameSearch(QStringList roots = defaultRoots());
     BoundedFileNameSearch(QStringList roots, Limits limits);
     QStringList paths(const QString& fileName) const override;
 

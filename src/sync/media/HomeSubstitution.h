@@ -13,5 +13,7 @@ namespace orvelo {
 // is under neither, has no part after the user's name, when <name>'s home is this home
 // already, or when the result would lead out of this home ("/Users/a/../../etc").
 std::optional<QString> homeSubstituted(const QString& path);
+// The same with `home` as this home.
+std::optional<QString> homeSubstituted(const QString& path, const QString& home);
 
 }  // namespace orvelo

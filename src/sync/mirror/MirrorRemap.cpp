@@ -1,38 +1,14 @@
 #include "sync/mirror/MirrorRemap.h"
 
 #include "model/UuidText.h"
+#include "sync/media/MirrorMap.h"
 #include "sync/mirror/PathContainment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace orvelo {
 namespace {
-
-const QString kMirrorMapName = QStringLiteral("mirror-map.json");
-// Far above the map of any real show (one short line per clip).
-constexpr qint64 kMaxMirrorMapBytes = 16 * 1024 * 1024;
-
-// Clip identifier text → path; empty when the file is missing, too large, or not one JSON
-// object of texts.
-QHash<QString, QString> readMirrorMap(const QString& root) {
-    QFile file(QDir(root).filePath(kMirrorMapName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMirrorMapBytes) return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxMirrorMapBytes), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return {};
-    QHash<QString, QString> map;
-    const QJsonObject object = document.object();
-    for (auto member = object.begin(); member != object.end(); ++member) {
-        if (!member.value().isString()) return {};
-        map.insert(member.key(), member.value().toString());
-    }
-    return map;
-}
 
 bool keepsItsPath(const ProjectClip& clip) {
     if (clip.kind == QLatin1String("folder")) return true;
@@ -46,7 +22,7 @@ std::optional<QString> insideRoot(const QString& root, const QString& relative) 
     return joined;
 }
 
-QString remappedPath(const ProjectClip& clip, const QHash<QString, QString>& map, const QString& root) {
+QString remappedPath(const ProjectClip& clip, const media::MirrorMap& map, const QString& root) {
     const auto entry = map.constFind(uuidText(clip.id));
     if (entry != map.constEnd()) {
         // The map is this machine's own record of where it found the file.
@@ -61,7 +37,7 @@ QString remappedPath(const ProjectClip& clip, const QHash<QString, QString>& map
 }  // namespace
 
 ProjectFile remapPaths(const ProjectFile& document, const QString& mirrorRoot) {
-    const QHash<QString, QString> map = readMirrorMap(mirrorRoot);
+    const media::MirrorMap map = media::readMirrorMap(mirrorRoot);
     ProjectFile remapped = document;
     for (ProjectClip& clip : remapped.clips)
         if (!keepsItsPath(clip)) clip.filePath = remappedPath(clip, map, mirrorRoot);
