@@ -39,14 +39,14 @@ void installSyncDrift(SyncDrift& drift, SyncMirror& mirror, const SyncMirrorNeig
 // re-applies the project when the resolved media changed.
 void installSyncMedia(SyncMedia& media, SyncMirror& mirror, const SyncMirrorNeighbours& neighbours,
                       std::function<MirrorFolderPlaces()> folderPlaces) {
-    media.install(SyncMediaServices{
-        .engine = &neighbours.engine,
-        .settings = &neighbours.settings,
-        .send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); },
-        .folderPlaces = std::move(folderPlaces),
-        .mediaResolved = [&mirror](const QByteArray& resolution) { mirror.reapplyAfterMediaLanded(resolution); },
-        .openFolder = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); },
-    });
+    SyncMediaServices services;
+    services.engine = &neighbours.engine;
+    services.settings = &neighbours.settings;
+    services.send = [&engine = neighbours.engine](const SyncMessage& message) { engine.send(message); };
+    services.folderPlaces = std::move(folderPlaces);
+    services.mediaResolved = [&mirror](const QByteArray& resolution) { mirror.reapplyAfterMediaLanded(resolution); };
+    services.openFolder = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); };
+    media.install(std::move(services));
 }
 
 }  // namespace
