@@ -1,8 +1,11 @@
 #include "app/SyncMirrorStartup.h"
 
 #include "app/AppNotifier.h"
+#include "app/LocalDisplays.h"
+#include "app/LocalOutputDevices.h"
 #include "app/RecentProjectsStore.h"
 #include "app/SleepInhibitor.h"
+#include "core/ThreadHandOff.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
 #include "sync/SyncClock.h"
@@ -11,6 +14,8 @@
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
 #include "sync/media/SyncMedia.h"
+#include "sync/parity/OutputParity.h"
+#include "ui/ScreenProvider.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -49,6 +54,22 @@ void installSyncMedia(SyncMedia& media, SyncMirror& mirror, const SyncMirrorNeig
     media.install(std::move(services));
 }
 
+// Matching this machine's output settings to the Primary's snapshot, for the output kind
+// selected now.
+std::function<void(const SyncMessage::OutputSettingsSnapshot&)> outputSettingsMatcher(
+    SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
+    const OutputParity::ApplyServices parity{
+        .settings = &neighbours.settings,
+        .navigation = &neighbours.navigation,
+        .outputs = {.screens = [screens = QtScreenProvider()] { return localDisplays(screens); },
+                    .devices = localOutputDevices},
+        .mainThread = new ThreadHandOff(&mirror),
+    };
+    return [parity, &engine = neighbours.engine](const SyncMessage::OutputSettingsSnapshot& snapshot) {
+        OutputParity::apply(snapshot, engine.localOutputKind(), parity);
+    };
+}
+
 }  // namespace
 
 void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
@@ -76,6 +97,7 @@ void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbour
             instance,
         };
     };
+    services.applyOutputSettings = outputSettingsMatcher(mirror, neighbours);
     if (SleepInhibitor* hold = neighbours.timing.sleepHold) {
         services.holdTimingActivity = [hold](bool held) {
             if (held) {

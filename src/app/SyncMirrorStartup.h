@@ -2,8 +2,8 @@
 
 // The Primary/Backup mirror as the application installs it: the link, the timing stack
 // (clock channel, deadline scheduler, a sleep hold while it runs), drift enforcement on the
-// clock's beacons, the settings a push carries, Open Recent and the folders of the mirrored
-// projects.
+// clock's beacons, the settings a push carries, Open Recent, the folders of the mirrored
+// projects and matching the output settings to the Primary's.
 
 #include <QtGlobal>
 
@@ -15,6 +15,7 @@ class AppNotifier;
 class AppSettings;
 class ProjectSettingsSync;
 class RecentProjectsStore;
+class SettingsNavigation;
 class SleepInhibitor;
 class SyncClock;
 class SyncDrift;
@@ -39,6 +40,8 @@ struct SyncMirrorNeighbours {
     AppNotifier& notifier;
     SyncDrift& drift;
     SyncMedia& media;
+    // Brings the output up again after matching switched it to another device.
+    SettingsNavigation& navigation;
     qint64 instance = 1;
 };
 

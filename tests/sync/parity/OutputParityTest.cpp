@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 
 #include "../../settings/SettingsTestStore.h"
+#include "OutputSettingsValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,14 @@ namespace orvelo {
 namespace {
 
 using OutputParity::LocalDisplay;
-using Snapshot = SyncMessage::OutputSettingsSnapshot;
+using test::OutputSettings;
+using test::Snapshot;
+using test::snapshot;
 
 const std::vector<LocalDisplay> kScreens{
     {.id = 11, .name = QStringLiteral("HDMI-1"), .pixels = QStringLiteral("1920x1080"), .isPrimary = true},
     {.id = 4000000000u, .name = QStringLiteral("DP-2"), .pixels = QStringLiteral("3840x2160"), .isPrimary = false},
     {.id = 7, .name = QStringLiteral("VGA-1"), .pixels = QString(), .isPrimary = false},
-};
-
-struct OutputSettings {
-    AJAOutputMode mode = AJAOutputMode::fixed;
-    AJAOutputFormat format = AJAOutputFormat::hd1080p25;
-    AJAIdleContent idle = AJAIdleContent::black;
-    bool keyFill = false;
-    bool keyFillExternal = false;
-    QString selectedOutput = {};
 };
 
 struct SnapshotCase {
@@ -42,21 +36,9 @@ TEST_P(LocalSnapshot, FillsEveryFieldFromTheSettingsAndTheSelectedScreen) {
     const SnapshotCase& c = GetParam();
     test::SettingsTestStore fixture;
     AppSettings settings(fixture.store());
-    settings.outputMode.set(c.settings.mode);
-    settings.defaultOutputFormat.set(c.settings.format);
-    settings.idleContent.set(c.settings.idle);
-    settings.keyFillEnabled.set(c.settings.keyFill);
-    settings.keyFillExternal.set(c.settings.keyFillExternal);
-    settings.selectedOutputStableID.set(c.settings.selectedOutput);
+    c.settings.writeTo(settings);
 
     EXPECT_EQ(OutputParity::localSnapshot(c.kind, settings, kScreens), c.expected);
-}
-
-Snapshot snapshot(QString kind, QString mode, QString format, QString idle, bool keyFill = false,
-                  bool keyFillExternal = false, std::optional<QString> displayName = std::nullopt,
-                  std::optional<QString> displayPixels = std::nullopt) {
-    return Snapshot{std::move(kind), std::move(mode), std::move(format),      std::move(idle),
-                    keyFill,         keyFillExternal, std::move(displayName), std::move(displayPixels)};
 }
 
 const QString kDisplay = QStringLiteral("display");
@@ -109,6 +91,15 @@ TEST(LocalDisplaySelected, FindsTheMainScreenTooAndTheFirstOfTwoWithOneNumber) {
 
     EXPECT_EQ(LocalDisplay::selected(QStringLiteral("display:11"), screens), kScreens[0]);
     EXPECT_EQ(LocalDisplay::selected(QStringLiteral("display:11"), {}), std::nullopt);
+}
+
+TEST(LocalDisplaySelected, APrefixWithoutANumberNamesNoScreen) {
+    // A screen numbered 0 must not be taken for an empty or unreadable number.
+    std::vector<LocalDisplay> screens = kScreens;
+    screens.push_back({.id = 0, .name = QStringLiteral("DP-0"), .pixels = {}, .isPrimary = false});
+
+    for (const char* stored : {"display:", "display:abc", "display:DP-0"})
+        EXPECT_EQ(LocalDisplay::selected(QString::fromLatin1(stored), screens), std::nullopt) << stored;
 }
 
 }  // namespace
