@@ -34,6 +34,7 @@
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncScheduler.h"
+#include "sync/media/SyncMedia.h"
 #include "sync/parity/OutputSnapshotSource.h"
 #include "tools/SystemStatsWindowController.h"
 
