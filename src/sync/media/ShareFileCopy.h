@@ -45,6 +45,7 @@ public:
 private:
     void abandon(const QString& reason);
 
+    QString source_;
     QString destination_;
     QString partName_;
     int sourceFd_ = -1;
