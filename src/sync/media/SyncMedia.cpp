@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <future>
 
 namespace orvelo {
@@ -106,7 +107,9 @@ bool SyncMedia::anyPlaying() const {
 
 double SyncMedia::overallProgress() const {
     if (totalFiles_ < 1) return 0;
-    return (doneFiles_ + currentFileProgress_) / totalFiles_;
+    // The finished run publishes its last file's fraction as 1 beside every file done, and a
+    // source that grew since the manifest passes 1: the whole never does.
+    return std::clamp((doneFiles_ + currentFileProgress_) / totalFiles_, 0.0, 1.0);
 }
 
 void SyncMedia::clearWriteAccessProblem() {

@@ -161,7 +161,8 @@ private:
 
     // Media thread.
     void offer(const QString& projectName, const std::vector<ClipFile>& items);
-    void resolve(const SyncMessage::MediaManifest& manifest);
+    // The pass that follows a discovery looks for no show folder again, whatever the places say.
+    void resolve(const SyncMessage::MediaManifest& manifest, bool mayDiscover);
     void healTick();
     void sweepTick();
     void checkRemoteShowFolder(const SyncMessage::MediaManifest& manifest);

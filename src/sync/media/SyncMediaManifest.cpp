@@ -70,10 +70,10 @@ void SyncMedia::healTick() {
 }
 
 void SyncMedia::handleManifest(const SyncMessage::MediaManifest& manifest) {
-    onMediaThread([this, manifest] { resolve(manifest); });
+    onMediaThread([this, manifest] { resolve(manifest, true); });
 }
 
-void SyncMedia::resolve(const SyncMessage::MediaManifest& manifest) {
+void SyncMedia::resolve(const SyncMessage::MediaManifest& manifest, bool mayDiscover) {
     const View now = view();
     const QString root = mirrorRoot(manifest.projectName, now.places);
     QDir().mkpath(root);
@@ -82,7 +82,7 @@ void SyncMedia::resolve(const SyncMessage::MediaManifest& manifest) {
         manifest, {root, now.places.localShowFolder, home, now.places.instance}, media::readMirrorMap(root));
     media::saveMirrorMap(found.map, root);
 
-    if (!found.missing.isEmpty() && now.places.instance < 2 && now.places.localShowFolder.isEmpty()) {
+    if (mayDiscover && !found.missing.isEmpty() && now.places.instance < 2 && now.places.localShowFolder.isEmpty()) {
         const media::BoundedFileNameSearch walk;
         const media::FileNameSearch& search = services_.search ? *services_.search : walk;
         if (const std::optional<QString> folder = media::discoverLocalShowFolder(manifest, search)) {
@@ -90,7 +90,7 @@ void SyncMedia::resolve(const SyncMessage::MediaManifest& manifest) {
             onMainThread([this, folder = *folder, manifest] {
                 if (services_.settings) services_.settings->syncShowFolderPath.set(folder);
                 refreshView();
-                handleManifest(manifest);
+                onMediaThread([this, manifest] { resolve(manifest, false); });
             });
             return;
         }

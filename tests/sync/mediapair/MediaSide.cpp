@@ -20,6 +20,10 @@ MediaSide::MediaSide(SyncEngine& startedLink) : world(startedLink, &media) { ins
 MediaSide::~MediaSide() { media.shutDown(); }
 
 void MediaSide::installMedia(bool forwardToLink) {
+    // As the application's places do, the mirror's folders follow the show folder setting.
+    QObject::connect(&world.settings.syncShowFolderPath, &SettingBase::changed, [this] {
+        world.places.localShowFolder = world.settings.syncShowFolderPath.value();
+    });
     media.install(SyncMediaServices{
         .engine = &world.engine,
         .settings = &world.settings,
@@ -55,7 +59,6 @@ QString MediaSide::path(const QString& relative) const {
 
 void MediaSide::setLocalShowFolder(const QString& folder) {
     QDir().mkpath(folder);
-    world.places.localShowFolder = folder;
     world.settings.syncShowFolderPath.set(folder);
 }
 

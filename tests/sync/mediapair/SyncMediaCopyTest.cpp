@@ -143,7 +143,7 @@ TEST_F(SyncMediaCopy, ASingleCopyAskedForDuringARunWaitsItsTurn) {
 
     ASSERT_TRUE(runEnded(1));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(share + QStringLiteral("/single.mp4")); }));
-    const std::vector<std::string> lines = log.linesTagged("SYNC-MEDIA");
+    const std::vector<std::string> lines = log.linesTagged("[SYNC-MEDIA]");
     const auto at = [&](const std::string& text) {
         return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
                lines.begin();
@@ -182,10 +182,10 @@ TEST_F(SyncMediaCopy, ThePresenceSweepFollowsTheShareBySizeAndSpeaksOnlyOfChange
     ASSERT_TRUE(waitUntil([&] { return log.contains("[SYNC-MEDIA] presence sweep: 1 found, 1 missing (unique files)"); }));
     const QList<PlaylistItem> rows = primary.world.playlist.items();
     ASSERT_TRUE(waitUntil([&] { return primary.media.backupPresence().value(uuidText(rows[0].id), true) == false; }));
-    const std::size_t sweeps = log.linesTagged("SYNC-MEDIA").size();
+    const std::size_t sweeps = log.linesTagged("[SYNC-MEDIA]").size();
     QThread::msleep(500);
     primary.settle();
-    EXPECT_EQ(log.linesTagged("SYNC-MEDIA").size(), sweeps) << "nothing changed, nothing said";
+    EXPECT_EQ(log.linesTagged("[SYNC-MEDIA]").size(), sweeps) << "nothing changed, nothing said";
 }
 
 }  // namespace

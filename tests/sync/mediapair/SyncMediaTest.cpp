@@ -170,7 +170,7 @@ TEST_F(SyncMediaBackupPass, PeerNamesAndPlantedLinksReachNothingOutsideTheAllowe
     EXPECT_TRUE(report.present.isEmpty());
     EXPECT_EQ(report.missing, (QStringList{"CLIMB", "ABSOLUTE", "CONTROL", "ROOTLINK", "SHOWLINK"}));
     EXPECT_FALSE(log.contains("no transfer"));
-    EXPECT_FALSE(log.linesTagged("SYNC-MEDIA").empty());
+    EXPECT_FALSE(log.linesTagged("[SYNC-MEDIA]").empty());
     EXPECT_TRUE(media::readMirrorMap(root).isEmpty());
     EXPECT_EQ(QDir(backup.path(QStringLiteral("Outside"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               outsideBefore);
