@@ -29,8 +29,8 @@ struct Show {
         const QByteArray bytes(kClipBytes, 'x');
         for (int index = 0; index < kClips; ++index) {
             const QString relative = QStringLiteral("Act%1/clip%2.mov").arg(index / 50).arg(index);
-            for (const QString& place : {folder.filePath(QStringLiteral("Work/ShowA/") + relative),
-                                         QDir(share).filePath(relative)}) {
+            for (const QString& place :
+                 {folder.filePath(QStringLiteral("Work/ShowA/") + relative), QDir(share).filePath(relative)}) {
                 QDir().mkpath(QFileInfo(place).absolutePath());
                 QFile file(place);
                 if (!file.open(QIODevice::WriteOnly)) return;
@@ -57,7 +57,8 @@ void BM_PresenceSweep(benchmark::State& state) {
         return info.isFile() && info.size() == size;
     };
     for (auto _ : state) {
-        const media::ShareCheck check = media::checkShare(show().manifest, show().share, show().localPaths, sizeMatches);
+        const media::ShareCheck check =
+            media::checkShare(show().manifest, show().share, show().localPaths, sizeMatches);
         if (check.found != kClips) state.SkipWithError("the sweep missed files that are there");
         benchmark::DoNotOptimize(check);
     }

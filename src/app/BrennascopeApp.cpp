@@ -121,10 +121,10 @@ void BrennascopeApp::startUp() {
     if (services_.startSyncLink)
         services_.startSyncLink(services_.syncEngine, syncLinkHooks(syncNeighbours, pairingDialog_));
     connectClockToLink(services_.syncTiming.clock, services_.syncEngine);
-    installSyncMirror(services_.syncMirror, {services_.syncEngine, services_.syncTiming, services_.settings,
-                                             services_.settingsSync, services_.recentProjects, services_.notifier,
-                                             services_.syncDrift, services_.syncMedia, services_.settingsNavigation,
-                                             instance});
+    installSyncMirror(services_.syncMirror,
+                      {services_.syncEngine, services_.syncTiming, services_.settings, services_.settingsSync,
+                       services_.recentProjects, services_.notifier, services_.syncDrift, services_.syncMedia,
+                       services_.settingsNavigation, instance});
     services_.syncEngine.configure(services_.settings.syncEnabled.value(), services_.settings.syncInterface.value());
 
     QObject::connect(&services_.notifier, &AppNotifier::orveloRemoteUpdateCheck, updaterController_.get(),

@@ -31,7 +31,8 @@ struct ClipBadges {
 };
 
 // The badge row of a single non-folder selection; nothing for folders and several rows.
-// backupPresence maps a row's id (upper-case UUID text, as the manifest carries it) to whether its file is present on the Backup.
+// backupPresence maps a row's id (upper-case UUID text, as the manifest carries it) to whether its file is present on
+// the Backup.
 std::optional<ClipBadges> clipBadges(const PlaylistManager& playlist, const std::optional<QString>& loadedPath,
                                      const QHash<QString, bool>& backupPresence);
 

@@ -42,9 +42,8 @@ void SyncMedia::install(SyncMediaServices services) {
         pumpTimer_ = std::make_unique<LoopScheduler>(threadAnchor_.get());
     });
     if (services_.settings) {
-        for (const SettingBase* setting :
-             std::initializer_list<const SettingBase*>{&services_.settings->syncShowFolderPath,
-                                                       &services_.settings->syncRemoteShowFolderPath})
+        for (const SettingBase* setting : std::initializer_list<const SettingBase*>{
+                 &services_.settings->syncShowFolderPath, &services_.settings->syncRemoteShowFolderPath})
             connect(setting, &SettingBase::changed, this, &SyncMedia::refreshView);
     }
     if (SyncEngine* engine = services_.engine) {

@@ -3,15 +3,14 @@
 #include "core/LoopScheduler.h"
 #include "log/Log.h"
 #include "sync/media/CopyPacing.h"
-#include "sync/media/PeerPathRules.h"
 #include "sync/media/CopyRun.h"
+#include "sync/media/PeerPathRules.h"
 #include "sync/media/ShowRelative.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace orvelo {
-
 
 void SyncMedia::copyMissing() {
     onMediaThread([this] {
@@ -44,8 +43,8 @@ void SyncMedia::copyToBackup(const QString& uuid, const QUrl& url) {
         // A name that would climb out of the share lands at its top level.
         if (!media::isSafeRelativePath(relative)) relative = source.fileName();
         const QString destination = QDir(folder).filePath(relative);
-        log::line("SYNC-MEDIA", log::format("single copy: %s → %s", qUtf8Printable(source.fileName()),
-                                            qUtf8Printable(destination)));
+        log::line("SYNC-MEDIA",
+                  log::format("single copy: %s → %s", qUtf8Printable(source.fileName()), qUtf8Printable(destination)));
         startRun({{path, destination, source.size()}});
     });
 }
@@ -75,8 +74,8 @@ void SyncMedia::remoteCopyNext() {
     run_->file = std::make_unique<media::ShareFileCopy>(entry.source, entry.destination, run_->showFolder);
     run_->copied = 0;
     if (!run_->file->isOpen()) {
-        log::line("SYNC-MEDIA", log::format("share copy: cannot open %s — skipping",
-                                            qUtf8Printable(run_->nameAt(run_->index))));
+        log::line("SYNC-MEDIA",
+                  log::format("share copy: cannot open %s — skipping", qUtf8Printable(run_->nameAt(run_->index))));
         abandonFile();
         return;
     }
@@ -89,14 +88,9 @@ void SyncMedia::pump() {
     const media::CopyPace pace = media::copyPace(anyPlaying());
     std::int64_t read = 0;
     switch (run_->file->copyChunk(pace.chunkBytes, read)) {
-    case media::ShareFileCopy::Step::failed:
-        abandonFile();
-        return;
-    case media::ShareFileCopy::Step::finished:
-        finishFile();
-        return;
-    case media::ShareFileCopy::Step::copied:
-        break;
+    case media::ShareFileCopy::Step::failed: abandonFile(); return;
+    case media::ShareFileCopy::Step::finished: finishFile(); return;
+    case media::ShareFileCopy::Step::copied: break;
     }
     run_->copied += read;
     const qint64 size = run_->list[run_->index].size;

@@ -18,9 +18,7 @@ namespace orvelo {
 namespace {
 
 // A page row's file: never part of the media.
-bool isWebPageFile(const QUrl& url) {
-    return QFileInfo(url.path()).suffix().toLower() == QLatin1String("orveloweb");
-}
+bool isWebPageFile(const QUrl& url) { return QFileInfo(url.path()).suffix().toLower() == QLatin1String("orveloweb"); }
 
 // The manifest entry of one clip file; nothing when the file cannot be examined.
 std::optional<SyncMessage::MediaManifest::MediaFile> manifestEntry(const QString& uuid, const QString& path,

@@ -16,8 +16,8 @@ void SyncMedia::checkRemoteShowFolder(const SyncMessage::MediaManifest& manifest
     lastRemoteCheckKey_ = key;
     const media::ShareCheck check = media::checkShare(manifest, now.remoteShowFolder, manifestPaths_, media::matches);
     remoteMissing_ = check.missing;
-    log::line("SYNC-MEDIA", log::format("share scan: %d found, %d missing (unique files)", check.found,
-                                        int(check.missing.size())));
+    log::line("SYNC-MEDIA",
+              log::format("share scan: %d found, %d missing (unique files)", check.found, int(check.missing.size())));
     publishScan(check);
 }
 

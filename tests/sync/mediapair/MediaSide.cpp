@@ -21,9 +21,8 @@ MediaSide::~MediaSide() { media.shutDown(); }
 
 void MediaSide::installMedia(bool forwardToLink) {
     // As the application's places do, the mirror's folders follow the show folder setting.
-    QObject::connect(&world.settings.syncShowFolderPath, &SettingBase::changed, [this] {
-        world.places.localShowFolder = world.settings.syncShowFolderPath.value();
-    });
+    QObject::connect(&world.settings.syncShowFolderPath, &SettingBase::changed,
+                     [this] { world.places.localShowFolder = world.settings.syncShowFolderPath.value(); });
     media.install(SyncMediaServices{
         .engine = &world.engine,
         .settings = &world.settings,
@@ -101,8 +100,8 @@ bool makeClip(const QString& path, int seconds, int pattern) {
     const QString source = QStringLiteral("testsrc2=d=%1:s=160x90:r=25,hue=h=%2").arg(seconds).arg(pattern * 37);
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                            source, QStringLiteral("-c:v"), QStringLiteral("mpeg4"), path});
+                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 

@@ -145,7 +145,8 @@ TEST_F(SyncMediaCopy, ASingleCopyAskedForDuringARunWaitsItsTurn) {
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(share + QStringLiteral("/single.mp4")); }));
     const std::vector<std::string> lines = log.linesTagged("[SYNC-MEDIA]");
     const auto at = [&](const std::string& text) {
-        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
                lines.begin();
     };
     EXPECT_TRUE(log.contains("[SYNC-MEDIA] replace all: copying 1 file(s)"));
@@ -177,9 +178,11 @@ TEST_F(SyncMediaCopy, ThePresenceSweepFollowsTheShareBySizeAndSpeaksOnlyOfChange
     EXPECT_EQ(primary.media.scanFound(), 1);
     EXPECT_EQ(primary.media.scanMissing(), 1);
 
-    ASSERT_TRUE(waitUntil([&] { return log.contains("[SYNC-MEDIA] presence sweep: 2 found, 0 missing (unique files)"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return log.contains("[SYNC-MEDIA] presence sweep: 2 found, 0 missing (unique files)"); }));
     ASSERT_TRUE(QFile::remove(share + QStringLiteral("/a.mp4")));
-    ASSERT_TRUE(waitUntil([&] { return log.contains("[SYNC-MEDIA] presence sweep: 1 found, 1 missing (unique files)"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return log.contains("[SYNC-MEDIA] presence sweep: 1 found, 1 missing (unique files)"); }));
     const QList<PlaylistItem> rows = primary.world.playlist.items();
     ASSERT_TRUE(waitUntil([&] { return primary.media.backupPresence().value(uuidText(rows[0].id), true) == false; }));
     const std::size_t sweeps = log.linesTagged("[SYNC-MEDIA]").size();

@@ -99,8 +99,9 @@ TEST_F(SyncMediaPair, TheBackupFindsWhatItHoldsAndCopyMissingBringsTheRest) {
         return primary.media.backupReportRan() && primary.media.backupReportPresent() == held &&
                primary.media.backupReportMissing() == 1;
     }));
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("[SYNC-MEDIA] prestaged.mp4 found pre-staged at %1 — no transfer").arg(prestaged).toStdString()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[SYNC-MEDIA] prestaged.mp4 found pre-staged at %1 — no transfer")
+                                 .arg(prestaged)
+                                 .toStdString()));
     EXPECT_TRUE(log.contains("[SYNC-MEDIA] opening.mp4 resolved in show folder — no transfer"));
     if (!interval.isEmpty()) {
         EXPECT_TRUE(log.contains(QStringLiteral("[SYNC-MEDIA] interval.mp4 found under this user's folder at %1 — no "
@@ -108,8 +109,9 @@ TEST_F(SyncMediaPair, TheBackupFindsWhatItHoldsAndCopyMissingBringsTheRest) {
                                      .arg(backup.path(QStringLiteral("home/Movies/interval.mp4")))
                                      .toStdString()));
     }
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("[SYNC-MEDIA] manifest: 1 of %1 unresolved — waiting for the primary").arg(clips.size()).toStdString()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[SYNC-MEDIA] manifest: 1 of %1 unresolved — waiting for the primary")
+                                 .arg(clips.size())
+                                 .toStdString()));
 
     // The map records where each file was found, and the Backup's rows play those files.
     const QString root = mirrorRoot(QStringLiteral("Untitled"), backup.world.places);
@@ -129,15 +131,14 @@ TEST_F(SyncMediaPair, TheBackupFindsWhatItHoldsAndCopyMissingBringsTheRest) {
 
     primary.media.copyMissing();
     ASSERT_TRUE(waitUntil([&] {
-        return log.contains(QStringLiteral("[SYNC-MEDIA] share copy complete (%1 file(s)) — re-offering")
-                                .arg(held)
-                                .toStdString());
+        return log.contains(
+            QStringLiteral("[SYNC-MEDIA] share copy complete (%1 file(s)) — re-offering").arg(held).toStdString());
     }));
     EXPECT_EQ(contentOf(share + QStringLiteral("/Late/finale.mp4")), contentOf(finale));
     EXPECT_EQ(contentOf(share + QStringLiteral("/prestaged.mp4")), contentOf(prestaged));
     EXPECT_TRUE(partFilesUnder(share).isEmpty());
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("[SYNC-MEDIA] share copy landed %1/Late/finale.mp4").arg(share).toStdString()));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[SYNC-MEDIA] share copy landed %1/Late/finale.mp4").arg(share).toStdString()));
 
     // Re-offered and re-scanned: the Backup resolves the new files in its show folder.
     ASSERT_TRUE(waitUntil([&] {

@@ -37,8 +37,9 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 MediaFile entryFor(const QString& path, const QString& uuid, std::optional<QString> showRel = std::nullopt) {
     const QFileInfo info(path);
     const qint64 mtimeNs = media::modificationTimeNs(info.lastModified());
-    return MediaFile{uuid, info.fileName(), info.size(), mtimeNs, media::fingerprint(path, info.size(), mtimeNs).value(),
-                     path, std::move(showRel)};
+    return MediaFile{
+        uuid, info.fileName(),   info.size(), mtimeNs, media::fingerprint(path, info.size(), mtimeNs).value(),
+        path, std::move(showRel)};
 }
 
 TEST(SyncMediaOffer, TheManifestHoldsEveryReadableClipFileInPlaylistOrder) {
@@ -145,7 +146,8 @@ TEST_F(SyncMediaBackupPass, PeerNamesAndPlantedLinksReachNothingOutsideTheAllowe
     QDir().mkpath(root);
     ASSERT_TRUE(QFile::link(outside, QDir(root).filePath(QStringLiteral("planted.mp4"))));
     ASSERT_TRUE(QFile::link(outside, QDir(showFolder).filePath(QStringLiteral("linked.mp4"))));
-    const QStringList outsideBefore = QDir(backup.path(QStringLiteral("Outside"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const QStringList outsideBefore =
+        QDir(backup.path(QStringLiteral("Outside"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
     const MediaFile real = entryFor(outside, QStringLiteral("REAL"));
     const auto hostile = [&](const QString& uuid, const QString& fileName, std::optional<QString> showRel) {
@@ -158,7 +160,8 @@ TEST_F(SyncMediaBackupPass, PeerNamesAndPlantedLinksReachNothingOutsideTheAllowe
     const SyncMessage::MediaManifest manifest{
         QStringLiteral("Show"),
         {
-            hostile(QStringLiteral("CLIMB"), QStringLiteral("../../../Outside/secret.mp4"), QStringLiteral("../../Outside/secret.mp4")),
+            hostile(QStringLiteral("CLIMB"), QStringLiteral("../../../Outside/secret.mp4"),
+                    QStringLiteral("../../Outside/secret.mp4")),
             hostile(QStringLiteral("ABSOLUTE"), outside, std::nullopt),
             hostile(QStringLiteral("CONTROL"), QStringLiteral("sec\nret.mp4"), QStringLiteral("a/\x01/b.mp4")),
             hostile(QStringLiteral("ROOTLINK"), QStringLiteral("planted.mp4"), std::nullopt),
@@ -195,7 +198,8 @@ TEST_F(SyncMediaBackupPass, TheShowFolderIsFoundByItselfOnlyWhereTheOtherFilesCo
 
     log::Recorder log;
     const SyncMessage::ResolvedReport report = passOver(sent);
-    EXPECT_TRUE(log.contains(QStringLiteral("[SYNC-MEDIA] auto-discovered local show folder: %1").arg(show).toStdString()));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[SYNC-MEDIA] auto-discovered local show folder: %1").arg(show).toStdString()));
     EXPECT_EQ(backup.world.settings.syncShowFolderPath.value(), show);
     EXPECT_EQ(report.present, (QStringList{"FIRST", "SECOND"}));
     EXPECT_TRUE(log.contains("[SYNC-MEDIA] first.mp4 resolved in show folder — no transfer"));
