@@ -99,6 +99,12 @@ void SyncMedia::onMediaThread(std::function<void()> step) {
 
 void SyncMedia::onMainThread(std::function<void()> change) { toMain_->post(std::move(change)); }
 
+void SyncMedia::sendToPeer(SyncMessage message) {
+    onMainThread([this, message = std::move(message)] {
+        if (services_.send) services_.send(message);
+    });
+}
+
 bool SyncMedia::anyPlaying() const {
     const bool localPlaying = services_.engine && services_.engine->providers().isPlaying();
     return localPlaying || view().peerPlaying;

@@ -51,7 +51,7 @@ struct SyncMediaServices {
     SyncEngine* engine = nullptr;
     // The show folder settings; discovery writes the local one. Main thread.
     AppSettings* settings = nullptr;
-    // Sends one message to the peer; any thread.
+    // Sends one message to the peer; main thread.
     std::function<void(const SyncMessage&)> send;
     // Where this machine keeps its mirrored projects; main thread.
     std::function<MirrorFolderPlaces()> folderPlaces;
@@ -155,6 +155,8 @@ private:
     void refreshView();
     void onMediaThread(std::function<void()> step);
     void onMainThread(std::function<void()> change);
+    // The link's entry points belong to the main thread, where the link is also stopped.
+    void sendToPeer(SyncMessage message);
     void publishProgress(int total, int done, const QString& name, double fraction);
     void publishScan(const media::ShareCheck& check);
     void publishCopyProblem(std::optional<QString> problem);

@@ -138,7 +138,7 @@ void SyncMedia::endRun() {
     log::line("SYNC-MEDIA", log::format("share copy complete (%d file(s)) — re-offering", length));
     run_.reset();
     if (lastManifest_) {
-        if (services_.send) services_.send(SyncMessage{*lastManifest_});
+        sendToPeer(SyncMessage{*lastManifest_});
         lastRemoteCheckKey_.clear();
         checkRemoteShowFolder(*lastManifest_);
     }

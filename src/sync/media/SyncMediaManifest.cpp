@@ -57,14 +57,14 @@ void SyncMedia::offer(const QString& projectName, const std::vector<ClipFile>& i
             manifest.files.push_back(std::move(*entry));
     }
     lastManifest_ = manifest;
-    if (services_.send) services_.send(SyncMessage{manifest});
+    sendToPeer(SyncMessage{manifest});
     log::line("SYNC-MEDIA", log::format("offered manifest: %d file(s)", int(manifest.files.size())));
     checkRemoteShowFolder(manifest);
 }
 
 void SyncMedia::healTick() {
     const View now = view();
-    if (lastManifest_ && now.primary && now.connected && services_.send) services_.send(SyncMessage{*lastManifest_});
+    if (lastManifest_ && now.primary && now.connected) sendToPeer(SyncMessage{*lastManifest_});
 }
 
 void SyncMedia::handleManifest(const SyncMessage::MediaManifest& manifest) {
@@ -99,8 +99,7 @@ void SyncMedia::resolve(const SyncMessage::MediaManifest& manifest, bool mayDisc
     onMainThread([this, key] {
         if (services_.mediaResolved) services_.mediaResolved(key);
     });
-    if (services_.send)
-        services_.send(SyncMessage{SyncMessage::ResolvedReport{manifest.projectName, found.present, found.missing}});
+    sendToPeer(SyncMessage{SyncMessage::ResolvedReport{manifest.projectName, found.present, found.missing}});
     if (found.missing.isEmpty()) {
         log::line("SYNC-MEDIA", "manifest: everything resolved locally");
     } else {

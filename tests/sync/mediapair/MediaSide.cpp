@@ -28,10 +28,7 @@ void MediaSide::installMedia(bool forwardToLink) {
         .settings = &world.settings,
         .send =
             [this, forwardToLink](const SyncMessage& message) {
-                {
-                    std::lock_guard lock(sentMutex_);
-                    sent_.push_back(message);
-                }
+                sent_.push_back(message);
                 if (forwardToLink) world.engine.send(message);
             },
         .folderPlaces = [this] { return world.places; },
@@ -74,7 +71,6 @@ void MediaSide::addClipRows(const QStringList& paths) {
 void MediaSide::push() { world.mirror.pushIfPrimary(true, false); }
 
 std::vector<SyncMessage::MediaManifest> MediaSide::manifestsSent() const {
-    std::lock_guard lock(sentMutex_);
     std::vector<SyncMessage::MediaManifest> found;
     for (const SyncMessage& message : sent_)
         if (const auto* manifest = std::get_if<SyncMessage::MediaManifest>(&message.payload))
@@ -83,7 +79,6 @@ std::vector<SyncMessage::MediaManifest> MediaSide::manifestsSent() const {
 }
 
 std::vector<SyncMessage::ResolvedReport> MediaSide::reportsSent() const {
-    std::lock_guard lock(sentMutex_);
     std::vector<SyncMessage::ResolvedReport> found;
     for (const SyncMessage& message : sent_)
         if (const auto* report = std::get_if<SyncMessage::ResolvedReport>(&message.payload)) found.push_back(*report);

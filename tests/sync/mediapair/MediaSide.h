@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <mutex>
 #include <vector>
 
 namespace orvelo::test {
@@ -45,7 +44,6 @@ public:
 private:
     void installMedia(bool forwardToLink);
 
-    mutable std::mutex sentMutex_;
     std::vector<SyncMessage> sent_;
 };
 
