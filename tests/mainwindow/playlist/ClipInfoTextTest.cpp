@@ -6,6 +6,7 @@
 #include "ProbedClip.h"
 #include "mainwindow/playlist/ClipInfoText.h"
 #include "mainwindow/playlist/InfoPanelRules.h"
+#include "model/UuidText.h"
 
 #include <gtest/gtest.h>
 
@@ -230,8 +231,8 @@ TEST(InfoPanelRules, ChooserBadgesAndClipNumbers) {
     PlaylistItem closing = world.clip("Closing.mov");
     closing.groupID = act.id;
     world.playlist.setItems({act, opening, page, world.folder("Act 2"), closing});
-    const QHash<QString, bool> presence{{opening.id.toString(QUuid::WithoutBraces), false},
-                                        {page.id.toString(QUuid::WithoutBraces), true}};
+    const QHash<QString, bool> presence{{uuidText(opening.id), false},
+                                        {uuidText(page.id), true}};
 
     EXPECT_EQ(clipOnlyIndex(world.playlist.items(), 1), 1) << "folders before it do not count";
     EXPECT_EQ(clipOnlyIndex(world.playlist.items(), 4), 3);
