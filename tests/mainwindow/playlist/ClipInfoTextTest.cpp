@@ -231,8 +231,7 @@ TEST(InfoPanelRules, ChooserBadgesAndClipNumbers) {
     PlaylistItem closing = world.clip("Closing.mov");
     closing.groupID = act.id;
     world.playlist.setItems({act, opening, page, world.folder("Act 2"), closing});
-    const QHash<QString, bool> presence{{uuidText(opening.id), false},
-                                        {uuidText(page.id), true}};
+    const QHash<QString, bool> presence{{uuidText(opening.id), false}, {uuidText(page.id), true}};
 
     EXPECT_EQ(clipOnlyIndex(world.playlist.items(), 1), 1) << "folders before it do not count";
     EXPECT_EQ(clipOnlyIndex(world.playlist.items(), 4), 3);

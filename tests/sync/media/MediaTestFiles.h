@@ -17,6 +17,8 @@ namespace orvelo::test {
 QByteArray patternBytes(qint64 size, int seed = 0);
 // Writes the file, making its folders.
 void writeMediaFile(const QString& path, const QByteArray& bytes);
+// The file's bytes; empty when it cannot be read.
+QByteArray readMediaFile(const QString& path);
 void makeSymlink(const QString& target, const QString& link);
 void makeFifo(const QString& path);
 

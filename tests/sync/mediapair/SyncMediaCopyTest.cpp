@@ -3,6 +3,7 @@
 // vanished source reported and never counted as landed, a single copy asked for during a
 // run waiting its turn, web pages never copied, and the presence sweep following the share.
 
+#include "../media/MediaTestFiles.h"
 #include "FaultyDisk.h"
 #include "MediaSide.h"
 
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QThread>
 
 namespace orvelo {
@@ -23,19 +23,6 @@ using test::DiskFault;
 using test::FaultyDisk;
 using test::MediaSide;
 using test::waitUntil;
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeRandomFile(const QString& path, qint64 bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QByteArray data(bytes, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(data.data()), bytes / 4);
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == bytes;
-}
 
 // A Primary on a connected link with its clips pushed and the share scanned.
 class SyncMediaCopy : public ::testing::Test {
@@ -90,14 +77,15 @@ TEST_F(SyncMediaCopy, AFullShareAndAVanishedSourceAreReportedAndTheRestLands) {
     useShare(disk.filePath(QStringLiteral("ShowA")));
     ASSERT_TRUE(QDir().mkpath(share));
     const QString big = primary.path(QStringLiteral("Work/ShowA/big.mp4"));
-    ASSERT_TRUE(writeRandomFile(big, 200 * 1024));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(big, test::patternBytes(200 * 1024, __LINE__)));
     const QString small = primary.path(QStringLiteral("Work/ShowA/small.mp4"));
-    ASSERT_TRUE(writeRandomFile(small, 1000));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(small, test::patternBytes(1000, __LINE__)));
     const QString gone = primary.path(QStringLiteral("Work/ShowA/gone.mp4"));
-    ASSERT_TRUE(writeRandomFile(gone, 1000));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(gone, test::patternBytes(1000, __LINE__)));
     // The old copy of the big file stays whole when the new one does not fit.
-    ASSERT_TRUE(writeRandomFile(share + QStringLiteral("/big.mp4"), 3000));
-    const QByteArray oldBig = contentOf(share + QStringLiteral("/big.mp4"));
+    ASSERT_NO_FATAL_FAILURE(
+        test::writeMediaFile(share + QStringLiteral("/big.mp4"), test::patternBytes(3000, __LINE__)));
+    const QByteArray oldBig = test::readMediaFile(share + QStringLiteral("/big.mp4"));
     pushClips({big, gone, small});
     ASSERT_EQ(primary.media.scanMissing(), 3);
     ASSERT_TRUE(disk.breakDown());
@@ -110,8 +98,8 @@ TEST_F(SyncMediaCopy, AFullShareAndAVanishedSourceAreReportedAndTheRestLands) {
     EXPECT_TRUE(primary.media.copyProblem()->startsWith(QStringLiteral("Could not copy ")));
     EXPECT_TRUE(log.contains("[SYNC-MEDIA] share copy: cannot open gone.mp4 — skipping"));
     EXPECT_FALSE(log.contains("share copy landed " + (share + QStringLiteral("/big.mp4")).toStdString()));
-    EXPECT_EQ(contentOf(share + QStringLiteral("/big.mp4")), oldBig);
-    EXPECT_EQ(contentOf(share + QStringLiteral("/small.mp4")), contentOf(small));
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/big.mp4")), oldBig);
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/small.mp4")), test::readMediaFile(small));
     EXPECT_EQ(disk.entries(), (QStringList{"ShowA"}));
     EXPECT_EQ(QDir(share).entryList(QDir::Files | QDir::Hidden), (QStringList{"big.mp4", "small.mp4"}))
         << "no part file, no probe left behind";
@@ -126,7 +114,7 @@ TEST_F(SyncMediaCopy, ASingleCopyAskedForDuringARunWaitsItsTurn) {
     // While playing the copy goes slowly: time to ask for another one.
     primary.world.engine.providers().setIsPlaying([] { return true; });
     const QString big = primary.path(QStringLiteral("Work/ShowA/Clips/big.mp4"));
-    ASSERT_TRUE(writeRandomFile(big, 5 * 1024 * 1024));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(big, test::patternBytes(5 * 1024 * 1024, __LINE__)));
     const QString single = primary.path(QStringLiteral("Desktop/single.mp4"));
     ASSERT_TRUE(test::makeClip(single));
     pushClips({big});
@@ -153,8 +141,8 @@ TEST_F(SyncMediaCopy, ASingleCopyAskedForDuringARunWaitsItsTurn) {
     EXPECT_LT(at("share copy landed " + (share + QStringLiteral("/Clips/big.mp4")).toStdString()),
               at("share copy landed " + (share + QStringLiteral("/single.mp4")).toStdString()))
         << "the single copy waited for the run";
-    EXPECT_EQ(contentOf(share + QStringLiteral("/Clips/big.mp4")), contentOf(big));
-    EXPECT_EQ(contentOf(share + QStringLiteral("/single.mp4")), contentOf(single));
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/Clips/big.mp4")), test::readMediaFile(big));
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/single.mp4")), test::readMediaFile(single));
     EXPECT_FALSE(log.contains(".orveloWEB")) << "a web page is never copied";
     ASSERT_TRUE(waitUntil([&] { return !primary.media.isSyncing() && primary.media.totalFiles() == 1; }));
 }
@@ -168,7 +156,7 @@ TEST_F(SyncMediaCopy, ThePresenceSweepFollowsTheShareBySizeAndSpeaksOnlyOfChange
     ASSERT_TRUE(QDir().mkpath(share));
     ASSERT_TRUE(QFile::copy(a, share + QStringLiteral("/a.mp4")));
     // The same size, other bytes: present by size, missing by content.
-    QByteArray other = contentOf(b);
+    QByteArray other = test::readMediaFile(b);
     other[other.size() / 2] = char(other[other.size() / 2] ^ 0x55);
     {
         QFile file(share + QStringLiteral("/b.mp4"));

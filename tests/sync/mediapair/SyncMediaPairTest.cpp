@@ -4,6 +4,7 @@
 // missing" lands every file in the Backup's shared show folder, after which the Backup holds
 // them all.
 
+#include "../media/MediaTestFiles.h"
 #include "MediaSide.h"
 
 #include "../engine/SyncMachine.h"
@@ -24,11 +25,6 @@ namespace {
 using test::MediaSide;
 using test::SyncMachine;
 using test::waitUntil;
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool copyFile(const QString& from, const QString& to) {
     QDir().mkpath(QFileInfo(to).absolutePath());
@@ -134,8 +130,8 @@ TEST_F(SyncMediaPair, TheBackupFindsWhatItHoldsAndCopyMissingBringsTheRest) {
         return log.contains(
             QStringLiteral("[SYNC-MEDIA] share copy complete (%1 file(s)) — re-offering").arg(held).toStdString());
     }));
-    EXPECT_EQ(contentOf(share + QStringLiteral("/Late/finale.mp4")), contentOf(finale));
-    EXPECT_EQ(contentOf(share + QStringLiteral("/prestaged.mp4")), contentOf(prestaged));
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/Late/finale.mp4")), test::readMediaFile(finale));
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/prestaged.mp4")), test::readMediaFile(prestaged));
     EXPECT_TRUE(partFilesUnder(share).isEmpty());
     EXPECT_TRUE(
         log.contains(QStringLiteral("[SYNC-MEDIA] share copy landed %1/Late/finale.mp4").arg(share).toStdString()));

@@ -3,6 +3,7 @@
 // over a manifest: hostile names and planted links reach nothing outside its folders, and a
 // show folder is found by itself.
 
+#include "../media/MediaTestFiles.h"
 #include "MediaSide.h"
 
 #include "../engine/SyncMachine.h"
@@ -27,19 +28,11 @@ using test::waitUntil;
 
 using MediaFile = SyncMessage::MediaManifest::MediaFile;
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The manifest entry the Primary would send for a file of this machine.
+// The Primary's entry for a file of this machine, with its show-relative path.
 MediaFile entryFor(const QString& path, const QString& uuid, std::optional<QString> showRel = std::nullopt) {
-    const QFileInfo info(path);
-    const qint64 mtimeNs = media::modificationTimeNs(info.lastModified());
-    return MediaFile{
-        uuid, info.fileName(),   info.size(), mtimeNs, media::fingerprint(path, info.size(), mtimeNs).value(),
-        path, std::move(showRel)};
+    MediaFile file = test::manifestEntry(uuid, path);
+    file.showRel = std::move(showRel);
+    return file;
 }
 
 TEST(SyncMediaOffer, TheManifestHoldsEveryReadableClipFileInPlaylistOrder) {
@@ -47,9 +40,9 @@ TEST(SyncMediaOffer, TheManifestHoldsEveryReadableClipFileInPlaylistOrder) {
     const QString clip = primary.path(QStringLiteral("Media/clip.mp4"));
     ASSERT_TRUE(test::makeClip(clip));
     const QString empty = primary.path(QStringLiteral("Media/empty.mp4"));
-    ASSERT_TRUE(writeFile(empty, {}));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(empty, {}));
     const QString page = primary.path(QStringLiteral("Media/scores.ORVELOWEB"));
-    ASSERT_TRUE(writeFile(page, "{}"));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(page, "{}"));
     primary.addClipRows({clip, primary.path(QStringLiteral("Media/gone.mp4")), page, empty});
     primary.world.attach();
     log::Recorder log;
