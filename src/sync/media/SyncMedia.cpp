@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <future>
+#include <condition_variable>
 
 namespace orvelo {
 
@@ -70,9 +70,20 @@ void SyncMedia::shutDown() {
 
 void SyncMedia::waitForMediaThread() {
     if (!thread_) return;
-    std::promise<void> reached;
-    onMediaThread([&reached] { reached.set_value(); });
-    reached.get_future().wait();
+    // Shared with the step, which may still be leaving when the wait returns.
+    struct Reached {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        bool done = false;
+    };
+    const auto reached = std::make_shared<Reached>();
+    onMediaThread([reached] {
+        std::lock_guard lock(reached->mutex);
+        reached->done = true;
+        reached->arrived.notify_all();
+    });
+    std::unique_lock lock(reached->mutex);
+    reached->arrived.wait(lock, [&] { return reached->done; });
 }
 
 SyncMedia::View SyncMedia::view() const {

@@ -1,12 +1,12 @@
 #include "MediaSide.h"
 
+#include "SpawnedProcess.h"
 #include "SyncPairingOfRole.h"
 #include "sync/media/FileNameSearch.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace orvelo::test {
 
@@ -93,11 +93,11 @@ void MediaSide::settle() {
 bool makeClip(const QString& path, int seconds, int pattern) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString source = QStringLiteral("testsrc2=d=%1:s=160x90:r=25,hue=h=%2").arg(seconds).arg(pattern * 37);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
-                                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+    // Spawned, not forked by QProcess: its child would run on this thread's stack, which the
+    // thread checker would then take for this thread's own writes.
+    const CommandResult made = runCommand({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           source.toStdString(), "-c:v", "mpeg4", path.toStdString()});
+    return made.exitCode == 0 && QFileInfo(path).size() > 0;
 }
 
 }  // namespace orvelo::test
