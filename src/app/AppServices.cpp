@@ -12,6 +12,7 @@
 #include "app/SystemWakeWatch.h"
 #include "app/UpdateVersionDisplay.h"
 #include "core/UserDefaults.h"
+#include "countdown/CountdownDisplayWindowController.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
 #include "model/ProjectManager.h"
@@ -40,6 +41,7 @@
 #include "tools/SystemStatsWindowController.h"
 
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace orvelo {
 namespace {
@@ -64,6 +66,8 @@ struct ApplicationInstances {
     OSCReceiver& oscReceiver = *new OSCReceiver(OSCLog::shared());
     OSCLogWindowController oscLogWindow{OSCLog::shared()};
     QtScreenProvider screens;
+    // Black until the full-screen countdown view is its content.
+    CountdownDisplayWindowController countdownDisplay{settings, screens, [] { return new QWidget; }};
     OutputSnapshotSource outputSnapshots{settings, [this] { return localDisplays(screens); }};
     SyncPairingStore syncPairingStore{UserDefaults::standard()};
 };
@@ -95,6 +99,7 @@ AppServices AppServices::shared() {
         .playoutActivity = PlayoutActivity::shared(),
         .engineHooks = made.engineHooks,
         .countdown = made.countdown,
+        .countdownDisplay = &made.countdownDisplay,
         .ltcReceiver = made.ltcReceiver,
         .oscReceiver = made.oscReceiver,
         .timecodeSender = OSCSender::shared(),

@@ -15,6 +15,7 @@ namespace orvelo {
 class AppNotifier;
 class AppSettings;
 class AudioMeterState;
+class CountdownDisplayWindowController;
 class CountdownSurfaceCoordinator;
 class FileLogger;
 class LTCMonitorWindowController;
@@ -74,6 +75,8 @@ struct AppServices {
     PlayoutActivity& playoutActivity;
     EngineHooks& engineHooks;
     CountdownSurfaceCoordinator& countdown;
+    // The full-screen countdown on a chosen display; none where a test builds its own world.
+    CountdownDisplayWindowController* countdownDisplay = nullptr;
     LTCReceiver& ltcReceiver;
     OSCReceiver& oscReceiver;
     // The countdown's (time left) and the status destinations.

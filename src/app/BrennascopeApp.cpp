@@ -17,6 +17,7 @@
 #include "app/UpdateChecker.h"
 #include "core/AppTime.h"
 #include "core/UserDefaults.h"
+#include "countdown/CountdownDisplayWindowController.h"
 #include "countdown/CountdownEngine.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "log/Log.h"
@@ -69,12 +70,14 @@ void setPlayoutEnvironment() {
 }
 
 BrennascopeApp::BrennascopeApp(AppServices services)
-    : services_(std::move(services)), mainWindowRescue_(services_.settings, screens_),
+    : services_(std::move(services)), mainWindowRescue_(services_.settings, screens_, services_.countdownDisplay),
       appDelegate_(services_.terminationGate, services_.notifier, services_.engineHooks) {
     startUp();
 }
 
 BrennascopeApp::~BrennascopeApp() {
+    // The countdown display outlives this object and its rescue.
+    if (services_.countdownDisplay) services_.countdownDisplay->setMainWindowEviction(nullptr);
     appScheduler().cancel(firstUpdateCheck_);
     delete settingsWindow_;
     // The window's views use the controller; the controller's pre-rolls use the player.
@@ -103,6 +106,9 @@ void BrennascopeApp::startUp() {
                   QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")).toStdString());
 
     services_.settings.setMainWindowRescue([this] { rescueMainWindow(); });
+    if (services_.countdownDisplay)
+        services_.countdownDisplay->setMainWindowEviction(
+            [this](const ScreenInfo& covered) { mainWindowRescue_.evictMainWindow(covered); });
     installSyncProviders(services_.syncEngine, services_.settings, services_.engineHooks);
     followScreenChanges(services_.outputSnapshots);
     player::installExternalDisplayWindows(
@@ -225,7 +231,7 @@ void BrennascopeApp::buildWindowController() {
                 .clearLostNotice = [&engine = services_.syncEngine] { engine.clearLostNotice(); },
             },
         .requestQuit = [] { AppDelegate::terminate(); },
-        .rescueMainWindow = [this] { rescueMainWindow(); },
+        .rescueMainWindow = [this] { mainWindowRescue_.rescueAtLaunch(); },
         .openTranscode = nullptr,
         .showCountdownPreview = nullptr,
         .audioMeters = services_.audioMeters,

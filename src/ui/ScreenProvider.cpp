@@ -15,6 +15,20 @@ quint32 stableDisplayNumber(const QString& connectorName, const QString& serialN
     return hash == 0 ? 1 : hash;
 }
 
+std::optional<ScreenInfo> screenHolding(const QRect& frame, const QList<ScreenInfo>& screens) {
+    std::optional<ScreenInfo> holder;
+    qint64 largest = 0;
+    for (const ScreenInfo& screen : screens) {
+        const QRect shared = frame.intersected(screen.frame);
+        const qint64 area = qint64(shared.width()) * shared.height();
+        if (area > largest) {
+            largest = area;
+            holder = screen;
+        }
+    }
+    return holder;
+}
+
 QList<ScreenInfo> QtScreenProvider::connectedScreens() const {
     QList<ScreenInfo> screens;
     for (const QScreen* screen : QGuiApplication::screens())

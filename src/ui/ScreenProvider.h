@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 namespace orvelo {
 
 struct ScreenInfo {
@@ -31,6 +33,9 @@ class QtScreenProvider final : public ScreenProvider {
 public:
     QList<ScreenInfo> connectedScreens() const override;
 };
+
+// The screen that holds the largest part of the frame, or none when it touches no screen.
+std::optional<ScreenInfo> screenHolding(const QRect& frame, const QList<ScreenInfo>& screens);
 
 // A stable, non-zero 32-bit number for a screen (0 means "not selected" in settings).
 quint32 stableDisplayNumber(const QString& connectorName, const QString& serialNumber);

@@ -1,6 +1,7 @@
 // Moving the programme output to a display clears the countdown's display choice and
 // moves the main window off that display.
 #include "app/MainWindowRescue.h"
+#include "countdown/CountdownDisplayWindowController.h"
 #include "log/Log.h"
 #include "settings/AppSettings.h"
 
@@ -135,6 +136,73 @@ TEST_F(MainWindowRescueTest, AssignmentOffTheMainThreadRescuesOnTheMainThread) {
     ASSERT_EQ(rescueThreads.size(), 1);
     EXPECT_EQ(rescueThreads.first(), QThread::currentThread());
     EXPECT_TRUE(QRect(1920, 0, 1280, 720).contains(window->geometry()));
+}
+
+// The countdown's takeover covers a display too: the main window is kept off it.
+class CountdownCoverTest : public MainWindowRescueTest {
+protected:
+    CountdownCoverTest() {
+        countdown.setMainWindowEviction([this](const ScreenInfo& covered) { coveringRescue.evictMainWindow(covered); });
+        settings.countdownDisplayEnabled.set(true);
+    }
+
+    void takeOver(qint64 displayID) {
+        settings.countdownDisplayID.set(displayID);
+        countdown.reapply();
+    }
+
+    // A shown window's frame is its title bar and borders: that is what is centred.
+    static bool isCentredIn(const QWidget& window, const QRect& visible) {
+        const QRect frame = window.frameGeometry();
+        return visible.contains(frame) && (frame.center() - visible.center()).manhattanLength() <= 2 &&
+               window.size() == QSize(800, 600);
+    }
+
+    CountdownDisplayWindowController countdown{settings, screens, nullptr};
+    MainWindowRescue coveringRescue{settings, screens, &countdown};
+};
+
+TEST_F(CountdownCoverTest, TheTakeoverMovesTheMainWindowOffItsDisplayFirst) {
+    auto window = windowAt("ORVELO", QRect(100, 100, 800, 600));
+    window->show();
+    takeOver(1);
+    EXPECT_TRUE(isCentredIn(*window, QRect(1920, 0, 1280, 700))) << "Middle's visible frame";
+    ASSERT_TRUE(countdown.coveredScreen());
+    EXPECT_EQ(countdown.coveredScreen()->name, "Left");
+    const auto lines = recorder.linesTagged("[COUNTDOWN-DISPLAY]");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "[COUNTDOWN-DISPLAY] takeover proceeding — main window 'ORVELO' visible on Left");
+    EXPECT_EQ(lines[1], "[COUNTDOWN-DISPLAY] main window evicted from covered display → Middle");
+    EXPECT_EQ(lines[2].rfind("[COUNTDOWN-DISPLAY] takeover shown on display 1 — ", 0), 0u) << lines[2];
+}
+
+TEST_F(CountdownCoverTest, AtLaunchTheMainWindowLeavesTheCountdownDisplayThenTheProgrammeDisplay) {
+    settings.selectedOutputStableID.set("display:3");
+    auto window = windowAt("ORVELO", QRect(100, 100, 800, 600));
+    window->show();
+    takeOver(2);
+    window->setGeometry(2000, 100, 800, 600);  // dragged onto the countdown's display
+    recorder.clear();
+
+    coveringRescue.rescueAtLaunch();
+    EXPECT_EQ(window->geometry(), QRect(2000, 100, 800, 600)) << "on the next turn of the main loop";
+    QCoreApplication::processEvents();
+    // Neither Middle (countdown) nor Right (programme): Left.
+    EXPECT_TRUE(isCentredIn(*window, QRect(0, 25, 1920, 1055))) << "Left's visible frame";
+    EXPECT_EQ(recorder.linesTagged("[COUNTDOWN-DISPLAY]"),
+              std::vector<std::string>{"[COUNTDOWN-DISPLAY] main window evicted from covered display → Left"});
+}
+
+TEST_F(CountdownCoverTest, AHiddenTakeoverCoversNothing) {
+    auto window = windowAt("ORVELO", QRect(100, 100, 800, 600));
+    window->show();
+    takeOver(2);
+    countdown.hide();
+    EXPECT_FALSE(countdown.coveredScreen());
+    window->setGeometry(2000, 100, 800, 600);
+    coveringRescue.rescueAtLaunch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->geometry(), QRect(2000, 100, 800, 600));
 }
 
 TEST(StableDisplayNumber, IsFixedNonZeroAndTellsScreensApart) {

@@ -90,7 +90,7 @@ struct WindowServices {
     ProjectLaunchServices launch;
     // Asks the application to quit, through the quit confirmation.
     std::function<void()> requestQuit;
-    // Moves the main window off the programme screen.
+    // Once the window is shown: moves it off the covered displays (programme, countdown).
     std::function<void()> rescueMainWindow;
     // The launch arguments' actions.
     // Not built yet: neither window exists; the application leaves both unset, and each
