@@ -63,7 +63,15 @@ private:
 
 CountdownDisplayWindowController::CountdownDisplayWindowController(AppSettings& settings, const ScreenProvider& screens,
                                                                    ContentFactory content, QObject* parent)
-    : QObject(parent), settings_(settings), screens_(screens), content_(std::move(content)) {}
+    : QObject(parent), settings_(settings), screens_(screens), content_(std::move(content)) {
+    // The application's own controller lives until the process ends, past the application
+    // object that a window cannot outlive.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            hide();
+            window_.reset();
+        });
+}
 
 CountdownDisplayWindowController::~CountdownDisplayWindowController() { cancelDeferredShow(); }
 

@@ -1,8 +1,9 @@
 // The countdown takeover on a real X server with two screens (TwoScreenTakeover.sh makes
 // them): the main window starts on the screen the countdown is to cover, a second window
 // lies beneath the takeover to receive the clicks that pass through it. The program says
-// what happens on standard output and answers the script's keys and clicks; the script
-// takes the screenshots and judges.
+// what happens on standard output (the takeover's place each time it changes) and answers
+// the script's keys and clicks; the script changes the screens, takes the screenshots and
+// judges.
 // Usage: orvelo_two_screen_takeover <name of the screen to cover> <file whose creation ends it>
 #include "app/MainWindowRescue.h"
 #include "countdown/CountdownDisplayWindowController.h"
@@ -111,7 +112,10 @@ int main(int argc, char** argv) {
     QObject::connect(&settings.countdownDisplayID, &SettingBase::changed, &app,
                      [&] { say(QStringLiteral("DISPLAY CHOICE %1").arg(settings.countdownDisplayID.value())); });
     QTimer poll;
+    QString lastPlace;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        const QString place = countdown.window() ? placeOf(*countdown.window()) : QString();
+        if (place != lastPlace) say(QStringLiteral("TAKEOVER now %1").arg(lastPlace = place));
         if (!QFileInfo::exists(stopFile)) return;
         say(QStringLiteral("TAKEOVER at end %1")
                 .arg(countdown.window() ? placeOf(*countdown.window()) : QStringLiteral("none")));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The countdown takeover on an X server split into two RandR monitors, LEFT and RIGHT, which
 # Qt sees as two screens: the takeover covers RIGHT, the main window is moved off it with its
-# log line, a click on the takeover reaches the window beneath, Esc clears the display choice
-# and the takeover goes. Screenshots of the whole desktop go to the folder given (kept).
+# log line, a click on the takeover reaches the window beneath, the takeover goes and comes
+# back with its screen, Esc clears the display choice and the takeover goes. Screenshots of the whole desktop go to the folder given (kept).
 # Usage: TwoScreenTakeover.sh <orvelo_two_screen_takeover> <screenshot folder>
 set -uo pipefail
 program=$1
@@ -44,6 +44,17 @@ import -window root "$shots/takeover-on-right.png"
 xdotool mousemove 2200 700 click 1
 wait_for "CLICK reached 'Beneath'" && ok "a click on the takeover reaches the window beneath" \
   || fail "the click did not pass through the takeover"
+# RIGHT unplugged and plugged in again: the takeover goes and comes back by itself.
+xrandr --delmonitor RIGHT
+wait_for "TAKEOVER now 1920,0 1920x1080 hidden" && ok "the takeover goes with its screen" \
+  || fail "the takeover stayed when its screen went"
+xrandr --setmonitor RIGHT 1920/508x1080/286+1920+0 none
+for _ in $(seq 150); do
+  [ "$(grep -c "^TAKEOVER now 1920,0 1920x1080 visible" "$work/out.log")" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(grep -c "^TAKEOVER now 1920,0 1920x1080 visible" "$work/out.log")" -ge 2 ] \
+  && ok "the takeover returns with its screen" || fail "the takeover did not return with its screen"
 # Esc with the main window active: the choice is cleared and the takeover hidden.
 xdotool key Escape
 wait_for "DISPLAY CHOICE 0" && ok "Esc clears the display choice" || fail "Esc did not clear the display choice"
@@ -61,13 +72,18 @@ grep -q "^SCREEN LEFT .*frame=0,0 1920x1080" "$work/out.log" && grep -q "^SCREEN
   "$work/out.log" && ok "Qt sees the two monitors as two screens" || fail "Qt does not see two screens"
 grep -q "^TAKEOVER 1920,0 1920x1080 visible" "$work/out.log" && ok "the takeover covers RIGHT" \
   || fail "the takeover is not on RIGHT"
-grep -qF "[COUNTDOWN-DISPLAY] main window evicted from covered display → LEFT" "$work/err.log" \
-  && ok "the eviction is logged" || fail "no eviction line"
+right=$(sed -n 's/^SCREEN RIGHT number=\([0-9]*\) .*/\1/p' "$work/out.log")
+expected_lines="[COUNTDOWN-DISPLAY] takeover proceeding — main window 'ORVELO' visible on RIGHT
+[COUNTDOWN-DISPLAY] main window evicted from covered display → LEFT
+[COUNTDOWN-DISPLAY] takeover shown on display $right — main window reasserted on LEFT"
+[ "$(grep -F "[COUNTDOWN-DISPLAY]" "$work/err.log" | head -3)" = "$expected_lines" ] \
+  && ok "the takeover's lines, the eviction's among them" || fail "the takeover's lines differ"
 grep -q "^MAIN after [0-9]*,[0-9]* 900x500 visible" "$work/out.log" \
   && [ "$(sed -n 's/^MAIN after \([0-9]*\),.*/\1/p' "$work/out.log")" -lt 1920 ] \
   && ok "the main window moved to LEFT" || fail "the main window did not move to LEFT"
-grep -qF "[MAIN-WINDOW] now on LEFT frame=" "$work/err.log" && ok "the main window's move to LEFT is logged" \
-  || fail "no main-window screen line"
+# Moved before the takeover shows: nothing is covered by the countdown yet.
+grep -qxF "[MAIN-WINDOW] now on LEFT frame=QRect(510,290 900x500) — program output on none, countdown covers none" \
+  "$work/err.log" && ok "the main window's move to LEFT is logged" || fail "no main-window screen line"
 grep -q "^TAKEOVER at end .* hidden" "$work/out.log" && ok "the takeover is hidden after Esc" \
   || fail "the takeover is still shown after Esc"
 exit $status
