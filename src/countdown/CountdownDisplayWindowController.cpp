@@ -112,15 +112,15 @@ void CountdownDisplayWindowController::show(quint32 displayID) {
         deferShow(mainWindow);
         return;
     }
-    const QList<ScreenInfo> screens = screens_.connectedScreens();
     logLine(QStringLiteral("takeover proceeding — main window '%1' visible on %2")
-                .arg(mainWindow->windowTitle(), screenNameOf(*mainWindow, screens)));
+                .arg(mainWindow->windowTitle(), screenNameOf(*mainWindow, screens_.connectedScreens())));
     if (evictMainWindow_) evictMainWindow_(*target);
     installEscMonitor();
     if (!window_) makeWindow();
     if (window_->isVisible() && window_->geometry() == target->frame) return;
     placeWindow(*target);
 
+    // The operator keeps typing where they were; with no key window, the main window is it.
     QWidget* keyWindow = QApplication::activeWindow();
     if (!keyWindow || keyWindow == window_.get()) {
         mainWindow->raise();
