@@ -12,6 +12,7 @@
 #include "app/SystemWakeWatch.h"
 #include "app/UpdateVersionDisplay.h"
 #include "core/UserDefaults.h"
+#include "countdown/CountdownEngine.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
 #include "model/ProjectManager.h"
@@ -56,6 +57,7 @@ struct ApplicationInstances {
     SleepInhibitor syncTimingHold{QDBusConnection::sessionBus(), QDBusConnection::systemBus()};
     // After a suspend the clock channel's samples describe another time: it starts over.
     SystemWakeWatch wakeWatch{QDBusConnection::systemBus(), [] { SyncClock::shared().noteWake(); }};
+    CountdownEngine countdownEngine{settings};
     CountdownSurfaceCoordinator countdown{settings};
     EngineHooks engineHooks = playerEngineHooks();
     LTCReceiver ltcReceiver{settings, makeRtAudioLTCInput};
@@ -94,6 +96,7 @@ AppServices AppServices::shared() {
         .sleepPreventer = made.sleepPreventer,
         .playoutActivity = PlayoutActivity::shared(),
         .engineHooks = made.engineHooks,
+        .countdownEngine = made.countdownEngine,
         .countdown = made.countdown,
         .ltcReceiver = made.ltcReceiver,
         .oscReceiver = made.oscReceiver,

@@ -15,6 +15,7 @@ namespace orvelo {
 class AppNotifier;
 class AppSettings;
 class AudioMeterState;
+class CountdownEngine;
 class CountdownSurfaceCoordinator;
 class FileLogger;
 class LTCMonitorWindowController;
@@ -73,6 +74,8 @@ struct AppServices {
     SleepPreventer& sleepPreventer;
     PlayoutActivity& playoutActivity;
     EngineHooks& engineHooks;
+    // The countdown model the main window feeds and every countdown surface shows.
+    CountdownEngine& countdownEngine;
     CountdownSurfaceCoordinator& countdown;
     LTCReceiver& ltcReceiver;
     OSCReceiver& oscReceiver;
