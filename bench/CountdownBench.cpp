@@ -11,6 +11,7 @@
 #include "core/UserDefaults.h"
 #include "countdown/CountdownDisplayView.h"
 #include "countdown/CountdownEngine.h"
+#include "countdown/CountdownLayout.h"
 #include "settings/AppSettings.h"
 
 namespace {
@@ -54,5 +55,14 @@ void repaint1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(repaint1080p)->Unit(benchmark::kMillisecond);
+
+// The layout alone, which every repaint runs first.
+void layout1080p(benchmark::State& state) {
+    CountdownWorld world;
+    world.engine.publish(true, true, 3000, 25.0, QStringLiteral("Opening_Sizzle_v3 \u21BB"),
+                         QStringLiteral("Keynote_Walkup \u2192"), QStringLiteral("CEO enters"), 1200);
+    for (auto _ : state) benchmark::DoNotOptimize(layoutCountdown(world.engine.state(), QSizeF(1920, 1080)));
+}
+BENCHMARK(layout1080p)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
