@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvelo {
 
@@ -85,11 +86,17 @@ CountdownLine nameLine(CountdownLineRole role, const QString& prefix, const QStr
     return makeLine(role, std::move(runs), marked.symbol, size, color);
 }
 
-CountdownLine digitsLine(const CountdownState& state, double baseSize, double width) {
+// The digits at B × digitsScale, shrunk (down to 0.3 of that) to fit the width and the
+// height the other lines of the stack leave.
+CountdownLine digitsLine(const CountdownState& state, double baseSize, QSizeF room) {
     const QColor color = state.hasClip ? countdownColorValue(state.colorName) : countdownIdleDigitsColor();
     double size = baseSize * state.digitsScale;
-    const double natural = QFontMetricsF(monospacedFont(QFont::Bold, size)).horizontalAdvance(state.formatted);
-    if (natural > width && natural > 0) size = std::floor(size * std::max(width / natural, kSmallestDigitsShrink));
+    const QFontMetricsF natural(monospacedFont(QFont::Bold, size));
+    const double width = natural.horizontalAdvance(state.formatted);
+    double fit = 1.0;
+    if (width > room.width() && width > 0) fit = room.width() / width;
+    if (natural.height() > room.height()) fit = std::min(fit, std::max(room.height(), 0.0) / natural.height());
+    if (fit < 1.0) size = std::floor(size * std::max(fit, kSmallestDigitsShrink));
     return makeLine(CountdownLineRole::digits, {{state.formatted, monospacedFont(QFont::Bold, size)}}, {}, size, color);
 }
 
@@ -138,17 +145,26 @@ CountdownPicture layoutCountdown(const CountdownState& state, QSizeF size) {
     picture.baseSize = std::min(0.5 * height, kUsableWidth * width / (kDigitWidthPerSize * characters));
     const double base = picture.baseSize;
 
-    if (!state.currentClipName.isEmpty())
-        picture.lines.push_back(nameLine(CountdownLineRole::currentClip, {}, state.currentClipName,
-                                         std::max(base * state.currentScale, kSmallestLineSize),
-                                         countdownColorValue(state.currentColor), width));
-    picture.lines.push_back(digitsLine(state, base, width));
-    if (!state.nextClipName.isEmpty())
-        picture.lines.push_back(nameLine(CountdownLineRole::nextClip, QStringLiteral("Next:"), state.nextClipName,
-                                         std::max(base * state.nextScale, kSmallestLineSize),
-                                         countdownColorValue(state.nextColor), width));
-
     const double spacing = kLineSpacing * height;
+    std::optional<CountdownLine> current;
+    std::optional<CountdownLine> next;
+    double roomForDigits = height;
+    if (!state.currentClipName.isEmpty()) {
+        current = nameLine(CountdownLineRole::currentClip, {}, state.currentClipName,
+                           std::max(base * state.currentScale, kSmallestLineSize),
+                           countdownColorValue(state.currentColor), width);
+        roomForDigits -= current->rect.height() + spacing;
+    }
+    if (!state.nextClipName.isEmpty()) {
+        next =
+            nameLine(CountdownLineRole::nextClip, QStringLiteral("Next:"), state.nextClipName,
+                     std::max(base * state.nextScale, kSmallestLineSize), countdownColorValue(state.nextColor), width);
+        roomForDigits -= next->rect.height() + spacing;
+    }
+    if (current) picture.lines.push_back(std::move(*current));
+    picture.lines.push_back(digitsLine(state, base, QSizeF(width, roomForDigits)));
+    if (next) picture.lines.push_back(std::move(*next));
+
     double stackHeight = spacing * static_cast<double>(picture.lines.size() - 1);
     for (const CountdownLine& line : picture.lines) stackHeight += line.rect.height();
     double top = (height - stackHeight) / 2;

@@ -85,6 +85,19 @@ TEST(CountdownLayout, OversizedDigitsShrinkToFitWhileTheOtherLinesKeepTheirSize)
     }
 }
 
+TEST(CountdownLayout, LargeNameLinesShrinkTheDigitsSoTheStackFitsTheHeight) {
+    CountdownState state = playing(QStringLiteral("00:07"));
+    state.currentClipName = QStringLiteral("Opening");
+    state.nextClipName = QStringLiteral("Walkup");
+    state.currentScale = 0.5;
+    state.nextScale = 0.5;
+    const CountdownPicture picture = layoutCountdown(state, QSizeF(3000, 400));
+    EXPECT_GE(picture.lines.front().rect.top(), -0.5);
+    EXPECT_LE(picture.lines.back().rect.bottom(), 400.5);
+    EXPECT_LT(picture.line(CountdownLineRole::digits)->fontSize, picture.baseSize);
+    EXPECT_EQ(picture.line(CountdownLineRole::currentClip)->fontSize, picture.baseSize * 0.5);
+}
+
 TEST(CountdownLayout, NameLinesKeepNinePointsAndLoseCharactersInTheMiddle) {
     CountdownState state = playing(QStringLiteral("00:00:07"));
     state.currentClipName = QStringLiteral("Opening_Sizzle_for_the_annual_conference_keynote_final_v3");

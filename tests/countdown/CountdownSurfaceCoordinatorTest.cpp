@@ -70,6 +70,14 @@ TEST_F(CountdownCoordinator, AppliesEverySurfaceInOrderAtStartThenOncePerBurst) 
     EXPECT_EQ(calls.value(0), QStringLiteral("floating 0")) << "one apply, with the final value";
     time.advance(1s);
     EXPECT_EQ(calls.size(), 4);
+
+    calls.clear();
+    settings.countdownFloatingEnabled.set(true);
+    time.advance(80ms);
+    settings.oscEnabled.set(!settings.oscEnabled.value());
+    time.advance(80ms);
+    EXPECT_EQ(calls.filter(QStringLiteral("floating")), (QStringList{"floating 1", "floating 1"}))
+        << "an unrelated change fronts the enabled floating window again";
 }
 
 TEST_F(CountdownCoordinator, PassesOnlyNumbersTheSurfacesCanTake) {
