@@ -189,8 +189,9 @@ TEST_F(CountdownViews, ShowingThePreviewAgainRaisesTheSameWindowAndClosingChange
     preview.show();
     EXPECT_EQ(preview.window(), window);
     EXPECT_TRUE(window->isVisible());
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))  // which activates nothing
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {  // which activates nothing
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
 
     QStringList written;
     QObject::connect(&fixture.store(), &UserDefaults::keyWritten, &preview,
@@ -210,7 +211,9 @@ TEST_F(CountdownViews, ShowingThePreviewAgainRaisesTheSameWindowAndClosingChange
 // preview and the full-screen view are also saved there for a look by eye.
 void saveScreenshot(QWidget& widget, const QString& name) {
     const QString folder = qEnvironmentVariable("ORVELO_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(widget.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(widget.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    }
 }
 
 TEST_F(CountdownViews, EveryLineIsDrawnAtSeveralSizes) {
@@ -240,8 +243,9 @@ TEST_F(CountdownViews, EveryLineIsDrawnAtSeveralSizes) {
             engine.publish(false, false, 0, 0, {}, {}, std::nullopt, std::nullopt);
         const QImage picture = window.grab().toImage();
         EXPECT_GT(pixelsOf(picture, Qt::black), picture.width() * picture.height() / 2);
-        if (look.framesLeft > 0)
+        if (look.framesLeft > 0) {
             EXPECT_GT(pixelsOf(picture, countdownColorValue(CountdownColor::green)), 10) << "the next-clip line";
+        }
         saveScreenshot(window, QLatin1String(look.name));
     }
 
