@@ -80,8 +80,8 @@ TEST(CountdownLayout, OversizedDigitsShrinkToFitWhileTheOtherLinesKeepTheirSize)
 
     for (const QSizeF surface : {QSizeF(60, 4000), QSizeF(1920, 1080), QSizeF(220, 110)}) {
         state.formatted = QStringLiteral("100:00:00");
-        const CountdownLine& fitted = *layoutCountdown(state, surface).line(CountdownLineRole::digits);
-        EXPECT_LE(fitted.rect.width(), surface.width() + 1);
+        const CountdownPicture fitted = layoutCountdown(state, surface);
+        EXPECT_LE(fitted.line(CountdownLineRole::digits)->rect.width(), surface.width() + 1);
     }
 }
 
