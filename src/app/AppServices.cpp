@@ -13,6 +13,8 @@
 #include "app/UpdateVersionDisplay.h"
 #include "core/UserDefaults.h"
 #include "countdown/CountdownDisplayWindowController.h"
+#include "countdown/CountdownEngine.h"
+#include "countdown/CountdownFullScreenView.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
 #include "model/ProjectManager.h"
@@ -58,6 +60,7 @@ struct ApplicationInstances {
     SleepInhibitor syncTimingHold{QDBusConnection::sessionBus(), QDBusConnection::systemBus()};
     // After a suspend the clock channel's samples describe another time: it starts over.
     SystemWakeWatch wakeWatch{QDBusConnection::systemBus(), [] { SyncClock::shared().noteWake(); }};
+    CountdownEngine countdownEngine{settings};
     CountdownSurfaceCoordinator countdown{settings};
     EngineHooks engineHooks = playerEngineHooks();
     LTCReceiver ltcReceiver{settings, makeRtAudioLTCInput};
@@ -66,8 +69,8 @@ struct ApplicationInstances {
     OSCReceiver& oscReceiver = *new OSCReceiver(OSCLog::shared());
     OSCLogWindowController oscLogWindow{OSCLog::shared()};
     QtScreenProvider screens;
-    // Black until the full-screen countdown view is its content.
-    CountdownDisplayWindowController countdownDisplay{settings, screens, [] { return new QWidget; }};
+    CountdownDisplayWindowController countdownDisplay{settings, screens,
+                                                      [this] { return new CountdownFullScreenView(countdownEngine); }};
     OutputSnapshotSource outputSnapshots{settings, [this] { return localDisplays(screens); }};
     SyncPairingStore syncPairingStore{UserDefaults::standard()};
 };
@@ -98,6 +101,7 @@ AppServices AppServices::shared() {
         .sleepPreventer = made.sleepPreventer,
         .playoutActivity = PlayoutActivity::shared(),
         .engineHooks = made.engineHooks,
+        .countdownEngine = made.countdownEngine,
         .countdown = made.countdown,
         .countdownDisplay = &made.countdownDisplay,
         .ltcReceiver = made.ltcReceiver,

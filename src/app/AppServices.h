@@ -16,6 +16,7 @@ class AppNotifier;
 class AppSettings;
 class AudioMeterState;
 class CountdownDisplayWindowController;
+class CountdownEngine;
 class CountdownSurfaceCoordinator;
 class FileLogger;
 class LTCMonitorWindowController;
@@ -74,6 +75,8 @@ struct AppServices {
     SleepPreventer& sleepPreventer;
     PlayoutActivity& playoutActivity;
     EngineHooks& engineHooks;
+    // The countdown model the main window feeds and every countdown surface shows.
+    CountdownEngine& countdownEngine;
     CountdownSurfaceCoordinator& countdown;
     // The full-screen countdown on a chosen display; none where a test builds its own world.
     CountdownDisplayWindowController* countdownDisplay = nullptr;

@@ -4,6 +4,7 @@
 #include "app/AppMenus.h"
 #include "app/AppNotifier.h"
 #include "app/BuildInfo.h"
+#include "app/CountdownStartup.h"
 #include "app/EngineHooks.h"
 #include "app/FileLogger.h"
 #include "app/LocalDisplays.h"
@@ -18,7 +19,6 @@
 #include "core/AppTime.h"
 #include "core/UserDefaults.h"
 #include "countdown/CountdownDisplayWindowController.h"
-#include "countdown/CountdownEngine.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "log/Log.h"
 #include "mainwindow/ContentView.h"
@@ -143,6 +143,9 @@ void BrennascopeApp::startUp() {
         services_.engineHooks.setHideCursorOnExternal(services_.settings.hideCursorOnExternal.value());
     });
 
+    countdownWindows_ =
+        std::make_unique<CountdownWindows>(services_.countdownEngine, services_.settings, services_.store,
+                                           services_.countdown, services_.countdownDisplay);
     if (instance < 2) {
         services_.countdown.start();
         services_.ltcReceiver.start();
@@ -198,7 +201,6 @@ void BrennascopeApp::buildWindowController() {
         dialogs = ownProjectDialogs_.get();
     }
     RecentProjectsStore& recent = *recentProjects_;
-    countdownEngine_ = std::make_unique<CountdownEngine>(services_.settings);
     WindowServices window{
         .settings = services_.settings,
         .store = services_.store,
@@ -214,7 +216,7 @@ void BrennascopeApp::buildWindowController() {
         .oscReceiver = services_.oscReceiver,
         .timecodeSender = services_.timecodeSender,
         .statusSender = services_.statusSender,
-        .countdown = *countdownEngine_,
+        .countdown = services_.countdownEngine,
         .syncInstance = services_.instance,
         .setHideCursorOnExternal = services_.engineHooks.setHideCursorOnExternal,
         .gate = services_.terminationGate,
@@ -233,7 +235,7 @@ void BrennascopeApp::buildWindowController() {
         .requestQuit = [] { AppDelegate::terminate(); },
         .rescueMainWindow = [this] { mainWindowRescue_.rescueAtLaunch(); },
         .openTranscode = nullptr,
-        .showCountdownPreview = nullptr,
+        .showCountdownPreview = [this] { countdownWindows_->preview.show(); },
         .audioMeters = services_.audioMeters,
         .openSettings = [this] { showSettingsWindow(); },
         .debugLog =

@@ -23,7 +23,7 @@
 namespace orvelo {
 
 class AppMenus;
-class CountdownEngine;
+class CountdownWindows;
 class MainWindow;
 class PersistenceController;
 class RecentProjectsStore;
@@ -82,6 +82,8 @@ private:
     OutputScreenPublisher outputScreens_{screens_};
     MainWindowRescue mainWindowRescue_;
     AppDelegate appDelegate_;
+    // The floating and preview countdown windows; the engine they show is a service.
+    std::unique_ptr<CountdownWindows> countdownWindows_;
     // The operator's say when a peer asks to pair; over the main window once it exists.
     PairingConfirmationDialog pairingDialog_;
     PersistenceController* persistenceController_ = nullptr;
@@ -91,8 +93,6 @@ private:
     // Destroyed window first, then its controller, then the player they both use.
     std::unique_ptr<VideoPlayer> videoPlayer_;
     std::unique_ptr<ProjectDialogPresenter> ownProjectDialogs_;
-    // The countdown model the window feeds; it outlives the window's publishing.
-    std::unique_ptr<CountdownEngine> countdownEngine_;
     std::unique_ptr<WindowController> windowController_;
     bool windowAppeared_ = false;
     std::unique_ptr<MainWindow> mainWindow_;

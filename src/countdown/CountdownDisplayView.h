@@ -22,6 +22,15 @@ public:
                                   QWidget* parent = nullptr);
 
     void setPreviewState(std::optional<CountdownState> previewState);
+    // What the view draws: the preview state when given, else the engine's.
+    const CountdownState& shownState() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const CountdownEngine& engine_;
+    std::optional<CountdownState> previewState_;
 };
 
 }  // namespace orvelo

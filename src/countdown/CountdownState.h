@@ -3,6 +3,7 @@
 // What every countdown surface shows: one countdown picture as a plain value, with the closed
 // sets of digit formats and colour names that the countdown settings store as text.
 
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +22,13 @@ QString countdownText(CountdownFormat format, std::int64_t seconds);
 
 // The colour named by a settings text ("white" … "gray"); none for any other text.
 std::optional<CountdownColor> countdownColorNamed(const QString& rawValue);
+// The raw values the settings store, as listed in the pickers.
+QString countdownFormatRawValue(CountdownFormat format);
+QString countdownColorRawValue(CountdownColor color);
+// The one on-screen colour of each name, fully opaque sRGB (gray is the grey of level 0.62).
+QColor countdownColorValue(CountdownColor color);
+// The same colour as the web page writes it ("#ffffff").
+QString countdownColorCss(CountdownColor color);
 
 struct CountdownState {
     bool hasClip = false;

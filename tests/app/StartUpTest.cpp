@@ -14,6 +14,7 @@
 #include "TestAppServices.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -75,6 +76,7 @@ TEST(StartUp, InstanceNumbersAboveOneArePreviewOnly) {
         SCOPED_TRACE(instance);
         test::ManualTime time;
         test::TestAppServices services(instance);
+        services.settings.countdownFloatingEnabled.set(true);
         log::Recorder recorder;
         BrennascopeApp app(services.services());
 
@@ -88,6 +90,13 @@ TEST(StartUp, InstanceNumbersAboveOneArePreviewOnly) {
         }
         EXPECT_EQ(services.countdown.isStarted(), !previewOnly);
         EXPECT_EQ(services.ltcReceiver.isStarted(), !previewOnly);
+        // The floating countdown, enabled in the settings, shows only in a full copy.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                                [](const QWidget* window) {
+                                    return window->isVisible() && window->windowTitle() == QStringLiteral("Countdown");
+                                }),
+                  previewOnly ? 0 : 1);
     }
 }
 

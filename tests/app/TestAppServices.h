@@ -15,6 +15,7 @@
 #include "app/SleepPreventer.h"
 #include "app/UpdateVersionDisplay.h"
 #include "core/AppTermination.h"
+#include "countdown/CountdownEngine.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
 #include "player/AudioMeterState.h"
@@ -77,6 +78,7 @@ public:
             .sleepPreventer = sleepPreventer,
             .playoutActivity = playoutActivity,
             .engineHooks = engineHooks,
+            .countdownEngine = countdownEngine,
             .countdown = countdown,
             .ltcReceiver = ltcReceiver,
             .oscReceiver = oscReceiver,
@@ -131,6 +133,7 @@ public:
     SleepPreventer sleepPreventer{settings, inhibitor};
     PlayoutActivity playoutActivity;
     EngineHooks engineHooks;
+    CountdownEngine countdownEngine{settings};
     CountdownSurfaceCoordinator countdown{settings};
     ScriptedLTCInputs ltcInputs;
     LTCReceiver ltcReceiver{settings, ltcInputs.factory()};

@@ -43,6 +43,41 @@ TEST(CountdownText, EachFormatHoldsItsHighestUnitUnwrapped) {
     }
 }
 
+TEST(CountdownColorTable, EachNameHasItsScreenColourAndCssAndRoundTripsItsRawValue) {
+    struct Case {
+        CountdownColor color;
+        const char* name;
+        double red;
+        double green;
+        double blue;
+        const char* css;
+    };
+    const Case cases[] = {{CountdownColor::white, "white", 1.0, 1.0, 1.0, "#ffffff"},
+                          {CountdownColor::yellow, "yellow", 1.0, 0.84, 0.2, "#ffd633"},
+                          {CountdownColor::orange, "orange", 1.0, 0.58, 0.1, "#ff941a"},
+                          {CountdownColor::red, "red", 1.0, 0.23, 0.19, "#ff3b30"},
+                          {CountdownColor::green, "green", 0.2, 0.85, 0.35, "#33d959"},
+                          {CountdownColor::blue, "blue", 0.25, 0.6, 1.0, "#4099ff"},
+                          {CountdownColor::gray, "gray", 0.62, 0.62, 0.62, "#9e9e9e"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor color = countdownColorValue(c.color);
+        EXPECT_NEAR(color.redF(), c.red, 1e-3);
+        EXPECT_NEAR(color.greenF(), c.green, 1e-3);
+        EXPECT_NEAR(color.blueF(), c.blue, 1e-3);
+        EXPECT_EQ(color.alphaF(), 1.0);
+        EXPECT_EQ(countdownColorCss(c.color), QLatin1String(c.css));
+        // The CSS text is the same colour, to the byte.
+        EXPECT_EQ(QColor(QLatin1String(c.css)).rgb(), color.rgb());
+        EXPECT_EQ(countdownColorRawValue(c.color), QLatin1String(c.name));
+        EXPECT_EQ(countdownColorNamed(QLatin1String(c.name)), c.color);
+    }
+    for (CountdownFormat format : {CountdownFormat::hhmmss, CountdownFormat::mmss, CountdownFormat::seconds})
+        EXPECT_EQ(countdownFormatNamed(countdownFormatRawValue(format)), format);
+    EXPECT_EQ(countdownColorNamed(QStringLiteral("purple")), std::nullopt);
+    EXPECT_EQ(countdownFormatNamed(QStringLiteral("HHMMSS")), std::nullopt);
+}
+
 TEST_F(Countdown, TheLastFrameReadsZeroAndARateBelowOneCountsAsOne) {
     settings.countdownFormat.set(QStringLiteral("hhmmss"));
     struct Case {
@@ -65,6 +100,9 @@ TEST_F(Countdown, TheLastFrameReadsZeroAndARateBelowOneCountsAsOne) {
         EXPECT_DOUBLE_EQ(state.remainingExact, c.exact);
         EXPECT_EQ(state.formatted, QLatin1String(c.text));
     }
+    const CountdownState lastFrame =
+        CountdownEngine::build(settings, true, true, 1, 25, {}, {}, std::nullopt, std::nullopt);
+    EXPECT_EQ(lastFrame.colorName, CountdownColor::red) << "the default thresholds: 5 s and less is red";
 }
 
 TEST_F(Countdown, WarningThresholdsPickTheDigitColour) {
@@ -135,6 +173,11 @@ TEST_F(Countdown, NamesAndBookmarkShowOnlyWhenTheSettingsAskAndWithoutAClipOnlyT
     EXPECT_EQ(state.nextClipName, QStringLiteral("B"));
     EXPECT_FALSE(state.bookmarkName || state.bookmarkRemaining || state.bookmarkFormatted);
 
+    settings.countdownShowBookmark.set(true);
+    state = CountdownEngine::build(settings, true, false, 100, 25, {}, {}, QStringLiteral("Cue"), std::nullopt);
+    EXPECT_FALSE(state.bookmarkName || state.bookmarkRemaining || state.bookmarkFormatted)
+        << "no bookmark ahead: all three absent";
+
     settings.countdownBaseColor.set(QStringLiteral("green"));
     state = CountdownEngine::build(settings, false, true, 100, 25, QStringLiteral("A"), {}, std::nullopt, std::nullopt);
     EXPECT_EQ(state.formatted, QStringLiteral("--:--:--"));
@@ -157,6 +200,15 @@ TEST_F(Countdown, PublishesOnlyChangesAndStoresFromOtherThreadsOnTheMainThread) 
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1 + 1);
     EXPECT_DOUBLE_EQ(engine.state().remainingExact, 49.0 / 25);
+}
+
+TEST_F(Countdown, AStateQueuedFromAnotherThreadIsDroppedWhenTheEngineIsGone) {
+    auto* shortLived = new CountdownEngine(settings);
+    std::thread other([shortLived] { shortLived->publish(true, true, 40, 25, {}, {}, std::nullopt, std::nullopt); });
+    other.join();
+    delete shortLived;
+    QCoreApplication::processEvents();
+    SUCCEED() << "the queued store found no engine and did nothing";
 }
 
 }  // namespace

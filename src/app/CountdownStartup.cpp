@@ -1,0 +1,33 @@
+#include "app/CountdownStartup.h"
+
+#include "countdown/CountdownDisplayWindowController.h"
+#include "countdown/CountdownSurfaceCoordinator.h"
+
+namespace orvelo {
+
+CountdownWindows::CountdownWindows(CountdownEngine& engine, AppSettings& settings, UserDefaults& store,
+                                   CountdownSurfaceCoordinator& coordinator, CountdownDisplayWindowController* display)
+    : floating(engine, settings, store), preview(engine, settings, store), coordinator_(coordinator) {
+    if (display) {
+        coordinator.surfaces().display = [display](quint32 displayID, bool show) {
+            display->setCurrentDisplayID(displayID);
+            if (show)
+                display->show(displayID);
+            else
+                display->hide();
+        };
+    }
+    coordinator.surfaces().floating = [this](bool enabled) {
+        if (enabled)
+            floating.show();
+        else
+            floating.hide();
+    };
+}
+
+CountdownWindows::~CountdownWindows() {
+    coordinator_.surfaces().floating = nullptr;
+    coordinator_.surfaces().display = nullptr;
+}
+
+}  // namespace orvelo

@@ -1,0 +1,34 @@
+#pragma once
+
+// The countdown's windows for this copy of the program, and the surfaces the coordinator
+// switches: the floating window and the full-screen display are hooked here.
+
+#include "countdown/CountdownFloatingWindowController.h"
+#include "countdown/CountdownPreviewWindowController.h"
+
+namespace orvelo {
+
+class AppSettings;
+class CountdownDisplayWindowController;
+class CountdownEngine;
+class CountdownSurfaceCoordinator;
+class UserDefaults;
+
+class CountdownWindows {
+public:
+    // Hooks the floating window into the coordinator, until destroyed. The coordinator's
+    // start() is called separately, and only by the first copy of the program.
+    CountdownWindows(CountdownEngine& engine, AppSettings& settings, UserDefaults& store,
+                     CountdownSurfaceCoordinator& coordinator, CountdownDisplayWindowController* display);
+    ~CountdownWindows();
+    CountdownWindows(const CountdownWindows&) = delete;
+    CountdownWindows& operator=(const CountdownWindows&) = delete;
+
+    CountdownFloatingWindowController floating;
+    CountdownPreviewWindowController preview;
+
+private:
+    CountdownSurfaceCoordinator& coordinator_;
+};
+
+}  // namespace orvelo
