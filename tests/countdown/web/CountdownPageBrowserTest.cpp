@@ -15,11 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace orvelo {
 namespace {
@@ -64,6 +67,50 @@ void keepPicture(const QString& path, const QString& name) {
         QFile::copy(path, QDir(folder).filePath(name));
     }
 }
+
+// A relay on loopback in front of the server. It passes the first connections on, then holds
+// the next ones unanswered until released, and passes every later one on: the browser's virtual time stands still while
+// a request is pending, so the server can be stopped between two polls of the page.
+class HoldingRelay : public QObject {
+public:
+    HoldingRelay(quint16 serverPort, int passed) : serverPort_(serverPort), passed_(passed) {
+        listener_.listen(QHostAddress::LocalHost, 0);
+        connect(&listener_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = listener_.nextPendingConnection()) relay(client);
+        });
+    }
+    quint16 port() const { return listener_.serverPort(); }
+    bool holding() const { return !held_.isEmpty(); }
+    void release() {
+        released_ = true;
+        for (QTcpSocket* server : std::exchange(held_, {})) server->connectToHost(QHostAddress::LocalHost, serverPort_);
+    }
+
+private:
+    void relay(QTcpSocket* client) {
+        auto* server = new QTcpSocket(client);
+        connect(client, &QTcpSocket::readyRead, server, [client, server] {
+            if (server->state() == QAbstractSocket::ConnectedState) server->write(client->readAll());
+        });
+        connect(server, &QTcpSocket::connected, client, [client, server] { server->write(client->readAll()); });
+        connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+        connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(server, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError error) {
+            if (error != QAbstractSocket::RemoteHostClosedError) client->abort();
+        });
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        if (released_ || passed_-- > 0)
+            server->connectToHost(QHostAddress::LocalHost, serverPort_);
+        else
+            held_.append(server);
+    }
+
+    quint16 serverPort_;
+    int passed_;
+    QTcpServer listener_;
+    QList<QTcpSocket*> held_;
+    bool released_ = false;
+};
 
 class CountdownPageBrowser : public testing::Test {
 protected:
@@ -120,6 +167,30 @@ TEST_F(CountdownPageBrowser, ShowsTheDigitsInTheirColourAndTheNamesAsText) {
     EXPECT_EQ(dom.output.find("<img"), std::string::npos);
     EXPECT_NE(dom.output.find("Next:</span> Interview.mov"), std::string::npos);
     EXPECT_NE(dom.output.find("Applause"), std::string::npos);
+}
+
+TEST_F(CountdownPageBrowser, ShowsThePillOnceTheServerStops) {
+    engine.publish(true, false, 25 * 42, 25.0, QStringLiteral("Opening.mov"), {}, std::nullopt, std::nullopt);
+    // The page and two polls pass; the third poll waits while the server stops.
+    HoldingRelay relay(port, 3);
+    const QString log = folder.filePath(QStringLiteral("dom.html"));
+    const QString picture = folder.filePath(QStringLiteral("countdown-page-reconnecting.png"));
+    std::vector<std::string> command = chromiumCommand(program, folder);
+    command.insert(command.end(),
+                   {"--window-size=800,480", "--virtual-time-budget=5000", "--screenshot=" + picture.toStdString(),
+                    "--dump-dom", "http://127.0.0.1:" + std::to_string(relay.port()) + "/"});
+    test::SpawnedProcess browser;
+    ASSERT_TRUE(browser.start(command, {}, log.toStdString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.holding(); }, test::kPatienceMs));
+    server->setEnabled(false, port, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->isRunning(); }, test::kPatienceMs));
+    relay.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.hasExited(); }, test::kPatienceMs));
+    keepPicture(picture, QStringLiteral("countdown-page-reconnecting.png"));
+    const std::string dom = test::fileText(log.toStdString());
+    // The last picture stays, with the pill shown over it.
+    EXPECT_NE(dom.find(">00:42<"), std::string::npos) << dom;
+    EXPECT_NE(dom.find("<div id=\"pill\">reconnecting…</div>"), std::string::npos) << dom;
 }
 
 }  // namespace
