@@ -22,7 +22,10 @@ QStringList countdownPageAddresses() {
 }
 
 QStringList countdownHostNames() {
-    QStringList names{QStringLiteral("localhost"), QHostInfo::localHostName()};
+    const QString host = QHostInfo::localHostName();
+    // The host name alone, as the local network's multicast DNS names it, and in its domain.
+    QStringList names{QStringLiteral("localhost"), host, host + QStringLiteral(".local")};
+    if (const QString domain = QHostInfo::localDomainName(); !domain.isEmpty()) names.append(host + u'.' + domain);
     for (QHostAddress address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv6Protocol) {
             address.setScopeId({});

@@ -10,7 +10,8 @@ namespace orvelo {
 QStringList countdownPageAddresses();
 
 // What a browser may name this machine by in a Host header: every address of every
-// interface (IPv6 ones in brackets), "localhost" and the host name.
+// interface (IPv6 ones in brackets), "localhost" and the host name (alone, with ".local"
+// and with the machine's domain).
 QStringList countdownHostNames();
 
 }  // namespace orvelo

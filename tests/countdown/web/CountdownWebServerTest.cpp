@@ -146,8 +146,9 @@ TEST_F(CountdownWebServerTest, OtherPathsMethodsAndHostsAreNotFound) {
 TEST_F(CountdownWebServerTest, TheMachinesOwnNamesAreAllowedAsHost) {
     start();
     const std::string portText = std::to_string(port);
-    for (const std::string& host : {std::string("localhost"), "LOCALHOST:" + portText, "127.0.0.1:" + portText,
-                                    QHostInfo::localHostName().toStdString()}) {
+    for (const std::string& host :
+         {std::string("localhost"), "LOCALHOST:" + portText, "127.0.0.1:" + portText,
+          QHostInfo::localHostName().toStdString(), QHostInfo::localHostName().toStdString() + ".local:" + portText}) {
         SCOPED_TRACE(host);
         EXPECT_EQ(curlAnswer(port, QStringLiteral("/state"), {"--header", "Host: " + host}).statusLine,
                   "HTTP/1.1 200 OK");
@@ -240,10 +241,16 @@ TEST_F(CountdownWebServerTest, AFloodPastTheLimitIsClosedAtOnceAndTheServerAnswe
     std::vector<std::unique_ptr<RawClient>> flood;
     for (int i = 0; i < kFlood; ++i) flood.push_back(std::make_unique<RawClient>(port));
     // Well inside the head time, only the connections past the limit are closed.
-    QTest::qWait(500);
-    const auto closedAtOnce = std::count_if(flood.begin(), flood.end(),
-                                            [](const auto& client) { return client->readUntilClosed(1ms).closed; });
-    EXPECT_EQ(closedAtOnce, kFlood - limits.connectionsAtOnce);
+    std::vector<bool> closed(kFlood, false);
+    const auto countClosed = [&] {
+        for (int i = 0; i < kFlood; ++i)
+            if (!closed[i]) closed[i] = flood[i]->readUntilClosed(1ms).closed;
+        return std::count(closed.begin(), closed.end(), true);
+    };
+    const int pastTheLimit = kFlood - limits.connectionsAtOnce;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countClosed() >= pastTheLimit; }, int(limits.headTime.count() / 2)));
+    QTest::qWait(200);
+    EXPECT_EQ(countClosed(), pastTheLimit);
 
     // Once the idle ones have met their head time, clients are answered again.
     for (const auto& client : flood) EXPECT_TRUE(client->readUntilClosed(test::kPatience).closed);
