@@ -187,6 +187,14 @@ TEST_F(CountdownWebServerTest, RawHeadsAreAnsweredOnceCompleteAndNeverTwice) {
     EXPECT_TRUE(trickle.readUntilClosed(test::kPatience).bytes.startsWith("HTTP/1.1 200 OK"));
 }
 
+TEST_F(CountdownWebServerTest, AHeadFollowedByTheEndOfItsStreamIsStillAnswered) {
+    start();
+    RawClient client(port);
+    ASSERT_TRUE(client.send("GET /state HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    client.endSending();
+    EXPECT_TRUE(client.readUntilClosed(test::kPatience).bytes.startsWith("HTTP/1.1 200 OK"));
+}
+
 TEST_F(CountdownWebServerTest, AHeadPastTheLimitIsClosedUnanswered) {
     start();
     RawClient atLimit(port);

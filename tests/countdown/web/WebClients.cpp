@@ -89,6 +89,8 @@ bool RawClient::send(const QByteArray& bytes) {
     return true;
 }
 
+void RawClient::endSending() { ::shutdown(fd_, SHUT_WR); }
+
 RawClient::Reading RawClient::readUntilClosed(std::chrono::milliseconds patience) {
     Reading reading;
     const auto deadline = std::chrono::steady_clock::now() + patience;

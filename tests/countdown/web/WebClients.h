@@ -44,6 +44,8 @@ public:
     bool connected() const { return fd_ >= 0; }
     // False when the server no longer takes bytes.
     bool send(const QByteArray& bytes);
+    // Ends this side's stream (the server reads its end) and keeps reading.
+    void endSending();
 
     struct Reading {
         QByteArray bytes;
