@@ -279,6 +279,11 @@ TEST_F(CountdownWebServerTest, PublishesRunningAndEveryErrorText) {
     EXPECT_TRUE(waitForStatus(false, QStringLiteral("Could not open port 8181: \"stage\" is not an IPv4 address; "
                                                     "choose one of this machine's addresses or all interfaces")));
 
+    // An address that is not this machine's: the socket layer's own words, and the server waits
+    // for the interface. (Binding sends nothing.)
+    server->setEnabled(true, 8181, QStringLiteral("192.0.2.1"));
+    EXPECT_TRUE(waitForStatus(false, QStringLiteral("The address is not available")));
+
     // Another program holds the port: the server waits, and starts once the port is free.
     auto holder = std::make_unique<QTcpServer>();
     ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
