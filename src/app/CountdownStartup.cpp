@@ -7,7 +7,10 @@ namespace orvelo {
 
 CountdownWindows::CountdownWindows(CountdownEngine& engine, AppSettings& settings, UserDefaults& store,
                                    CountdownSurfaceCoordinator& coordinator, CountdownDisplayWindowController* display)
-    : floating(engine, settings, store), preview(engine, settings, store), coordinator_(coordinator) {
+    : floating(engine, settings, store), preview(engine, settings, store), web(engine), coordinator_(coordinator) {
+    coordinator.surfaces().web = [this](bool enabled, quint16 port, const QString& interfaceIP) {
+        web.setEnabled(enabled, port, interfaceIP);
+    };
     if (display) {
         coordinator.surfaces().display = [display](quint32 displayID, bool show) {
             display->setCurrentDisplayID(displayID);
@@ -28,6 +31,7 @@ CountdownWindows::CountdownWindows(CountdownEngine& engine, AppSettings& setting
 CountdownWindows::~CountdownWindows() {
     coordinator_.surfaces().floating = nullptr;
     coordinator_.surfaces().display = nullptr;
+    coordinator_.surfaces().web = nullptr;
 }
 
 }  // namespace orvelo

@@ -1,10 +1,11 @@
 #pragma once
 
 // The countdown's windows for this copy of the program, and the surfaces the coordinator
-// switches: the floating window and the full-screen display are hooked here.
+// switches: the floating window, the full-screen display and the web page are hooked here.
 
 #include "countdown/CountdownFloatingWindowController.h"
 #include "countdown/CountdownPreviewWindowController.h"
+#include "countdown/CountdownWebServer.h"
 
 namespace orvelo {
 
@@ -26,6 +27,7 @@ public:
 
     CountdownFloatingWindowController floating;
     CountdownPreviewWindowController preview;
+    CountdownWebServer web;
 
 private:
     CountdownSurfaceCoordinator& coordinator_;

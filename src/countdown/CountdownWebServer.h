@@ -7,6 +7,7 @@
 // unauthenticated: it shows clip names to anyone who can reach it.
 
 #include "countdown/CountdownState.h"
+#include "countdown/CountdownWebLimits.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,8 @@ class CountdownWebServer final : public QObject {
     Q_OBJECT
 public:
     explicit CountdownWebServer(CountdownEngine& engine, QObject* parent = nullptr);
+    // With limits of its own for slow, idle and flooding clients (tests shorten them).
+    CountdownWebServer(CountdownEngine& engine, const CountdownWebLimits& limits, QObject* parent = nullptr);
     ~CountdownWebServer() override;
 
     // Main thread; returns at once. Keeps a running server when nothing relevant changed,
@@ -42,6 +45,11 @@ signals:
 
 private:
     struct Worker;
+
+    // Ends the server's thread; the application's event machinery must still run.
+    void shutDown();
+    // Main thread: sets the published values that differ and signals once if any did.
+    void publish(bool running, const QString& error);
 
     bool running_ = false;
     QString lastError_;
