@@ -1,8 +1,10 @@
 #pragma once
 
 // The countdown's windows for this copy of the program, and the surfaces the coordinator
-// switches: the floating window, the full-screen display and the web page are hooked here.
+// switches: the floating window, the full-screen display, the web page and the DeckLink
+// output are hooked here.
 
+#include "countdown/CountdownBMDOutput.h"
 #include "countdown/CountdownFloatingWindowController.h"
 #include "countdown/CountdownPreviewWindowController.h"
 #include "countdown/CountdownWebServer.h"
@@ -28,6 +30,7 @@ public:
     CountdownFloatingWindowController floating;
     CountdownPreviewWindowController preview;
     CountdownWebServer web;
+    CountdownBMDOutput deckLink;
 
 private:
     CountdownSurfaceCoordinator& coordinator_;

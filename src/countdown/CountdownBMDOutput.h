@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace orvelo {
@@ -38,9 +39,22 @@ signals:
     void statusChanged();
 
 private:
+    // Starts the engine's output; on success shows the current state and follows the engine's.
+    void start(std::int64_t persistentId, bool use5994);
+    void stop();
+    // Renders the engine's current state and hands it to the output, while running.
+    void pushCurrentState();
+    // A state published by the engine: pushed unless equal to the one delivered before.
+    void deliver();
+    void setStatus(bool running, const QString& lastError);
+
     CountdownEngine& engine_;
     bool running_ = false;
     QString lastError_;
+    QMetaObject::Connection subscription_;
+    std::optional<CountdownState> lastDelivered_;
+    std::int64_t currentPersistentId_ = 0;
+    bool currentUse5994_ = false;
 };
 
 }  // namespace orvelo

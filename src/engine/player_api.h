@@ -467,6 +467,22 @@ int32_t aja_get_all_devices(AJADeviceInfoC* out, uint32_t max);
  * here. Does nothing for a null bitmap, an empty raster or rows too short. */
 void zkDrawOrveloLogoCentered(uint8_t* rgba, size_t bytes_per_row, int32_t width, int32_t height);
 
+/* ---- Countdown on a DeckLink output ------------------------------------------------
+ * The countdown picture as 1080p BGRA on a spare DeckLink output: at most one in the
+ * process. Callable from any thread. */
+
+/* Starts it on the device with that persistent ID at 59.94 (use5994) or 29.97 frames a
+ * second, black until the first picture; true at once when one already runs, whatever its
+ * device and rate. On failure false, with the operator's message in error_buffer (cut to
+ * error_buffer_length - 1 bytes and zero-terminated; no buffer when null or the length is
+ * below 1). */
+bool zk_cd_bmd_start(int64_t persistent_id, bool use5994, char* error_buffer, int error_buffer_length);
+/* The picture the running output shows from now on: 1920 x 1080 BGRA rows, 7680 bytes
+ * apart, top row first, copied. Ignored for a null picture, another size or no output. */
+void zk_cd_bmd_update_frame(const uint8_t* bgra, int width, int height);
+/* Ends the running output, if any. */
+void zk_cd_bmd_stop(void);
+
 /* ---- External display ------------------------------------------------------------
  * The windows of the external display output, which the application provides (the engine
  * sees no windowing system). One window per attached display; `window` is the

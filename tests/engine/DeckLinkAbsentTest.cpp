@@ -72,5 +72,17 @@ TEST_F(DeckLinkAbsent, TheDeckLinkSinkSaysWhatToInstall) {
     EXPECT_EQ(sink.genlockStatus(), "\u2014");
 }
 
+TEST_F(DeckLinkAbsent, TheCountdownOutputSaysTheDriversAreMissing) {
+    log::Recorder recorder;
+    char error[256] = "x";
+    EXPECT_FALSE(zk_cd_bmd_start(1001, true, error, sizeof error));
+    EXPECT_STREQ(error, "DeckLink drivers not installed");
+    EXPECT_EQ(recorder.linesTagged("[CD-BMD]"), std::vector<std::string>{"[CD-BMD] DeckLink drivers not installed"});
+    const uint8_t picture[16] = {};
+    zk_cd_bmd_update_frame(picture, 1920, 1080);  // no output: ignored, nothing read
+    zk_cd_bmd_stop();
+    EXPECT_EQ(recorder.linesTagged("[CD-BMD]").size(), 1u) << "nothing ran, so nothing stops";
+}
+
 }  // namespace
 }  // namespace orvelo::engine

@@ -11,6 +11,9 @@
 
 namespace orvelo::engine::test {
 
+// The checksum the simulated device records for a frame of these bytes.
+uint64_t simulatedFrameChecksum(const uint8_t* bytes, size_t count);
+
 class SimulatedDeckLinkHook {
 public:
     // Opens the library at `path` (the same handle the loader gets) and finds the hook.
