@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "FrameBand.h"
+#include "devices/decklink/simulated/SimulatedFrameChecksum.h"
 
 namespace orvelo::engine::test {
 
@@ -23,16 +24,7 @@ int64_t readBand(const uint8_t* pixels, uint32_t pixelFormat, int width, int hei
 }  // namespace
 
 uint64_t simulatedFrameChecksum(const uint8_t* bytes, size_t count) {
-    // FNV-1a over 64-bit words, the tail byte by byte, as the library takes it.
-    uint64_t hash = 1469598103934665603ull;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + i, 8);
-        hash = (hash ^ word) * 1099511628211ull;
-    }
-    for (; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
+    return devices::decklink::simulated::frameChecksum(bytes, count);
 }
 
 SimulatedDeckLinkHook::SimulatedDeckLinkHook(const char* path)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "devices/decklink/simulated/SimulatedFrameChecksum.h"
 #include "devices/decklink/simulated/SimulatedVideoFrame.h"
 
 namespace orvelo::devices::decklink::simulated {
@@ -22,20 +23,6 @@ long double seconds(BMDTimeValue time, BMDTimeScale timeScale) {
 // value × multiply ÷ divide without overflowing for the times of a long run.
 int64_t scaled(int64_t value, int64_t multiply, int64_t divide) {
     return value / divide * multiply + value % divide * multiply / divide;
-}
-
-// FNV-1a over 64-bit words (the tail byte by byte): cheap enough for every frame of a
-// running output.
-uint64_t checksumOf(const uint8_t* bytes, size_t count) {
-    uint64_t hash = 1469598103934665603ull;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + i, 8);
-        hash = (hash ^ word) * 1099511628211ull;
-    }
-    for (; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
 }
 
 void copyTimecode(const SimulatedTimecode& timecode, int32_t& has, int32_t (&components)[4], int32_t& dropFrame) {
@@ -59,7 +46,7 @@ OrveloSimDeckLinkFrame recordOf(IDeckLinkVideoFrame* frame, BMDTimeValue time, B
     void* bytes = nullptr;
     if (frame->GetBytes(&bytes) == S_OK && bytes != nullptr) {
         const auto* pixels = static_cast<const uint8_t*>(bytes);
-        record.checksum = checksumOf(pixels, size_t(record.rowBytes) * size_t(record.height));
+        record.checksum = frameChecksum(pixels, size_t(record.rowBytes) * size_t(record.height));
         if (const OrveloSimulatedFrameNumberReader reader = simulatedFrameNumberReader())
             record.frameNumber =
                 reader(pixels, record.pixelFormat, record.width, record.height, size_t(record.rowBytes));
