@@ -21,6 +21,7 @@
 #include "settingsui/RoutingGrid.h"
 #include "sync/SyncEngine.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 

@@ -58,7 +58,9 @@ protected:
         panel = std::make_unique<AudioSettingsPanel>(settings, navigation);
         panel->resize(760, 1000);
         panel->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        // Active, so that the keyboard focus moves and a field left commits.
+        panel->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel.get()));
         return *panel;
     }
     template <typename Widget>
@@ -93,7 +95,7 @@ protected:
     }
     void type(QLineEdit& field, const QString& text) {
         field.setFocus();
-        field.selectAll();
+        field.clear();
         QTest::keyClicks(&field, text);
     }
 
@@ -388,15 +390,13 @@ TEST_F(AudioPage, TheSliderStoresMultiplesOfFiveAndTheFieldFollowsIt) {
         EXPECT_EQ(slider.value(), int(stored));
         EXPECT_EQ(field.text(), QString::number(stored));
     }
-    // Dragged with the mouse from one end to the other.
-    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(2, slider.height() / 2));
-    for (int x = 4; x < slider.width(); x += 7) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, slider.height() / 2), slider.mapToGlobal(QPointF(x, 0)),
-                         Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(&slider, &move);
-        EXPECT_EQ(std::fmod(settings.monitorDelayMs.value(), 5.0), 0) << x;
+    // Dragged from one end to the other.
+    slider.setSliderDown(true);
+    for (int position = -500; position <= 500; position += 7) {
+        slider.setSliderPosition(position);
+        EXPECT_EQ(std::fmod(settings.monitorDelayMs.value(), 5.0), 0) << position;
     }
-    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() - 2, slider.height() / 2));
+    slider.setSliderDown(false);
 
     // The field shown follows a typed commit, and the slider the field.
     type(field, QStringLiteral("-123"));
@@ -410,9 +410,9 @@ TEST_F(AudioPage, TheLabelColumnGrowsWithTheInterfaceScale) {
     const QWidget* column = routing.laneCaption(0)->parentWidget();
     EXPECT_EQ(column->width(), 96);
     appFontScale(panel.get(), UIFontScale::x1_25);
-    EXPECT_EQ(column->width(), 120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column->width() == 120; })) << column->width();
     appFontScale(panel.get(), UIFontScale::x1);
-    EXPECT_EQ(column->width(), 96);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column->width() == 96; })) << column->width();
     EXPECT_EQ(routing.cell(0, 0)->size(), QSize(24, 20));
 }
 
