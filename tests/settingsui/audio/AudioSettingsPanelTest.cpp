@@ -87,6 +87,8 @@ protected:
         for (int lane = 0; lane < routing.laneCount(); ++lane) texts << routing.laneCaption(lane)->text();
         return texts;
     }
+    // On the box itself: a toggle in a wide row is wider than its text.
+    static void toggle(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, box.height() / 2)); }
     void pick(QComboBox& picker, const QString& text) {
         const int index = picker.findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
@@ -228,7 +230,7 @@ TEST_F(AudioPage, WithMonitorAudioOffItsRowsAreDisabledAndItsGridIgnoresClicks) 
     QTest::mouseClick(routing.cell(0, 7), Qt::LeftButton);
     EXPECT_EQ(settings.monitorChannelMap.value(), silentAfter({1, 0}));
 
-    QTest::mouseClick(&child<QCheckBox>("monitorToggle"), Qt::LeftButton);
+    toggle(child<QCheckBox>("monitorToggle"));
     EXPECT_TRUE(settings.monitorAudioEnabled.value());
     EXPECT_TRUE(child<QComboBox>("monitorDevicePicker").isEnabled());
     EXPECT_TRUE(child<QWidget>("delayRow").isEnabled());
@@ -305,7 +307,7 @@ TEST_F(AudioPage, WithDeviceAudioOffTheSDIGridIgnoresClicksButResetStillWorks) {
     EXPECT_FALSE(reset.isEnabled());
     EXPECT_TRUE(routing.cell(9, 9)->isActive());
 
-    QTest::mouseClick(&child<QCheckBox>("deviceAudioToggle"), Qt::LeftButton);
+    toggle(child<QCheckBox>("deviceAudioToggle"));
     EXPECT_TRUE(settings.deviceAudioEnabled.value());
     EXPECT_FALSE(faded(routing));
     QTest::mouseClick(routing.cell(0, 4), Qt::LeftButton);
