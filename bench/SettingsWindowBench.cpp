@@ -6,8 +6,9 @@
 //    rebuilt (24 questions to the device) for the simulated AJA card and DeckLink device,
 //    through the engine's own format check. It runs on the main thread as the tab appears,
 //    so the same goal holds;
-//  - audioPanelBuild: the "Audio" panel made, shown with both routing groups open, laid out
-//    and painted. Same goal;
+//  - audioPanelBuild: the "Audio" panel made, shown with both routing groups open (the most
+//    it ever lays out at once: 18 lanes of 17 cells), laid out and painted. The tab itself
+//    opens with both groups closed, which settingsTabSwitch/audio measures;
 //  - routingGridClick: one click on a cell of the SDI routing grid, from the press to the
 //    map stored and the routing handed to a real player by the window's settings push.
 //    Goal: well inside one frame (1 ms).
@@ -24,14 +25,8 @@
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "core/UserDefaults.h"
-#include "engine/playback/VideoFilePlayer.h"
-#include "remote/LTCReceiver.h"
-#include "remote/RtAudioLTCInput.h"
-#include "remote/osc/OSCLog.h"
-#include "remote/osc/OSCReceiver.h"
-#include "settings/AppSettings.h"
-#include "settings/SettingsNavigation.h"
 #include "countdown/CountdownEngine.h"
+#include "engine/playback/VideoFilePlayer.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/control/EngineConfigPushes.h"
 #include "mainwindow/control/StatusPublisher.h"
@@ -39,7 +34,13 @@
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
 #include "player/VideoPlayer.h"
+#include "remote/LTCReceiver.h"
+#include "remote/RtAudioLTCInput.h"
+#include "remote/osc/OSCLog.h"
+#include "remote/osc/OSCReceiver.h"
 #include "remote/osc/OSCSender.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsNavigation.h"
 #include "settingsui/AudioSettingsPanel.h"
 #include "settingsui/DisclosureGroup.h"
 #include "settingsui/OSCLogWindowController.h"
@@ -146,8 +147,9 @@ struct RoutingWorld : SettingsWorld {
     OSCSender timecodeSender;
     OSCSender statusSender;
     CountdownEngine countdown{settings};
-    StatusPublisher publisher{
-        {viewState, playlist, project, player, settings, mirror, syncEngine}, {timecodeSender, statusSender}, countdown};
+    StatusPublisher publisher{{viewState, playlist, project, player, settings, mirror, syncEngine},
+                              {timecodeSender, statusSender},
+                              countdown};
     EngineConfigPushes pushes{settings, player, timecodeSender, statusSender, publisher, {}};
 };
 

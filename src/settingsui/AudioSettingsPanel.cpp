@@ -115,8 +115,8 @@ QWidget* AudioSettingsPanel::buildMonitorOutput() {
     monitorForm_->addRow(buildDelayRow(box));
     static_cast<QVBoxLayout*>(box->layout())->addLayout(monitorForm_);
 
-    monitorGrid_ = new RoutingGrid(
-        settings_.monitorChannelMap, [](int lane) { return QStringLiteral("Out %1").arg(lane + 1); }, {});
+    monitorGrid_ = new RoutingGrid(settings_.monitorChannelMap,
+                                   [](int lane) { return QStringLiteral("Out %1").arg(lane + 1); }, {});
     monitorReset_ = new QPushButton(QStringLiteral("Reset"));
     monitorReset_->setObjectName(QStringLiteral("monitorReset"));
     monitorGroup_ = new DisclosureGroup(gridWithReset(monitorGrid_, monitorReset_, box), box);
@@ -195,9 +195,9 @@ QWidget* AudioSettingsPanel::buildDeviceAudio() {
     deviceFooter_->setObjectName(QStringLiteral("deviceAudioFooter"));
     box->layout()->addWidget(deviceFooter_);
 
-    connect(deviceAudioEnabled_, &QCheckBox::clicked, this,
-            [this](bool on) { settings_.deviceAudioEnabled.set(on); });
-    connect(sdiReset_, &QPushButton::clicked, this, [this] { settings_.sdiChannelMap.set(channel_maps::defaultSDI()); });
+    connect(deviceAudioEnabled_, &QCheckBox::clicked, this, [this](bool on) { settings_.deviceAudioEnabled.set(on); });
+    connect(sdiReset_, &QPushButton::clicked, this,
+            [this] { settings_.sdiChannelMap.set(channel_maps::defaultSDI()); });
     return box;
 }
 
@@ -239,9 +239,9 @@ QString AudioSettingsPanel::laneLabel(int lane) const {
 }
 
 std::optional<QString> AudioSettingsPanel::laneTCBadge(int lane) const {
-    return orvelo::laneTCBadge(lane, {settings_.outputLTC.value(), settings_.ltcChannel.value(),
-                                      settings_.xlrLtcEnabled.value(), settings_.xlrLtcChannel.value(),
-                                      navigation_.deviceSupportsXLRLTC()});
+    return orvelo::laneTCBadge(
+        lane, {settings_.outputLTC.value(), settings_.ltcChannel.value(), settings_.xlrLtcEnabled.value(),
+               settings_.xlrLtcChannel.value(), navigation_.deviceSupportsXLRLTC()});
 }
 
 void AudioSettingsPanel::commitDelay() {

@@ -49,8 +49,9 @@ public:
         palette.setColor(QPalette::WindowText, attentionOrange());
         setPalette(palette);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setToolTip(QStringLiteral("This channel carries an LTC timecode output (Settings → Timecode). The timecode "
-                                  "waveform is written after audio routing and overwrites any audio mapped here."));
+        setToolTip(
+            QStringLiteral("This channel carries an LTC timecode output (Settings → Timecode). The timecode "
+                           "waveform is written after audio routing and overwrites any audio mapped here."));
     }
 
 protected:
@@ -96,8 +97,9 @@ void MatrixCell::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     const QColor secondary = secondaryTextColor(*this);
     QColor fill = withOpacity(secondary, kIdleFillOpacity);
-    if (active_) fill = isSilence_ ? withOpacity(secondary, kActiveSilenceOpacity)
-                                   : withOpacity(orveloAccent(), kActiveChannelOpacity);
+    if (active_)
+        fill = isSilence_ ? withOpacity(secondary, kActiveSilenceOpacity)
+                          : withOpacity(orveloAccent(), kActiveChannelOpacity);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), kCellCornerRadius, kCellCornerRadius);
     if (!active_) return;

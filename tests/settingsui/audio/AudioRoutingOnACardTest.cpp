@@ -46,8 +46,8 @@ std::string fourToneClip() {
                      {"-f", "lavfi", "-i",
                       "aevalsrc=0.1*sin(2*PI*440*t)|0.2*sin(2*PI*550*t)|0.4*sin(2*PI*660*t)|0.8*sin(2*PI*770*t)"
                       ":s=48000:d=2",
-                      "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a",
-                      "pcm_s16le", "-shortest"});
+                      "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "pcm_s16le",
+                      "-shortest"});
     return engine::test::testMediaPath({"settings-audio-four-tones-1080p.mov", arguments});
 }
 
@@ -72,10 +72,9 @@ protected:
     OSCSender timecodeSender;
     OSCSender statusSender;
     CountdownEngine countdown{world.settings};
-    StatusPublisher publisher{
-        {viewState, playlist, project, player, world.settings, world.syncMirror, syncEngine},
-        {timecodeSender, statusSender},
-        countdown};
+    StatusPublisher publisher{{viewState, playlist, project, player, world.settings, world.syncMirror, syncEngine},
+                              {timecodeSender, statusSender},
+                              countdown};
     EngineConfigPushes pushes{world.settings, player, timecodeSender, statusSender, publisher, {}};
 };
 

@@ -127,7 +127,8 @@ TEST_F(AudioPage, TheMonitorGridHasALaneForEachOutputOfTheChosenDeviceUpToSixtee
         open();
         RoutingGrid& routing = openGrid("monitorRouting");
         EXPECT_EQ(panel->monitorDeviceChannels(), c.channels);
-        EXPECT_EQ(group("monitorRouting").title(), kTitleDash + QStringLiteral("%1-channel output device").arg(c.channels));
+        EXPECT_EQ(group("monitorRouting").title(),
+                  kTitleDash + QStringLiteral("%1-channel output device").arg(c.channels));
         EXPECT_EQ(routing.laneCount(), c.lanes);
         EXPECT_EQ(routing.laneCaption(0)->text(), QStringLiteral("Out 1"));
         EXPECT_EQ(routing.laneCaption(c.lanes - 1)->text(), QStringLiteral("Out %1").arg(c.lanes));
@@ -272,9 +273,8 @@ TEST_F(AudioPage, TheSDIGridMarksTheLanesThatCarryLtc) {
     open();
     RoutingGrid& routing = openGrid("sdiRouting");
     EXPECT_EQ(routing.laneCount(), 16);
-    EXPECT_EQ(captions(routing).mid(0, 9),
-              (QStringList{"SDI+XLR 1", "SDI+XLR 2", "SDI+XLR 3", "SDI+XLR 4", "SDI+XLR 5", "SDI+XLR 6", "SDI+XLR 7",
-                           "SDI+XLR 8", "SDI 9"}));
+    EXPECT_EQ(captions(routing).mid(0, 9), (QStringList{"SDI+XLR 1", "SDI+XLR 2", "SDI+XLR 3", "SDI+XLR 4", "SDI+XLR 5",
+                                                        "SDI+XLR 6", "SDI+XLR 7", "SDI+XLR 8", "SDI 9"}));
     QStringList marked;
     for (int lane = 0; lane < 16; ++lane)
         if (routing.laneMark(lane)->isVisible()) marked << routing.laneCaption(lane)->text();
@@ -355,13 +355,11 @@ TEST_F(AudioPage, TheDelayFieldStoresWholeMillisecondsInRangeWhenCommitted) {
         double stored;
         const char* shown;
     } cases[] = {
-        {"123.6", true, 124, "124"},
-        {"-800", true, -500, "-500"},
+        {"123.6", true, 124, "124"}, {"-800", true, -500, "-500"},
         {"12.4", false, 12, "12"},    // leaving the field commits too, rounded and held alike
         {"9000", false, 500, "500"},  //
         {"abc", true, 500, "500"},    // not a number: the stored delay shows again
-        {"", false, 500, "500"},
-        {"-0.4", true, 0, "0"},
+        {"", false, 500, "500"},     {"-0.4", true, 0, "0"},
     };
     QWidget& elsewhere = child<QComboBox>("monitorDevicePicker");
     for (const auto& c : cases) {
@@ -430,8 +428,8 @@ TEST_F(AudioPage, Screenshot) {
     settings.xlrLtcChannel.set(3);
     settings.deviceAudioEnabled.set(false);
     navigation.setDeviceSupportsXLRLTC(true);
-    for (const auto& [scale, name] : {std::pair{UIFontScale::x1, "audio-panel-1.0"},
-                                      std::pair{UIFontScale::x1_25, "audio-panel-1.25"}}) {
+    for (const auto& [scale, name] :
+         {std::pair{UIFontScale::x1, "audio-panel-1.0"}, std::pair{UIFontScale::x1_25, "audio-panel-1.25"}}) {
         open();
         appFontScale(panel.get(), scale);
         openGrid("monitorRouting");

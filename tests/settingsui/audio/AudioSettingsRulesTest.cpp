@@ -31,14 +31,14 @@ TEST(AudioSettingsRules, MonitorDeviceChannels) {
         QList<AudioDevice> devices;
         int channels;
     } cases[] = {
-        {"", kDevices, 2},                    // the system default, whatever it has
-        {"", {}, 2},                          // no device list
-        {"pulse:Null Output", kDevices, 2},   //
-        {"alsa:MADI", kDevices, 24},          // more than the grid shows
-        {"alsa:Odd", kDevices, 1},            // at least one
-        {"alsa:Unplugged", kDevices, 2},      // not listed
-        {"alsa:madi", kDevices, 2},           // the identifier matches exactly
-        {"pulse:Null Output", {}, 2},         // the list could not be read
+        {"", kDevices, 2},                   // the system default, whatever it has
+        {"", {}, 2},                         // no device list
+        {"pulse:Null Output", kDevices, 2},  //
+        {"alsa:MADI", kDevices, 24},         // more than the grid shows
+        {"alsa:Odd", kDevices, 1},           // at least one
+        {"alsa:Unplugged", kDevices, 2},     // not listed
+        {"alsa:madi", kDevices, 2},          // the identifier matches exactly
+        {"pulse:Null Output", {}, 2},        // the list could not be read
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uid);
@@ -51,8 +51,8 @@ TEST(AudioSettingsRules, RateLabel) {
         double rate;
         const char* text;
     } cases[] = {
-        {44100, "44.1 kHz"}, {48000, "48 kHz"}, {88200, "88.2 kHz"},   {96000, "96 kHz"},
-        {176400, "176.4 kHz"}, {192000, "192 kHz"}, {32000, "32 kHz"}, {22050, "22.1 kHz"},
+        {44100, "44.1 kHz"},   {48000, "48 kHz"},   {88200, "88.2 kHz"}, {96000, "96 kHz"},
+        {176400, "176.4 kHz"}, {192000, "192 kHz"}, {32000, "32 kHz"},   {22050, "22.1 kHz"},
     };
     // Never the locale's decimal comma.
     const QLocale saved;
@@ -66,8 +66,8 @@ TEST(AudioSettingsRules, CommittedDelayRoundsHalvesAwayFromZeroAndHoldsTheRange)
         double typed;
         double stored;
     } cases[] = {
-        {123.6, 124}, {123.4, 123}, {12.5, 13},   {-12.5, -13}, {0.5, 1},    {-0.5, -1},  {0.49, 0},
-        {-800, -500}, {800, 500},   {500.4, 500}, {-500.5, -500}, {499.5, 500}, {0, 0},   {-0.0, 0},
+        {123.6, 124}, {123.4, 123}, {12.5, 13},   {-12.5, -13},   {0.5, 1},     {-0.5, -1}, {0.49, 0},
+        {-800, -500}, {800, 500},   {500.4, 500}, {-500.5, -500}, {499.5, 500}, {0, 0},     {-0.0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(committedDelayMs(c.typed), c.stored) << c.typed;
     EXPECT_FALSE(std::signbit(committedDelayMs(-0.4))) << "shown as 0, not -0";
@@ -172,7 +172,8 @@ TEST(AudioSettingsRules, ResetEnablement) {
         {"changed map, monitor off", false, changedMonitor, false},
         {"the SDI default is not the monitor's", true, channel_maps::defaultSDI(), true},
     };
-    for (const auto& c : monitorCases) EXPECT_EQ(monitorResetEnabled(c.monitorMap, c.monitorOn), c.monitorReset) << c.name;
+    for (const auto& c : monitorCases)
+        EXPECT_EQ(monitorResetEnabled(c.monitorMap, c.monitorOn), c.monitorReset) << c.name;
     const struct {
         const char* name;
         bool supported;
@@ -201,21 +202,15 @@ TEST(AudioSettingsRules, OutputDevicePickerEntries) {
         const char* stored;
         std::vector<PickerEntry> entries;
     } cases[] = {
-        {"system default",
-         two,
-         "",
+        {"system default", two, "",
          entries({{"System default", QString()},
                   {"Null Output", QStringLiteral("pulse:Null Output")},
                   {"MADI interface", QStringLiteral("alsa:MADI")}})},
-        {"a listed device",
-         two,
-         "alsa:MADI",
+        {"a listed device", two, "alsa:MADI",
          entries({{"System default", QString()},
                   {"Null Output", QStringLiteral("pulse:Null Output")},
                   {"MADI interface", QStringLiteral("alsa:MADI")}})},
-        {"a device not listed",
-         two,
-         "alsa:Unplugged",
+        {"a device not listed", two, "alsa:Unplugged",
          entries({{"System default", QString()},
                   {"Null Output", QStringLiteral("pulse:Null Output")},
                   {"MADI interface", QStringLiteral("alsa:MADI")},
@@ -241,13 +236,9 @@ TEST(AudioSettingsRules, SampleRatePickerEntries) {
         std::vector<PickerEntry> entries;
     } cases[] = {
         {"auto", rates, 0, entries({{"Auto (leave device as-is)", 0.0}, {"44.1 kHz", 44100.0}, {"48 kHz", 48000.0}})},
-        {"an offered rate",
-         rates,
-         48000,
+        {"an offered rate", rates, 48000,
          entries({{"Auto (leave device as-is)", 0.0}, {"44.1 kHz", 44100.0}, {"48 kHz", 48000.0}})},
-        {"a rate the device lacks",
-         rates,
-         32000,
+        {"a rate the device lacks", rates, 32000,
          entries({{"Auto (leave device as-is)", 0.0},
                   {"44.1 kHz", 44100.0},
                   {"48 kHz", 48000.0},
@@ -272,13 +263,25 @@ TEST(AudioSettingsRules, SetWritesTheWholeMapOnceAndNothingPastItsEnd) {
         ChannelMap after;
         int writes;
     } cases[] = {
-        {"clip channel 3 on Out 2", channel_maps::defaultMonitor(), 1, 2,
-         {0, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 1},
-        {"silence on Out 2", channel_maps::defaultMonitor(), 1, -1,
-         {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 1},
+        {"clip channel 3 on Out 2",
+         channel_maps::defaultMonitor(),
+         1,
+         2,
+         {0, 2, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         1},
+        {"silence on Out 2",
+         channel_maps::defaultMonitor(),
+         1,
+         -1,
+         {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         1},
         {"the value it has, written again", channel_maps::defaultMonitor(), 0, 0, channel_maps::defaultMonitor(), 1},
-        {"the last lane", channel_maps::defaultMonitor(), 15, 15,
-         {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15}, 1},
+        {"the last lane",
+         channel_maps::defaultMonitor(),
+         15,
+         15,
+         {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 15},
+         1},
         {"past a short map's end", {0, 1}, 5, 3, {0, 1}, 0},
         {"a negative index", channel_maps::defaultMonitor(), -1, 3, channel_maps::defaultMonitor(), 0},
     };
@@ -289,7 +292,8 @@ TEST(AudioSettingsRules, SetWritesTheWholeMapOnceAndNothingPastItsEnd) {
         set(settings.monitorChannelMap, c.index, c.value);
         EXPECT_EQ(writes.count(), c.writes);
         EXPECT_EQ(settings.monitorChannelMap.value(), c.after);
-        EXPECT_EQ(store.store().arrayValue(settings.monitorChannelMap.key()).value_or(QVariantList()).size(), c.after.size())
+        EXPECT_EQ(store.store().arrayValue(settings.monitorChannelMap.key()).value_or(QVariantList()).size(),
+                  c.after.size())
             << "the store holds every entry";
     }
 }
