@@ -14,10 +14,12 @@
 #include "settingsui/RoutingGrid.h"
 #include "settingsui/UnavailabilityBadge.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
 
 #include "../../settings/FakeAudioDevices.h"
 #include "../../settings/SettingsTestStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -428,6 +430,8 @@ TEST_F(AudioPage, Screenshot) {
     settings.xlrLtcChannel.set(3);
     settings.deviceAudioEnabled.set(false);
     navigation.setDeviceSupportsXLRLTC(true);
+    // As the application looks.
+    applyDarkAppearance(*qApp);
     for (const auto& [scale, name] :
          {std::pair{UIFontScale::x1, "audio-panel-1.0"}, std::pair{UIFontScale::x1_25, "audio-panel-1.25"}}) {
         open();
