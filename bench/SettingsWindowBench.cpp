@@ -5,9 +5,15 @@
 //  - refreshSupportedFormats/<device>: the Device tab's list of accepted output formats
 //    rebuilt (24 questions to the device) for the simulated AJA card and DeckLink device,
 //    through the engine's own format check. It runs on the main thread as the tab appears,
-//    so the same goal holds.
-// The "API" panel is the real one, on a real OSC receiver and LTC receiver; tabs without a
-// panel show their title.
+//    so the same goal holds;
+//  - audioPanelBuild: the "Audio" panel made, shown with both routing groups open (the most
+//    it ever lays out at once: 18 lanes of 17 cells), laid out and painted. The tab itself
+//    opens with both groups closed, which settingsTabSwitch/audio measures;
+//  - routingGridClick: one click on a cell of the SDI routing grid, from the press to the
+//    map stored and the routing handed to a real player by the window's settings push.
+//    Goal: well inside one frame (1 ms).
+// The "API" and "Audio" panels are the real ones, the first on a real OSC receiver and LTC
+// receiver; tabs without a panel show their title.
 
 #include <benchmark/benchmark.h>
 
@@ -19,16 +25,32 @@
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "core/UserDefaults.h"
+#include "countdown/CountdownEngine.h"
 #include "engine/playback/VideoFilePlayer.h"
+#include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/control/EngineConfigPushes.h"
+#include "mainwindow/control/StatusPublisher.h"
+#include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
+#include "player/AudioMeterState.h"
+#include "player/VideoPlayer.h"
 #include "remote/LTCReceiver.h"
 #include "remote/RtAudioLTCInput.h"
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiver.h"
+#include "remote/osc/OSCSender.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
+#include "settingsui/AudioSettingsPanel.h"
+#include "settingsui/DisclosureGroup.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/OSCSettingsPanel.h"
+#include "settingsui/RoutingGrid.h"
 #include "settingsui/SettingsView.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncMirror.h"
+
+#include <QTest>
 
 namespace orvelo {
 namespace {
@@ -50,6 +72,8 @@ struct SettingsWorld {
         panels.add(SettingsTab::osc, [this](QWidget* parent) {
             return new OSCSettingsPanel(settings, navigation, {receiver, ltc, logWindow}, parent);
         });
+        panels.add(SettingsTab::audio,
+                   [this](QWidget* parent) { return new AudioSettingsPanel(settings, navigation, parent); });
         return panels;
     }
 };
@@ -90,6 +114,62 @@ void settingsTabSwitch(benchmark::State& state) {
     }
 }
 BENCHMARK(settingsTabSwitch)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void openRoutingGroups(AudioSettingsPanel& panel) {
+    for (DisclosureGroup* group : panel.findChildren<DisclosureGroup*>()) group->setExpanded(true);
+}
+
+void audioPanelBuild(benchmark::State& state) {
+    SettingsWorld world;
+    world.settings.monitorAudioEnabled.set(true);
+    for (auto _ : state) {
+        auto panel = std::make_unique<AudioSettingsPanel>(world.settings, world.navigation);
+        panel->resize(760, 1000);
+        openRoutingGroups(*panel);
+        panel->show();
+        QCoreApplication::processEvents();
+        panel->repaint();
+        benchmark::DoNotOptimize(panel.get());
+        panel.reset();
+    }
+}
+BENCHMARK(audioPanelBuild)->Unit(benchmark::kMillisecond);
+
+// A player with no output device, and what the window puts between it and the settings.
+struct RoutingWorld : SettingsWorld {
+    SyncMirror mirror;
+    AudioMeterState meters;
+    VideoPlayer player{VideoPlayerServices{settings, mirror, meters, navigation, 1}};
+    PlaylistViewState viewState{store};
+    PlaylistManager playlist;
+    ProjectManager project{ProjectServices{}};
+    SyncEngine syncEngine;
+    OSCSender timecodeSender;
+    OSCSender statusSender;
+    CountdownEngine countdown{settings};
+    StatusPublisher publisher{{viewState, playlist, project, player, settings, mirror, syncEngine},
+                              {timecodeSender, statusSender},
+                              countdown};
+    EngineConfigPushes pushes{settings, player, timecodeSender, statusSender, publisher, {}};
+};
+
+void routingGridClick(benchmark::State& state) {
+    RoutingWorld world;
+    AudioSettingsPanel panel(world.settings, world.navigation);
+    openRoutingGroups(panel);
+    panel.show();
+    QCoreApplication::processEvents();
+    auto* sdi = panel.findChild<DisclosureGroup*>(QStringLiteral("sdiRouting"))->findChild<RoutingGrid*>();
+    int column = 0;
+    for (auto _ : state) {
+        // A new choice each time, so that every click really changes the map.
+        column = (column + 1) % 16;
+        QTest::mouseClick(sdi->cell(3, column), Qt::LeftButton);
+        world.pushes.applyAudioRouting();
+    }
+    if (world.settings.sdiChannelMap.value()[3] != column) state.SkipWithError("the click did not store the choice");
+}
+BENCHMARK(routingGridClick)->Unit(benchmark::kMicrosecond);
 
 enum class Device { Aja, DeckLink };
 

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "mainwindow/window/OutputPanelSources.h"
 #include "model/ProjectManager.h"
+#include "settingsui/AudioSettingsPanel.h"
 #include "settingsui/GeneralSettingsPanel.h"
 #include "settingsui/OSCSettingsPanel.h"
 #include "settingsui/OutputPanel.h"
@@ -40,6 +41,9 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
                                     deckLinkOutputConnections},
                                    pane);
         });
+    });
+    panels.add(SettingsTab::audio, [&services](QWidget* pane) {
+        return new AudioSettingsPanel(services.settings, services.settingsNavigation, pane);
     });
     panels.add(SettingsTab::osc, [&services](QWidget* pane) {
         return new OSCSettingsPanel(services.settings, services.settingsNavigation,

@@ -3,8 +3,26 @@
 #include "devices/aja/SimulatedAjaCard.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvelo::devices::aja {
+namespace {
+
+// Interleaved 32-bit samples, `channels` to a sample frame; a part frame at the end is left out.
+void notePeaks(const uint8_t* audio, uint32_t bytes, uint32_t channels, TransferRecord& record) {
+    const uint32_t counted = std::min<uint32_t>(channels, uint32_t(record.audioPeaks.size()));
+    const uint32_t frameBytes = channels * uint32_t(sizeof(int32_t));
+    for (uint32_t frame = 0; frame + frameBytes <= bytes; frame += frameBytes) {
+        for (uint32_t channel = 0; channel < counted; ++channel) {
+            int32_t sample;
+            std::memcpy(&sample, audio + frame + channel * sizeof(int32_t), sizeof(sample));
+            const uint32_t magnitude = sample < 0 ? uint32_t(-int64_t(sample)) : uint32_t(sample);
+            record.audioPeaks[channel] = std::max(record.audioPeaks[channel], magnitude);
+        }
+    }
+}
+
+}  // namespace
 
 uint64_t SimulatedAjaCard::interruptNow(AjaChannel channel) const {
     return timings_[size_t(channel)].countAt(cardClockNowNs());
@@ -60,9 +78,11 @@ bool SimulatedAjaCard::autoCirculateTransfer(AjaChannel channel, const AjaTransf
     if (!isValid(channel) || !transfer.video || transfer.videoBytes == 0) return false;
     if (transfer.audioBytes > 0 && !transfer.audio) return false;
     AjaVideoFormat format;
+    uint32_t audioChannels = 0;
     {
         std::lock_guard lock(mutex_);
         format = channels_[size_t(channel)].format;
+        audioChannels = audioSystems_[size_t(connectors_[size_t(channel)].audioSystem)].channels;
     }
     // The picture is read outside the lock so status reads never wait on it.
     TransferRecord record;
@@ -71,6 +91,8 @@ bool SimulatedAjaCard::autoCirculateTransfer(AjaChannel channel, const AjaTransf
     record.audioBytes = transfer.audioBytes;
     record.audioSilent = transfer.audioBytes > 0 && std::all_of(transfer.audio, transfer.audio + transfer.audioBytes,
                                                                 [](uint8_t byte) { return byte == 0; });
+    if (transfer.audioBytes > 0 && audioChannels > 0)
+        notePeaks(transfer.audio, transfer.audioBytes, audioChannels, record);
     const AjaRp188 rp188 = transfer.timecode(timecodeIndexOf(channel, false));
     const AjaRp188 ltc1 = transfer.timecode(AjaTimecodeIndex::Ltc1);
     const FrameNumberReader reader = frameNumberReader_.load();

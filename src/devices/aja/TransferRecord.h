@@ -3,6 +3,7 @@
 // What the simulated card keeps of each frame it was given: enough to check pictures,
 // audio and timecodes without keeping the frames.
 
+#include <array>
 #include <cstdint>
 
 #include "devices/aja/AjaTimecode.h"
@@ -22,6 +23,9 @@ struct TransferRecord {
     uint32_t audioBytes = 0;
     // Audio was given and every byte of it is zero.
     bool audioSilent = false;
+    // Each embedded channel's largest sample magnitude (of the 32-bit samples) in this
+    // frame's audio, as the audio system's channel count lays the samples out; 0 past it.
+    std::array<uint32_t, 16> audioPeaks{};
     // The RP188 of the channel's SDI output and the analog LTC output.
     AjaRp188 rp188 = AjaRp188::invalid();
     AjaRp188 ltc1 = AjaRp188::invalid();
