@@ -248,6 +248,9 @@ void BrennascopeApp::buildWindowController() {
         std::make_unique<WindowController>(std::move(window), *dialogs, relocationDialog(mainWindow_.get()));
     mainWindow_->contentView()->installPlaylistView(*windowController_);
     WindowController* controller = windowController_.get();
+    services_.commitOSCHost = [this] {
+        if (windowController_) windowController_->control().pushes().commitOSCHost();
+    };
     AppNotifier& notifier = services_.notifier;
     QObject::connect(&notifier, &AppNotifier::newProject, controller, &WindowController::newProject);
     QObject::connect(&notifier, &AppNotifier::openProject, controller, &WindowController::openProject);

@@ -47,12 +47,6 @@ void showText(QLineEdit& edit, const QString& text) {
     if (edit.text() != text) edit.setText(text);
 }
 
-void colourText(QLabel& label, const QColor& color) {
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
-}
-
 }  // namespace
 
 OSCSettingsPanel::OSCSettingsPanel(AppSettings& settings, SettingsNavigation& navigation,

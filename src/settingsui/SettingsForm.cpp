@@ -35,4 +35,10 @@ QLabel* captionText(const QString& text, QWidget* parent) {
     return label;
 }
 
+void colourText(QLabel& label, const QColor& color) {
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
 }  // namespace orvelo

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QColor;
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -18,5 +19,7 @@ QGroupBox* settingsSection(const QString& header, QWidget* parent);
 QLabel* sectionHeader(const QGroupBox& section);
 // A footer or explanation: caption style, secondary colour, wrapped.
 QLabel* captionText(const QString& text, QWidget* parent);
+// A status text in its own colour (green while live, red for a failure).
+void colourText(QLabel& label, const QColor& color);
 
 }  // namespace orvelo
