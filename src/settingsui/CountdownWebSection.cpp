@@ -194,7 +194,11 @@ void CountdownWebSection::showAddressLines(const QStringList& lines) {
         item->widget()->deleteLater();
         delete item;
     }
-    for (const QString& line : lines) addressLayout_->addWidget(addressLine(line, addressLines_));
+    for (const QString& line : lines) {
+        QWidget* row = addressLine(line, addressLines_);
+        addressLayout_->addWidget(row);
+        row->show();  // at once, not when the layout next runs
+    }
     addressLines_->setVisible(!lines.isEmpty());
 }
 

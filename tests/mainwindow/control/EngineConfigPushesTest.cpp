@@ -67,7 +67,7 @@ TEST_F(SettingsPushes, EachChangeReRunsOnlyThePushThatWatchesIt) {
              s.ltcLevelDB.set(-6);
              s.outputLTC.set(!s.outputLTC.value());
              s.oscHost.set(QStringLiteral("10.0.0.9"));
-             s.oscPort.set(9000);
+             s.oscPort.set(9001);
              s.monitorSampleRate.set(48000);
          },
          {Push::timecodeOutputs, Push::oscSenders, Push::audioRouting}},

@@ -185,6 +185,7 @@ TEST_F(CountdownWebSectionTest, ThePortIsHeldInRangeOnReturnAndOnLeavingTheField
 }
 
 TEST_F(CountdownWebSectionTest, TheInterfacePickerKeepsAChosenInterfaceThatIsGone) {
+    settings.countdownWebInterface.set(QString());
     section->showInterfaces({{QUuid::createUuid(), "eth0", "192.168.1.4"}});
     auto* picker = child<QComboBox>("webInterfacePicker");
     const QString eth = LocalNetworkInterface::prettyName("eth0") + QString::fromUtf8(" — 192.168.1.4");
