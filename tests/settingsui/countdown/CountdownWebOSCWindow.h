@@ -48,8 +48,10 @@ public:
         blank->setMinimumHeight(60);
         layout->addWidget(section);
         layout->addWidget(blank);
+        layout->addStretch();
         window.resize(520, 560);
         window.show();
+        window.activateWindow();  // an X server without a window manager activates nothing itself
         activated = QTest::qWaitForWindowActive(&window);
     }
 

@@ -15,6 +15,7 @@
 #include "Patience.h"
 #include "settingsui/CountdownOSCSection.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -202,6 +203,7 @@ TEST_F(CountdownWebSectionTest, TheInterfacePickerKeepsAChosenInterfaceThatIsGon
 // Both sections as the panel shows them, at both interface scales, serving and failing. With
 // ORVELO_SCREENSHOT_DIR set (under Xvfb) it saves countdown-network-<state>-<scale>.png.
 TEST_F(CountdownWebSectionTest, Screenshots) {
+    applyDarkAppearance(*qApp);
     auto* osc = new CountdownOSCSection(settings, {});
     static_cast<QVBoxLayout*>(window.window.layout())->insertWidget(1, osc);
     osc->showInterfaces(LocalInterfaces::current());
