@@ -25,6 +25,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProjectSaveDialog.h"
 #include "mainwindow/TerminationGate.h"
+#include "mainwindow/control/WindowControl.h"
 #include "mainwindow/playlist/RelocationDialog.h"
 #include "mainwindow/transport/ShortcutSubscriptions.h"
 #include "mainwindow/window/ProjectDialogs.h"
