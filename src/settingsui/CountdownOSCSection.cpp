@@ -22,23 +22,11 @@ constexpr int kHostFieldWidth = 160;
 constexpr int kPortFieldWidth = 80;
 constexpr int kAddressFieldWidth = 160;
 
-QLineEdit* field(const QString& name, const QString& prompt, int width, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setPlaceholderText(prompt);
-    edit->setFixedWidth(width);
-    return edit;
-}
-
 QComboBox* picker(const QString& name, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     scaledFont(combo, TextStyle::body);
     return combo;
-}
-
-void showText(QLineEdit& edit, const QString& text) {
-    if (edit.text() != text) edit.setText(text);
 }
 
 // A focus that leaves only while a menu is open or another window is in front comes back
@@ -49,8 +37,7 @@ bool leavesTheField(Qt::FocusReason reason) {
 
 }  // namespace
 
-CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<void()> hostCommitted,
-                                         QWidget* parent)
+CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<void()> hostCommitted, QWidget* parent)
     : QWidget(parent), settings_(settings), hostCommitted_(std::move(hostCommitted)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -66,9 +53,10 @@ CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<vo
     interfacePicker_->setToolTip(QStringLiteral(
         "Which local NIC the OSC sender binds to. \"Auto\" lets macOS route by destination; pick a NIC when the Mac "
         "has multiple interfaces and OSC must leave a specific one."));
-    hostField_ = field(QStringLiteral("oscHostField"), QStringLiteral("192.168.1.50"), kHostFieldWidth, box);
-    portField_ = field(QStringLiteral("oscPortField"), QStringLiteral("9000"), kPortFieldWidth, box);
-    addressField_ = field(QStringLiteral("oscAddressField"), QStringLiteral("/timecode"), kAddressFieldWidth, box);
+    hostField_ = promptedField(QStringLiteral("oscHostField"), QStringLiteral("192.168.1.50"), kHostFieldWidth, box);
+    portField_ = promptedField(QStringLiteral("oscPortField"), QStringLiteral("9000"), kPortFieldWidth, box);
+    addressField_ =
+        promptedField(QStringLiteral("oscAddressField"), QStringLiteral("/timecode"), kAddressFieldWidth, box);
     formatPicker_ = picker(QStringLiteral("oscFormatPicker"), box);
     ratePicker_ = picker(QStringLiteral("oscSendRatePicker"), box);
     form->addRow(QStringLiteral("Interface"), interfacePicker_);
@@ -101,12 +89,13 @@ CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<vo
             settings_.oscFormat.set(*format);
     });
     connect(ratePicker_, &QComboBox::currentIndexChanged, this, [this] {
-        if (auto rate = fromRawValue<OSCSendRate>(ratePicker_->currentData().toString())) settings_.oscSendRate.set(*rate);
+        if (auto rate = fromRawValue<OSCSendRate>(ratePicker_->currentData().toString()))
+            settings_.oscSendRate.set(*rate);
     });
 
-    for (SettingBase* setting : std::initializer_list<SettingBase*>{
-             &settings_.oscEnabled, &settings_.oscSourceAddress, &settings_.oscHost, &settings_.oscAddress,
-             &settings_.oscFormat, &settings_.oscSendRate})
+    for (SettingBase* setting :
+         std::initializer_list<SettingBase*>{&settings_.oscEnabled, &settings_.oscSourceAddress, &settings_.oscHost,
+                                             &settings_.oscAddress, &settings_.oscFormat, &settings_.oscSendRate})
         connect(setting, &SettingBase::changed, this, &CountdownOSCSection::refresh);
     // Typed text stays until it is committed; otherwise the field follows every source.
     connect(&settings_.oscPort, &SettingBase::changed, this, [this] {

@@ -13,8 +13,9 @@ std::vector<PickerEntry> withInterfaceRows(PickerEntry first, const std::vector<
                                            const QString& stored, const QString& fallbackLabel) {
     std::vector<PickerEntry> entries = interfacePickerEntries(interfaces);
     entries.front() = std::move(first);
-    const bool listed = std::any_of(interfaces.begin(), interfaces.end(),
-                                    [&](const LocalNetworkInterface& interface) { return interface.address == stored; });
+    const bool listed = std::any_of(interfaces.begin(), interfaces.end(), [&](const LocalNetworkInterface& interface) {
+        return interface.address == stored;
+    });
     if (!stored.isEmpty() && !listed) entries.push_back({fallbackLabel, stored});
     return entries;
 }

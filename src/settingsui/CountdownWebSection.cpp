@@ -89,8 +89,8 @@ CountdownWebSection::CountdownWebSection(AppSettings& settings, CountdownWebServ
     QHBoxLayout* portLayout = rowLayout(portRow_);
     // Held in range at every commit, leaving the field included: a port below 1024 would be
     // put into effect at once and fail without privileges.
-    portField_ = new SettingIntegerField(settings_.countdownWebPort, SettingIntegerField::Range{kLowestPort, kHighestPort},
-                                         kPortFieldWidth, portRow_);
+    portField_ = new SettingIntegerField(
+        settings_.countdownWebPort, SettingIntegerField::Range{kLowestPort, kHighestPort}, kPortFieldWidth, portRow_);
     portField_->setObjectName(QStringLiteral("webPortField"));
     portLayout->addWidget(new QLabel(QStringLiteral("Port"), portRow_));
     portLayout->addStretch();

@@ -98,9 +98,14 @@ void drawDocOnDoc(QPainter& painter) {
 }
 
 constexpr SymbolEntry kSettingsSymbols[] = {
-    {"gearshape", drawGearshape}, {"tv", drawTv},       {"speaker.wave.2", drawSpeakerWave2},
-    {"clock", drawClock},         {"timer", drawTimer}, {"arrow.triangle.2.circlepath", drawArrowTriangle2Circlepath},
-    {"network", drawNetwork},     {"doc.on.doc", drawDocOnDoc},
+    {"gearshape", drawGearshape},
+    {"tv", drawTv},
+    {"speaker.wave.2", drawSpeakerWave2},
+    {"clock", drawClock},
+    {"timer", drawTimer},
+    {"arrow.triangle.2.circlepath", drawArrowTriangle2Circlepath},
+    {"network", drawNetwork},
+    {"doc.on.doc", drawDocOnDoc},
 };
 
 }  // namespace

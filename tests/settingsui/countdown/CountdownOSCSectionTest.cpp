@@ -47,10 +47,12 @@ TEST_F(CountdownOSCSectionTest, ThePortIsStoredOnlyWhenItIsAPortAndTheFieldThenS
         const char* shown;
     };
     const Case cases[] = {
-        {" 8000 ", 8000, "8000"}, {"+0080", 80, "80"},        {"65535", 65535, "65535"},
-        {"1", 1, "1"},            {"0", 9000, "9000"},        {"65536", 9000, "9000"},
-        {"-5", 9000, "9000"},     {"80a", 9000, "9000"},      {"", 9000, "9000"},
-        {"- 5", 9000, "9000"},    {"+", 9000, "9000"},        {"99999999999999999999", 9000, "9000"},
+        {" 8000 ", 8000, "8000"},  {"+0080", 80, "80"},
+        {"65535", 65535, "65535"}, {"1", 1, "1"},
+        {"0", 9000, "9000"},       {"65536", 9000, "9000"},
+        {"-5", 9000, "9000"},      {"80a", 9000, "9000"},
+        {"", 9000, "9000"},        {"- 5", 9000, "9000"},
+        {"+", 9000, "9000"},       {"99999999999999999999", 9000, "9000"},
     };
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
         for (const Case& c : cases) {
@@ -176,13 +178,12 @@ TEST_F(CountdownOSCSectionTest, PickersOfferTheirRowsAndKeepAStoredSourceThatIsG
     EXPECT_EQ(rowTexts(source), (QStringList{"Auto", eth, lo}));
 
     QComboBox* format = picker("oscFormatPicker");
-    EXPECT_EQ(rowTexts(format), (QStringList{"HH:MM:SS (00:00:00)", "MM:SS (00:00)", "Frames left (12345)",
-                                             "Seconds left (12.345)"}));
+    EXPECT_EQ(rowTexts(format),
+              (QStringList{"HH:MM:SS (00:00:00)", "MM:SS (00:00)", "Frames left (12345)", "Seconds left (12.345)"}));
     test::choose(format, QStringLiteral("Frames left (12345)"));
     EXPECT_EQ(settings.oscFormat.value(), OSCTimecodeFormat::frames);
     QComboBox* rate = picker("oscSendRatePicker");
-    EXPECT_EQ(rowTexts(rate),
-              (QStringList{"Per video frame (native fps)", "10 Hz", "30 Hz", "60 Hz", "120 Hz"}));
+    EXPECT_EQ(rowTexts(rate), (QStringList{"Per video frame (native fps)", "10 Hz", "30 Hz", "60 Hz", "120 Hz"}));
     settings.oscSendRate.set(OSCSendRate::hz60);
     EXPECT_EQ(rate->currentText(), "60 Hz");
     test::choose(rate, QStringLiteral("10 Hz"));

@@ -9,8 +9,8 @@
 #include "settingsui/CountdownWebSection.h"
 #include "settingsui/StatusDot.h"
 
-#include "../../settings/SettingsTestStore.h"
 #include "../../remote/Screenshots.h"
+#include "../../settings/SettingsTestStore.h"
 #include "CountdownWebOSCWindow.h"
 #include "Patience.h"
 #include "settingsui/CountdownOSCSection.h"
@@ -107,7 +107,8 @@ TEST_F(CountdownWebSectionTest, ServingShowsTheAddressesThatAnswerAndStoppingRem
     EXPECT_FALSE(statusRow()->isVisibleTo(section)) << "off: no status row";
     serveOnLoopback();
     EXPECT_TRUE(statusRow()->isVisibleTo(section));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText() == "Serving"; }, test::kPatienceMs)) << statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText() == "Serving"; }, test::kPatienceMs))
+        << statusText().toStdString();
     EXPECT_TRUE(section->findChild<StatusDot*>()->isLive());
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(port);
     ASSERT_EQ(addressLines(), QStringList{address}) << "a chosen interface is listed alone";
@@ -152,7 +153,8 @@ TEST_F(CountdownWebSectionTest, APortAnotherProgramHoldsIsSaidInRed) {
     typeInto(portField(), QString::number(other.serverPort()));
     QTest::keyClick(portField(), Qt::Key_Return);
     const QString expected = QStringLiteral("Port %1 is already in use by another app.").arg(other.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText() == expected; }, test::kPatienceMs)) << statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText() == expected; }, test::kPatienceMs))
+        << statusText().toStdString();
     auto* status = child<QLabel>("webStatus");
     EXPECT_EQ(status->palette().color(QPalette::WindowText), failureRed());
     EXPECT_FALSE(section->findChild<StatusDot*>()->isLive());
