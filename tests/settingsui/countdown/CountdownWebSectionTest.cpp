@@ -203,7 +203,8 @@ TEST_F(CountdownWebSectionTest, TheInterfacePickerKeepsAChosenInterfaceThatIsGon
 }
 
 // Both sections as the panel shows them, at both interface scales, serving and failing. With
-// ORVELO_SCREENSHOT_DIR set (under Xvfb) it saves countdown-network-<state>-<scale>.png.
+// ORVELO_SCREENSHOT_DIR set (under Xvfb) it saves countdown-network-<state>-<scale>.png
+// (serving, failing, and both sections off at 1.0).
 TEST_F(CountdownWebSectionTest, Screenshots) {
     applyDarkAppearance(*qApp);
     auto* osc = new CountdownOSCSection(settings, {});
@@ -230,6 +231,11 @@ TEST_F(CountdownWebSectionTest, Screenshots) {
         test::saveScreenshotIfAsked(window.window, QStringLiteral("countdown-network-failing-%1").arg(name));
     }
     EXPECT_TRUE(addressLines().isEmpty());
+
+    settings.countdownWebEnabled.set(false);
+    settings.oscEnabled.set(false);
+    appFontScale(&window.window, UIFontScale::x1);
+    test::saveScreenshotIfAsked(window.window, QStringLiteral("countdown-network-off-1.0"));
 }
 
 }  // namespace
