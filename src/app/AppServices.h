@@ -86,6 +86,9 @@ struct AppServices {
     OSCSender& timecodeSender;
     OSCSender& statusSender;
     OSCLogWindowController& oscLogWindow;
+    // Return in the countdown's OSC host field: the sender takes the typed host at once
+    // rather than when the typing settles. Set once the main window's control exists.
+    std::function<void()> commitOSCHost = nullptr;
     SettingsNavigation& settingsNavigation;
     AudioMeterState& audioMeters;
     const UpdateVersionDisplay& versionDisplay;

@@ -25,6 +25,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProjectSaveDialog.h"
 #include "mainwindow/TerminationGate.h"
+#include "mainwindow/control/WindowControl.h"
 #include "mainwindow/playlist/RelocationDialog.h"
 #include "mainwindow/transport/ShortcutSubscriptions.h"
 #include "mainwindow/window/ProjectDialogs.h"
@@ -248,6 +249,9 @@ void BrennascopeApp::buildWindowController() {
         std::make_unique<WindowController>(std::move(window), *dialogs, relocationDialog(mainWindow_.get()));
     mainWindow_->contentView()->installPlaylistView(*windowController_);
     WindowController* controller = windowController_.get();
+    services_.commitOSCHost = [this] {
+        if (windowController_) windowController_->control().pushes().commitOSCHost();
+    };
     AppNotifier& notifier = services_.notifier;
     QObject::connect(&notifier, &AppNotifier::newProject, controller, &WindowController::newProject);
     QObject::connect(&notifier, &AppNotifier::openProject, controller, &WindowController::openProject);

@@ -30,27 +30,9 @@ constexpr int kHostFieldWidth = 140;
 constexpr int kStatusSpacing = 6;
 constexpr int kLtcStatusSpacing = 8;
 
-QLineEdit* field(const QString& name, const QString& prompt, int width, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setPlaceholderText(prompt);
-    edit->setFixedWidth(width);
-    return edit;
-}
-
 QWidget* noMargins(QWidget* widget) {
     widget->layout()->setContentsMargins(0, 0, 0, 0);
     return widget;
-}
-
-void showText(QLineEdit& edit, const QString& text) {
-    if (edit.text() != text) edit.setText(text);
-}
-
-void colourText(QLabel& label, const QColor& color) {
-    QPalette palette = label.palette();
-    palette.setColor(QPalette::WindowText, color);
-    label.setPalette(palette);
 }
 
 }  // namespace
@@ -95,7 +77,7 @@ QWidget* OSCSettingsPanel::buildNetwork() {
                        "The listener binds all interfaces; this only picks the address shown "
                        "below."));
     form->addRow(QStringLiteral("Send to"), interfacePicker_);
-    portField_ = field(QStringLiteral("portField"), QStringLiteral("8017"), kPortFieldWidth, box);
+    portField_ = promptedField(QStringLiteral("portField"), QStringLiteral("8017"), kPortFieldWidth, box);
     form->addRow(QStringLiteral("Receive port"), portField_);
     static_cast<QVBoxLayout*>(box->layout())->addLayout(form);
 
@@ -167,9 +149,10 @@ QWidget* OSCSettingsPanel::buildCompanion() {
                                          box));
     companionRows_ = new QWidget(box);
     auto* form = new QFormLayout(companionRows_);
-    hostField_ = field(QStringLiteral("hostField"), QStringLiteral("127.0.0.1"), kHostFieldWidth, companionRows_);
+    hostField_ =
+        promptedField(QStringLiteral("hostField"), QStringLiteral("127.0.0.1"), kHostFieldWidth, companionRows_);
     statusPortField_ =
-        field(QStringLiteral("statusPortField"), QStringLiteral("9017"), kPortFieldWidth, companionRows_);
+        promptedField(QStringLiteral("statusPortField"), QStringLiteral("9017"), kPortFieldWidth, companionRows_);
     form->addRow(QStringLiteral("Companion IP"), hostField_);
     form->addRow(QStringLiteral("Feedback port"), statusPortField_);
     box->layout()->addWidget(noMargins(companionRows_));

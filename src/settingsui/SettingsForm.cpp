@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -33,6 +34,24 @@ QLabel* captionText(const QString& text, QWidget* parent) {
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(true);
     return label;
+}
+
+QLineEdit* promptedField(const QString& name, const QString& prompt, int width, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(prompt);
+    edit->setFixedWidth(width);
+    return edit;
+}
+
+void showText(QLineEdit& field, const QString& text) {
+    if (field.text() != text) field.setText(text);
+}
+
+void colourText(QLabel& label, const QColor& color) {
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
 }
 
 }  // namespace orvelo

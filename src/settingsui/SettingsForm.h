@@ -5,8 +5,10 @@
 
 #include <QString>
 
+class QColor;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace orvelo {
@@ -18,5 +20,11 @@ QGroupBox* settingsSection(const QString& header, QWidget* parent);
 QLabel* sectionHeader(const QGroupBox& section);
 // A footer or explanation: caption style, secondary colour, wrapped.
 QLabel* captionText(const QString& text, QWidget* parent);
+// A text field of a fixed width that shows its prompt while empty.
+QLineEdit* promptedField(const QString& name, const QString& prompt, int width, QWidget* parent);
+// Sets a field's text only when it differs, so that the cursor of an unchanged field stays.
+void showText(QLineEdit& field, const QString& text);
+// A status text in its own colour (green while live, red for a failure).
+void colourText(QLabel& label, const QColor& color);
 
 }  // namespace orvelo

@@ -12,7 +12,17 @@ void StatusDot::setLive(bool live) {
     update();
 }
 
-QColor StatusDot::color() const { return live_ ? liveGreen() : secondaryTextColor(*this); }
+void StatusDot::setDiameter(int diameter) { setFixedSize(diameter, diameter); }
+
+void StatusDot::setOffColor(const QColor& color) {
+    offColor_ = color;
+    update();
+}
+
+QColor StatusDot::color() const {
+    if (live_) return liveGreen();
+    return offColor_.isValid() ? offColor_ : secondaryTextColor(*this);
+}
 
 void StatusDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -23,6 +33,8 @@ void StatusDot::paintEvent(QPaintEvent*) {
 }
 
 QColor liveGreen() { return {48, 209, 88}; }
+
+QColor failureRed() { return {255, 69, 58}; }
 
 QColor secondaryTextColor(const QWidget& widget) { return widget.palette().color(QPalette::PlaceholderText); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The 8-point dot beside a status text: green while the thing it reports is live, the
-// secondary text colour otherwise.
+// secondary text colour (or a colour of its own, such as red for a failure) otherwise.
 
 #include <QWidget>
 
@@ -15,6 +15,9 @@ public:
     explicit StatusDot(QWidget* parent = nullptr);
 
     void setLive(bool live);
+    void setDiameter(int diameter);
+    // What the dot shows while not live, in place of the secondary text colour.
+    void setOffColor(const QColor& color);
     bool isLive() const { return live_; }
     QColor color() const;
 
@@ -23,10 +26,13 @@ protected:
 
 private:
     bool live_ = false;
+    QColor offColor_;
 };
 
 // The dark appearance's system green, for live states.
 QColor liveGreen();
+// The dark appearance's system red, for failures.
+QColor failureRed();
 // The secondary text colour of a widget's palette.
 QColor secondaryTextColor(const QWidget& widget);
 

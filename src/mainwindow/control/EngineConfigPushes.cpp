@@ -73,6 +73,8 @@ void EngineConfigPushes::pushTimecodeSettings() {
 }
 
 void EngineConfigPushes::reconfigureOSCSender() {
+    cancelHostSettle();
+    appliedOSC_ = OSCConfigSnapshot::of(settings_);
     if (settings_.oscEnabled.value())
         timecodeSender_.configure(settings_.oscHost.value(), portNumber(settings_.oscPort.value()),
                                   settings_.oscSourceAddress.value());
@@ -83,6 +85,41 @@ void EngineConfigPushes::reconfigureOSCSender() {
     else
         statusSender_.configure({}, 0, {});
     publisher_.startOSCTimer();
+}
+
+void EngineConfigPushes::commitOSCHost() {
+    if (watches_.empty()) return;
+    // The last keystrokes may not have been looked at yet.
+    if (pendingLook_) {
+        appScheduler().cancel(*pendingLook_);
+        pendingLook_.reset();
+        lookAtChanges();
+    }
+    if (!pendingHostSettle_) return;
+    reconfigureOSCSender();
+    emit pushRan(Push::oscSenders);
+}
+
+bool EngineConfigPushes::oscChangeWaits() {
+    const OSCConfigSnapshot now = OSCConfigSnapshot::of(settings_);
+    if (now == appliedOSC_) {
+        // Typed back to what the senders have.
+        cancelHostSettle();
+        return true;
+    }
+    if (!OSCConfigSnapshot::differOnlyInHosts(appliedOSC_, now)) return false;
+    cancelHostSettle();
+    pendingHostSettle_ = appScheduler().schedule(kHostSettle, [this] {
+        pendingHostSettle_.reset();
+        reconfigureOSCSender();
+        emit pushRan(Push::oscSenders);
+    });
+    return true;
+}
+
+void EngineConfigPushes::cancelHostSettle() {
+    if (pendingHostSettle_) appScheduler().cancel(*pendingHostSettle_);
+    pendingHostSettle_.reset();
 }
 
 void EngineConfigPushes::applyAudioRouting() {
@@ -107,7 +144,8 @@ EngineConfigPushes::Watch EngineConfigPushes::watch(Push push, Read read, std::f
                 *last = std::move(now);
                 return true;
             },
-            std::move(run)};
+            std::move(run),
+            {}};
 }
 
 void EngineConfigPushes::watchSettings() {
@@ -135,6 +173,8 @@ void EngineConfigPushes::watchSettings() {
         [this] { player_.setRamBufferDepth(engineInt(settings_.ramBufferFrames.value())); }));
     watches_.push_back(watch(
         Push::oscSenders, [&s] { return OSCConfigSnapshot::of(s); }, [this] { reconfigureOSCSender(); }));
+    watches_.back().waits = [this] { return oscChangeWaits(); };
+    appliedOSC_ = OSCConfigSnapshot::of(s);
     watches_.push_back(watch(
         Push::audioRouting, [&s] { return AudioConfigSnapshot::of(s); }, [this] { applyAudioRouting(); }));
     settingsConnection_ = connect(&settings_, &SettingsObject::objectWillChange, this, [this] { scheduleLook(); });
@@ -144,6 +184,7 @@ void EngineConfigPushes::stopWatching() {
     disconnect(settingsConnection_);
     if (pendingLook_) appScheduler().cancel(*pendingLook_);
     pendingLook_.reset();
+    cancelHostSettle();
     watches_.clear();
 }
 
@@ -158,7 +199,7 @@ void EngineConfigPushes::scheduleLook() {
 
 void EngineConfigPushes::lookAtChanges() {
     for (const Watch& w : watches_) {
-        if (!w.takeChange()) continue;
+        if (!w.takeChange() || (w.waits && w.waits())) continue;
         w.run();
         emit pushRan(w.push);
     }

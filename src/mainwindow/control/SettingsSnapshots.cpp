@@ -26,6 +26,13 @@ OSCConfigSnapshot OSCConfigSnapshot::of(const AppSettings& s) {
             s.oscStatusHost.value(), s.oscStatusPort.value()};
 }
 
+bool OSCConfigSnapshot::differOnlyInHosts(const OSCConfigSnapshot& a, const OSCConfigSnapshot& b) {
+    OSCConfigSnapshot withHostsOfA = b;
+    withHostsOfA.host = a.host;
+    withHostsOfA.statusHost = a.statusHost;
+    return a != b && withHostsOfA == a;
+}
+
 AudioConfigSnapshot AudioConfigSnapshot::of(const AppSettings& s) {
     return {s.monitorAudioEnabled.value(), s.monitorDeviceUID.value(),   s.monitorDelayMs.value(),
             s.monitorSampleRate.value(),   s.deviceAudioEnabled.value(), s.sdiChannelMap.value(),

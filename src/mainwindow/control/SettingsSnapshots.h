@@ -45,6 +45,8 @@ struct OSCConfigSnapshot {
 
     static OSCConfigSnapshot of(const AppSettings& settings);
     friend bool operator==(const OSCConfigSnapshot&, const OSCConfigSnapshot&) = default;
+    // The two differ, and only in the destination hosts, which are typed a key at a time.
+    static bool differOnlyInHosts(const OSCConfigSnapshot& a, const OSCConfigSnapshot& b);
 };
 
 struct AudioConfigSnapshot {

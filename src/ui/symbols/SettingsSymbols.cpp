@@ -90,10 +90,22 @@ void drawNetwork(QPainter& painter) {
     painter.drawLine(QPointF(0.18, 0.7), QPointF(0.82, 0.7));
 }
 
+// Two sheets, the front one over the back one's lower right.
+void drawDocOnDoc(QPainter& painter) {
+    outlineOnly(painter);
+    painter.drawRoundedRect(QRectF(0.16, 0.1, 0.46, 0.58), 0.08, 0.08);
+    painter.drawRoundedRect(QRectF(0.38, 0.32, 0.46, 0.58), 0.08, 0.08);
+}
+
 constexpr SymbolEntry kSettingsSymbols[] = {
-    {"gearshape", drawGearshape}, {"tv", drawTv},       {"speaker.wave.2", drawSpeakerWave2},
-    {"clock", drawClock},         {"timer", drawTimer}, {"arrow.triangle.2.circlepath", drawArrowTriangle2Circlepath},
+    {"gearshape", drawGearshape},
+    {"tv", drawTv},
+    {"speaker.wave.2", drawSpeakerWave2},
+    {"clock", drawClock},
+    {"timer", drawTimer},
+    {"arrow.triangle.2.circlepath", drawArrowTriangle2Circlepath},
     {"network", drawNetwork},
+    {"doc.on.doc", drawDocOnDoc},
 };
 
 }  // namespace

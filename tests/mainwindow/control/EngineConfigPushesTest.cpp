@@ -67,7 +67,7 @@ TEST_F(SettingsPushes, EachChangeReRunsOnlyThePushThatWatchesIt) {
              s.ltcLevelDB.set(-6);
              s.outputLTC.set(!s.outputLTC.value());
              s.oscHost.set(QStringLiteral("10.0.0.9"));
-             s.oscPort.set(9000);
+             s.oscPort.set(9001);
              s.monitorSampleRate.set(48000);
          },
          {Push::timecodeOutputs, Push::oscSenders, Push::audioRouting}},
@@ -76,6 +76,26 @@ TEST_F(SettingsPushes, EachChangeReRunsOnlyThePushThatWatchesIt) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(after(c.change), c.pushes);
     }
+}
+
+TEST_F(SettingsPushes, AHostChangedAloneReachesTheSendersHalfASecondAfterTheLastChange) {
+    const std::function<void(AppSettings&)> hostChanges[] = {
+        [](AppSettings& s) { s.oscHost.set(s.oscHost.value() + QLatin1Char('1')); },
+        [](AppSettings& s) { s.oscStatusHost.set(s.oscStatusHost.value() + QLatin1Char('1')); },
+    };
+    for (const auto& change : hostChanges) {
+        EXPECT_TRUE(after(change).empty());
+        world.transport.time.advance(std::chrono::milliseconds(400));
+        EXPECT_TRUE(after(change).empty()) << "a second key starts the wait again";
+        world.transport.time.advance(std::chrono::milliseconds(499));
+        EXPECT_TRUE(ran.empty());
+        world.transport.time.advance(std::chrono::milliseconds(1));
+        EXPECT_EQ(ran, std::vector<Push>{Push::oscSenders});
+    }
+    ran.clear();
+    world.transport.settings.oscHost.set(QStringLiteral("10.0.0.8"));
+    world.control->pushes().commitOSCHost();
+    EXPECT_EQ(ran, std::vector<Push>{Push::oscSenders}) << "Return in the host field";
 }
 
 TEST_F(SettingsPushes, StoppedItWatchesNothing) {
