@@ -24,6 +24,8 @@ void StatusDot::paintEvent(QPaintEvent*) {
 
 QColor liveGreen() { return {48, 209, 88}; }
 
+QColor failureRed() { return {255, 69, 58}; }
+
 QColor secondaryTextColor(const QWidget& widget) { return widget.palette().color(QPalette::PlaceholderText); }
 
 }  // namespace orvelo

@@ -27,6 +27,8 @@ private:
 
 // The dark appearance's system green, for live states.
 QColor liveGreen();
+// The dark appearance's system red, for failures.
+QColor failureRed();
 // The secondary text colour of a widget's palette.
 QColor secondaryTextColor(const QWidget& widget);
 
