@@ -5,9 +5,14 @@
 //  - refreshSupportedFormats/<device>: the Device tab's list of accepted output formats
 //    rebuilt (24 questions to the device) for the simulated AJA card and DeckLink device,
 //    through the engine's own format check. It runs on the main thread as the tab appears,
-//    so the same goal holds.
-// The "API" panel is the real one, on a real OSC receiver and LTC receiver; tabs without a
-// panel show their title.
+//    so the same goal holds;
+//  - countdownPanelRedraw/<DeckLink off|on>: the "Countdown" panel redrawn for one settings
+//    change (a digits-size slider step); with the DeckLink switch on each redraw lists the
+//    engine's outputs again (two simulated DeckLink sub-devices). A slider drag redraws at
+//    every step, so the same goal holds.
+// The "API" and "Countdown" panels are the real ones, on a real OSC receiver and LTC
+// receiver and on the countdown's real page server, DeckLink output and preview window;
+// tabs without a panel show their title.
 
 #include <benchmark/benchmark.h>
 
@@ -19,16 +24,23 @@
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "core/UserDefaults.h"
+#include "countdown/CountdownBMDOutput.h"
+#include "countdown/CountdownEngine.h"
+#include "countdown/CountdownPreviewWindowController.h"
+#include "countdown/CountdownWebServer.h"
 #include "engine/playback/VideoFilePlayer.h"
+#include "mainwindow/window/OutputPanelSources.h"
 #include "remote/LTCReceiver.h"
 #include "remote/RtAudioLTCInput.h"
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiver.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
+#include "settingsui/CountdownSettingsPanel.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/OSCSettingsPanel.h"
 #include "settingsui/SettingsView.h"
+#include "ui/ScreenProvider.h"
 
 namespace orvelo {
 namespace {
@@ -44,11 +56,26 @@ struct SettingsWorld {
     OSCReceiver receiver{log, false};
     LTCReceiver ltc{settings, makeRtAudioLTCInput};
     OSCLogWindowController logWindow{log};
+    CountdownEngine countdownEngine{settings};
+    CountdownWebServer countdownWeb{countdownEngine};
+    CountdownBMDOutput countdownDeckLink{countdownEngine};
+    CountdownPreviewWindowController countdownPreview{countdownEngine, settings, store};
+    QtScreenProvider screens;
 
     SettingsPanels panels() {
         SettingsPanels panels;
         panels.add(SettingsTab::osc, [this](QWidget* parent) {
             return new OSCSettingsPanel(settings, navigation, {receiver, ltc, logWindow}, parent);
+        });
+        panels.add(SettingsTab::countdown, [this](QWidget* parent) {
+            return new CountdownSettingsPanel({settings,
+                                               screens,
+                                               engineOutputTargets,
+                                               countdownWeb,
+                                               countdownDeckLink,
+                                               [this] { countdownPreview.show(); },
+                                               {}},
+                                              parent);
         });
         return panels;
     }
@@ -90,6 +117,34 @@ void settingsTabSwitch(benchmark::State& state) {
     }
 }
 BENCHMARK(settingsTabSwitch)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void countdownPanelRedraw(benchmark::State& state) {
+    const bool deckLink = state.range(0) != 0;
+    state.SetLabel(deckLink ? "DeckLink on" : "DeckLink off");
+    if (deckLink) {
+        if (!enginetest::simulatedDeckLink().loaded()) {
+            state.SkipWithError("the simulated DeckLink library was not found");
+            return;
+        }
+        enginetest::DeckLinkDeviceJson second;
+        second.attributes = R"({"peid": 2002})";
+        enginetest::useDeckLinkDevices("[" + enginetest::DeckLinkDeviceJson{}.text() + ", " + second.text() + "]");
+    }
+    SettingsWorld world;
+    world.settings.countdownBMDEnabled.set(deckLink);
+    SettingsView view(world.navigation, world.settings, world.panels());
+    view.select(SettingsTab::countdown);
+    view.show();
+    settle(view);
+    qint64 size = 30;
+    for (auto _ : state) {
+        size = size == 150 ? 30 : size + 1;
+        world.settings.countdownDigitsSize.set(size);
+        settle(view);
+    }
+    if (deckLink) enginetest::useDeckLinkDevices("[]");
+}
+BENCHMARK(countdownPanelRedraw)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 enum class Device { Aja, DeckLink };
 
