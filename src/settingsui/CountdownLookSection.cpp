@@ -9,12 +9,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvelo {
 namespace {
@@ -100,6 +103,19 @@ CountdownLookSection::CountdownLookSection(AppSettings& settings, std::function<
                                              &settings_.countdownT1Enabled, &settings_.countdownT2Enabled})
         connect(setting, &SettingBase::changed, this, &CountdownLookSection::redraw);
     redraw();
+    alignLineTitles();
+}
+
+void CountdownLookSection::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The children have taken the new font by the time their parent hears of it.
+    if (event->type() == QEvent::FontChange) alignLineTitles();
+}
+
+void CountdownLookSection::alignLineTitles() {
+    int width = kLineTitleMinWidth;
+    for (QLabel* title : lineTitles_) width = std::max(width, title->sizeHint().width());
+    for (QLabel* title : lineTitles_) title->setMinimumWidth(width);
 }
 
 QWidget* CountdownLookSection::previewRow(std::function<void()> showPreview) {
@@ -135,8 +151,8 @@ QWidget* CountdownLookSection::lineStyleRow(const char* name, const QString& tit
     row->setObjectName(QString::fromLatin1(name));
     QHBoxLayout* layout = rowLayout(row);
     auto* titleLabel = new QLabel(title, row);
-    titleLabel->setMinimumWidth(kLineTitleMinWidth);
     titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    *std::find(lineTitles_.begin(), lineTitles_.end(), nullptr) = titleLabel;
     layout->addWidget(titleLabel);
     layout->addWidget(sizeSlider(size, kLineSizeRange, row), 1);
     layout->addWidget(new SettingIntegerField(size, kLineSizeRange, kLineFieldWidth, row));

@@ -7,9 +7,11 @@
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <utility>
 
+class QLabel;
 class QSlider;
 
 namespace orvelo {
@@ -26,6 +28,9 @@ public:
 
     CountdownLookSection(AppSettings& settings, std::function<void()> showPreview, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* previewRow(std::function<void()> showPreview);
     QWidget* digitsSizeRow();
@@ -33,8 +38,12 @@ private:
     QWidget* thresholdRow(const char* name, Setting<qint64>& seconds, Setting<QString>& color);
     QSlider* sizeSlider(Setting<qint64>& size, std::pair<qint64, qint64> range, QWidget* parent);
     void redraw();
+    // The line titles as wide as the widest of them, so that their sliders line up at
+    // every text size.
+    void alignLineTitles();
 
     AppSettings& settings_;
+    std::array<QLabel*, 3> lineTitles_{};
     QWidget* currentRow_;
     QWidget* nextRow_;
     QWidget* bookmarkRow_;

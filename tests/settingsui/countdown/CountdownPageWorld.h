@@ -15,6 +15,9 @@
 #include "../../settings/SettingsTestStore.h"
 
 #include <QList>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -35,6 +38,14 @@ public:
         panel->resize(760, 1200);
         panel->show();
         return *panel;
+    }
+
+    // With ORVELO_SCREENSHOT_DIR set, saves the whole page, however tall, as <name>.png there.
+    static void savePicture(QWidget& page, const QString& name) {
+        const QString folder = qEnvironmentVariable("ORVELO_SCREENSHOT_DIR");
+        if (folder.isEmpty()) return;
+        QTest::qWait(50);
+        EXPECT_TRUE(page.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
     }
 
     SettingsTestStore fixture;

@@ -1,6 +1,7 @@
 // The "Countdown" page over the simulated DeckLink library: the "DeckLink output" rows are
 // the engine's own enumeration less the programme's device, and a countdown output that
-// failed to start shows its failure in red under the DeckLink rows.
+// failed to start shows its failure in red under the DeckLink rows. With
+// ORVELO_SCREENSHOT_DIR set it saves countdown-panel-decklink-error.png.
 
 #include "CountdownPageWorld.h"
 #include "DeckLinkSinkRig.h"
@@ -83,6 +84,7 @@ TEST_F(CountdownPageOnADeckLink, AFailedStartShowsItsTextInRedUntilTheSwitchGoes
     EXPECT_EQ(error->text(), QStringLiteral("Selected DeckLink output not found"));
     EXPECT_EQ(error->palette().color(QPalette::WindowText), failureRed());
     EXPECT_EQ(devicePicker().currentIndex(), -1) << "a stored device that is not there selects no row";
+    test::CountdownPageWorld::savePicture(*world.panel, QStringLiteral("countdown-panel-decklink-error"));
 
     // The output is not followed: a start that works shows at the next redraw.
     world.deckLink.setEnabled(true, QStringLiteral("2002"), false);

@@ -13,6 +13,7 @@
 #include "settingsui/SettingsView.h"
 #include "ui/GlobalFocusDismisser.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -333,8 +334,10 @@ TEST_F(CountdownPage, ShowPreviewOpensThePreviewWindowAndBringsItForward) {
     EXPECT_EQ(world.preview.window(), window) << "the open window is brought forward, not made again";
 }
 
-// The page as the Settings window shows it, at both interface scales.
+// The page as the Settings window shows it, in the application's look, at both interface
+// scales.
 TEST_F(CountdownPage, FollowsTheInterfaceScale) {
+    applyDarkAppearance(*qApp);
     world.screens.screens = {{QStringLiteral("eDP-1"), 11, {}, {}}, {QStringLiteral("HDMI-1"), 22, {}, {}}};
     world.outputs = [] {
         return QList<OutputTarget>{
@@ -376,12 +379,20 @@ TEST_F(CountdownPage, FollowsTheInterfaceScale) {
     if (!folder.isEmpty())
         panel->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/countdown-panel-1.0.png"));
 
+    auto sliderStarts = [panel] {
+        QList<int> starts;
+        for (const char* row : {"currentClipRow", "nextClipRow", "bookmarkRow"})
+            starts.append(panel->findChild<QWidget*>(QString::fromLatin1(row))->findChild<QSlider*>()->x());
+        return starts;
+    };
+    EXPECT_EQ(sliderStarts(), QList<int>(3, sliderStarts().front())) << "the line rows' sliders line up";
+
     world.settings.uiFontScale.set(UIFontScale::x1_25);
     EXPECT_DOUBLE_EQ(designPointSize(header->font()), headerSize * 1.25);
     EXPECT_GT(slider->width(), 0);
     QTest::qWait(50);
-    if (!folder.isEmpty())
-        panel->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/countdown-panel-1.25.png"));
+    EXPECT_EQ(sliderStarts(), QList<int>(3, sliderStarts().front())) << "and still at the larger text size";
+    test::CountdownPageWorld::savePicture(*panel, QStringLiteral("countdown-panel-1.25"));
 }
 
 }  // namespace
