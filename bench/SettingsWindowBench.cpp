@@ -12,8 +12,13 @@
 //  - routingGridClick: one click on a cell of the SDI routing grid, from the press to the
 //    map stored and the routing handed to a real player by the window's settings push.
 //    Goal: well inside one frame (1 ms).
-// The "API" and "Audio" panels are the real ones, the first on a real OSC receiver and LTC
-// receiver; tabs without a panel show their title.
+//  - countdownPanelRedraw/<DeckLink off|on>: the "Countdown" panel redrawn for one settings
+//    change (a digits-size slider step); with the DeckLink switch on each redraw lists the
+//    engine's outputs again (two simulated DeckLink sub-devices). The settings file's write
+//    that follows is left out. A slider drag redraws at every step, so the same goal holds.
+// The "API", "Audio" and "Countdown" panels are the real ones, on a real OSC receiver and LTC
+// receiver and on the countdown's real page server, DeckLink output and preview window;
+// tabs without a panel show their title.
 
 #include <benchmark/benchmark.h>
 
@@ -25,11 +30,15 @@
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "core/UserDefaults.h"
+#include "countdown/CountdownBMDOutput.h"
 #include "countdown/CountdownEngine.h"
+#include "countdown/CountdownPreviewWindowController.h"
+#include "countdown/CountdownWebServer.h"
 #include "engine/playback/VideoFilePlayer.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/control/EngineConfigPushes.h"
 #include "mainwindow/control/StatusPublisher.h"
+#include "mainwindow/window/OutputPanelSources.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
@@ -42,6 +51,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "settingsui/AudioSettingsPanel.h"
+#include "settingsui/CountdownSettingsPanel.h"
 #include "settingsui/DisclosureGroup.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/OSCSettingsPanel.h"
@@ -49,6 +59,7 @@
 #include "settingsui/SettingsView.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
+#include "ui/ScreenProvider.h"
 
 #include <QTest>
 
@@ -66,6 +77,11 @@ struct SettingsWorld {
     OSCReceiver receiver{log, false};
     LTCReceiver ltc{settings, makeRtAudioLTCInput};
     OSCLogWindowController logWindow{log};
+    CountdownEngine countdownEngine{settings};
+    CountdownWebServer countdownWeb{countdownEngine};
+    CountdownBMDOutput countdownDeckLink{countdownEngine};
+    CountdownPreviewWindowController countdownPreview{countdownEngine, settings, store};
+    QtScreenProvider screens;
 
     SettingsPanels panels() {
         SettingsPanels panels;
@@ -74,6 +90,16 @@ struct SettingsWorld {
         });
         panels.add(SettingsTab::audio,
                    [this](QWidget* parent) { return new AudioSettingsPanel(settings, navigation, parent); });
+        panels.add(SettingsTab::countdown, [this](QWidget* parent) {
+            return new CountdownSettingsPanel({settings,
+                                               screens,
+                                               engineOutputTargets,
+                                               countdownWeb,
+                                               countdownDeckLink,
+                                               [this] { countdownPreview.show(); },
+                                               {}},
+                                              parent);
+        });
         return panels;
     }
 };
@@ -170,6 +196,38 @@ void routingGridClick(benchmark::State& state) {
     if (world.settings.sdiChannelMap.value()[3] != column) state.SkipWithError("the click did not store the choice");
 }
 BENCHMARK(routingGridClick)->Unit(benchmark::kMicrosecond);
+void countdownPanelRedraw(benchmark::State& state) {
+    const bool deckLink = state.range(0) != 0;
+    state.SetLabel(deckLink ? "DeckLink on" : "DeckLink off");
+    if (deckLink) {
+        if (!enginetest::simulatedDeckLink().loaded()) {
+            state.SkipWithError("the simulated DeckLink library was not found");
+            return;
+        }
+        enginetest::DeckLinkDeviceJson second;
+        second.attributes = R"({"peid": 2002})";
+        enginetest::useDeckLinkDevices("[" + enginetest::DeckLinkDeviceJson{}.text() + ", " + second.text() + "]");
+    }
+    SettingsWorld world;
+    world.settings.countdownBMDEnabled.set(deckLink);
+    SettingsView view(world.navigation, world.settings, world.panels());
+    view.select(SettingsTab::countdown);
+    view.show();
+    settle(view);
+    qint64 size = 30;
+    for (auto _ : state) {
+        size = size == 150 ? 30 : size + 1;
+        // The page redraws as the setting announces its change, before it returns.
+        world.settings.countdownDigitsSize.set(size);
+        view.repaint();
+        // The store's file write, queued to the event loop, is the store's cost, not the page's.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (deckLink) enginetest::useDeckLinkDevices("[]");
+}
+BENCHMARK(countdownPanelRedraw)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 enum class Device { Aja, DeckLink };
 

@@ -18,6 +18,7 @@ class AudioMeterState;
 class CountdownDisplayWindowController;
 class CountdownEngine;
 class CountdownSurfaceCoordinator;
+class CountdownWindows;
 class FileLogger;
 class LTCMonitorWindowController;
 class LTCReceiver;
@@ -28,6 +29,7 @@ class ProjectDialogPresenter;
 class PlayoutActivity;
 class ProjectSettingsSync;
 class RecentProjectsStore;
+class ScreenProvider;
 class SettingsNavigation;
 class SettingsRegistry;
 class SleepPreventer;
@@ -80,6 +82,10 @@ struct AppServices {
     CountdownSurfaceCoordinator& countdown;
     // The full-screen countdown on a chosen display; none where a test builds its own world.
     CountdownDisplayWindowController* countdownDisplay = nullptr;
+    // The countdown's windows, page server and DeckLink output, and the screens the
+    // application object places windows on: set by it as start-up makes the windows.
+    CountdownWindows* countdownWindows = nullptr;
+    const ScreenProvider* screens = nullptr;
     LTCReceiver& ltcReceiver;
     OSCReceiver& oscReceiver;
     // The countdown's (time left) and the status destinations.

@@ -147,6 +147,8 @@ void BrennascopeApp::startUp() {
     countdownWindows_ =
         std::make_unique<CountdownWindows>(services_.countdownEngine, services_.settings, services_.store,
                                            services_.countdown, services_.countdownDisplay);
+    services_.countdownWindows = countdownWindows_.get();
+    services_.screens = &screens_;
     if (instance < 2) {
         services_.countdown.start();
         services_.ltcReceiver.start();

@@ -1,9 +1,11 @@
 #include "app/SettingsPanelMakers.h"
 
 #include "app/AppServices.h"
+#include "app/CountdownStartup.h"
 #include "mainwindow/window/OutputPanelSources.h"
 #include "model/ProjectManager.h"
 #include "settingsui/AudioSettingsPanel.h"
+#include "settingsui/CountdownSettingsPanel.h"
 #include "settingsui/GeneralSettingsPanel.h"
 #include "settingsui/OSCSettingsPanel.h"
 #include "settingsui/OutputPanel.h"
@@ -44,6 +46,21 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
     });
     panels.add(SettingsTab::audio, [&services](QWidget* pane) {
         return new AudioSettingsPanel(services.settings, services.settingsNavigation, pane);
+    });
+    panels.add(SettingsTab::countdown, [&services](QWidget* pane) -> QWidget* {
+        // Nothing to set up before start-up has made the countdown's outputs.
+        if (!services.countdownWindows || !services.screens) return nullptr;
+        CountdownWindows& countdown = *services.countdownWindows;
+        return new CountdownSettingsPanel({services.settings,
+                                           *services.screens,
+                                           engineOutputTargets,
+                                           countdown.web,
+                                           countdown.deckLink,
+                                           [&countdown] { countdown.preview.show(); },
+                                           [&services] {
+                                               if (services.commitOSCHost) services.commitOSCHost();
+                                           }},
+                                          pane);
     });
     panels.add(SettingsTab::osc, [&services](QWidget* pane) {
         return new OSCSettingsPanel(services.settings, services.settingsNavigation,

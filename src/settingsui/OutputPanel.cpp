@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "settingsui/IdleContentRows.h"
+#include "settingsui/SegmentedControl.h"
 #include "settingsui/SettingsForm.h"
 #include "settingsui/UnavailabilityBadge.h"
 #include "ui/FileChooser.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -99,25 +99,11 @@ QGroupBox* OutputPanel::buildSDIDevice() {
     sdiSection_ = settingsSection(QStringLiteral("SDI device output"), this);
     sdiForm_ = new QFormLayout;
 
-    auto* segments = new QWidget(sdiSection_);
+    auto* segments = new SegmentedControl({{int(AJAOutputMode::followSource), QStringLiteral("Follow Source")},
+                                           {int(AJAOutputMode::fixed), QStringLiteral("Fixed Output")}},
+                                          sdiSection_);
     segments->setObjectName(QStringLiteral("outputMode"));
-    auto* segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(0, 0, 0, 0);
-    segmentLayout->setSpacing(0);
-    // The chosen segment filled with the selection colour, as a segmented control shows it.
-    segments->setStyleSheet(
-        QStringLiteral("QPushButton { padding: 3px 10px; }"
-                       "QPushButton:checked { background: palette(highlight);"
-                       " color: palette(highlighted-text); }"));
-    outputMode_ = new QButtonGroup(segments);
-    for (const auto& [mode, title] :
-         {std::pair{AJAOutputMode::followSource, "Follow Source"}, std::pair{AJAOutputMode::fixed, "Fixed Output"}}) {
-        auto* segment = new QPushButton(QString::fromLatin1(title), segments);
-        segment->setCheckable(true);
-        outputMode_->addButton(segment, int(mode));
-        segmentLayout->addWidget(segment);
-    }
-    segmentLayout->addStretch();
+    outputMode_ = &segments->group();
     sdiForm_->addRow(QStringLiteral("Output Mode"), segments);
 
     formatPicker_ = picker("formatPicker", sdiSection_);

@@ -4,6 +4,7 @@
 #include "core/UserDefaults.h"
 #include "mainwindow/ContentView.h"
 #include "mainwindow/MainWindow.h"
+#include "settingsui/CountdownSettingsPanel.h"
 #include "settingsui/SettingsSidebarRow.h"
 #include "settingsui/SettingsView.h"
 #include "ui/InterfaceScaling.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -232,6 +234,23 @@ TEST_F(MenusTest, TheMainWindowCannotBeMadeSmallerThanItsScaledContent) {
     app.mainWindow()->resize(1000, 400);
     EXPECT_GE(content->width(), 1294);
     EXPECT_GE(content->height(), 520);
+}
+
+TEST_F(MenusTest, TheCountdownTabShowsTheCountdownPageWhosePreviewIsTheApplications) {
+    app.showSettingsWindow();
+    SettingsView* settings = app.settingsWindow();
+    settings->select(SettingsTab::countdown);
+    auto* page = settings->findChild<CountdownSettingsPanel*>();
+    ASSERT_NE(page, nullptr);
+    QPushButton* showPreview = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Show Preview…")) showPreview = button;
+    ASSERT_NE(showPreview, nullptr);
+    showPreview->click();
+    int previews = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == QStringLiteral("Countdown Preview")) ++previews;
+    EXPECT_EQ(previews, 1);
 }
 
 }  // namespace
