@@ -6,8 +6,8 @@
 //    rebuilt (24 questions to the device) for the simulated AJA card and DeckLink device,
 //    through the engine's own format check. It runs on the main thread as the tab appears,
 //    so the same goal holds.
-// The "API" panel is the real one, on a real OSC receiver and LTC receiver; tabs without a
-// panel show their title.
+// The "API" panel is the real one, on a real OSC receiver and LTC receiver, and so is the
+// "Timecode" panel with its scroll proxy; tabs without a panel show their title.
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,9 @@
 #include "settings/SettingsNavigation.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/OSCSettingsPanel.h"
+#include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/SettingsView.h"
+#include "settingsui/TimecodeSettingsPanel.h"
 
 namespace orvelo {
 namespace {
@@ -49,6 +51,10 @@ struct SettingsWorld {
         SettingsPanels panels;
         panels.add(SettingsTab::osc, [this](QWidget* parent) {
             return new OSCSettingsPanel(settings, navigation, {receiver, ltc, logWindow}, parent);
+        });
+        panels.add(SettingsTab::timecode, [this](QWidget* parent) {
+            return new TimecodeSettingsPanel(settings, navigation, std::make_unique<SettingsScrollProxy>(parent),
+                                             parent);
         });
         return panels;
     }
