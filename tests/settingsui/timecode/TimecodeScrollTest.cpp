@@ -1,9 +1,10 @@
 // The Timecode page in the Settings window, made by the same maker as the application's,
 // scrolled for real in the window's detail pane (at its minimum size, so that the page is
-// longer than the pane): a section requested before the page appears comes to the top
-// 0.15 s after it appears, one requested while it is shown at once, and each request is
-// cleared as it is taken. With ORVELO_SCREENSHOT_DIR set it saves timecode-panel-1.0.png and
-// timecode-panel-1.25.png, the page with its BNC form badged, whole and in the window.
+// longer than the pane): a section requested before the page appears comes to the top, as
+// far as the page's length allows, 0.15 s after it appears; one requested while it is
+// shown, at once; each request is cleared as it is taken. With ORVELO_SCREENSHOT_DIR set it
+// saves timecode-window-<scale>.png and timecode-panel-<scale>.png (the whole page) at the
+// scales 1.0 and 1.25, with the BNC form badged.
 
 #include "ManualTime.h"
 #include "Screenshots.h"
@@ -54,6 +55,8 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return page() && page()->isVisible(); }));
+        // The pane learns the page's length once the page's layout has reached it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar().maximum() > 0; })) << "the page is longer than the pane";
     }
 
     TimecodeSettingsPanel* page() const { return qobject_cast<TimecodeSettingsPanel*>(view->page()); }
@@ -83,15 +86,19 @@ TEST_F(TimecodeScrolling, ASectionRequestedBeforeThePageAppearsComesToTheTopAMom
     EXPECT_EQ(view->selection(), SettingsTab::timecode);
     EXPECT_EQ(navigation.requestedTab(), std::nullopt);
     EXPECT_EQ(navigation.requestedTimecodeSection(), std::nullopt) << "cleared as the page appears";
-    ASSERT_GT(visibleTop(xlrLTC), 0);
-    ASSERT_LE(visibleTop(xlrLTC), bar().maximum()) << "the pane can bring the third form to its top";
+    const int top = visibleTop(xlrLTC);
+    ASSERT_GT(top, viewport().height() / 3) << "the third form starts low in the pane";
 
     time.advance(149ms);
     QTest::qWait(50);
     EXPECT_EQ(bar().value(), 0) << "not before 0.15 s";
     time.advance(1ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return scrolledTo(xlrLTC); }));
-    EXPECT_EQ(visibleTop(xlrLTC), 0) << "the third form's top edge at the top of the visible area";
+    // Its top edge goes to the top of the visible area, as far as the page's length allows:
+    // only the last form follows it, so the pane stops at the page's end.
+    EXPECT_EQ(bar().value(), std::min(top, bar().maximum()));
+    EXPECT_LT(visibleTop(xlrLTC), top);
+    EXPECT_LE(visibleTop(xlrLTC) + page()->form(xlrLTC)->height(), viewport().height()) << "wholly in view";
 }
 
 TEST_F(TimecodeScrolling, ASectionRequestedWhileShownScrollsAtOnceAnimated) {

@@ -155,7 +155,9 @@ TEST_F(TimecodePage, ATogglesOutputOffGreysItsRowsButNotItself) {
         EXPECT_FALSE(c.output.value());
         EXPECT_TRUE(view.toggle()->isEnabled());
         for (QWidget* control : view.controls()) {
-            if (control != view.toggle()) EXPECT_FALSE(control->isEnabled());
+            if (control != view.toggle()) {
+                EXPECT_FALSE(control->isEnabled());
+            }
         }
         EXPECT_EQ(view.source()->currentText(), QStringLiteral("Relative TC")) << "still shows the stored choice";
         test::tick(*view.toggle());
