@@ -84,6 +84,8 @@ void TimecodeSettingsPanel::addPicker(Form& form, const QString& label, const ch
                                       std::vector<PickerEntry> entries, Setting<T>& setting) {
     if (!form.pickers) {
         form.pickers = new QFormLayout;
+        // Pickers keep their natural width, as in a grouped form, instead of spanning the page.
+        form.pickers->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
         column(form.box)->addLayout(form.pickers);
     }
     auto* picker = new QComboBox(form.box);
