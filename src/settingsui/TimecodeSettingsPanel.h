@@ -22,7 +22,6 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QFormLayout;
 class QGroupBox;
 class QLabel;
@@ -31,7 +30,6 @@ namespace orvelo {
 
 class AppSettings;
 class SettingsScrollProxy;
-class TimecodeLevelRow;
 class UnavailabilityBadge;
 template <typename T>
 class Setting;
