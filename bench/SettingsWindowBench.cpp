@@ -16,7 +16,7 @@
 //    change (a digits-size slider step); with the DeckLink switch on each redraw lists the
 //    engine's outputs again (two simulated DeckLink sub-devices). The settings file's write
 //    that follows is left out. A slider drag redraws at every step, so the same goal holds.
-// The "API", "Audio" and "Countdown" panels are the real ones, on a real OSC receiver and LTC
+// The "API", "Audio", "Timecode" (with its scroll proxy) and "Countdown" panels are the real ones, on a real OSC receiver and LTC
 // receiver and on the countdown's real page server, DeckLink output and preview window;
 // tabs without a panel show their title.
 
@@ -56,7 +56,9 @@
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/OSCSettingsPanel.h"
 #include "settingsui/RoutingGrid.h"
+#include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/SettingsView.h"
+#include "settingsui/TimecodeSettingsPanel.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "ui/ScreenProvider.h"
@@ -99,6 +101,10 @@ struct SettingsWorld {
                                                [this] { countdownPreview.show(); },
                                                {}},
                                               parent);
+        });
+        panels.add(SettingsTab::timecode, [this](QWidget* parent) {
+            return new TimecodeSettingsPanel(settings, navigation, std::make_unique<SettingsScrollProxy>(parent),
+                                             parent);
         });
         return panels;
     }

@@ -9,10 +9,14 @@
 #include "settingsui/GeneralSettingsPanel.h"
 #include "settingsui/OSCSettingsPanel.h"
 #include "settingsui/OutputPanel.h"
+#include "settingsui/SettingsScrollProxy.h"
+#include "settingsui/TimecodeSettingsPanel.h"
 #include "ui/FileChooser.h"
 
 #include <QObject>
 #include <QWidget>
+
+#include <memory>
 
 namespace orvelo {
 
@@ -61,6 +65,10 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
                                                if (services.commitOSCHost) services.commitOSCHost();
                                            }},
                                           pane);
+    });
+    panels.add(SettingsTab::timecode, [&services](QWidget* pane) {
+        return new TimecodeSettingsPanel(services.settings, services.settingsNavigation,
+                                         std::make_unique<SettingsScrollProxy>(pane), pane);
     });
     panels.add(SettingsTab::osc, [&services](QWidget* pane) {
         return new OSCSettingsPanel(services.settings, services.settingsNavigation,

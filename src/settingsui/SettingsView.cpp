@@ -141,10 +141,6 @@ void SettingsView::keepFinerRequest(SettingsTab tab) {
         helpSubTab_ = navigation_.requestedHelpSubTab();
         navigation_.setRequestedHelpSubTab(std::nullopt);
     }
-    if (tab == SettingsTab::timecode && navigation_.requestedTimecodeSection()) {
-        timecodeSection_ = navigation_.requestedTimecodeSection();
-        navigation_.setRequestedTimecodeSection(std::nullopt);
-    }
 }
 
 }  // namespace orvelo

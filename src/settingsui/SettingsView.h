@@ -21,8 +21,7 @@ namespace orvelo {
 class AppSettings;
 class SettingsSidebarRow;
 
-// Not built yet: a tab without a panel maker shows only its title, and takes and keeps the Help sub-tab or Timecode
-// section asked of it.
+// Not built yet: a tab without a panel maker shows only its title, and takes and keeps the Help sub-tab asked of it.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,9 +36,8 @@ public:
     void select(SettingsTab tab);
     // The selected tab's panel; null for a tab without a maker.
     QWidget* page() const { return page_; }
-    // The Help sub-tab and Timecode section last asked of a tab without a maker.
+    // The Help sub-tab last asked of the Help tab while it has no maker.
     std::optional<HelpSubTab> helpSubTab() const { return helpSubTab_; }
-    std::optional<TimecodeSection> timecodeSection() const { return timecodeSection_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,7 +55,6 @@ private:
     SettingsPanels panels_;
     SettingsTab selection_ = SettingsTab::general;
     std::optional<HelpSubTab> helpSubTab_;
-    std::optional<TimecodeSection> timecodeSection_;
     QList<SettingsSidebarRow*> rows_;
     QLabel* pageTitle_ = nullptr;
     QVBoxLayout* pageLayout_ = nullptr;

@@ -266,16 +266,5 @@ TEST_F(APISettingsPanel, LtcStatusShowsTheRateWhileReceivingAndTheLevelWithoutSi
     EXPECT_TRUE(status.text().endsWith(QStringLiteral(" · no audio"))) << status.text().toStdString();
 }
 
-TEST_F(APISettingsPanel, ATimecodeSectionRequestIsTakenWithTheTimecodeTab) {
-    SettingsView view(navigation, world.settings, apiPanel());
-    navigation.setRequestedTimecodeSection(TimecodeSection::xlrLTC);
-    navigation.setRequestedTab(SettingsTab::timecode);
-    view.show();
-    EXPECT_EQ(view.selection(), SettingsTab::timecode);
-    EXPECT_EQ(view.timecodeSection(), TimecodeSection::xlrLTC);
-    EXPECT_EQ(navigation.requestedTab(), std::nullopt);
-    EXPECT_EQ(navigation.requestedTimecodeSection(), std::nullopt) << "the section is cleared once taken";
-}
-
 }  // namespace
 }  // namespace orvelo

@@ -208,7 +208,6 @@ TEST_F(SettingsWindow, FinerRequestsGoToTheTabsPanel) {
     navigation.setRequestedTab(SettingsTab::timecode);
     EXPECT_EQ(view->selection(), SettingsTab::timecode);
     EXPECT_EQ(navigation.requestedTimecodeSection(), TimecodeSection::xlrLTC) << "left for the Timecode panel";
-    EXPECT_EQ(view->timecodeSection(), std::nullopt);
 
     view->close();
     SettingsPanels withoutHelp = panels();
