@@ -16,9 +16,9 @@
 //    change (a digits-size slider step); with the DeckLink switch on each redraw lists the
 //    engine's outputs again (two simulated DeckLink sub-devices). The settings file's write
 //    that follows is left out. A slider drag redraws at every step, so the same goal holds.
-// The "API", "Audio", "Timecode" (with its scroll proxy) and "Countdown" panels are the real ones, on a real OSC receiver and LTC
-// receiver and on the countdown's real page server, DeckLink output and preview window;
-// tabs without a panel show their title.
+// The "API", "Audio", "Timecode" (with its scroll proxy) and "Countdown" panels are the real ones, on a real OSC
+// receiver and LTC receiver and on the countdown's real page server, DeckLink output and preview window; tabs without a
+// panel show their title.
 
 #include <benchmark/benchmark.h>
 

@@ -55,12 +55,8 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
         // Nothing to set up before start-up has made the countdown's outputs.
         if (!services.countdownWindows || !services.screens) return nullptr;
         CountdownWindows& countdown = *services.countdownWindows;
-        return new CountdownSettingsPanel({services.settings,
-                                           *services.screens,
-                                           engineOutputTargets,
-                                           countdown.web,
-                                           countdown.deckLink,
-                                           [&countdown] { countdown.preview.show(); },
+        return new CountdownSettingsPanel({services.settings, *services.screens, engineOutputTargets, countdown.web,
+                                           countdown.deckLink, [&countdown] { countdown.preview.show(); },
                                            [&services] {
                                                if (services.commitOSCHost) services.commitOSCHost();
                                            }},

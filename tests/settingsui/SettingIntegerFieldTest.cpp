@@ -50,8 +50,9 @@ TEST_F(IntegerField, ACommitStoresTheNumberHeldInRangeAndShowsIt) {
     const struct {
         const char* typed;
         qint64 stored;
-    } cases[] = {{"200", 150}, {"5", 30}, {" 64 ", 64}, {"+90", 90}, {"-7", 30}, {"abc", 100}, {"", 100},
-                 {"12a", 100}, {"99999999999999999999", 100}};
+    } cases[] = {{"200", 150}, {"5", 30},    {" 64 ", 64},
+                 {"+90", 90},  {"-7", 30},   {"abc", 100},
+                 {"", 100},    {"12a", 100}, {"99999999999999999999", 100}};
     for (const Commit commit : {Commit::returnKey, Commit::leaving}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "commit " << int(commit) << " typed '" << c.typed << "'");
