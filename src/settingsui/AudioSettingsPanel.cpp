@@ -103,7 +103,7 @@ AudioSettingsPanel::AudioSettingsPanel(AppSettings& settings, SettingsNavigation
 
 QWidget* AudioSettingsPanel::buildMonitorOutput() {
     QGroupBox* box = settingsSection(QStringLiteral("Monitor output"), this);
-    monitorEnabled_ = new QCheckBox(QStringLiteral("Play clip audio on this Mac"), box);
+    monitorEnabled_ = new QCheckBox(QStringLiteral("Play clip audio on this computer"), box);
     monitorEnabled_->setObjectName(QStringLiteral("monitorToggle"));
     box->layout()->addWidget(monitorEnabled_);
 
@@ -122,8 +122,8 @@ QWidget* AudioSettingsPanel::buildMonitorOutput() {
     monitorGroup_ = new DisclosureGroup(gridWithReset(monitorGrid_, monitorReset_, box), box);
     monitorGroup_->setObjectName(QStringLiteral("monitorRouting"));
     box->layout()->addWidget(monitorGroup_);
-    box->layout()->addWidget(captionText(QStringLiteral("Plays clip audio on the chosen Mac output — internal "
-                                                        "speakers, headphone jack, USB interfaces."),
+    box->layout()->addWidget(captionText(QStringLiteral("Plays clip audio on the chosen output of this computer — "
+                                                        "internal speakers, headphone jack, USB interfaces."),
                                          box));
 
     connect(monitorEnabled_, &QCheckBox::clicked, this, [this](bool on) { settings_.monitorAudioEnabled.set(on); });

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -39,20 +38,20 @@ bool leavesTheField(Qt::FocusReason reason) {
 
 CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<void()> hostCommitted, QWidget* parent)
     : QWidget(parent), settings_(settings), hostCommitted_(std::move(hostCommitted)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QGroupBox* box = settingsSection(QStringLiteral("OSC countdown"), this);
-    outer->addWidget(box);
+    // The rows only: the panel puts the section's header around them.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* box = this;
 
     enabled_ = new QCheckBox(QStringLiteral("Send countdown over OSC"), box);
     enabled_->setObjectName(QStringLiteral("oscEnabled"));
-    box->layout()->addWidget(enabled_);
+    column->addWidget(enabled_);
 
     auto* form = new QFormLayout;
     interfacePicker_ = picker(QStringLiteral("oscInterfacePicker"), box);
     interfacePicker_->setToolTip(QStringLiteral(
-        "Which local NIC the OSC sender binds to. \"Auto\" lets macOS route by destination; pick a NIC when the Mac "
-        "has multiple interfaces and OSC must leave a specific one."));
+        "Which local NIC the OSC sender binds to. \"Auto\" lets the system route by destination; pick a NIC when the "
+        "computer has multiple interfaces and OSC must leave a specific one."));
     hostField_ = promptedField(QStringLiteral("oscHostField"), QStringLiteral("192.168.1.50"), kHostFieldWidth, box);
     portField_ = promptedField(QStringLiteral("oscPortField"), QStringLiteral("9000"), kPortFieldWidth, box);
     addressField_ =
@@ -65,7 +64,7 @@ CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<vo
     form->addRow(QStringLiteral("OSC address"), addressField_);
     form->addRow(QStringLiteral("Countdown format"), formatPicker_);
     form->addRow(QStringLiteral("Send rate"), ratePicker_);
-    static_cast<QVBoxLayout*>(box->layout())->addLayout(form);
+    column->addLayout(form);
     // The pickers' rows dim whole; the text fields' labels stay as they are.
     for (QWidget* control : std::initializer_list<QWidget*>{interfacePicker_, formatPicker_, ratePicker_})
         dimmedWhileOff_ << form->labelForField(control) << control;

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,11 +65,10 @@ QWidget* addressLine(const QString& line, QWidget* parent) {
 
 CountdownWebSection::CountdownWebSection(AppSettings& settings, CountdownWebServer& server, QWidget* parent)
     : QWidget(parent), settings_(settings), server_(server) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QGroupBox* box = settingsSection(QStringLiteral("Web countdown"), this);
-    outer->addWidget(box);
-    QLayout* layout = box->layout();
+    // The rows only: the panel puts the section's header and footer around them.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* box = this;
 
     enabled_ = new QCheckBox(QStringLiteral("Serve countdown web page on this network"), box);
     enabled_->setObjectName(QStringLiteral("webEnabled"));
@@ -98,10 +96,6 @@ CountdownWebSection::CountdownWebSection(AppSettings& settings, CountdownWebServ
     layout->addWidget(portRow_);
 
     layout->addWidget(statusRow_ = buildStatusRow(box));
-    layout->addWidget(captionText(QStringLiteral("Anyone on the same network opens the address in any browser — "
-                                                 "phones, tablets, laptops — and sees the live countdown. No app "
-                                                 "needed on their side."),
-                                  box));
 
     connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { settings_.countdownWebEnabled.set(on); });
     connect(interfacePicker_, &QComboBox::currentIndexChanged, this,
