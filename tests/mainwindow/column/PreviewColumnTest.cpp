@@ -26,11 +26,11 @@
 #include "mainwindow/column/PreviewMetricsBar.h"
 #include "mainwindow/column/PreviewPicture.h"
 #include "mainwindow/column/StatusSegmentView.h"
-#include "mainwindow/column/SyncStatusPillView.h"
 #include "mainwindow/column/TCOutputRow.h"
 #include "mainwindow/column/TCOutputsIndicator.h"
 #include "mainwindow/column/TCOutputsPopover.h"
 #include "player/PreviewMetrics.h"
+#include "syncui/SyncStatusPill.h"
 #include "ui/InterfaceScaling.h"
 
 namespace orvelo {
@@ -321,15 +321,15 @@ TEST_F(PreviewColumnOnEngine, TheIndicatorFollowsTheDeviceFlagsAndThePopoverItsR
 
 TEST_F(PreviewColumnOnEngine, TheMirrorLockDimsThePreviewAndTheControlsOfAFollowingBackup) {
     show();
-    SyncStatusPillView& pill = *column->statusBar()->syncPill();
+    SyncStatusPill& pill = *column->statusBar()->syncPill();
     world.syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
     EXPECT_FALSE(pill.isVisible()) << "the capsule shows nothing while sync is off";
     world.settings.syncEnabled.set(true);
     EXPECT_TRUE(pill.isVisible());
-    EXPECT_EQ(pill.model()->text, QStringLiteral("Backup · no link"));
+    EXPECT_EQ(pill.label(), QStringLiteral("PRIMARY…"));
     EXPECT_TRUE(column->controlGroup()->isEnabled()) << "not locked while the link is down";
     world.syncEngine.setLinkState(SyncLinkState::connected);
-    EXPECT_EQ(pill.model()->text, QStringLiteral("Backup · linked"));
+    EXPECT_EQ(pill.label(), QStringLiteral("BACKUP ACTIVE. THIS IS BACKUP"));
     EXPECT_FALSE(column->previewBlock()->isEnabled());
     EXPECT_FALSE(column->controlGroup()->isEnabled());
     world.mirror.setLocalControl(true);
