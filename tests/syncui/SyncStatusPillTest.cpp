@@ -10,11 +10,13 @@
 #include "syncui/MirrorLock.h"
 #include "syncui/SyncStatusPill.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
 #include "ui/Tone.h"
 #include "ui/ViewDimming.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -62,6 +64,8 @@ void expectLocked(const MachineWindow& view, bool locked) {
 }
 
 TEST(SyncStatusPillOnALink, PillAndLockFollowTheLinkAsItComesUpIsLostAndReturns) {
+    // The application's look, for the pictures.
+    applyDarkAppearance(*static_cast<QApplication*>(QCoreApplication::instance()));
     SyncMachine primaryMachine(QStringLiteral("Primary"));
     SyncMachine backupMachine(QStringLiteral("Backup"));
     primaryMachine.pairWith(backupMachine);
