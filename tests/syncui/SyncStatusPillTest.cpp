@@ -40,8 +40,12 @@ struct MachineWindow {
         layout->addWidget(&bar);
         layout->addWidget(controls);
         window.resize(420, 90);
-        window.show();
+        // Shown only for the pictures: painting a window runs Qt's own image threads, which
+        // the thread sanitizer cannot follow.
+        if (!qEnvironmentVariableIsEmpty("ORVELO_SCREENSHOT_DIR")) window.show();
     }
+
+    bool pillShown() const { return pill->isVisibleTo(&window); }
 
     QWidget window;
     QWidget bar{&window};
@@ -51,7 +55,7 @@ struct MachineWindow {
 };
 
 void expectPill(const MachineWindow& view, const char* label, Tone tone, const char* help) {
-    EXPECT_TRUE(view.pill->isVisible());
+    EXPECT_TRUE(view.pillShown());
     EXPECT_EQ(view.pill->label(), QString::fromUtf8(label));
     EXPECT_EQ(view.pill->color(), toneColor(tone));
     EXPECT_EQ(view.pill->toolTip(), QString::fromUtf8(help));
@@ -76,8 +80,8 @@ TEST(SyncStatusPillOnALink, PillAndLockFollowTheLinkAsItComesUpIsLostAndReturns)
     backup.attach();
     MachineWindow primaryView(primary);
     MachineWindow backupView(backup);
-    EXPECT_FALSE(primaryView.pill->isVisible()) << "paired, sync switched off: no capsule";
-    EXPECT_FALSE(backupView.pill->isVisible());
+    EXPECT_FALSE(primaryView.pillShown()) << "paired, sync switched off: no capsule";
+    EXPECT_FALSE(backupView.pillShown());
     backup.mirror.setLocalControl(false);
     expectLocked(backupView, false);  // whatever the other inputs say
 
@@ -129,7 +133,7 @@ TEST(SyncStatusPillOnALink, PillAndLockFollowTheLinkAsItComesUpIsLostAndReturns)
 
     // Sync switched off on the Backup: no capsule and no lock.
     backup.settings.syncEnabled.set(false);
-    EXPECT_FALSE(backupView.pill->isVisible());
+    EXPECT_FALSE(backupView.pillShown());
     expectLocked(backupView, false);
 }
 
@@ -142,7 +146,7 @@ TEST(SyncStatusPillOnALink, UnpairedThereIsNoPillAndNoLockWhateverTheLinkSays) {
     world.mirror.setLocalControl(false);
     expectLocked(view, true);
     world.engine.setPairing(std::nullopt);
-    EXPECT_FALSE(view.pill->isVisible());
+    EXPECT_FALSE(view.pillShown());
     EXPECT_TRUE(view.pill->label().isEmpty());
     expectLocked(view, false);
     world.engine.setPairing(test::pairingOfRole(SyncRole::primary));
