@@ -1,6 +1,5 @@
 #include "mainwindow/ContentView.h"
 
-#include "mainwindow/MirrorLockWatch.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/SidebarWidth.h"
 #include "mainwindow/column/AudioMeterSection.h"
@@ -8,7 +7,6 @@
 #include "mainwindow/column/LowerPanel.h"
 #include "mainwindow/column/PreviewColumn.h"
 #include "mainwindow/column/TransitionRow.h"
-#include "mainwindow/column/ViewDimming.h"
 #include "mainwindow/playlist/AvailabilitySweep.h"
 #include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
@@ -33,9 +31,9 @@
 #include "player/VideoPlayer.h"
 #include "remote/TriggerTCEditModifier.h"
 #include "settings/AppSettings.h"
-#include "sync/MirrorLock.h"
 #include "sync/SyncEngine.h"
 #include "sync/media/SyncMedia.h"
+#include "syncui/MirrorLock.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QCoreApplication>
@@ -96,8 +94,7 @@ void ContentView::installPlaylistView(WindowController& controller) {
     showPresence();
     editing_ = new PlaylistEditing(services, *sidebar_, *confirmations_, *triggerSheet_, *desktop_,
                                    std::move(menuActions), this);
-    watchMirrorLock(sidebar_, settings_, controller.syncEngine(), controller.mirror(),
-                    [sidebar = sidebar_](bool locked) { setDimmed(sidebar, locked, kMirrorLockOpacity); });
+    new MirrorLock(sidebar_, settings_, controller.syncEngine(), controller.mirror());
     dividerDrag_ = std::make_unique<SidebarDividerDrag>(controller.state(), settings_);
     divider_ = new SplitDivider(
         *dividerDrag_, [this] { return double(width()); }, this);

@@ -11,11 +11,11 @@
 
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/column/AudioMeterRules.h"
-#include "mainwindow/column/ColumnTone.h"
 #include "player/AudioMeterState.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Tone.h"
 
 namespace orvelo {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mainwindow/column/ColumnTone.h"
 #include "settings/AppSettings.h"
+#include "ui/Tone.h"
 
 namespace orvelo {
 

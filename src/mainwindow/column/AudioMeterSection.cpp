@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/column/AudioMeterRow.h"
-#include "mainwindow/column/ColumnTone.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Tone.h"
 
 namespace orvelo {
 

@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QSlider>
 
-#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/DraftField.h"
 #include "mainwindow/column/DraftNumbers.h"
 #include "mainwindow/column/SymbolButton.h"
-#include "mainwindow/column/ViewDimming.h"
 #include "model/PlaylistManager.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Tone.h"
+#include "ui/ViewDimming.h"
 
 namespace orvelo {
 
@@ -100,7 +100,7 @@ double ClipVolumeRow::rowOpacity() const {
 
 void ClipVolumeRow::refresh() {
     const ClipVolumeValues values = controller_.values();
-    setDimmed(this, !values.editable, kDimmedOpacity);
+    setDimmed(this, "not editable", !values.editable, kDimmedOpacity);
 
     muteButton_->setSymbol(values.muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
                            values.muted ? toneColor(Tone::red) : toneColor(Tone::secondary));

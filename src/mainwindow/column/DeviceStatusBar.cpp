@@ -2,19 +2,17 @@
 
 #include "mainwindow/GenlockMatch.h"
 #include "mainwindow/column/ColumnPainting.h"
-#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/DeviceStatusRules.h"
 #include "mainwindow/column/GenlockStatusRules.h"
 #include "mainwindow/column/PreviewColumnLayout.h"
 #include "mainwindow/column/StatusSegmentView.h"
-#include "mainwindow/column/SyncStatusPillView.h"
 #include "player/VideoPlayer.h"
 #include "player/VideoPlayerRules.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
-#include "sync/SyncEngine.h"
-#include "sync/SyncMirror.h"
+#include "syncui/SyncStatusPill.h"
 #include "ui/Theme.h"
+#include "ui/Tone.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,7 +31,8 @@ constexpr double kGenlockSpacing = 5;
 DeviceStatusBar::DeviceStatusBar(const PreviewColumnServices& services, QWidget* parent)
     : QWidget(parent), services_(services), deviceIndicator_(new StatusSegmentView(this)),
       genlock_(new StatusSegmentView(this)), fixedNotice_(new StatusSegmentView(this)),
-      syncPill_(new SyncStatusPillView(this)), settingsButton_(new QPushButton(QStringLiteral("Settings"), this)) {
+      syncPill_(new SyncStatusPill(services.settings, services.syncEngine, this)),
+      settingsButton_(new QPushButton(QStringLiteral("Settings"), this)) {
     setFocusPolicy(Qt::NoFocus);
     deviceIndicator_->setClickable(true);
     settingsButton_->setFocusPolicy(Qt::NoFocus);
@@ -64,12 +63,9 @@ DeviceStatusBar::DeviceStatusBar(const PreviewColumnServices& services, QWidget*
         connect(&player, signal, this, &DeviceStatusBar::refresh);
     connect(&services_.navigation, &SettingsNavigation::deviceCapabilitiesChanged, this, &DeviceStatusBar::refresh);
     AppSettings& settings = services_.settings;
-    for (SettingBase* setting :
-         std::initializer_list<SettingBase*>{&settings.outputMode, &settings.selectedOutputStableID,
-                                             &settings.defaultOutputFormat, &settings.syncEnabled})
+    for (SettingBase* setting : std::initializer_list<SettingBase*>{
+             &settings.outputMode, &settings.selectedOutputStableID, &settings.defaultOutputFormat})
         connect(setting, &SettingBase::changed, this, &DeviceStatusBar::refresh);
-    connect(&services_.syncEngine, &SyncEngine::pairingChanged, this, &DeviceStatusBar::refresh);
-    connect(&services_.syncEngine, &SyncEngine::linkStateChanged, this, &DeviceStatusBar::refresh);
     refresh();
 }
 
@@ -77,7 +73,6 @@ void DeviceStatusBar::refresh() {
     refreshDeviceIndicator();
     refreshGenlock();
     refreshFixedNotice();
-    syncPill_->setModel(syncStatusPill(services_.settings.syncEnabled.value(), services_.syncEngine));
 }
 
 void DeviceStatusBar::refreshDeviceIndicator() {

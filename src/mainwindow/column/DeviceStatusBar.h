@@ -13,7 +13,7 @@ class QPushButton;
 namespace orvelo {
 
 class StatusSegmentView;
-class SyncStatusPillView;
+class SyncStatusPill;
 
 class DeviceStatusBar final : public QWidget {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     StatusSegmentView* deviceIndicatorView() const { return deviceIndicator_; }
     StatusSegmentView* genlockView() const { return genlock_; }
     StatusSegmentView* fixedNoticeView() const { return fixedNotice_; }
-    SyncStatusPillView* syncPill() const { return syncPill_; }
+    SyncStatusPill* syncPill() const { return syncPill_; }
     QPushButton* settingsButton() const { return settingsButton_; }
 
     // Reads every value afresh; views repaint only where something changed.
@@ -42,7 +42,7 @@ private:
     StatusSegmentView* deviceIndicator_;
     StatusSegmentView* genlock_;
     StatusSegmentView* fixedNotice_;
-    SyncStatusPillView* syncPill_;
+    SyncStatusPill* syncPill_;
     QPushButton* settingsButton_;
 };
 

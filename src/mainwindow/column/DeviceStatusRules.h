@@ -3,8 +3,8 @@
 // What the device status bar says: the device indicator's state, texts and help, the
 // fixed-output notice, and whether the audio section shows its "SDI audio off" notice.
 
-#include "mainwindow/column/ColumnTone.h"
 #include "settings/SettingsEnums.h"
+#include "ui/Tone.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // The genlock group of the device status bar: an icon and the device's reference state,
 // green when locked, orange when the fixed output format cannot lock to the reference.
 
-#include "mainwindow/column/ColumnTone.h"
+#include "ui/Tone.h"
 
 #include <QString>
 

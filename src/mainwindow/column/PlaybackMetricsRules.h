@@ -4,8 +4,8 @@
 // frame-rate readout with its health dot, the RAM ring gauge, and the device ring gauge
 // or, without a device ring, the dropped-frames warning.
 
-#include "mainwindow/column/ColumnTone.h"
 #include "settings/SettingsEnums.h"
+#include "ui/Tone.h"
 
 #include <QString>
 

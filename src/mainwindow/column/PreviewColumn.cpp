@@ -1,20 +1,19 @@
 #include "mainwindow/column/PreviewColumn.h"
 
-#include "mainwindow/MirrorLockWatch.h"
 #include "mainwindow/column/DeviceStatusBar.h"
 #include "mainwindow/column/DeviceStatusRules.h"
 #include "mainwindow/column/LowerPanel.h"
 #include "mainwindow/column/PreviewColumnLayout.h"
 #include "mainwindow/column/PreviewMetricsBar.h"
 #include "mainwindow/column/PreviewPicture.h"
-#include "mainwindow/column/ViewDimming.h"
 #include "model/PlaylistManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
-#include "sync/MirrorLock.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
+#include "syncui/MirrorLock.h"
 #include "ui/Theme.h"
+#include "ui/ViewDimming.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -58,10 +57,8 @@ PreviewColumn::PreviewColumn(const PreviewColumnServices& services, QWidget* par
 
     connect(&services_.playlist, &PlaylistManager::currentIndexChanged, this, &PreviewColumn::refreshCurrentRow);
     connect(&services_.playlist, &PlaylistManager::itemsChanged, this, &PreviewColumn::refreshCurrentRow);
-    watchMirrorLock(this, services_.settings, services_.syncEngine, services_.mirror, [this](bool locked) {
-        setDimmed(previewBlock_, locked, kMirrorLockOpacity);
-        setDimmed(controlGroup_, locked, kMirrorLockOpacity);
-    });
+    for (QWidget* controls : {previewBlock_, controlGroup_})
+        new MirrorLock(controls, services_.settings, services_.syncEngine, services_.mirror);
     connect(&services_.settings.deviceAudioEnabled, &SettingBase::changed, this,
             &PreviewColumn::sdiAudioIsOffInputsChanged);
     connect(&services_.navigation, &SettingsNavigation::deviceCapabilitiesChanged, this,
@@ -86,7 +83,7 @@ bool PreviewColumn::sdiAudioIsOff() const {
 }
 
 void PreviewColumn::refreshCurrentRow() {
-    setDimmed(controlContent_, !services_.playlist.currentItem().has_value(), kNoRowOpacity);
+    setDimmed(controlContent_, "no current row", !services_.playlist.currentItem().has_value(), kNoRowOpacity);
 }
 
 void PreviewColumn::showPreviewAreaForHeight() {

@@ -1,11 +1,11 @@
 #include "mainwindow/column/PreviewPicture.h"
 
 #include "mainwindow/column/ColumnPainting.h"
-#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/PreviewColumnLayout.h"
 #include "model/PlaylistManager.h"
 #include "player/AJAFramePreviewView.h"
 #include "player/VideoPlayer.h"
+#include "ui/Tone.h"
 
 #include <QPainter>
 #include <QPainterPath>

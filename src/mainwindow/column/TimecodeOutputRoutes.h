@@ -4,8 +4,8 @@
 // LTC on SDI audio, LTC on the XLR breakout, the countdown over OSC): which exist on the
 // attached output, which are on, and how the indicator and the popover's rows show them.
 
-#include "mainwindow/column/ColumnTone.h"
 #include "settings/SettingsNavigation.h"
+#include "ui/Tone.h"
 
 #include <QString>
 

@@ -10,14 +10,14 @@
 
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/column/ColourWell.h"
-#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/DraftField.h"
 #include "mainwindow/column/SymbolButton.h"
 #include "mainwindow/column/TransitionColour.h"
-#include "mainwindow/column/ViewDimming.h"
 #include "model/PlaylistManager.h"
 #include "settings/AppSettings.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Tone.h"
+#include "ui/ViewDimming.h"
 
 namespace orvelo {
 
@@ -185,7 +185,7 @@ double TransitionRow::rowOpacity() const {
 void TransitionRow::refresh() {
     const bool unavailable = controller_.transitionsUnavailable();
     const TransitionRowValues values = controller_.values();
-    setFaded(this, !values.editable, kDimmedOpacity);
+    setFaded(this, "not editable", !values.editable, kDimmedOpacity);
 
     QWidget* face = state_.showingFTB() && !unavailable ? fadeFace_ : menuFace_;
     const bool faceChanged = faces_->currentWidget() != face;

@@ -14,9 +14,9 @@
 #include "AudioColumnWorld.h"
 #include "Screenshots.h"
 #include "mainwindow/column/ClipVolumeRow.h"
-#include "mainwindow/column/ColumnTone.h"
 #include "mainwindow/column/DraftField.h"
 #include "mainwindow/column/SymbolButton.h"
+#include "ui/Tone.h"
 
 namespace orvelo {
 namespace {

@@ -26,12 +26,17 @@
 #include "mainwindow/column/PreviewMetricsBar.h"
 #include "mainwindow/column/PreviewPicture.h"
 #include "mainwindow/column/StatusSegmentView.h"
-#include "mainwindow/column/SyncStatusPillView.h"
 #include "mainwindow/column/TCOutputRow.h"
 #include "mainwindow/column/TCOutputsIndicator.h"
 #include "mainwindow/column/TCOutputsPopover.h"
+#include "mainwindow/transport/ScrubController.h"
+#include "mainwindow/transport/TransportPanel.h"
+#include "mainwindow/transport/TransportRoundButton.h"
 #include "player/PreviewMetrics.h"
+#include "syncui/MirrorLock.h"
+#include "syncui/SyncStatusPill.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/ViewDimming.h"
 
 namespace orvelo {
 namespace {
@@ -321,20 +326,58 @@ TEST_F(PreviewColumnOnEngine, TheIndicatorFollowsTheDeviceFlagsAndThePopoverItsR
 
 TEST_F(PreviewColumnOnEngine, TheMirrorLockDimsThePreviewAndTheControlsOfAFollowingBackup) {
     show();
-    SyncStatusPillView& pill = *column->statusBar()->syncPill();
+    SyncStatusPill& pill = *column->statusBar()->syncPill();
     world.syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
     EXPECT_FALSE(pill.isVisible()) << "the capsule shows nothing while sync is off";
     world.settings.syncEnabled.set(true);
     EXPECT_TRUE(pill.isVisible());
-    EXPECT_EQ(pill.model()->text, QStringLiteral("Backup · no link"));
+    EXPECT_EQ(pill.label(), QStringLiteral("PRIMARY…"));
     EXPECT_TRUE(column->controlGroup()->isEnabled()) << "not locked while the link is down";
     world.syncEngine.setLinkState(SyncLinkState::connected);
-    EXPECT_EQ(pill.model()->text, QStringLiteral("Backup · linked"));
+    EXPECT_EQ(pill.label(), QStringLiteral("BACKUP ACTIVE. THIS IS BACKUP"));
     EXPECT_FALSE(column->previewBlock()->isEnabled());
     EXPECT_FALSE(column->controlGroup()->isEnabled());
     world.mirror.setLocalControl(true);
     EXPECT_TRUE(column->previewBlock()->isEnabled());
     EXPECT_TRUE(column->controlGroup()->isEnabled());
+}
+
+TEST_F(PreviewColumnOnEngine, AFollowingBackupsTransportIgnoresClicksUntilItTakesLocalControl) {
+    show();
+    ScrubController scrub{world.context(), *world.shuttle};
+    auto* transport = new TransportPanel(world.context(),
+                                         {*world.playPause, *world.shuttle, *world.navigator, *world.autoMode, scrub});
+    column->setTransportPanel(transport);
+    world.setRows({test::clipRow(test::transportClip())});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.waitForLoaded(QString::fromStdString(test::transportClip())));
+    world.syncEngine.setPairing(test::pairingOfRole(SyncRole::backup));
+    world.settings.syncEnabled.set(true);
+    world.syncEngine.setLinkState(SyncLinkState::connected);
+    world.mirror.setLocalControl(false);
+    QCoreApplication::processEvents();
+
+    // Following: the click reaches nothing, and the group is drawn at 0.75 over its own dims.
+    QTest::mouseClick(&transport->playPauseButton(), Qt::LeftButton);
+    ASSERT_TRUE(world.settle());
+    EXPECT_FALSE(world.engineRolling());
+    EXPECT_DOUBLE_EQ(dimmedOpacity(column->controlGroup()), kMirrorLockOpacity);
+    EXPECT_DOUBLE_EQ(dimmedOpacity(transport->parentWidget()), 1.0) << "a current row: no dim of its own";
+
+    // Local control: the same click plays.
+    world.mirror.setLocalControl(true);
+    QTest::mouseClick(&transport->playPauseButton(), Qt::LeftButton);
+    ASSERT_TRUE(world.settle());
+    EXPECT_TRUE(world.engineRolling());
+
+    // Without a row the column's own dim stays after the lock lifts, and both compose.
+    world.mirror.setLocalControl(false);
+    world.setRows({});
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(dimmedOpacity(column->controlGroup()) * dimmedOpacity(transport->parentWidget()),
+                     kMirrorLockOpacity * kNoRowOpacity);
+    world.mirror.setLocalControl(true);
+    EXPECT_FALSE(transport->parentWidget()->isEnabled());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "mainwindow/column/ColumnTone.h"
+#include "ui/Tone.h"
 
 #include "ui/Theme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The named colours the preview column's rules choose from, kept apart from their shades
-// so that the rules stay testable; the widgets turn a tone into a colour here.
+// The named colours the views' status rules choose from, kept apart from their shades so
+// that the rules stay testable; the widgets turn a tone into a colour here.
 
 #include <QColor>
 
