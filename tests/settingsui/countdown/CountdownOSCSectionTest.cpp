@@ -164,9 +164,10 @@ TEST_F(CountdownOSCSectionTest, PickersOfferTheirRowsAndKeepAStoredSourceThatIsG
     const QString lo = LocalNetworkInterface::prettyName("lo") + QString::fromUtf8(" — 127.0.0.1");
     EXPECT_EQ(rowTexts(source), (QStringList{"Auto", eth, lo}));
     EXPECT_EQ(source->currentText(), "Auto");
-    EXPECT_EQ(source->toolTip(),
-              "Which local NIC the OSC sender binds to. \"Auto\" lets the system route by destination; pick a NIC when the "
-              "computer has multiple interfaces and OSC must leave a specific one.");
+    EXPECT_EQ(
+        source->toolTip(),
+        "Which local NIC the OSC sender binds to. \"Auto\" lets the system route by destination; pick a NIC when the "
+        "computer has multiple interfaces and OSC must leave a specific one.");
     test::choose(source, eth);
     EXPECT_EQ(settings.oscSourceAddress.value(), "192.168.1.4");
 
