@@ -22,8 +22,10 @@ BannerTitleButton::BannerTitleButton(QWidget* parent)
     dot_->setDiameter(kDotDiameter);
     scaledFont(title_, TextStyle::headline, FontDesign::monospaced);
     scaledFont(attention_, TextStyle::caption);
+    // Inside a button a label's text takes the button-text role.
     QPalette orange = attention_->palette();
     orange.setColor(QPalette::WindowText, attentionOrange());
+    orange.setColor(QPalette::ButtonText, attentionOrange());
     attention_->setPalette(orange);
     for (QWidget* part : {static_cast<QWidget*>(dot_), static_cast<QWidget*>(title_), static_cast<QWidget*>(attention_)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -95,6 +95,8 @@ MirrorModeBanner::MirrorModeBanner(MirrorModeBannerServices services, QWidget* p
     mediaBar_->setFixedWidth(kMediaBarWidth);
     mediaFile_ = new MiddleElidedLabel(mediaGroup_);
     secondaryCaption(this, mediaFile_);
+    // Its whole text when the bar has room, elided in the middle when not.
+    mediaFile_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     mediaFile_->setMaximumWidth(kMediaFileMaxWidth);
     mediaFile_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     media->addWidget(mediaCount_);
@@ -157,7 +159,8 @@ std::vector<QAbstractButton*> MirrorModeBanner::buttons() const {
     std::vector<QAbstractButton*> found;
     if (shownBar_ == MirrorBar::nothing) return found;
     for (int index = 0; index < row->count(); ++index)
-        if (auto* button = qobject_cast<QAbstractButton*>(row->itemAt(index)->widget())) found.push_back(button);
+        if (auto* button = qobject_cast<QAbstractButton*>(row->itemAt(index)->widget()); button && !button->isHidden())
+            found.push_back(button);
     return found;
 }
 
@@ -214,7 +217,12 @@ void MirrorModeBanner::placeButtons(const std::vector<MirrorButton>& buttons) {
     if (placedButtons_ == buttons) return;
     placedButtons_ = buttons;
     clearRow(buttonRow_);
-    for (MirrorButton button : buttons) buttonRow_->addWidget(makeButton(button), 0, Qt::AlignVCenter);
+    for (MirrorButton button : buttons) {
+        QWidget* made = makeButton(button);
+        buttonRow_->addWidget(made, 0, Qt::AlignVCenter);
+        // A child added to a shown bar stays hidden until told otherwise.
+        made->show();
+    }
 }
 
 QWidget* MirrorModeBanner::makeButton(MirrorButton button) {
@@ -265,14 +273,15 @@ void MirrorModeBanner::placeNoticeButtons(bool kept) {
     noticeKeptPairing_ = kept;
     clearRow(noticeButtonRow_);
     SyncEngine& engine = services_.engine;
+    const auto add = [this](BarButton* button) {
+        noticeButtonRow_->addWidget(button);
+        button->show();
+    };
     if (kept) {
-        noticeButtonRow_->addWidget(
-            new BarButton(QStringLiteral("Re-Pair"), true, [&engine] { engine.rePair(); }, noticeRow_));
-        noticeButtonRow_->addWidget(
-            new BarButton(QStringLiteral("Dismiss"), false, [&engine] { engine.clearLostNotice(); }, noticeRow_));
+        add(new BarButton(QStringLiteral("Re-Pair"), true, [&engine] { engine.rePair(); }, noticeRow_));
+        add(new BarButton(QStringLiteral("Dismiss"), false, [&engine] { engine.clearLostNotice(); }, noticeRow_));
     } else {
-        noticeButtonRow_->addWidget(
-            new BarButton(QStringLiteral("Pair"), true, [this] { openBackupSettings(); }, noticeRow_));
+        add(new BarButton(QStringLiteral("Pair"), true, [this] { openBackupSettings(); }, noticeRow_));
     }
 }
 

@@ -57,7 +57,7 @@ public:
     QLabel* mediaCount() const { return mediaCount_; }
     QProgressBar* mediaBar() const { return mediaBar_; }
     MiddleElidedLabel* mediaFile() const { return mediaFile_; }
-    // The shown bar's buttons, left to right.
+    // The shown bar's buttons that are not hidden, left to right.
     std::vector<QAbstractButton*> buttons() const;
 
 protected:

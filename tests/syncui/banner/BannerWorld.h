@@ -31,6 +31,9 @@ public:
     bool click(const QString& label) const;
     // Brings a Backup to following its Primary, the link up.
     void following();
+    // Keeps the banner's picture at both interface scales, in the application's dark look,
+    // under ORVELO_SCREENSHOT_DIR when it is set.
+    void screenshot(const QString& name);
 
     SyncMedia media;
     MirrorWorld world;
@@ -41,5 +44,8 @@ public:
 private:
     void build();
 };
+
+// As BannerWorld::screenshot, for a banner of any world.
+void screenshotBanner(MirrorModeBanner& banner, const QString& name);
 
 }  // namespace orvelo::test

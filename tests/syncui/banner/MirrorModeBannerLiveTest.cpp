@@ -5,7 +5,6 @@
 
 #include "BannerWorld.h"
 
-#include "../../mainwindow/column/Screenshots.h"
 #include "engine/SyncMachine.h"
 
 #include <gtest/gtest.h>
@@ -98,14 +97,14 @@ TEST(MirrorModeBannerLive, TheNoticeBarAfterThePeerUnpaired) {
     EXPECT_EQ(banner.shownText(), "Primary “Stage Left” disconnected — Re-Pair to reconnect");
     EXPECT_EQ(banner.stateColor(), QColor(255, 69, 58));
     EXPECT_EQ(backup.buttonLabels(), (QStringList{"Re-Pair", "Dismiss"}));
-    test::saveScreenshot(banner, QStringLiteral("banner-notice-disconnected"));
+    test::screenshotBanner(banner, QStringLiteral("banner-notice-disconnected"));
 
     // The peer is advertised again, then drops out.
     backupMachine.discovery->announce(
         {test::browseResult("Stage Left", primaryMachine.port(), Txt{{"name", "Stage Left"}, {"id", "P"}})});
     ASSERT_TRUE(waitUntil([&] { return !backupMachine.engine.candidates().isEmpty(); }));
     EXPECT_EQ(banner.shownText(), "Primary “Stage Left” is back — reconnect?");
-    test::saveScreenshot(banner, QStringLiteral("banner-notice-back"));
+    test::screenshotBanner(banner, QStringLiteral("banner-notice-back"));
     backupMachine.discovery->announce({});
     ASSERT_TRUE(waitUntil([&] { return backupMachine.engine.candidates().isEmpty(); }));
     EXPECT_EQ(banner.shownText(), "Primary “Stage Left” disconnected — Re-Pair to reconnect");
@@ -150,7 +149,7 @@ TEST_F(PeerUnpaired, WithoutAKeptPairingTheNoticeOffersPair) {
     EXPECT_EQ(banner.shownBar(), MirrorBar::notice);
     EXPECT_EQ(banner.shownText(), "Unpaired by Stage Left");
     EXPECT_EQ(backup.buttonLabels(), (QStringList{"Pair"}));
-    test::saveScreenshot(banner, QStringLiteral("banner-notice-unpaired"));
+    test::screenshotBanner(banner, QStringLiteral("banner-notice-unpaired"));
     ASSERT_TRUE(backup.click("Pair"));
     EXPECT_EQ(backup.navigation.requestedTab(), SettingsTab::backup);
     EXPECT_EQ(backup.settingsOpened, 1);

@@ -2,9 +2,9 @@
 // copied, with the file's number, the overall bar and the file's own percentage, and gone
 // when the run ends.
 
+#include "BannerWorld.h"
 #include "MediaSide.h"
 
-#include "../../mainwindow/column/Screenshots.h"
 #include "../../sync/media/MediaTestFiles.h"
 #include "engine/SyncMachine.h"
 #include "settings/SettingsNavigation.h"
@@ -51,8 +51,7 @@ TEST(MirrorModeBannerMedia, TheGroupFollowsACopyToTheBackup) {
     EXPECT_EQ(banner.mediaFile()->text(),
               QStringLiteral("big.mp4 %1%").arg(int(primary.media.currentFileProgress() * 100)));
     EXPECT_EQ(banner.mediaBar()->width(), 120);
-    banner.resize(1280, banner.sizeHint().height());
-    test::saveScreenshot(banner, QStringLiteral("banner-primary-media"));
+    test::screenshotBanner(banner, QStringLiteral("banner-primary-media"));
 
     primary.world.engine.providers().setIsPlaying([] { return false; });
     ASSERT_TRUE(waitUntil([&] { return !primary.media.isSyncing(); }));

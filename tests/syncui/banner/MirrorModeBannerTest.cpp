@@ -3,14 +3,12 @@
 // way to Settings, the Backup's attention text, and when neither bar shows.
 
 #include "BannerWorld.h"
-#include "../../mainwindow/column/Screenshots.h"
 
 #include "log/Log.h"
 #include "settingsui/StatusDot.h"
 #include "settingsui/UnavailabilityBadge.h"
 #include "syncui/BannerTitleButton.h"
 #include "syncui/HoldButton.h"
-#include "ui/InterfaceScaling.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>
@@ -33,15 +31,6 @@ void hold(QAbstractButton* button, BannerWorld& side, std::chrono::milliseconds 
     QTest::mouseRelease(button, Qt::LeftButton);
 }
 
-void shoot(BannerWorld& side, const QString& name) {
-    for (UIFontScale scale : {UIFontScale::x1, UIFontScale::x1_25}) {
-        side.world.settings.uiFontScale.set(scale);
-        appFontScale(side.banner.get(), scale);
-        side.banner->adjustSize();
-        side.banner->resize(1280, side.banner->sizeHint().height());
-        test::saveScreenshot(*side.banner, name + (scale == UIFontScale::x1 ? "-1.0" : "-1.25"));
-    }
-}
 
 TEST(MirrorModeBanner, TheBackupsRowsAsTheMirrorMovesThroughThem) {
     BannerWorld backup(SyncRole::backup);
@@ -53,7 +42,7 @@ TEST(MirrorModeBanner, TheBackupsRowsAsTheMirrorMovesThroughThem) {
     EXPECT_EQ(banner.stateColor(), failureRed());
     EXPECT_EQ(backup.buttonLabels(), (QStringList{"Mirror from Primary", "Unpair"}));
     EXPECT_FALSE(backup.button("Mirror from Primary")->isEnabled());
-    shoot(backup, "banner-backup-link-lost");
+    backup.screenshot("banner-backup-link-lost");
 
     // The link is up; a new pair starts under local control.
     backup.world.linkUp();
@@ -63,7 +52,7 @@ TEST(MirrorModeBanner, TheBackupsRowsAsTheMirrorMovesThroughThem) {
     EXPECT_EQ(banner.shownText(), "LOCAL CONTROL");
     EXPECT_EQ(banner.stateColor(), gray());
     EXPECT_EQ(backup.buttonLabels(), (QStringList{"Mirror from Primary"}));
-    shoot(backup, "banner-backup-local-control");
+    backup.screenshot("banner-backup-local-control");
 
     ASSERT_TRUE(backup.click("Mirror from Primary"));
     EXPECT_FALSE(backup.world.mirror.localControl());
@@ -71,12 +60,21 @@ TEST(MirrorModeBanner, TheBackupsRowsAsTheMirrorMovesThroughThem) {
     EXPECT_EQ(banner.stateColor(), attentionOrange());
     EXPECT_EQ(backup.buttonLabels(), (QStringList{"Take Local Control (hold)"}));
     EXPECT_NE(qobject_cast<HoldButton*>(backup.button("Take Local Control (hold)")), nullptr);
-    shoot(backup, "banner-backup-following");
+    backup.screenshot("banner-backup-following");
+    // Halfway through the hold: the face half filled, nothing done yet.
+    QAbstractButton* take = backup.button("Take Local Control (hold)");
+    QTest::mousePress(take, Qt::LeftButton);
+    backup.world.time.advance(1s);
+    EXPECT_DOUBLE_EQ(static_cast<HoldButton*>(take)->progress(), 0.5);
+    EXPECT_FALSE(backup.world.mirror.localControl());
+    backup.screenshot("banner-backup-holding");
+    QTest::mouseRelease(take, Qt::LeftButton);
+    EXPECT_EQ(static_cast<HoldButton*>(take)->progress(), 0);
 
     backup.world.mirror.setFollowBlocked(QStringLiteral("Intro.mov"));
     EXPECT_EQ(banner.shownText(), "MIRRORING FROM Peer Mac — ⚠ can't follow: Intro.mov is offline");
     EXPECT_EQ(banner.stateColor(), attentionOrange());
-    shoot(backup, "banner-backup-following-blocked");
+    backup.screenshot("banner-backup-following-blocked");
 
     // Losing the link while following unlocks the Backup and remembers it may rejoin.
     backup.world.linkDown();
@@ -89,7 +87,7 @@ TEST(MirrorModeBanner, TheBackupsRowsAsTheMirrorMovesThroughThem) {
     EXPECT_EQ(banner.stateColor(), gray());
     EXPECT_EQ(backup.buttonLabels(), (QStringList{"Mirror from Primary", "Stay independent"}));
     EXPECT_TRUE(static_cast<BarButton*>(backup.button("Mirror from Primary"))->isProminent());
-    shoot(backup, "banner-backup-rejoin");
+    backup.screenshot("banner-backup-rejoin");
 
     ASSERT_TRUE(backup.click("Stay independent"));
     EXPECT_FALSE(backup.world.mirror.rejoinPending());
@@ -136,13 +134,13 @@ TEST(MirrorModeBanner, ThePrimarysRowsAndRequests) {
     EXPECT_EQ(banner.shownText(), "BACKUP LINK LOST — commands are not mirrored");
     EXPECT_EQ(banner.stateColor(), failureRed());
     EXPECT_TRUE(primary.buttonLabels().isEmpty());
-    shoot(primary, "banner-primary-link-lost");
+    primary.screenshot("banner-primary-link-lost");
 
     primary.world.linkUp();
     EXPECT_EQ(banner.shownText(), "LOCAL CONTROL");
     EXPECT_EQ(banner.stateColor(), gray());
     EXPECT_EQ(primary.buttonLabels(), (QStringList{"Mirror to Backup"}));
-    shoot(primary, "banner-primary-local-control");
+    primary.screenshot("banner-primary-local-control");
 
     // The request only goes out; the banner waits for the Backup's heartbeat.
     primary.world.sent.clear();
@@ -157,7 +155,7 @@ TEST(MirrorModeBanner, ThePrimarysRowsAndRequests) {
     EXPECT_EQ(banner.shownText(), "MIRRORING TO Peer Mac");
     EXPECT_EQ(banner.stateColor(), liveGreen());
     EXPECT_EQ(primary.buttonLabels(), (QStringList{"Stop Mirroring (hold)"}));
-    shoot(primary, "banner-primary-mirroring");
+    primary.screenshot("banner-primary-mirroring");
 
     primary.world.sent.clear();
     hold(primary.button("Stop Mirroring (hold)"), primary, 2s);
@@ -226,7 +224,7 @@ TEST(MirrorModeBanner, TheAttentionTextOnTheBackupOnly) {
             EXPECT_EQ(text->text(), "⚠ 3 setting(s) need attention — Settings → Backup");
             EXPECT_EQ(text->toolTip(), attention.join('\n'));
             EXPECT_EQ(text->toolTip().count('\n'), 2);
-            shoot(side, "banner-backup-attention");
+            side.screenshot("banner-backup-attention");
         } else {
             EXPECT_TRUE(text->isHidden());
         }
