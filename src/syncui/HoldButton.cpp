@@ -88,6 +88,12 @@ void HoldButton::reset() {
     update();
 }
 
+void HoldButton::hideEvent(QHideEvent* event) {
+    BarButton::hideEvent(event);
+    setDown(false);
+    reset();
+}
+
 void HoldButton::paintEvent(QPaintEvent* event) {
     if (!holdToConfirm()) {
         BarButton::paintEvent(event);

@@ -44,6 +44,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A button taken off the bar mid-hold (the bar changed under the pointer) ends the hold
+    // without acting.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void applyMode();

@@ -116,6 +116,17 @@ TEST_F(HoldButtonTest, HoldToConfirmOffIsASingleClickWithoutTheSuffix) {
     EXPECT_EQ(button.progress(), 0);
 }
 
+TEST_F(HoldButtonTest, AButtonTakenOffTheBarMidHoldDoesNotAct) {
+    button.show();
+    press();
+    time.advance(1950ms);
+    button.hide();
+    time.advance(1s);
+    EXPECT_EQ(actions, 0);
+    EXPECT_EQ(button.progress(), 0);
+    EXPECT_EQ(time.pendingTasks(), 0u);
+}
+
 TEST_F(HoldButtonTest, AButtonGoneMidHoldLeavesNoTick) {
     auto gone = std::make_unique<HoldButton>(QStringLiteral("Stop Mirroring (hold)"), QColor(48, 209, 88),
                                              [this] { ++actions; }, settings);
