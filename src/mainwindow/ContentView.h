@@ -3,9 +3,9 @@
 // The main window's root view, the place of the playlist view: sets the interface scale of
 // the whole window and the window's minimum size, which grows with the scale. Once the
 // window's controller exists it lays the window out: the mirror-mode banner above all the
-// rest, then in one row the playlist column at its width, the
-// divider that resizes it, and the preview column with the transport panel and the lower
-// panel's views bound to the window's controllers; and it shows the error alert.
+// rest, then in one row the playlist column at its width, the divider that resizes it, and
+// the preview column with the transport panel and the lower panel's views bound to the
+// window's controllers; and it shows the error alert.
 
 #include <QWidget>
 
