@@ -34,6 +34,7 @@
 #include "sync/SyncEngine.h"
 #include "sync/media/SyncMedia.h"
 #include "syncui/MirrorLock.h"
+#include "syncui/MirrorModeBanner.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QCoreApplication>
@@ -50,10 +51,14 @@ constexpr double kMinimumWidthEnlarged = 1293.75;
 constexpr int kMinimumHeight = 520;
 }  // namespace
 
-ContentView::ContentView(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+ContentView::ContentView(AppSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), row_(new QHBoxLayout) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+    column->addLayout(row_, 1);
     setAutoFillBackground(true);
     connect(&settings_.uiFontScale, &SettingBase::changed, this, &ContentView::applyScale);
     applyScale();
@@ -99,10 +104,21 @@ void ContentView::installPlaylistView(WindowController& controller) {
     divider_ = new SplitDivider(
         *dividerDrag_, [this] { return double(width()); }, this);
 
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    row->addWidget(sidebar_);
-    row->addWidget(divider_);
-    row->addWidget(buildPreviewColumn(controller), 1);
+    banner_ = new MirrorModeBanner(
+        MirrorModeBannerServices{
+            .settings = settings_,
+            .engine = controller.syncEngine(),
+            .mirror = controller.mirror(),
+            .media = media,
+            .settingsSync = controller.settingsSync(),
+            .navigation = controller.navigation(),
+            .openSettings = controller.openSettings(),
+        },
+        this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, banner_);
+    row_->addWidget(sidebar_);
+    row_->addWidget(divider_);
+    row_->addWidget(buildPreviewColumn(controller), 1);
     AvailabilitySweep* sweep = &editing_->availabilitySweep();
     controller.controlHooks().startAvailabilitySweep = [sweep] { sweep->start(); };
     PlaylistEditCommits* commits = &editing_->commits();

@@ -2,15 +2,16 @@
 
 // The main window's root view, the place of the playlist view: sets the interface scale of
 // the whole window and the window's minimum size, which grows with the scale. Once the
-// window's controller exists it lays the window out: the playlist column at its width, the
-// divider that resizes it, and the preview column with the transport panel and the lower
-// panel's views bound to the window's controllers; and it shows the error alert.
+// window's controller exists it lays the window out: the mirror-mode banner above all the
+// rest, then in one row the playlist column at its width, the divider that resizes it, and
+// the preview column with the transport panel and the lower panel's views bound to the
+// window's controllers; and it shows the error alert.
 
 #include <QWidget>
 
 #include <memory>
 
-class QVBoxLayout;
+class QHBoxLayout;
 
 namespace orvelo {
 
@@ -19,6 +20,7 @@ class DesktopServices;
 class DialogConfirmationPresenter;
 class DialogFilePicker;
 class ErrorAlert;
+class MirrorModeBanner;
 class PlaylistEditing;
 class PlaylistSidebar;
 class PreviewColumn;
@@ -43,6 +45,7 @@ public:
     PlaylistSidebar* playlistSidebar() const { return sidebar_; }
     PreviewColumn* previewColumn() const { return column_; }
     TransportPanel* transportPanel() const { return transportPanel_; }
+    MirrorModeBanner* mirrorBanner() const { return banner_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,6 +58,7 @@ private:
     void fillLowerPanel(WindowController& controller);
 
     AppSettings& settings_;
+    QHBoxLayout* row_;
     WindowController* controller_ = nullptr;
     std::unique_ptr<DialogFilePicker> filePicker_;
     std::unique_ptr<DialogConfirmationPresenter> confirmations_;
@@ -67,6 +71,7 @@ private:
     PreviewColumn* column_ = nullptr;
     TransportPanel* transportPanel_ = nullptr;
     ErrorAlert* errorAlert_ = nullptr;
+    MirrorModeBanner* banner_ = nullptr;
 };
 
 }  // namespace orvelo

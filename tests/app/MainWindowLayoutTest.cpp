@@ -2,7 +2,7 @@
 // at both interface scales, empty and with a real clip cued: no visible control lies over
 // another one beside it, none sticks out of the view that holds it, and what each control of
 // the transport and lower panels draws stays inside its own place; also under a following
-// Backup's mirror lock. With
+// Backup's mirror lock, with the mirror-mode banner above it all. With
 // ORVELO_SCREENSHOT_DIR set the window is kept there as a picture of each case (see
 // scripts/screenshot-column).
 
@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TransportControllers.h"
 #include "mainwindow/column/PreviewColumn.h"
+#include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/transport/ActivationController.h"
 #include "mainwindow/transport/TransportPanel.h"
 #include "mainwindow/window/WindowController.h"
@@ -18,6 +19,7 @@
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
 #include "sync/SyncEngine.h"
+#include "syncui/MirrorModeBanner.h"
 #include "ui/Theme.h"
 
 #include "../player/SimulatedCardRig.h"
@@ -172,6 +174,15 @@ TEST_P(MainWindowLayout, NoControlOfThePreviewColumnLiesOverAnother) {
     ASSERT_FALSE(column().controlGroup()->isEnabled());
     settle();
     expectNothingOverlaps("locked");
+
+    // The mirror-mode banner says so, across the top above everything else.
+    ContentView& content = *window().contentView();
+    const MirrorModeBanner& banner = *content.mirrorBanner();
+    ASSERT_TRUE(banner.isVisible());
+    EXPECT_EQ(banner.geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(banner.width(), content.width());
+    EXPECT_GT(content.playlistSidebar()->geometry().top(), banner.geometry().bottom());
+    EXPECT_GT(column().geometry().top(), banner.geometry().bottom());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayout,

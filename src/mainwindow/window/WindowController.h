@@ -125,6 +125,7 @@ public:
     SyncMirror& mirror() { return services_.mirror; }
     SyncMedia& media() { return services_.media; }
     SettingsNavigation& navigation() { return services_.navigation; }
+    ProjectSettingsSync& settingsSync() { return services_.settingsSync; }
     LTCReceiver& ltcReceiver() { return services_.ltcReceiver; }
     const std::function<void()>& openSettings() const { return services_.openSettings; }
     void setColumnCommands(PlaylistColumnCommands commands) { columnCommands_ = std::move(commands); }
