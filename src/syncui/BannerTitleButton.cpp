@@ -27,7 +27,8 @@ BannerTitleButton::BannerTitleButton(QWidget* parent)
     orange.setColor(QPalette::WindowText, attentionOrange());
     orange.setColor(QPalette::ButtonText, attentionOrange());
     attention_->setPalette(orange);
-    for (QWidget* part : {static_cast<QWidget*>(dot_), static_cast<QWidget*>(title_), static_cast<QWidget*>(attention_)})
+    for (QWidget* part :
+         {static_cast<QWidget*>(dot_), static_cast<QWidget*>(title_), static_cast<QWidget*>(attention_)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

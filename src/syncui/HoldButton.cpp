@@ -12,8 +12,8 @@ namespace {
 constexpr double kFillOpacity = 0.35;
 }  // namespace
 
-HoldButton::HoldButton(const QString& label, const QColor& tint, std::function<void()> action,
-                       AppSettings& settings, QWidget* parent)
+HoldButton::HoldButton(const QString& label, const QColor& tint, std::function<void()> action, AppSettings& settings,
+                       QWidget* parent)
     : BarButton(label, false, std::move(action), parent), label_(label), tint_(tint), settings_(settings) {
     connect(&settings_.syncHoldToConfirm, &SettingBase::changed, this, &HoldButton::applyMode);
     applyMode();

@@ -278,10 +278,13 @@ void MirrorModeBanner::placeNoticeButtons(bool kept) {
         button->show();
     };
     if (kept) {
-        add(new BarButton(QStringLiteral("Re-Pair"), true, [&engine] { engine.rePair(); }, noticeRow_));
-        add(new BarButton(QStringLiteral("Dismiss"), false, [&engine] { engine.clearLostNotice(); }, noticeRow_));
+        add(new BarButton(
+            QStringLiteral("Re-Pair"), true, [&engine] { engine.rePair(); }, noticeRow_));
+        add(new BarButton(
+            QStringLiteral("Dismiss"), false, [&engine] { engine.clearLostNotice(); }, noticeRow_));
     } else {
-        add(new BarButton(QStringLiteral("Pair"), true, [this] { openBackupSettings(); }, noticeRow_));
+        add(new BarButton(
+            QStringLiteral("Pair"), true, [this] { openBackupSettings(); }, noticeRow_));
     }
 }
 

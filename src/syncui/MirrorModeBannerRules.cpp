@@ -29,7 +29,8 @@ MirrorBannerState backupState(const MirrorBannerInputs& in) {
                 {MirrorButton::mirrorFromPrimaryProminent, MirrorButton::stayIndependent}};
     if (in.localControl) return {{}, QStringLiteral("LOCAL CONTROL"), {MirrorButton::mirrorFromPrimary}};
     QString title = QStringLiteral("MIRRORING FROM ") + in.peerName;
-    if (in.followBlocked) title += QStringLiteral(" — ⚠ can't follow: ") + *in.followBlocked + QStringLiteral(" is offline");
+    if (in.followBlocked)
+        title += QStringLiteral(" — ⚠ can't follow: ") + *in.followBlocked + QStringLiteral(" is offline");
     return {{}, title, {MirrorButton::takeLocalControl}};
 }
 
@@ -75,8 +76,7 @@ QString mediaCountText(int doneFiles, int totalFiles) {
 
 QString currentFileText(const QString& fileName, double fileProgress) {
     // A cast truncates toward zero, as the whole percentage asks.
-    return fileName + QLatin1Char(' ') + QString::number(static_cast<long long>(fileProgress * 100)) +
-           QLatin1Char('%');
+    return fileName + QLatin1Char(' ') + QString::number(static_cast<long long>(fileProgress * 100)) + QLatin1Char('%');
 }
 
 QString lostPeerText(const SyncPairing& lostPeer, const QList<SyncPeerCandidate>& candidates) {

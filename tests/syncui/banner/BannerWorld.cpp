@@ -51,9 +51,7 @@ bool BannerWorld::click(const QString& label) const {
     return true;
 }
 
-void BannerWorld::screenshot(const QString& name) {
-    screenshotBanner(*banner, name);
-}
+void BannerWorld::screenshot(const QString& name) { screenshotBanner(*banner, name); }
 
 void screenshotBanner(MirrorModeBanner& banner, const QString& name) {
     if (qEnvironmentVariableIsEmpty("ORVELO_SCREENSHOT_DIR")) return;

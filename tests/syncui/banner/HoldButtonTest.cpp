@@ -24,8 +24,8 @@ protected:
     void release() { QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5)); }
     // A pointer movement with the button still down.
     void moveWhilePressed(QPoint to) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), button.mapToGlobal(QPointF(to)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), button.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(&button, &move);
     }
 
@@ -33,7 +33,8 @@ protected:
     test::SettingsTestStore fixture;
     AppSettings settings{fixture.store()};
     int actions = 0;
-    HoldButton button{QStringLiteral("Take Local Control (hold)"), QColor(255, 159, 10), [this] { ++actions; }, settings};
+    HoldButton button{QStringLiteral("Take Local Control (hold)"), QColor(255, 159, 10), [this] { ++actions; },
+                      settings};
 };
 
 TEST_F(HoldButtonTest, TheFillGrowsByATickAndAReleaseBefore2sRunsNothing) {
@@ -128,8 +129,8 @@ TEST_F(HoldButtonTest, AButtonTakenOffTheBarMidHoldDoesNotAct) {
 }
 
 TEST_F(HoldButtonTest, AButtonGoneMidHoldLeavesNoTick) {
-    auto gone = std::make_unique<HoldButton>(QStringLiteral("Stop Mirroring (hold)"), QColor(48, 209, 88),
-                                             [this] { ++actions; }, settings);
+    auto gone = std::make_unique<HoldButton>(
+        QStringLiteral("Stop Mirroring (hold)"), QColor(48, 209, 88), [this] { ++actions; }, settings);
     QTest::mousePress(gone.get(), Qt::LeftButton, {}, QPoint(3, 3));
     time.advance(1s);
     gone.reset();

@@ -26,8 +26,13 @@ TEST(MirrorModeBannerMedia, TheGroupFollowsACopyToTheBackup) {
     MediaSide primary(SyncRole::primary);
     SettingsNavigation navigation;
     primary.world.settings.syncEnabled.set(true);
-    MirrorModeBanner banner({primary.world.settings, primary.world.engine, primary.world.mirror, primary.media,
-                             primary.world.settingsSync, navigation, {}});
+    MirrorModeBanner banner({primary.world.settings,
+                             primary.world.engine,
+                             primary.world.mirror,
+                             primary.media,
+                             primary.world.settingsSync,
+                             navigation,
+                             {}});
     EXPECT_TRUE(banner.mediaGroup()->isHidden());
 
     const QString share = primary.path(QStringLiteral("Share/ShowA"));

@@ -24,8 +24,7 @@ TEST(MirrorModeBannerRules, WhichBarShows) {
              {true, false, true, MirrorBar::notice},
              {true, false, false, MirrorBar::nothing},
          }) {
-        EXPECT_EQ(whichMirrorBar(c.enabled, c.paired, c.notice), c.shown)
-            << c.enabled << c.paired << c.notice;
+        EXPECT_EQ(whichMirrorBar(c.enabled, c.paired, c.notice), c.shown) << c.enabled << c.paired << c.notice;
     }
 }
 
@@ -47,20 +46,40 @@ TEST(MirrorModeBannerRules, TheStateTableFirstMatchingRowWins) {
     const QString lost = QStringLiteral("PRIMARY LINK LOST — running independently. Controls are unlocked.");
     const QString clip = QStringLiteral("Intro.mov");
     const std::vector<StateCase> cases{
-        {"backup lost, following before", backup(false, false, false), {BannerTone::red, lost, {B::mirrorFromPrimaryDisabled, B::unpair}}},
-        {"backup lost, rejoin pending", backup(false, true, true), {BannerTone::red, lost, {B::mirrorFromPrimaryDisabled, B::unpair}}},
-        {"backup lost, blocked follow", backup(false, false, false, clip), {BannerTone::red, lost, {B::mirrorFromPrimaryDisabled, B::unpair}}},
-        {"backup back, rejoin question", backup(true, true, true, clip),
-         {BannerTone::gray, QStringLiteral("Primary is back — follow it again?"), {B::mirrorFromPrimaryProminent, B::stayIndependent}}},
-        {"backup local control", backup(true, true, false, clip), {BannerTone::gray, QStringLiteral("LOCAL CONTROL"), {B::mirrorFromPrimary}}},
-        {"backup following", backup(true, false, false),
+        {"backup lost, following before",
+         backup(false, false, false),
+         {BannerTone::red, lost, {B::mirrorFromPrimaryDisabled, B::unpair}}},
+        {"backup lost, rejoin pending",
+         backup(false, true, true),
+         {BannerTone::red, lost, {B::mirrorFromPrimaryDisabled, B::unpair}}},
+        {"backup lost, blocked follow",
+         backup(false, false, false, clip),
+         {BannerTone::red, lost, {B::mirrorFromPrimaryDisabled, B::unpair}}},
+        {"backup back, rejoin question",
+         backup(true, true, true, clip),
+         {BannerTone::gray,
+          QStringLiteral("Primary is back — follow it again?"),
+          {B::mirrorFromPrimaryProminent, B::stayIndependent}}},
+        {"backup local control",
+         backup(true, true, false, clip),
+         {BannerTone::gray, QStringLiteral("LOCAL CONTROL"), {B::mirrorFromPrimary}}},
+        {"backup following",
+         backup(true, false, false),
          {BannerTone::orange, QStringLiteral("MIRRORING FROM Stage Left"), {B::takeLocalControl}}},
-        {"backup following, clip offline", backup(true, false, false, clip),
-         {BannerTone::orange, QStringLiteral("MIRRORING FROM Stage Left — ⚠ can't follow: Intro.mov is offline"), {B::takeLocalControl}}},
-        {"primary lost, backup mirroring before", primary(false, true),
+        {"backup following, clip offline",
+         backup(true, false, false, clip),
+         {BannerTone::orange,
+          QStringLiteral("MIRRORING FROM Stage Left — ⚠ can't follow: Intro.mov is offline"),
+          {B::takeLocalControl}}},
+        {"primary lost, backup mirroring before",
+         primary(false, true),
          {BannerTone::red, QStringLiteral("BACKUP LINK LOST — commands are not mirrored"), {}}},
-        {"primary, backup mirrors", primary(true, true), {BannerTone::green, QStringLiteral("MIRRORING TO Stage Right"), {B::stopMirroring}}},
-        {"primary, backup not mirroring", primary(true, false), {BannerTone::gray, QStringLiteral("LOCAL CONTROL"), {B::mirrorToBackup}}},
+        {"primary, backup mirrors",
+         primary(true, true),
+         {BannerTone::green, QStringLiteral("MIRRORING TO Stage Right"), {B::stopMirroring}}},
+        {"primary, backup not mirroring",
+         primary(true, false),
+         {BannerTone::gray, QStringLiteral("LOCAL CONTROL"), {B::mirrorToBackup}}},
     };
     for (const StateCase& c : cases) {
         const MirrorBannerState state = mirrorBannerState(c.inputs);

@@ -31,7 +31,6 @@ void hold(QAbstractButton* button, BannerWorld& side, std::chrono::milliseconds 
     QTest::mouseRelease(button, Qt::LeftButton);
 }
 
-
 TEST(MirrorModeBanner, TheBackupsRowsAsTheMirrorMovesThroughThem) {
     BannerWorld backup(SyncRole::backup);
     MirrorModeBanner& banner = *backup.banner;
@@ -212,7 +211,8 @@ TEST(MirrorModeBanner, TheAttentionTextOnTheBackupOnly) {
         side.world.linkUp();
         side.world.settingsSync.setPairedBackupCheck([] { return true; });
         ProjectSettings remote;
-        remote.values.insert(QStringLiteral("appSettings.osc.sendRate"), SettingValue::ofString(QStringLiteral("hz240")));
+        remote.values.insert(QStringLiteral("appSettings.osc.sendRate"),
+                             SettingValue::ofString(QStringLiteral("hz240")));
         remote.values.insert(QStringLiteral("appSettings.tc.ltcLevelDB"), SettingValue::ofInt(-12));
         remote.values.insert(QStringLiteral("appSettings.countdown.baseColor"), SettingValue::ofBool(false));
         side.world.settingsSync.applyRemote(remote);
