@@ -5,6 +5,7 @@
 
 #include "DeckLinkSinkRig.h"
 #include "Patience.h"
+#include "PickerActions.h"
 #include "PlayerWorld.h"
 #include "SimulatedCardRig.h"
 #include "mainwindow/window/OutputEngage.h"
@@ -25,6 +26,8 @@
 namespace orvelo {
 namespace {
 
+using test::pick;
+
 // The Kona carries a 1080i50 reference on its genlock input; the Io has none.
 const char* const kCards =
     R"({"name": "Kona 5", "serial": "K5000001", "reference": "1080i50"}, {"name": "Io 4K", "serial": "IO000002"})";
@@ -35,13 +38,6 @@ public:
         done(std::nullopt);
     }
 };
-
-void pick(QComboBox& picker, const QString& title) {
-    const int index = picker.findText(title);
-    ASSERT_GE(index, 0) << title.toStdString();
-    picker.setCurrentIndex(index);
-    emit picker.activated(index);
-}
 
 class OutputPageOnACard : public test::PlayerWorldTest {
 protected:

@@ -3,6 +3,7 @@
 // disables, and what clicks, picks and typing store. With ORVELO_SCREENSHOT_DIR set it
 // saves audio-panel-1.0.png and audio-panel-1.25.png with both routing groups open.
 
+#include "../PickerActions.h"
 #include "PulseAudioNullSink.h"
 #include "Screenshots.h"
 #include "player/SystemAudioDeviceLists.h"
@@ -36,6 +37,8 @@
 
 namespace orvelo {
 namespace {
+
+using test::pick;
 
 const QString kMadi = QStringLiteral("alsa:MADI");
 const QString kUsb = QStringLiteral("alsa:USB");
@@ -91,12 +94,6 @@ protected:
     }
     // On the box itself: a toggle in a wide row is wider than its text.
     static void toggle(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, box.height() / 2)); }
-    void pick(QComboBox& picker, const QString& text) {
-        const int index = picker.findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        picker.setCurrentIndex(index);
-        emit picker.activated(index);
-    }
     void type(QLineEdit& field, const QString& text) {
         field.setFocus();
         field.clear();

@@ -5,6 +5,7 @@
 // ORVELO_SCREENSHOT_DIR set it saves countdown-panel-1.0.png and countdown-panel-1.25.png
 // (see scripts/screenshot-settingsui).
 
+#include "../PickerActions.h"
 #include "CountdownPageWorld.h"
 #include "settings/SettingsNavigation.h"
 #include "settingsui/CountdownLookSection.h"
@@ -31,6 +32,9 @@
 namespace orvelo {
 namespace {
 
+using test::entryTitles;
+using test::pick;
+
 class CountdownPage : public ::testing::Test {
 protected:
     CountdownSettingsPanel& open() {
@@ -50,17 +54,6 @@ protected:
             if (widget->text() == text) return *widget;
         ADD_FAILURE() << text.toStdString();
         return *world.panel->findChild<Widget*>();
-    }
-    QStringList rows(QComboBox& picker) {
-        QStringList texts;
-        for (int index = 0; index < picker.count(); ++index) texts.append(picker.itemText(index));
-        return texts;
-    }
-    void choose(QComboBox& picker, const QString& text) {
-        const int index = picker.findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        picker.setCurrentIndex(index);
-        emit picker.activated(index);
     }
     // Types into a field in the operator's place and commits it with Return.
     void type(QLineEdit& field, const QString& text) {
@@ -232,19 +225,19 @@ TEST_F(CountdownPage, PickersSelectTheStoredTextAndNoRowForAnUnknownOne) {
     open();
     QComboBox& digitsColor = child<QComboBox>("digitsColorPicker");
     QComboBox& format = child<QComboBox>("formatPicker");
-    EXPECT_EQ(rows(digitsColor), QStringList({"White", "Yellow", "Orange", "Red", "Green", "Blue", "Gray"}));
+    EXPECT_EQ(entryTitles(digitsColor), QStringList({"White", "Yellow", "Orange", "Red", "Green", "Blue", "Gray"}));
     EXPECT_EQ(digitsColor.currentText(), QStringLiteral("Orange"));
-    EXPECT_EQ(rows(format), QStringList({"HH:MM:SS", "MM:SS", "Seconds (SSS)"}));
+    EXPECT_EQ(entryTitles(format), QStringList({"HH:MM:SS", "MM:SS", "Seconds (SSS)"}));
     EXPECT_EQ(format.currentText(), QStringLiteral("MM:SS"));
     // Plain text compared exactly: "Orange" is no colour's raw value.
     EXPECT_EQ(child<QWidget>("threshold1Row").findChild<QComboBox*>()->currentIndex(), -1);
     EXPECT_EQ(world.settings.countdownT1Color.value(), QStringLiteral("Orange"));
 
-    choose(digitsColor, QStringLiteral("Red"));
+    pick(digitsColor, QStringLiteral("Red"));
     EXPECT_EQ(world.settings.countdownBaseColor.value(), QStringLiteral("red"));
-    choose(format, QStringLiteral("Seconds (SSS)"));
+    pick(format, QStringLiteral("Seconds (SSS)"));
     EXPECT_EQ(world.settings.countdownFormat.value(), QStringLiteral("seconds"));
-    choose(*child<QWidget>("nextClipRow").findChild<QComboBox*>(), QStringLiteral("Gray"));
+    pick(*child<QWidget>("nextClipRow").findChild<QComboBox*>(), QStringLiteral("Gray"));
     EXPECT_EQ(world.settings.countdownNextColor.value(), QStringLiteral("gray"));
 
     world.settings.countdownFormat.set(QStringLiteral("frames"));
@@ -260,11 +253,11 @@ TEST_F(CountdownPage, TheDisplayPickerLeavesOutTheProgrammeScreenAndFollowsTheSc
     world.settings.countdownDisplayID.set(0);
     open();
     QComboBox& display = child<QComboBox>("displayPicker");
-    EXPECT_EQ(rows(display), QStringList({"Not selected", "eDP-1"}));
+    EXPECT_EQ(entryTitles(display), QStringList({"Not selected", "eDP-1"}));
     EXPECT_EQ(display.currentText(), QStringLiteral("Not selected"));
     EXPECT_TRUE(display.isEnabled()) << "chosen before full screen is switched on";
 
-    choose(display, QStringLiteral("eDP-1"));
+    pick(display, QStringLiteral("eDP-1"));
     EXPECT_EQ(world.settings.countdownDisplayID.value(), 11);
     byText<QCheckBox>(QStringLiteral("Full screen on a display")).click();
     EXPECT_TRUE(world.settings.countdownDisplayEnabled.value());
@@ -272,11 +265,11 @@ TEST_F(CountdownPage, TheDisplayPickerLeavesOutTheProgrammeScreenAndFollowsTheSc
     // A screen plugged in shows at the next redraw, which any settings change causes.
     world.screens.screens.append({QStringLiteral("DP-3"), 33, {}, {}});
     world.settings.countdownFloatingEnabled.set(true);
-    EXPECT_EQ(rows(display), QStringList({"Not selected", "eDP-1", "DP-3"}));
+    EXPECT_EQ(entryTitles(display), QStringList({"Not selected", "eDP-1", "DP-3"}));
     EXPECT_EQ(display.currentText(), QStringLiteral("eDP-1"));
     // The programme moved onto another screen: that one leaves the list.
     world.settings.selectedOutputStableID.set(QStringLiteral("display:33"));
-    EXPECT_EQ(rows(display), QStringList({"Not selected", "eDP-1", "HDMI-1"}));
+    EXPECT_EQ(entryTitles(display), QStringList({"Not selected", "eDP-1", "HDMI-1"}));
     // A stored screen that is not connected selects no row; the page leaves the setting alone.
     world.settings.countdownDisplayID.set(99);
     EXPECT_EQ(display.currentIndex(), -1);
@@ -306,9 +299,9 @@ TEST_F(CountdownPage, TheDeckLinkRowsAreAbsentWhileItsSwitchIsOff) {
     EXPECT_TRUE(shown(rowsOfDeckLink));
     EXPECT_GT(reads, 0);
     QComboBox& device = child<QComboBox>("deckLinkPicker");
-    EXPECT_EQ(rows(device), QStringList({"None", "DeckLink Duo (2)"}));
+    EXPECT_EQ(entryTitles(device), QStringList({"None", "DeckLink Duo (2)"}));
     EXPECT_EQ(device.currentText(), QStringLiteral("None"));
-    choose(device, QStringLiteral("DeckLink Duo (2)"));
+    pick(device, QStringLiteral("DeckLink Duo (2)"));
     EXPECT_EQ(world.settings.countdownBMDSubDevice.value(), QStringLiteral("2002"));
     EXPECT_TRUE(byText<QPushButton>(QStringLiteral("1080p29.97")).isChecked());
     QTest::mouseClick(&byText<QPushButton>(QStringLiteral("1080p59.94")), Qt::LeftButton);

@@ -17,19 +17,6 @@ namespace orvelo::test {
 
 void tick(QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, box.height() / 2)); }
 
-void pick(QComboBox& picker, const QString& title) {
-    const int index = picker.findText(title);
-    ASSERT_GE(index, 0) << title.toStdString();
-    picker.setCurrentIndex(index);
-    emit picker.activated(index);
-}
-
-QStringList entryTitles(const QComboBox& picker) {
-    QStringList titles;
-    for (int index = 0; index < picker.count(); ++index) titles << picker.itemText(index);
-    return titles;
-}
-
 QCheckBox* SectionView::toggle() const { return form.findChild<QCheckBox*>(QStringLiteral("outputToggle")); }
 QComboBox* SectionView::source() const { return form.findChild<QComboBox*>(QStringLiteral("timecodeSource")); }
 QComboBox* SectionView::channel() const { return form.findChild<QComboBox*>(QStringLiteral("channel")); }

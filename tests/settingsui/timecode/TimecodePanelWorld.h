@@ -3,6 +3,7 @@
 // The Timecode page on its own settings store and navigation object, on manual time, with
 // the lookups its tests share: a section's form, toggle, pickers, level row, badge and footer.
 
+#include "../PickerActions.h"
 #include "ManualTime.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
@@ -26,9 +27,6 @@ namespace test {
 
 // A click on the box itself: a check box laid out wider than its text ignores clicks beside it.
 void tick(QCheckBox& box);
-// As the operator does: stands the picker on the entry and activates it.
-void pick(QComboBox& picker, const QString& title);
-QStringList entryTitles(const QComboBox& picker);
 
 // One form of the page as a test reads it.
 struct SectionView {
