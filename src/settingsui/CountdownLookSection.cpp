@@ -29,12 +29,6 @@ constexpr int kLineColorWidth = 110;
 constexpr int kThresholdFieldWidth = 44;
 constexpr int kThresholdColorMaxWidth = 120;
 
-QHBoxLayout* rowLayout(QWidget* row) {
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
-}
-
 QLabel* secondaryText(const QString& text, TextStyle style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     scaledFont(label, style);

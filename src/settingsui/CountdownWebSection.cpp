@@ -28,13 +28,6 @@ constexpr int kStatusRowSpacing = 3;
 constexpr int kLineSpacing = 6;
 constexpr int kDotDiameter = 7;
 
-QHBoxLayout* rowLayout(QWidget* row, int spacing = -1) {
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (spacing >= 0) layout->setSpacing(spacing);
-    return layout;
-}
-
 // One address line: the address, selectable, and the button that copies exactly it.
 QWidget* addressLine(const QString& line, QWidget* parent) {
     auto* row = new QWidget(parent);

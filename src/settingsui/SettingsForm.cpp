@@ -3,6 +3,7 @@
 #include "ui/InterfaceScaling.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -22,6 +23,13 @@ QGroupBox* settingsSection(const QString& header, QWidget* parent) {
         layout->addWidget(title);
     }
     return box;
+}
+
+QHBoxLayout* rowLayout(QWidget* row, int spacing) {
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0) layout->setSpacing(spacing);
+    return layout;
 }
 
 QLabel* sectionHeader(const QGroupBox& section) {

@@ -7,6 +7,7 @@
 
 class QColor;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -18,6 +19,9 @@ namespace orvelo {
 QGroupBox* settingsSection(const QString& header, QWidget* parent);
 // The section's header; null for a section without one.
 QLabel* sectionHeader(const QGroupBox& section);
+// A row's controls side by side, flush with the row's edges; a spacing below 0 keeps the
+// style's.
+QHBoxLayout* rowLayout(QWidget* row, int spacing = -1);
 // A footer or explanation: caption style, secondary colour, wrapped.
 QLabel* captionText(const QString& text, QWidget* parent);
 // A text field of a fixed width that shows its prompt while empty.
