@@ -42,22 +42,6 @@ const QString kNoDeviceAudioFooter = QStringLiteral(
     "through the Monitor output above instead.");
 
 // A text field that also commits when the keyboard focus leaves it.
-class CommittingField final : public QLineEdit {
-public:
-    CommittingField(std::function<void()> commit, QWidget* parent) : QLineEdit(parent), commit_(std::move(commit)) {
-        connect(this, &QLineEdit::returnPressed, this, [this] { commit_(); });
-    }
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override {
-        QLineEdit::focusOutEvent(event);
-        commit_();
-    }
-
-private:
-    std::function<void()> commit_;
-};
-
 QComboBox* picker(const char* name, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
@@ -88,6 +72,36 @@ void enableRow(QFormLayout& form, QWidget* field, bool enabled) {
 }
 
 }  // namespace
+
+// The delay as the operator types it: stored, rounded to whole milliseconds and held in
+// range, on Return and when the field is left. The field commits by itself, so that a field
+// left while its page is being taken down reaches nothing of the page.
+class AudioDelayField final : public QLineEdit {
+public:
+    AudioDelayField(Setting<double>& delay, QWidget* parent) : QLineEdit(parent), delay_(delay) {
+        connect(this, &QLineEdit::returnPressed, this, &AudioDelayField::commit);
+    }
+
+    void commit() {
+        if (const std::optional<double> typed = parseDelayText(text())) delay_.set(committedDelayMs(*typed));
+        showStored();
+    }
+
+    void showStored() {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        setText(locale.toString(delay_.value()));
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        commit();
+    }
+
+private:
+    Setting<double>& delay_;
+};
 
 AudioSettingsPanel::AudioSettingsPanel(AppSettings& settings, SettingsNavigation& navigation, QWidget* parent)
     : QWidget(parent), settings_(settings), navigation_(navigation) {
@@ -146,7 +160,7 @@ QWidget* AudioSettingsPanel::buildDelayRow(QWidget* parent) {
     auto* fieldLine = new QHBoxLayout;
     fieldLine->addWidget(new QLabel(QStringLiteral("Audio delay"), delayRow_));
     fieldLine->addStretch();
-    delayField_ = new CommittingField([this] { commitDelay(); }, delayRow_);
+    delayField_ = new AudioDelayField(settings_.monitorDelayMs, delayRow_);
     delayField_->setObjectName(QStringLiteral("delayField"));
     delayField_->setFixedWidth(kDelayFieldWidth);
     delayField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -244,17 +258,16 @@ std::optional<QString> AudioSettingsPanel::laneTCBadge(int lane) const {
                settings_.xlrLtcChannel.value(), navigation_.deviceSupportsXLRLTC()});
 }
 
-void AudioSettingsPanel::commitDelay() {
-    if (const std::optional<double> typed = parseDelayText(delayField_->text()))
-        settings_.monitorDelayMs.set(committedDelayMs(*typed));
-    showStoredDelay();
+AudioSettingsPanel::~AudioSettingsPanel() {
+    // A delay being typed as the page goes is committed while the page can still follow the
+    // change; the field goes first, so that leaving it later reaches nothing of the page.
+    if (delayField_->hasFocus()) delayField_->commit();
+    delete delayRow_;
 }
 
-void AudioSettingsPanel::showStoredDelay() {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    delayField_->setText(locale.toString(settings_.monitorDelayMs.value()));
-}
+void AudioSettingsPanel::commitDelay() { delayField_->commit(); }
+
+void AudioSettingsPanel::showStoredDelay() { delayField_->showStored(); }
 
 void AudioSettingsPanel::refresh() {
     refreshMonitor();

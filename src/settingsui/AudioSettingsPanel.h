@@ -20,13 +20,13 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSlider;
 
 namespace orvelo {
 
 class AppSettings;
+class AudioDelayField;
 class DisclosureGroup;
 class RoutingGrid;
 class SettingsNavigation;
@@ -36,6 +36,7 @@ class AudioSettingsPanel final : public QWidget {
     Q_OBJECT
 public:
     AudioSettingsPanel(AppSettings& settings, SettingsNavigation& navigation, QWidget* parent = nullptr);
+    ~AudioSettingsPanel() override;
 
     int monitorDeviceChannels() const;
     QString laneLabel(int lane) const;
@@ -71,7 +72,7 @@ private:
     QComboBox* devicePicker_;
     QComboBox* ratePicker_;
     QWidget* delayRow_;
-    QLineEdit* delayField_;
+    AudioDelayField* delayField_;
     QSlider* delaySlider_;
     DisclosureGroup* monitorGroup_;
     RoutingGrid* monitorGrid_;
