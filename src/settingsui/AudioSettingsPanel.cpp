@@ -41,14 +41,6 @@ const QString kNoDeviceAudioFooter = QStringLiteral(
     "Not available on this output — an external display has no SDI embedded audio channels. Clip audio plays "
     "through the Monitor output above instead.");
 
-// A text field that also commits when the keyboard focus leaves it.
-QComboBox* picker(const char* name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    scaledFont(combo, TextStyle::body);
-    return combo;
-}
-
 QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setForegroundRole(QPalette::PlaceholderText);
@@ -122,9 +114,9 @@ QWidget* AudioSettingsPanel::buildMonitorOutput() {
     box->layout()->addWidget(monitorEnabled_);
 
     monitorForm_ = new QFormLayout;
-    devicePicker_ = picker("monitorDevicePicker", box);
+    devicePicker_ = settingsPicker(QStringLiteral("monitorDevicePicker"), box);
     monitorForm_->addRow(QStringLiteral("Output device"), devicePicker_);
-    ratePicker_ = picker("sampleRatePicker", box);
+    ratePicker_ = settingsPicker(QStringLiteral("sampleRatePicker"), box);
     monitorForm_->addRow(QStringLiteral("Sample rate"), ratePicker_);
     monitorForm_->addRow(buildDelayRow(box));
     static_cast<QVBoxLayout*>(box->layout())->addLayout(monitorForm_);

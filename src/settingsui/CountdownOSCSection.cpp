@@ -21,13 +21,6 @@ constexpr int kHostFieldWidth = 160;
 constexpr int kPortFieldWidth = 80;
 constexpr int kAddressFieldWidth = 160;
 
-QComboBox* picker(const QString& name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    scaledFont(combo, TextStyle::body);
-    return combo;
-}
-
 // A focus that leaves only while a menu is open or another window is in front comes back
 // to the field; the operator has not left it.
 bool leavesTheField(Qt::FocusReason reason) {
@@ -48,7 +41,7 @@ CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<vo
     column->addWidget(enabled_);
 
     auto* form = new QFormLayout;
-    interfacePicker_ = picker(QStringLiteral("oscInterfacePicker"), box);
+    interfacePicker_ = settingsPicker(QStringLiteral("oscInterfacePicker"), box);
     interfacePicker_->setToolTip(QStringLiteral(
         "Which local NIC the OSC sender binds to. \"Auto\" lets the system route by destination; pick a NIC when the "
         "computer has multiple interfaces and OSC must leave a specific one."));
@@ -56,8 +49,8 @@ CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<vo
     portField_ = promptedField(QStringLiteral("oscPortField"), QStringLiteral("9000"), kPortFieldWidth, box);
     addressField_ =
         promptedField(QStringLiteral("oscAddressField"), QStringLiteral("/timecode"), kAddressFieldWidth, box);
-    formatPicker_ = picker(QStringLiteral("oscFormatPicker"), box);
-    ratePicker_ = picker(QStringLiteral("oscSendRatePicker"), box);
+    formatPicker_ = settingsPicker(QStringLiteral("oscFormatPicker"), box);
+    ratePicker_ = settingsPicker(QStringLiteral("oscSendRatePicker"), box);
     form->addRow(QStringLiteral("Interface"), interfacePicker_);
     form->addRow(QStringLiteral("Destination IP"), hostField_);
     form->addRow(QStringLiteral("Destination port"), portField_);

@@ -5,6 +5,7 @@
 #include "settingsui/CountdownPanelRules.h"
 #include "settingsui/SegmentedControl.h"
 #include "settingsui/SettingControls.h"
+#include "settingsui/SettingsForm.h"
 #include "settingsui/StatusDot.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/ScreenProvider.h"
@@ -19,13 +20,6 @@
 
 namespace orvelo {
 namespace {
-
-QComboBox* picker(const char* name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    scaledFont(combo, TextStyle::body);
-    return combo;
-}
 
 QFormLayout* form() {
     auto* layout = new QFormLayout;
@@ -45,7 +39,7 @@ CountdownSurfacesSection::CountdownSurfacesSection(const CountdownSurfacesServic
     layout->addWidget(
         settingToggle(QStringLiteral("Full screen on a display"), settings_.countdownDisplayEnabled, this));
     // Stays enabled while full screen is off: the display can be chosen first.
-    displayPicker_ = picker("displayPicker", this);
+    displayPicker_ = settingsPicker(QStringLiteral("displayPicker"), this);
     QFormLayout* displayForm = form();
     displayForm->addRow(QStringLiteral("Display"), displayPicker_);
     layout->addLayout(displayForm);
@@ -56,7 +50,7 @@ CountdownSurfacesSection::CountdownSurfacesSection(const CountdownSurfacesServic
     auto* deckLinkLayout = new QVBoxLayout(deckLinkRows_);
     deckLinkLayout->setContentsMargins(0, 0, 0, 0);
     QFormLayout* deckLinkForm = form();
-    deckLinkPicker_ = picker("deckLinkPicker", deckLinkRows_);
+    deckLinkPicker_ = settingsPicker(QStringLiteral("deckLinkPicker"), deckLinkRows_);
     deckLinkForm->addRow(QStringLiteral("DeckLink output"), deckLinkPicker_);
     deckLinkFormat_ =
         new SegmentedControl({{0, QStringLiteral("1080p29.97")}, {1, QStringLiteral("1080p59.94")}}, deckLinkRows_);

@@ -51,13 +51,6 @@ const QString kFollowFooter = QStringLiteral(
     "used for idle output only (when no clip is loaded). After a clip plays, the format follows that clip — "
     "clearing the playlist preserves the last-played format.");
 
-QComboBox* picker(const char* name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    scaledFont(combo, TextStyle::body);
-    return combo;
-}
-
 void addToSection(QGroupBox* section, QWidget* widget) { section->layout()->addWidget(widget); }
 void addToSection(QGroupBox* section, QLayout* layout) {
     static_cast<QVBoxLayout*>(section->layout())->addLayout(layout);
@@ -83,7 +76,7 @@ OutputPanel::OutputPanel(const OutputPanelServices& services, QWidget* parent)
 QGroupBox* OutputPanel::buildOutputDevice() {
     QGroupBox* box = settingsSection(QStringLiteral("Output device"), this);
     auto* form = new QFormLayout;
-    outputPicker_ = picker("outputPicker", box);
+    outputPicker_ = settingsPicker(QStringLiteral("outputPicker"), box);
     form->addRow(QStringLiteral("Output to"), outputPicker_);
     addToSection(box, form);
     addToSection(box, captionText(QStringLiteral("Where ORVELO sends video — an AJA or Blackmagic SDI device, or any "
@@ -106,9 +99,9 @@ QGroupBox* OutputPanel::buildSDIDevice() {
     outputMode_ = &segments->group();
     sdiForm_->addRow(QStringLiteral("Output Mode"), segments);
 
-    formatPicker_ = picker("formatPicker", sdiSection_);
+    formatPicker_ = settingsPicker(QStringLiteral("formatPicker"), sdiSection_);
     sdiForm_->addRow(QStringLiteral("Format"), formatPicker_);
-    connectorPicker_ = picker("connectorPicker", sdiSection_);
+    connectorPicker_ = settingsPicker(QStringLiteral("connectorPicker"), sdiSection_);
     sdiForm_->addRow(QStringLiteral("Output connector"), connectorPicker_);
     addToSection(sdiSection_, sdiForm_);
     addToSection(sdiSection_, new IdleContentRows(
@@ -138,7 +131,7 @@ QGroupBox* OutputPanel::buildKeyAndFill() {
     keyFillEnabled_->setObjectName(QStringLiteral("keyFillToggle"));
     addToSection(keyFillSection_, keyFillEnabled_);
     auto* form = new QFormLayout;
-    keyerPicker_ = picker("keyerPicker", keyFillSection_);
+    keyerPicker_ = settingsPicker(QStringLiteral("keyerPicker"), keyFillSection_);
     keyerPicker_->addItem(QStringLiteral("External (Fill + Key on two SDI outputs)"), true);
     keyerPicker_->addItem(QStringLiteral("Internal (composite over SDI input)"), false);
     form->addRow(QStringLiteral("Keyer"), keyerPicker_);

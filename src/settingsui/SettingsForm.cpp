@@ -2,6 +2,7 @@
 
 #include "ui/InterfaceScaling.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,13 @@ QGroupBox* settingsSection(const QString& header, QWidget* parent) {
         layout->addWidget(title);
     }
     return box;
+}
+
+QComboBox* settingsPicker(const QString& name, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    scaledFont(combo, TextStyle::body);
+    return combo;
 }
 
 QHBoxLayout* rowLayout(QWidget* row, int spacing) {

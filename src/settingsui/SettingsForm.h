@@ -6,6 +6,7 @@
 #include <QString>
 
 class QColor;
+class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -19,6 +20,8 @@ namespace orvelo {
 QGroupBox* settingsSection(const QString& header, QWidget* parent);
 // The section's header; null for a section without one.
 QLabel* sectionHeader(const QGroupBox& section);
+// A picker in the body style, named for the tests that find it.
+QComboBox* settingsPicker(const QString& name, QWidget* parent);
 // A row's controls side by side, flush with the row's edges; a spacing below 0 keeps the
 // style's.
 QHBoxLayout* rowLayout(QWidget* row, int spacing = -1);
