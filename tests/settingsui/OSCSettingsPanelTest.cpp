@@ -3,6 +3,7 @@
 // ORVELO_SCREENSHOT_DIR set it saves api-panel.png (see scripts/screenshot-settingsui).
 
 #include "DirectUdpSocket.h"
+#include "PageTestActions.h"
 #include "Patience.h"
 #include "ReceiverWorld.h"
 #include "Screenshots.h"
@@ -67,9 +68,7 @@ protected:
 
     template <typename Widget>
     Widget& child(const char* name) {
-        auto* widget = panel->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
+        return test::namedChild<Widget>(*panel, name);
     }
 
     QCheckBox& toggle(const char* text) { return *byText<QCheckBox>(*panel, QString::fromUtf8(text)); }

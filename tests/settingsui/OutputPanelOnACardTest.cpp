@@ -4,8 +4,8 @@
 // family.
 
 #include "DeckLinkSinkRig.h"
+#include "PageTestActions.h"
 #include "Patience.h"
-#include "PickerActions.h"
 #include "PlayerWorld.h"
 #include "SimulatedCardRig.h"
 #include "mainwindow/window/OutputEngage.h"

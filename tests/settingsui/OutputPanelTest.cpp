@@ -8,6 +8,7 @@
 #include "AnsweringChooser.h"
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
+#include "PageTestActions.h"
 #include "Screenshots.h"
 #include "player/OutputDeviceService.h"
 #include "settings/AppSettings.h"
@@ -108,9 +109,7 @@ protected:
 
     template <typename Widget>
     Widget& child(const char* name) {
-        auto* widget = panel->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
+        return test::namedChild<Widget>(*panel, name);
     }
     template <typename Widget>
     Widget* byText(const QString& text) {

@@ -3,7 +3,7 @@
 // disables, and what clicks, picks and typing store. With ORVELO_SCREENSHOT_DIR set it
 // saves audio-panel-1.0.png and audio-panel-1.25.png with both routing groups open.
 
-#include "../PickerActions.h"
+#include "../PageTestActions.h"
 #include "PulseAudioNullSink.h"
 #include "Screenshots.h"
 #include "player/SystemAudioDeviceLists.h"
@@ -70,9 +70,7 @@ protected:
     }
     template <typename Widget>
     Widget& child(const char* name) {
-        auto* widget = panel->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
+        return test::namedChild<Widget>(*panel, name);
     }
     DisclosureGroup& group(const char* name) { return child<DisclosureGroup>(name); }
     RoutingGrid& grid(const char* groupName) { return *group(groupName).findChild<RoutingGrid*>(); }

@@ -5,7 +5,7 @@
 // ORVELO_SCREENSHOT_DIR set it saves countdown-panel-1.0.png and countdown-panel-1.25.png
 // (see scripts/screenshot-settingsui).
 
-#include "../PickerActions.h"
+#include "../PageTestActions.h"
 #include "CountdownPageWorld.h"
 #include "settings/SettingsNavigation.h"
 #include "settingsui/CountdownLookSection.h"

@@ -3,7 +3,7 @@
 // The Timecode page on its own settings store and navigation object, on manual time, with
 // the lookups its tests share: a section's form, toggle, pickers, level row, badge and footer.
 
-#include "../PickerActions.h"
+#include "../PageTestActions.h"
 #include "ManualTime.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// A settings picker as the operator uses it: its rows' texts, and a row chosen by its text
-// (which fails the test when no row has it).
+// A settings page as its tests reach it: a control found by its name, a picker's rows'
+// texts, and a row chosen by its text (each fails the test when it finds nothing).
 
 #include <QComboBox>
 #include <QStringList>
@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 
 namespace orvelo::test {
+
+template <typename Widget>
+Widget& namedChild(QWidget& page, const char* name) {
+    auto* widget = page.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return *widget;
+}
 
 inline void pick(QComboBox& picker, const QString& title) {
     const int index = picker.findText(title);
