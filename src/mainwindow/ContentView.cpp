@@ -8,7 +8,6 @@
 #include "mainwindow/column/PreviewColumn.h"
 #include "mainwindow/column/TransitionRow.h"
 #include "mainwindow/playlist/AvailabilitySweep.h"
-#include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/FilePicker.h"
 #include "mainwindow/playlist/InfoPanel.h"
@@ -35,6 +34,7 @@
 #include "sync/media/SyncMedia.h"
 #include "syncui/MirrorLock.h"
 #include "syncui/MirrorModeBanner.h"
+#include "ui/ConfirmationPresenter.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QCoreApplication>

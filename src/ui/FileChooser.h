@@ -1,6 +1,6 @@
 #pragma once
 
-// One file to open, asked of the operator behind a small interface, so that a panel asks
+// One file or folder to open, asked of the operator behind a small interface, so that a panel asks
 // the same way whether the operator answers a real dialog or a test answers in its place.
 
 #include <QString>
@@ -19,13 +19,17 @@ struct FileChooserRequest {
     QString startFolder;
     // Name filters as the dialog shows them ("Images (*.png *.jpg)").
     QStringList nameFilters;
+    // A folder is chosen rather than a file.
+    bool folder = false;
+    // What the operator is asked to find, shown in the dialog; none when empty.
+    QString message;
 };
 
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // Returns at once; `done` runs later on the main thread, exactly once, with the chosen
-    // file's path, or nothing when the operator cancelled.
+    // file's or folder's path, or nothing when the operator cancelled.
     virtual void chooseFileToOpen(const FileChooserRequest& request,
                                   std::function<void(std::optional<QString> path)> done) = 0;
 };

@@ -1,9 +1,9 @@
 #include "mainwindow/playlist/PlaylistConfirmations.h"
 
 #include "mainwindow/PlaylistViewState.h"
-#include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/PlaylistEditCommits.h"
 #include "model/PlaylistManager.h"
+#include "ui/ConfirmationPresenter.h"
 
 #include <QPointer>
 

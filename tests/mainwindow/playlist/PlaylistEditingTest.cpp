@@ -8,7 +8,6 @@
 #include "RecordingTriggerSheet.h"
 #include "RowEvents.h"
 #include "log/Log.h"
-#include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/DragHandle.h"
 #include "mainwindow/playlist/PlaylistEditing.h"
@@ -21,6 +20,7 @@
 #include "remote/ScriptedLTCInput.h"
 #include "remote/TriggerTCEditorView.h"
 #include "settings/AppSettings.h"
+#include "ui/ConfirmationPresenter.h"
 
 #include <gtest/gtest.h>
 #include <QLabel>

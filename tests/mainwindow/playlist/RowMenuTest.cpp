@@ -6,7 +6,6 @@
 
 #include "AnsweringPicker.h"
 #include "ColumnWorld.h"
-#include "mainwindow/playlist/ConfirmationPresenter.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/PlaylistConfirmations.h"
 #include "mainwindow/playlist/PlaylistEditCommits.h"
@@ -22,6 +21,7 @@
 #include "remote/TriggerTCEditModifier.h"
 #include "remote/TriggerTCEditorView.h"
 #include "settings/AppSettings.h"
+#include "ui/ConfirmationPresenter.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>

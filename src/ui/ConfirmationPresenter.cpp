@@ -1,4 +1,4 @@
-#include "mainwindow/playlist/ConfirmationPresenter.h"
+#include "ui/ConfirmationPresenter.h"
 
 #include <QMessageBox>
 #include <QPushButton>
