@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/CountdownStartup.h"
+#include "app/SyncMirrorStartup.h"
+#include "core/ThreadHandOff.h"
 #include "mainwindow/window/OutputPanelSources.h"
 #include "model/ProjectManager.h"
 #include "settingsui/AudioSettingsPanel.h"
@@ -11,6 +13,8 @@
 #include "settingsui/OutputPanel.h"
 #include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/TimecodeSettingsPanel.h"
+#include "syncui/BackupSettingsPanel.h"
+#include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
 
 #include <QObject>
@@ -30,6 +34,23 @@ QWidget* withChooser(QWidget* pane, MakePanel make) {
     QWidget* panel = make(*chooser);
     QObject::connect(panel, &QObject::destroyed, [chooser] { delete chooser; });
     return panel;
+}
+
+// The Backup page over the application's link, mirror and media work, asking its questions
+// in dialogs over the Settings window; what it asks through goes with it.
+QWidget* backupPage(AppServices& services, QWidget* pane) {
+    return withChooser(pane, [&](FileChooser& chooser) {
+        auto* confirmations = new DialogConfirmationPresenter(pane->window());
+        auto* mainThread = new ThreadHandOff;
+        auto* panel = new BackupSettingsPanel(
+            {services.settings, services.syncEngine, services.syncMedia, services.syncMirror,
+             services.settingsNavigation,
+             outputParityServices(services.settings, services.settingsNavigation, mainThread), chooser, *confirmations},
+            pane);
+        mainThread->setParent(panel);
+        QObject::connect(panel, &QObject::destroyed, [confirmations] { delete confirmations; });
+        return panel;
+    });
 }
 
 }  // namespace
@@ -70,6 +91,7 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
         return new OSCSettingsPanel(services.settings, services.settingsNavigation,
                                     {services.oscReceiver, services.ltcReceiver, services.oscLogWindow}, pane);
     });
+    panels.add(SettingsTab::backup, [&services](QWidget* pane) { return backupPage(services, pane); });
     return panels;
 }
 

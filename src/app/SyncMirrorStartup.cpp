@@ -58,19 +58,25 @@ void installSyncMedia(SyncMedia& media, SyncMirror& mirror, const SyncMirrorNeig
 // selected now.
 std::function<void(const SyncMessage::OutputSettingsSnapshot&)> outputSettingsMatcher(
     SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
-    const OutputParity::ApplyServices parity{
-        .settings = &neighbours.settings,
-        .navigation = &neighbours.navigation,
-        .outputs = {.screens = [screens = QtScreenProvider()] { return localDisplays(screens); },
-                    .devices = localOutputDevices},
-        .mainThread = new ThreadHandOff(&mirror),
-    };
+    const OutputParity::ApplyServices parity =
+        outputParityServices(neighbours.settings, neighbours.navigation, new ThreadHandOff(&mirror));
     return [parity, &engine = neighbours.engine](const SyncMessage::OutputSettingsSnapshot& snapshot) {
         OutputParity::apply(snapshot, engine.localOutputKind(), parity);
     };
 }
 
 }  // namespace
+
+OutputParity::ApplyServices outputParityServices(AppSettings& settings, SettingsNavigation& navigation,
+                                                 ThreadHandOff* mainThread) {
+    return {
+        .settings = &settings,
+        .navigation = &navigation,
+        .outputs = {.screens = [screens = QtScreenProvider()] { return localDisplays(screens); },
+                    .devices = localOutputDevices},
+        .mainThread = mainThread,
+    };
+}
 
 void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbours) {
     SyncMirrorServices services;

@@ -5,6 +5,8 @@
 // clock's beacons, the settings a push carries, Open Recent, the folders of the mirrored
 // projects and matching the output settings to the Primary's.
 
+#include "sync/parity/OutputParity.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -23,6 +25,7 @@ class SyncMedia;
 class SyncEngine;
 class SyncMirror;
 class SyncScheduler;
+class ThreadHandOff;
 
 struct SyncTimingParts {
     SyncClock& clock;
@@ -46,5 +49,10 @@ struct SyncMirrorNeighbours {
 };
 
 void installSyncMirror(SyncMirror& mirror, const SyncMirrorNeighbours& neighbours);
+
+// Matching output settings on this machine's own screens and output devices, writing
+// through the settings and bringing a newly chosen output up through the navigation.
+OutputParity::ApplyServices outputParityServices(AppSettings& settings, SettingsNavigation& navigation,
+                                                 ThreadHandOff* mainThread);
 
 }  // namespace orvelo

@@ -40,6 +40,24 @@ QHBoxLayout* rowLayout(QWidget* row, int spacing) {
     return layout;
 }
 
+QGroupBox* settingsSection(const QString& header, QWidget* rows, const QString& footer, QWidget* parent) {
+    QGroupBox* box = settingsSection(header, parent);
+    rows->setParent(box);
+    box->layout()->addWidget(rows);
+    if (!footer.isEmpty()) box->layout()->addWidget(captionText(footer, box));
+    return box;
+}
+
+QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    QHBoxLayout* layout = rowLayout(row);
+    layout->addWidget(new QLabel(label, row));
+    layout->addStretch();
+    content->setParent(row);
+    layout->addWidget(content);
+    return row;
+}
+
 QLabel* sectionHeader(const QGroupBox& section) {
     return section.findChild<QLabel*>(QStringLiteral("sectionHeader"), Qt::FindDirectChildrenOnly);
 }

@@ -18,6 +18,8 @@ namespace orvelo {
 // A section laid out top to bottom under its header in the headline style; an empty
 // header shows none.
 QGroupBox* settingsSection(const QString& header, QWidget* parent);
+// A section of the given rows with, when it has one, its footer under them.
+QGroupBox* settingsSection(const QString& header, QWidget* rows, const QString& footer, QWidget* parent);
 // The section's header; null for a section without one.
 QLabel* sectionHeader(const QGroupBox& section);
 // A picker in the body style, named for the tests that find it.
@@ -25,6 +27,8 @@ QComboBox* settingsPicker(const QString& name, QWidget* parent);
 // A row's controls side by side, flush with the row's edges; a spacing below 0 keeps the
 // style's.
 QHBoxLayout* rowLayout(QWidget* row, int spacing = -1);
+// A row with its label on the left and its content on the right.
+QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent);
 // A footer or explanation: caption style, secondary colour, wrapped.
 QLabel* captionText(const QString& text, QWidget* parent);
 // A text field of a fixed width that shows its prompt while empty.

@@ -142,17 +142,32 @@ void drawXmarkCircleFill(QPainter& painter) {
     drawDiscWithMarkCutOut(painter, cross);
 }
 
-void drawExclamationmarkTriangleFill(QPainter& painter) {
-    fillOnly(painter);
+QPainterPath warningTriangle() {
     QPainterPath triangle;
     triangle.moveTo(0.5, 0.08);
     triangle.lineTo(0.94, 0.88);
     triangle.lineTo(0.06, 0.88);
     triangle.closeSubpath();
+    return triangle;
+}
+
+QPainterPath exclamationMark() {
     QPainterPath mark;
     mark.addRoundedRect(QRectF(0.45, 0.34, 0.1, 0.3), 0.04, 0.04);
     mark.addEllipse(QRectF(0.44, 0.7, 0.12, 0.11));
-    painter.drawPath(triangle.subtracted(mark));
+    return mark;
+}
+
+void drawExclamationmarkTriangleFill(QPainter& painter) {
+    fillOnly(painter);
+    painter.drawPath(warningTriangle().subtracted(exclamationMark()));
+}
+
+void drawExclamationmarkTriangle(QPainter& painter) {
+    outlineOnly(painter);
+    painter.drawPath(warningTriangle());
+    fillOnly(painter);
+    painter.drawPath(exclamationMark());
 }
 
 void drawLink(QPainter& painter) {
@@ -188,6 +203,7 @@ constexpr SymbolEntry kPlaylistSymbols[] = {
     {"checkmark.circle.fill", drawCheckmarkCircleFill},
     {"xmark.circle.fill", drawXmarkCircleFill},
     {"exclamationmark.triangle.fill", drawExclamationmarkTriangleFill},
+    {"exclamationmark.triangle", drawExclamationmarkTriangle},
     {"link", drawLink},
     {"square.lefthalf.filled", drawSquareLefthalfFilled},
 };

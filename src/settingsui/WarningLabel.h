@@ -1,0 +1,26 @@
+#pragma once
+
+// A warning on a settings page: an orange warning symbol and, beside it, a caption-style
+// text in the normal colour, wrapped.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace orvelo {
+
+class WarningLabel final : public QWidget {
+    Q_OBJECT
+public:
+    // `symbol` is "exclamationmark.triangle.fill" or the outlined "exclamationmark.triangle".
+    WarningLabel(const QString& symbol, const QString& text, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const;
+
+private:
+    QLabel* text_;
+};
+
+}  // namespace orvelo
