@@ -48,6 +48,8 @@ void WriteAccessAlert::open() {
     alert->setDefaultButton(reconnect);
     alert->setEscapeButton(cancel);
     connect(alert, &QMessageBox::finished, this, [this, alert, reconnect] {
+        // The alert goes once this returns; a problem found from now on raises a new one.
+        alert_.clear();
         const std::optional<QString> problem = media_.writeAccessProblem();
         if (alert->clickedButton() == reconnect && problem) media_.reconnectShare(*problem);
         // Cleared however the alert went, so that the same problem found again raises it again.

@@ -1,11 +1,7 @@
 #include "BannerWorld.h"
 
-#include "ui/InterfaceScaling.h"
-#include "ui/Theme.h"
+#include "../ScaledScreenshot.h"
 
-#include "../../mainwindow/column/Screenshots.h"
-
-#include <QApplication>
 #include <QTest>
 
 namespace orvelo::test {
@@ -53,18 +49,7 @@ bool BannerWorld::click(const QString& label) const {
 
 void BannerWorld::screenshot(const QString& name) { screenshotBanner(*banner, name); }
 
-void screenshotBanner(MirrorModeBanner& banner, const QString& name) {
-    if (qEnvironmentVariableIsEmpty("ORVELO_SCREENSHOT_DIR")) return;
-    applyDarkAppearance(*qApp);
-    for (const UIFontScale scale : {UIFontScale::x1, UIFontScale::x1_25}) {
-        appFontScale(&banner, scale);
-        QApplication::processEvents();
-        banner.resize(1280, banner.sizeHint().height());
-        QApplication::processEvents();
-        saveScreenshot(banner, name + (scale == UIFontScale::x1 ? QStringLiteral("-1.0") : QStringLiteral("-1.25")));
-    }
-    appFontScale(&banner, UIFontScale::x1);
-}
+void screenshotBanner(MirrorModeBanner& banner, const QString& name) { screenshotAtBothScales(banner, name, 1280); }
 
 void BannerWorld::following() {
     world.linkUp();

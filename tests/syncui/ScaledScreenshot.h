@@ -1,0 +1,28 @@
+#pragma once
+
+// Keeps a view's picture at both interface scales, in the application's dark look, under
+// ORVELO_SCREENSHOT_DIR when it is set (scripts/screenshot-syncui).
+
+#include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
+
+#include "../mainwindow/column/Screenshots.h"
+
+#include <QApplication>
+
+namespace orvelo::test {
+
+inline void screenshotAtBothScales(QWidget& view, const QString& name, int width) {
+    if (qEnvironmentVariableIsEmpty("ORVELO_SCREENSHOT_DIR")) return;
+    applyDarkAppearance(*qApp);
+    for (const UIFontScale scale : {UIFontScale::x1, UIFontScale::x1_25}) {
+        appFontScale(&view, scale);
+        QApplication::processEvents();
+        view.resize(width, view.sizeHint().height());
+        QApplication::processEvents();
+        saveScreenshot(view, name + (scale == UIFontScale::x1 ? QStringLiteral("-1.0") : QStringLiteral("-1.25")));
+    }
+    appFontScale(&view, UIFontScale::x1);
+}
+
+}  // namespace orvelo::test

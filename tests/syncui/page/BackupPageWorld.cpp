@@ -1,0 +1,80 @@
+#include "BackupPageWorld.h"
+
+#include "settingsui/SettingsForm.h"
+
+#include "../ScaledScreenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+
+namespace orvelo::test {
+
+BackupPageWorld::BackupPageWorld(SyncRole role) : side(role) {}
+
+BackupPageWorld::BackupPageWorld(SyncEngine& startedLink) : side(startedLink) {}
+
+BackupPageServices BackupPageWorld::services() {
+    return {
+        .settings = side.world.settings,
+        .engine = side.world.engine,
+        .media = side.media,
+        .mirror = side.world.mirror,
+        .navigation = navigation,
+        .parity = {.settings = &side.world.settings,
+                   .navigation = &navigation,
+                   .outputs = {},
+                   .mainThread = &mainThread},
+        .folderChooser = chooser,
+        .confirmations = confirmations,
+        .interfaces = [this] { return interfaces; },
+        .home = side.path(QStringLiteral("home")),
+    };
+}
+
+BackupSettingsPanel& BackupPageWorld::open() {
+    page = std::make_unique<BackupSettingsPanel>(services());
+    page->resize(640, 900);
+    page->show();
+    QApplication::processEvents();
+    return *page;
+}
+
+void BackupPageWorld::switchSync() {
+    auto* toggle = page->findChild<QAbstractButton*>(QStringLiteral("syncEnabled"));
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(toggle->height() / 2, toggle->height() / 2));
+}
+
+BackupSettingsPanel& BackupPageWorld::reopen() {
+    page.reset();
+    return open();
+}
+
+QStringList BackupPageWorld::sectionHeaders() const {
+    QStringList headers;
+    for (int index = 0; index < page->layout()->count(); ++index) {
+        const auto* section = qobject_cast<QGroupBox*>(page->layout()->itemAt(index)->widget());
+        if (!section || section->isHidden()) continue;
+        const QLabel* header = sectionHeader(*section);
+        headers << (header ? header->text() : QStringLiteral("—"));
+    }
+    return headers;
+}
+
+QAbstractButton* BackupPageWorld::button(const QString& text) const {
+    for (QAbstractButton* shown : page->findChildren<QAbstractButton*>())
+        if (shown->isVisibleTo(page.get()) && shown->text() == text) return shown;
+    return nullptr;
+}
+
+QLineEdit* BackupPageWorld::field(const QString& name) const { return page->findChild<QLineEdit*>(name); }
+
+QString BackupPageWorld::text(const QString& name) const {
+    const QLabel* label = page->findChild<QLabel*>(name);
+    return label ? label->text() : QString();
+}
+
+void BackupPageWorld::screenshot(const QString& name) { screenshotAtBothScales(*page, name, 640); }
+
+}  // namespace orvelo::test
