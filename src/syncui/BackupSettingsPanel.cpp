@@ -37,7 +37,7 @@ BackupSettingsPanel::BackupSettingsPanel(BackupPageServices services, QWidget* p
         QStringLiteral("Pairing makes this machine the Primary and the chosen machine its Backup."), this);
     sections_[manualConnect] = settingsSection(
         QStringLiteral("Connect by IP"), manualConnect_,
-        QStringLiteral("For networks where Bonjour is blocked. Read the other machine's address off its own "
+        QStringLiteral("For networks where mDNS discovery is blocked. Read the other machine's address off its own "
                        "\"This machine\" line."),
         this);
     sections_[setupGuide] = makeSetupGuide();
