@@ -1,14 +1,11 @@
 #include "app/PairingConfirmationDialog.h"
 
+#include "syncui/PairingCodeText.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace orvelo {
-
-QString groupedPairingCode(const QString& code) {
-    if (code.size() != 6) return code;
-    return code.left(3) + QLatin1Char(' ') + code.mid(3);
-}
 
 PairingConfirmationDialog::PairingConfirmationDialog(QWidget* window) : window_(window) {}
 

@@ -36,7 +36,4 @@ private:
     std::shared_ptr<Answer> pending_;
 };
 
-// "123456" as "123 456", easier to read out and compare; other texts as they are.
-QString groupedPairingCode(const QString& code);
-
 }  // namespace orvelo

@@ -17,7 +17,7 @@ std::vector<BackupPageSection> backupPageSections(const BackupPageState& state) 
         if (*state.pairedRole == SyncRole::backup) sections.push_back(media);
         if (state.linkState == SyncLinkState::connected) sections.push_back(health);
     }
-    if (state.hasLastError) sections.push_back(linkError);
+    if (state.hasLastError || state.awaitingAnswer) sections.push_back(pairingFlow);
     return sections;
 }
 

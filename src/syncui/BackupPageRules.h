@@ -27,7 +27,7 @@ enum class BackupPageSection {
     firing,
     media,
     health,
-    linkError,
+    pairingFlow,
 };
 
 struct BackupPageState {
@@ -36,6 +36,8 @@ struct BackupPageState {
     std::optional<SyncRole> pairedRole;
     SyncLinkState linkState = SyncLinkState::disabled;
     bool hasLastError = false;
+    // A pairing this machine began waits for the other operator's answer.
+    bool awaitingAnswer = false;
 };
 
 // The page's sections, top to bottom.

@@ -3,10 +3,10 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsNavigation.h"
 #include "settingsui/SettingsForm.h"
-#include "settingsui/WarningLabel.h"
 #include "syncui/BackupDiscoverySection.h"
 #include "syncui/BackupHeaderSection.h"
 #include "syncui/BackupManualConnectSection.h"
+#include "syncui/BackupPairingFlowSection.h"
 #include "syncui/BackupPairingSection.h"
 #include "syncui/WriteAccessAlert.h"
 
@@ -28,8 +28,6 @@ BackupSettingsPanel::BackupSettingsPanel(BackupPageServices services, QWidget* p
     layout_->setContentsMargins(0, 0, 0, 0);
     header_ = new BackupHeaderSection(services_.settings, services_.engine);
     manualConnect_ = new BackupManualConnectSection(services_.settings, services_.engine);
-    linkError_ = new WarningLabel(QStringLiteral("exclamationmark.triangle"), {});
-    linkError_->setObjectName(QStringLiteral("linkError"));
     using enum BackupPageSection;
     sections_[header] = settingsSection(QStringLiteral("Primary / Backup"), header_, {}, this);
     sections_[discovery] = settingsSection(
@@ -41,7 +39,7 @@ BackupSettingsPanel::BackupSettingsPanel(BackupPageServices services, QWidget* p
                        "\"This machine\" line."),
         this);
     sections_[setupGuide] = makeSetupGuide();
-    sections_[linkError] = settingsSection({}, linkError_, {}, this);
+    sections_[pairingFlow] = settingsSection({}, new BackupPairingFlowSection(services_.engine), {}, this);
     for (const auto& [section, box] : sections_) box->hide();
     alert_ = new WriteAccessAlert(services_.media, this);
 
@@ -49,6 +47,7 @@ BackupSettingsPanel::BackupSettingsPanel(BackupPageServices services, QWidget* p
     connect(&services_.engine, &SyncEngine::pairingChanged, this, &BackupSettingsPanel::relayout);
     connect(&services_.engine, &SyncEngine::linkStateChanged, this, &BackupSettingsPanel::relayout);
     connect(&services_.engine, &SyncEngine::lastErrorChanged, this, &BackupSettingsPanel::relayout);
+    connect(&services_.engine, &SyncEngine::pairingCodeChanged, this, &BackupSettingsPanel::relayout);
     relayout();
 }
 
@@ -102,10 +101,10 @@ void BackupSettingsPanel::relayout() {
         .pairedRole = engine.pairing() ? std::optional(engine.pairing()->role) : std::nullopt,
         .linkState = engine.linkState(),
         .hasLastError = !engine.lastError().isEmpty(),
+        .awaitingAnswer = engine.pairingCode() && !engine.pairing(),
     });
     // Settings sync, firing, media and link health have no views yet.
     std::erase_if(wanted, [this](BackupPageSection section) { return !sections_.contains(section); });
-    linkError_->setText(engine.lastError());
     if (wanted == shown_ && !pairingRemade) return;
     for (const auto& [section, box] : sections_) {
         layout_->removeWidget(box);

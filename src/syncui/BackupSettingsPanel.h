@@ -23,7 +23,6 @@ namespace orvelo {
 
 class BackupHeaderSection;
 class BackupManualConnectSection;
-class WarningLabel;
 class WriteAccessAlert;
 
 class BackupSettingsPanel final : public QWidget {
@@ -48,7 +47,6 @@ private:
     QVBoxLayout* layout_;
     BackupHeaderSection* header_;
     BackupManualConnectSection* manualConnect_;
-    WarningLabel* linkError_;
     WriteAccessAlert* alert_;
     // The sections built so far, shown or not; the pairing's is made for its record.
     std::map<BackupPageSection, QGroupBox*> sections_;

@@ -2,6 +2,7 @@
 // a withdrawn or replaced question none, and the peer's name shows as plain text. With
 // ORVELO_SCREENSHOT_DIR set the dialog is also written there as pairing-dialog.png.
 #include "app/PairingConfirmationDialog.h"
+#include "syncui/PairingCodeText.h"
 
 #include <gtest/gtest.h>
 

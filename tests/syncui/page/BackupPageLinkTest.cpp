@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include "settingsui/WarningLabel.h"
+#include "syncui/PairingCodeText.h"
 
 #include <QLabel>
 #include <QTest>
@@ -88,11 +89,18 @@ TEST_F(BackupPageOnALink, ConnectByAddressDialsTheTypedAddressAndPort) {
     QTest::keyClicks(world.field("manualPort"), "+" + QString::number(backup.port()));
     // Each press hands the link a new attempt; the button stays for the next.
     QTest::mouseClick(world.button("Connect"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return backup.presenter.isAsked(); }));
+    ASSERT_TRUE(waitUntil([&] { return backup.presenter.isAsked() && primary.engine.pairingCode(); }));
     EXPECT_TRUE(world.button("Connect")->isEnabled());
+    // This machine shows the code the other operator is asked to compare.
+    EXPECT_EQ(world.text("pairingCode"), groupedPairingCode(backup.presenter.questions.back().code));
+    EXPECT_TRUE(world.page->findChild<QLabel*>("pairingCode")->isVisibleTo(world.page.get()));
+    world.screenshot(QStringLiteral("backup-page-awaiting-answer"));
     backup.presenter.answer(true);
     ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::connected; }));
     EXPECT_EQ(backup.engine.pairing()->role, SyncRole::backup);
+    ASSERT_TRUE(waitUntil([&] { return primary.engine.pairing().has_value(); }));
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
+    EXPECT_FALSE(world.page->findChild<QLabel*>("pairingCode")->isVisibleTo(world.page.get()));
 }
 
 TEST_F(BackupPageOnALink, TheLinksFailureShowsUntilSyncIsSwitchedOff) {
