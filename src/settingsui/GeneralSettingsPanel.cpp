@@ -270,8 +270,8 @@ QString GeneralSettingsPanel::mostRecentDisplayPath() const {
 }
 
 void GeneralSettingsPanel::chooseProject() {
-    const FileChooserRequest request{
-        QStringLiteral("Choose a project to open at launch"), {}, projectNameFilters(projectExtensions_)};
+    const FileChooserRequest request{.title = QStringLiteral("Choose a project to open at launch"),
+                                     .nameFilters = projectNameFilters(projectExtensions_)};
     // The settings outlive this page, which may be gone by the time the operator answers.
     chooser_.chooseFileToOpen(request, [settings = QPointer<AppSettings>(&settings_)](std::optional<QString> path) {
         if (!settings || !path || path->isEmpty()) return;

@@ -282,9 +282,8 @@ void OutputPanel::askFreeRun(AJAOutputFormat format, double referenceFps) {
 
 void OutputPanel::chooseIdleImage() {
     const FileChooserRequest request{
-        QStringLiteral("Choose an idle image"),
-        {},
-        {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.bmp *.gif *.webp)")}};
+        .title = QStringLiteral("Choose an idle image"),
+        .nameFilters = {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.bmp *.gif *.webp)")}};
     chooser_.chooseFileToOpen(request, [panel = QPointer<OutputPanel>(this)](std::optional<QString> path) {
         // The page may have been closed while the dialog was open.
         if (panel && path && !path->isEmpty()) panel->settings_.idleImagePath.set(*path);

@@ -16,13 +16,13 @@ namespace orvelo {
 struct FileChooserRequest {
     QString title;
     // The folder the dialog opens in; empty for the dialog's own choice.
-    QString startFolder;
+    QString startFolder{};
     // Name filters as the dialog shows them ("Images (*.png *.jpg)").
-    QStringList nameFilters;
+    QStringList nameFilters{};
     // A folder is chosen rather than a file.
     bool folder = false;
     // What the operator is asked to find, shown in the dialog; none when empty.
-    QString message;
+    QString message{};
 };
 
 class FileChooser {
