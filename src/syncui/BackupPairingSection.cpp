@@ -36,9 +36,12 @@ QLabel* monospacedCaption(QLabel* label) {
     return label;
 }
 
+// A caption in a colour of its own, wrapped.
 QLabel* warningText(const QString& name, QWidget* parent) {
-    QLabel* label = captionText(QString(), parent);
+    auto* label = new QLabel(parent);
     label->setObjectName(name);
+    scaledFont(label, TextStyle::caption);
+    label->setWordWrap(true);
     return label;
 }
 
@@ -124,6 +127,7 @@ void BackupPairingSection::buildPeerRows() {
     scaledFont(peerOutputLine_, TextStyle::body);
     peerOutputDetail_ = captionText(QString(), peerOutputRow_);
     peerOutputDetail_->setObjectName(QStringLiteral("peerOutputDetail"));
+    peerOutputDetail_->setWordWrap(false);
     for (QLabel* line : {peerOutputLine_, peerOutputDetail_}) {
         line->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         output->addWidget(line, 0, Qt::AlignTrailing);
@@ -202,6 +206,8 @@ void BackupPairingSection::buildMediaRows() {
     copyFile_->setObjectName(QStringLiteral("copyFile"));
     monospacedCaption(copyFile_);
     copyFile_->setForegroundRole(QPalette::PlaceholderText);
+    // Its whole text when the row has room, elided in the middle when not.
+    copyFile_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     copyFile_->setMaximumWidth(kCopyFileMaxWidth);
     copyFile_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     copy->addWidget(copyCount_, 0, Qt::AlignVCenter);

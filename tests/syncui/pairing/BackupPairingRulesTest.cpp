@@ -67,7 +67,11 @@ TEST(BackupPairingRules, BuildWarningsAtTheirThresholds) {
 TEST(BackupPairingRules, PeerOutputLine) {
     EXPECT_EQ(peerOutputFace(std::nullopt, "", {}), (PeerOutputFace{{"—", Tone::primary}, std::nullopt}));
     EXPECT_EQ(peerOutputFace(std::nullopt, "bmd", {}), (PeerOutputFace{{"DeckLink", Tone::primary}, std::nullopt}));
-    const Snapshot peer{.kind = "bmd", .mode = "fixed", .format = "hd1080p25", .idle = "black"};
+    Snapshot peer;
+    peer.kind = "bmd";
+    peer.mode = "fixed";
+    peer.format = "hd1080p25";
+    peer.idle = "black";
     const PeerOutputFace matching = peerOutputFace(peer, "bmd", {});
     EXPECT_EQ(matching.line.tone, Tone::green);
     EXPECT_TRUE(matching.line.text.startsWith("DeckLink · Fixed ")) << matching.line.text.toStdString();
