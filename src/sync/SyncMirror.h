@@ -125,6 +125,8 @@ public:
     // A change of the playlist, project or carried settings: pushes once it settles.
     void projectWillChange();
     void pushIfPrimary(bool force, bool byOperator);
+    // The next push goes out even when the project is unchanged since the last one.
+    void forgetLastPush();
 
     // For the Backup settings page's warnings about an older peer.
     bool projectHasWebRows() const;

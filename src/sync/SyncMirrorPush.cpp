@@ -21,6 +21,8 @@ void SyncMirror::projectWillChange() {
     });
 }
 
+void SyncMirror::forgetLastPush() { lastPushedHash_.reset(); }
+
 void SyncMirror::pushIfPrimary(bool force, bool byOperator) {
     if (applyingRemote_ || !playlist_ || !project_ || !isPrimary() || !linkIsConnected()) return;
     // An empty playlist is not pushed before anything was, unless the operator asks.

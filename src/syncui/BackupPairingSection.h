@@ -8,10 +8,21 @@
 
 #include "sync/model/SyncPairing.h"
 #include "syncui/BackupPageServices.h"
+#include "ui/Tone.h"
 
 #include <QWidget>
 
+#include <optional>
+
+class QFormLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
 namespace orvelo {
+
+class MiddleElidedLabel;
+class StatusDot;
 
 class BackupPairingSection final : public QWidget {
     Q_OBJECT
@@ -22,6 +33,59 @@ public:
 
     // Shows the published state now; also run on every change the section observes.
     void redraw();
+
+private:
+    void buildRows();
+    void buildPeerRows();
+    void buildFolderRows();
+    void buildMediaRows();
+    void observe();
+    void showPeer(bool peerShown);
+    void showFolder();
+    void showMedia(bool folderChosen);
+    void paint(QLabel& label, Tone tone) const;
+
+    void matchOutputSettings();
+    void chooseRemoteFolder();
+    void clearRemoteFolder();
+    void replaceAll();
+    void unpair();
+
+    const BackupPageServices services_;
+    const SyncPairing pairing_;
+    // The peer's output as last drawn: what the Backup's match applies.
+    std::optional<SyncMessage::OutputSettingsSnapshot> drawnPeerOutput_;
+
+    QFormLayout* form_ = nullptr;
+    QLabel* role_ = nullptr;
+    StatusDot* linkDot_ = nullptr;
+    QLabel* linkText_ = nullptr;
+    QWidget* linkRow_ = nullptr;
+    QLabel* peerBuild_ = nullptr;
+    QLabel* webWarning_ = nullptr;
+    QLabel* seekWarning_ = nullptr;
+    QLabel* loopWarning_ = nullptr;
+    QWidget* peerOutputRow_ = nullptr;
+    QLabel* peerOutputLine_ = nullptr;
+    QLabel* peerOutputDetail_ = nullptr;
+    QWidget* parityRow_ = nullptr;
+    QLabel* parityText_ = nullptr;
+    QPushButton* matchButton_ = nullptr;
+    QWidget* folderRow_ = nullptr;
+    MiddleElidedLabel* folderPath_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    QLabel* folderHelp_ = nullptr;
+    QLabel* ownMachineWarning_ = nullptr;
+    QLabel* reportText_ = nullptr;
+    QWidget* scanRow_ = nullptr;
+    QLabel* scanText_ = nullptr;
+    QPushButton* scanButton_ = nullptr;
+    QPushButton* copyMissingButton_ = nullptr;
+    QPushButton* replaceAllButton_ = nullptr;
+    QWidget* copyRow_ = nullptr;
+    QLabel* copyCount_ = nullptr;
+    QProgressBar* copyBar_ = nullptr;
+    MiddleElidedLabel* copyFile_ = nullptr;
 };
 
 }  // namespace orvelo

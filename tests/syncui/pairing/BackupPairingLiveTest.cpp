@@ -1,0 +1,155 @@
+// The "Pairing" section on two machines paired over a real link on loopback, each sending
+// its output settings with its heartbeat: the peer's build and output arrive by themselves;
+// the Primary's "Match output settings" asks the Backup to match and changes nothing here;
+// the Backup's matches its own settings and the row turns green; and "Unpair…" ends the
+// pairing on both machines only once the operator confirms.
+
+#include "PairingWorld.h"
+
+#include "engine/SyncMachine.h"
+#include "sync/parity/OutputSnapshotSource.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace orvelo {
+namespace {
+
+using test::PairingWorld;
+using test::SyncMachine;
+using test::waitUntil;
+
+// A machine's heartbeat carries its world's output settings while this lives.
+class SnapshotFeed {
+public:
+    SnapshotFeed(SyncMachine& machine, PairingWorld& world)
+        : machine_(machine), source_(world.settings, [&world] { return world.screens; }) {
+        machine_.engine.providers().setOutputSnapshot([this](const QString& kind) { return source_.snapshot(kind); });
+    }
+    ~SnapshotFeed() { machine_.engine.providers().setOutputSnapshot(nullptr); }
+
+private:
+    SyncMachine& machine_;
+    OutputSnapshotSource source_;
+};
+
+struct LivePair {
+    LivePair(const QString& primaryKind, const QString& backupKind) {
+        primaryMachine.outputKind = primaryKind;
+        backupMachine.outputKind = backupKind;
+    }
+
+    // Pairs the machines and builds both sections once the peers' output has arrived.
+    bool pair(const std::function<void()>& beforeHeartbeats = {}) {
+        primaryMachine.pairWith(backupMachine);
+        if (!primaryMachine.engine.pairing() || !backupMachine.engine.pairing()) return false;
+        primary = std::make_unique<PairingWorld>(primaryMachine.engine);
+        backup = std::make_unique<PairingWorld>(backupMachine.engine);
+        primaryFeed = std::make_unique<SnapshotFeed>(primaryMachine, *primary);
+        backupFeed = std::make_unique<SnapshotFeed>(backupMachine, *backup);
+        if (beforeHeartbeats) beforeHeartbeats();
+        return heartbeats();
+    }
+
+    // Lets both machines send heartbeats until each holds the other's current output.
+    bool heartbeats() {
+        test::advanceBoth(primaryMachine, backupMachine, 600ms);
+        return waitUntil([this] {
+            return primaryMachine.engine.peerOutput().has_value() && backupMachine.engine.peerOutput().has_value();
+        });
+    }
+
+    std::vector<SyncMessage::OutputSettingsSnapshot> outputRequestsDeliveredToBackup() const {
+        std::vector<SyncMessage::OutputSettingsSnapshot> found;
+        for (const SyncMessage& message : backupMachine.delivered)
+            if (const auto* snapshot = std::get_if<SyncMessage::OutputSettingsSnapshot>(&message.payload))
+                found.push_back(*snapshot);
+        return found;
+    }
+
+    SyncMachine primaryMachine{QStringLiteral("Stage Left")};
+    SyncMachine backupMachine{QStringLiteral("Stage Right")};
+    std::unique_ptr<PairingWorld> primary;
+    std::unique_ptr<PairingWorld> backup;
+    std::unique_ptr<SnapshotFeed> primaryFeed;
+    std::unique_ptr<SnapshotFeed> backupFeed;
+};
+
+TEST(BackupPairingLive, PrimaryAsksTheBackupToMatchItsDeviceType) {
+    LivePair pair(QStringLiteral("bmd"), QStringLiteral("aja"));
+    ASSERT_TRUE(pair.pair());
+    PairingWorld& primary = *pair.primary;
+    EXPECT_EQ(primary.text("peerName"), "Stage Right");
+    EXPECT_EQ(primary.text("linkText"), "Connected");
+    EXPECT_TRUE(primary.shows("peerBuild"));
+    EXPECT_EQ(primary.text("peerBuild"), "320");
+    EXPECT_TRUE(primary.text("peerOutputLine").startsWith("AJA · ")) << primary.text("peerOutputLine").toStdString();
+    EXPECT_EQ(primary.text("peerOutputDetail"), "differs: device type");
+    ASSERT_TRUE(primary.shows("matchOutput"));
+    EXPECT_EQ(primary.text("parityText"),
+              "Sets the backup's output device type, mode, format, idle content and key & fill to this machine's.");
+
+    // The Backup has no DeckLink: it cannot match the device type itself.
+    PairingWorld& backup = *pair.backup;
+    EXPECT_EQ(backup.text("peerOutputDetail"), "differs: device type");
+    EXPECT_TRUE(backup.shows("parityText"));
+    EXPECT_FALSE(backup.shows("matchOutput"));
+    EXPECT_EQ(backup.text("parityText"),
+              "No DeckLink output on this computer to match — choose one in Settings → Output.");
+    primary.screenshot("pairing-primary-live");
+    backup.screenshot("pairing-backup-live");
+
+    const auto modeBefore = primary.settings.outputMode.value();
+    const QString selectedBefore = primary.settings.selectedOutputStableID.value();
+    ASSERT_TRUE(primary.click("matchOutput"));
+    ASSERT_TRUE(waitUntil([&] { return !pair.outputRequestsDeliveredToBackup().empty(); }));
+    const SyncMessage::OutputSettingsSnapshot asked = pair.outputRequestsDeliveredToBackup().front();
+    EXPECT_EQ(asked.kind, "bmd");
+    EXPECT_EQ(asked, OutputParity::localSnapshot("bmd", primary.settings, primary.screens));
+    EXPECT_EQ(primary.settings.outputMode.value(), modeBefore);
+    EXPECT_EQ(primary.settings.selectedOutputStableID.value(), selectedBefore);
+}
+
+TEST(BackupPairingLive, BackupMatchesThePrimarysModeAndTurnsGreen) {
+    LivePair pair(QStringLiteral("aja"), QStringLiteral("aja"));
+    ASSERT_TRUE(pair.pair([&] { pair.primary->settings.outputMode.set(AJAOutputMode::fixed); }));
+    PairingWorld& backup = *pair.backup;
+    ASSERT_EQ(backup.text("peerOutputDetail"), "differs: mode");
+    EXPECT_EQ(backup.find<QLabel>("peerOutputLine")->palette().color(QPalette::WindowText), toneColor(Tone::orange));
+    ASSERT_TRUE(backup.shows("matchOutput"));
+    EXPECT_TRUE(backup.text("parityText").startsWith("Sets this machine's output device type"));
+
+    ASSERT_TRUE(backup.click("matchOutput"));
+    EXPECT_EQ(backup.settings.outputMode.value(), AJAOutputMode::fixed);
+    // The comparison follows the changed local settings at once.
+    EXPECT_EQ(backup.text("peerOutputDetail"), "matches this machine");
+    EXPECT_EQ(backup.find<QLabel>("peerOutputLine")->palette().color(QPalette::WindowText), toneColor(Tone::green));
+    EXPECT_FALSE(backup.shows("parityText"));
+
+    // The Primary sees it with the Backup's next heartbeat.
+    ASSERT_TRUE(pair.heartbeats());
+    ASSERT_TRUE(waitUntil([&] { return pair.primary->text("peerOutputDetail") == "matches this machine"; }));
+    EXPECT_FALSE(pair.primary->shows("matchOutput"));
+}
+
+TEST(BackupPairingLive, UnpairActsOnlyOnceConfirmed) {
+    LivePair pair(QStringLiteral("aja"), QStringLiteral("aja"));
+    ASSERT_TRUE(pair.pair());
+    PairingWorld& backup = *pair.backup;
+    ASSERT_TRUE(backup.click("unpair"));
+    ASSERT_TRUE(backup.confirmations.answer(false));
+    test::advanceBoth(pair.primaryMachine, pair.backupMachine, 500ms);
+    EXPECT_TRUE(pair.backupMachine.engine.pairing().has_value());
+    EXPECT_TRUE(pair.primaryMachine.engine.pairing().has_value());
+
+    ASSERT_TRUE(backup.click("unpair"));
+    ASSERT_TRUE(backup.confirmations.answer(true));
+    test::advanceBoth(pair.primaryMachine, pair.backupMachine, 500ms);
+    EXPECT_TRUE(waitUntil([&] { return !pair.backupMachine.engine.pairing(); }));
+    // The connected peer is told and forgets the pairing too.
+    EXPECT_TRUE(waitUntil([&] { return !pair.primaryMachine.engine.pairing(); }));
+}
+
+}  // namespace
+}  // namespace orvelo

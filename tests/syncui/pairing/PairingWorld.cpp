@@ -1,0 +1,93 @@
+#include "PairingWorld.h"
+
+#include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
+
+#include "../../mainwindow/column/Screenshots.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+namespace orvelo::test {
+
+void AnsweringConfirmations::confirm(const ConfirmationRequest& request, std::function<void(bool)> done) {
+    requests.push_back(request);
+    pending_ = std::move(done);
+}
+
+bool AnsweringConfirmations::answer(bool confirmed) {
+    if (!pending_) return false;
+    std::exchange(pending_, nullptr)(confirmed);
+    return true;
+}
+
+PairingWorld::PairingWorld(SyncRole role)
+    : side(role), settings(side.world.settings), engine(side.world.engine), home(side.path(QStringLiteral("home"))) {
+    settings.syncEnabled.set(true);
+    build();
+}
+
+PairingWorld::PairingWorld(SyncEngine& startedLink)
+    : side(startedLink), settings(side.world.settings), engine(side.world.engine),
+      home(side.path(QStringLiteral("home"))) {
+    settings.syncEnabled.set(true);
+    build();
+}
+
+BackupPageServices PairingWorld::services() {
+    return {
+        .settings = settings,
+        .engine = engine,
+        .media = side.media,
+        .mirror = side.world.mirror,
+        .navigation = navigation,
+        .parity = {.settings = &settings,
+                   .navigation = &navigation,
+                   .outputs = {[this] { return screens; }, [this] { return devices; }},
+                   .mainThread = &mainThread},
+        .folderChooser = chooser,
+        .confirmations = confirmations,
+        .interfaces = [] { return QList<SyncEngine::Interface>(); },
+        .home = home,
+    };
+}
+
+void PairingWorld::build() {
+    section.reset();
+    if (!engine.pairing()) return;
+    section = std::make_unique<BackupPairingSection>(services(), *engine.pairing());
+    section->resize(760, section->sizeHint().height());
+}
+
+bool PairingWorld::shows(const QString& name) const {
+    QWidget* widget = find(name);
+    return widget && widget->isVisibleTo(section.get());
+}
+
+QString PairingWorld::text(const QString& name) const {
+    if (auto* label = find<QLabel>(name)) return label->text();
+    return {};
+}
+
+bool PairingWorld::click(const QString& name) const {
+    auto* button = find<QAbstractButton>(name);
+    if (!button || !button->isVisibleTo(section.get()) || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+void PairingWorld::screenshot(const QString& name) {
+    if (qEnvironmentVariableIsEmpty("ORVELO_SCREENSHOT_DIR")) return;
+    applyDarkAppearance(*qApp);
+    for (const UIFontScale scale : {UIFontScale::x1, UIFontScale::x1_25}) {
+        appFontScale(section.get(), scale);
+        QApplication::processEvents();
+        section->resize(760, section->sizeHint().height());
+        QApplication::processEvents();
+        saveScreenshot(*section, name + (scale == UIFontScale::x1 ? QStringLiteral("-1.0") : QStringLiteral("-1.25")));
+    }
+    appFontScale(section.get(), UIFontScale::x1);
+}
+
+}  // namespace orvelo::test
