@@ -70,6 +70,9 @@ void BackupPairingSection::buildRows() {
     form_ = new QFormLayout(this);
     form_->setContentsMargins(0, 0, 0, 0);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // A row whose controls do not fit beside its label goes under it, so that the page keeps
+    // within the Settings window's width.
+    form_->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
     role_ = new QLabel(this);
     role_->setObjectName(QStringLiteral("role"));

@@ -79,6 +79,18 @@ TEST(BackupSettingsPanel, ANewPairingRecordGetsASectionOfItsOwn) {
     EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
 }
 
+// The page lives in the Settings window's detail pane, which at the window's least width
+// leaves it about 520 points: the Primary's widest layout, a folder chosen, still fits.
+TEST(BackupSettingsPanel, ThePrimarysWidestLayoutFitsTheSettingsWindow) {
+    BackupPageWorld world(SyncRole::primary);
+    world.side.world.settings.syncEnabled.set(true);
+    world.side.world.settings.syncRemoteShowFolderPath.set(QStringLiteral("/mnt/Backup_Machine/Show_Folder"));
+    world.side.world.engine.setPairing(pairedAs(SyncRole::primary));
+    world.side.world.engine.setLinkState(SyncLinkState::connected);
+    world.open();
+    EXPECT_LE(world.page->minimumSizeHint().width(), 520);
+}
+
 TEST(BackupSettingsPanel, TheInterfacePickerKeepsAStoredInterfaceThatIsGone) {
     BackupPageWorld world(SyncRole::primary);
     world.side.world.engine.setPairing(std::nullopt);
