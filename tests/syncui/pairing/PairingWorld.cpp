@@ -11,17 +11,6 @@
 
 namespace orvelo::test {
 
-void AnsweringConfirmations::confirm(const ConfirmationRequest& request, std::function<void(bool)> done) {
-    requests.push_back(request);
-    pending_ = std::move(done);
-}
-
-bool AnsweringConfirmations::answer(bool confirmed) {
-    if (!pending_) return false;
-    std::exchange(pending_, nullptr)(confirmed);
-    return true;
-}
-
 PairingWorld::PairingWorld(SyncRole role)
     : side(role), settings(side.world.settings), engine(side.world.engine), home(side.path(QStringLiteral("home"))) {
     settings.syncEnabled.set(true);

@@ -4,11 +4,11 @@
 // published state set by the test (or a started, paired link), a folder chooser and a
 // confirmation the test answers in the operator's place, and local outputs the test lists.
 
+#include "AnsweringConfirmations.h"
 #include "MediaSide.h"
 #include "core/ThreadHandOff.h"
 #include "settings/SettingsNavigation.h"
 #include "syncui/BackupPairingSection.h"
-#include "ui/ConfirmationPresenter.h"
 
 #include "../../settingsui/AnsweringChooser.h"
 
@@ -20,18 +20,6 @@
 #include <vector>
 
 namespace orvelo::test {
-
-class AnsweringConfirmations final : public ConfirmationPresenter {
-public:
-    void confirm(const ConfirmationRequest& request, std::function<void(bool confirmed)> done) override;
-    // Answers the open question; false when none is open.
-    bool answer(bool confirmed);
-
-    std::vector<ConfirmationRequest> requests;
-
-private:
-    std::function<void(bool)> pending_;
-};
 
 class PairingWorld {
 public:

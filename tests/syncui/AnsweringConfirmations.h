@@ -14,17 +14,19 @@ class AnsweringConfirmations final : public ConfirmationPresenter {
 public:
     void confirm(const ConfirmationRequest& request, std::function<void(bool)> done) override {
         requests.push_back(request);
-        pending = std::move(done);
+        pending_ = std::move(done);
     }
     // Answers the open question; false when none is open.
     bool answer(bool confirmed) {
-        if (!pending) return false;
-        std::exchange(pending, nullptr)(confirmed);
+        if (!pending_) return false;
+        std::exchange(pending_, nullptr)(confirmed);
         return true;
     }
 
     std::vector<ConfirmationRequest> requests;
-    std::function<void(bool)> pending;
+
+private:
+    std::function<void(bool)> pending_;
 };
 
 }  // namespace orvelo::test
