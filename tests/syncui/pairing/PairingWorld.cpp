@@ -1,9 +1,6 @@
 #include "PairingWorld.h"
 
-#include "ui/InterfaceScaling.h"
-#include "ui/Theme.h"
-
-#include "../../mainwindow/column/Screenshots.h"
+#include "ScaledScreenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -66,17 +63,6 @@ bool PairingWorld::click(const QString& name) const {
     return true;
 }
 
-void PairingWorld::screenshot(const QString& name) {
-    if (qEnvironmentVariableIsEmpty("ORVELO_SCREENSHOT_DIR")) return;
-    applyDarkAppearance(*qApp);
-    for (const UIFontScale scale : {UIFontScale::x1, UIFontScale::x1_25}) {
-        appFontScale(section.get(), scale);
-        QApplication::processEvents();
-        section->resize(760, section->sizeHint().height());
-        QApplication::processEvents();
-        saveScreenshot(*section, name + (scale == UIFontScale::x1 ? QStringLiteral("-1.0") : QStringLiteral("-1.25")));
-    }
-    appFontScale(section.get(), UIFontScale::x1);
-}
+void PairingWorld::screenshot(const QString& name) { screenshotAtBothScales(*section, name, 760); }
 
 }  // namespace orvelo::test
