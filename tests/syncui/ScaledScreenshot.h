@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace orvelo::test {
 
 inline void screenshotAtBothScales(QWidget& view, const QString& name, int width) {
@@ -18,7 +20,8 @@ inline void screenshotAtBothScales(QWidget& view, const QString& name, int width
     for (const UIFontScale scale : {UIFontScale::x1, UIFontScale::x1_25}) {
         appFontScale(&view, scale);
         QApplication::processEvents();
-        view.resize(width, view.sizeHint().height());
+        // Wrapped texts need more height at a narrower width than the view's own hint.
+        view.resize(width, std::max(view.sizeHint().height(), view.heightForWidth(width)));
         QApplication::processEvents();
         saveScreenshot(view, name + (scale == UIFontScale::x1 ? QStringLiteral("-1.0") : QStringLiteral("-1.25")));
     }
