@@ -15,7 +15,11 @@
 #include "core/ThreadHandOff.h"
 #include "core/UserDefaults.h"
 #include "settings/AppSettings.h"
+#include "settings/ProjectSettingsSync.h"
 #include "settings/SettingsNavigation.h"
+#include "settings/SettingsRegistry.h"
+#include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/media/SyncMedia.h"
@@ -54,6 +58,10 @@ struct PageWorld {
     SyncEngine engine;
     SyncMirror mirror;
     SyncMedia media;
+    SyncClock clock;
+    SyncDrift drift;
+    SettingsRegistry registry{settings};
+    ProjectSettingsSync settingsSync{registry, settings, store};
     ThreadHandOff mainThread;
     NoAnswers answers;
     SyncPairing pairing;

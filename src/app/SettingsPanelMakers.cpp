@@ -43,8 +43,8 @@ QWidget* backupPage(AppServices& services, QWidget* pane) {
         auto* confirmations = new DialogConfirmationPresenter(pane->window());
         auto* mainThread = new ThreadHandOff;
         auto* panel = new BackupSettingsPanel(
-            {services.settings, services.syncEngine, services.syncMedia, services.syncMirror,
-             services.settingsNavigation,
+            {services.settings, services.syncEngine, services.syncMedia, services.syncMirror, services.syncTiming.clock,
+             services.syncDrift, services.settingsSync, services.registry, services.settingsNavigation,
              outputParityServices(services.settings, services.settingsNavigation, mainThread), chooser, *confirmations},
             pane);
         mainThread->setParent(panel);

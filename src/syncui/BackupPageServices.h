@@ -1,9 +1,10 @@
 #pragma once
 
 // What the Settings window's "Backup" page reads and drives: the settings, the link, the
-// mirror and the media work, the navigation inside Settings, the local outputs that
-// matching the peer's output settings looks at, and the operator's answers to a folder
-// choice and to a confirmation. The application passes its own; a test its own.
+// clock and drift, the mirror and the media work, the settings the project carries, the
+// navigation inside Settings, the local outputs that matching the peer's output settings
+// looks at, and the operator's answers to a folder choice and to a confirmation. The
+// application passes its own; a test its own.
 
 #include "sync/SyncEngine.h"
 #include "sync/parity/OutputParity.h"
@@ -19,7 +20,11 @@ namespace orvelo {
 class AppSettings;
 class ConfirmationPresenter;
 class FileChooser;
+class ProjectSettingsSync;
 class SettingsNavigation;
+class SettingsRegistry;
+class SyncClock;
+class SyncDrift;
 class SyncMedia;
 class SyncMirror;
 
@@ -28,11 +33,16 @@ struct BackupPageServices {
     SyncEngine& engine;
     SyncMedia& media;
     SyncMirror& mirror;
+    SyncClock& clock;
+    SyncDrift& drift;
+    // The settings the project carries, and which of them the Backup keeps local.
+    ProjectSettingsSync& projectSettings;
+    const SettingsRegistry& registry;
     SettingsNavigation& navigation;
     // Matching this machine's output settings to the peer's: where it looks for a local
     // output of the peer's kind, and what it writes through.
     OutputParity::ApplyServices parity;
-    // Asks for the show folder on the backup machine.
+    // Asks for a show folder: the one on the backup machine, or this machine's own.
     FileChooser& folderChooser;
     // Asks before a step that destroys something.
     ConfirmationPresenter& confirmations;
@@ -40,6 +50,8 @@ struct BackupPageServices {
     std::function<QList<SyncEngine::Interface>()> interfaces = SyncEngine::availableInterfaces;
     // This user's home folder: a backup folder inside it is this machine's own.
     QString home = QDir::homePath();
+    // Shows the setup guide where the Settings window's Help tab cannot; empty where it can.
+    std::function<void()> showSetupGuide = {};
 };
 
 }  // namespace orvelo

@@ -10,6 +10,8 @@
 #include "../../settingsui/AnsweringChooser.h"
 #include "core/ThreadHandOff.h"
 #include "settings/SettingsNavigation.h"
+#include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
 #include "syncui/BackupSettingsPanel.h"
 
 #include <QAbstractButton>
@@ -46,6 +48,8 @@ public:
     void screenshot(const QString& name);
 
     MediaSide side;
+    SyncClock clock;
+    SyncDrift drift;
     SettingsNavigation navigation;
     AnsweringChooser chooser;
     AnsweringConfirmations confirmations;

@@ -8,6 +8,8 @@
 #include "MediaSide.h"
 #include "core/ThreadHandOff.h"
 #include "settings/SettingsNavigation.h"
+#include "sync/SyncClock.h"
+#include "sync/SyncDrift.h"
 #include "syncui/BackupPairingSection.h"
 
 #include "../../settingsui/AnsweringChooser.h"
@@ -48,6 +50,8 @@ public:
     MediaSide side;
     AppSettings& settings;
     SyncEngine& engine;
+    SyncClock clock;
+    SyncDrift drift;
     SettingsNavigation navigation;
     ThreadHandOff mainThread;
     AnsweringChooser chooser;
