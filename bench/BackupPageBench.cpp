@@ -65,18 +65,24 @@ struct PageWorld {
     ThreadHandOff mainThread;
     NoAnswers answers;
     SyncPairing pairing;
-    BackupSettingsPanel page{
-        {settings,
-         engine,
-         media,
-         mirror,
-         navigation,
-         {.settings = &settings, .navigation = &navigation, .outputs = {}, .mainThread = &mainThread},
-         answers,
-         answers,
-         [] {
-             return QList<SyncEngine::Interface>{{"eth0", "10.0.0.5"}};
-         }}};
+    BackupSettingsPanel page{{
+        .settings = settings,
+        .engine = engine,
+        .media = media,
+        .mirror = mirror,
+        .clock = clock,
+        .drift = drift,
+        .projectSettings = settingsSync,
+        .registry = registry,
+        .navigation = navigation,
+        .parity = {.settings = &settings, .navigation = &navigation, .outputs = {}, .mainThread = &mainThread},
+        .folderChooser = answers,
+        .confirmations = answers,
+        .interfaces =
+            [] {
+                return QList<SyncEngine::Interface>{{"eth0", "10.0.0.5"}};
+            },
+    }};
 };
 
 void backupPageFollowsPairing(benchmark::State& state) {
