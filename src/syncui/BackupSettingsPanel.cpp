@@ -51,7 +51,7 @@ BackupSettingsPanel::BackupSettingsPanel(BackupPageServices services, QWidget* p
     relayout();
 }
 
-QGroupBox* BackupSettingsPanel::makeSetupGuide() {
+QWidget* BackupSettingsPanel::makeSetupGuide() {
     auto* row = new QWidget;
     QHBoxLayout* layout = rowLayout(row, kGuideRowSpacing);
     auto* guide = new QPushButton(QStringLiteral("Setup Guide"), row);
@@ -78,18 +78,31 @@ void BackupSettingsPanel::showEvent(QShowEvent* event) {
     reconfigureSyncLink(services_.engine, services_.settings);
 }
 
-// A new pairing record (a new pair, or the roles changed) gets a section of its own.
+namespace {
+
+QWidget* makePairingSection(const BackupPageServices& services, const SyncPairing& pairing, QWidget* parent) {
+    return settingsSection(QStringLiteral("Pairing"), new BackupPairingSection(services, pairing), {}, parent);
+}
+
+// The sections of the paired layout, each made anew for each pairing record.
+const std::pair<BackupPageSection, BackupPairedSectionMaker> kPairedSections[] = {
+    {BackupPageSection::pairing, makePairingSection},
+};
+
+}  // namespace
+
+// A new pairing record (a new pair, or the roles changed) gets sections of its own.
 bool BackupSettingsPanel::followPairing() {
     const std::optional<SyncPairing>& pairing = services_.engine.pairing();
     if (pairing == shownPairing_) return false;
     shownPairing_ = pairing;
-    if (const auto old = sections_.find(BackupPageSection::pairing); old != sections_.end()) {
-        delete old->second;
-        sections_.erase(old);
+    for (const auto& [section, make] : kPairedSections) {
+        if (const auto old = sections_.find(section); old != sections_.end()) {
+            delete old->second;
+            sections_.erase(old);
+        }
+        if (pairing) sections_[section] = make(services_, *pairing, this);
     }
-    if (pairing)
-        sections_[BackupPageSection::pairing] =
-            settingsSection(QStringLiteral("Pairing"), new BackupPairingSection(services_, *pairing), {}, this);
     return true;
 }
 

@@ -16,7 +16,6 @@
 #include <map>
 #include <optional>
 
-class QGroupBox;
 class QVBoxLayout;
 
 namespace orvelo {
@@ -24,6 +23,9 @@ namespace orvelo {
 class BackupHeaderSection;
 class BackupManualConnectSection;
 class WriteAccessAlert;
+
+// Makes one section of the paired layout (its header, rows and footer) for a pairing record.
+using BackupPairedSectionMaker = QWidget* (*)(const BackupPageServices&, const SyncPairing&, QWidget* parent);
 
 class BackupSettingsPanel final : public QWidget {
     Q_OBJECT
@@ -38,9 +40,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGroupBox* makeSetupGuide();
+    QWidget* makeSetupGuide();
     void relayout();
-    // True when the pairing's section was made anew or removed.
+    // True when the pairing's sections were made anew or removed.
     bool followPairing();
 
     BackupPageServices services_;
@@ -49,7 +51,7 @@ private:
     BackupManualConnectSection* manualConnect_;
     WriteAccessAlert* alert_;
     // The sections built so far, shown or not; the pairing's is made for its record.
-    std::map<BackupPageSection, QGroupBox*> sections_;
+    std::map<BackupPageSection, QWidget*> sections_;
     std::optional<SyncPairing> shownPairing_;
     std::vector<BackupPageSection> shown_;
 };
