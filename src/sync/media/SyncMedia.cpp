@@ -62,7 +62,9 @@ void SyncMedia::shutDown() {
     endOwnThread(thread_, threadAnchor_, *toMedia_, [this] {
         run_.reset();
         queuedRuns_.clear();
-        healTimer_ = sweepTimer_ = nullptr;
+        // Running timers go on their own thread: the anchor that holds them is freed elsewhere.
+        delete std::exchange(healTimer_, nullptr);
+        delete std::exchange(sweepTimer_, nullptr);
         pumpTimer_.reset();
         toMedia_.reset();
     });
