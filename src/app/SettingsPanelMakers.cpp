@@ -14,6 +14,7 @@
 #include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/TimecodeSettingsPanel.h"
 #include "syncui/BackupSettingsPanel.h"
+#include "syncui/OutputPeerParityRow.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
 
@@ -53,6 +54,23 @@ QWidget* backupPage(AppServices& services, QWidget* pane) {
     });
 }
 
+// The Output page, with the row that compares this machine's output with its paired peer's.
+QWidget* outputPage(AppServices& services, QWidget* pane) {
+    return withChooser(pane, [&](FileChooser& chooser) {
+        auto* mainThread = new ThreadHandOff;
+        auto* panel = new OutputPanel(
+            {services.settings, services.settingsNavigation, chooser, engineOutputTargets, deckLinkOutputConnections,
+             [&services, mainThread](QWidget* parent) {
+                 return new OutputPeerParityRow(
+                     services.syncEngine, services.settings,
+                     outputParityServices(services.settings, services.settingsNavigation, mainThread), parent);
+             }},
+            pane);
+        mainThread->setParent(panel);
+        return panel;
+    });
+}
+
 }  // namespace
 
 SettingsPanels settingsPanelMakers(AppServices& services) {
@@ -62,13 +80,7 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
             return new GeneralSettingsPanel({services.settings, chooser, ProjectManager::projectExtensions()}, pane);
         });
     });
-    panels.add(SettingsTab::ajaOutput, [&services](QWidget* pane) {
-        return withChooser(pane, [&](FileChooser& chooser) {
-            return new OutputPanel({services.settings, services.settingsNavigation, chooser, engineOutputTargets,
-                                    deckLinkOutputConnections},
-                                   pane);
-        });
-    });
+    panels.add(SettingsTab::ajaOutput, [&services](QWidget* pane) { return outputPage(services, pane); });
     panels.add(SettingsTab::audio, [&services](QWidget* pane) {
         return new AudioSettingsPanel(services.settings, services.settingsNavigation, pane);
     });
