@@ -14,6 +14,7 @@
 #include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/TimecodeSettingsPanel.h"
 #include "syncui/BackupSettingsPanel.h"
+#include "syncui/BackupSetupGuideWindow.h"
 #include "syncui/OutputPeerParityRow.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
@@ -21,6 +22,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace orvelo {
@@ -39,15 +41,16 @@ QWidget* withChooser(QWidget* pane, MakePanel make) {
 
 // The Backup page over the application's link, mirror and media work, asking its questions
 // in dialogs over the Settings window; what it asks through goes with it.
-QWidget* backupPage(AppServices& services, QWidget* pane) {
+QWidget* backupPage(AppServices& services, QWidget* pane, std::function<void()> showSetupGuide) {
     return withChooser(pane, [&](FileChooser& chooser) {
         auto* confirmations = new DialogConfirmationPresenter(pane->window());
         auto* mainThread = new ThreadHandOff;
-        auto* panel = new BackupSettingsPanel(
-            {services.settings, services.syncEngine, services.syncMedia, services.syncMirror, services.syncTiming.clock,
-             services.syncDrift, services.settingsSync, services.registry, services.settingsNavigation,
-             outputParityServices(services.settings, services.settingsNavigation, mainThread), chooser, *confirmations},
-            pane);
+        BackupPageServices pageServices{
+            services.settings, services.syncEngine, services.syncMedia, services.syncMirror, services.syncTiming.clock,
+            services.syncDrift, services.settingsSync, services.registry, services.settingsNavigation,
+            outputParityServices(services.settings, services.settingsNavigation, mainThread), chooser, *confirmations};
+        pageServices.showSetupGuide = std::move(showSetupGuide);
+        auto* panel = new BackupSettingsPanel(pageServices, pane);
         mainThread->setParent(panel);
         QObject::connect(panel, &QObject::destroyed, [confirmations] { delete confirmations; });
         return panel;
@@ -103,7 +106,15 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
         return new OSCSettingsPanel(services.settings, services.settingsNavigation,
                                     {services.oscReceiver, services.ltcReceiver, services.oscLogWindow}, pane);
     });
-    panels.add(SettingsTab::backup, [&services](QWidget* pane) { return backupPage(services, pane); });
+    // The Help tab has no page to show the setup guide in: it gets a window of its own, made
+    // at the first request and kept as long as the Settings window's panels.
+    auto guideWindow = std::make_shared<std::unique_ptr<BackupSetupGuideWindow>>();
+    panels.add(SettingsTab::backup, [&services, guideWindow](QWidget* pane) {
+        return backupPage(services, pane, [guideWindow] {
+            if (!*guideWindow) *guideWindow = std::make_unique<BackupSetupGuideWindow>();
+            (*guideWindow)->present();
+        });
+    });
     return panels;
 }
 
