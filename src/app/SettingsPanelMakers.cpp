@@ -46,9 +46,18 @@ QWidget* backupPage(AppServices& services, QWidget* pane, std::function<void()> 
         auto* confirmations = new DialogConfirmationPresenter(pane->window());
         auto* mainThread = new ThreadHandOff;
         BackupPageServices pageServices{
-            services.settings, services.syncEngine, services.syncMedia, services.syncMirror, services.syncTiming.clock,
-            services.syncDrift, services.settingsSync, services.registry, services.settingsNavigation,
-            outputParityServices(services.settings, services.settingsNavigation, mainThread), chooser, *confirmations};
+            services.settings,
+            services.syncEngine,
+            services.syncMedia,
+            services.syncMirror,
+            services.syncTiming.clock,
+            services.syncDrift,
+            services.settingsSync,
+            services.registry,
+            services.settingsNavigation,
+            outputParityServices(services.settings, services.settingsNavigation, mainThread),
+            chooser,
+            *confirmations};
         pageServices.showSetupGuide = std::move(showSetupGuide);
         auto* panel = new BackupSettingsPanel(pageServices, pane);
         mainThread->setParent(panel);

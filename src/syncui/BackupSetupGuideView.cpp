@@ -108,9 +108,7 @@ QWidget* BackupSetupGuideView::para(const QString& paragraph) {
     return label;
 }
 
-QWidget* BackupSetupGuideView::bullet(const QString& line) {
-    return markedLine(QStringLiteral("•"), false, line);
-}
+QWidget* BackupSetupGuideView::bullet(const QString& line) { return markedLine(QStringLiteral("•"), false, line); }
 
 QWidget* BackupSetupGuideView::numbered(int number, const QString& line) {
     return markedLine(QString::number(number) + QLatin1Char('.'), true, line);

@@ -21,8 +21,8 @@ constexpr int kTextSpacing = 2;
 
 }  // namespace
 
-OutputPeerParityRow::OutputPeerParityRow(SyncEngine& engine, AppSettings& settings,
-                                         OutputParity::ApplyServices parity, QWidget* parent)
+OutputPeerParityRow::OutputPeerParityRow(SyncEngine& engine, AppSettings& settings, OutputParity::ApplyServices parity,
+                                         QWidget* parent)
     : QWidget(parent), engine_(engine), settings_(settings), parity_(std::move(parity)) {
     setObjectName(QStringLiteral("peerParityRow"));
     QHBoxLayout* row = rowLayout(this, kRowSpacing);
@@ -47,8 +47,7 @@ OutputPeerParityRow::OutputPeerParityRow(SyncEngine& engine, AppSettings& settin
     const auto follow = [this] { redraw(); };
     for (auto signal : {&SyncEngine::linkStateChanged, &SyncEngine::peerChanged, &SyncEngine::pairingChanged})
         connect(&engine_, signal, this, follow);
-    for (SettingBase* setting : localSnapshotSettings(settings_))
-        connect(setting, &SettingBase::changed, this, follow);
+    for (SettingBase* setting : localSnapshotSettings(settings_)) connect(setting, &SettingBase::changed, this, follow);
     redraw();
 }
 
@@ -59,8 +58,8 @@ void OutputPeerParityRow::redraw() {
     const PeerOutputComparison comparison =
         compareWithPeer(engine_, settings_, parity_.outputs, drawnRole_.value_or(SyncRole::backup));
     drawnPeerOutput_ = comparison.peer;
-    const PeerParityFace face = peerParityFace(drawnRole_, engine_.linkState(), comparison.peer,
-                                               comparison.differences, comparison.matchable);
+    const PeerParityFace face =
+        peerParityFace(drawnRole_, engine_.linkState(), comparison.peer, comparison.differences, comparison.matchable);
     setVisible(face.shown);
     peerLine_->setText(face.peerLine);
     differs_->setText(face.differs);

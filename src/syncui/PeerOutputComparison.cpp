@@ -16,7 +16,8 @@ PeerOutputComparison compareWithPeer(const SyncEngine& engine, const AppSettings
     PeerOutputComparison comparison;
     comparison.peer = engine.peerOutput();
     if (!comparison.peer) return comparison;
-    comparison.differences = OutputParity::differences(currentLocalSnapshot(engine, settings, outputs), *comparison.peer);
+    comparison.differences =
+        OutputParity::differences(currentLocalSnapshot(engine, settings, outputs), *comparison.peer);
     comparison.matchable =
         OutputParity::matchable(comparison.differences, *comparison.peer, role == SyncRole::primary, outputs);
     return comparison;
@@ -27,8 +28,9 @@ QString differsText(const QStringList& differences) {
 }
 
 std::vector<SettingBase*> localSnapshotSettings(AppSettings& settings) {
-    return {&settings.selectedOutputStableID, &settings.outputMode,     &settings.defaultOutputFormat,
-            &settings.idleContent,            &settings.keyFillEnabled, &settings.keyFillExternal};
+    return {&settings.selectedOutputStableID, &settings.outputMode,
+            &settings.defaultOutputFormat,    &settings.idleContent,
+            &settings.keyFillEnabled,         &settings.keyFillExternal};
 }
 
 void matchOutputSettings(SyncEngine& engine, SyncRole role,
