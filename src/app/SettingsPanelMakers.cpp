@@ -14,12 +14,15 @@
 #include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/TimecodeSettingsPanel.h"
 #include "syncui/BackupSettingsPanel.h"
+#include "syncui/BackupSetupGuideWindow.h"
+#include "syncui/OutputPeerParityRow.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
 
 #include <QObject>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace orvelo {
@@ -38,17 +41,44 @@ QWidget* withChooser(QWidget* pane, MakePanel make) {
 
 // The Backup page over the application's link, mirror and media work, asking its questions
 // in dialogs over the Settings window; what it asks through goes with it.
-QWidget* backupPage(AppServices& services, QWidget* pane) {
+QWidget* backupPage(AppServices& services, QWidget* pane, std::function<void()> showSetupGuide) {
     return withChooser(pane, [&](FileChooser& chooser) {
         auto* confirmations = new DialogConfirmationPresenter(pane->window());
         auto* mainThread = new ThreadHandOff;
-        auto* panel = new BackupSettingsPanel(
-            {services.settings, services.syncEngine, services.syncMedia, services.syncMirror, services.syncTiming.clock,
-             services.syncDrift, services.settingsSync, services.registry, services.settingsNavigation,
-             outputParityServices(services.settings, services.settingsNavigation, mainThread), chooser, *confirmations},
-            pane);
+        BackupPageServices pageServices{
+            services.settings,
+            services.syncEngine,
+            services.syncMedia,
+            services.syncMirror,
+            services.syncTiming.clock,
+            services.syncDrift,
+            services.settingsSync,
+            services.registry,
+            services.settingsNavigation,
+            outputParityServices(services.settings, services.settingsNavigation, mainThread),
+            chooser,
+            *confirmations};
+        pageServices.showSetupGuide = std::move(showSetupGuide);
+        auto* panel = new BackupSettingsPanel(pageServices, pane);
         mainThread->setParent(panel);
         QObject::connect(panel, &QObject::destroyed, [confirmations] { delete confirmations; });
+        return panel;
+    });
+}
+
+// The Output page, with the row that compares this machine's output with its paired peer's.
+QWidget* outputPage(AppServices& services, QWidget* pane) {
+    return withChooser(pane, [&](FileChooser& chooser) {
+        auto* mainThread = new ThreadHandOff;
+        auto* panel = new OutputPanel(
+            {services.settings, services.settingsNavigation, chooser, engineOutputTargets, deckLinkOutputConnections,
+             [&services, mainThread](QWidget* parent) {
+                 return new OutputPeerParityRow(
+                     services.syncEngine, services.settings,
+                     outputParityServices(services.settings, services.settingsNavigation, mainThread), parent);
+             }},
+            pane);
+        mainThread->setParent(panel);
         return panel;
     });
 }
@@ -62,13 +92,7 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
             return new GeneralSettingsPanel({services.settings, chooser, ProjectManager::projectExtensions()}, pane);
         });
     });
-    panels.add(SettingsTab::ajaOutput, [&services](QWidget* pane) {
-        return withChooser(pane, [&](FileChooser& chooser) {
-            return new OutputPanel({services.settings, services.settingsNavigation, chooser, engineOutputTargets,
-                                    deckLinkOutputConnections},
-                                   pane);
-        });
-    });
+    panels.add(SettingsTab::ajaOutput, [&services](QWidget* pane) { return outputPage(services, pane); });
     panels.add(SettingsTab::audio, [&services](QWidget* pane) {
         return new AudioSettingsPanel(services.settings, services.settingsNavigation, pane);
     });
@@ -91,7 +115,15 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
         return new OSCSettingsPanel(services.settings, services.settingsNavigation,
                                     {services.oscReceiver, services.ltcReceiver, services.oscLogWindow}, pane);
     });
-    panels.add(SettingsTab::backup, [&services](QWidget* pane) { return backupPage(services, pane); });
+    // The Help tab has no page to show the setup guide in: it gets a window of its own, made
+    // at the first request and kept as long as the Settings window's panels.
+    auto guideWindow = std::make_shared<std::unique_ptr<BackupSetupGuideWindow>>();
+    panels.add(SettingsTab::backup, [&services, guideWindow](QWidget* pane) {
+        return backupPage(services, pane, [guideWindow] {
+            if (!*guideWindow) *guideWindow = std::make_unique<BackupSetupGuideWindow>();
+            (*guideWindow)->present();
+        });
+    });
     return panels;
 }
 

@@ -63,7 +63,7 @@ OutputPanel::OutputPanel(const OutputPanelServices& services, QWidget* parent)
       outputs_(services.outputs), deckLinkOutputConnections_(services.deckLinkOutputConnections) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildOutputDevice());
+    layout->addWidget(buildOutputDevice(services.peerParityRow));
     layout->addWidget(buildSDIDevice());
     layout->addWidget(buildKeyAndFill());
     layout->addWidget(buildExternalDisplay());
@@ -73,11 +73,12 @@ OutputPanel::OutputPanel(const OutputPanelServices& services, QWidget* parent)
     redraw();
 }
 
-QGroupBox* OutputPanel::buildOutputDevice() {
+QGroupBox* OutputPanel::buildOutputDevice(const std::function<QWidget*(QWidget*)>& peerParityRow) {
     QGroupBox* box = settingsSection(QStringLiteral("Output device"), this);
     auto* form = new QFormLayout;
     outputPicker_ = settingsPicker(QStringLiteral("outputPicker"), box);
     form->addRow(QStringLiteral("Output to"), outputPicker_);
+    if (peerParityRow) form->addRow(peerParityRow(box));
     addToSection(box, form);
     addToSection(box, captionText(QStringLiteral("Where ORVELO sends video — an AJA or Blackmagic SDI device, or any "
                                                  "external monitor connected to this computer. Device details and "

@@ -47,6 +47,9 @@ struct OutputPanelServices {
     // The output connection bits of the DeckLink at this index; nothing when its details
     // cannot be read.
     std::function<std::optional<qint64>(qint64 deckLinkIndex)> deckLinkOutputConnections;
+    // The row comparing this machine's output with its paired peer's, made under "Output
+    // to"; none where there is no pairing to compare with.
+    std::function<QWidget*(QWidget* parent)> peerParityRow = {};
 };
 
 class OutputPanel final : public QWidget {
@@ -81,7 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGroupBox* buildOutputDevice();
+    QGroupBox* buildOutputDevice(const std::function<QWidget*(QWidget*)>& peerParityRow);
     QGroupBox* buildSDIDevice();
     QGroupBox* buildKeyAndFill();
     QGroupBox* buildExternalDisplay();

@@ -1,6 +1,7 @@
 #include "syncui/BackupPairingRules.h"
 
 #include "sync/parity/OutputParity.h"
+#include "syncui/PeerOutputComparison.h"
 
 #include <algorithm>
 
@@ -65,8 +66,7 @@ PeerOutputFace peerOutputFace(const std::optional<SyncMessage::OutputSettingsSna
     }
     if (differences.isEmpty())
         return {{OutputParity::label(*peerOutput), Tone::green}, QStringLiteral("matches this machine")};
-    return {{OutputParity::label(*peerOutput), Tone::orange},
-            QStringLiteral("differs: ") + differences.join(QStringLiteral(", "))};
+    return {{OutputParity::label(*peerOutput), Tone::orange}, differsText(differences)};
 }
 
 ParityRow parityRow(SyncRole role, bool matchable, const QStringList& differences, const QString& peerKind) {

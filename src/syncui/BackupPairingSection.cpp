@@ -8,6 +8,7 @@
 #include "sync/media/SyncMedia.h"
 #include "syncui/BackupPairingRules.h"
 #include "syncui/MirrorModeBannerRules.h"
+#include "syncui/PeerOutputComparison.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
 #include "ui/InterfaceScaling.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <vector>
 
 namespace orvelo {
 namespace {
@@ -229,10 +231,9 @@ void BackupPairingSection::observe() {
         connect(&media, signal, this, follow);
     // The remote folder, and every setting the local output snapshot is made of.
     AppSettings& settings = services_.settings;
-    for (SettingBase* setting : std::initializer_list<SettingBase*>{
-             &settings.syncRemoteShowFolderPath, &settings.selectedOutputStableID, &settings.outputMode,
-             &settings.defaultOutputFormat, &settings.idleContent, &settings.keyFillEnabled, &settings.keyFillExternal})
-        connect(setting, &SettingBase::changed, this, follow);
+    std::vector<SettingBase*> followed = localSnapshotSettings(settings);
+    followed.push_back(&settings.syncRemoteShowFolderPath);
+    for (SettingBase* setting : followed) connect(setting, &SettingBase::changed, this, follow);
 }
 
 void BackupPairingSection::redraw() {
@@ -266,25 +267,18 @@ void BackupPairingSection::showPeer(bool peerShown) {
     showOptional(*form_, *seekWarning_, seekWarning(build), peerShown);
     showOptional(*form_, *loopWarning_, loopWarning(build, services_.mirror.projectHasLoopTransitions()), peerShown);
 
-    drawnPeerOutput_ = engine.peerOutput();
-    const OutputParity::LocalOutputs& outputs = services_.parity.outputs;
-    const QString kind = engine.localOutputKind();
-    const SyncMessage::OutputSettingsSnapshot local = OutputParity::localSnapshot(
-        kind, services_.settings, outputs.screens ? outputs.screens() : std::vector<OutputParity::LocalDisplay>{});
-    const QStringList differences =
-        drawnPeerOutput_ ? OutputParity::differences(local, *drawnPeerOutput_) : QStringList();
-    const PeerOutputFace face = peerOutputFace(drawnPeerOutput_, engine.peerOutputKind(), differences);
+    const PeerOutputComparison comparison =
+        compareWithPeer(engine, services_.settings, services_.parity.outputs, pairing_.role);
+    drawnPeerOutput_ = comparison.peer;
+    const PeerOutputFace face = peerOutputFace(drawnPeerOutput_, engine.peerOutputKind(), comparison.differences);
     peerOutputLine_->setText(face.line.text);
     paint(*peerOutputLine_, face.line.tone);
     peerOutputDetail_->setVisible(face.detail.has_value());
     peerOutputDetail_->setText(face.detail.value_or(QString()));
 
     ParityRow parity;
-    if (peerShown && drawnPeerOutput_) {
-        const bool primary = pairing_.role == SyncRole::primary;
-        const bool matchable = OutputParity::matchable(differences, *drawnPeerOutput_, primary, outputs);
-        parity = parityRow(pairing_.role, matchable, differences, drawnPeerOutput_->kind);
-    }
+    if (peerShown && drawnPeerOutput_)
+        parity = parityRow(pairing_.role, comparison.matchable, comparison.differences, drawnPeerOutput_->kind);
     form_->setRowVisible(parityRow_, parity.offer != ParityOffer::nothing);
     parityText_->setText(parity.text);
     matchButton_->setVisible(parity.offer == ParityOffer::matchButton);
@@ -333,15 +327,8 @@ void BackupPairingSection::paint(QLabel& label, Tone tone) const {
 }
 
 void BackupPairingSection::matchOutputSettings() {
-    SyncEngine& engine = services_.engine;
-    const QString kind = engine.localOutputKind();
-    if (pairing_.role == SyncRole::backup) {
-        if (drawnPeerOutput_) OutputParity::apply(*drawnPeerOutput_, kind, services_.parity);
-        return;
-    }
-    const OutputParity::LocalOutputs& outputs = services_.parity.outputs;
-    engine.send(SyncMessage{OutputParity::localSnapshot(
-        kind, services_.settings, outputs.screens ? outputs.screens() : std::vector<OutputParity::LocalDisplay>{})});
+    orvelo::matchOutputSettings(services_.engine, pairing_.role, drawnPeerOutput_, services_.settings,
+                                services_.parity);
 }
 
 void BackupPairingSection::chooseRemoteFolder() {

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -99,8 +100,9 @@ protected:
         engine::test::installScreens(screens);
     }
 
-    OutputPanel& open() {
-        panel = std::make_unique<OutputPanel>(OutputPanelServices{settings, navigation, chooser, outputs, connections});
+    OutputPanel& open(std::function<QWidget*(QWidget*)> peerParityRow = {}) {
+        panel = std::make_unique<OutputPanel>(
+            OutputPanelServices{settings, navigation, chooser, outputs, connections, std::move(peerParityRow)});
         panel->resize(720, 1100);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -504,6 +506,35 @@ TEST_F(OutputPage, ControlsWriteTheirSettingsAndFollowChangesMadeElsewhere) {
     settings.idleContent.set(AJAIdleContent::text);
     EXPECT_EQ(idle.currentText(), QStringLiteral("ORVELO logo"));
     EXPECT_FALSE(shown(*byText<QPushButton>(QStringLiteral("Choose…"))));
+}
+
+// The row comparing this machine's output with its peer's goes right under "Output to", in
+// the same section; without one the picker's row is followed by nothing.
+TEST_F(OutputPage, PeerParityRowGoesRightUnderOutputTo) {
+    const auto rowBelowPicker = [this]() -> QWidget* {
+        auto& picker = child<QComboBox>("outputPicker");
+        auto* form = qobject_cast<QFormLayout*>(picker.parentWidget()->layout()->itemAt(1)->layout());
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(&picker, &row, &role);
+        if (row + 1 >= form->rowCount()) return nullptr;
+        QLayoutItem* below = form->itemAt(row + 1, QFormLayout::SpanningRole);
+        return below ? below->widget() : nullptr;
+    };
+    open();
+    EXPECT_EQ(rowBelowPicker(), nullptr);
+
+    QWidget* givenParent = nullptr;
+    open([&givenParent](QWidget* parent) {
+        givenParent = parent;
+        auto* row = new QLabel(QStringLiteral("peer row"), parent);
+        row->setObjectName(QStringLiteral("peerRow"));
+        return row;
+    });
+    auto& row = child<QLabel>("peerRow");
+    EXPECT_EQ(rowBelowPicker(), &row);
+    EXPECT_EQ(givenParent, child<QComboBox>("outputPicker").parentWidget());
+    EXPECT_TRUE(shown(row));
 }
 
 }  // namespace

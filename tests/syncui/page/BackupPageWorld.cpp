@@ -34,6 +34,7 @@ BackupPageServices BackupPageWorld::services() {
         .confirmations = confirmations,
         .interfaces = [this] { return interfaces; },
         .home = side.path(QStringLiteral("home")),
+        .showSetupGuide = showSetupGuide,
     };
 }
 

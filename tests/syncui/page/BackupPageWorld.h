@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include <functional>
 #include <memory>
 
 namespace orvelo::test {
@@ -55,6 +56,8 @@ public:
     AnsweringConfirmations confirmations;
     QList<SyncEngine::Interface> interfaces;
     ThreadHandOff mainThread;
+    // Where the page shows the setup guide; none by default.
+    std::function<void()> showSetupGuide;
     std::unique_ptr<BackupSettingsPanel> page;
 };
 

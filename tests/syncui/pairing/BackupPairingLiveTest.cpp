@@ -4,10 +4,7 @@
 // the Backup's matches its own settings and the row turns green; and "Unpair…" ends the
 // pairing on both machines only once the operator confirms.
 
-#include "PairingWorld.h"
-
-#include "engine/SyncMachine.h"
-#include "sync/parity/OutputSnapshotSource.h"
+#include "LivePair.h"
 
 #include <gtest/gtest.h>
 
@@ -16,65 +13,9 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
+using test::LivePair;
 using test::PairingWorld;
-using test::SyncMachine;
 using test::waitUntil;
-
-// A machine's heartbeat carries its world's output settings while this lives.
-class SnapshotFeed {
-public:
-    SnapshotFeed(SyncMachine& machine, PairingWorld& world)
-        : machine_(machine), source_(world.settings, [&world] { return world.screens; }) {
-        machine_.engine.providers().setOutputSnapshot([this](const QString& kind) { return source_.snapshot(kind); });
-    }
-    ~SnapshotFeed() { machine_.engine.providers().setOutputSnapshot(nullptr); }
-
-private:
-    SyncMachine& machine_;
-    OutputSnapshotSource source_;
-};
-
-struct LivePair {
-    LivePair(const QString& primaryKind, const QString& backupKind) {
-        primaryMachine.outputKind = primaryKind;
-        backupMachine.outputKind = backupKind;
-    }
-
-    // Pairs the machines and builds both sections once the peers' output has arrived.
-    bool pair(const std::function<void()>& beforeHeartbeats = {}) {
-        primaryMachine.pairWith(backupMachine);
-        if (!primaryMachine.engine.pairing() || !backupMachine.engine.pairing()) return false;
-        primary = std::make_unique<PairingWorld>(primaryMachine.engine);
-        backup = std::make_unique<PairingWorld>(backupMachine.engine);
-        primaryFeed = std::make_unique<SnapshotFeed>(primaryMachine, *primary);
-        backupFeed = std::make_unique<SnapshotFeed>(backupMachine, *backup);
-        if (beforeHeartbeats) beforeHeartbeats();
-        return heartbeats();
-    }
-
-    // Lets both machines send heartbeats until each holds the other's current output.
-    bool heartbeats() {
-        test::advanceBoth(primaryMachine, backupMachine, 600ms);
-        return waitUntil([this] {
-            return primaryMachine.engine.peerOutput().has_value() && backupMachine.engine.peerOutput().has_value();
-        });
-    }
-
-    std::vector<SyncMessage::OutputSettingsSnapshot> outputRequestsDeliveredToBackup() const {
-        std::vector<SyncMessage::OutputSettingsSnapshot> found;
-        for (const SyncMessage& message : backupMachine.delivered)
-            if (const auto* snapshot = std::get_if<SyncMessage::OutputSettingsSnapshot>(&message.payload))
-                found.push_back(*snapshot);
-        return found;
-    }
-
-    SyncMachine primaryMachine{QStringLiteral("Stage Left")};
-    SyncMachine backupMachine{QStringLiteral("Stage Right")};
-    std::unique_ptr<PairingWorld> primary;
-    std::unique_ptr<PairingWorld> backup;
-    std::unique_ptr<SnapshotFeed> primaryFeed;
-    std::unique_ptr<SnapshotFeed> backupFeed;
-};
 
 TEST(BackupPairingLive, PrimaryAsksTheBackupToMatchItsDeviceType) {
     LivePair pair(QStringLiteral("bmd"), QStringLiteral("aja"));
