@@ -31,4 +31,6 @@ void WarningLabel::setText(const QString& text) { text_->setText(text); }
 
 QString WarningLabel::text() const { return text_->text(); }
 
+void WarningLabel::setTextColor(const QColor& color) { colourText(*text_, color); }
+
 }  // namespace orvelo

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class QColor;
 class QLabel;
 
 namespace orvelo {
@@ -18,6 +19,8 @@ public:
 
     void setText(const QString& text);
     QString text() const;
+    // A warning that is itself the attention, not only its symbol.
+    void setTextColor(const QColor& color);
 
 private:
     QLabel* text_;

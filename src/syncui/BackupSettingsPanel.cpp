@@ -4,8 +4,11 @@
 #include "settings/SettingsNavigation.h"
 #include "settingsui/SettingsForm.h"
 #include "syncui/BackupDiscoverySection.h"
+#include "syncui/BackupFiringSections.h"
 #include "syncui/BackupHeaderSection.h"
+#include "syncui/BackupHealthSection.h"
 #include "syncui/BackupManualConnectSection.h"
+#include "syncui/BackupMediaSection.h"
 #include "syncui/BackupPairingFlowSection.h"
 #include "syncui/BackupPairingSection.h"
 #include "syncui/WriteAccessAlert.h"
@@ -85,9 +88,25 @@ QWidget* makePairingSection(const BackupPageServices& services, const SyncPairin
     return settingsSection(QStringLiteral("Pairing"), new BackupPairingSection(services, pairing), {}, parent);
 }
 
+// "Synchronized transport (External Display)" when offered, then "Safety".
+QWidget* makeFiringSections(const BackupPageServices& services, const SyncPairing&, QWidget* parent) {
+    return new BackupFiringSections(services, parent);
+}
+
+QWidget* makeMediaSection(const BackupPageServices& services, const SyncPairing&, QWidget* parent) {
+    return settingsSection(QStringLiteral("Media"), new BackupMediaSection(services), {}, parent);
+}
+
+QWidget* makeHealthSection(const BackupPageServices& services, const SyncPairing& pairing, QWidget* parent) {
+    return settingsSection(QStringLiteral("Link health"), new BackupHealthSection(services, pairing), {}, parent);
+}
+
 // The sections of the paired layout, each made anew for each pairing record.
 const std::pair<BackupPageSection, BackupPairedSectionMaker> kPairedSections[] = {
     {BackupPageSection::pairing, makePairingSection},
+    {BackupPageSection::firing, makeFiringSections},
+    {BackupPageSection::media, makeMediaSection},
+    {BackupPageSection::health, makeHealthSection},
 };
 
 }  // namespace
@@ -117,7 +136,7 @@ void BackupSettingsPanel::relayout() {
         .hasLastError = !engine.lastError().isEmpty(),
         .awaitingAnswer = engine.pairingCode() && !engine.pairing(),
     });
-    // Settings sync, firing, media and link health have no views yet.
+    // Settings sync has no view yet.
     std::erase_if(wanted, [this](BackupPageSection section) { return !sections_.contains(section); });
     if (wanted == shown_ && !pairingRemade) return;
     for (const auto& [section, box] : sections_) {

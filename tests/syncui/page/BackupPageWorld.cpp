@@ -56,14 +56,26 @@ BackupSettingsPanel& BackupPageWorld::reopen() {
     return open();
 }
 
-QStringList BackupPageWorld::sectionHeaders() const {
-    QStringList headers;
-    for (int index = 0; index < page->layout()->count(); ++index) {
-        const auto* section = qobject_cast<QGroupBox*>(page->layout()->itemAt(index)->widget());
-        if (!section || section->isHidden()) continue;
+namespace {
+
+// A shown section, or the shown sections of a widget that holds several (the firing ones).
+void addHeaders(const QWidget* shown, QStringList& headers) {
+    if (!shown || shown->isHidden()) return;
+    if (const auto* section = qobject_cast<const QGroupBox*>(shown)) {
         const QLabel* header = sectionHeader(*section);
         headers << (header ? header->text() : QStringLiteral("—"));
+        return;
     }
+    if (const QLayout* held = shown->layout())
+        for (int index = 0; index < held->count(); ++index) addHeaders(held->itemAt(index)->widget(), headers);
+}
+
+}  // namespace
+
+QStringList BackupPageWorld::sectionHeaders() const {
+    QStringList headers;
+    for (int index = 0; index < page->layout()->count(); ++index)
+        addHeaders(page->layout()->itemAt(index)->widget(), headers);
     return headers;
 }
 

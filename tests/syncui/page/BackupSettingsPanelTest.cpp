@@ -50,7 +50,9 @@ TEST(BackupSettingsPanel, TheLayoutFollowsTheSwitchAndThePairing) {
 
     engine.setPairing(pairedAs(SyncRole::primary));
     engine.setLinkState(SyncLinkState::connected);
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
+    EXPECT_EQ(world.sectionHeaders(),
+              (QStringList{"Primary / Backup", "Pairing", "—", "Synchronized transport (External Display)", "Safety",
+                           "Link health"}));
     world.screenshot(QStringLiteral("backup-page-paired-primary"));
 
     // The typed address stays while the page shows, whatever the layout in between.
@@ -69,6 +71,8 @@ TEST(BackupSettingsPanel, ANewPairingRecordGetsASectionOfItsOwn) {
     world.open();
     const QWidget* first = world.page->findChild<BackupPairingSection*>();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—",
+                                                   "Synchronized transport (External Display)", "Safety", "Media"}));
     SyncPairing swapped = pairedAs(SyncRole::primary);
     swapped.roleEpoch = 2;
     engine.setPairing(swapped);
@@ -76,7 +80,8 @@ TEST(BackupSettingsPanel, ANewPairingRecordGetsASectionOfItsOwn) {
     const QList<BackupPairingSection*> sections = world.page->findChildren<BackupPairingSection*>();
     ASSERT_EQ(sections.size(), 1);
     EXPECT_TRUE(sections.front()->isVisibleTo(world.page.get()));
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
+    EXPECT_EQ(world.sectionHeaders(),
+              (QStringList{"Primary / Backup", "Pairing", "—", "Synchronized transport (External Display)", "Safety"}));
 }
 
 // The page lives in the Settings window's detail pane, which at the window's least width
