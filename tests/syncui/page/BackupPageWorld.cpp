@@ -11,32 +11,9 @@
 
 namespace orvelo::test {
 
-BackupPageWorld::BackupPageWorld(SyncRole role) : side(role) {}
+BackupPageWorld::BackupPageWorld(SyncRole role) : BackupPageMachine(role) {}
 
-BackupPageWorld::BackupPageWorld(SyncEngine& startedLink) : side(startedLink) {}
-
-BackupPageServices BackupPageWorld::services() {
-    return {
-        .settings = side.world.settings,
-        .engine = side.world.engine,
-        .media = side.media,
-        .mirror = side.world.mirror,
-        .clock = clock,
-        .drift = drift,
-        .projectSettings = side.world.settingsSync,
-        .registry = side.world.registry,
-        .navigation = navigation,
-        .parity = {.settings = &side.world.settings,
-                   .navigation = &navigation,
-                   .outputs = {},
-                   .mainThread = &mainThread},
-        .folderChooser = chooser,
-        .confirmations = confirmations,
-        .interfaces = [this] { return interfaces; },
-        .home = side.path(QStringLiteral("home")),
-        .showSetupGuide = showSetupGuide,
-    };
-}
+BackupPageWorld::BackupPageWorld(SyncEngine& startedLink) : BackupPageMachine(startedLink) {}
 
 BackupSettingsPanel& BackupPageWorld::open() {
     page = std::make_unique<BackupSettingsPanel>(services());
@@ -87,10 +64,7 @@ QAbstractButton* BackupPageWorld::button(const QString& text) const {
 
 QLineEdit* BackupPageWorld::field(const QString& name) const { return page->findChild<QLineEdit*>(name); }
 
-QString BackupPageWorld::text(const QString& name) const {
-    const QLabel* label = page->findChild<QLabel*>(name);
-    return label ? label->text() : QString();
-}
+QString BackupPageWorld::text(const QString& name) const { return childText(*page, name); }
 
 void BackupPageWorld::screenshot(const QString& name) { screenshotAtBothScales(*page, name, 640); }
 

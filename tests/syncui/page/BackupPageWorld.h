@@ -1,17 +1,9 @@
 #pragma once
 
-// One machine's Backup page over a real link, mirror and media work: either a started
-// link of a test machine or one whose published state the test sets. The interfaces, the
-// folder chooser and the confirmations are the test's.
+// One machine's whole Backup page, as the Settings window shows it, over that machine's
+// real services.
 
-#include "AnsweringConfirmations.h"
-#include "MediaSide.h"
-
-#include "../../settingsui/AnsweringChooser.h"
-#include "core/ThreadHandOff.h"
-#include "settings/SettingsNavigation.h"
-#include "sync/SyncClock.h"
-#include "sync/SyncDrift.h"
+#include "BackupPageMachine.h"
 #include "syncui/BackupSettingsPanel.h"
 
 #include <QAbstractButton>
@@ -23,14 +15,13 @@
 
 namespace orvelo::test {
 
-class BackupPageWorld {
+class BackupPageWorld : public BackupPageMachine {
 public:
     // The link's state is the test's to set.
     explicit BackupPageWorld(SyncRole role);
     // Over a started link.
     explicit BackupPageWorld(SyncEngine& startedLink);
 
-    BackupPageServices services();
     // Makes the page and shows it, as the Settings window does when its tab is chosen.
     BackupSettingsPanel& open();
     // The page goes and a new one appears, as when the operator comes back to the tab.
@@ -48,16 +39,6 @@ public:
     // Keeps the page's picture at both interface scales under ORVELO_SCREENSHOT_DIR.
     void screenshot(const QString& name);
 
-    MediaSide side;
-    SyncClock clock;
-    SyncDrift drift;
-    SettingsNavigation navigation;
-    AnsweringChooser chooser;
-    AnsweringConfirmations confirmations;
-    QList<SyncEngine::Interface> interfaces;
-    ThreadHandOff mainThread;
-    // Where the page shows the setup guide; none by default.
-    std::function<void()> showSetupGuide;
     std::unique_ptr<BackupSettingsPanel> page;
 };
 

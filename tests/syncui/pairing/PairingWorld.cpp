@@ -8,39 +8,24 @@
 
 namespace orvelo::test {
 
-PairingWorld::PairingWorld(SyncRole role)
-    : side(role), settings(side.world.settings), engine(side.world.engine), home(side.path(QStringLiteral("home"))) {
+namespace {
+
+std::vector<OutputParity::LocalDisplay> mainScreenOnly() {
+    return {{.id = 1, .name = QStringLiteral("eDP-1"), .pixels = QStringLiteral("1920x1080"), .isPrimary = true}};
+}
+
+}  // namespace
+
+PairingWorld::PairingWorld(SyncRole role) : BackupPageMachine(role) {
+    screens = mainScreenOnly();
     settings.syncEnabled.set(true);
     build();
 }
 
-PairingWorld::PairingWorld(SyncEngine& startedLink)
-    : side(startedLink), settings(side.world.settings), engine(side.world.engine),
-      home(side.path(QStringLiteral("home"))) {
+PairingWorld::PairingWorld(SyncEngine& startedLink) : BackupPageMachine(startedLink) {
+    screens = mainScreenOnly();
     settings.syncEnabled.set(true);
     build();
-}
-
-BackupPageServices PairingWorld::services() {
-    return {
-        .settings = settings,
-        .engine = engine,
-        .media = side.media,
-        .mirror = side.world.mirror,
-        .clock = clock,
-        .drift = drift,
-        .projectSettings = side.world.settingsSync,
-        .registry = side.world.registry,
-        .navigation = navigation,
-        .parity = {.settings = &settings,
-                   .navigation = &navigation,
-                   .outputs = {[this] { return screens; }, [this] { return devices; }},
-                   .mainThread = &mainThread},
-        .folderChooser = chooser,
-        .confirmations = confirmations,
-        .interfaces = [] { return QList<SyncEngine::Interface>(); },
-        .home = home,
-    };
 }
 
 void PairingWorld::build() {
@@ -50,15 +35,9 @@ void PairingWorld::build() {
     section->resize(760, section->sizeHint().height());
 }
 
-bool PairingWorld::shows(const QString& name) const {
-    QWidget* widget = find(name);
-    return widget && widget->isVisibleTo(section.get());
-}
+bool PairingWorld::shows(const QString& name) const { return showsChild(*section, name); }
 
-QString PairingWorld::text(const QString& name) const {
-    if (auto* label = find<QLabel>(name)) return label->text();
-    return {};
-}
+QString PairingWorld::text(const QString& name) const { return childText(*section, name); }
 
 bool PairingWorld::click(const QString& name) const {
     auto* button = find<QAbstractButton>(name);

@@ -1,36 +1,26 @@
 #pragma once
 
-// One machine's "Pairing" section over its real mirror, media work and settings: the link's
-// published state set by the test (or a started, paired link), a folder chooser and a
-// confirmation the test answers in the operator's place, and local outputs the test lists.
+// One machine's "Pairing" section over that machine's real services, with sync on and its
+// main screen listed.
 
-#include "AnsweringConfirmations.h"
-#include "MediaSide.h"
-#include "core/ThreadHandOff.h"
-#include "settings/SettingsNavigation.h"
-#include "sync/SyncClock.h"
-#include "sync/SyncDrift.h"
+#include "BackupPageMachine.h"
 #include "syncui/BackupPairingSection.h"
-
-#include "../../settingsui/AnsweringChooser.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace orvelo::test {
 
-class PairingWorld {
+class PairingWorld : public BackupPageMachine {
 public:
     // Paired in this role; the link's state is the test's.
     explicit PairingWorld(SyncRole role);
     // Over a started, paired link.
     explicit PairingWorld(SyncEngine& startedLink);
 
-    BackupPageServices services();
     // Builds the section for the engine's pairing (again, as the page does on a new record).
     void build();
 
@@ -47,19 +37,6 @@ public:
     // under ORVELO_SCREENSHOT_DIR when it is set.
     void screenshot(const QString& name);
 
-    MediaSide side;
-    AppSettings& settings;
-    SyncEngine& engine;
-    SyncClock clock;
-    SyncDrift drift;
-    SettingsNavigation navigation;
-    ThreadHandOff mainThread;
-    AnsweringChooser chooser;
-    AnsweringConfirmations confirmations;
-    std::vector<OutputParity::LocalDisplay> screens{
-        {.id = 1, .name = QStringLiteral("eDP-1"), .pixels = QStringLiteral("1920x1080"), .isPrimary = true}};
-    std::vector<OutputParity::ListedOutput> devices;
-    QString home;
     std::unique_ptr<BackupPairingSection> section;
 };
 
