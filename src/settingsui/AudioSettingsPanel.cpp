@@ -7,6 +7,7 @@
 #include "settingsui/DisclosureGroup.h"
 #include "settingsui/RoutingGrid.h"
 #include "settingsui/SettingsForm.h"
+#include "settingsui/TypedNumber.h"
 #include "settingsui/UnavailabilityBadge.h"
 #include "ui/InterfaceScaling.h"
 
@@ -75,7 +76,7 @@ public:
     }
 
     void commit() {
-        if (const std::optional<double> typed = parseDelayText(text())) delay_.set(committedDelayMs(*typed));
+        if (const std::optional<double> typed = parseTypedNumber(text())) delay_.set(committedDelayMs(*typed));
         showStored();
     }
 

@@ -36,18 +36,6 @@ double committedDelayMs(double ms) {
 
 double sliderDelayMs(double value) { return std::round(value / kDelaySliderStepMs) * kDelaySliderStepMs; }
 
-std::optional<double> parseDelayText(const QString& text) {
-    const QString trimmed = text.trimmed();
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double value = locale.toDouble(trimmed, &ok);
-    // "+80" and "12.5" are numbers wherever the locale writes them otherwise.
-    if (!ok) value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 QString laneLabel(int lane, bool deviceSupportsXLRLTC) {
     const bool mirrored = deviceSupportsXLRLTC && lane < kBreakoutLanes;
     return (mirrored ? QStringLiteral("SDI+XLR %1") : QStringLiteral("SDI %1")).arg(lane + 1);

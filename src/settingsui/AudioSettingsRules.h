@@ -36,9 +36,6 @@ QString rateLabel(double rate);
 double committedDelayMs(double ms);
 // What the slider stores for a position: the nearest multiple of 5 ms.
 double sliderDelayMs(double value);
-// A typed delay in the locale's number format (or plain C notation); none for text that is
-// not a finite number.
-std::optional<double> parseDelayText(const QString& text);
 
 // The SDI lane's caption: "SDI+XLR 3" for the first eight lanes of a device whose XLR
 // breakout mirrors them, otherwise "SDI 3".

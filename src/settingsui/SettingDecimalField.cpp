@@ -1,5 +1,7 @@
 #include "settingsui/SettingDecimalField.h"
 
+#include "settingsui/TypedNumber.h"
+
 #include "settings/Setting.h"
 #include "ui/InterfaceScaling.h"
 
@@ -23,19 +25,8 @@ SettingDecimalField::SettingDecimalField(Setting<double>& setting, Range range, 
     });
 }
 
-std::optional<double> SettingDecimalField::parse(const QString& text) {
-    const QString trimmed = text.trimmed();
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double value = locale.toDouble(trimmed, &ok);
-    if (!ok) value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 void SettingDecimalField::commit() {
-    if (const std::optional<double> value = parse(text())) {
+    if (const std::optional<double> value = parseTypedNumber(text())) {
         // + 0.0 turns a clamped -0 into 0, so that it is never shown as "-0".
         setting_.set(std::clamp(*value, range_.first, range_.second) + 0.0);
     }

@@ -23,10 +23,6 @@ public:
 
     SettingDecimalField(Setting<double>& setting, Range range, int width, QWidget* parent = nullptr);
 
-    // A finite number in the locale's format (or plain C notation, "+80" and "2.5" wherever
-    // the locale writes them otherwise); nothing otherwise.
-    static std::optional<double> parse(const QString& text);
-
     // Stores the typed number (held in range) and shows the stored value.
     void commit();
 

@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ChannelMaps.h"
 #include "settingsui/AudioSettingsRules.h"
+#include "settingsui/TypedNumber.h"
 
 #include "../../settings/SettingsTestStore.h"
 
@@ -106,7 +107,7 @@ TEST(AudioSettingsRules, ParseDelayText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         QLocale::setDefault(QLocale(c.language));
-        EXPECT_EQ(parseDelayText(QString::fromUtf8(c.text)), c.value);
+        EXPECT_EQ(parseTypedNumber(QString::fromUtf8(c.text)), c.value);
     }
     QLocale::setDefault(saved);
 }
