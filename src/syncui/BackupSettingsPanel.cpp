@@ -8,6 +8,7 @@
 #include "syncui/BackupManualConnectSection.h"
 #include "syncui/BackupPairingFlowSection.h"
 #include "syncui/BackupPairingSection.h"
+#include "syncui/BackupSettingsSyncSection.h"
 #include "syncui/WriteAccessAlert.h"
 
 #include <QGroupBox>
@@ -87,6 +88,7 @@ QWidget* makePairingSection(const BackupPageServices& services, const SyncPairin
 // The sections of the paired layout, each made anew for each pairing record.
 const std::pair<BackupPageSection, BackupPairedSectionMaker> kPairedSections[] = {
     {BackupPageSection::pairing, makePairingSection},
+    {BackupPageSection::settingsSync, makeSettingsSyncSection},
 };
 
 }  // namespace
@@ -116,7 +118,7 @@ void BackupSettingsPanel::relayout() {
         .hasLastError = !engine.lastError().isEmpty(),
         .awaitingAnswer = engine.pairingCode() && !engine.pairing(),
     });
-    // Settings sync, firing, media and link health have no views yet.
+    // Firing, media and link health have no views yet.
     std::erase_if(wanted, [this](BackupPageSection section) { return !sections_.contains(section); });
     if (wanted == shown_ && !pairingRemade) return;
     for (const auto& [section, box] : sections_) {

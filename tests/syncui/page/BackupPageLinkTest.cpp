@@ -77,7 +77,7 @@ TEST_F(BackupPageOnALink, PairingWithAFoundMachineMakesThisOneThePrimary) {
     backup.presenter.answer(true);
     ASSERT_TRUE(waitUntil([&] { return primary.engine.linkState() == SyncLinkState::connected; }));
     EXPECT_EQ(primary.engine.pairing()->role, SyncRole::primary);
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—"}));
 }
 
 TEST_F(BackupPageOnALink, ConnectByAddressDialsTheTypedAddressAndPort) {
@@ -99,7 +99,7 @@ TEST_F(BackupPageOnALink, ConnectByAddressDialsTheTypedAddressAndPort) {
     ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::connected; }));
     EXPECT_EQ(backup.engine.pairing()->role, SyncRole::backup);
     ASSERT_TRUE(waitUntil([&] { return primary.engine.pairing().has_value(); }));
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—"}));
     EXPECT_FALSE(world.page->findChild<QLabel*>("pairingCode")->isVisibleTo(world.page.get()));
 }
 

@@ -50,7 +50,7 @@ TEST(BackupSettingsPanel, TheLayoutFollowsTheSwitchAndThePairing) {
 
     engine.setPairing(pairedAs(SyncRole::primary));
     engine.setLinkState(SyncLinkState::connected);
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—"}));
     world.screenshot(QStringLiteral("backup-page-paired-primary"));
 
     // The typed address stays while the page shows, whatever the layout in between.
@@ -76,7 +76,7 @@ TEST(BackupSettingsPanel, ANewPairingRecordGetsASectionOfItsOwn) {
     const QList<BackupPairingSection*> sections = world.page->findChildren<BackupPairingSection*>();
     ASSERT_EQ(sections.size(), 1);
     EXPECT_TRUE(sections.front()->isVisibleTo(world.page.get()));
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—"}));
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—"}));
 }
 
 // The page lives in the Settings window's detail pane, which at the window's least width
