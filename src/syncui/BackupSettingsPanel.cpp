@@ -11,6 +11,7 @@
 #include "syncui/BackupMediaSection.h"
 #include "syncui/BackupPairingFlowSection.h"
 #include "syncui/BackupPairingSection.h"
+#include "syncui/BackupSettingsSyncSection.h"
 #include "syncui/WriteAccessAlert.h"
 
 #include <QGroupBox>
@@ -104,6 +105,7 @@ QWidget* makeHealthSection(const BackupPageServices& services, const SyncPairing
 // The sections of the paired layout, each made anew for each pairing record.
 const std::pair<BackupPageSection, BackupPairedSectionMaker> kPairedSections[] = {
     {BackupPageSection::pairing, makePairingSection},
+    {BackupPageSection::settingsSync, makeSettingsSyncSection},
     {BackupPageSection::firing, makeFiringSections},
     {BackupPageSection::media, makeMediaSection},
     {BackupPageSection::health, makeHealthSection},
@@ -129,15 +131,13 @@ bool BackupSettingsPanel::followPairing() {
 void BackupSettingsPanel::relayout() {
     const bool pairingRemade = followPairing();
     const SyncEngine& engine = services_.engine;
-    std::vector<BackupPageSection> wanted = backupPageSections({
+    const std::vector<BackupPageSection> wanted = backupPageSections({
         .syncEnabled = services_.settings.syncEnabled.value(),
         .pairedRole = engine.pairing() ? std::optional(engine.pairing()->role) : std::nullopt,
         .linkState = engine.linkState(),
         .hasLastError = !engine.lastError().isEmpty(),
         .awaitingAnswer = engine.pairingCode() && !engine.pairing(),
     });
-    // Settings sync has no view yet.
-    std::erase_if(wanted, [this](BackupPageSection section) { return !sections_.contains(section); });
     if (wanted == shown_ && !pairingRemade) return;
     for (const auto& [section, box] : sections_) {
         layout_->removeWidget(box);
@@ -149,7 +149,7 @@ void BackupSettingsPanel::relayout() {
         sections_[section]->show();
     }
     layout_->addStretch();
-    shown_ = std::move(wanted);
+    shown_ = wanted;
 }
 
 }  // namespace orvelo

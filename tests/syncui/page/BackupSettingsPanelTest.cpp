@@ -51,7 +51,7 @@ TEST(BackupSettingsPanel, TheLayoutFollowsTheSwitchAndThePairing) {
     engine.setPairing(pairedAs(SyncRole::primary));
     engine.setLinkState(SyncLinkState::connected);
     EXPECT_EQ(world.sectionHeaders(),
-              (QStringList{"Primary / Backup", "Pairing", "—", "Synchronized transport (External Display)", "Safety",
+              (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Synchronized transport (External Display)", "Safety",
                            "Link health"}));
     world.screenshot(QStringLiteral("backup-page-paired-primary"));
 
@@ -81,7 +81,7 @@ TEST(BackupSettingsPanel, ANewPairingRecordGetsASectionOfItsOwn) {
     ASSERT_EQ(sections.size(), 1);
     EXPECT_TRUE(sections.front()->isVisibleTo(world.page.get()));
     EXPECT_EQ(world.sectionHeaders(),
-              (QStringList{"Primary / Backup", "Pairing", "—", "Synchronized transport (External Display)", "Safety"}));
+              (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Synchronized transport (External Display)", "Safety"}));
 }
 
 // The page lives in the Settings window's detail pane, which at the window's least width
