@@ -104,10 +104,8 @@ QWidget* makeHealthSection(const BackupPageServices& services, const SyncPairing
 
 // The sections of the paired layout, each made anew for each pairing record.
 const std::pair<BackupPageSection, BackupPairedSectionMaker> kPairedSections[] = {
-    {BackupPageSection::pairing, makePairingSection},
-    {BackupPageSection::settingsSync, makeSettingsSyncSection},
-    {BackupPageSection::firing, makeFiringSections},
-    {BackupPageSection::media, makeMediaSection},
+    {BackupPageSection::pairing, makePairingSection}, {BackupPageSection::settingsSync, makeSettingsSyncSection},
+    {BackupPageSection::firing, makeFiringSections},  {BackupPageSection::media, makeMediaSection},
     {BackupPageSection::health, makeHealthSection},
 };
 

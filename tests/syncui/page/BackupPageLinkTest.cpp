@@ -78,7 +78,8 @@ TEST_F(BackupPageOnALink, PairingWithAFoundMachineMakesThisOneThePrimary) {
     ASSERT_TRUE(waitUntil([&] { return primary.engine.linkState() == SyncLinkState::connected; }));
     EXPECT_EQ(primary.engine.pairing()->role, SyncRole::primary);
     // A DeckLink or AJA machine always fires at the shared deadline: no switch is offered.
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Safety", "Link health"}));
+    EXPECT_EQ(world.sectionHeaders(),
+              (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Safety", "Link health"}));
 }
 
 TEST_F(BackupPageOnALink, ConnectByAddressDialsTheTypedAddressAndPort) {
@@ -100,7 +101,8 @@ TEST_F(BackupPageOnALink, ConnectByAddressDialsTheTypedAddressAndPort) {
     ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::connected; }));
     EXPECT_EQ(backup.engine.pairing()->role, SyncRole::backup);
     ASSERT_TRUE(waitUntil([&] { return primary.engine.pairing().has_value(); }));
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Safety", "Link health"}));
+    EXPECT_EQ(world.sectionHeaders(),
+              (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Safety", "Link health"}));
     EXPECT_FALSE(world.page->findChild<QLabel*>("pairingCode")->isVisibleTo(world.page.get()));
 }
 

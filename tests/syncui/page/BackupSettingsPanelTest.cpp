@@ -51,8 +51,8 @@ TEST(BackupSettingsPanel, TheLayoutFollowsTheSwitchAndThePairing) {
     engine.setPairing(pairedAs(SyncRole::primary));
     engine.setLinkState(SyncLinkState::connected);
     EXPECT_EQ(world.sectionHeaders(),
-              (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Synchronized transport (External Display)", "Safety",
-                           "Link health"}));
+              (QStringList{"Primary / Backup", "Pairing", "Project settings", "—",
+                           "Synchronized transport (External Display)", "Safety", "Link health"}));
     world.screenshot(QStringLiteral("backup-page-paired-primary"));
 
     // The typed address stays while the page shows, whatever the layout in between.
@@ -71,7 +71,7 @@ TEST(BackupSettingsPanel, ANewPairingRecordGetsASectionOfItsOwn) {
     world.open();
     const QWidget* first = world.page->findChild<BackupPairingSection*>();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "—",
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—",
                                                    "Synchronized transport (External Display)", "Safety", "Media"}));
     SyncPairing swapped = pairedAs(SyncRole::primary);
     swapped.roleEpoch = 2;
@@ -80,8 +80,8 @@ TEST(BackupSettingsPanel, ANewPairingRecordGetsASectionOfItsOwn) {
     const QList<BackupPairingSection*> sections = world.page->findChildren<BackupPairingSection*>();
     ASSERT_EQ(sections.size(), 1);
     EXPECT_TRUE(sections.front()->isVisibleTo(world.page.get()));
-    EXPECT_EQ(world.sectionHeaders(),
-              (QStringList{"Primary / Backup", "Pairing", "Project settings", "—", "Synchronized transport (External Display)", "Safety"}));
+    EXPECT_EQ(world.sectionHeaders(), (QStringList{"Primary / Backup", "Pairing", "Project settings", "—",
+                                                   "Synchronized transport (External Display)", "Safety"}));
 }
 
 // The page lives in the Settings window's detail pane, which at the window's least width
