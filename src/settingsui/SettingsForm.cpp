@@ -51,7 +51,10 @@ QGroupBox* settingsSection(const QString& header, QWidget* rows, const QString& 
 QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent) {
     auto* row = new QWidget(parent);
     QHBoxLayout* layout = rowLayout(row);
-    layout->addWidget(new QLabel(label, row));
+    auto* name = new QLabel(label, row);
+    // A label may be a peer's text: shown as it is, never as markup.
+    name->setTextFormat(Qt::PlainText);
+    layout->addWidget(name);
     layout->addStretch();
     content->setParent(row);
     layout->addWidget(content);

@@ -20,6 +20,8 @@ WarningLabel::WarningLabel(const QString& symbol, const QString& text, QWidget* 
     auto* mark = new QLabel(this);
     mark->setPixmap(symbolIcon(symbol, attentionOrange(), kSymbolSize).pixmap(kSymbolSize, kSymbolSize));
     mark->setAlignment(Qt::AlignTop);
+    // Its texts come from the link and the peer too: shown as they are, never as markup.
+    text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scaledFont(text_, TextStyle::caption);

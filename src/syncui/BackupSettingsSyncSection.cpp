@@ -43,9 +43,7 @@ QWidget* replaceRows(QVBoxLayout& layout, QWidget* old, QWidget* parent) {
 QWidget* attentionRow(const QString& message, QWidget* parent) {
     auto* warning = new WarningLabel(QStringLiteral("exclamationmark.triangle.fill"), message, parent);
     warning->setObjectName(QStringLiteral("settingAttention"));
-    QPalette palette = warning->palette();
-    palette.setColor(QPalette::WindowText, toneColor(Tone::orange));
-    warning->setPalette(palette);
+    warning->setTextColor(toneColor(Tone::orange));
     return warning;
 }
 

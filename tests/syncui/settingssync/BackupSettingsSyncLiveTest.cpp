@@ -9,6 +9,7 @@
 #include "ui/Tone.h"
 
 #include <gtest/gtest.h>
+#include <QLabel>
 
 using namespace std::chrono_literals;
 
@@ -77,6 +78,17 @@ TEST_F(SettingsSyncOnALink, PrimaryShowsWhatTheBackupKeepsAndMissesAsItReportsIt
     test::settle();
     EXPECT_EQ(primary->status(), "Backup not connected");
     EXPECT_EQ(primary->attention(), backup->sync.report().attention);
+}
+
+// What the peer reports is its own text: markup in it is shown as it is, never rendered.
+TEST_F(SettingsSyncOnALink, APeersMessageIsShownAsItIsNeverAsMarkup) {
+    ProjectSettings settings;
+    settings.values.insert("appSettings.osc.sendRate", SettingValue::ofString("<b>hz240</b>"));
+    backup->sync.applyRemote(settings);
+    ASSERT_TRUE(primaryShows("Backup: 0 kept local · 1 need attention"));
+    ASSERT_TRUE(primary->attention().front().contains("<b>hz240</b>"));
+    for (const QLabel* label : primary->section->findChildren<QLabel*>())
+        if (label->text().contains("<b>")) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 }  // namespace
