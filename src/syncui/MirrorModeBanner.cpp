@@ -53,6 +53,8 @@ QHBoxLayout* barRow(QWidget* row, int spacing) {
 }
 
 QLabel* secondaryCaption(QWidget* parent, QLabel* label) {
+    // File names and the peer's name are shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     scaledFont(label, TextStyle::caption, FontDesign::monospaced);
     QPalette look = label->palette();
     look.setColor(QPalette::WindowText, secondaryTextColor(*parent));
@@ -116,6 +118,7 @@ MirrorModeBanner::MirrorModeBanner(MirrorModeBannerServices services, QWidget* p
     noticeDot->setDiameter(10);
     noticeDot->setOffColor(toneColor(BannerTone::red));
     noticeText_ = new QLabel(noticeRow_);
+    noticeText_->setTextFormat(Qt::PlainText);
     scaledFont(noticeText_, TextStyle::headline, FontDesign::monospaced);
     notice->addWidget(noticeDot, 0, Qt::AlignVCenter);
     notice->addWidget(noticeText_, 0, Qt::AlignVCenter);
