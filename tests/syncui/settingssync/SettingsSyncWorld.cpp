@@ -12,13 +12,12 @@
 
 namespace orvelo::test {
 
-SettingsSyncWorld::SettingsSyncWorld(SyncRole role)
-    : side(role), settings(side.world.settings), engine(side.world.engine), sync(side.world.settingsSync) {
+SettingsSyncWorld::SettingsSyncWorld(SyncRole role) : BackupPageMachine(role), sync(side.world.settingsSync) {
     install();
 }
 
 SettingsSyncWorld::SettingsSyncWorld(SyncEngine& startedLink)
-    : side(startedLink), settings(side.world.settings), engine(side.world.engine), sync(side.world.settingsSync) {
+    : BackupPageMachine(startedLink), sync(side.world.settingsSync) {
     install();
     engine.providers().setSettingsWireStatus([this] { return sync.statusForWire(); });
 }
@@ -31,24 +30,6 @@ void SettingsSyncWorld::install() {
     sync.setPairedBackupCheck([this] { return engine.isPairedBackup(); });
     sync.start();
     build();
-}
-
-BackupPageServices SettingsSyncWorld::services() {
-    return {
-        .settings = settings,
-        .engine = engine,
-        .media = side.media,
-        .mirror = side.world.mirror,
-        .clock = clock,
-        .drift = drift,
-        .projectSettings = sync,
-        .registry = side.world.registry,
-        .navigation = navigation,
-        .parity = {.settings = &settings, .navigation = &navigation, .outputs = {}, .mainThread = &mainThread},
-        .folderChooser = chooser,
-        .confirmations = confirmations,
-        .interfaces = [] { return QList<SyncEngine::Interface>(); },
-    };
 }
 
 void SettingsSyncWorld::build() {
@@ -89,15 +70,9 @@ QStringList SettingsSyncWorld::attention() const {
     return messages;
 }
 
-bool SettingsSyncWorld::shows(const QString& name) const {
-    const QWidget* widget = section->findChild<QWidget*>(name);
-    return widget && widget->isVisibleTo(section.get());
-}
+bool SettingsSyncWorld::shows(const QString& name) const { return showsChild(*section, name); }
 
-QString SettingsSyncWorld::text(const QString& name) const {
-    const auto* label = section->findChild<QLabel*>(name);
-    return label ? label->text() : QString();
-}
+QString SettingsSyncWorld::text(const QString& name) const { return childText(*section, name); }
 
 QAbstractButton* SettingsSyncWorld::resetAll() const {
     return section->findChild<QAbstractButton*>(QStringLiteral("resetAllToPrimary"));

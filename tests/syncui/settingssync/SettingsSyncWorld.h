@@ -5,15 +5,7 @@
 // heartbeat carries this machine's kept-local and attention lists. The section's pieces are
 // found as the operator sees them.
 
-#include "AnsweringConfirmations.h"
-#include "MediaSide.h"
-#include "core/ThreadHandOff.h"
-#include "settings/SettingsNavigation.h"
-#include "sync/SyncClock.h"
-#include "sync/SyncDrift.h"
-#include "syncui/BackupPageServices.h"
-
-#include "../../settingsui/AnsweringChooser.h"
+#include "BackupPageMachine.h"
 
 #include <QGroupBox>
 
@@ -21,7 +13,7 @@
 
 namespace orvelo::test {
 
-class SettingsSyncWorld {
+class SettingsSyncWorld : public BackupPageMachine {
 public:
     // Paired in this role; the link's state is the test's.
     explicit SettingsSyncWorld(SyncRole role);
@@ -30,7 +22,6 @@ public:
     explicit SettingsSyncWorld(SyncEngine& startedLink);
     ~SettingsSyncWorld();
 
-    BackupPageServices services();
     // Builds the whole section for the engine's pairing, header and explanation included.
     void build();
 
@@ -51,16 +42,7 @@ public:
     // Keeps the section's picture at both interface scales under ORVELO_SCREENSHOT_DIR.
     void screenshot(const QString& name);
 
-    MediaSide side;
-    AppSettings& settings;
-    SyncEngine& engine;
     ProjectSettingsSync& sync;
-    SyncClock clock;
-    SyncDrift drift;
-    SettingsNavigation navigation;
-    ThreadHandOff mainThread;
-    AnsweringChooser chooser;
-    AnsweringConfirmations confirmations;
     std::unique_ptr<QWidget> section;
 
 private:
