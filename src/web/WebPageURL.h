@@ -1,0 +1,21 @@
+#pragma once
+
+// What the operator types as a web page's address, turned into the one address text a web
+// row stores and its renderer loads. Pure functions of text; any thread.
+
+#include <QString>
+
+#include <optional>
+
+namespace orvelo::WebPageURL {
+
+// The canonical http or https address for what was typed, or none when it is not one. A
+// missing scheme is added: http for this machine, single-label and ".local" names and
+// numeric addresses, https otherwise. Only the scheme's letter case is ever changed.
+std::optional<QString> normalized(const QString& typed);
+
+// `address` as it may be shown or written to a log: a password in its user information is
+// replaced by "***" ("user:***@host"); everything else, a bare user name too, stays.
+QString withPasswordMasked(const QString& address);
+
+}  // namespace orvelo::WebPageURL
