@@ -137,20 +137,18 @@ std::optional<UriComponents> parseAbsoluteUri(QStringView text) {
     parts.scheme = text.left(schemeEnd).toString();
 
     QStringView rest = text.mid(schemeEnd + 3);
-    const qsizetype fragmentStart = rest.indexOf(u'#');
-    if (fragmentStart >= 0) {
-        const QStringView fragment = rest.mid(fragmentStart + 1);
-        if (!isEncodedText(fragment, u":@/?")) return std::nullopt;
-        parts.fragment = fragment.toString();
-        rest = rest.left(fragmentStart);
-    }
-    const qsizetype queryStart = rest.indexOf(u'?');
-    if (queryStart >= 0) {
-        const QStringView query = rest.mid(queryStart + 1);
-        if (!isEncodedText(query, u":@/?")) return std::nullopt;
-        parts.query = query.toString();
-        rest = rest.left(queryStart);
-    }
+    // Cuts the part after `mark` off the end of `rest` into `into`; false when it holds a
+    // character its syntax does not allow.
+    const auto cutOff = [&rest](QChar mark, std::optional<QString>& into) {
+        const qsizetype start = rest.indexOf(mark);
+        if (start < 0) return true;
+        const QStringView part = rest.mid(start + 1);
+        if (!isEncodedText(part, u":@/?")) return false;
+        into = part.toString();
+        rest = rest.left(start);
+        return true;
+    };
+    if (!cutOff(u'#', parts.fragment) || !cutOff(u'?', parts.query)) return std::nullopt;
     const qsizetype pathStart = rest.indexOf(u'/');
     const QStringView authority = pathStart < 0 ? rest : rest.left(pathStart);
     const QStringView path = pathStart < 0 ? QStringView() : rest.mid(pathStart);
