@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "web/LiveFrameReceiver.h"
+#include "web/WebRenderTarget.h"
 
 namespace orvelo {
 
@@ -17,14 +18,7 @@ namespace orvelo {
 class WebRenderCoordinator : public QObject {
     Q_OBJECT
 public:
-    // A web-page row to render: the row's id, its key (the path of the row's placeholder
-    // file, under which the engine keeps the page's frames) and the page's address.
-    struct Target {
-        QUuid id;
-        QString rowKey;
-        QString address;
-        friend bool operator==(const Target&, const Target&) = default;
-    };
+    using Target = WebRenderTarget;
 
     explicit WebRenderCoordinator(QObject* parent = nullptr) : QObject(parent) {}
 

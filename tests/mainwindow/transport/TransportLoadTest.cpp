@@ -239,7 +239,7 @@ TEST_F(TransportLoad, ALoadAimsTheWebRenderersAtAWebFollowTarget) {
     const WebRenderCoordinator& renderer = world.player->webRenderer();
     EXPECT_FALSE(renderer.reconciledCurrent().has_value());
     ASSERT_TRUE(renderer.reconciledNext().has_value());
-    EXPECT_EQ(renderer.reconciledNext()->address, QStringLiteral("https://example.org/scores"));
+    EXPECT_EQ(renderer.reconciledNext()->urlString, QStringLiteral("https://example.org/scores"));
     EXPECT_EQ(renderer.reconciledNext()->id, world.playlist.items()[*page].id);
     EXPECT_EQ(renderer.reconciledNext()->rowKey, world.playlist.items()[*page].filePath());
 }
