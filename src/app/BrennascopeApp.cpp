@@ -16,6 +16,7 @@
 #include "app/SyncMirrorStartup.h"
 #include "app/SyncProviders.h"
 #include "app/UpdateChecker.h"
+#include "app/WebPageRenderers.h"
 #include "core/AppTime.h"
 #include "core/UserDefaults.h"
 #include "countdown/CountdownDisplayWindowController.h"
@@ -68,6 +69,8 @@ constexpr std::chrono::milliseconds kFirstUpdateCheckDelay{3000};
 void setPlayoutEnvironment() {
     setenv("VK_DISABLE_LOGGING", "1", 1);
     setenv("VK_SUPPRESS_WARNINGS", "1", 1);
+    // The web engine shares its drawing contexts with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 BrennascopeApp::BrennascopeApp(AppServices services)
@@ -165,6 +168,7 @@ void BrennascopeApp::startUp() {
 
 void BrennascopeApp::buildMainWindow() {
     videoPlayer_ = std::make_unique<VideoPlayer>(services_.playerServices());
+    installWebPageRenderers(*videoPlayer_);
     mainWindow_ = std::make_unique<MainWindow>(services_.settings, services_.terminationGate);
     menus_ = new AppMenus(*mainWindow_->menuBar(), services_.notifier, *recentProjects_, services_.store,
                           MenuCommands{

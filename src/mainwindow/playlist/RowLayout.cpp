@@ -3,6 +3,7 @@
 #include "mainwindow/playlist/PlaylistRowText.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
+#include "web/WebRenderingAvailability.h"
 
 #include <QFontMetricsF>
 
@@ -54,6 +55,9 @@ struct FileStateBadge {
 };
 std::optional<FileStateBadge> fileStateBadge(const PlaylistItem& item) {
     if (!item.isAvailable()) return FileStateBadge{QStringLiteral("Offline"), kOfflineHelp};
+    if (item.kind == PlaylistItemKind::web) {
+        if (auto blocker = webRenderingBlocker()) return FileStateBadge{QStringLiteral("Offline"), *blocker};
+    }
     if (!item.fileInfo.problem.isEmpty()) return FileStateBadge{QStringLiteral("Unplayable"), item.fileInfo.problem};
     return std::nullopt;
 }

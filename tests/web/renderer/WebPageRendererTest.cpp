@@ -1,0 +1,184 @@
+// A web row's page rendered by the real web engine, its snapshots pushed into a real
+// engine player: the page's picture reaches the engine and keeps changing, what a page
+// may not do is refused, failed loads are retried and a page that never finishes still
+// plays.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QWebEngineProfile>
+
+#include <functional>
+#include <memory>
+
+#include "LocalPageServer.h"
+#include "engine/player_api.h"
+#include "log/Log.h"
+#include "web/LiveFrameReceiver.h"
+#include "web/LiveSynthPushGate.h"
+#include "web/WebPageProfile.h"
+#include "web/WebPageRenderer.h"
+
+namespace orvelo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The player side as the renderer sees it, straight over an engine player.
+class EnginePlayer final : public LiveFrameReceiver {
+public:
+    EnginePlayer() : handle_(player_create()) { gate_.setPlayerRef(handle_); }
+    ~EnginePlayer() override {
+        gate_.setPlayerRef(nullptr);
+        player_destroy(handle_);
+    }
+
+    OutputRaster synthOutputRaster() const override {
+        OutputRaster raster;
+        player_get_synth_output_spec(handle_, &raster.width, &raster.height, &raster.fps);
+        return raster;
+    }
+    bool refreshCuedLiveSynth() override { return player_refresh_cued_live_synth(handle_); }
+    void dropLiveSynth(const QString& rowKey) override { player_drop_live_synth(handle_, rowKey.toUtf8().constData()); }
+
+    orvelo_player* handle() const { return handle_; }
+    LiveSynthPushGate& gate() { return gate_; }
+
+private:
+    orvelo_player* handle_;
+    LiveSynthPushGate gate_;
+};
+
+// The colour at the centre of the engine's current picture; none without one.
+std::optional<QRgb> centreOfEnginePicture(orvelo_player* player) {
+    orvelo_pixel_buffer* picture = player_get_current_frame(player);
+    if (picture == nullptr) return std::nullopt;
+    const int width = pixel_buffer_get_width(picture);
+    const int height = pixel_buffer_get_height(picture);
+    const std::uint8_t* pixel = pixel_buffer_get_base_address(picture) +
+                                pixel_buffer_get_bytes_per_row(picture) * std::size_t(height / 2) +
+                                std::size_t(width / 2) * 4;
+    const QRgb colour = qRgb(pixel[2], pixel[1], pixel[0]);
+    pixel_buffer_release(picture);
+    return colour;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
+    QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class WebPageRendererTest : public ::testing::Test {
+protected:
+    std::unique_ptr<WebPageRenderer> rendererFor(const QString& path) {
+        key_ = QStringLiteral("/ORVELO-Web/%1.orveloweb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        return std::make_unique<WebPageRenderer>(WebRenderTarget{QUuid::createUuid(), key_, server_.url(path)}, player_,
+                                                 player_.gate(), profile_);
+    }
+    // Loads the row's live clip in the engine, which takes the newest pushed picture.
+    bool cueRow() { return player_load_video_file(player_.handle(), key_.toUtf8().constData()); }
+
+    static void stopAndDrain(WebPageRenderer& renderer) {
+        bool drained = false;
+        renderer.stop([&drained] { drained = true; });
+        ASSERT_TRUE(waitUntil([&] { return drained; }));
+    }
+
+    QTemporaryDir data_;
+    std::shared_ptr<QWebEngineProfile> profile_ = makeWebPageProfile(data_.path());
+    test::LocalPageServer server_;
+    EnginePlayer player_;
+    QString key_;
+};
+
+TEST_F(WebPageRendererTest, AnAnimatedPageReachesTheEngineAndKeepsChanging) {
+    auto renderer = rendererFor(QStringLiteral("/counter"));
+    renderer->start();
+    ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return cueRow(); }));
+
+    std::optional<QRgb> first;
+    ASSERT_TRUE(waitUntil([&] { return (first = centreOfEnginePicture(player_.handle())).has_value(); }));
+    EXPECT_EQ(qBlue(*first), 255) << "the page's own colour, not black";
+    // While cued, every new snapshot is put on the output: the page's step shows.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = centreOfEnginePicture(player_.handle());
+        return now && qRed(*now) != qRed(*first);
+    }));
+    stopAndDrain(*renderer);
+}
+
+TEST_F(WebPageRendererTest, WhatAPageMayNotDoIsRefused) {
+    struct Case {
+        const char* path;
+        const char* logged;
+        QRgb shown;
+    };
+    const Case cases[] = {
+        // Redirected to a local file: the load fails and is retried; no file is shown.
+        {"/to-file", "page failed to load for", 0},
+        // The camera is denied: the page paints itself blue when refused.
+        {"/camera", nullptr, qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log::Recorder recorder;
+        auto renderer = rendererFor(QString::fromLatin1(c.path));
+        renderer->start();
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(waitUntil([&] { return recorder.contains(c.logged); }));
+            EXPECT_TRUE(recorder.contains("retry in 2 s"));
+            EXPECT_FALSE(renderer->pageReady());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+            ASSERT_TRUE(waitUntil([&] { return cueRow(); }));
+            EXPECT_TRUE(waitUntil([&] { return centreOfEnginePicture(player_.handle()) == c.shown; }));
+        }
+        stopAndDrain(*renderer);
+    }
+}
+
+TEST_F(WebPageRendererTest, APageThatNeverFinishesLoadingStillPlays) {
+    auto renderer = rendererFor(QStringLiteral("/endless"));
+    renderer->start();
+    ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return cueRow(); }));
+    EXPECT_TRUE(waitUntil([&] { return centreOfEnginePicture(player_.handle()) == qRgb(0, 255, 0); }));
+    stopAndDrain(*renderer);
+}
+
+TEST_F(WebPageRendererTest, APageThatStopsAnsweringIsRetriedUntilItAnswersAgain) {
+    auto renderer = rendererFor(QStringLiteral("/green"));
+    renderer->start();
+    ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+
+    const quint16 port = server_.serverPort();
+    server_.close();
+    log::Recorder recorder;
+    renderer->load();
+    ASSERT_TRUE(waitUntil([&] { return recorder.contains("page failed to load for"); }));
+    EXPECT_TRUE(recorder.contains("retry in 2 s"));
+    ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, port));
+    EXPECT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+    EXPECT_EQ(server_.requestsFor(QStringLiteral("/green")), 2);
+    stopAndDrain(*renderer);
+}
+
+TEST_F(WebPageRendererTest, StoppingTwiceDrainsAtOnceTheSecondTime) {
+    auto renderer = rendererFor(QStringLiteral("/green"));
+    renderer->start();
+    stopAndDrain(*renderer);
+    bool drainedAgain = false;
+    renderer->stop([&] { drainedAgain = true; });
+    EXPECT_TRUE(drainedAgain);
+}
+
+}  // namespace
+}  // namespace orvelo
