@@ -16,6 +16,24 @@ function step() { n = (n + 1) % 256; document.getElementById('fill').style.backg
 requestAnimationFrame(step);
 </script></body></html>)";
 
+// The test clips' frame-number band across the top, carrying a count that steps every
+// animation frame, so that the output tells which of the page's frames it shows.
+constexpr char kBandPage[] = R"(<!doctype html><html><body style="margin:0;background:rgb(128,128,128)">
+<canvas id="band" width="1920" height="144" style="display:block"></canvas>
+<script>
+const band = document.getElementById('band').getContext('2d');
+let n = 0;
+function step() {
+  n = (n + 1) % 65536;
+  for (let bit = 0; bit < 16; ++bit) {
+    band.fillStyle = (n >> (15 - bit)) & 1 ? '#fff' : '#000';
+    band.fillRect(bit * 120, 0, 120, 144);
+  }
+  requestAnimationFrame(step);
+}
+requestAnimationFrame(step);
+</script></body></html>)";
+
 constexpr char kGreenPage[] = R"(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)"></body></html>)";
 
 constexpr char kCameraPage[] = R"(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)">
@@ -62,6 +80,8 @@ void LocalPageServer::answer(QTcpSocket* socket, const QString& path) {
     if (silent_.value(path)) return;
     if (path == u"/counter") {
         socket->write(page(kCounterPage));
+    } else if (path == u"/band") {
+        socket->write(page(kBandPage));
     } else if (path == u"/green") {
         socket->write(page(kGreenPage));
     } else if (path == u"/camera") {
