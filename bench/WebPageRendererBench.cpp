@@ -1,0 +1,142 @@
+// Web rows on the real web engine pushing into a real engine player at 1080p50: what one
+// snapshot and one push cost, how many frames reach the engine each second against the
+// loop's rate (min(output fps, 30), so 25 at 50 fps once halved, 30 otherwise), for a
+// still page and one animating every display frame; and the memory three live pages take,
+// the web engine's own processes included.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QWebEngineProfile>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "LocalPageServer.h"
+#include "engine/player_api.h"
+#include "log/Log.h"
+#include "web/LiveFrameReceiver.h"
+#include "web/LiveSynthPushGate.h"
+#include "web/WebPageProfile.h"
+#include "web/WebPageRenderer.h"
+
+namespace orvelo {
+namespace {
+
+class EnginePlayer final : public LiveFrameReceiver {
+public:
+    EnginePlayer() : handle_(player_create()) {
+        player_set_default_output_format(handle_, 1920, 1080, 50.0);
+        gate_.setPlayerRef(handle_);
+    }
+    ~EnginePlayer() override {
+        gate_.setPlayerRef(nullptr);
+        player_destroy(handle_);
+    }
+    OutputRaster synthOutputRaster() const override {
+        OutputRaster raster;
+        player_get_synth_output_spec(handle_, &raster.width, &raster.height, &raster.fps);
+        return raster;
+    }
+    bool refreshCuedLiveSynth() override { return player_refresh_cued_live_synth(handle_); }
+    void dropLiveSynth(const QString& rowKey) override { player_drop_live_synth(handle_, rowKey.toUtf8().constData()); }
+    LiveSynthPushGate& gate() { return gate_; }
+
+private:
+    orvelo_player* handle_;
+    LiveSynthPushGate gate_;
+};
+
+void runEventsFor(std::chrono::milliseconds span) {
+    QDeadlineTimer deadline(span);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+std::unique_ptr<WebPageRenderer> rendererOn(const QString& url, EnginePlayer& player,
+                                            const std::shared_ptr<QWebEngineProfile>& profile) {
+    const QString key = QStringLiteral("/ORVELO-Web/%1.orveloweb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    auto renderer = std::make_unique<WebPageRenderer>(WebRenderTarget{QUuid::createUuid(), key, url}, player,
+                                                      player.gate(), profile);
+    renderer->start();
+    return renderer;
+}
+
+void stopAll(std::vector<std::unique_ptr<WebPageRenderer>>& renderers) {
+    int drained = 0;
+    for (auto& renderer : renderers) renderer->stop([&drained] { ++drained; });
+    QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (drained < int(renderers.size()) && !deadline.hasExpired()) QCoreApplication::processEvents();
+    renderers.clear();
+}
+
+// The renderer's statistics line, written every 5 s while frames are pushed.
+void BM_WebPageFrames(benchmark::State& state, const char* path) {
+    QTemporaryDir data;
+    const auto profile = makeWebPageProfile(data.path());
+    test::LocalPageServer server;
+    EnginePlayer player;
+    const std::regex stats(R"(snapshot ([0-9.]+) ms, push ([0-9.]+) ms, ([0-9.]+) fps)");
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<WebPageRenderer>> renderers;
+        renderers.push_back(rendererOn(server.url(QString::fromLatin1(path)), player, profile));
+        log::Recorder recorder;
+        // Two statistics windows: the first holds the page's loading.
+        runEventsFor(std::chrono::milliseconds(10500));
+        std::smatch last;
+        for (const std::string& line : recorder.linesTagged("[WEB]")) std::regex_search(line, last, stats);
+        if (last.empty()) {
+            state.SkipWithError("no statistics line: the page pushed no frame");
+        } else {
+            state.counters["snapshot_ms"] = std::stod(last[1]);
+            state.counters["push_ms"] = std::stod(last[2]);
+            state.counters["frames_per_s"] = std::stod(last[3]);
+        }
+        stopAll(renderers);
+    }
+}
+BENCHMARK_CAPTURE(BM_WebPageFrames, still_page, "/green")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_WebPageFrames, busy_page, "/counter")->Iterations(1)->Unit(benchmark::kSecond);
+
+// Resident memory of this process and of its children (the web engine's processes), in MiB.
+double residentMebibytesWithChildren() {
+    double kib = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromLatin1(status.readAll());
+        const bool ours = pid == self || text.contains(QStringLiteral("\nPPid:\t%1\n").arg(self));
+        if (!ours) continue;
+        const qsizetype at = text.indexOf(QStringLiteral("VmRSS:"));
+        if (at >= 0) kib += text.mid(at + 6).trimmed().section(u' ', 0, 0).toDouble();
+    }
+    return kib / 1024.0;
+}
+
+void BM_ThreeLivePagesMemory(benchmark::State& state) {
+    QTemporaryDir data;
+    const auto profile = makeWebPageProfile(data.path());
+    test::LocalPageServer server;
+    EnginePlayer player;
+    for (auto _ : state) {
+        const double before = residentMebibytesWithChildren();
+        std::vector<std::unique_ptr<WebPageRenderer>> renderers;
+        for (int page = 0; page < 3; ++page)
+            renderers.push_back(rendererOn(server.url(QStringLiteral("/counter")), player, profile));
+        runEventsFor(std::chrono::seconds(5));
+        state.counters["resident_MiB"] = residentMebibytesWithChildren();
+        state.counters["added_MiB"] = residentMebibytesWithChildren() - before;
+        stopAll(renderers);
+    }
+}
+BENCHMARK(BM_ThreeLivePagesMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace orvelo
