@@ -51,6 +51,19 @@ void pixel_buffer_get_pixel_aspect_ratio(const orvelo_pixel_buffer* buffer, int3
 bool pixel_buffer_get_clean_aperture(const orvelo_pixel_buffer* buffer, double* width, double* height,
                                      double* horizontal_offset, double* vertical_offset);
 
+/* A pool of pictures of one format and raster, so that a steady producer stops allocating:
+ * an acquired picture comes with one reference for the caller, and its memory goes back
+ * to the pool when the last reference goes (wherever that is), to be handed out again.
+ * Pictures may outlive the pool; they are then freed. One pool may be used from any thread. */
+typedef struct orvelo_pixel_buffer_pool orvelo_pixel_buffer_pool;
+
+/* Null for an unknown format or a bad raster. */
+orvelo_pixel_buffer_pool* pixel_buffer_pool_create(uint32_t pixel_format, int32_t width, int32_t height);
+void pixel_buffer_pool_destroy(orvelo_pixel_buffer_pool* pool);
+/* A free picture of the pool, or a new one; null when none can be had. Contents start
+ * undefined and attachments at their defaults. */
+orvelo_pixel_buffer* pixel_buffer_pool_acquire(orvelo_pixel_buffer_pool* pool);
+
 /* ---- Settings ----------------------------------------------------------------------
  * The application's settings store, through which the engine reads and writes its few
  * user-defaults keys. Each read returns true and fills *value when the key holds a value

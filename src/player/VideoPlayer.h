@@ -24,13 +24,13 @@
 #include "model/PlaylistTypes.h"
 #include "model/VideoFileInfo.h"
 #include "player/ClipWorker.h"
-#include "player/LiveSynthPushGate.h"
 #include "player/PlaybackState.h"
 #include "player/PollDiagnostics.h"
 #include "player/PreviewFrameSource.h"
 #include "player/VideoPlayerServices.h"
 #include "settings/SettingsEnums.h"
 #include "web/LiveFrameReceiver.h"
+#include "web/LiveSynthPushGate.h"
 
 namespace orvelo {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -175,6 +176,77 @@ TEST(PixelBufferCInterface, NullPictureReadsAsEmpty) {
     pixel_buffer_get_pixel_aspect_ratio(nullptr, &horizontal, nullptr);
     EXPECT_EQ(horizontal, 1);
     EXPECT_FALSE(pixel_buffer_get_clean_aperture(nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// The pool as the application sees it: what each sequence of acquires and releases hands
+// out, judged by the pictures' addresses.
+TEST(PixelBufferCInterface, PoolHandsOutOnlyPicturesNobodyHolds) {
+    struct Case {
+        const char* name;
+        // Runs against a fresh 64x36 BGRA pool; true when the pool behaved.
+        std::function<bool(orvelo_pixel_buffer_pool*)> behaves;
+    };
+    const Case cases[] = {
+        {"a released picture is handed out again",
+         [](orvelo_pixel_buffer_pool* pool) {
+             orvelo_pixel_buffer* first = pixel_buffer_pool_acquire(pool);
+             pixel_buffer_release(first);
+             orvelo_pixel_buffer* again = pixel_buffer_pool_acquire(pool);
+             const bool same = first != nullptr && again == first;
+             pixel_buffer_release(again);
+             return same;
+         }},
+        {"a picture someone else still holds is not",
+         [](orvelo_pixel_buffer_pool* pool) {
+             orvelo_pixel_buffer* first = pixel_buffer_pool_acquire(pool);
+             orvelo_pixel_buffer* kept = pixel_buffer_retain(first);
+             pixel_buffer_release(first);
+             orvelo_pixel_buffer* second = pixel_buffer_pool_acquire(pool);
+             const bool distinct = second != nullptr && second != kept;
+             pixel_buffer_release(second);
+             pixel_buffer_release(kept);
+             return distinct;
+         }},
+        {"pictures held together are distinct and of the pool's kind",
+         [](orvelo_pixel_buffer_pool* pool) {
+             orvelo_pixel_buffer* a = pixel_buffer_pool_acquire(pool);
+             orvelo_pixel_buffer* b = pixel_buffer_pool_acquire(pool);
+             const bool good = a != nullptr && b != nullptr && a != b &&
+                               pixel_buffer_get_pixel_format(b) == PIXEL_FORMAT_BGRA &&
+                               pixel_buffer_get_width(b) == 64 && pixel_buffer_get_height(b) == 36 &&
+                               pixel_buffer_get_bytes_per_row(b) == 256;
+             pixel_buffer_release(a);
+             pixel_buffer_release(b);
+             return good;
+         }},
+    };
+    for (const Case& c : cases) {
+        orvelo_pixel_buffer_pool* pool = pixel_buffer_pool_create(PIXEL_FORMAT_BGRA, 64, 36);
+        ASSERT_NE(pool, nullptr);
+        EXPECT_TRUE(c.behaves(pool)) << c.name;
+        pixel_buffer_pool_destroy(pool);
+    }
+}
+
+TEST(PixelBufferCInterface, PictureOutlivesItsPool) {
+    orvelo_pixel_buffer_pool* pool = pixel_buffer_pool_create(PIXEL_FORMAT_BGRA, 64, 36);
+    ASSERT_NE(pool, nullptr);
+    orvelo_pixel_buffer* survivor = pixel_buffer_pool_acquire(pool);
+    pixel_buffer_release(pixel_buffer_pool_acquire(pool));  // one waiting in the pool
+    pixel_buffer_pool_destroy(pool);
+    ASSERT_NE(survivor, nullptr);
+    std::memset(pixel_buffer_get_base_address(survivor), 0x7F, pixel_buffer_get_bytes_per_row(survivor) * 36);
+    EXPECT_EQ(pixel_buffer_get_width(survivor), 64);
+    pixel_buffer_release(survivor);  // freed, not returned to the gone pool
+}
+
+TEST(PixelBufferCInterface, PoolRefusesWhatItCannotHold) {
+    EXPECT_EQ(pixel_buffer_pool_create(0x12345678u, 64, 36), nullptr);
+    EXPECT_EQ(pixel_buffer_pool_create(PIXEL_FORMAT_BGRA, 0, 36), nullptr);
+    EXPECT_EQ(pixel_buffer_pool_create(PIXEL_FORMAT_BGRA, 64, -1), nullptr);
+    EXPECT_EQ(pixel_buffer_pool_create(PIXEL_FORMAT_BGRA, 64, 20000), nullptr);
+    EXPECT_EQ(pixel_buffer_pool_acquire(nullptr), nullptr);
+    pixel_buffer_pool_destroy(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The C interface: reading, retaining and releasing pictures.
+// The C interface: reading, retaining and releasing pictures, and their pools.
 
 #include "engine/api/PlayerApiSupport.h"
 #include "engine/base/FourCC.h"
+#include "engine/base/PixelBufferPool.h"
 
 using namespace orvelo::engine;
 
@@ -67,6 +68,26 @@ bool pixel_buffer_get_clean_aperture(const orvelo_pixel_buffer* buffer, double* 
     if (horizontalOffset != nullptr) *horizontalOffset = aperture.horizontalOffset;
     if (verticalOffset != nullptr) *verticalOffset = aperture.verticalOffset;
     return true;
+}
+
+orvelo_pixel_buffer_pool* pixel_buffer_pool_create(uint32_t pixelFormat, int32_t width, int32_t height) {
+    if (!PixelBuffer::accepts(pixelFormat, width, height)) return nullptr;
+    try {
+        return reinterpret_cast<orvelo_pixel_buffer_pool*>(new PixelBufferPool(pixelFormat, width, height));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void pixel_buffer_pool_destroy(orvelo_pixel_buffer_pool* pool) { delete reinterpret_cast<PixelBufferPool*>(pool); }
+
+orvelo_pixel_buffer* pixel_buffer_pool_acquire(orvelo_pixel_buffer_pool* pool) {
+    if (pool == nullptr) return nullptr;
+    try {
+        return handleFor(reinterpret_cast<PixelBufferPool*>(pool)->acquire().detach());
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // extern "C"

@@ -40,9 +40,13 @@ size_t PixelBuffer::bytesPerRowFor(uint32_t pixelFormat, int32_t width) {
     return pixelBytes == 0 ? 0 : alignUp(pixelBytes * size_t(width), kRowAlignment);
 }
 
+bool PixelBuffer::accepts(uint32_t pixelFormat, int32_t width, int32_t height) {
+    return bytesPerRowFor(pixelFormat, width) != 0 && height > 0 && height <= kMaxDimension;
+}
+
 PixelBuffer* PixelBuffer::create(uint32_t pixelFormat, int32_t width, int32_t height) {
+    if (!accepts(pixelFormat, width, height)) return nullptr;
     const size_t bytesPerRow = bytesPerRowFor(pixelFormat, width);
-    if (bytesPerRow == 0 || height <= 0 || height > kMaxDimension) return nullptr;
     const size_t size = alignUp(bytesPerRow * size_t(height), kRowAlignment);
     auto* storage = static_cast<uint8_t*>(std::aligned_alloc(kRowAlignment, size));
     if (storage == nullptr) return nullptr;

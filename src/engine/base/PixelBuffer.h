@@ -37,6 +37,8 @@ public:
     // A buffer of its own (not pooled) with one reference, or null for an unknown
     // format or a raster that is empty or too large. Pixel contents start undefined.
     static PixelBuffer* create(uint32_t pixelFormat, int32_t width, int32_t height);
+    // Whether `create` accepts the format and raster (it may still run out of memory).
+    static bool accepts(uint32_t pixelFormat, int32_t width, int32_t height);
 
     // Row length for the format: v210 rows hold whole groups of 48 pixels (128 bytes),
     // other formats are padded to 64 bytes. 0 for an unknown format or width.

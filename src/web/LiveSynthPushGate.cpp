@@ -1,4 +1,4 @@
-#include "player/LiveSynthPushGate.h"
+#include "web/LiveSynthPushGate.h"
 
 namespace orvelo {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/player_api.h"
-#include "player/LiveSynthPushGate.h"
+#include "web/LiveSynthPushGate.h"
 
 namespace orvelo {
 namespace {
