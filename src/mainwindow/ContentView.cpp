@@ -36,6 +36,7 @@
 #include "syncui/MirrorModeBanner.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/InterfaceScaling.h"
+#include "web/WebRenderCoordinator.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -93,6 +94,9 @@ void ContentView::installPlaylistView(WindowController& controller) {
     menuActions.isPaired = [&sync = controller.syncEngine()] { return sync.pairing().has_value(); };
     SyncMedia& media = controller.media();
     menuActions.copyToBackup = [&media](const QString& itemID, const QUrl& file) { media.copyToBackup(itemID, file); };
+    menuActions.reloadWebPage = [&player = controller.player()](const QUuid& itemID) {
+        player.webRenderer().reload(itemID);
+    };
     InfoPanel* infoPanel = sidebar_->infoPanel();
     const auto showPresence = [infoPanel, &media] { infoPanel->setBackupPresence(media.backupPresence()); };
     connect(&media, &SyncMedia::presenceChanged, infoPanel, showPresence);

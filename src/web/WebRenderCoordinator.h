@@ -1,45 +1,84 @@
 #pragma once
 
-// Keeps the off-screen renderers of live web-page rows and feeds their frames to
-// playback. Owned by the player it feeds, so the receiver outlives it. Main thread only.
+// Decides which web rows have a live off-screen renderer: only the current row and the row
+// that plays next, at most three renderers at once. A renderer that stops being wanted lives
+// on for 2 s, so going back to its row keeps the loaded page. Owned by the player it feeds,
+// so the receiver outlives it. Main thread only.
 
+#include <QHash>
+#include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "core/AppTime.h"
 #include "web/LiveFrameReceiver.h"
 #include "web/WebRenderTarget.h"
+#include "web/WebRowRenderer.h"
+
+class QScreen;
 
 namespace orvelo {
 
-// Not built yet: keeps no renderers, so stopAll() has nothing to stop.
 class WebRenderCoordinator : public QObject {
     Q_OBJECT
 public:
     using Target = WebRenderTarget;
 
-    explicit WebRenderCoordinator(QObject* parent = nullptr) : QObject(parent) {}
+    explicit WebRenderCoordinator(QObject* parent = nullptr);
+    // Destroys every renderer, live or still draining; pending teardowns are dropped.
+    ~WebRenderCoordinator() override;
 
     // Set by the owning player once its engine exists; null until then.
     LiveFrameReceiver* player() const { return player_; }
     void setPlayer(LiveFrameReceiver* player) { player_ = player; }
 
-    // Keeps renderers for the current and the next web row only.
-    // Not built yet: remembers the pair it was last given and renders nothing.
-    void reconcile(const std::optional<Target>& current, const std::optional<Target>& next);
-    const std::optional<Target>& reconciledCurrent() const { return current_; }
-    const std::optional<Target>& reconciledNext() const { return next_; }
+    // Makes the renderer of a newly wanted row; without a factory no renderer is made.
+    void setRendererFactory(WebRowRendererFactory factory) { factory_ = std::move(factory); }
 
-    // Tears every renderer down (each drops its row from the engine's live-frame cache).
-    // Safe to call more than once.
+    // Keeps renderers for the current and the next web row only (either may be absent).
+    void reconcile(const std::optional<Target>& current, const std::optional<Target>& next);
+    // Loads the row's page again; nothing when the row has no live renderer.
+    void reload(const QUuid& id);
+    // Stops every renderer (each drops its row from the engine's live-frame cache once
+    // drained) and stops watching the screens. Safe to call more than once.
     void stopAll();
 
 private:
+    struct LiveRenderer {
+        QUuid id;
+        std::unique_ptr<WebRowRenderer> renderer;
+    };
+
+    WebRowRenderer* rendererFor(const QUuid& id) const;
+    void keepWanted(const Target& target, const QSet<QUuid>& keeping);
+    void startRenderer(const Target& target, const QSet<QUuid>& keeping);
+    void scheduleTeardownOfUnwanted(const QSet<QUuid>& keeping);
+    void cancelTeardown(const QUuid& id);
+    void tearDown(const QUuid& id, const QString& reason);
+    bool makeRoom(const QSet<QUuid>& keeping);
+    void destroyStopped(const WebRowRenderer* renderer);
+    void installScreenObserverIfNeeded();
+    void observeScreen(QScreen* screen);
+    void removeScreenObserver();
+    void parkAll();
+
     LiveFrameReceiver* player_ = nullptr;
-    std::optional<Target> current_;
-    std::optional<Target> next_;
+    WebRowRendererFactory factory_;
+    // In the order they started, which decides among equally old eviction candidates.
+    std::vector<LiveRenderer> renderers_;
+    QHash<QUuid, Scheduler::TaskId> pendingTeardown_;
+    // Seconds of appClock() at which a live renderer stopped being wanted.
+    QHash<QUuid, double> unwantedSince_;
+    // Stopped renderers waiting for their last frame to reach the engine.
+    std::vector<std::unique_ptr<WebRowRenderer>> stopping_;
+    bool screenObserverInstalled_ = false;
+    std::vector<QMetaObject::Connection> screenObserver_;
 };
 
 }  // namespace orvelo

@@ -36,16 +36,20 @@
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "sync/SyncTimeBase.h"
+#include "web/WebRenderCoordinator.h"
 
 #include "../mainwindow/playlist/RowEvents.h"
 #include "../mainwindow/window/AnsweringProjectDialogs.h"
 #include "../player/SimulatedCardRig.h"
+#include "FakeWebRowRenderer.h"
 #include "ManualTime.h"
 #include "SyncPairingOfRole.h"
 #include "TestAppServices.h"
 
 #include <gtest/gtest.h>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +142,8 @@ protected:
     QTemporaryDir folder;
     test::TestAppServices services;
     test::AnsweringProjectDialogs dialogs;
+    // Makes the player's web renderers where a test asks; outlives the application.
+    test::FakeRendererFleet webRenderers;
     std::unique_ptr<BrennascopeApp> app;
 };
 
@@ -176,6 +182,41 @@ TEST_F(MainWindowPlayout, AProjectOpenedFromTheMenuPlaysOutToTheCardFromADoubleC
     QTest::mouseClick(&panel->playPauseButton(), Qt::LeftButton);
     for (int step = 0; step < 30; ++step) time.advance(10ms);
     EXPECT_TRUE(rig.waitForArrival(20).has_value()) << "the clip's pictures reach the card";
+}
+
+TEST_F(MainWindowPlayout, ReloadPageInAWebRowsMenuReloadsItsLiveRenderer) {
+    const QString project = writeProject();
+    startApplication();
+    openFromTheMenu(project);
+    app->videoPlayer()->webRenderer().setRendererFactory(webRenderers.factory());
+    PlaylistManager& playlist = controller().playlist();
+    PlaylistItem show = playlist.items()[1];
+    show.autoplayNext = true;
+    playlist.updateItem(show);
+    const std::optional<int> page = playlist.addWebPage(QStringLiteral("https://example.org/scores"));
+    ASSERT_EQ(page, 2);
+    playlist.setCurrentIndex(1);
+    ASSERT_TRUE(runUntil([&] { return webRenderers.made().size() == 1; })) << "the follow target's page is rendered";
+    const test::FakeRendererRecord& renderer = *webRenderers.made().front();
+    EXPECT_EQ(renderer.target.id, playlist.items()[2].id);
+
+    QCoreApplication::processEvents();
+    PlaylistItemView* row = sidebar().list()->rowView(2);
+    ASSERT_NE(row, nullptr);
+    const QPoint at = row->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+    QApplication::sendEvent(row, &event);
+    QMenu* menu = sidebar().list()->canvas()->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    const auto reload = std::find_if(actions.begin(), actions.end(),
+                                     [](const QAction* action) { return action->text() == "Reload Page"; });
+    ASSERT_NE(reload, actions.end());
+    EXPECT_TRUE((*reload)->isEnabled());
+    (*reload)->trigger();
+    EXPECT_EQ(renderer.loads, 1);
+    EXPECT_EQ(renderer.retryResets, 1);
+    menu->close();
 }
 
 TEST_F(MainWindowPlayout, TheColumnsPanelsTheKeysAndAnOSCCommandReachTheEngine) {

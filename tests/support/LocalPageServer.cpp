@@ -8,17 +8,17 @@ namespace {
 
 // Fills the whole page with a colour that steps every animation frame; the step shows in
 // the red channel, so a picture tells how far the page had got.
-constexpr char kCounterPage[] = R"(<!doctype html><html><body style="margin:0">
+constexpr char kCounterPage[] = R"page(<!doctype html><html><body style="margin:0">
 <div id="fill" style="position:fixed;inset:0"></div>
 <script>
 let n = 0;
 function step() { n = (n + 1) % 256; document.getElementById('fill').style.background = 'rgb(' + n + ',0,255)'; requestAnimationFrame(step); }
 requestAnimationFrame(step);
-</script></body></html>)";
+</script></body></html>)page";
 
 // The test clips' frame-number band across the top, carrying a count that steps every
 // animation frame, so that the output tells which of the page's frames it shows.
-constexpr char kBandPage[] = R"(<!doctype html><html><body style="margin:0;background:rgb(128,128,128)">
+constexpr char kBandPage[] = R"page(<!doctype html><html><body style="margin:0;background:rgb(128,128,128)">
 <canvas id="band" width="1920" height="144" style="display:block"></canvas>
 <script>
 const band = document.getElementById('band').getContext('2d');
@@ -32,18 +32,18 @@ function step() {
   requestAnimationFrame(step);
 }
 requestAnimationFrame(step);
-</script></body></html>)";
+</script></body></html>)page";
 
-constexpr char kGreenPage[] = R"(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)"></body></html>)";
+constexpr char kGreenPage[] = R"page(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)"></body></html>)page";
 
-constexpr char kCameraPage[] = R"(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)">
+constexpr char kCameraPage[] = R"page(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)">
 <script>
 navigator.mediaDevices.getUserMedia({video: true}).then(
   () => {
     document.body.style.background = 'rgb(255,0,0)'; },
   () => {
     document.body.style.background = 'rgb(0,0,255)'; });
-</script></body></html>)";
+</script></body></html>)page";
 
 QByteArray response(const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
     return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +

@@ -42,7 +42,6 @@ struct RowMenuActions {
     // Not built yet: the window leaves it unset, so "Transcode…" is disabled as not available yet.
     std::function<void(const QUuid& itemID)> showTranscode;
     // Loads the row's web page again in its live renderer.
-    // Not built yet: the window leaves it unset, so "Reload Page" is disabled as not available yet.
     std::function<void(const QUuid& itemID)> reloadWebPage;
     // The window shows the web-page sheet for the web-page target that "Edit URL…" and the
     // information panel's pencil set.

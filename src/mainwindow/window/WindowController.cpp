@@ -113,7 +113,7 @@ PlaylistColumnServices WindowController::columnServices() {
         QList<QUuid> ids;
         const auto [current, next] = preloader->webRenderTargets();
         for (const auto& target : {current, next})
-            if (target) ids.append(QUuid::fromString(target->rowKey));
+            if (target) ids.append(target->id);
         return ids;
     };
     return PlaylistColumnServices{playlist_, *project_,           services_.player, services_.settings,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "FakeWebRowRenderer.h"
 #include "TestMedia.h"
 #include "TransportWorld.h"
 #include "log/Log.h"
@@ -22,6 +23,8 @@ using test::transportClipAt;
 
 class TransportLoad : public testing::Test {
 protected:
+    // Outlives the world's player, whose web renderers it makes.
+    test::FakeRendererFleet webRenderers;
     test::TransportWorld world;
 
     QString path(const std::string& file) { return QString::fromStdString(file); }
@@ -235,13 +238,15 @@ TEST_F(TransportLoad, ALoadAimsTheWebRenderersAtAWebFollowTarget) {
     world.setRows({row});
     const std::optional<int> page = world.playlist.addWebPage(QStringLiteral("https://example.org/scores"));
     ASSERT_TRUE(page.has_value());
+    world.player->webRenderer().setRendererFactory(webRenderers.factory());
     makeCurrentAndLoad(0);
-    const WebRenderCoordinator& renderer = world.player->webRenderer();
-    EXPECT_FALSE(renderer.reconciledCurrent().has_value());
-    ASSERT_TRUE(renderer.reconciledNext().has_value());
-    EXPECT_EQ(renderer.reconciledNext()->urlString, QStringLiteral("https://example.org/scores"));
-    EXPECT_EQ(renderer.reconciledNext()->id, world.playlist.items()[*page].id);
-    EXPECT_EQ(renderer.reconciledNext()->rowKey, world.playlist.items()[*page].filePath());
+    ASSERT_EQ(webRenderers.made().size(), 1u) << "the current row is a clip; only the follow target is a web row";
+    const test::FakeRendererRecord& renderer = *webRenderers.made().front();
+    EXPECT_EQ(renderer.target,
+              (WebRenderCoordinator::Target{world.playlist.items()[*page].id, world.playlist.items()[*page].filePath(),
+                                            QStringLiteral("https://example.org/scores")}));
+    EXPECT_EQ(renderer.starts, 1);
+    EXPECT_FALSE(renderer.stopped);
 }
 
 TEST_F(TransportLoad, AnEditOfTheFollowTargetReaimsThePreRollOrSaysThereIsNone) {
