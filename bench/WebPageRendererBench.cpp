@@ -61,7 +61,8 @@ void runEventsFor(std::chrono::milliseconds span) {
 
 std::unique_ptr<WebPageRenderer> rendererOn(const QString& url, EnginePlayer& player,
                                             const std::shared_ptr<QWebEngineProfile>& profile) {
-    const QString key = QStringLiteral("/ORVELO-Web/%1.orveloweb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString key =
+        QStringLiteral("/ORVELO-Web/%1.orveloweb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     auto renderer = std::make_unique<WebPageRenderer>(WebRenderTarget{QUuid::createUuid(), key, url}, player,
                                                       player.gate(), profile);
     renderer->start();

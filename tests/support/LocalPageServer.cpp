@@ -34,7 +34,8 @@ function step() {
 requestAnimationFrame(step);
 </script></body></html>)page";
 
-constexpr char kGreenPage[] = R"page(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)"></body></html>)page";
+constexpr char kGreenPage[] =
+    R"page(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)"></body></html>)page";
 
 constexpr char kCameraPage[] = R"page(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)">
 <script>

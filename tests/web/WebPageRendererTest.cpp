@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QUuid>
 #include <QWebEngineProfile>
 
@@ -30,7 +30,10 @@ using namespace std::chrono_literals;
 // The player side as the renderer sees it, straight over an engine player.
 class EnginePlayer final : public LiveFrameReceiver {
 public:
-    EnginePlayer() : handle_(player_create()) { gate_.setPlayerRef(handle_); }
+    EnginePlayer() : handle_(player_create()) {
+        player_set_default_output_format(handle_, 1920, 1080, 25.0);
+        gate_.setPlayerRef(handle_);
+    }
     ~EnginePlayer() override {
         gate_.setPlayerRef(nullptr);
         player_destroy(handle_);
@@ -91,8 +94,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return drained; }));
     }
 
-    QTemporaryDir data_;
-    std::shared_ptr<QWebEngineProfile> profile_ = makeWebPageProfile(data_.path());
+    // In the test run's own home, which goes with the run: the web engine writes to its
+    // profile a while after the profile is gone.
+    std::shared_ptr<QWebEngineProfile> profile_ =
+        makeWebPageProfile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     test::LocalPageServer server_;
     EnginePlayer player_;
     QString key_;
@@ -118,12 +123,12 @@ TEST_F(WebPageRendererTest, AnAnimatedPageReachesTheEngineAndKeepsChanging) {
 TEST_F(WebPageRendererTest, WhatAPageMayNotDoIsRefused) {
     struct Case {
         const char* path;
-        const char* logged;
+        const char* failure;
         QRgb shown;
     };
     const Case cases[] = {
         // Redirected to a local file: the load fails and is retried; no file is shown.
-        {"/to-file", "page failed to load for", 0},
+        {"/to-file", "net::ERR_UNSAFE_REDIRECT", 0},
         // The camera is denied: the page paints itself blue when refused.
         {"/camera", nullptr, qRgb(0, 0, 255)},
     };
@@ -132,9 +137,11 @@ TEST_F(WebPageRendererTest, WhatAPageMayNotDoIsRefused) {
         log::Recorder recorder;
         auto renderer = rendererFor(QString::fromLatin1(c.path));
         renderer->start();
-        if (c.logged != nullptr) {
-            EXPECT_TRUE(waitUntil([&] { return recorder.contains(c.logged); }));
-            EXPECT_TRUE(recorder.contains("retry in 2 s"));
+        if (c.failure != nullptr) {
+            const std::string line = "[WEB] page failed to load for " +
+                                     server_.url(QString::fromLatin1(c.path)).toStdString() + " (" + c.failure +
+                                     ") \u2014 retry in 2 s";
+            EXPECT_TRUE(waitUntil([&] { return recorder.contains(line); }));
             EXPECT_FALSE(renderer->pageReady());
         } else {
             ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
@@ -160,11 +167,13 @@ TEST_F(WebPageRendererTest, APageThatStopsAnsweringIsRetriedUntilItAnswersAgain)
     ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
 
     const quint16 port = server_.serverPort();
+    const std::string address = server_.url(QStringLiteral("/green")).toStdString();
     server_.close();
     log::Recorder recorder;
     renderer->load();
-    ASSERT_TRUE(waitUntil([&] { return recorder.contains("page failed to load for"); }));
-    EXPECT_TRUE(recorder.contains("retry in 2 s"));
+    const std::string refused =
+        "[WEB] page failed to load for " + address + " (net::ERR_CONNECTION_REFUSED) \u2014 retry in 2 s";
+    ASSERT_TRUE(waitUntil([&] { return recorder.contains(refused); }));
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, port));
     EXPECT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
     EXPECT_EQ(server_.requestsFor(QStringLiteral("/green")), 2);
