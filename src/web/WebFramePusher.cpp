@@ -1,8 +1,5 @@
 #include "web/WebFramePusher.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 #include <pthread.h>
 
 #include <chrono>
@@ -12,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/ThreadHandOff.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 #include "web/LiveSynthPushGate.h"
@@ -37,7 +35,7 @@ public:
     }
 
     // Refuses the jobs not yet started; those still queued answer into the void, as the
-    // context that would deliver their answers goes with the worker.
+    // hand-off that would deliver their answers goes with the worker.
     ~Worker() {
         markStopped();
         {
@@ -87,10 +85,8 @@ private:
         queueReady_.notify_one();
     }
 
-    // Queued on the main thread; dropped with `context_` when the pusher goes first.
-    void post(std::function<void()> call) {
-        QMetaObject::invokeMethod(&context_, std::move(call), Qt::QueuedConnection);
-    }
+    // Run on the main thread; dropped with `mainThread_` when the pusher goes first.
+    void post(std::function<void()> call) { mainThread_.post(std::move(call)); }
 
     void run() {
         pthread_setname_np(pthread_self(), "orvelo.web.push");
@@ -141,8 +137,8 @@ private:
 
     const QString rowKey_;
     LiveSynthPushGate& gate_;
-    // Lives on the main thread: answers are delivered through its event queue.
-    QObject context_;
+    // Made on the main thread: answers reach it through this hand-off.
+    ThreadHandOff mainThread_;
 
     std::mutex stopLock_;
     bool stopped_ = false;

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QTest>
 #include <QUuid>
 
-#include <memory>
-#include <optional>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -241,6 +241,20 @@ TEST(WebPictureDrawing, ReplacesThePicturesContents) {
     orvelo_pixel_buffer* v210 = pixel_buffer_create(PIXEL_FORMAT_V210, 64, 36);
     EXPECT_FALSE(WebPictureDrawing::draw(solid({64, 36}, Qt::white), v210));
     pixel_buffer_release(v210);
+}
+
+// The engine's pictures are sRGB: a snapshot of a wider gamut keeps its colours, which in
+// sRGB numbers are more saturated than its own.
+TEST(WebPictureDrawing, MatchesAWideGamutSnapshotToSRgb) {
+    QImage wide = solid({64, 36}, QColor(200, 100, 100));
+    wide.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    orvelo_pixel_buffer* picture = pixel_buffer_create(PIXEL_FORMAT_BGRA, 64, 36);
+    ASSERT_TRUE(WebPictureDrawing::draw(wide, picture));
+    const QRgb drawn = pixelAt(picture, 10, 10);
+    EXPECT_GT(qRed(drawn), 205);
+    EXPECT_LT(qGreen(drawn), 95);
+    EXPECT_EQ(qAlpha(drawn), 255);
+    pixel_buffer_release(picture);
 }
 
 TEST(WebFramePusher, EveryIngestIsAnsweredOnceInOrder) {
