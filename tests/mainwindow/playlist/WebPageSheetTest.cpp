@@ -17,6 +17,7 @@
 #include "mainwindow/playlist/WebPageEditorView.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/Theme.h"
 #include "ui/Tone.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,9 @@ QColor statusColour(const WebPageEditorView& sheet) {
 
 class WebPageSheet : public testing::Test {
 protected:
+    // As the application looks: the dark palette its status colours are chosen for.
+    WebPageSheet() { applyDarkAppearance(*qApp); }
+
     // A sheet over a window, as the main window shows it.
     WebPageEditorView& open(const WebPageEditTarget& target, UIFontScale scale = UIFontScale::x1) {
         appFontScale(&window, scale);
