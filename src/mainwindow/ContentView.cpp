@@ -18,6 +18,7 @@
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/playlist/SidebarDividerDrag.h"
 #include "mainwindow/playlist/SplitDivider.h"
+#include "mainwindow/playlist/WebPageEditModifier.h"
 #include "mainwindow/transport/BookmarksSection.h"
 #include "mainwindow/transport/JumpsRow.h"
 #include "mainwindow/transport/ReviewJogRow.h"
@@ -87,10 +88,12 @@ void ContentView::installPlaylistView(WindowController& controller) {
     confirmations_ = std::make_unique<DialogConfirmationPresenter>(this);
     desktop_ = std::make_unique<SystemDesktopServices>();
     triggerSheet_ = std::make_unique<TriggerTCEditorDialogPresenter>(this, controller.ltcReceiver());
+    webPageSheet_ = std::make_unique<WebPageEditorDialogPresenter>(this);
     // The editing parts come before any row, since rows take their drag callbacks when built.
     sidebar_ = new PlaylistSidebar(services, *filePicker_, this, desktop_.get());
     // The row menus' other parts are not built yet and stay unset (see RowMenuActions).
     RowMenuActions menuActions;
+    menuActions.webPageSheet = webPageSheet_.get();
     menuActions.isPaired = [&sync = controller.syncEngine()] { return sync.pairing().has_value(); };
     SyncMedia& media = controller.media();
     menuActions.copyToBackup = [&media](const QString& itemID, const QUrl& file) { media.copyToBackup(itemID, file); };

@@ -28,6 +28,7 @@ class TransportPanel;
 class SidebarDividerDrag;
 class SplitDivider;
 class TriggerTCEditorDialogPresenter;
+class WebPageEditorDialogPresenter;
 class WindowController;
 
 class ContentView final : public QWidget {
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<DialogConfirmationPresenter> confirmations_;
     std::unique_ptr<DesktopServices> desktop_;
     std::unique_ptr<TriggerTCEditorDialogPresenter> triggerSheet_;
+    std::unique_ptr<WebPageEditorDialogPresenter> webPageSheet_;
     std::unique_ptr<SidebarDividerDrag> dividerDrag_;
     PlaylistSidebar* sidebar_ = nullptr;
     PlaylistEditing* editing_ = nullptr;

@@ -2,16 +2,18 @@
 // at both interface scales, empty and with a real clip cued: no visible control lies over
 // another one beside it, none sticks out of the view that holds it, and what each control of
 // the transport and lower panels draws stays inside its own place; also under a following
-// Backup's mirror lock, with the mirror-mode banner above it all. With
-// ORVELO_SCREENSHOT_DIR set the window is kept there as a picture of each case (see
-// scripts/screenshot-column).
+// Backup's mirror lock, with the mirror-mode banner above it all; and the column's area menu
+// opens the web-page sheet over the window. With ORVELO_SCREENSHOT_DIR set the window is
+// kept there as a picture of each case, the sheet too (see scripts/screenshot-column).
 
 #include "app/BrennascopeApp.h"
 #include "mainwindow/ContentView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/TransportControllers.h"
 #include "mainwindow/column/PreviewColumn.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
+#include "mainwindow/playlist/WebPageEditorView.h"
 #include "mainwindow/transport/ActivationController.h"
 #include "mainwindow/transport/TransportPanel.h"
 #include "mainwindow/window/WindowController.h"
@@ -20,6 +22,7 @@
 #include "settings/AppSettings.h"
 #include "sync/SyncEngine.h"
 #include "syncui/MirrorModeBanner.h"
+#include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
 
 #include "../player/SimulatedCardRig.h"
@@ -31,6 +34,10 @@
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 namespace orvelo {
@@ -183,6 +190,32 @@ TEST_P(MainWindowLayout, NoControlOfThePreviewColumnLiesOverAnother) {
     EXPECT_EQ(banner.width(), content.width());
     EXPECT_GT(content.playlistSidebar()->geometry().top(), banner.geometry().bottom());
     EXPECT_GT(column().geometry().top(), banner.geometry().bottom());
+}
+
+// The window's column offers "Add Web Page…", and the sheet it opens sits over the window.
+TEST_P(MainWindowLayout, TheAreaMenuOpensTheWebPageSheetOverTheWindow) {
+    ContentView& content = *window().contentView();
+    std::unique_ptr<QMenu> menu(content.playlistSidebar()->createAreaContextMenu(nullptr));
+    QAction* add = menu->actions().last();
+    ASSERT_EQ(add->text(), QStringLiteral("Add Web Page…"));
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    QPointer<WebPageEditorView> sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (WebPageEditorView* open : window().findChildren<WebPageEditorView*>())
+            if (open->isVisible()) sheet = open;
+        return !sheet.isNull();
+    }));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(
+        sheet->titleLabel()->font(),
+        (ScaledStyleFont{scaleFactor(GetParam().scale), TextStyle::headline, std::nullopt, std::nullopt}.resolved()));
+    QTest::keyClicks(sheet->urlField(), QStringLiteral("news.example.com/live"));
+    test::saveScreenshotIfAsked(*sheet, QStringLiteral("main-window-%1-web-page-sheet").arg(GetParam().name));
+    QTest::keyClick(sheet->urlField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    EXPECT_FALSE(controller().state().webPageEditTarget());
+    EXPECT_TRUE(controller().playlist().items().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayout,

@@ -6,6 +6,7 @@
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/VideoPlayer.h"
+#include "web/WebPageURL.h"
 
 #include <QPointer>
 
@@ -109,11 +110,13 @@ void PlaylistEditCommits::commitWebPageAdd(const std::optional<QUuid>& intoFolde
     const bool wasEmpty = playlist.items().isEmpty();
     const auto added =
         playlist.addWebPage(urlString, name.isEmpty() ? std::nullopt : std::optional<QString>(name), intoFolder);
+    // A password in the address is stored with the row but kept out of the log.
+    const QString logged = WebPageURL::withPasswordMasked(urlString);
     if (!added) {
-        log::line(kWebTag, QStringLiteral("add refused for %1").arg(urlString).toStdString());
+        log::line(kWebTag, QStringLiteral("add refused for %1").arg(logged).toStdString());
         return;
     }
-    log::line(kWebTag, QStringLiteral("added web page row: %1").arg(urlString).toStdString());
+    log::line(kWebTag, QStringLiteral("added web page row: %1").arg(logged).toStdString());
     services_.project.setHasUnsavedChanges(true);
     if (services_.transport.refreshAutoNextPreload) services_.transport.refreshAutoNextPreload();
     if (!wasEmpty || playlist.items().isEmpty()) return;

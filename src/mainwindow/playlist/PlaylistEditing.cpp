@@ -10,6 +10,7 @@
 #include "mainwindow/playlist/PlaylistList.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/playlist/RowMenuHook.h"
+#include "mainwindow/playlist/WebPageEditModifier.h"
 #include "remote/TriggerTCEditModifier.h"
 
 namespace orvelo {
@@ -19,7 +20,7 @@ PlaylistEditing::PlaylistEditing(PlaylistColumnServices services, PlaylistSideba
                                  DesktopServices& desktop, RowMenuActions menuActions, QObject* parent)
     : QObject(parent), commits_(new PlaylistEditCommits(services, this)),
       drag_(new PlaylistDragController(services, this)),
-      menus_(std::make_unique<RowMenuModel>(services, sidebar.controller(), desktop, std::move(menuActions))),
+      menus_(std::make_unique<RowMenuModel>(services, sidebar.controller(), desktop, menuActions)),
       triggerSheet_(new TriggerTCEditModifier(
           triggerSheet, [commits = commits_](const QUuid& itemID) { return commits->takenTriggers(itemID); },
           [commits = commits_](const QUuid& itemID, const std::optional<QString>& tc) {
@@ -47,14 +48,23 @@ PlaylistEditing::PlaylistEditing(PlaylistColumnServices services, PlaylistSideba
     new DragOverlayView(services.state, services.playlist, *drag_, list.canvas());
     new RowMenuHook(list, *menus_);
     infoPanel_ = sidebar.infoPanel();
-    if (menus_->canEditWebPage()) {
+    sidebar_ = &sidebar;
+    if (WebPageEditPresenter* webPageSheet = menuActions.webPageSheet) {
+        new WebPageEditModifier(
+            state, *webPageSheet,
+            [commits = commits_](const WebPageEditTarget& target, const QString& urlString, const QString& name) {
+                commits->commitWebPage(target, urlString, name);
+            },
+            this);
         infoPanel_->setEditWebPage([menus = menus_.get()](const PlaylistItem& row) { menus->beginEditWebPage(row); });
+        sidebar.setWebPageSheetAvailable(true);
     }
     sweep_->start();
 }
 
 PlaylistEditing::~PlaylistEditing() {
     if (infoPanel_) infoPanel_->setEditWebPage(nullptr);
+    if (sidebar_) sidebar_->setWebPageSheetAvailable(false);
 }
 
 }  // namespace orvelo

@@ -2,10 +2,11 @@
 
 // Everything that edits rows once they are in the playlist column, attached to one column:
 // the delete and clear confirmations with the sheets' commits, the trigger-timecode sheet
-// that the row menu's trigger entry opens through the view state, drag reordering with its
-// overlays, the row menus (also behind the information panel's URL pencil) and the sweep
-// that keeps the rows' file availability current. The window builds one beside its column
-// before the playlist fills, since rows take their drag callbacks when they are built.
+// that the row menu's trigger entry opens through the view state, the web-page sheet (when
+// the window has one) that "Edit URL…", the information panel's URL pencil and the column's
+// "Add Web Page…" open the same way, drag reordering with its overlays, the row menus and
+// the sweep that keeps the rows' file availability current. The window builds one beside
+// its column before the playlist fills, since rows take their drag callbacks when built.
 
 #include "mainwindow/playlist/PlaylistColumnServices.h"
 #include "mainwindow/playlist/RowMenuModel.h"
@@ -49,7 +50,8 @@ private:
     std::unique_ptr<RowMenuModel> menus_;
     TriggerTCEditModifier* triggerSheet_;
     AvailabilitySweep* sweep_;
-    QPointer<InfoPanel> infoPanel_;  // its URL pencil reaches the menus while both live
+    QPointer<InfoPanel> infoPanel_;      // its URL pencil reaches the menus while both live
+    QPointer<PlaylistSidebar> sidebar_;  // its "Add Web Page…" needs the sheet while both live
 };
 
 }  // namespace orvelo

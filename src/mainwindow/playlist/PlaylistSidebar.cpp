@@ -11,6 +11,7 @@
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "ui/InterfaceScaling.h"
+#include "ui/NotAvailableYet.h"
 #include "ui/Theme.h"
 
 #include <QDragEnterEvent>
@@ -182,7 +183,15 @@ QMenu* PlaylistSidebar::createAreaContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->addAction(QStringLiteral("Add Files…"), import_, &PlaylistImport::presentAddFilesPanel);
     menu->addAction(QStringLiteral("Add Folder"), this, &PlaylistSidebar::addFolder);
+    QAction* addWebPage = menu->addAction(QStringLiteral("Add Web Page…"), this, &PlaylistSidebar::beginAddWebPage);
+    if (!webPageSheet_) markNotAvailableYet(*addWebPage);
     return menu;
+}
+
+void PlaylistSidebar::beginAddWebPage() {
+    WebPageEditTarget target;
+    target.mode = WebPageEditTarget::Add{};
+    services_.state.setWebPageEditTarget(std::move(target));
 }
 
 void PlaylistSidebar::showAreaContextMenu(QWidget* origin, const QPoint& position) {

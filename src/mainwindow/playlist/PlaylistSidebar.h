@@ -3,8 +3,9 @@
 // The playlist column: a header with the title, the open project's name (with "*" while
 // it has unsaved changes) and the "Add Files", "Add Folder" and "Clear" buttons; below it
 // the list, or the empty state while the playlist has no rows; the background menu of
-// both; and the column's drop target for the file manager's files, tinted blue while a
-// drag hovers over it. Under the list sits the information panel of the selection.
+// both, which adds files, a folder or a web page; and the column's drop target for the
+// file manager's files, tinted blue while a drag hovers over it. Under the list sits the
+// information panel of the selection.
 
 #include "mainwindow/playlist/PlaylistColumnServices.h"
 
@@ -47,6 +48,9 @@ public:
     bool isShowingEmptyState() const;
     // The menu of the list's background and of the empty state.
     QMenu* createAreaContextMenu(QWidget* parent);
+    // The window's web-page sheet answers the view state's target; until it does, the area
+    // menu's "Add Web Page…" is disabled as not available yet.
+    void setWebPageSheetAvailable(bool available) { webPageSheet_ = available; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -57,6 +61,8 @@ protected:
 private:
     QWidget* buildHeader();
     void addFolder();
+    // Opens the web-page sheet to add a row at the end of the playlist.
+    void beginAddWebPage();
     void showAreaContextMenu(QWidget* origin, const QPoint& position);
     void updateProjectName();
     void updateContent();
@@ -75,6 +81,7 @@ private:
     InfoPanel* infoPanel_ = nullptr;
     EmptyPlaylistView* emptyView_ = nullptr;
     QWidget* dropTint_ = nullptr;
+    bool webPageSheet_ = false;
 };
 
 }  // namespace orvelo

@@ -18,6 +18,7 @@ namespace orvelo {
 
 class DesktopServices;
 class PlaylistListController;
+class WebPageEditPresenter;
 
 struct RowMenuEntry {
     QString text;  // empty: a separator
@@ -43,10 +44,10 @@ struct RowMenuActions {
     std::function<void(const QUuid& itemID)> showTranscode;
     // Loads the row's web page again in its live renderer.
     std::function<void(const QUuid& itemID)> reloadWebPage;
-    // The window shows the web-page sheet for the web-page target that "Edit URL…" and the
-    // information panel's pencil set.
-    // Not built yet: the window leaves it false, so both are disabled as not available yet.
-    bool webPageSheet = false;
+    // The window's web-page sheet, shown for the target that "Edit URL…", the information
+    // panel's pencil and the column's "Add Web Page…" set; without one they are disabled as
+    // not available yet.
+    WebPageEditPresenter* webPageSheet = nullptr;
 };
 
 class RowMenuModel {
@@ -61,7 +62,7 @@ public:
     void beginRenameFromMenu(int index) const;
     void beginEditWebPage(const PlaylistItem& item) const;
     // The web-page sheet answers beginEditWebPage.
-    bool canEditWebPage() const { return actions_.webPageSheet; }
+    bool canEditWebPage() const { return actions_.webPageSheet != nullptr; }
     // The row has a live renderer: it is the current row or its follow target.
     bool webRendererIsWanted(const PlaylistItem& item) const;
 

@@ -7,6 +7,7 @@
 #include "ColumnWorld.h"
 #include "ProbedClip.h"
 #include "RecordingTriggerSheet.h"
+#include "RecordingWebPageSheet.h"
 #include "mainwindow/playlist/ClipInfoViews.h"
 #include "mainwindow/playlist/ClipThumbnailView.h"
 #include "mainwindow/playlist/DesktopServices.h"
@@ -285,8 +286,9 @@ TEST_F(InfoPanelActions, TheUrlPencilOpensTheWebPageSheetForTheRowOnlyWhereTheSh
         expectNotAvailableYet("while the web-page sheet is not built");
     }
 
+    test::RecordingWebPageSheet webPageSheet;
     RowMenuActions withSheet;
-    withSheet.webPageSheet = true;
+    withSheet.webPageSheet = &webPageSheet;
     PlaylistEditing editing{world.services(), sidebar, confirmation, triggerSheet, desktop, withSheet};
     settle();
     ASSERT_NE(pencil(), nullptr);
@@ -299,4 +301,6 @@ TEST_F(InfoPanelActions, TheUrlPencilOpensTheWebPageSheetForTheRowOnlyWhereTheSh
               (std::variant<WebPageEditTarget::Add, WebPageEditTarget::Edit>(WebPageEditTarget::Edit{page.id})));
     EXPECT_EQ(target->urlString, "https://example.org/scores");
     EXPECT_EQ(target->name, "Scoreboard");
+    ASSERT_EQ(webPageSheet.opened.size(), 1u);
+    EXPECT_EQ(webPageSheet.opened[0], *target);
 }

@@ -81,9 +81,10 @@ TEST_F(PlaylistSidebarEmptyState, ReplacesTheListAndOffersTheAreaMenu) {
 
     std::unique_ptr<QMenu> menu(sidebar.createAreaContextMenu(nullptr));
     const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->text(), "Add Files…");
     EXPECT_EQ(actions[1]->text(), "Add Folder");
+    EXPECT_EQ(actions[2]->text(), "Add Web Page…");
     actions[0]->trigger();
     EXPECT_TRUE(picker.isOpen());
     actions[1]->trigger();

@@ -6,6 +6,7 @@
 
 #include "AnsweringPicker.h"
 #include "ColumnWorld.h"
+#include "RecordingWebPageSheet.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/PlaylistConfirmations.h"
 #include "mainwindow/playlist/PlaylistEditCommits.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/playlist/RowContextMenu.h"
 #include "mainwindow/playlist/RowMenuModel.h"
+#include "mainwindow/playlist/WebPageEditModifier.h"
 #include "remote/LTCReceiver.h"
 #include "remote/ScriptedLTCInput.h"
 #include "remote/TriggerTCEditModifier.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace orvelo;
@@ -77,7 +80,7 @@ protected:
         actions.copyToBackup = [this](const QString& id, const QUrl& url) { copies << id + " " + url.fileName(); };
         actions.showTranscode = [this](const QUuid& id) { transcodes << id; };
         actions.reloadWebPage = [this](const QUuid& id) { reloads << id; };
-        actions.webPageSheet = true;
+        actions.webPageSheet = &webPageSheet;
         PlaylistColumnServices services = world.services();
         services.transport.webRenderTargetIDs = [this] { return liveWebRows; };
         model = std::make_unique<RowMenuModel>(services, list, desktop, actions);
@@ -90,6 +93,7 @@ protected:
     test::ColumnWorld world;
     PlaylistListController list{world.services()};
     RecordingDesktop desktop;
+    test::RecordingWebPageSheet webPageSheet;
     RowMenuActions actions;
     bool paired = false;
     QStringList copies;
@@ -185,7 +189,7 @@ TEST_F(RowMenus, PlayFlagsAreExclusiveAndGoThroughTheListsEditPath) {
 }
 
 // The entries as the window wires them: a column in a window, its editing parts, and the
-// real trigger sheet over that window.
+// real trigger and web-page sheets over that window.
 TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
     QWidget window;
     window.resize(500, 600);
@@ -196,6 +200,8 @@ TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
     ScriptedLTCInputs ltcInputs;
     LTCReceiver ltc{world.world.settings, ltcInputs.factory()};
     TriggerTCEditorDialogPresenter triggerSheets{&window, ltc};
+    WebPageEditorDialogPresenter webPageSheets{&window};
+    actions.webPageSheet = &webPageSheets;
     PlaylistEditing editing{world.services(), sidebar, confirmations, triggerSheets, desktop, actions};
     window.show();
     const auto windowMenuFor = [&](int index) {
@@ -244,15 +250,26 @@ TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
     EXPECT_EQ(world.playlist.items()[1].displayName, "Walk-in");
     EXPECT_EQ(world.undoStack.undoText(), "Rename Clip");
 
-    // The window has no web page sheet yet; the entry hands its target to the view state.
     entryNamed(windowMenuFor(2), "Edit URL…").action();
     ASSERT_TRUE(world.state.webPageEditTarget());
     EXPECT_EQ(world.state.webPageEditTarget()->urlString, "https://example.org/page");
     EXPECT_EQ(world.state.webPageEditTarget()->name, "") << "a name given by default is offered empty";
+    QPointer<WebPageEditorView> webSheet = webPageSheets.openSheet();
+    ASSERT_FALSE(webSheet.isNull());
+    EXPECT_EQ(webSheet->urlField()->text(), "https://example.org/page");
     entryNamed(windowMenuFor(3), "Edit URL…").action();
+    EXPECT_TRUE(webSheet.isNull() || !webSheet->isVisible()) << "one sheet at a time";
     EXPECT_EQ(world.state.webPageEditTarget()->name, "Scores");
     EXPECT_EQ(std::get<WebPageEditTarget::Edit>(world.state.webPageEditTarget()->mode).itemID,
               world.playlist.items()[3].id);
+    webSheet = webPageSheets.openSheet();
+    ASSERT_FALSE(webSheet.isNull());
+    EXPECT_EQ(webSheet->nameField()->text(), "Scores");
+    webSheet->nameField()->setText(QStringLiteral("Scoreboard"));
+    webSheet->commitButton()->click();
+    EXPECT_EQ(world.playlist.items()[3].displayName, "Scoreboard");
+    EXPECT_EQ(world.undoStack.undoText(), "Edit Web Page");
+    EXPECT_FALSE(world.state.webPageEditTarget()) << "the sheet closed and cleared its target";
 
     PlaylistItem web = world.playlist.items()[2];
     web.isLooping = false;
