@@ -24,7 +24,7 @@ constexpr char kBandPage[] = R"page(<!doctype html><html><body style="margin:0;b
 const band = document.getElementById('band').getContext('2d');
 let n = 0;
 function step() {
-  n = (n + 1) % 65536;
+  n = (n + 1) % 1000;
   for (let bit = 0; bit < 16; ++bit) {
     band.fillStyle = (n >> (15 - bit)) & 1 ? '#fff' : '#000';
     band.fillRect(bit * 120, 0, 120, 144);
