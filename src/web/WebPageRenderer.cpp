@@ -1,5 +1,7 @@
 #include "web/WebPageRenderer.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
@@ -10,6 +12,7 @@
 #include "log/Log.h"
 #include "web/GuardedWebPage.h"
 #include "web/LiveFrameReceiver.h"
+#include "web/WebHostPlacement.h"
 #include "web/WebNavigationRules.h"
 #include "web/WebPageURL.h"
 #include "web/WebSnapshotRate.h"
@@ -30,6 +33,12 @@ milliseconds delayUntil(double due, double now) {
 }
 
 void webLine(const std::string& message) { log::line("WEB", message); }
+
+std::vector<QRect> screenRects() {
+    std::vector<QRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens()) rects.push_back(screen->geometry());
+    return rects;
+}
 
 }  // namespace
 
@@ -69,11 +78,14 @@ void WebPageRenderer::start() {
     page_ = page;
     view_->setPage(page);
     view_->setWindowTitle(QStringLiteral("Web Page Host"));
-    // Rendered for the output only: the view lives on no screen, takes no input and never
-    // takes the focus from the operator's windows.
-    view_->setAttribute(Qt::WA_DontShowOnScreen);
+    // Rendered for the output only: the window is kept off every screen, lets every click
+    // through and never takes the focus from the operator's windows. It stays shown, since
+    // the web engine draws nothing for a hidden page.
+    view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                          Qt::WindowDoesNotAcceptFocus);
     view_->setAttribute(Qt::WA_ShowWithoutActivating);
-    view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Next to invisible should a window manager pull it onto a screen after all.
+    view_->setWindowOpacity(0.01);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     view_->resize(kPageSize);
     connect(page, &GuardedWebPage::committed, this, &WebPageRenderer::onCommitted);
@@ -88,18 +100,28 @@ void WebPageRenderer::start() {
 }
 
 void WebPageRenderer::park() {
-    if (view_ && !view_->isVisible()) view_->show();
+    if (!view_) return;
+    const QPoint place = WebHostPlacement::offScreenOrigin(screenRects(), view_->size());
+    if (view_->pos() != place) {
+        view_->move(place);
+        webLine(log::format("host window parked at %d,%d (%dx%d), off every screen", place.x(), place.y(),
+                            view_->width(), view_->height()));
+    }
+    if (!view_->isVisible()) view_->show();
 }
 
 void WebPageRenderer::fitViewTo(QSize raster) {
-    // The page keeps its 1920 x 1080 layout; the view draws it at about the raster's
-    // width in pixels, so a snapshot needs no scaling (and an UHD one is drawn sharp).
+    // The page keeps its 1920 x 1080 layout; the view draws it at about the raster's width
+    // in pixels, so a smaller raster's snapshot needs no scaling. It never draws it larger:
+    // that costs this thread far more than the pusher's scaling costs its own.
     const double points =
-        WebSnapshotRate::snapshotPointWidth(raster.width(), raster.height(), view_->devicePixelRatioF());
+        std::min(WebSnapshotRate::snapshotPointWidth(raster.width(), raster.height(), view_->devicePixelRatioF()),
+                 double(kPageSize.width()));
     const QSize size(int(std::lround(points)), int(std::lround(points * kPageSize.height() / kPageSize.width())));
     if (view_->size() == size) return;
     view_->resize(size);
     page_->setZoomFactor(points / kPageSize.width());
+    park();
 }
 
 void WebPageRenderer::load() {

@@ -109,9 +109,12 @@ TEST_F(WebPageRendererTest, AnAnimatedPageReachesTheEngineAndKeepsChanging) {
     ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
     ASSERT_TRUE(waitUntil([&] { return cueRow(); }));
 
+    // The page's own colour, once its first snapshot is in, and not black.
     std::optional<QRgb> first;
-    ASSERT_TRUE(waitUntil([&] { return (first = centreOfEnginePicture(player_.handle())).has_value(); }));
-    EXPECT_EQ(qBlue(*first), 255) << "the page's own colour, not black";
+    ASSERT_TRUE(waitUntil([&] {
+        first = centreOfEnginePicture(player_.handle());
+        return first && qBlue(*first) == 255;
+    }));
     // While cued, every new snapshot is put on the output: the page's step shows.
     EXPECT_TRUE(waitUntil([&] {
         const auto now = centreOfEnginePicture(player_.handle());
