@@ -108,16 +108,55 @@ std::optional<QString> normalized(const QString& typed) {
     return scheme + candidate.mid(scheme.size());
 }
 
-QString withPasswordMasked(const QString& address) {
+namespace {
+
+// Where an address's user information lies: the user name, and the password after its
+// colon. None without a password.
+struct UserInformation {
+    qsizetype userStart = 0;
+    qsizetype passwordStart = 0;
+    qsizetype passwordLength = 0;
+};
+
+std::optional<UserInformation> userInformation(const QString& address) {
     const qsizetype separator = schemeSeparator(address);
     const qsizetype authorityStart = separator < 0 ? 0 : separator + 3;
     const QStringView authority = QStringView(address).mid(authorityStart);
     const qsizetype at = authority.left(endOfAuthority(authority)).lastIndexOf(u'@');
-    if (at < 0) return address;
+    if (at < 0) return std::nullopt;
     const qsizetype colon = authority.left(at).indexOf(u':');
-    if (colon < 0 || colon + 1 == at) return address;
+    if (colon < 0 || colon + 1 == at) return std::nullopt;
+    return UserInformation{authorityStart, authorityStart + colon + 1, at - colon - 1};
+}
+
+QStringView userName(const QString& address, const UserInformation& info) {
+    return QStringView(address).mid(info.userStart, info.passwordStart - 1 - info.userStart);
+}
+
+QStringView password(const QString& address, const UserInformation& info) {
+    return QStringView(address).mid(info.passwordStart, info.passwordLength);
+}
+
+const QString kMask = QStringLiteral("***");
+
+}  // namespace
+
+QString withPasswordMasked(const QString& address) {
+    const auto info = userInformation(address);
+    if (!info) return address;
     QString shown = address;
-    return shown.replace(authorityStart + colon + 1, at - colon - 1, QStringLiteral("***"));
+    return shown.replace(info->passwordStart, info->passwordLength, kMask);
+}
+
+QString withPasswordRestored(const QString& edited, const QString& stored) {
+    const auto editedInfo = userInformation(edited);
+    const auto storedInfo = userInformation(stored);
+    if (!editedInfo || !storedInfo || password(edited, *editedInfo) != kMask ||
+        userName(edited, *editedInfo) != userName(stored, *storedInfo))
+        return edited;
+    QString restored = edited;
+    return restored.replace(editedInfo->passwordStart, editedInfo->passwordLength,
+                            password(stored, *storedInfo).toString());
 }
 
 }  // namespace orvelo::WebPageURL

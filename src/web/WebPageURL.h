@@ -18,4 +18,9 @@ std::optional<QString> normalized(const QString& typed);
 // replaced by "***" ("user:***@host"); everything else, a bare user name too, stays.
 QString withPasswordMasked(const QString& address);
 
+// An address edited from the masked form of `stored`: the "***" password of the same user
+// name is `stored`'s password again, so that editing a page's address never shows its
+// password nor loses it. Any other `edited` stays as it is.
+QString withPasswordRestored(const QString& edited, const QString& stored);
+
 }  // namespace orvelo::WebPageURL

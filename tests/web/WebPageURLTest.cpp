@@ -241,5 +241,29 @@ TEST(WebPageURL, StoredAddressKeepsThePasswordWhileItsShownFormHidesIt) {
     EXPECT_EQ(WebPageURL::withPasswordMasked(*stored), "http://Operator:***@studio.local:8080/cue");
 }
 
+TEST(WebPageURL, AnEditedAddressStillCarryingTheMaskGetsTheStoredPasswordBack) {
+    struct Case {
+        const char* edited;
+        const char* stored;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"https://wall:***@example.org/replay", "https://wall:S3cret@example.org/live",
+         "https://wall:S3cret@example.org/replay"},
+        {"https://wall:N3w@example.org/live", "https://wall:S3cret@example.org/live",
+         "https://wall:N3w@example.org/live"},
+        {"https://guest:***@example.org/live", "https://wall:S3cret@example.org/live",
+         "https://guest:***@example.org/live"},
+        {"https://wall:***@example.org/live", "https://wall@example.org/live", "https://wall:***@example.org/live"},
+        {"https://example.org/live", "https://wall:S3cret@example.org/live", "https://example.org/live"},
+        {"https://wall:***@example.org/a@b", "https://wall:p@ss@example.org/", "https://wall:p@ss@example.org/a@b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edited);
+        EXPECT_EQ(WebPageURL::withPasswordRestored(QString::fromUtf8(c.edited), QString::fromUtf8(c.stored)),
+                  QString::fromUtf8(c.result));
+    }
+}
+
 }  // namespace
 }  // namespace orvelo

@@ -11,6 +11,7 @@
 #include "ui/NotAvailableYet.h"
 #include "ui/Theme.h"
 #include "ui/symbols/SymbolPainter.h"
+#include "web/WebPageURL.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -193,7 +194,8 @@ QWidget* SingleClipView::buildLocationRow(const PlaylistItem& item, const InfoVi
     line->addWidget(infoRowLabel(isWeb ? QStringLiteral("URL:") : QStringLiteral("File Path:"), row));
 
     auto* inner = centredRow(4);
-    const QString where = isWeb ? item.webURLString.value_or(QString()) : fileFolderPath(item);
+    const QString where =
+        isWeb ? WebPageURL::withPasswordMasked(item.webURLString.value_or(QString())) : fileFolderPath(item);
     auto* location = elidedWithToolTip(where, Qt::ElideMiddle, row);
     location->setObjectName(QStringLiteral("location"));
     scaledFont(location, TextStyle::caption);

@@ -6,6 +6,7 @@
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "model/UuidText.h"
+#include "web/WebPageURL.h"
 
 #include <QSet>
 
@@ -31,7 +32,9 @@ const QList<MultiRule>& multiRules() {
         {"Name:", [](const PlaylistItem& r) { return r.displayName; }},
         {"File Name:", [](const PlaylistItem& r) { return isWeb(r) ? QStringLiteral("Web Page") : r.filename; }},
         {"File Path:",
-         [](const PlaylistItem& r) { return isWeb(r) ? r.webURLString.value_or(QString()) : fileFolderPath(r); }},
+         [](const PlaylistItem& r) {
+             return isWeb(r) ? WebPageURL::withPasswordMasked(r.webURLString.value_or(QString())) : fileFolderPath(r);
+         }},
         {"Video Codec:", [](const PlaylistItem& r) { return videoCodecText(r.fileInfo); }},
         {"Resolution:", [](const PlaylistItem& r) { return resolutionText(r.fileInfo); }},
         {"Frame Rate:", [](const PlaylistItem& r) { return frameRateText(r.fileInfo); }},

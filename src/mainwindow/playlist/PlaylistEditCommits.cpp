@@ -96,8 +96,10 @@ void PlaylistEditCommits::commitWebPageEdit(const QUuid& itemID, const QString& 
     const PlaylistItem& stored = services_.playlist.items()[*index];
     if (stored.kind != PlaylistItemKind::web) return;
     PlaylistItem edited = stored;
-    edited.webURLString = urlString;
-    edited.displayName = name.isEmpty() ? PlaylistItem::webHost(urlString) : name;
+    // The sheet showed the stored password masked; an address still carrying the mask keeps it.
+    const QString address = WebPageURL::withPasswordRestored(urlString, stored.webURLString.value_or(QString()));
+    edited.webURLString = address;
+    edited.displayName = name.isEmpty() ? PlaylistItem::webHost(address) : name;
     if (edited == stored) return;
     services_.playlist.updateItem(edited, QStringLiteral("Edit Web Page"));
     services_.project.setHasUnsavedChanges(true);

@@ -10,6 +10,7 @@
 #include "model/UuidText.h"
 #include "settings/AppSettings.h"
 #include "ui/NotAvailableYet.h"
+#include "web/WebPageURL.h"
 
 namespace orvelo {
 
@@ -190,9 +191,11 @@ void RowMenuModel::beginEditWebPage(const PlaylistItem& row) const {
     if (row.kind != PlaylistItemKind::web) return;
     WebPageEditTarget target;
     target.mode = WebPageEditTarget::Edit{row.id};
-    target.urlString = row.webURLString.value_or(QString());
+    const QString address = row.webURLString.value_or(QString());
+    // The password stays off the screen; the commit puts the stored one back.
+    target.urlString = WebPageURL::withPasswordMasked(address);
     // A name the row got by default is offered empty, so a new address renames it again.
-    target.name = row.displayName == PlaylistItem::webHost(target.urlString) ? QString() : row.displayName;
+    target.name = row.displayName == PlaylistItem::webHost(address) ? QString() : row.displayName;
     services_.state.setWebPageEditTarget(std::move(target));
 }
 

@@ -284,6 +284,50 @@ TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
     EXPECT_TRUE(world.playlist.items()[2].isLooping) << "a web row resets to looping";
 }
 
+TEST_F(RowMenus, EditingAPageBehindALoginNeverShowsItsPasswordAndKeepsIt) {
+    QWidget window;
+    test::AnsweringPicker picker;
+    PlaylistSidebar sidebar{world.services(), picker, &window};
+    DialogConfirmationPresenter confirmations{&window};
+    ScriptedLTCInputs ltcInputs;
+    LTCReceiver ltc{world.world.settings, ltcInputs.factory()};
+    TriggerTCEditorDialogPresenter triggerSheets{&window, ltc};
+    WebPageEditorDialogPresenter webPageSheets{&window};
+    actions.webPageSheet = &webPageSheets;
+    PlaylistEditing editing{world.services(), sidebar, confirmations, triggerSheets, desktop, actions};
+    window.show();
+    world.playlist.addWebPage(QStringLiteral("https://wall:S3cret@example.org/live"), QStringLiteral("Wall"));
+
+    struct Case {
+        const char* name;
+        const char* typed;  // none: the address is left as it was offered
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"only the name edited", nullptr, "https://wall:S3cret@example.org/live"},
+        {"the path edited around the mask", "https://wall:***@example.org/replay",
+         "https://wall:S3cret@example.org/replay"},
+        {"a new password typed", "https://wall:N3w@example.org/replay", "https://wall:N3w@example.org/replay"},
+        {"another user keeps the mask as typed", "https://guest:***@example.org/replay",
+         "https://guest:***@example.org/replay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entryNamed(editing.menus().rowContextMenu(0, world.playlist.items()[0]), "Edit URL…").action();
+        QPointer<WebPageEditorView> sheet = webPageSheets.openSheet();
+        ASSERT_FALSE(sheet.isNull());
+        EXPECT_FALSE(sheet->urlField()->text().contains("S3cret")) << "the password is not on the screen";
+        if (c.typed != nullptr) sheet->urlField()->setText(QString::fromUtf8(c.typed));
+        sheet->commitButton()->click();
+        EXPECT_EQ(world.playlist.items()[0].webURLString, QString::fromUtf8(c.stored));
+        world.playlist.updateItem([&] {
+            PlaylistItem row = world.playlist.items()[0];
+            row.webURLString = QStringLiteral("https://wall:S3cret@example.org/live");
+            return row;
+        }());
+    }
+}
+
 TEST_F(RowMenus, WebEntriesOpenOnlyWebAddressesAndReloadOnlyLiveRows) {
     const QString addresses[] = {"https://example.org/", "file:///etc/passwd", "", "javascript:alert(1)",
                                  "http://intranet.local/board"};
