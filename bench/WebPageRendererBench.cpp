@@ -19,47 +19,22 @@
 #include <string>
 #include <vector>
 
+#include "EngineLiveFramePlayer.h"
 #include "LocalPageServer.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
-#include "web/LiveFrameReceiver.h"
-#include "web/LiveSynthPushGate.h"
 #include "web/WebPageProfile.h"
 #include "web/WebPageRenderer.h"
 
 namespace orvelo {
 namespace {
 
-class EnginePlayer final : public LiveFrameReceiver {
-public:
-    EnginePlayer() : handle_(player_create()) {
-        player_set_default_output_format(handle_, 1920, 1080, 50.0);
-        gate_.setPlayerRef(handle_);
-    }
-    ~EnginePlayer() override {
-        gate_.setPlayerRef(nullptr);
-        player_destroy(handle_);
-    }
-    OutputRaster synthOutputRaster() const override {
-        OutputRaster raster;
-        player_get_synth_output_spec(handle_, &raster.width, &raster.height, &raster.fps);
-        return raster;
-    }
-    bool refreshCuedLiveSynth() override { return player_refresh_cued_live_synth(handle_); }
-    void dropLiveSynth(const QString& rowKey) override { player_drop_live_synth(handle_, rowKey.toUtf8().constData()); }
-    LiveSynthPushGate& gate() { return gate_; }
-
-private:
-    orvelo_player* handle_;
-    LiveSynthPushGate gate_;
-};
-
 void runEventsFor(std::chrono::milliseconds span) {
     QDeadlineTimer deadline(span);
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-std::unique_ptr<WebPageRenderer> rendererOn(const QString& url, EnginePlayer& player,
+std::unique_ptr<WebPageRenderer> rendererOn(const QString& url, test::EngineLiveFramePlayer& player,
                                             const std::shared_ptr<QWebEngineProfile>& profile) {
     const QString key =
         QStringLiteral("/ORVELO-Web/%1.orveloweb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -82,7 +57,7 @@ void BM_WebPageFrames(benchmark::State& state, const char* path) {
     QTemporaryDir data;
     const auto profile = makeWebPageProfile(data.path());
     test::LocalPageServer server;
-    EnginePlayer player;
+    test::EngineLiveFramePlayer player{1920, 1080, 50.0};
     const std::regex stats(R"(snapshot ([0-9.]+) ms, push ([0-9.]+) ms, ([0-9.]+) fps)");
     for (auto _ : state) {
         std::vector<std::unique_ptr<WebPageRenderer>> renderers;
@@ -125,7 +100,7 @@ void BM_ThreeLivePagesMemory(benchmark::State& state) {
     QTemporaryDir data;
     const auto profile = makeWebPageProfile(data.path());
     test::LocalPageServer server;
-    EnginePlayer player;
+    test::EngineLiveFramePlayer player{1920, 1080, 50.0};
     for (auto _ : state) {
         const double before = residentMebibytesWithChildren();
         std::vector<std::unique_ptr<WebPageRenderer>> renderers;

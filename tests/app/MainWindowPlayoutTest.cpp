@@ -2,7 +2,8 @@
 // Open command, its rows in the playlist, a row cued by a double click and played out
 // through the engine to a simulated card; the column's transport panel, a key and an OSC
 // command reaching the engine; the window's appearance in its order; and the close button
-// and Ctrl+W passing through the quit confirmation.
+// and Ctrl+W passing through the quit confirmation; a web row's page, served on loopback,
+// reaching the card.
 
 #include "Patience.h"
 #include "app/AppDelegate.h"
@@ -42,6 +43,7 @@
 #include "../mainwindow/window/AnsweringProjectDialogs.h"
 #include "../player/SimulatedCardRig.h"
 #include "FakeWebRowRenderer.h"
+#include "LocalPageServer.h"
 #include "ManualTime.h"
 #include "SyncPairingOfRole.h"
 #include "TestAppServices.h"
@@ -217,6 +219,63 @@ TEST_F(MainWindowPlayout, ReloadPageInAWebRowsMenuReloadsItsLiveRenderer) {
     EXPECT_EQ(renderer.loads, 1);
     EXPECT_EQ(renderer.retryResets, 1);
     menu->close();
+}
+
+TEST_F(MainWindowPlayout, AWebRowPlaysItsPageToTheCardAsItChangesAndItsRendererGoesAfterTheRowIsLeft) {
+    test::LocalPageServer server;
+    startApplication();
+    const auto doubleClickRow = [&](int index) {
+        QCoreApplication::processEvents();
+        PlaylistItemView* row = sidebar().list()->rowView(index);
+        ASSERT_NE(row, nullptr);
+        const QPointF body = row->rowLayout().bodyRect.center();
+        test::clickAt(*row, body);
+        time.advance(200ms);
+        test::clickAt(*row, body);
+    };
+    // The page's frame counts (1 to 999) that reached the card, in the order of its
+    // transfers; the black before the first snapshot and the page's white before its first
+    // paint carry none.
+    const auto pageCountsOnTheCard = [&] {
+        std::vector<std::int64_t> counts;
+        for (const auto& transfer : rig.clipTransfers()) {
+            const std::int64_t count = transfer.frameNumber;
+            if (count >= 1 && count <= 999 && (counts.empty() || counts.back() != count)) counts.push_back(count);
+        }
+        return counts;
+    };
+    PlaylistManager& playlist = controller().playlist();
+    const QString address = server.url(QStringLiteral("/band"));
+    ASSERT_EQ(playlist.addWebPage(address, QStringLiteral("Scores"), std::nullopt), 0);
+    const QString clip = folder.filePath("after.mov");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(test::numberedClipWithTimecode(2)), clip));
+    playlist.addItems({QUrl::fromLocalFile(clip)});
+    ASSERT_TRUE(runUntil([&] { return playlist.items().size() == 2; }));
+
+    log::Recorder recorder;
+    doubleClickRow(0);
+    VideoPlayer& player = *app->videoPlayer();
+    ASSERT_TRUE(runUntil(
+        [&] { return player.isFileLoaded() && player.getCurrentFilePath() == playlist.items()[0].filePath(); }));
+    EXPECT_TRUE(runUntil(
+        [&] { return recorder.contains("[WEB] renderer started for " + address.toStdString() + " (1 live)"); }));
+
+    rig.forgetArrivals();
+    QTest::mouseClick(&contentView().transportPanel()->playPauseButton(), Qt::LeftButton);
+    // The page steps its count every display frame; the card shows one step after another.
+    EXPECT_TRUE(runUntil([&] { return pageCountsOnTheCard().size() >= 10; }))
+        << "the page's changing pictures reach the card";
+    const std::vector<std::int64_t> counts = pageCountsOnTheCard();
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()))
+        << "in the page's own order: " << ::testing::PrintToString(counts);
+
+    const std::string stopped =
+        "[WEB] renderer stopped for " + address.toStdString() + " \u2014 no longer current or next";
+    doubleClickRow(1);
+    EXPECT_FALSE(recorder.contains(stopped)) << "a row left is kept a while, in case the operator comes back";
+    ASSERT_TRUE(runUntil([&] { return player.getCurrentFilePath() == clip; }));
+    time.advance(2s);
+    EXPECT_TRUE(recorder.contains(stopped));
 }
 
 TEST_F(MainWindowPlayout, TheColumnsPanelsTheKeysAndAnOSCCommandReachTheEngine) {

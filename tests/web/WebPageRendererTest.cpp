@@ -14,11 +14,10 @@
 #include <functional>
 #include <memory>
 
+#include "EngineLiveFramePlayer.h"
 #include "LocalPageServer.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
-#include "web/LiveFrameReceiver.h"
-#include "web/LiveSynthPushGate.h"
 #include "web/WebPageProfile.h"
 #include "web/WebPageRenderer.h"
 
@@ -26,34 +25,6 @@ namespace orvelo {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The player side as the renderer sees it, straight over an engine player.
-class EnginePlayer final : public LiveFrameReceiver {
-public:
-    EnginePlayer() : handle_(player_create()) {
-        player_set_default_output_format(handle_, 1920, 1080, 25.0);
-        gate_.setPlayerRef(handle_);
-    }
-    ~EnginePlayer() override {
-        gate_.setPlayerRef(nullptr);
-        player_destroy(handle_);
-    }
-
-    OutputRaster synthOutputRaster() const override {
-        OutputRaster raster;
-        player_get_synth_output_spec(handle_, &raster.width, &raster.height, &raster.fps);
-        return raster;
-    }
-    bool refreshCuedLiveSynth() override { return player_refresh_cued_live_synth(handle_); }
-    void dropLiveSynth(const QString& rowKey) override { player_drop_live_synth(handle_, rowKey.toUtf8().constData()); }
-
-    orvelo_player* handle() const { return handle_; }
-    LiveSynthPushGate& gate() { return gate_; }
-
-private:
-    orvelo_player* handle_;
-    LiveSynthPushGate gate_;
-};
 
 // The colour at the centre of the engine's current picture; none without one.
 std::optional<QRgb> centreOfEnginePicture(orvelo_player* player) {
@@ -99,7 +70,7 @@ protected:
     std::shared_ptr<QWebEngineProfile> profile_ =
         makeWebPageProfile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     test::LocalPageServer server_;
-    EnginePlayer player_;
+    test::EngineLiveFramePlayer player_{1920, 1080, 25.0};
     QString key_;
 };
 

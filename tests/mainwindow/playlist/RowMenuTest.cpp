@@ -190,20 +190,37 @@ TEST_F(RowMenus, PlayFlagsAreExclusiveAndGoThroughTheListsEditPath) {
 
 // The entries as the window wires them: a column in a window, its editing parts, and the
 // real trigger and web-page sheets over that window.
-TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
+// A window with the column's editing parts and their real sheets.
+struct EditingWindow {
+    EditingWindow(test::ColumnWorld& world, DesktopServices& desktop, RowMenuActions actions)
+        : sidebar(world.services(), picker, &window), ltc(world.world.settings, ltcInputs.factory()),
+          editing(world.services(), sidebar, confirmations, triggerSheets, desktop, withWebSheet(actions)) {
+        window.resize(500, 600);
+        sidebar.resize(480, 580);
+        window.show();
+    }
+    RowMenuActions withWebSheet(RowMenuActions actions) {
+        actions.webPageSheet = &webPageSheets;
+        return actions;
+    }
+
     QWidget window;
-    window.resize(500, 600);
     test::AnsweringPicker picker;
-    PlaylistSidebar sidebar{world.services(), picker, &window};
-    sidebar.resize(480, 580);
+    PlaylistSidebar sidebar;
     DialogConfirmationPresenter confirmations{&window};
     ScriptedLTCInputs ltcInputs;
-    LTCReceiver ltc{world.world.settings, ltcInputs.factory()};
+    LTCReceiver ltc;
     TriggerTCEditorDialogPresenter triggerSheets{&window, ltc};
     WebPageEditorDialogPresenter webPageSheets{&window};
-    actions.webPageSheet = &webPageSheets;
-    PlaylistEditing editing{world.services(), sidebar, confirmations, triggerSheets, desktop, actions};
-    window.show();
+    PlaylistEditing editing;
+};
+
+TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
+    EditingWindow open(world, desktop, actions);
+    QWidget& window = open.window;
+    PlaylistSidebar& sidebar = open.sidebar;
+    WebPageEditorDialogPresenter& webPageSheets = open.webPageSheets;
+    PlaylistEditing& editing = open.editing;
     const auto windowMenuFor = [&](int index) {
         return editing.menus().rowContextMenu(index, world.playlist.items()[index]);
     };
@@ -285,17 +302,9 @@ TEST_F(RowMenus, EntriesOpenTheSheetsRenameAndReset) {
 }
 
 TEST_F(RowMenus, EditingAPageBehindALoginNeverShowsItsPasswordAndKeepsIt) {
-    QWidget window;
-    test::AnsweringPicker picker;
-    PlaylistSidebar sidebar{world.services(), picker, &window};
-    DialogConfirmationPresenter confirmations{&window};
-    ScriptedLTCInputs ltcInputs;
-    LTCReceiver ltc{world.world.settings, ltcInputs.factory()};
-    TriggerTCEditorDialogPresenter triggerSheets{&window, ltc};
-    WebPageEditorDialogPresenter webPageSheets{&window};
-    actions.webPageSheet = &webPageSheets;
-    PlaylistEditing editing{world.services(), sidebar, confirmations, triggerSheets, desktop, actions};
-    window.show();
+    EditingWindow open(world, desktop, actions);
+    WebPageEditorDialogPresenter& webPageSheets = open.webPageSheets;
+    PlaylistEditing& editing = open.editing;
     world.playlist.addWebPage(QStringLiteral("https://wall:S3cret@example.org/live"), QStringLiteral("Wall"));
 
     struct Case {
