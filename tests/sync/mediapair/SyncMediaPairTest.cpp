@@ -119,7 +119,7 @@ TEST_F(SyncMediaPair, TheBackupFindsWhatItHoldsAndCopyMissingBringsTheRest) {
     EXPECT_EQ(rowPathOnBackup(QStringLiteral("prestaged.mp4")), prestaged);
 
     // The Primary sees the share: only the clip in its show folder is there.
-    ASSERT_TRUE(waitUntil([&] { return primary.media.scanRan(); }));
+    ASSERT_TRUE(waitUntil([&] { return primary.media.scanFound() + primary.media.scanMissing() == 1 + held; }));
     EXPECT_EQ(primary.media.scanFound(), 1);
     EXPECT_EQ(primary.media.scanMissing(), held);
     EXPECT_EQ(primary.media.backupPresence().value(uuidText(rows[0].id)), true);

@@ -45,7 +45,7 @@ TEST(MirrorModeBannerMedia, TheGroupFollowsACopyToTheBackup) {
     primary.addClipRows({big});
     primary.world.attach();
     primary.world.linkUp();
-    ASSERT_TRUE(waitUntil([&] { return primary.media.scanRan(); }));
+    ASSERT_TRUE(waitUntil([&] { return primary.media.scanRan() && primary.media.scanMissing() == 1; }));
 
     primary.media.replaceAllOnRemote();
     ASSERT_TRUE(waitUntil([&] { return primary.media.currentFileProgress() > 0; }));

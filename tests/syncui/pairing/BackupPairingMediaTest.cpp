@@ -31,8 +31,10 @@ TEST(BackupPairingMedia, ScanCopyMissingAndReplaceAllOnARealShare) {
     const QString share = world.side.path("Share/ShowA/.keep").chopped(6);
     ASSERT_TRUE(world.click("chooseFolder"));
     world.chooser.answer(share);
-    ASSERT_TRUE(waitUntil([&] { return world.side.media.scanRan(); }));
-    EXPECT_EQ(world.text("scanText"), "0 found · 2 missing");
+    // A scan of a manifest sent before the rows' files were read may come first; the one of
+    // both files follows.
+    ASSERT_TRUE(waitUntil([&] { return world.text("scanText") == "0 found · 2 missing"; }))
+        << world.text("scanText").toStdString();
     EXPECT_EQ(world.find<QLabel>("scanText")->palette().color(QPalette::WindowText), toneColor(Tone::orange));
     EXPECT_TRUE(world.find<QAbstractButton>("copyMissing")->isEnabled());
     EXPECT_FALSE(world.shows("copyBar"));
