@@ -1,15 +1,18 @@
 // A simulated AJA card attached to the player as the application attaches it, by its
 // stable identifier: idle pictures at the card's rate, a clip played frame by frame
 // through the ring with its audio and timecodes, the idle format retried at 1080p on an
-// HD-only card, a 4K clip that card refuses, and the card unplugged or refusing every
-// frame while playing.
+// HD-only card, a 4K clip that card refuses, the card unplugged or refusing every frame
+// while playing, and a cued web page refreshed by its pushes, which the card holds
+// without a drop while a writer that falls behind in play still counts its drops.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FrameBand.h"
@@ -26,6 +29,8 @@ namespace orvelo::engine {
 namespace {
 
 namespace aja = devices::aja;
+
+using namespace std::chrono_literals;
 
 constexpr uint32_t kAudioBytes25 = 1920 * 16 * 4;  // 16 channels of 32-bit samples at 25 fps
 
@@ -56,6 +61,11 @@ protected:
         return {};
     }
     size_t transferCount() const { return card().transfers().size(); }
+    // The card's own count of slots that showed a picture again for want of a new one.
+    uint64_t cardDropped() const {
+        const auto status = card().autoCirculateStatus(aja::AjaChannel::Channel1);
+        return status ? status->framesDropped : 0;
+    }
 
     std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
         auto settings = std::make_shared<InMemoryEngineSettings>();
@@ -198,6 +208,85 @@ TEST_F(AttachedAjaCard, ACardThatRefusesEveryFrameCountsThemDroppedAndGivesWayTo
         errors += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(errors, 1) << "the stall is logged once";
     EXPECT_TRUE(player.play());
+    player.stop();
+}
+
+// A web page cued on the card, its renderer pushing a new picture every 100 ms and putting
+// the newest on the output after a push at most every 0.25 s, as the application's does;
+// then stopped seeks. Between single pictures the card shows the one it has again at every
+// slot and counts each as dropped: that is the cued picture held on the output, no loss,
+// and the operator's count stays 0. Played, a writer kept off the card for longer than its
+// ring lasts leaves the ring empty, and those drops are counted.
+TEST_F(AttachedAjaCard, ACuedPageRefreshedByItsPushesCountsNoDropsWhileAStalledWriterInPlayDoes) {
+    using Clock = std::chrono::steady_clock;
+    useCard(R"({"name": "Kona 5"})");
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 29.97);
+    ASSERT_TRUE(player.initializeAJADevice(0)) << player.getLastAJAError();
+    const std::string page = "/shows/lobby.orveloweb";
+    log::Recorder recorder;
+    ASSERT_TRUE(player.preloadAndShowFirstFrame(page, 0));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return recorder.contains("[FIRST-FRAME] synth cued at frame 0 (blackout=no)"); }));
+
+    VideoFilePlayer::DeviceMetrics metrics;
+    uint64_t mostDropped = 0;
+    const auto noteDropped = [&] {
+        EXPECT_TRUE(player.getDeviceMetrics(metrics));
+        mostDropped = std::max(mostDropped, metrics.framesDropped);
+    };
+    const uint64_t cardDroppedAtCue = cardDropped();
+    // The renderer pushes and refreshes on a thread of its own while the window polls.
+    std::vector<int64_t> refreshed;
+    std::atomic<bool> rendering{true};
+    std::thread renderer([&] {
+        Clock::time_point lastRefresh = Clock::now() - 1s;
+        const Clock::time_point end = Clock::now() + 1500ms;
+        for (int64_t push = 1; Clock::now() < end; ++push) {
+            const int32_t pushed = player.pushLiveSynthFrame(page, test::bandedBgraPicture(push, 1920, 1080));
+            EXPECT_EQ(pushed, 3);
+            if (pushed == 3 && Clock::now() - lastRefresh >= 250ms) {
+                EXPECT_TRUE(player.refreshCuedLiveSynth());
+                lastRefresh = Clock::now();
+                refreshed.push_back(push);
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        rendering = false;
+    });
+    while (rendering) {
+        noteDropped();
+        std::this_thread::sleep_for(2ms);
+    }
+    renderer.join();
+    for (const int64_t frame : {90, 30}) {
+        ASSERT_TRUE(player.seekToFrame(frame));
+        noteDropped();
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_GT(cardDropped(), cardDroppedAtCue + 30) << "the card held the cued page meanwhile";
+    EXPECT_EQ(mostDropped, 0u);
+    std::vector<int64_t> onCard;
+    for (const aja::TransferRecord& record : card().transfers()) onCard.push_back(record.frameNumber);
+    for (const int64_t push : refreshed)
+        EXPECT_NE(std::find(onCard.begin(), onCard.end(), push), onCard.end()) << "refresh of push " << push;
+
+    // Past the start's suppressed frames, with the ring filled again.
+    const size_t beforePlay = transferCount();
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const int32_t level =
+            player.parts().sink.ask(0, [](const IDeviceSink& device) { return device.deviceBufferLevel(); });
+        return transferCount() >= beforePlay + 45 && level >= 4;
+    }));
+    const uint64_t cardDroppedInPlay = cardDropped();
+    player.parts().sink.ask(0, [](const IDeviceSink&) {
+        std::this_thread::sleep_for(1s);
+        return 0;
+    });
+    EXPECT_GT(cardDropped(), cardDroppedInPlay) << "the ring ran empty";
+    EXPECT_TRUE(test::waitUntil([&] { return player.getDeviceMetrics(metrics) && metrics.framesDropped > 0; }))
+        << "the drops of the stalled writer are counted";
     player.stop();
 }
 

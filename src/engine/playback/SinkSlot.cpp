@@ -421,17 +421,19 @@ bool SinkSlot::writeSingle(const RetainedPixelBuffer& picture, const SingleWrite
     const RetainedPixelBuffer converted = convertLocked(picture, write.keyFillActive);
     if (!converted) return true;
     IDeviceSink* device = deviceLocked();
+    const uint8_t* audio = nullptr;
+    size_t audioBytes = 0;
     if (device != nullptr && write.clipAudioAttached) {
         if (write.flushFirst) device->flushPendingFrames();
         // Devices that embed audio keep their cadence through single pictures too.
         const uint32_t sampleFrames = device->samplesPerVideoFrame(uint64_t(std::max<int64_t>(write.frame, 0)));
         if (sampleFrames >= 1) {
-            const size_t bytes = size_t(sampleFrames) * kSinkAudioBytesPerSampleFrame;
-            sink_->writeFrame(converted.get(), silenceLocked(silentSingleAudio_, bytes), bytes);
-            return true;
+            audioBytes = size_t(sampleFrames) * kSinkAudioBytesPerSampleFrame;
+            audio = silenceLocked(silentSingleAudio_, audioBytes);
         }
     }
-    sink_->writeFrame(converted.get(), nullptr, 0);
+    sink_->writeFrame(converted.get(), audio, audioBytes);
+    if (device != nullptr && write.held) device->resetDropBaseline();
     return true;
 }
 

@@ -61,6 +61,10 @@ public:
         // length, so that its audio cadence carries on.
         bool clipAudioAttached = false;
         int64_t frame = 0;
+        // No run feeds the device: the picture is held, and the device shows it again at
+        // every slot until the next write. Those repeats are no loss, so the drop count
+        // restarts after the write, under the same lock, so that no poll sees them.
+        bool held = false;
     };
 
     // `toV210` outlives the slot.

@@ -87,7 +87,8 @@ bool VideoFilePlayer::Impl::emitFrame(const RetainedPixelBuffer& picture, bool f
     const SinkSlot::SingleWrite write{.flushFirst = flushFirst,
                                       .keyFillActive = media_.keyFillActive(),
                                       .clipAudioAttached = media_.audioAttached(),
-                                      .frame = transport_.frame()};
+                                      .frame = transport_.frame(),
+                                      .held = !run_.emitActive() && !reverse_.running()};
     return sink_.writeSingle(faded ? faded : picture, write, synth_, forSynthGeneration);
 }
 
