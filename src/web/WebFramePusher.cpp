@@ -66,12 +66,12 @@ public:
         });
     }
 
+private:
     bool isStopped() {
         std::lock_guard guard(stopLock_);
         return stopped_;
     }
 
-private:
     void markStopped() {
         std::lock_guard guard(stopLock_);
         stopped_ = true;
