@@ -44,8 +44,8 @@ std::vector<QRect> screenRects() {
 
 WebPageRenderer::WebPageRenderer(const WebRenderTarget& target, LiveFrameReceiver& player, LiveSynthPushGate& gate,
                                  std::shared_ptr<QWebEngineProfile> profile)
-    : id_(target.id), rowKey_(target.rowKey), urlString_(target.urlString), player_(player),
-      profile_(std::move(profile)), pusher_(target.rowKey, gate) {}
+    : rowKey_(target.rowKey), urlString_(target.urlString), player_(player), profile_(std::move(profile)),
+      pusher_(target.rowKey, gate) {}
 
 WebPageRenderer::~WebPageRenderer() {
     stop([] {});

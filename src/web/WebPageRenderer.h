@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -74,7 +73,6 @@ private:
     QString shownAddress() const;
     QString pageHost() const;
 
-    const QUuid id_;
     const QString rowKey_;
     QString urlString_;
     LiveFrameReceiver& player_;
