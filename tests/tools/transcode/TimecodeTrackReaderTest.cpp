@@ -146,7 +146,9 @@ TEST_F(TimecodeTrackReader, ASpoiltHeaderIsReadSafely) {
             QByteArray damaged = movie;
             damaged[at] = spoilt;
             const std::optional<TimecodeSample> sample = firstSample(write("spoilt.mov", damaged), kTimecodeTrack);
-            if (sample) EXPECT_LE(sample->data.size(), movie.size());
+            if (sample) {
+                EXPECT_LE(sample->data.size(), movie.size());
+            }
         }
 }
 
