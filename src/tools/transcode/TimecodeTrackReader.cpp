@@ -1,0 +1,195 @@
+#include "tools/transcode/TimecodeTrackReader.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace orvelo {
+
+namespace {
+
+// A timecode sample is 4 bytes; anything much larger is not one worth reading.
+constexpr std::int64_t kLargestSample = 64 * 1024;
+
+struct Atom {
+    std::uint32_t type = 0;
+    std::int64_t body = 0;  // first byte after the header
+    std::int64_t end = 0;
+};
+
+// Big-endian fields of a movie file, read where they stand; every read is checked against
+// the end of the atom that holds it, so a damaged size leads nowhere outside it.
+class MovieFile {
+public:
+    explicit MovieFile(const QString& path) : file_(path) {}
+
+    bool open() { return file_.open(QIODevice::ReadOnly); }
+    std::int64_t size() const { return file_.size(); }
+
+    std::optional<QByteArray> bytes(std::int64_t at, std::int64_t count, std::int64_t limit) {
+        if (at < 0 || count < 0 || count > limit - at || !file_.seek(at)) return std::nullopt;
+        QByteArray data = file_.read(count);
+        if (data.size() != count) return std::nullopt;
+        return data;
+    }
+
+    std::optional<std::uint64_t> number(std::int64_t at, int width, std::int64_t limit) {
+        const std::optional<QByteArray> data = bytes(at, width, limit);
+        if (!data) return std::nullopt;
+        std::uint64_t value = 0;
+        for (char byte : *data) value = value << 8 | std::uint8_t(byte);
+        return value;
+    }
+
+    // The atoms inside [start, end), up to the first damaged header.
+    std::vector<Atom> children(std::int64_t start, std::int64_t end) {
+        std::vector<Atom> atoms;
+        std::int64_t at = start;
+        while (at <= end - 8) {
+            const std::optional<std::uint64_t> size32 = number(at, 4, end);
+            const std::optional<std::uint64_t> type = number(at + 4, 4, end);
+            if (!size32 || !type) break;
+            std::int64_t header = 8;
+            std::uint64_t size = *size32;
+            if (size == 1) {
+                const std::optional<std::uint64_t> size64 = number(at + 8, 8, end);
+                if (!size64) break;
+                header = 16;
+                size = *size64;
+            } else if (size == 0) {
+                size = std::uint64_t(end - at);
+            }
+            if (size < std::uint64_t(header) || size > std::uint64_t(end - at)) break;
+            atoms.push_back({std::uint32_t(*type), at + header, at + std::int64_t(size)});
+            at += std::int64_t(size);
+        }
+        return atoms;
+    }
+
+    std::optional<Atom> child(const Atom& parent, std::uint32_t type) {
+        for (const Atom& atom : children(parent.body, parent.end))
+            if (atom.type == type) return atom;
+        return std::nullopt;
+    }
+
+private:
+    QFile file_;
+};
+
+// The 1-based sample description used by the first chunk, from the sample-to-chunk table.
+std::uint32_t firstDescriptionIndex(MovieFile& movie, const Atom& stsc) {
+    const std::optional<std::uint64_t> count = movie.number(stsc.body + 4, 4, stsc.end);
+    if (!count || *count == 0) return 1;
+    return std::uint32_t(movie.number(stsc.body + 16, 4, stsc.end).value_or(1));
+}
+
+std::optional<TimecodeFormatDescription> description(MovieFile& movie, const Atom& stsd, std::uint32_t index,
+                                                     std::uint32_t mediaType) {
+    const std::optional<std::uint64_t> count = movie.number(stsd.body + 4, 4, stsd.end);
+    if (!count || index == 0 || index > *count) return std::nullopt;
+    const std::vector<Atom> entries = movie.children(stsd.body + 8, stsd.end);
+    if (index > entries.size()) return std::nullopt;
+    const Atom& entry = entries[index - 1];
+    TimecodeFormatDescription format;
+    format.mediaType = mediaType;
+    format.formatType = entry.type;
+    if (entry.type != kTimecodeMediaType) return format;
+    // After the reserved bytes and data reference index: reserved, flags, time scale, frame
+    // duration, frames per second.
+    const std::optional<std::uint64_t> flags = movie.number(entry.body + 12, 4, entry.end);
+    const std::optional<std::uint64_t> timeScale = movie.number(entry.body + 16, 4, entry.end);
+    const std::optional<std::uint64_t> frameDuration = movie.number(entry.body + 20, 4, entry.end);
+    const std::optional<std::uint64_t> quanta = movie.number(entry.body + 24, 1, entry.end);
+    if (!flags || !timeScale || !frameDuration || !quanta) return std::nullopt;
+    format.flags = std::uint32_t(*flags);
+    format.frameDuration = {std::int64_t(*frameDuration), std::int32_t(*timeScale)};
+    format.frameQuanta = std::uint32_t(*quanta);
+    return format;
+}
+
+std::optional<std::int64_t> firstChunkOffset(MovieFile& movie, const Atom& stbl) {
+    for (const auto& [type, width] : {std::pair{fourCharCode("stco"), 4}, std::pair{fourCharCode("co64"), 8}}) {
+        const std::optional<Atom> table = movie.child(stbl, type);
+        if (!table) continue;
+        const std::optional<std::uint64_t> count = movie.number(table->body + 4, 4, table->end);
+        if (!count || *count == 0) return std::nullopt;
+        const std::optional<std::uint64_t> offset = movie.number(table->body + 8, width, table->end);
+        if (!offset || *offset > std::uint64_t(movie.size())) return std::nullopt;
+        return std::int64_t(*offset);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> firstSampleSize(MovieFile& movie, const Atom& stsz) {
+    const std::optional<std::uint64_t> uniform = movie.number(stsz.body + 4, 4, stsz.end);
+    const std::optional<std::uint64_t> count = movie.number(stsz.body + 8, 4, stsz.end);
+    if (!uniform || !count || *count == 0) return std::nullopt;
+    const std::optional<std::uint64_t> size = *uniform != 0 ? uniform : movie.number(stsz.body + 12, 4, stsz.end);
+    if (!size || *size > std::uint64_t(kLargestSample)) return std::nullopt;
+    return std::int64_t(*size);
+}
+
+// The first sample's duration, in the media's time scale; zero when the table is empty.
+MediaTime firstDuration(MovieFile& movie, const Atom& stbl, std::int32_t timeScale) {
+    const std::optional<Atom> stts = movie.child(stbl, fourCharCode("stts"));
+    if (!stts || movie.number(stts->body + 4, 4, stts->end).value_or(0) == 0) return {0, timeScale};
+    return {std::int64_t(movie.number(stts->body + 12, 4, stts->end).value_or(0)), timeScale};
+}
+
+std::optional<std::int32_t> mediaTimeScale(MovieFile& movie, const Atom& mdhd) {
+    const std::optional<std::uint64_t> version = movie.number(mdhd.body, 1, mdhd.end);
+    if (!version) return std::nullopt;
+    const std::optional<std::uint64_t> scale = movie.number(mdhd.body + (*version == 1 ? 20 : 12), 4, mdhd.end);
+    if (!scale) return std::nullopt;
+    return std::int32_t(*scale);
+}
+
+std::optional<std::uint32_t> trackIDOf(MovieFile& movie, const Atom& trak) {
+    const std::optional<Atom> tkhd = movie.child(trak, fourCharCode("tkhd"));
+    if (!tkhd) return std::nullopt;
+    const std::optional<std::uint64_t> version = movie.number(tkhd->body, 1, tkhd->end);
+    if (!version) return std::nullopt;
+    const std::optional<std::uint64_t> id = movie.number(tkhd->body + (*version == 1 ? 20 : 12), 4, tkhd->end);
+    if (!id) return std::nullopt;
+    return std::uint32_t(*id);
+}
+
+std::optional<TimecodeSample> readFirstSample(MovieFile& movie, const Atom& trak) {
+    const std::optional<Atom> mdia = movie.child(trak, fourCharCode("mdia"));
+    if (!mdia) return std::nullopt;
+    const std::optional<Atom> mdhd = movie.child(*mdia, fourCharCode("mdhd"));
+    const std::optional<Atom> hdlr = movie.child(*mdia, fourCharCode("hdlr"));
+    const std::optional<Atom> minf = movie.child(*mdia, fourCharCode("minf"));
+    const std::optional<Atom> stbl = minf ? movie.child(*minf, fourCharCode("stbl")) : std::nullopt;
+    if (!mdhd || !hdlr || !stbl) return std::nullopt;
+    const std::optional<std::int32_t> timeScale = mediaTimeScale(movie, *mdhd);
+    const std::optional<std::uint64_t> mediaType = movie.number(hdlr->body + 8, 4, hdlr->end);
+    const std::optional<Atom> stsd = movie.child(*stbl, fourCharCode("stsd"));
+    const std::optional<Atom> stsz = movie.child(*stbl, fourCharCode("stsz"));
+    const std::optional<Atom> stsc = movie.child(*stbl, fourCharCode("stsc"));
+    if (!timeScale || !mediaType || !stsd || !stsz || !stsc) return std::nullopt;
+
+    const std::optional<TimecodeFormatDescription> format =
+        description(movie, *stsd, firstDescriptionIndex(movie, *stsc), std::uint32_t(*mediaType));
+    const std::optional<std::int64_t> size = firstSampleSize(movie, *stsz);
+    const std::optional<std::int64_t> offset = firstChunkOffset(movie, *stbl);
+    if (!format || !size || !offset) return std::nullopt;
+    const std::optional<QByteArray> data = movie.bytes(*offset, *size, movie.size());
+    if (!data) return std::nullopt;
+    return TimecodeSample{*format, *data, firstDuration(movie, *stbl, *timeScale)};
+}
+
+}  // namespace
+
+std::optional<TimecodeSample> firstSample(const QString& moviePath, std::uint32_t trackID) {
+    MovieFile movie(moviePath);
+    if (!movie.open()) return std::nullopt;
+    const Atom whole{0, 0, movie.size()};
+    const std::optional<Atom> moov = movie.child(whole, fourCharCode("moov"));
+    if (!moov) return std::nullopt;
+    for (const Atom& atom : movie.children(moov->body, moov->end))
+        if (atom.type == fourCharCode("trak") && trackIDOf(movie, atom) == trackID) return readFirstSample(movie, atom);
+    return std::nullopt;
+}
+
+}  // namespace orvelo
