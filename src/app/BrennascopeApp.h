@@ -11,7 +11,7 @@
 #include "app/OutputScreenPublisher.h"
 #include "app/PairingConfirmationDialog.h"
 #include "core/AppTime.h"
-#include "tools/TranscodeManager.h"
+#include "tools/transcode/TranscodeManager.h"
 #include "ui/ScreenProvider.h"
 
 #include <QList>

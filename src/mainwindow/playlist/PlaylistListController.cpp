@@ -9,7 +9,7 @@
 #include "model/ProjectManager.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
-#include "tools/TranscodeManager.h"
+#include "tools/transcode/TranscodeManager.h"
 
 #include <QPointer>
 

@@ -9,7 +9,7 @@
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
 #include "sync/SyncMirror.h"
-#include "tools/TranscodeManager.h"
+#include "tools/transcode/TranscodeManager.h"
 
 namespace orvelo {
 namespace {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
-#include "tools/TranscodeManager.h"
+#include "tools/transcode/TranscodeManager.h"
 
 namespace orvelo {
 

@@ -11,7 +11,7 @@
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/VideoPlayer.h"
-#include "tools/TranscodeManager.h"
+#include "tools/transcode/TranscodeManager.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

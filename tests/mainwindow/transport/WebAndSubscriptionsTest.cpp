@@ -10,7 +10,7 @@
 #include "TransportWorld.h"
 #include "mainwindow/transport/ShortcutSubscriptions.h"
 #include "mainwindow/transport/WebRowRecue.h"
-#include "tools/TranscodeManager.h"
+#include "tools/transcode/TranscodeManager.h"
 
 namespace orvelo {
 namespace {
