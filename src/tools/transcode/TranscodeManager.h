@@ -16,9 +16,10 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <thread>
 
+#include "core/ThreadHandOff.h"
 #include "model/PlaylistItem.h"
 #include "tools/transcode/TranscodeFrameRate.h"
 #include "tools/transcode/TranscodePipeline.h"
@@ -34,12 +35,12 @@ class TranscodeManager final : public QObject {
     Q_OBJECT
 public:
     // The status texts of a row.
-    static const QString kWaiting;        // "Waiting…"
-    static const QString kTranscoding;    // "Transcoding…"
-    static const QString kReplaced;       // "✓ Replaced"
+    static const QString kWaiting;           // "Waiting…"
+    static const QString kTranscoding;       // "Transcoding…"
+    static const QString kReplaced;          // "✓ Replaced"
     static const QString kSavedNotSwitched;  // "Transcoded — file saved, playlist not updated"
-    static const QString kCancelled;      // "Cancelled"
-    static const QString kFailedPrefix;   // "Failed: "
+    static const QString kCancelled;         // "Cancelled"
+    static const QString kFailedPrefix;      // "Failed: "
 
     // What converts one file; the pipeline unless a test gives its own.
     using Conversion = std::function<std::optional<QString>(const TranscodeRequest&, const std::atomic<bool>&,
@@ -92,11 +93,17 @@ signals:
     void reloadCurrentClipRequested();
 
 private:
-    class Worker;
+    struct Row;
     struct Options;
-    void runOnWorker(const QList<PlaylistItem>& items, const Options& options);
+    // The run on the worker thread: every row in turn, each change posted to the main thread.
+    void convertRows(const QList<Row>& rows, const Options& options);
+    void convertRow(const Row& row, const Options& options);
+    void post(std::function<void()> change);
+
     bool replaceInPlaylist(const QUuid& oldItemID, const QString& sourcePath, const QString& newPath);
     void setStatus(const QUuid& id, const QString& status);
+    void setProgress(double fraction);
+    void finishRun();
 
     Conversion conversion_;
     QPointer<PlaylistManager> playlist_;
@@ -112,7 +119,9 @@ private:
     QSet<QUuid> recentlyCompletedIDs_;
     std::atomic<bool> cancelRequested_{false};
 
-    std::unique_ptr<Worker> worker_;
+    // Changes of the worker reach the main thread through it, in order; dropped with it.
+    ThreadHandOff* mainThread_;
+    std::thread worker_;
 };
 
 }  // namespace orvelo

@@ -6,7 +6,11 @@
 
 namespace orvelo::test {
 
-ColumnWorld::ColumnWorld() { playlist.setUndoStack(&undoStack); }
+ColumnWorld::ColumnWorld() {
+    playlist.setUndoStack(&undoStack);
+    transcode.setPlaylist(&playlist);
+    transcode.setProject(&project);
+}
 
 PlaylistColumnServices ColumnWorld::services() {
     PlaylistTransportHooks hooks;

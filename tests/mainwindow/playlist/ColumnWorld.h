@@ -5,6 +5,7 @@
 // state, and transport members that write down each call the column makes.
 
 #include "../../player/PlayerWorld.h"
+#include "HeldConversion.h"
 #include "ManualTime.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/playlist/PlaylistColumnServices.h"
@@ -44,7 +45,9 @@ struct ColumnWorld {
     PlaylistManager playlist;
     ProjectManager project{ProjectServices{}};
     VideoPlayer player{world.services()};
-    TranscodeManager transcode;
+    // Conversions stop in the middle until the test lets them end.
+    test::HeldConversion conversion;
+    TranscodeManager transcode{nullptr, conversion.conversion()};
     // Each transport call in order: "refresh", "load(false)", "doubleClick(2)", …
     QStringList transportCalls;
 };

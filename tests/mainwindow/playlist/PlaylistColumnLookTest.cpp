@@ -5,6 +5,7 @@
 
 #include "AnsweringPicker.h"
 #include "ColumnWorld.h"
+#include "Patience.h"
 #include "TestMedia.h"
 #include "mainwindow/playlist/PlaylistItemView.h"
 #include "mainwindow/playlist/PlaylistList.h"
@@ -89,8 +90,10 @@ TEST_P(LookFixture, EveryRowKindWithItsMarks) {
     QCoreApplication::processEvents();  // the saved name arrives on the next turn
     world.project.setHasUnsavedChanges(true);
     world.world.settings.tcControlEnabled.set(true);
-    world.transcode.beginConverting(speech.id);
-    world.transcode.setProgress(0.426);
+    world.transcode.start({speech}, TranscodePreset::proResHQ, TranscodeResolution::original,
+                          TranscodeFrameRate::original);
+    ASSERT_TRUE(world.conversion.reportProgress(0.426));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.transcode.currentProgress() == 0.426; }, test::kPatienceMs));
 
     // Row 1 current and playing a real clip, rows 3 and 6 selected.
     const std::string movie =

@@ -4,6 +4,7 @@
 // and follow-ups, removal, and repainting only the row whose inputs changed.
 
 #include "ColumnWorld.h"
+#include "Patience.h"
 #include "RowEvents.h"
 #include "TestMedia.h"
 #include "mainwindow/playlist/PlaylistItemView.h"
@@ -151,14 +152,18 @@ TEST_F(PlaylistListRows, GenlockWarningsNeverShowOnAnExternalDisplayOrWithoutRat
 
 TEST_F(PlaylistListRows, TranscodeStateReachesTheConvertedRowOnly) {
     fillShow();
-    const QUuid a = world.playlist.items()[0].id;
-    world.transcode.beginConverting(a);
-    world.transcode.setProgress(0.25);
-    EXPECT_EQ(row(0).inputs().transcodeProgress, 0.25);
+    world.transcode.start({world.playlist.items()[0]}, TranscodePreset::proResHQ, TranscodeResolution::original,
+                          TranscodeFrameRate::original);
+    ASSERT_TRUE(world.conversion.reportProgress(0.25));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(0).inputs().transcodeProgress == 0.25; }, test::kPatienceMs));
     EXPECT_FALSE(row(2).inputs().transcodeProgress.has_value());
-    world.transcode.finishConverting(true);
+
+    // Switched to its movie, the row is a new row, and the badge is on it.
+    world.conversion.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.transcode.isRunning(); }, test::kPatienceMs));
     EXPECT_TRUE(row(0).inputs().transcodeDone);
     EXPECT_FALSE(row(0).inputs().transcodeProgress.has_value());
+    EXPECT_FALSE(row(2).inputs().transcodeDone);
     world.transcode.clearCompletedBadges();
     EXPECT_FALSE(row(0).inputs().transcodeDone);
 }

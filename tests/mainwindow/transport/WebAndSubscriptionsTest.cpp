@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include "HeldConversion.h"
+#include "Patience.h"
 #include "TransportWorld.h"
 #include "mainwindow/transport/ShortcutSubscriptions.h"
 #include "mainwindow/transport/WebRowRecue.h"
@@ -118,7 +122,8 @@ TEST_F(WebRows, ARecuedPageDoesNotPlayOnWhenAnotherRowTookOverMeanwhile) {
 class Subscriptions : public testing::Test {
 protected:
     test::TransportWorld world;
-    TranscodeManager transcode;
+    test::HeldConversion conversion;
+    TranscodeManager transcode{nullptr, conversion.conversion()};
     QStringList calls;
     ShortcutSubscriptions subscriptions{world.context(), *world.preloader, transcode, hooks()};
 
@@ -167,9 +172,18 @@ TEST_F(Subscriptions, EitherAutoSaveSettingReconfiguresTheTimerOnAChangeOnly) {
 }
 
 TEST_F(Subscriptions, AFinishedTranscodesBadgeGoesAtTheOperatorsNextKey) {
-    transcode.beginConverting(QUuid::createUuid());
+    QTemporaryDir folder;
+    QFile source(folder.filePath(QStringLiteral("A.mov")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    world.setRows({PlaylistItem(QUrl::fromLocalFile(source.fileName()), VideoFileInfo{})});
+    transcode.setPlaylist(&world.playlist);
+    transcode.setProject(world.project.get());
+    transcode.start(world.playlist.items(), TranscodePreset::proResHQ, TranscodeResolution::original,
+                    TranscodeFrameRate::original);
+    ASSERT_TRUE(conversion.reportProgress(0.5));
     EXPECT_FALSE(subscriptions.hasTranscodeBadgeMonitor());
-    transcode.finishConverting(true);
+    conversion.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transcode.isRunning(); }, test::kPatienceMs));
     ASSERT_TRUE(subscriptions.hasTranscodeBadgeMonitor());
     QWidget somewhere;
     QTest::keyClick(&somewhere, Qt::Key_A);
