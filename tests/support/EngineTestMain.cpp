@@ -10,8 +10,11 @@
 
 #include <stdlib.h>  // mkdtemp, setenv
 
+#include "CrashBacktrace.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    orvelo::test::printBacktraceOnCrash();
     std::string home = (std::filesystem::temp_directory_path() / "orvelo-engine-test-XXXXXX").string();
     if (mkdtemp(home.data()) == nullptr) {
         std::perror("a private HOME for the test process could not be made");

@@ -5,8 +5,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "CrashBacktrace.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    orvelo::test::printBacktraceOnCrash();
     // Keeps every test away from the real user folders, and each test process away from
     // the settings and files of the others running beside it.
     QTemporaryDir home;
