@@ -65,10 +65,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return drained; }));
     }
 
-    // In the test run's own home, which goes with the run: the web engine writes to its
-    // profile a while after the profile is gone.
-    std::shared_ptr<QWebEngineProfile> profile_ =
-        makeWebPageProfile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // One profile for the whole run, as the application has: the web engine still works on
+    // a profile's storage a while after the profile is gone, and a new profile on the same
+    // storage beside that work is not something the application ever does. It lives in the
+    // test run's own home, which goes with the run.
+    static void SetUpTestSuite() {
+        profile_ = makeWebPageProfile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+    static void TearDownTestSuite() { profile_.reset(); }
+
+    static inline std::shared_ptr<QWebEngineProfile> profile_;
     test::LocalPageServer server_;
     test::EngineLiveFramePlayer player_{1920, 1080, 25.0};
     QString key_;
