@@ -241,7 +241,7 @@ void BrennascopeApp::buildWindowController() {
             },
         .requestQuit = [] { AppDelegate::terminate(); },
         .rescueMainWindow = [this] { mainWindowRescue_.rescueAtLaunch(); },
-        .openTranscode = nullptr,
+        .showTranscode = nullptr,
         .showCountdownPreview = [this] { countdownWindows_->preview.show(); },
         .audioMeters = services_.audioMeters,
         .openSettings = [this] { showSettingsWindow(); },

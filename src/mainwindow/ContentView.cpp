@@ -91,12 +91,12 @@ void ContentView::installPlaylistView(WindowController& controller) {
     webPageSheet_ = std::make_unique<WebPageEditorDialogPresenter>(this);
     // The editing parts come before any row, since rows take their drag callbacks when built.
     sidebar_ = new PlaylistSidebar(services, *filePicker_, this, desktop_.get());
-    // The row menus' other parts are not built yet and stay unset (see RowMenuActions).
     RowMenuActions menuActions;
     menuActions.webPageSheet = webPageSheet_.get();
     menuActions.isPaired = [&sync = controller.syncEngine()] { return sync.pairing().has_value(); };
     SyncMedia& media = controller.media();
     menuActions.copyToBackup = [&media](const QString& itemID, const QUrl& file) { media.copyToBackup(itemID, file); };
+    menuActions.showTranscode = [&controller](const QUuid& itemID) { controller.showTranscode(itemID); };
     menuActions.reloadWebPage = [&player = controller.player()](const QUuid& itemID) {
         player.webRenderer().reload(itemID);
     };

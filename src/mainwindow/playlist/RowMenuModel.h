@@ -40,7 +40,6 @@ struct RowMenuActions {
     // Queues one copy of the file to the Backup's show folder and returns at once.
     std::function<void(const QString& itemID, const QUrl& file)> copyToBackup;
     // Opens or fronts the transcode window with the row chosen.
-    // Not built yet: the window leaves it unset, so "Transcode…" is disabled as not available yet.
     std::function<void(const QUuid& itemID)> showTranscode;
     // Loads the row's web page again in its live renderer.
     std::function<void(const QUuid& itemID)> reloadWebPage;

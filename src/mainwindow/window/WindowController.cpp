@@ -295,22 +295,23 @@ void WindowController::scheduleLaunchArguments() {
     const QStringList arguments = QCoreApplication::arguments();
     const struct {
         const char* argument;
-        std::function<void()> WindowServices::*action;
+        std::function<void()> action;
         const char* window;
     } launchActions[] = {
-        {"-ORVELOOpenTranscode", &WindowServices::openTranscode, "the transcode window"},
-        {"-ORVELOOpenCountdownPreview", &WindowServices::showCountdownPreview, "the countdown preview"},
+        {"-ORVELOOpenTranscode", services_.showTranscode ? [this] { openTranscode(); } : std::function<void()>(),
+         "the transcode window"},
+        {"-ORVELOOpenCountdownPreview", services_.showCountdownPreview, "the countdown preview"},
     };
     QPointer<WindowController> self(this);
     for (const auto& launch : launchActions) {
         if (!arguments.contains(QLatin1String(launch.argument))) continue;
-        if (!(services_.*launch.action)) {
+        if (!launch.action) {
             log::line("APP-LIFECYCLE",
                       std::string(launch.argument) + " ignored: " + launch.window + " is not available yet");
             continue;
         }
         appScheduler().schedule(kLaunchArgumentDelay, [self, action = launch.action] {
-            if (self) self->call(self->services_.*action);
+            if (self) self->call(action);
         });
     }
 }
@@ -348,6 +349,14 @@ void WindowController::saveProjectAs() {
 void WindowController::transcodeReloadCurrentClip() {
     const int current = playlist_.currentIndex();
     if (shown_ && playlist_.namesRow(current)) transport_->activation->handleDoubleClick(current);
+}
+
+void WindowController::openTranscode() {
+    if (services_.showTranscode) services_.showTranscode(playlist_, *project_, std::nullopt);
+}
+
+void WindowController::showTranscode(const QUuid& itemID) {
+    if (services_.showTranscode) services_.showTranscode(playlist_, *project_, itemID);
 }
 
 void WindowController::screensChanged() {

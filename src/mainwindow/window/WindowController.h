@@ -92,10 +92,12 @@ struct WindowServices {
     std::function<void()> requestQuit;
     // Once the window is shown: moves it off the covered displays (programme, countdown).
     std::function<void()> rescueMainWindow;
-    // The launch arguments' actions.
-    // Not built yet: neither window exists; the application leaves both unset, and each
-    // argument then logs that its window is not available yet.
-    std::function<void()> openTranscode;
+    // Opens or fronts the transcode window over this window's playlist and project, with
+    // the row to tick when there is one.
+    std::function<void(PlaylistManager& playlist, ProjectManager& project, const std::optional<QUuid>& preselect)>
+        showTranscode;
+    // The launch arguments' action besides the transcode window. Unset, its argument logs
+    // that the window is not available.
     std::function<void()> showCountdownPreview;
     // The programme's audio levels, for the meters.
     AudioMeterState& audioMeters;
@@ -156,6 +158,9 @@ public slots:
     void saveProject();
     void saveProjectAs();
     void transcodeReloadCurrentClip();
+    // The Tools menu's "Transcode…", and a row's, with the row ticked.
+    void openTranscode();
+    void showTranscode(const QUuid& itemID);
     // The screens changed: the programme display may be gone.
     void screensChanged();
 
