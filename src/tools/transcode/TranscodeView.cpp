@@ -298,9 +298,11 @@ void TranscodeView::updateState() {
     body_->setCurrentWidget(listed.isEmpty() ? placeholder_ : static_cast<QWidget*>(table_));
     for (QWidget* picker : pickers_) picker->setEnabled(!running);
     selectNotOptimalButton_->setEnabled(!running && !idsNotRated(listed, CodecHealth::optimal).isEmpty());
-    progressLabel_->setVisible(running);
-    cancelButton_->setVisible(running);
-    transcodeButton_->setVisible(!running);
+    // What goes away is hidden first: the footer's layout keeps the widest size it was asked
+    // for, and the group is never to be wider than its reserved width.
+    const QList<QWidget*> runOnly{progressLabel_, cancelButton_};
+    for (QWidget* widget : running ? QList<QWidget*>{transcodeButton_} : runOnly) widget->hide();
+    for (QWidget* widget : running ? runOnly : QList<QWidget*>{transcodeButton_}) widget->show();
     progressLabel_->setText(progressCountText(manager_.finishedCount(), manager_.queuedCount()));
     const qsizetype ticked = tickedClips(listed, model_->selectedIDs()).size();
     transcodeButton_->setText(transcodeButtonCaption(ticked));

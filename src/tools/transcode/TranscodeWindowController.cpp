@@ -25,10 +25,16 @@ void TranscodeWindowController::show(PlaylistManager& playlist, ProjectManager& 
     // Set before the window looks: a new window takes it as it comes on screen, an open one
     // through the change.
     if (preselect) manager_.setPendingPreselectID(preselect);
-    if (!window_) makeWindow(playlist);
+    const bool made = !window_;
+    if (made) makeWindow(playlist);
     window_->show();
     window_->raise();
     window_->activateWindow();
+    if (made) {
+        const QRect frame = window_->frameGeometry();
+        log::line("TRANSCODE", log::format("window %.0f\u00D7%.0f (content min %.0f, fits %.0f)", double(frame.width()),
+                                           double(frame.height()), double(window_->minimumWidth()), fits_));
+    }
 }
 
 void TranscodeWindowController::makeWindow(PlaylistManager& playlist) {
@@ -40,8 +46,8 @@ void TranscodeWindowController::makeWindow(PlaylistManager& playlist) {
     view_ = new TranscodeView(playlist, manager_, settings_, window);
     layout->addWidget(view_);
 
-    const double fits = view_->minimumSizeHint().width();
-    const int minimumWidth = int(std::ceil(fits)) + 2;
+    fits_ = view_->minimumSizeHint().width();
+    const int minimumWidth = int(std::ceil(fits_)) + 2;
     const int width = std::max(minimumWidth, kIdealWidth);
     window->setMinimumSize(minimumWidth, kMinimumHeight);
     window->resize(width, kHeight);
@@ -51,9 +57,6 @@ void TranscodeWindowController::makeWindow(PlaylistManager& playlist) {
         window->move(frame.topLeft());
     }
     window_ = window;
-    log::line("TRANSCODE", log::format("window %.0f\u00D7%.0f (content min %.0f, fits %.0f)",
-                                       double(window->frameGeometry().width()),
-                                       double(window->frameGeometry().height()), double(minimumWidth), fits));
 }
 
 }  // namespace orvelo

@@ -44,6 +44,8 @@ private:
     AppSettings& settings_;
     QPointer<QWidget> window_;
     QPointer<TranscodeView> view_;
+    // The content's own minimum width, before the window's margin.
+    double fits_ = 0.0;
 };
 
 }  // namespace orvelo
