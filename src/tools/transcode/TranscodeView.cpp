@@ -150,9 +150,7 @@ QWidget* TranscodeView::makePlaceholder() {
     symbol->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QStringLiteral("No clips to transcode"), placeholder);
     title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    scaledFont(title, kDefaultTextSize, QFont::Bold);
     auto* description = new QLabel(QStringLiteral("Add video clips to the playlist first. Folders, still images and "
                                                   "audio-only files don't appear here."),
                                    placeholder);
