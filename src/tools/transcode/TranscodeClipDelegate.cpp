@@ -86,8 +86,11 @@ void drawTick(QPainter& painter, const QStyleOptionViewItem& option, const QMode
     const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget);
     box.rect = QRect(option.rect.left() + TranscodeClipDelegate::kRowInset, option.rect.center().y() - side / 2, side, side);
     box.state = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-    if (enabled) box.state |= QStyle::State_Enabled;
     box.palette = option.palette;
+    if (enabled)
+        box.state |= QStyle::State_Enabled;
+    else
+        box.palette.setCurrentColorGroup(QPalette::Disabled);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, option.widget);
 }
 

@@ -49,6 +49,21 @@ bool allSelected(const QList<PlaylistItem>& clips, const QSet<QUuid>& selectedID
     return true;
 }
 
+Tone statusTone(const QString& status) {
+    if (status.startsWith(QStringLiteral("\u2713"))) return Tone::green;
+    if (status.startsWith(QStringLiteral("Failed"))) return Tone::red;
+    return Tone::secondary;
+}
+
+Tone ratingTone(CodecHealth health) {
+    switch (health) {
+    case CodecHealth::optimal: return Tone::green;
+    case CodecHealth::ok: return Tone::secondary;
+    case CodecHealth::poor: return Tone::orange;
+    }
+    return Tone::secondary;
+}
+
 QString transcodeButtonCaption(qsizetype count) {
     if (count == 0) return QStringLiteral("Transcode");
     return QStringLiteral("Transcode %1 clip%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));

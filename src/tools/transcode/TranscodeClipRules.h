@@ -4,6 +4,7 @@
 // Plain functions over rows; no widgets.
 
 #include "tools/transcode/CodecHealth.h"
+#include "ui/Tone.h"
 
 #include <QList>
 #include <QSet>
@@ -28,6 +29,11 @@ QSet<QUuid> idsOf(const QList<PlaylistItem>& clips);
 QList<PlaylistItem> tickedClips(const QList<PlaylistItem>& clips, const QSet<QUuid>& selectedIDs);
 // The select-all checkbox: on only when there are clips and every one is ticked.
 bool allSelected(const QList<PlaylistItem>& clips, const QSet<QUuid>& selectedIDs);
+
+// The colour of a row's conversion status: green for "✓ …", red for "Failed…", else secondary.
+Tone statusTone(const QString& status);
+// The colour of a codec rating's badge: green, secondary or orange.
+Tone ratingTone(CodecHealth health);
 
 // "Transcode", "Transcode 1 clip", "Transcode 2 clips".
 QString transcodeButtonCaption(qsizetype count);

@@ -117,16 +117,9 @@ TranscodeClipTableModel::PlaybackCell TranscodeClipTableModel::playbackCell(int 
     const auto status = manager_.statusByItem().constFind(item.id);
     if (status == manager_.statusByItem().constEnd()) {
         const CodecHealth health = codecHealth(item);
-        const Tone tone = health == CodecHealth::optimal ? Tone::green
-                          : health == CodecHealth::ok    ? Tone::secondary
-                                                         : Tone::orange;
-        return {PlaybackCell::Kind::badge, 0.0, displayText(health), tone};
+        return {PlaybackCell::Kind::badge, 0.0, displayText(health), ratingTone(health)};
     }
-    const QString& text = *status;
-    const Tone tone = text.startsWith(QStringLiteral("\u2713"))                ? Tone::green
-                      : text.startsWith(QStringLiteral("Failed"))              ? Tone::red
-                                                                               : Tone::secondary;
-    return {PlaybackCell::Kind::status, 0.0, text, tone};
+    return {PlaybackCell::Kind::status, 0.0, *status, statusTone(*status)};
 }
 
 std::optional<QColor> TranscodeClipTableModel::rowBackground(int row) const {

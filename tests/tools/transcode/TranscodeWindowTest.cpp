@@ -293,6 +293,7 @@ TEST_F(TranscodeWindow, ARunLocksTheRowsAndTheOptionsButNotSelectAll) {
     EXPECT_EQ(waiting.tone, Tone::secondary);
     EXPECT_EQ(model().playbackCell(rowOf(h264)).kind, Model::PlaybackCell::Kind::badge);
 
+    test::saveScreenshotIfAsked(*controller.window(), QStringLiteral("transcode-running-1.0"));
     cancel.click();
     EXPECT_TRUE(manager.cancelRequested());
     EXPECT_TRUE(manager.isRunning());
@@ -300,6 +301,25 @@ TEST_F(TranscodeWindow, ARunLocksTheRowsAndTheOptionsButNotSelectAll) {
     EXPECT_EQ(progress.text(), QStringLiteral("0 of 2 done"));
 
     EXPECT_EQ(runningWidth, idleWidth);
+}
+
+// A row switched to its new movie comes back with a new id: its old id still in the ticks
+// does not make every row ticked.
+TEST_F(TranscodeWindow, SelectAllCountsOnlyTheListedRowsTicks) {
+    fourClips();
+    controller.show(playlist, project);
+    selectAll().click();
+    ASSERT_TRUE(selectAll().isChecked());
+    PlaylistItem switched = clip(QStringLiteral("drone_ProRes.mov"), QStringLiteral("apch"));
+    playlist.setItems({h264, switched, prores, unnamed});
+    EXPECT_EQ(ticks().size(), 4);
+    EXPECT_FALSE(selectAll().isChecked());
+    EXPECT_EQ(transcodeButton().text(), QStringLiteral("Transcode 3 clips"));
+    EXPECT_EQ(model().rowBackground(rowOf(switched)), std::nullopt);
+    EXPECT_EQ(model().playbackCell(rowOf(switched)).text, QStringLiteral("Optimal"));
+    selectAll().click();
+    EXPECT_TRUE(selectAll().isChecked());
+    EXPECT_EQ(ticks(), (QSet<QUuid>{h264.id, switched.id, prores.id, unnamed.id}));
 }
 
 TEST_F(TranscodeWindow, RowsShowTheirRatingAndTickInTheirBackground) {
