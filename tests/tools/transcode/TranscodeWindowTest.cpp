@@ -26,12 +26,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace orvelo {
 namespace {
 
 using Model = TranscodeClipTableModel;
 
-std::optional<QString> neverConverts(const TranscodeRequest&, const std::atomic<bool>&, const TranscodeProgress&) {
+// A conversion that writes nothing and holds its run until it is cancelled, so that a run
+// stays in progress for as long as a test looks at it.
+std::optional<QString> holdsUntilCancelled(const TranscodeRequest&, const std::atomic<bool>& cancelRequested,
+                                           const TranscodeProgress&) {
+    while (!cancelRequested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return std::nullopt;
 }
 
@@ -101,7 +108,7 @@ protected:
     ProjectManager project{ProjectServices{}};
     test::SettingsTestStore store;
     AppSettings settings{store.store()};
-    TranscodeManager manager{nullptr, neverConverts};
+    TranscodeManager manager{nullptr, holdsUntilCancelled};
     TranscodeWindowController controller{manager, settings};
     PlaylistItem h264{QUrl()}, hevc{QUrl()}, prores{QUrl()}, unnamed{QUrl()};
 };
@@ -286,8 +293,8 @@ TEST_F(TranscodeWindow, ARunLocksTheRowsAndTheOptionsButNotSelectAll) {
     selectAll().click();
     EXPECT_EQ(ticks().size(), 4);
 
-    // Queued rows show their status; the others keep their badge.
-    const Model::PlaybackCell waiting = model().playbackCell(rowOf(hevc));
+    // A row queued behind the first shows its status; rows not queued keep their badge.
+    const Model::PlaybackCell waiting = model().playbackCell(rowOf(unnamed));
     EXPECT_EQ(waiting.kind, Model::PlaybackCell::Kind::status);
     EXPECT_EQ(waiting.text, QStringLiteral("Waiting\u2026"));
     EXPECT_EQ(waiting.tone, Tone::secondary);
