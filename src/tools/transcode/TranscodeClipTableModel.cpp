@@ -90,9 +90,6 @@ QVariant TranscodeClipTableModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         if (auto color = rowBackground(index.row())) return *color;
         return {};
-    case Qt::ToolTipRole:
-        if (index.column() == clip) return item.filePath();
-        return {};
     default: return {};
     }
 }

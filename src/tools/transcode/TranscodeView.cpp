@@ -305,8 +305,6 @@ void TranscodeView::updateState() {
     const qsizetype ticked = tickedClips(listed, model_->selectedIDs()).size();
     transcodeButton_->setText(transcodeButtonCaption(ticked));
     transcodeButton_->setEnabled(ticked > 0);
-    // The heading's checkbox and the rows' tick boxes follow the run too.
-    table_->viewport()->update();
 }
 
 }  // namespace orvelo
