@@ -8,7 +8,7 @@
 #include "mainwindow/playlist/PlaylistListController.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
-#include "tools/TranscodeManager.h"
+#include "tools/transcode/TranscodeManager.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,6 @@
 #include "app/AppNotifier.h"
 #include "app/RecentProjectsStore.h"
 #include "core/UserDefaults.h"
-#include "ui/NotAvailableYet.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -101,10 +100,7 @@ void AppMenus::buildToolsMenu(QMenuBar& menuBar) {
         if (key == reviewModeKey()) reviewMode_->setChecked(store_.boolValue(reviewModeKey()));
     });
     menu->addSeparator();
-    // Not built yet: nothing opens the transcode window, so the item is disabled as not available yet.
-    QAction* transcode = addPostingItem(menu, QStringLiteral("Transcode…"), notifier_, &AppNotifier::openTranscode);
-    markNotAvailableYet(*transcode);
-    menu->setToolTipsVisible(true);
+    addPostingItem(menu, QStringLiteral("Transcode…"), notifier_, &AppNotifier::openTranscode);
     addCommandItem(menu, QStringLiteral("System Stats…"), commands_.showSystemStats);
     addCommandItem(menu, QStringLiteral("Incoming Timecode…"), commands_.showIncomingTimecode);
 }

@@ -84,6 +84,7 @@ BrennascopeApp::~BrennascopeApp() {
     if (services_.countdownDisplay) services_.countdownDisplay->setMainWindowEviction(nullptr);
     appScheduler().cancel(firstUpdateCheck_);
     delete settingsWindow_;
+    transcodeWindow_.destroyWindow();
     // The window's views use the controller; the controller's pre-rolls use the player.
     mainWindow_.reset();
     windowController_.reset();
@@ -241,7 +242,10 @@ void BrennascopeApp::buildWindowController() {
             },
         .requestQuit = [] { AppDelegate::terminate(); },
         .rescueMainWindow = [this] { mainWindowRescue_.rescueAtLaunch(); },
-        .showTranscode = nullptr,
+        .showTranscode =
+            [this](PlaylistManager& playlist, ProjectManager& project, const std::optional<QUuid>& preselect) {
+                transcodeWindow_.show(playlist, project, preselect);
+            },
         .showCountdownPreview = [this] { countdownWindows_->preview.show(); },
         .audioMeters = services_.audioMeters,
         .openSettings = [this] { showSettingsWindow(); },
@@ -266,6 +270,9 @@ void BrennascopeApp::buildWindowController() {
     QObject::connect(&notifier, &AppNotifier::saveProjectAs, controller, &WindowController::saveProjectAs);
     QObject::connect(&notifier, &AppNotifier::transcodeReloadCurrentClip, controller,
                      &WindowController::transcodeReloadCurrentClip);
+    QObject::connect(&transcode_, &TranscodeManager::reloadCurrentClipRequested, &notifier,
+                     &AppNotifier::transcodeReloadCurrentClip);
+    QObject::connect(&notifier, &AppNotifier::openTranscode, controller, &WindowController::openTranscode);
     ShortcutSubscriptions* shortcuts = &controller->shortcuts();
     QObject::connect(&notifier, &AppNotifier::orveloDuplicateSelectedClip, shortcuts,
                      &ShortcutSubscriptions::orveloDuplicateSelectedClip);

@@ -12,6 +12,7 @@
 #include "app/PairingConfirmationDialog.h"
 #include "core/AppTime.h"
 #include "tools/transcode/TranscodeManager.h"
+#include "tools/transcode/TranscodeWindowController.h"
 #include "ui/ScreenProvider.h"
 
 #include <QList>
@@ -90,6 +91,8 @@ private:
     std::unique_ptr<UpdateChecker> updaterController_;
     RecentProjectsStore* recentProjects_ = nullptr;
     TranscodeManager transcode_;
+    // Lists the main window's playlist: it goes before the window's controller.
+    TranscodeWindowController transcodeWindow_{transcode_, services_.settings};
     // Destroyed window first, then its controller, then the player they both use.
     std::unique_ptr<VideoPlayer> videoPlayer_;
     std::unique_ptr<ProjectDialogPresenter> ownProjectDialogs_;

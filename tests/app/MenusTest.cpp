@@ -13,7 +13,11 @@
 #include "TestAppServices.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -102,15 +106,18 @@ TEST_F(MenusTest, PostingItemsHaveTheirShortcutsAndPostTheirNotificationOnce) {
     }
 }
 
-TEST_F(MenusTest, TranscodeIsDisabledAndSaysItIsNotAvailableYet) {
+TEST_F(MenusTest, TranscodeOpensTheTranscodeWindow) {
+    app.showMainWindow();
     QAction* transcode = itemTitled(menu("Tools"), QStringLiteral("Transcode…"));
     ASSERT_NE(transcode, nullptr);
-    EXPECT_FALSE(transcode->isEnabled());
-    EXPECT_EQ(transcode->toolTip(), QStringLiteral("Not available yet."));
-    EXPECT_TRUE(menu("Tools")->toolTipsVisible());
+    EXPECT_TRUE(transcode->isEnabled());
     QSignalSpy posted(&services.notifier, &AppNotifier::openTranscode);
     transcode->trigger();
-    EXPECT_EQ(posted.count(), 0);
+    EXPECT_EQ(posted.count(), 1);
+    const auto windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && window->windowTitle() == QStringLiteral("Transcode to ProRes");
+    }));
 }
 
 TEST_F(MenusTest, ShortcutsTypedInTheMainWindowPostTheirNotification) {

@@ -65,9 +65,9 @@ QStyle* styleOf(const QWidget* widget) { return widget ? widget->style() : QAppl
 // The cell's room for its content: half the column spacing on each side, the row's insets
 // before the first and after the last column.
 QRect contentRect(const QStyleOptionViewItem& option, int column) {
-    QRect rect = option.rect.adjusted(TranscodeClipDelegate::kColumnSpacing / 2, TranscodeClipDelegate::kRowVerticalInset,
-                                      -TranscodeClipDelegate::kColumnSpacing / 2,
-                                      -TranscodeClipDelegate::kRowVerticalInset);
+    QRect rect =
+        option.rect.adjusted(TranscodeClipDelegate::kColumnSpacing / 2, TranscodeClipDelegate::kRowVerticalInset,
+                             -TranscodeClipDelegate::kColumnSpacing / 2, -TranscodeClipDelegate::kRowVerticalInset);
     if (column == Model::playback) rect.setRight(option.rect.right() - TranscodeClipDelegate::kRowInset);
     return rect;
 }
@@ -84,8 +84,10 @@ void drawTick(QPainter& painter, const QStyleOptionViewItem& option, const QMode
     QStyleOptionButton box;
     QStyle* style = styleOf(option.widget);
     const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget);
-    box.rect = QRect(option.rect.left() + TranscodeClipDelegate::kRowInset, option.rect.center().y() - side / 2, side, side);
-    box.state = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    box.rect =
+        QRect(option.rect.left() + TranscodeClipDelegate::kRowInset, option.rect.center().y() - side / 2, side, side);
+    box.state =
+        index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     box.palette = option.palette;
     if (enabled)
         box.state |= QStyle::State_Enabled;
@@ -131,7 +133,8 @@ void drawPlayback(QPainter& painter, const QRect& rect, const Model::PlaybackCel
 
 }  // namespace
 
-void TranscodeClipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TranscodeClipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
     const auto* model = qobject_cast<const Model*>(index.model());
     if (!model) return;
     painter->save();
@@ -172,8 +175,8 @@ void TranscodeClipDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
 QSize TranscodeClipDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto column = Model::Column(index.column());
-    const int width = column == Model::tick ? tickColumnWidth(option.widget)
-                                            : Model::contentWidth(column) + kColumnSpacing;
+    const int width =
+        column == Model::tick ? tickColumnWidth(option.widget) : Model::contentWidth(column) + kColumnSpacing;
     return {width, rowHeight(scaleOf(option))};
 }
 

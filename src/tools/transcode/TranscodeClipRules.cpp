@@ -69,6 +69,8 @@ QString transcodeButtonCaption(qsizetype count) {
     return QStringLiteral("Transcode %1 clip%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString progressCountText(int finished, int queued) { return QStringLiteral("%1 of %2 done").arg(finished).arg(queued); }
+QString progressCountText(int finished, int queued) {
+    return QStringLiteral("%1 of %2 done").arg(finished).arg(queued);
+}
 
 }  // namespace orvelo

@@ -55,7 +55,8 @@ void TranscodeClipTableHeader::paintSection(QPainter* painter, const QRect& rect
     if (logicalIndex == Model::playback) text.setRight(rect.right() - Delegate::kRowInset);
     painter->setFont(font());
     painter->setPen(toneColor(Tone::secondary));
-    const auto alignment = model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+    const auto alignment =
+        model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
     painter->drawText(text, int(alignment),
                       model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
     painter->restore();
@@ -76,8 +77,8 @@ void TranscodeClipTableHeader::changeEvent(QEvent* event) {
 
 void TranscodeClipTableHeader::placeCheckBox() {
     const QSize box = selectAll_->sizeHint();
-    selectAll_->setGeometry(sectionViewportPosition(Model::tick) + Delegate::kRowInset, (height() - 1 - box.height()) / 2,
-                            box.width(), box.height());
+    selectAll_->setGeometry(sectionViewportPosition(Model::tick) + Delegate::kRowInset,
+                            (height() - 1 - box.height()) / 2, box.width(), box.height());
 }
 
 TranscodeClipTable::TranscodeClipTable(TranscodeClipTableModel& model, QWidget* parent)

@@ -19,10 +19,10 @@ QString firstLine(const PlaylistItem& item, int column) {
     switch (column) {
     case TranscodeClipTableModel::clip: return item.displayName;
     case TranscodeClipTableModel::codec: return codecDisplayName(info.format);
-    case TranscodeClipTableModel::resolution: return resolutionText(info);
-    case TranscodeClipTableModel::frameRate: return frameRateText(info.frameRate);
+    case TranscodeClipTableModel::resolution: return clipResolutionText(info);
+    case TranscodeClipTableModel::frameRate: return clipFrameRateText(info.frameRate);
     case TranscodeClipTableModel::length: return durationText(info.duration);
-    case TranscodeClipTableModel::audio: return audioText(info);
+    case TranscodeClipTableModel::audio: return clipAudioText(info);
     case TranscodeClipTableModel::size: return sizeAndBitrate(item).size;
     default: return {};
     }
@@ -61,8 +61,7 @@ int TranscodeClipTableModel::contentWidth(Column column) {
     }
 }
 
-TranscodeClipTableModel::TranscodeClipTableModel(PlaylistManager& playlist, TranscodeManager& manager,
-                                                 QObject* parent)
+TranscodeClipTableModel::TranscodeClipTableModel(PlaylistManager& playlist, TranscodeManager& manager, QObject* parent)
     : QAbstractTableModel(parent), playlist_(playlist), manager_(manager) {
     connect(&playlist_, &PlaylistManager::itemsChanged, this, &TranscodeClipTableModel::refresh);
     connect(&manager_, &TranscodeManager::changed, this, &TranscodeClipTableModel::refresh);
@@ -73,7 +72,9 @@ int TranscodeClipTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(clips_.size());
 }
 
-int TranscodeClipTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
+int TranscodeClipTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columnCount_;
+}
 
 QVariant TranscodeClipTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= clips_.size()) return {};
@@ -96,8 +97,8 @@ QVariant TranscodeClipTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TranscodeClipTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
-    static const char* const kTitles[] = {"",    "Clip",  "Codec",         "Resolution", "fps",
-                                          "Length", "Audio", "Size \u00B7 Bitrate", "Playback"};
+    static const char* const kTitles[] = {
+        "", "Clip", "Codec", "Resolution", "fps", "Length", "Audio", "Size \u00B7 Bitrate", "Playback"};
     if (role == Qt::DisplayRole && section >= 0 && section < columnCount_) return QString::fromUtf8(kTitles[section]);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignment(section));
     return {};
@@ -142,7 +143,9 @@ void TranscodeClipTableModel::toggle(int row) {
 
 bool TranscodeClipTableModel::allSelected() const { return orvelo::allSelected(clips_, selectedIDs_); }
 
-void TranscodeClipTableModel::setAllSelected(bool selected) { setSelectedIDs(selected ? idsOf(clips_) : QSet<QUuid>{}); }
+void TranscodeClipTableModel::setAllSelected(bool selected) {
+    setSelectedIDs(selected ? idsOf(clips_) : QSet<QUuid>{});
+}
 
 void TranscodeClipTableModel::refresh() {
     QList<PlaylistItem> clips = transcodeClips(playlist_.items());

@@ -33,10 +33,10 @@ QString codecDisplayName(QStringView format) {
         const char* shown;
     };
     static constexpr Name kNames[] = {
-        {"avc1", "H.264/AVC"},   {"h264", "H.264/AVC"},     {"hvc1", "H.265/HEVC"},      {"hev1", "H.265/HEVC"},
-        {"hevc", "H.265/HEVC"},  {"ap4h", "ProRes 4444"},   {"ap4x", "ProRes 4444 XQ"}, {"apcn", "ProRes 422"},
+        {"avc1", "H.264/AVC"},     {"h264", "H.264/AVC"},     {"hvc1", "H.265/HEVC"},       {"hev1", "H.265/HEVC"},
+        {"hevc", "H.265/HEVC"},    {"ap4h", "ProRes 4444"},   {"ap4x", "ProRes 4444 XQ"},   {"apcn", "ProRes 422"},
         {"apch", "ProRes 422 HQ"}, {"apcs", "ProRes 422 LT"}, {"apco", "ProRes 422 Proxy"}, {"avdh", "DNxHR"},
-        {"avdn", "DNxHD"},       {"mjpa", "Motion JPEG"},   {"mjpb", "Motion JPEG"},     {"av01", "AV1"},
+        {"avdn", "DNxHD"},         {"mjpa", "Motion JPEG"},   {"mjpb", "Motion JPEG"},      {"av01", "AV1"},
         {"vp09", "VP9"},
     };
     for (const Name& name : kNames)
@@ -58,13 +58,13 @@ QString durationText(double seconds) {
     return QString::asprintf("%lld:%02lld", static_cast<long long>(minutes), static_cast<long long>(rest));
 }
 
-QString frameRateText(double framesPerSecond) { return formatted("%.5g", framesPerSecond); }
+QString clipFrameRateText(double framesPerSecond) { return formatted("%.5g", framesPerSecond); }
 
-QString resolutionText(const VideoFileInfo& info) {
+QString clipResolutionText(const VideoFileInfo& info) {
     return QString::number(info.width) + QStringLiteral("\u00D7") + QString::number(info.height);
 }
 
-QString audioText(const VideoFileInfo& info) {
+QString clipAudioText(const VideoFileInfo& info) {
     if (!info.hasAudio) return kNone;
     const double kilohertz = std::trunc(info.audioSampleRate / 1000.0);
     const QString rate = std::isfinite(kilohertz) ? QString::number(static_cast<long long>(kilohertz)) : kNone;
@@ -77,8 +77,8 @@ SizeAndBitrate sizeAndBitrate(std::optional<std::int64_t> bytes, double duration
     constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
     constexpr double kMegabyte = 1024.0 * 1024.0;
     SizeAndBitrate result;
-    result.size = size / kGigabyte >= 1.0 ? formatted("%.2f GB", size / kGigabyte)
-                                          : formatted("%.0f MB", size / kMegabyte);
+    result.size =
+        size / kGigabyte >= 1.0 ? formatted("%.2f GB", size / kGigabyte) : formatted("%.0f MB", size / kMegabyte);
     if (durationSeconds > 0.5) {
         if (const auto megabits = roundedAwayFromZero(size * 8.0 / durationSeconds / 1'000'000.0))
             result.bitrate = QString::number(static_cast<long long>(*megabits)) + QStringLiteral(" Mb/s");

@@ -21,14 +21,14 @@ QString containerAndPixelFormatText(const VideoFileInfo& info);
 // Seconds to "m:ss" rounded to the nearest second; minutes are not capped at 59.
 QString durationText(double seconds);
 // Up to five significant digits: "23.976", "25".
-QString frameRateText(double framesPerSecond);
+QString clipFrameRateText(double framesPerSecond);
 // "1920×1080".
-QString resolutionText(const VideoFileInfo& info);
+QString clipResolutionText(const VideoFileInfo& info);
 // "2 ch · 44 kHz", or "—" without audio.
-QString audioText(const VideoFileInfo& info);
+QString clipAudioText(const VideoFileInfo& info);
 
 struct SizeAndBitrate {
-    QString size;                   // "1.00 GB", "250 MB", or "—"
+    QString size;                    // "1.00 GB", "250 MB", or "—"
     std::optional<QString> bitrate;  // "105 Mb/s"; none for a length of 0.5 s or less
     bool operator==(const SizeAndBitrate&) const = default;
 };

@@ -81,10 +81,7 @@ QWidget* reservedWidth(QWidget* parent, const QList<QWidget*>& widgets) {
 
 TranscodeView::TranscodeView(PlaylistManager& playlist, TranscodeManager& manager, AppSettings& settings,
                              QWidget* parent)
-    : QWidget(parent),
-      playlist_(playlist),
-      manager_(manager),
-      settings_(settings),
+    : QWidget(parent), playlist_(playlist), manager_(manager), settings_(settings),
       model_(new TranscodeClipTableModel(playlist, manager, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -184,8 +181,9 @@ QWidget* TranscodeView::makeFooter() {
     layout->addWidget(makePicker(QStringLiteral("Target codec"), presetPicker_));
     layout->addWidget(makePicker(QStringLiteral("Target resolution"), resolutionPicker_));
     QWidget* frameRate = makePicker(QStringLiteral("Target frame rate"), frameRatePicker_);
-    frameRate->setToolTip(QStringLiteral("Re-times the picture by repeating or dropping frames; duration and audio "
-                                         "stay as they are. Embedded timecode is rewritten to the new rate."));
+    frameRate->setToolTip(
+        QStringLiteral("Re-times the picture by repeating or dropping frames; duration and audio "
+                       "stay as they are. Embedded timecode is rewritten to the new rate."));
     layout->addWidget(frameRate);
     layout->addSpacerItem(new QSpacerItem(kFooterSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(makeActionGroup());

@@ -16,7 +16,11 @@ namespace orvelo {
 TranscodeWindowController::TranscodeWindowController(TranscodeManager& manager, AppSettings& settings)
     : manager_(manager), settings_(settings) {}
 
-TranscodeWindowController::~TranscodeWindowController() { delete window_; }
+TranscodeWindowController::~TranscodeWindowController() { destroyWindow(); }
+
+void TranscodeWindowController::destroyWindow() { delete window_; }
+
+TranscodeView* TranscodeWindowController::view() const { return view_; }
 
 void TranscodeWindowController::show(PlaylistManager& playlist, ProjectManager& project,
                                      std::optional<QUuid> preselect) {

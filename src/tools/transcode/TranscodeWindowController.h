@@ -34,8 +34,11 @@ public:
     // playlist and project on every call; the window keeps listing the playlist it was made with.
     void show(PlaylistManager& playlist, ProjectManager& project, std::optional<QUuid> preselect = std::nullopt);
 
+    // Deletes the window, before the playlist it lists goes; a later show() makes a new one.
+    void destroyWindow();
+
     QWidget* window() const { return window_; }
-    TranscodeView* view() const { return view_; }
+    TranscodeView* view() const;
 
 private:
     void makeWindow(PlaylistManager& playlist);

@@ -16,14 +16,28 @@ namespace {
 
 TEST(TranscodeClipTexts, NamesCodecsByTheirWholeLowerCasedCode) {
     const std::vector<std::pair<QString, QString>> cases{
-        {"avc1", "H.264/AVC"},      {"AVC1", "H.264/AVC"},          {"h264", "H.264/AVC"},
-        {"hvc1", "H.265/HEVC"},     {"hev1", "H.265/HEVC"},         {"HEVC", "H.265/HEVC"},
-        {"ap4h", "ProRes 4444"},    {"ap4x", "ProRes 4444 XQ"},     {"apcn", "ProRes 422"},
-        {"apch", "ProRes 422 HQ"},  {"apcs", "ProRes 422 LT"},      {"apco", "ProRes 422 Proxy"},
-        {"avdh", "DNxHR"},          {"avdn", "DNxHD"},              {"mjpa", "Motion JPEG"},
-        {"mjpb", "Motion JPEG"},    {"av01", "AV1"},                {"vp09", "VP9"},
+        {"avc1", "H.264/AVC"},
+        {"AVC1", "H.264/AVC"},
+        {"h264", "H.264/AVC"},
+        {"hvc1", "H.265/HEVC"},
+        {"hev1", "H.265/HEVC"},
+        {"HEVC", "H.265/HEVC"},
+        {"ap4h", "ProRes 4444"},
+        {"ap4x", "ProRes 4444 XQ"},
+        {"apcn", "ProRes 422"},
+        {"apch", "ProRes 422 HQ"},
+        {"apcs", "ProRes 422 LT"},
+        {"apco", "ProRes 422 Proxy"},
+        {"avdh", "DNxHR"},
+        {"avdn", "DNxHD"},
+        {"mjpa", "Motion JPEG"},
+        {"mjpb", "Motion JPEG"},
+        {"av01", "AV1"},
+        {"vp09", "VP9"},
         // Unknown codes stand as given, case and all; a code inside a longer text is unknown.
-        {"prores", "prores"},       {"XYZ1", "XYZ1"},               {"avc1 ", "avc1 "},
+        {"prores", "prores"},
+        {"XYZ1", "XYZ1"},
+        {"avc1 ", "avc1 "},
         {"", "\u2014"},
     };
     for (const auto& [code, shown] : cases) EXPECT_EQ(codecDisplayName(code), shown) << code.toStdString();
@@ -31,9 +45,15 @@ TEST(TranscodeClipTexts, NamesCodecsByTheirWholeLowerCasedCode) {
 
 TEST(TranscodeClipTexts, LengthsRoundToTheNearestSecondWithUncappedMinutes) {
     const std::vector<std::pair<double, QString>> cases{
-        {59.5, "1:00"}, {0.4, "0:00"}, {3725.4, "62:05"}, {0.0, "0:00"}, {59.49, "0:59"}, {600.0, "10:00"},
+        {59.5, "1:00"},
+        {0.4, "0:00"},
+        {3725.4, "62:05"},
+        {0.0, "0:00"},
+        {59.49, "0:59"},
+        {600.0, "10:00"},
         // Not a number has no length to show.
-        {std::numeric_limits<double>::quiet_NaN(), "\u2014"}, {std::numeric_limits<double>::infinity(), "\u2014"},
+        {std::numeric_limits<double>::quiet_NaN(), "\u2014"},
+        {std::numeric_limits<double>::infinity(), "\u2014"},
     };
     for (const auto& [seconds, shown] : cases) EXPECT_EQ(durationText(seconds), shown) << seconds;
 }
@@ -42,7 +62,7 @@ TEST(TranscodeClipTexts, FrameRatesKeepFiveSignificantDigits) {
     const std::vector<std::pair<double, QString>> cases{
         {23.976023976, "23.976"}, {29.97002997, "29.97"}, {25.0, "25"}, {59.94005994, "59.94"}, {0.0, "0"},
     };
-    for (const auto& [rate, shown] : cases) EXPECT_EQ(frameRateText(rate), shown) << rate;
+    for (const auto& [rate, shown] : cases) EXPECT_EQ(clipFrameRateText(rate), shown) << rate;
 }
 
 TEST(TranscodeClipTexts, AudioShowsChannelsAndWholeKilohertz) {
@@ -63,7 +83,7 @@ TEST(TranscodeClipTexts, AudioShowsChannelsAndWholeKilohertz) {
         info.hasAudio = c.hasAudio;
         info.audioChannels = c.channels;
         info.audioSampleRate = c.rate;
-        EXPECT_EQ(audioText(info), c.shown) << c.channels << " " << c.rate;
+        EXPECT_EQ(clipAudioText(info), c.shown) << c.channels << " " << c.rate;
     }
 }
 
@@ -73,7 +93,7 @@ TEST(TranscodeClipTexts, PictureSizeAndFormatsWithDashesForWhatIsMissing) {
     info.height = 1080;
     info.containerFormat = QStringLiteral("mov");
     info.pixelFormat = QStringLiteral("yuv420p");
-    EXPECT_EQ(resolutionText(info), QStringLiteral("1920\u00D71080"));
+    EXPECT_EQ(clipResolutionText(info), QStringLiteral("1920\u00D71080"));
     EXPECT_EQ(containerAndPixelFormatText(info), QStringLiteral("mov \u00B7 yuv420p"));
     info.containerFormat.clear();
     EXPECT_EQ(containerAndPixelFormatText(info), QStringLiteral("\u2014 \u00B7 yuv420p"));

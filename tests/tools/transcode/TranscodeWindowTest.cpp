@@ -131,8 +131,9 @@ TEST_F(TranscodeWindow, ListsOnlyReadableVideoClipsAndShowsThePlaceholderWithout
     QStringList texts;
     for (const QLabel* label : labels) texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("No clips to transcode")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Add video clips to the playlist first. Folders, still images and "
-                                              "audio-only files don't appear here.")));
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("Add video clips to the playlist first. Folders, still images and "
+                                      "audio-only files don't appear here.")));
     EXPECT_FALSE(selectNotOptimal().isEnabled());
     EXPECT_EQ(transcodeButton().text(), QStringLiteral("Transcode"));
     EXPECT_FALSE(transcodeButton().isEnabled());
