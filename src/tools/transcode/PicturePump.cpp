@@ -123,17 +123,14 @@ bool PicturePump::writeHeld(std::int64_t repeats) {
 FramePtr PicturePump::convert(const AVFrame& source) {
     AVCodecContext* encoder = setup_.encoder.get();
     if (!pool_) {
-        pictureBytes_ = av_image_get_buffer_size(encoder->pix_fmt, encoder->width, encoder->height, kRowAlignment);
-        if (pictureBytes_ > 0) pool_.reset(av_buffer_pool_init(std::size_t(pictureBytes_), nullptr));
+        const int bytes = av_image_get_buffer_size(encoder->pix_fmt, encoder->width, encoder->height, kRowAlignment);
+        if (bytes > 0) pool_.reset(av_buffer_pool_init(std::size_t(bytes), nullptr));
     }
-    scaler_.reset(sws_getCachedContext(scaler_.release(), source.width, source.height,
-                                       AVPixelFormat(source.format), encoder->width, encoder->height,
-                                       encoder->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
     FramePtr picture(av_frame_alloc());
     AVBufferRef* buffer = pool_ ? av_buffer_pool_get(pool_.get()) : nullptr;
-    if (!scaler_ || !picture || !buffer) {
+    if (!picture || !buffer) {
         av_buffer_unref(&buffer);
-        run_.writerFailed(QStringLiteral("encode failed"));
+        run_.writerFailed(errorText(AVERROR(ENOMEM), QStringLiteral("encode failed")));
         return nullptr;
     }
     picture->buf[0] = buffer;
@@ -143,7 +140,10 @@ FramePtr PicturePump::convert(const AVFrame& source) {
     picture->width = encoder->width;
     picture->height = encoder->height;
     picture->sample_aspect_ratio = encoder->sample_aspect_ratio;
-    sws_scale(scaler_.get(), source.data, source.linesize, 0, source.height, picture->data, picture->linesize);
+    if (!scaler_.scale(source, *picture)) {
+        run_.writerFailed(QStringLiteral("encode failed"));
+        return nullptr;
+    }
     return picture;
 }
 

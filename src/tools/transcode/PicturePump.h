@@ -7,6 +7,7 @@
 #include "tools/transcode/BoundedQueue.h"
 #include "tools/transcode/FfmpegPointers.h"
 #include "tools/transcode/PictureRetiming.h"
+#include "tools/transcode/PictureScaler.h"
 #include "tools/transcode/TranscodeRun.h"
 
 #include <cstdint>
@@ -44,9 +45,8 @@ private:
     TranscodeRun& run_;
     BoundedQueue<PacketPtr>& packets_;
     BoundedQueue<PacketPtr>& muxer_;
-    ScalerPtr scaler_;
+    PictureScaler scaler_;
     BufferPoolPtr pool_;
-    int pictureBytes_ = 0;
     FramePtr decoded_;
     FramePtr held_;  // re-timing: the source picture the next output frames carry
     std::optional<std::int64_t> lastPresentation_;
