@@ -64,11 +64,10 @@ void PicturePump::decode(const AVPacket* packet) {
 // The source's own timing: every picture at its own time, a picture that does not come after
 // the one before dropped (a movie's times only go forward).
 bool PicturePump::take(AVFrame* decoded) {
-    std::int64_t presentation = decoded->best_effort_timestamp;
     const std::int64_t duration = decoded->pkt_duration;
-    if (presentation == AV_NOPTS_VALUE)
-        presentation = lastPresentation_ ? *lastPresentation_ + std::max<std::int64_t>(duration, 1) : setup_.origin;
-    presentation -= setup_.origin;
+    std::int64_t presentation = decoded->best_effort_timestamp - setup_.origin;
+    if (decoded->best_effort_timestamp == AV_NOPTS_VALUE)
+        presentation = lastPresentation_ ? *lastPresentation_ + std::max<std::int64_t>(duration, 1) : 0;
     if (lastPresentation_ && presentation <= *lastPresentation_) return true;
     lastPresentation_ = presentation;
     FramePtr picture = convert(*decoded);
@@ -79,12 +78,12 @@ bool PicturePump::take(AVFrame* decoded) {
 }
 
 bool PicturePump::takeOnGrid(AVFrame* decoded) {
-    std::int64_t presentation = decoded->best_effort_timestamp;
-    if (presentation == AV_NOPTS_VALUE) presentation = lastPresentation_.value_or(setup_.origin);
+    const std::int64_t presentation = decoded->best_effort_timestamp == AV_NOPTS_VALUE
+                                          ? lastPresentation_.value_or(0)
+                                          : decoded->best_effort_timestamp - setup_.origin;
     lastPresentation_ = presentation;
     const AVRational base = setup_.sourceTimeBase;
-    const std::int64_t repeats =
-        setup_.grid->arrive(MediaTime{(presentation - setup_.origin) * base.num, base.den});
+    const std::int64_t repeats = setup_.grid->arrive(MediaTime{presentation * base.num, base.den});
     if (!writeHeld(repeats)) return false;
     // The newest due picture is held; one it replaces before any frame needed it is dropped
     // without being converted.

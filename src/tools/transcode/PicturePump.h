@@ -49,7 +49,7 @@ private:
     BufferPoolPtr pool_;
     FramePtr decoded_;
     FramePtr held_;  // re-timing: the source picture the next output frames carry
-    std::optional<std::int64_t> lastPresentation_;
+    std::optional<std::int64_t> lastPresentation_;  // from the source's zero, in its time base
     std::deque<std::int64_t> durations_;  // of the pictures in the encoder, in order
 };
 
