@@ -215,10 +215,9 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
     if (result < 0) return errorText(result, QStringLiteral("writer failed to start"));
 
     TranscodeRun run(cancelRequested);
-    const auto stopped = [&run] { return run.stopped(); };
-    BoundedQueue<PacketPtr> picturePackets(kPictureBacklog, 1, stopped);
-    BoundedQueue<PacketPtr> soundPackets(kSoundBacklog, 1, stopped);
-    BoundedQueue<PacketPtr> muxed(kMuxBacklog, sound ? 2 : 1, stopped);
+    BoundedQueue<PacketPtr> picturePackets(kPictureBacklog, 1, run);
+    BoundedQueue<PacketPtr> soundPackets(kSoundBacklog, 1, run);
+    BoundedQueue<PacketPtr> muxed(kMuxBacklog, sound ? 2 : 1, run);
     const int pictureIndex = pictureSource->index;
     const int soundIndex = sound ? soundSource->index : -1;
     AVStream* const pictureOutput = picture.output;
@@ -234,7 +233,9 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
 
     // The one place that writes packets: the muxer interleaves the picture and the sound.
     const double duration = std::max(request.durationSeconds, 0.001);
-    while (std::optional<PacketPtr> packet = muxed.pop()) {
+    while (!run.stopped()) {
+        std::optional<PacketPtr> packet = muxed.pop();
+        if (!packet) break;
         const bool isPicture = (*packet)->stream_index == pictureOutput->index;
         const double seconds = double((*packet)->pts) * av_q2d(pictureOutput->time_base);
         result = av_interleaved_write_frame(movie.get(), packet->get());

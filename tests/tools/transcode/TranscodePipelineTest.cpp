@@ -18,10 +18,33 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace orvelo {
 namespace {
+
+struct ToolRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Runs ffmpeg or ffprobe on a thread of its own: Qt starts a program with a vfork that the
+// thread sanitizer cannot follow, after which it no longer sees the starting thread's locks.
+ToolRun runTool(const QString& program, const QStringList& arguments) {
+    ToolRun run;
+    std::thread([&] {
+        QProcess process;
+        process.start(program, arguments);
+        run.finished = process.waitForFinished(60000);
+        run.exitCode = process.exitCode();
+        run.output = process.readAllStandardOutput();
+        run.errors = process.readAllStandardError();
+    }).join();
+    return run;
+}
 
 // Two-second sources made by ffmpeg (H.264 with AAC, as cameras and editors hand them over),
 // converted through the pipeline and read back with ffprobe.
@@ -53,10 +76,9 @@ protected:
     static void TearDownTestSuite() { folder.reset(); }
 
     static void make(const QString& name, const QStringList& inputs, const QStringList& codec) {
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} << inputs << codec << path(name));
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000)) << name.toStdString();
-        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        const ToolRun ffmpeg = runTool("ffmpeg", QStringList{"-v", "error", "-y"} << inputs << codec << path(name));
+        ASSERT_TRUE(ffmpeg.finished) << name.toStdString();
+        ASSERT_EQ(ffmpeg.exitCode, 0) << ffmpeg.errors.toStdString();
     }
 
     // ffmpeg 5.1 writes no display matrix of its own: the first track header's matrix is set to
@@ -103,11 +125,11 @@ protected:
     }
 
     static QJsonObject probe(const QString& movie, const QStringList& extra = {}) {
-        QProcess ffprobe;
-        ffprobe.start("ffprobe", QStringList{"-v", "error", "-of", "json", "-show_streams", "-show_format"}
-                                     << extra << movie);
-        EXPECT_TRUE(ffprobe.waitForFinished(30000));
-        return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+        const ToolRun ffprobe =
+            runTool("ffprobe", QStringList{"-v", "error", "-of", "json", "-show_streams", "-show_format"} << extra
+                                                                                                        << movie);
+        EXPECT_TRUE(ffprobe.finished);
+        return QJsonDocument::fromJson(ffprobe.output).object();
     }
 
     static QJsonObject stream(const QJsonObject& probed, const QString& type) {
@@ -335,10 +357,9 @@ TEST_F(TranscodePipeline, CancelReturnsPromptlyWithoutAFinishedMovie) {
     EXPECT_LT(result.progress.size(), 500u);
     EXPECT_NE(result.progress.back(), 1.0);
     // No index was written: the movie does not open.
-    QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "error", result.movie});
-    ASSERT_TRUE(ffprobe.waitForFinished(30000));
-    EXPECT_NE(ffprobe.exitCode(), 0);
+    const ToolRun ffprobe = runTool("ffprobe", {"-v", "error", result.movie});
+    ASSERT_TRUE(ffprobe.finished);
+    EXPECT_NE(ffprobe.exitCode, 0);
 }
 
 }  // namespace
