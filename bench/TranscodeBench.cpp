@@ -38,8 +38,9 @@ QString clip(const QString& size) {
     if (QFile::exists(path)) return path;
     const QString picture = QString("testsrc2=d=%1:s=%2:r=%3").arg(kSeconds).arg(size).arg(kRate);
     const QString sound = QString("sine=d=%1:r=48000").arg(kSeconds);
-    if (!run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-ac", "2",
-                        "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", path}))
+    if (!run("ffmpeg",
+             {"-v",  "error", "-y",   "-f",      "lavfi",   "-i",       picture,    "-f",      "lavfi", "-i",  sound,
+              "-ac", "2",     "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a",  "aac", path}))
         return {};
     return path;
 }
@@ -67,16 +68,17 @@ void BM_TranscodeAgainstFfmpeg(benchmark::State& state, const QString& size, Tra
         const double pipeline = secondsOf([&] {
             const int fd = ::open(ours.toUtf8().constData(), O_RDWR | O_CREAT | O_EXCL, 0644);
             const std::atomic<bool> cancel{false};
-            const auto failure = transcodeMovie({source, fd, TranscodePreset::proResHQ, resolution,
-                                                 TranscodeFrameRate::original, double(kSeconds)},
-                                                cancel, [](double) {});
+            const auto failure = transcodeMovie(
+                {source, fd, TranscodePreset::proResHQ, resolution, TranscodeFrameRate::original, double(kSeconds)},
+                cancel, [](double) {});
             ::close(fd);
             return !failure;
         });
         const double ffmpeg = secondsOf([&] {
-            return run("ffmpeg", QStringList{"-v", "error", "-y", "-i", source}
-                                     << ffmpegScale << QStringList{"-c:v", "prores_ks", "-profile:v", "3", "-c:a",
-                                                                   "pcm_s24le", theirs});
+            return run("ffmpeg",
+                       QStringList{"-v", "error", "-y", "-i", source}
+                           << ffmpegScale
+                           << QStringList{"-c:v", "prores_ks", "-profile:v", "3", "-c:a", "pcm_s24le", theirs});
         });
         if (pipeline < 0 || ffmpeg < 0) {
             state.SkipWithError("a conversion failed");

@@ -5,9 +5,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace orvelo {
 

@@ -18,10 +18,10 @@ namespace orvelo {
 
 struct PictureSetup {
     CodecPtr decoder;
-    CodecPtr encoder;      // opened with the output's size, pixel format and time base
+    CodecPtr encoder;  // opened with the output's size, pixel format and time base
     AVStream* output = nullptr;
     AVRational sourceTimeBase{0, 1};
-    std::int64_t origin = 0;  // the source's time zero, in sourceTimeBase
+    std::int64_t origin = 0;         // the source's time zero, in sourceTimeBase
     std::optional<RetimeGrid> grid;  // when re-timing: the encoder's time base is one frame
 };
 
@@ -48,9 +48,9 @@ private:
     PictureScaler scaler_;
     BufferPoolPtr pool_;
     FramePtr decoded_;
-    FramePtr held_;  // re-timing: the source picture the next output frames carry
+    FramePtr held_;                                 // re-timing: the source picture the next output frames carry
     std::optional<std::int64_t> lastPresentation_;  // from the source's zero, in its time base
-    std::deque<std::int64_t> durations_;  // of the pictures in the encoder, in order
+    std::deque<std::int64_t> durations_;            // of the pictures in the encoder, in order
 };
 
 }  // namespace orvelo

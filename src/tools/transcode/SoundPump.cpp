@@ -31,8 +31,7 @@ std::optional<SoundSetup> openSound(const AVStream& source, std::int64_t origin,
     if (!decoder || !encoder) return std::nullopt;
     setup.decoder.reset(avcodec_alloc_context3(decoder));
     setup.encoder.reset(avcodec_alloc_context3(encoder));
-    if (!setup.decoder || !setup.encoder ||
-        avcodec_parameters_to_context(setup.decoder.get(), source.codecpar) < 0)
+    if (!setup.decoder || !setup.encoder || avcodec_parameters_to_context(setup.decoder.get(), source.codecpar) < 0)
         return std::nullopt;
     setup.decoder->pkt_timebase = source.time_base;
     if (avcodec_open2(setup.decoder.get(), decoder, nullptr) < 0) return std::nullopt;
@@ -105,9 +104,8 @@ void SoundPump::convert(AVFrame* decoded) {
         if (!resampler_) {
             conversionLayout_ = conversionLayout(named);
             SwrContext* resampler = nullptr;
-            if (swr_alloc_set_opts2(&resampler, &conversionLayout_, encoder->sample_fmt, encoder->sample_rate,
-                                    &named, AVSampleFormat(decoded->format), decoded->sample_rate, 0,
-                                    nullptr) < 0 ||
+            if (swr_alloc_set_opts2(&resampler, &conversionLayout_, encoder->sample_fmt, encoder->sample_rate, &named,
+                                    AVSampleFormat(decoded->format), decoded->sample_rate, 0, nullptr) < 0 ||
                 swr_init(resampler) < 0) {
                 swr_free(&resampler);
                 run_.writerFailed(QStringLiteral("encode failed"));
@@ -116,11 +114,9 @@ void SoundPump::convert(AVFrame* decoded) {
             resampler_.reset(resampler);
         }
         if (!nextSample_) {
-            const std::int64_t start = decoded->best_effort_timestamp == AV_NOPTS_VALUE
-                                           ? 0
-                                           : decoded->best_effort_timestamp - setup_.origin;
-            nextSample_ = std::max<std::int64_t>(
-                av_rescale_q(start, setup_.sourceTimeBase, encoder->time_base), 0);
+            const std::int64_t start =
+                decoded->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : decoded->best_effort_timestamp - setup_.origin;
+            nextSample_ = std::max<std::int64_t>(av_rescale_q(start, setup_.sourceTimeBase, encoder->time_base), 0);
         }
     }
     FramePtr sound(av_frame_alloc());

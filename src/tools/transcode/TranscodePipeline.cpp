@@ -80,9 +80,7 @@ CodecPtr openPictureDecoder(const AVStream& source) {
     return decoder;
 }
 
-std::uint32_t tag(std::string_view code) {
-    return MKTAG(code[0], code[1], code[2], code[3]);
-}
+std::uint32_t tag(std::string_view code) { return MKTAG(code[0], code[1], code[2], code[3]); }
 
 // The ProRes encoder for the flavour at the written size, timed by the re-timed frame or by
 // the source's own time base.
@@ -181,8 +179,7 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
     if (!picture.decoder) return QStringLiteral("reader rejected video");
 
     const AVCodecParameters& natural = *pictureSource->codecpar;
-    const std::optional<QSize> target =
-        targetSize(request.resolution, QSizeF(natural.width, natural.height));
+    const std::optional<QSize> target = targetSize(request.resolution, QSizeF(natural.width, natural.height));
     const MediaTime videoDuration = trackDuration(*input, *pictureSource);
     const std::optional<MediaTime> retimedFrame =
         retimedFrameDuration(request.frameRate, nominalFrameRate(*pictureSource));
@@ -225,8 +222,8 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
     PicturePump picturePump(std::move(picture), run, picturePackets, muxed);
     std::optional<SoundPump> soundPump;
     if (sound) soundPump.emplace(std::move(*sound), run, soundPackets, muxed);
-    std::thread reader(readPackets, std::ref(*input), pictureIndex, soundIndex, std::ref(run),
-                       std::ref(picturePackets), std::ref(soundPackets));
+    std::thread reader(readPackets, std::ref(*input), pictureIndex, soundIndex, std::ref(run), std::ref(picturePackets),
+                       std::ref(soundPackets));
     std::thread pictureThread(&PicturePump::run, &picturePump);
     std::thread soundThread;
     if (soundPump) soundThread = std::thread(&SoundPump::run, &*soundPump);

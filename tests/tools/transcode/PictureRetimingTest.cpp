@@ -67,7 +67,8 @@ TEST(RetimeGrid, CountsFramesWithTheExactDuration) {
     EXPECT_EQ(RetimeGrid({1, 50}, {0, 1}).frameCount(), 0);
     EXPECT_EQ(RetimeGrid({1, 50}, {-5, 1}).frameCount(), 0);
     // A day at 1/60000 s against a 1001/60000 frame stays exact.
-    EXPECT_EQ(RetimeGrid({1001, 60000}, {86400LL * 60000 * 1001, 60000 * 1001}).frameCount(), 86400LL * 60000 / 1001 + 1);
+    EXPECT_EQ(RetimeGrid({1001, 60000}, {86400LL * 60000 * 1001, 60000 * 1001}).frameCount(),
+              86400LL * 60000 / 1001 + 1);
 }
 
 TEST(RetimeGrid, TheFirstPictureOpensTheMovieAndTheLastRunsToTheEnd) {

@@ -34,9 +34,9 @@ TEST(SoundFormat, FillsWhatTheSourceLeavesOut) {
         int expectedRate;
         int expectedChannels;
     };
-    for (const Case& c : {Case{0, stereo(), 48000, 2}, Case{-1, unnamed(1), 48000, 1},
-                          Case{48000, unnamed(0), 48000, 1}, Case{96000, unnamed(6), 96000, 6},
-                          Case{48000, unnamed(2), 48000, 2}}) {
+    for (const Case& c :
+         {Case{0, stereo(), 48000, 2}, Case{-1, unnamed(1), 48000, 1}, Case{48000, unnamed(0), 48000, 1},
+          Case{96000, unnamed(6), 96000, 6}, Case{48000, unnamed(2), 48000, 2}}) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.layout.nb_channels << " channels");
         SoundFormat format = soundFormat(c.rate, c.layout);
         EXPECT_EQ(format.sampleRate, c.expectedRate);

@@ -53,16 +53,22 @@ protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<QTemporaryDir>();
         const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
-        make("pal.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25", "-f", "lavfi", "-i",
-                         "sine=d=2:r=44100", "-ac", "2", "-c:a", "aac", "-timecode", "01:00:00:12"}, h264);
+        make("pal.mov",
+             {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25", "-f", "lavfi", "-i", "sine=d=2:r=44100", "-ac", "2",
+              "-c:a", "aac", "-timecode", "01:00:00:12"},
+             h264);
         make("pal10s.mov", {"-f", "lavfi", "-i", "testsrc2=d=10:s=64x36:r=25"}, h264);
         make("sixty.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=60"}, h264);
         make("ntsc.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=30000/1001", "-timecode", "01:00:00;00"},
              h264);
-        make("mono.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25", "-f", "lavfi", "-i",
-                          "sine=d=2:r=48000", "-ac", "1", "-c:a", "pcm_s16le"}, h264);
-        make("six.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25", "-f", "lavfi", "-i",
-                         "sine=d=2:r=48000", "-ac", "6", "-c:a", "pcm_s16le"}, h264);
+        make("mono.mov",
+             {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25", "-f", "lavfi", "-i", "sine=d=2:r=48000", "-ac", "1",
+              "-c:a", "pcm_s16le"},
+             h264);
+        make("six.mov",
+             {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25", "-f", "lavfi", "-i", "sine=d=2:r=48000", "-ac", "6",
+              "-c:a", "pcm_s16le"},
+             h264);
         make("large.mov", {"-f", "lavfi", "-i", "testsrc2=d=0.4:s=1920x1080:r=25"}, h264);
         make("alpha.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25,format=yuva444p10le"},
              {"-c:v", "prores_ks", "-profile:v", "4"});
@@ -125,9 +131,8 @@ protected:
     }
 
     static QJsonObject probe(const QString& movie, const QStringList& extra = {}) {
-        const ToolRun ffprobe =
-            runTool("ffprobe", QStringList{"-v", "error", "-of", "json", "-show_streams", "-show_format"} << extra
-                                                                                                        << movie);
+        const ToolRun ffprobe = runTool(
+            "ffprobe", QStringList{"-v", "error", "-of", "json", "-show_streams", "-show_format"} << extra << movie);
         EXPECT_TRUE(ffprobe.finished);
         return QJsonDocument::fromJson(ffprobe.output).object();
     }
@@ -158,13 +163,16 @@ TEST_F(TranscodePipeline, WritesEachFlavourAtItsSize) {
         int height;
     };
     for (const Case& c : {
-             Case{"pal.mov", TranscodePreset::proResProxy, TranscodeResolution::original, "apco", "yuv422p10le", 320, 180},
+             Case{"pal.mov", TranscodePreset::proResProxy, TranscodeResolution::original, "apco", "yuv422p10le", 320,
+                  180},
              Case{"pal.mov", TranscodePreset::proResLT, TranscodeResolution::original, "apcs", "yuv422p10le", 320, 180},
              Case{"pal.mov", TranscodePreset::proRes422, TranscodeResolution::hd720, "apcn", "yuv422p10le", 320, 180},
              Case{"pal.mov", TranscodePreset::proResHQ, TranscodeResolution::hd1080, "apch", "yuv422p10le", 320, 180},
-             Case{"alpha.mov", TranscodePreset::proRes4444, TranscodeResolution::original, "ap4h", "yuva444p12le", 320, 180},
+             Case{"alpha.mov", TranscodePreset::proRes4444, TranscodeResolution::original, "ap4h", "yuva444p12le", 320,
+                  180},
              Case{"large.mov", TranscodePreset::proResHQ, TranscodeResolution::hd720, "apch", "yuv422p10le", 1280, 720},
-             Case{"large.mov", TranscodePreset::proResProxy, TranscodeResolution::hd1080, "apco", "yuv422p10le", 1920, 1080},
+             Case{"large.mov", TranscodePreset::proResProxy, TranscodeResolution::hd1080, "apco", "yuv422p10le", 1920,
+                  1080},
          }) {
         SCOPED_TRACE(testing::Message() << c.source << " " << c.tag << " " << int(c.resolution));
         const QByteArray before = checksum(c.source);
@@ -263,8 +271,7 @@ TEST_F(TranscodePipeline, TimecodePassesThroughOrIsReTimed) {
          }) {
         SCOPED_TRACE(testing::Message() << c.source << " → " << int(c.rate));
         log::Recorder recorder;
-        const Result result =
-            convert(c.source, TranscodePreset::proResProxy, TranscodeResolution::original, c.rate);
+        const Result result = convert(c.source, TranscodePreset::proResProxy, TranscodeResolution::original, c.rate);
         ASSERT_EQ(result.error, std::nullopt) << result.error->toStdString();
         const QJsonObject timecode = stream(probe(result.movie), "data");
         EXPECT_EQ(timecode["codec_tag_string"].toString(), "tmcd");
@@ -305,8 +312,8 @@ TEST_F(TranscodePipeline, TimecodeThatCannotBeReTimedIsDropped) {
 }
 
 TEST_F(TranscodePipeline, KeepsTheSourcesRotation) {
-    const Result result = convert("rotated.mov", TranscodePreset::proResProxy, TranscodeResolution::original,
-                                  TranscodeFrameRate::fps50);
+    const Result result =
+        convert("rotated.mov", TranscodePreset::proResProxy, TranscodeResolution::original, TranscodeFrameRate::fps50);
     ASSERT_EQ(result.error, std::nullopt) << result.error->toStdString();
     const auto rotation = [](const QJsonObject& video) {
         for (const QJsonValue& data : video["side_data_list"].toArray())
