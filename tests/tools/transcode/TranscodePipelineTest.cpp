@@ -113,14 +113,14 @@ protected:
 
     static Result convert(const QString& source, TranscodePreset preset, TranscodeResolution resolution,
                           TranscodeFrameRate rate, const std::atomic<bool>& cancel = std::atomic<bool>(false),
-                          const std::function<void()>& onProgress = {}) {
+                          const std::function<void()>& onProgress = {}, double duration = 2.0) {
         static int count = 0;
         Result result;
         result.movie = path(QString("out%1.mov").arg(++count));
         const int fd = ::open(result.movie.toUtf8().constData(), O_RDWR | O_CREAT | O_EXCL, 0644);
         EXPECT_GE(fd, 0);
         std::mutex mutex;
-        const TranscodeRequest request{path(source), fd, preset, resolution, rate, 2.0};
+        const TranscodeRequest request{path(source), fd, preset, resolution, rate, duration};
         result.error = transcodeMovie(request, cancel, [&](double fraction) {
             std::lock_guard lock(mutex);
             result.progress.push_back(fraction);
@@ -345,13 +345,38 @@ TEST_F(TranscodePipeline, SourcesWithoutAReadablePictureFail) {
 }
 
 TEST_F(TranscodePipeline, ProgressRisesToOneOncePerPicture) {
-    const Result result =
-        convert("pal.mov", TranscodePreset::proResProxy, TranscodeResolution::original, TranscodeFrameRate::fps50);
-    ASSERT_EQ(result.error, std::nullopt);
-    ASSERT_EQ(result.progress.size(), 101u);  // 100 pictures, then the finished movie
-    for (std::size_t i = 1; i < result.progress.size(); ++i) EXPECT_GE(result.progress[i], result.progress[i - 1]);
-    EXPECT_DOUBLE_EQ(result.progress.front(), 0.0);
-    EXPECT_DOUBLE_EQ(result.progress.back(), 1.0);
+    struct Case {
+        double duration;  // the row's length
+        double halfway;   // after the 50th of 100 pictures, the last at 0.98 s
+    };
+    // A length of 0 counts as a millisecond: every picture after the first is past the end.
+    for (const Case& c : {Case{2.0, 0.49}, Case{0.0, 1.0}}) {
+        SCOPED_TRACE(c.duration);
+        const Result result = convert("pal.mov", TranscodePreset::proResProxy, TranscodeResolution::original,
+                                      TranscodeFrameRate::fps50, std::atomic<bool>(false), {}, c.duration);
+        ASSERT_EQ(result.error, std::nullopt);
+        ASSERT_EQ(result.progress.size(), 101u);  // 100 pictures, then the finished movie
+        for (std::size_t i = 1; i < result.progress.size(); ++i) EXPECT_GE(result.progress[i], result.progress[i - 1]);
+        EXPECT_DOUBLE_EQ(result.progress.front(), 0.0);
+        EXPECT_DOUBLE_EQ(result.progress[49], c.halfway);
+        EXPECT_DOUBLE_EQ(result.progress.back(), 1.0);
+    }
+}
+
+TEST_F(TranscodePipeline, AMovieThatCannotBeWrittenFailsWithTheSystemsText) {
+    const QString readOnly = path("readonly.mov");
+    QFile(readOnly).open(QIODevice::WriteOnly);
+    const int readOnlyFd = ::open(readOnly.toUtf8().constData(), O_RDONLY);
+    for (const int fd : {-1, readOnlyFd}) {
+        SCOPED_TRACE(fd);
+        const std::atomic<bool> cancel{false};
+        const std::optional<QString> error =
+            transcodeMovie({path("pal.mov"), fd, TranscodePreset::proResProxy, TranscodeResolution::original,
+                            TranscodeFrameRate::original, 2.0},
+                           cancel, [](double) {});
+        EXPECT_EQ(error, QString("Bad file descriptor"));
+    }
+    ::close(readOnlyFd);
 }
 
 TEST_F(TranscodePipeline, CancelReturnsPromptlyWithoutAFinishedMovie) {
