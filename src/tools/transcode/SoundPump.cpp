@@ -102,7 +102,9 @@ void SoundPump::convert(AVFrame* decoded) {
         av_channel_layout_uninit(&decoded->ch_layout);
         decoded->ch_layout = named;
         if (!resampler_) {
-            conversionLayout_ = conversionLayout(named);
+            // The written channel count, whatever the decoder gives: a stream that said nothing
+            // of its channels is mixed to what the movie was set up with.
+            conversionLayout_ = conversionLayout(encoder->ch_layout);
             SwrContext* resampler = nullptr;
             if (swr_alloc_set_opts2(&resampler, &conversionLayout_, encoder->sample_fmt, encoder->sample_rate, &named,
                                     AVSampleFormat(decoded->format), decoded->sample_rate, 0, nullptr) < 0 ||
