@@ -31,8 +31,8 @@ struct TranscodeRequest {
     double durationSeconds = 0;
 };
 
-// Called on the pipeline's threads, once per written picture, with 0…1, and with 1 once the
-// movie is complete.
+// Called once per written picture, with 0…1, and with 1 once the movie is complete; on the
+// calling thread, which is where the movie's packets are written.
 using TranscodeProgress = std::function<void(double fraction)>;
 
 // None when the movie is complete, and also when `cancelRequested` was seen set (the caller

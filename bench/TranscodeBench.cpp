@@ -1,0 +1,110 @@
+// Converting clips to ProRes through the transcode pipeline, against the ffmpeg command line on
+// the same file: 1080p H.264 to ProRes 422 HQ, and UHD H.264 scaled down to 1080p. Goal: a
+// `ratio` (pipeline frames per second over ffmpeg's) of at least 0.9.
+
+#include <benchmark/benchmark.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+
+#include "tools/transcode/TranscodePipeline.h"
+
+namespace orvelo {
+namespace {
+
+constexpr int kRate = 25;
+constexpr int kSeconds = 6;
+
+QTemporaryDir& folder() {
+    static QTemporaryDir made;
+    return made;
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A camera-like clip: H.264 with AAC sound, made once per size.
+QString clip(const QString& size) {
+    const QString path = folder().filePath("source_" + size + ".mp4");
+    if (QFile::exists(path)) return path;
+    const QString picture = QString("testsrc2=d=%1:s=%2:r=%3").arg(kSeconds).arg(size).arg(kRate);
+    const QString sound = QString("sine=d=%1:r=48000").arg(kSeconds);
+    if (!run("ffmpeg",
+             {"-v",  "error", "-y",   "-f",      "lavfi",   "-i",       picture,    "-f",      "lavfi", "-i",  sound,
+              "-ac", "2",     "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a",  "aac", path}))
+        return {};
+    return path;
+}
+
+double secondsOf(const std::function<bool()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!work()) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_TranscodeAgainstFfmpeg(benchmark::State& state, const QString& size, TranscodeResolution resolution,
+                               const QStringList& ffmpegScale) {
+    const QString source = clip(size);
+    if (source.isEmpty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
+        return;
+    }
+    const QString ours = folder().filePath("pipeline.mov");
+    const QString theirs = folder().filePath("ffmpeg.mov");
+    const double frames = kSeconds * kRate;
+    double pipelineSeconds = 0;
+    double ffmpegSeconds = 0;
+    for (auto _ : state) {
+        QFile::remove(ours);
+        const double pipeline = secondsOf([&] {
+            const int fd = ::open(ours.toUtf8().constData(), O_RDWR | O_CREAT | O_EXCL, 0644);
+            const std::atomic<bool> cancel{false};
+            const auto failure = transcodeMovie(
+                {source, fd, TranscodePreset::proResHQ, resolution, TranscodeFrameRate::original, double(kSeconds)},
+                cancel, [](double) {});
+            ::close(fd);
+            return !failure;
+        });
+        const double ffmpeg = secondsOf([&] {
+            return run("ffmpeg",
+                       QStringList{"-v", "error", "-y", "-i", source}
+                           << ffmpegScale
+                           << QStringList{"-c:v", "prores_ks", "-profile:v", "3", "-c:a", "pcm_s24le", theirs});
+        });
+        if (pipeline < 0 || ffmpeg < 0) {
+            state.SkipWithError("a conversion failed");
+            return;
+        }
+        state.SetIterationTime(pipeline);
+        pipelineSeconds += pipeline;
+        ffmpegSeconds += ffmpeg;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["fps"] = frames * iterations / pipelineSeconds;
+    state.counters["ffmpeg_fps"] = frames * iterations / ffmpegSeconds;
+    state.counters["ratio"] = ffmpegSeconds / pipelineSeconds;
+}
+
+BENCHMARK_CAPTURE(BM_TranscodeAgainstFfmpeg, hd1080ToProResHQ, QString("1920x1080"), TranscodeResolution::original,
+                  QStringList{})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_TranscodeAgainstFfmpeg, uhdScaledTo1080, QString("3840x2160"), TranscodeResolution::hd1080,
+                  QStringList{"-vf", "scale=1920:1080"})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvelo
