@@ -65,9 +65,7 @@ void PicturePump::decode(const AVPacket* packet) {
 // the one before dropped (a movie's times only go forward).
 bool PicturePump::take(AVFrame* decoded) {
     const std::int64_t duration = decoded->pkt_duration;
-    std::int64_t presentation = decoded->best_effort_timestamp - setup_.origin;
-    if (decoded->best_effort_timestamp == AV_NOPTS_VALUE)
-        presentation = lastPresentation_ ? *lastPresentation_ + std::max<std::int64_t>(duration, 1) : 0;
+    const std::int64_t presentation = presentationOf(*decoded);
     if (lastPresentation_ && presentation <= *lastPresentation_) return true;
     lastPresentation_ = presentation;
     FramePtr picture = convert(*decoded);
@@ -77,10 +75,14 @@ bool PicturePump::take(AVFrame* decoded) {
     return encode(picture.get());
 }
 
+// A bare stream's pictures carry no time: each comes one of its own durations after the last.
+std::int64_t PicturePump::presentationOf(const AVFrame& decoded) const {
+    if (decoded.best_effort_timestamp != AV_NOPTS_VALUE) return decoded.best_effort_timestamp - setup_.origin;
+    return lastPresentation_ ? *lastPresentation_ + std::max<std::int64_t>(decoded.pkt_duration, 1) : 0;
+}
+
 bool PicturePump::takeOnGrid(AVFrame* decoded) {
-    const std::int64_t presentation = decoded->best_effort_timestamp == AV_NOPTS_VALUE
-                                          ? lastPresentation_.value_or(0)
-                                          : decoded->best_effort_timestamp - setup_.origin;
+    const std::int64_t presentation = presentationOf(*decoded);
     lastPresentation_ = presentation;
     const AVRational base = setup_.sourceTimeBase;
     const std::int64_t repeats = setup_.grid->arrive(MediaTime{presentation * base.num, base.den});

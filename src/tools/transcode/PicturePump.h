@@ -36,6 +36,7 @@ public:
 private:
     void decode(const AVPacket* packet);
     bool take(AVFrame* decoded);
+    std::int64_t presentationOf(const AVFrame& decoded) const;
     bool takeOnGrid(AVFrame* decoded);
     bool writeHeld(std::int64_t repeats);
     FramePtr convert(const AVFrame& source);

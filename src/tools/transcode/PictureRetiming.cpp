@@ -29,7 +29,8 @@ std::int64_t framesBefore(MediaTime time, MediaTime frame) {
 }  // namespace
 
 RetimeGrid::RetimeGrid(MediaTime frameDuration, MediaTime trackDuration)
-    : frameDuration_(frameDuration), frameCount_(framesBefore(trackDuration, frameDuration)) {}
+    : frameDuration_(frameDuration), openEnded_(trackDuration.value <= 0 || trackDuration.timeScale <= 0),
+      frameCount_(openEnded_ ? INT64_MAX : framesBefore(trackDuration, frameDuration)) {}
 
 std::int64_t RetimeGrid::arrive(MediaTime presentation) {
     if (!holding_) {
@@ -44,6 +45,7 @@ std::int64_t RetimeGrid::arrive(MediaTime presentation) {
 
 std::int64_t RetimeGrid::finish() {
     if (!holding_) return 0;
+    if (openEnded_) frameCount_ = written_ + 1;
     const std::int64_t count = std::max<std::int64_t>(frameCount_ - written_, 0);
     written_ += count;
     return count;

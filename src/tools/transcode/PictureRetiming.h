@@ -20,7 +20,7 @@ std::optional<MediaTime> retimedFrameDuration(TranscodeFrameRate rate, double so
 // Frame k carries the latest source picture whose time is not after k × D; the first frame
 // carries the first source picture even when it comes later than 0, and the last source
 // picture is repeated up to the end. There are as many frames as k with k × D < the track's
-// duration.
+// duration. A source that does not know its duration ends with its last picture, shown once.
 class RetimeGrid {
 public:
     RetimeGrid(MediaTime frameDuration, MediaTime trackDuration);
@@ -39,6 +39,7 @@ public:
 
 private:
     MediaTime frameDuration_;
+    bool openEnded_;
     std::int64_t frameCount_ = 0;
     std::int64_t written_ = 0;
     bool holding_ = false;

@@ -64,8 +64,6 @@ TEST(RetimeGrid, CountsFramesWithTheExactDuration) {
     // the grid would run 0.06 % slow against the timecode.
     EXPECT_EQ(RetimeGrid({1001, 24000}, {10, 1}).frameCount(), 240);
     EXPECT_EQ(RetimeGrid({1001, 24000}, {1001 * 48, 24000}).frameCount(), 48);
-    EXPECT_EQ(RetimeGrid({1, 50}, {0, 1}).frameCount(), 0);
-    EXPECT_EQ(RetimeGrid({1, 50}, {-5, 1}).frameCount(), 0);
     // A day at 1/60000 s against a 1001/60000 frame stays exact.
     EXPECT_EQ(RetimeGrid({1001, 60000}, {86400LL * 60000 * 1001, 60000 * 1001}).frameCount(),
               86400LL * 60000 / 1001 + 1);
@@ -88,6 +86,17 @@ TEST(RetimeGrid, TheFirstPictureOpensTheMovieAndTheLastRunsToTheEnd) {
     EXPECT_TRUE(grid.complete());
     EXPECT_EQ(grid.arrive({6, 10}), 0);
     EXPECT_EQ(grid.finish(), 0);
+}
+
+TEST(RetimeGrid, ASourceOfUnknownLengthEndsWithItsLastPictureShownOnce) {
+    for (const MediaTime unknown : {MediaTime{0, 1}, MediaTime{-5, 1}, MediaTime{10, 0}}) {
+        // 25 pictures a second for a second, doubled to 50: the grid runs on with the pictures.
+        const std::vector<int> doubled = carried({1, 50}, unknown, every(25, 25));
+        ASSERT_EQ(doubled.size(), 49u) << unknown.value;
+        EXPECT_EQ(doubled.front(), 0);
+        EXPECT_EQ(doubled[47], 23);
+        EXPECT_EQ(doubled.back(), 24);
+    }
 }
 
 TEST(RetimeGrid, NoPictureNoFrames) {

@@ -59,6 +59,8 @@ protected:
              h264);
         make("pal10s.mov", {"-f", "lavfi", "-i", "testsrc2=d=10:s=64x36:r=25"}, h264);
         make("sixty.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=60"}, h264);
+        // A bare stream knows no length of its own.
+        make("bare.h264", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25"}, h264 + QStringList{"-f", "h264"});
         make("ntsc.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=30000/1001", "-timecode", "01:00:00;00"},
              h264);
         make("mono.mov",
@@ -203,6 +205,8 @@ TEST_F(TranscodePipeline, ReTimedPicturesLieOnTheExactGrid) {
              Case{"pal.mov", TranscodeFrameRate::fps23976, 48, 1001, 24000},
              Case{"pal.mov", TranscodeFrameRate::original, 50, 1, 25},
              Case{"ntsc.mov", TranscodeFrameRate::fps2997, 60, 1001, 30000},
+             // Without a length, the grid runs on to the last picture, shown once.
+             Case{"bare.h264", TranscodeFrameRate::fps50, 99, 1, 50},
          }) {
         SCOPED_TRACE(testing::Message() << c.source << " → " << int(c.rate));
         const Result result = convert(c.source, TranscodePreset::proResProxy, TranscodeResolution::original, c.rate);
