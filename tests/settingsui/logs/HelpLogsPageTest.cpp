@@ -2,6 +2,8 @@
 
 #include "core/LogCapture.h"
 
+#include "../../syncui/ScaledScreenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -78,6 +80,7 @@ TEST_F(HelpLogsPageTest, StartsIdleWithNoMessageLine) {
     EXPECT_EQ(snapshotButton()->text(), QStringLiteral("Save Last 15 Minutes"));
     EXPECT_FALSE(snapshotProgress()->isVisible());
     EXPECT_FALSE(message()->isVisible());
+    test::screenshotAtBothScales(page, QStringLiteral("help-logs-idle"), 700);
     EXPECT_EQ(child<QPushButton>("showFolderButton")->text(), QStringLiteral("Show Logs Folder"));
     // Only the message line can be selected.
     for (QLabel* label : page.findChildren<QLabel*>())
@@ -110,12 +113,14 @@ TEST_F(HelpLogsPageTest, WhileASnapshotIsCollectedItsButtonWaitsAndRecordingStay
     EXPECT_EQ(message()->text(), QStringLiteral("Collecting last 15 minutes\u2026"));
     QTest::mouseClick(recordButton(), Qt::LeftButton);
     EXPECT_TRUE(capture.isRecording());
+    test::screenshotAtBothScales(page, QStringLiteral("help-logs-recording-collecting"), 700);
 
     ASSERT_TRUE(waitUntil([&] { return snapshotButton()->isEnabled(); }));
     EXPECT_FALSE(snapshotProgress()->isVisible());
     EXPECT_TRUE(message()->text().startsWith(QStringLiteral("Saved ORVELO_snapshot_")));
     EXPECT_TRUE(message()->text().endsWith(QStringLiteral(" (1 KB)")));
     EXPECT_TRUE(capture.isRecording());
+    test::screenshotAtBothScales(page, QStringLiteral("help-logs-recording-saved"), 700);
 }
 
 TEST_F(HelpLogsPageTest, ShowLogsFolderOpensTheFolder) {
