@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/AppNotifier.h"
+#include "app/BuildInfo.h"
 #include "app/EngineHooks.h"
 #include "app/FileLogger.h"
 #include "app/LocalDisplays.h"
@@ -11,12 +12,14 @@
 #include "app/SleepPreventer.h"
 #include "app/SystemWakeWatch.h"
 #include "app/UpdateVersionDisplay.h"
+#include "core/LogCapture.h"
 #include "core/UserDefaults.h"
 #include "countdown/CountdownDisplayWindowController.h"
 #include "countdown/CountdownEngine.h"
 #include "countdown/CountdownFullScreenView.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "mainwindow/TerminationGate.h"
+#include "mainwindow/playlist/DesktopServices.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
 #include "player/VideoPlayerServices.h"
@@ -42,11 +45,23 @@
 #include "sync/parity/OutputSnapshotSource.h"
 #include "tools/SystemStatsWindowController.h"
 
+#include <QDesktopServices>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QWidget>
 
 namespace orvelo {
 namespace {
+
+// Files in the Documents folder, shown in the session's file manager.
+LogCaptureServices applicationLogCapture(DesktopServices& desktop) {
+    LogCaptureServices services;
+    services.logsFolder = LogCapture::defaultLogsFolder();
+    services.identity.build = kOrveloBuild;
+    services.revealFile = [&desktop](const QString& file) { desktop.revealFile(file); };
+    services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    return services;
+}
 
 // The application's instances that are made from other services. Made together on first
 // use, once the application object exists, and kept for the whole run.
@@ -73,6 +88,8 @@ struct ApplicationInstances {
                                                       [this] { return new CountdownFullScreenView(countdownEngine); }};
     OutputSnapshotSource outputSnapshots{settings, [this] { return localDisplays(screens); }};
     SyncPairingStore syncPairingStore{UserDefaults::standard()};
+    SystemDesktopServices desktop;
+    LogCapture logCapture{applicationLogCapture(desktop)};
 };
 
 ApplicationInstances& instances() {
@@ -120,6 +137,7 @@ AppServices AppServices::shared() {
             return store;
         },
         .fileLogger = []() -> FileLogger& { return FileLogger::shared(); },
+        .logCapture = &made.logCapture,
         .instance = SyncSandbox::instance(),
         .projectDialogs = nullptr,
         .projectSavePanel = nullptr,

@@ -20,6 +20,7 @@ class CountdownEngine;
 class CountdownSurfaceCoordinator;
 class CountdownWindows;
 class FileLogger;
+class LogCapture;
 class LTCMonitorWindowController;
 class LTCReceiver;
 class OSCLogWindowController;
@@ -106,6 +107,9 @@ struct AppServices {
     std::function<RecentProjectsStore&()> recentProjects;
     // The transport's debug lines; its file is made at the first line.
     std::function<FileLogger&()> fileLogger;
+    // The recordings and journal snapshots the Help tab's Logs page drives; none where a test
+    // builds its own world.
+    LogCapture* logCapture = nullptr;
     // This copy's instance number on this machine; above 1 is preview-only.
     qint64 instance = 1;
     // The project dialogs; without them, Qt's file dialogs over the main window.
