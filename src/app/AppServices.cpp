@@ -40,7 +40,8 @@
 #include "sync/media/SyncMedia.h"
 #include "sync/pairing/SyncPairingStore.h"
 #include "sync/parity/OutputSnapshotSource.h"
-#include "tools/SystemStatsWindowController.h"
+#include "tools/stats/SystemStatsMonitor.h"
+#include "tools/stats/SystemStatsWindowController.h"
 
 #include <QStandardPaths>
 #include <QWidget>
@@ -73,6 +74,7 @@ struct ApplicationInstances {
                                                       [this] { return new CountdownFullScreenView(countdownEngine); }};
     OutputSnapshotSource outputSnapshots{settings, [this] { return localDisplays(screens); }};
     SyncPairingStore syncPairingStore{UserDefaults::standard()};
+    SystemStatsWindowController systemStats{SystemStatsMonitor::shared(), settings};
 };
 
 ApplicationInstances& instances() {
@@ -112,7 +114,7 @@ AppServices AppServices::shared() {
         .settingsNavigation = SettingsNavigation::shared(),
         .audioMeters = AudioMeterState::shared(),
         .versionDisplay = UpdateVersionDisplay::shared(),
-        .systemStats = SystemStatsWindowController::shared(),
+        .systemStats = made.systemStats,
         .ltcMonitor = made.ltcMonitor,
         .persistence = []() -> PersistenceController& { return PersistenceController::shared(); },
         .recentProjects = []() -> RecentProjectsStore& {
