@@ -17,6 +17,8 @@ SystemStatsWindowController::~SystemStatsWindowController() { destroyWindow(); }
 
 void SystemStatsWindowController::destroyWindow() { delete window_; }
 
+SystemStatsView* SystemStatsWindowController::view() const { return view_; }
+
 void SystemStatsWindowController::show() {
     monitor_.start();
     if (!window_) makeWindow();

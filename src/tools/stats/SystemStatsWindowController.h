@@ -28,7 +28,7 @@ public:
     void destroyWindow();
 
     QWidget* window() const { return window_; }
-    SystemStatsView* view() const { return view_; }
+    SystemStatsView* view() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,11 +32,16 @@ struct SizeTable {
             return found->second;
         };
     }
+    int asked() {
+        const std::lock_guard lock(mutex);
+        return questions;
+    }
 };
 
 class MonitorOnFixtures : public ::testing::Test {
 protected:
-    MonitorOnFixtures() {
+    // Written before the monitor is made: it reads the physical memory once, when made.
+    bool writeFixture() {
         tree.write("proc/stat", "cpu0 100 0 100 800\ncpu1 0 0 0 0\n");
         tree.write("proc/meminfo", "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 100 kB\nZswap: 100 kB\n");
         tree.write("proc/loadavg", "1.00 2.00 3.00 1/2 3\n");
@@ -50,6 +55,7 @@ protected:
         }
         sizes.sizes = {{"/media/b", {1000, 500}}, {"/media/A", {1000, 100}}, {"/media/C", {1000, 0}},
                        {"/mnt/a", {4000, 1000}}, {"/media/empty", {0, 0}}};
+        return true;
     }
 
     bool waitForDrives() {
@@ -59,6 +65,7 @@ protected:
 
     FixtureTree tree;
     SizeTable sizes;
+    bool written = writeFixture();
     SystemStatsMonitor monitor{SystemStatsSources{tree.root(), sizes.query(), 500ms}};
 };
 
@@ -94,10 +101,11 @@ TEST_F(MonitorOnFixtures, TheFirstSampleReadsZeroLoadsTheNextRealOnes) {
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     EXPECT_EQ(monitor.cpuTotal(), 0.25) << "stopping keeps the published values";
-    const int questions = sizes.questions;
+    ASSERT_TRUE(waitForDrives());
+    const int questions = sizes.asked();
     monitor.start();
     EXPECT_EQ(monitor.cpuPerCore(), (std::vector<double>{0, 0}));
-    EXPECT_GT(sizes.questions, questions);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sizes.asked() > questions; }, 5000));
     // A second start takes no extra sample.
     const int tick = monitor.tick();
     monitor.start();
@@ -117,13 +125,14 @@ TEST_F(MonitorOnFixtures, DrivesEveryFifthSampleFilteredAndInOrder) {
     EXPECT_EQ(monitor.drives().front(), (DriveStat{"/media/A", "A", 1000, 100, true, false, true}));
     EXPECT_EQ(monitor.drives().back(), (DriveStat{"/mnt/a", "a", 4000, 1000, false, false, true}));
 
-    int questions = sizes.questions;
-    EXPECT_EQ(questions, 6);
+    EXPECT_EQ(sizes.asked(), 6);
     monitor.start();  // tick 0: drives
     for (int i = 1; i < 5; ++i) monitor.sample();
-    EXPECT_EQ(sizes.questions, questions + 6);
+    ASSERT_TRUE(waitForDrives());
+    EXPECT_EQ(sizes.asked(), 12);
     monitor.sample();  // tick 5
-    EXPECT_EQ(sizes.questions, questions + 12);
+    ASSERT_TRUE(waitForDrives());
+    EXPECT_EQ(sizes.asked(), 18);
     monitor.stop();
     waitForDrives();
 }

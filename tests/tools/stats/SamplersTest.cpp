@@ -117,7 +117,7 @@ TEST(Thermal, TheHottestZoneAgainstItsTripPoints) {
         {"at critical", {{105000, {{"active", 50000}, {"critical", 105000}}}}, ThermalState::critical},
         {"only an active trip passed", {{60000, {{"active", 50000}}}}, ThermalState::nominal},
         {"an unset trip point", {{30000, {{"critical", 0}}}}, ThermalState::nominal},
-        {"the hotter of two zones", {{40000, {{"passive", 80000}}}, {{99000, {{"hot", 95000}}}}}, ThermalState::serious},
+        {"the hotter of two zones", {{40000, {{"passive", 80000}}}, {99000, {{"hot", 95000}}}}, ThermalState::serious},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 
 #include "FuseMount.h"
 
+#include <sys/statvfs.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>

@@ -26,6 +26,8 @@ using namespace std::chrono_literals;
 QColor textColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
 QStringList labelTexts(const QWidget* widget) {
+    // Rows added to a shown card come on screen on the next turn of the event loop.
+    QCoreApplication::processEvents();
     QStringList texts;
     for (const QLabel* label : widget->findChildren<QLabel*>())
         if (label->isVisibleTo(widget->window()) && !label->text().isEmpty()) texts << label->text();
@@ -34,12 +36,14 @@ QStringList labelTexts(const QWidget* widget) {
 
 class StatsWindow : public ::testing::Test {
 protected:
-    StatsWindow() {
+    // Written before the monitor is made: it reads the physical memory once, when made.
+    bool writeFixture() {
         applyDarkAppearance(*qApp);
         tree.write("proc/stat", "cpu0 0 0 0 0\ncpu1 0 0 0 0\n");
         tree.write("proc/meminfo", "MemTotal: 1000000 kB\nActive: 700000 kB\n");
         tree.write("proc/loadavg", "0.50 1.25 2.00 1/2 3\n");
         tree.write("proc/self/mounts", "");
+        return true;
     }
     ~StatsWindow() override { controller.destroyWindow(); }
 
@@ -60,8 +64,9 @@ protected:
     SystemStatsView& view() { return *controller.view(); }
 
     test::FixtureTree tree;
-    SettingsTestStore store;
+    test::SettingsTestStore store;
     AppSettings settings{store.store()};
+    bool written = writeFixture();
     SystemStatsMonitor monitor{SystemStatsSources{tree.root(), stats::statVolumeSpace, 500ms}};
     SystemStatsWindowController controller{monitor, settings};
     std::vector<std::pair<long, long>> ticks_;
