@@ -43,7 +43,8 @@
 #include "sync/media/SyncMedia.h"
 #include "sync/pairing/SyncPairingStore.h"
 #include "sync/parity/OutputSnapshotSource.h"
-#include "tools/SystemStatsWindowController.h"
+#include "tools/stats/SystemStatsMonitor.h"
+#include "tools/stats/SystemStatsWindowController.h"
 
 #include <QDesktopServices>
 #include <QStandardPaths>
@@ -90,6 +91,7 @@ struct ApplicationInstances {
     SyncPairingStore syncPairingStore{UserDefaults::standard()};
     SystemDesktopServices desktop;
     LogCapture logCapture{applicationLogCapture(desktop)};
+    SystemStatsWindowController systemStats{SystemStatsMonitor::shared(), settings};
 };
 
 ApplicationInstances& instances() {
@@ -129,7 +131,7 @@ AppServices AppServices::shared() {
         .settingsNavigation = SettingsNavigation::shared(),
         .audioMeters = AudioMeterState::shared(),
         .versionDisplay = UpdateVersionDisplay::shared(),
-        .systemStats = SystemStatsWindowController::shared(),
+        .systemStats = made.systemStats,
         .ltcMonitor = made.ltcMonitor,
         .persistence = []() -> PersistenceController& { return PersistenceController::shared(); },
         .recentProjects = []() -> RecentProjectsStore& {

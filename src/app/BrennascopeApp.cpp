@@ -44,7 +44,7 @@
 #include "settingsui/SettingsView.h"
 #include "sync/SyncClockLink.h"
 #include "sync/SyncEngine.h"
-#include "tools/SystemStatsWindowController.h"
+#include "tools/stats/SystemStatsWindowController.h"
 #include "ui/GlobalFocusDismisser.h"
 #include "ui/ScreenProvider.h"
 #include "ui/Theme.h"
@@ -85,6 +85,7 @@ BrennascopeApp::~BrennascopeApp() {
     appScheduler().cancel(firstUpdateCheck_);
     delete settingsWindow_;
     transcodeWindow_.destroyWindow();
+    services_.systemStats.destroyWindow();
     // The window's views use the controller; the controller's pre-rolls use the player.
     mainWindow_.reset();
     windowController_.reset();

@@ -37,7 +37,8 @@
 #include "sync/SyncScheduler.h"
 #include "sync/media/SyncMedia.h"
 #include "sync/parity/OutputSnapshotSource.h"
-#include "tools/SystemStatsWindowController.h"
+#include "tools/stats/SystemStatsMonitor.h"
+#include "tools/stats/SystemStatsWindowController.h"
 
 #include "../settings/SettingsTestStore.h"
 
@@ -57,7 +58,7 @@ public:
     }
     // The Tools windows go with the world that opened them.
     ~TestAppServices() {
-        delete systemStats.window();
+        systemStats.destroyWindow();
         delete ltcMonitor.window();
     }
 
@@ -145,7 +146,8 @@ public:
     SettingsNavigation settingsNavigation;
     AudioMeterState audioMeters;
     UpdateVersionDisplay versionDisplay;
-    SystemStatsWindowController systemStats;
+    SystemStatsMonitor statsMonitor{SystemStatsSources{}};
+    SystemStatsWindowController systemStats{statsMonitor, settings};
     LTCMonitorWindowController ltcMonitor{ltcReceiver, fixture.store()};
     QTemporaryDir dataFolder;
     std::optional<PersistenceController> persistence;

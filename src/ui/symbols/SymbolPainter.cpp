@@ -16,7 +16,7 @@ SymbolDrawer findDrawer(QStringView name) {
     const QByteArray utf8 = name.toUtf8();
     const std::string_view wanted(utf8.constData(), static_cast<size_t>(utf8.size()));
     for (const auto group : {transportSymbols(), playlistSymbols(), remoteSymbols(), infoPanelSymbols(),
-                             columnSymbols(), audioTransitionSymbols(), settingsSymbols()}) {
+                             columnSymbols(), audioTransitionSymbols(), settingsSymbols(), driveSymbols()}) {
         const auto found =
             std::find_if(group.begin(), group.end(), [&](const SymbolEntry& entry) { return entry.name == wanted; });
         if (found != group.end()) {

@@ -34,6 +34,7 @@ std::span<const SymbolEntry> infoPanelSymbols();
 std::span<const SymbolEntry> columnSymbols();
 std::span<const SymbolEntry> audioTransitionSymbols();
 std::span<const SymbolEntry> settingsSymbols();
+std::span<const SymbolEntry> driveSymbols();
 
 bool hasSymbol(QStringView name);
 // Draws the symbol centred in the largest square inside box; false when the name is unknown
