@@ -31,6 +31,9 @@ using namespace std::chrono_literals;
 constexpr double kStillSeconds = 12.0;
 constexpr auto kWarmUp = 2s;
 constexpr auto kCounted = 4s;
+// The fixed output raster the small clip is fitted into.
+constexpr int kFixedWidth = 1920;
+constexpr int kFixedHeight = 1080;
 
 std::vector<std::string> join(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -197,14 +200,13 @@ void deviceInFixedMode(benchmark::State& state, const std::string& clipRate, dou
         const std::shared_ptr<test::RecordingSinkLog> log = device->log();
         log->frames.reserve(100'000);
         BenchPlayer bench(std::move(device));
+        // As the application sets them: its converters are set up for the output raster.
+        bench.player.setDefaultOutputFormat(kFixedWidth, kFixedHeight, outputRate);
+        bench.player.setAJAOutputMode(true);
         if (path.empty() || !bench.player.loadVideoFile(path)) {
             state.SkipWithError("the clip could not be made or loaded");
             return;
         }
-        VideoFormatSpec format = bench.player.parts().sink.outputFormat();
-        format.fps = outputRate;
-        bench.player.parts().sink.setOutputFormat(format);
-        bench.player.parts().sink.setFixedOutputFormat(true);
         bench.player.play();
         report(state, countSteadyPlay(bench.player, 1s, 2s));
         bench.player.stop();

@@ -1,9 +1,9 @@
 // A simulated AJA card attached to the player as the application attaches it, by its
 // stable identifier: idle pictures at the card's rate, a clip played frame by frame
 // through the ring with its audio and timecodes, the idle format retried at 1080p on an
-// HD-only card, a 4K clip that card refuses, the card unplugged or refusing every frame
-// while playing, and a cued web page refreshed by its pushes, which the card holds
-// without a drop while a writer that falls behind in play still counts its drops.
+// HD-only card, a 4K clip that card refuses, a fixed-output conversion that cannot be
+// made, the card unplugged or refusing every frame while playing, and a cued web page refreshed by its pushes, which
+// the card holds without a drop while a writer that falls behind in play still counts its drops.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,24 @@ constexpr uint32_t kAudioBytes25 = 1920 * 16 * 4;  // 16 channels of 32-bit samp
 
 int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
     return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
+}
+
+// 1 when every sample of the picture's groups is legal black (Y 64, Cb and Cr 512), else 0.
+int64_t legalBlack(const uint8_t* v210, int width, int height, size_t rowBytes) {
+    const size_t words = size_t((width + 5) / 6) * 4;
+    for (int line = 0; line < height; ++line) {
+        const uint8_t* row = v210 + rowBytes * size_t(line);
+        for (size_t word = 0; word < words; ++word) {
+            const uint32_t bits = uint32_t(row[4 * word]) | uint32_t(row[4 * word + 1]) << 8 |
+                                  uint32_t(row[4 * word + 2]) << 16 | uint32_t(row[4 * word + 3]) << 24;
+            // Samples run Cb Y Cr Y ... through the group: chroma at even places, luma at odd.
+            for (size_t place = 0; place < 3; ++place) {
+                const uint32_t sample = bits >> (10 * place) & 0x3FF;
+                if (sample != ((word * 3 + place) % 2 == 0 ? 512u : 64u)) return 0;
+            }
+        }
+    }
+    return 1;
 }
 
 // One simulated card of this JSON text, found by the player's own enumeration.
@@ -150,6 +168,50 @@ TEST_F(AttachedAjaCard, AnHdOnlyCardRefusingTheLoaded4KClipLeavesThePreview) {
     // The card was given back: it can be attached again at once.
     player_->unloadFile();
     EXPECT_TRUE(player_->initializeAJADevice(0)) << player_->getLastAJAError();
+}
+
+TEST_F(AttachedAjaCard, AFixedOutputConversionThatCannotBeMadeSendsBlackOfTheCardsRasterAndSaysSoOnce) {
+    useCard(R"({"name": "Kona 5"})");
+    card().setFrameNumberReader(legalBlack);
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 25);
+    player.setAJAOutputMode(true);
+    ASSERT_TRUE(player.initializeOutputByStableID(cardStableId().c_str())) << player.getLastAJAError();
+    ASSERT_TRUE(player.loadVideoFile(test::testMediaPath(test::flatFrameNumberedClip("25", 2, 128, 1280, 720))));
+    const uint32_t cardRasterBytes = uint32_t(PixelBuffer::bytesPerRowFor(kPixelFormatV210, 1920) * 1080);
+    const std::string status =
+        "The 1280x720 picture cannot be fitted into the fixed output format 1920x1080: the output shows black";
+    // Neither converter can fit a picture any more.
+    player.parts().sink.fixedFrameConverter().teardown();
+    player.parts().producerConverter.teardown();
+
+    log::Recorder recorder;
+    const size_t before = transferCount();
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return transferCount() >= before + 25; }));
+    EXPECT_EQ(player.getLastAJAError(), status);
+    player.stop();
+    const std::vector<aja::TransferRecord> failing = card().transfers();
+    for (size_t index = before; index < failing.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(failing[index].videoBytes, cardRasterBytes);
+        EXPECT_EQ(failing[index].frameNumber, 1) << "not legal black";
+    }
+    EXPECT_EQ(recorder.linesTagged("[FrameConverter]").size(), 1u);
+    EXPECT_TRUE(
+        recorder.contains("[FrameConverter] conversion of 1280x720 to the fixed output 1920x1080 "
+                          "failed \u2014 sending black until it works again"));
+
+    // Set up again, the converters fit the clip's pictures and the status is clear.
+    player.setDefaultOutputFormat(1920, 1080, 25);
+    const size_t working = transferCount();
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return transferCount() >= working + 10; }));
+    player.stop();
+    const std::vector<aja::TransferRecord> fitted = card().transfers();
+    EXPECT_EQ(fitted.back().videoBytes, cardRasterBytes);
+    EXPECT_EQ(fitted.back().frameNumber, 0) << "still black";
+    EXPECT_EQ(player.getLastAJAError(), "");
 }
 
 TEST_F(AttachedAjaCard, UnpluggingTheCardMidPlayDetachesToThePreview) {

@@ -68,6 +68,15 @@ TEST(EmitPacing, NearlyFullDeviceQueueGetsOneExtraSlotThenRestsThirtyFrames) {
     EXPECT_EQ(waitCalls(*recorded.log), 63);
 }
 
+// Fixed output as the application sets it, at the clip's own raster so that the pictures
+// pass the converter unchanged and keep their frame numbers.
+void fixOutputAt(VideoFilePlayer& player, double rate) {
+    const VideoFormatSpec raster =
+        player.parts().sink.ask(VideoFormatSpec{}, [](const IDeviceSink& device) { return device.currentSpec(); });
+    player.setDefaultOutputFormat(raster.width, raster.height, rate);
+    player.setAJAOutputMode(true);
+}
+
 TEST(EmitPacing, UpsamplingRepeatsEachFrameWithItsAudioSplit) {
     struct Case {
         const char* name;
@@ -83,10 +92,7 @@ TEST(EmitPacing, UpsamplingRepeatsEachFrameWithItsAudioSplit) {
         auto recorded = test::loadWithRecordingSink(test::testMediaPath(c.clip));
         ASSERT_TRUE(recorded.player);
         VideoFilePlayer& player = *recorded.player;
-        VideoFormatSpec format = player.parts().sink.outputFormat();
-        format.fps = c.outputRate;
-        player.parts().sink.setOutputFormat(format);
-        player.parts().sink.setFixedOutputFormat(true);
+        fixOutputAt(player, c.outputRate);
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
         const auto frames = recorded.log->framesSnapshot();
@@ -109,10 +115,7 @@ TEST(EmitPacing, DecimationWritesEverySecondFrameWithBothFramesAudio) {
     auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::frameNumberedClip("60000/1001", 2)));
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
-    VideoFormatSpec format = player.parts().sink.outputFormat();
-    format.fps = 29.97;
-    player.parts().sink.setOutputFormat(format);
-    player.parts().sink.setFixedOutputFormat(true);
+    fixOutputAt(player, 29.97);
     ASSERT_TRUE(test::playFromFullQueue(player));
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
     const auto frames = recorded.log->framesSnapshot();

@@ -50,6 +50,8 @@ struct PlayerParts {
     TransitionWindow& window;
     ProgrammeAudio& programmeAudio;
     BlackCue& blackCue;
+    // The decoder's fixed-mode converter (frame writing has its own in the sink slot).
+    FrameConverter& producerConverter;
     // Writes pictures as the player's runs do, keeping sink, fades and monitor in step.
     PlayerFrameWriter& writer;
 };

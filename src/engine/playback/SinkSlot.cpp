@@ -7,6 +7,7 @@
 #include "engine/base/EngineClock.h"
 #include "engine/base/FourCC.h"
 #include "engine/output/preview/PreviewSink.h"
+#include "engine/picture/PictureBlack.h"
 #include "engine/picture/V210Converter.h"
 #include "engine/playback/PlaybackDiagnostics.h"
 #include "engine/playback/SyntheticClip.h"
@@ -88,6 +89,8 @@ VideoFormatSpec SinkSlot::outputFormat() const {
 void SinkSlot::setOutputFormat(const VideoFormatSpec& format) {
     std::lock_guard lock(mutex_);
     outputFormat_ = format;
+    // A new format may convert: a failure is reported afresh.
+    fixedFailureReported_ = false;
 }
 
 void SinkSlot::setKeyFill(bool enabled, bool external) {
@@ -177,6 +180,8 @@ bool SinkSlot::configureForClip(const VideoFileInfo& clip, bool synthetic, bool 
     IDeviceSink* device = deviceLocked();
 
     const VideoFormatSpec format = formatForClipLocked(clip, synthetic, device != nullptr, decodesForKeying);
+    // A new clip may convert: a failure is reported afresh.
+    fixedFailureReported_ = false;
     if (synthetic) {
         frameBudgetRate_ = format.fps > 0 ? format.fps : kSynthBudgetRate;
     } else {
@@ -364,9 +369,42 @@ RetainedPixelBuffer SinkSlot::convertLocked(const RetainedPixelBuffer& picture, 
     }
     if (!fixedOutputFormat_) return v210;
     RetainedPixelBuffer fitted = fixedConverter_.convert(v210);
-    if (fitted) return fitted;
-    log::warning("FrameConverter", "conversion failed, passing source through");
-    return picture;
+    if (!fitted) return fixedFallbackLocked(*picture);
+    if (fixedFailureReported_) fixedConversionWorksLocked();
+    return fitted;
+}
+
+RetainedPixelBuffer SinkSlot::fixedFallbackLocked(const PixelBuffer& picture) {
+    // The raster the device was configured with; the output format before it has one.
+    const IDeviceSink* device = deviceLocked();
+    VideoFormatSpec raster = device != nullptr ? device->currentSpec() : VideoFormatSpec{};
+    if (raster.width < 1 || raster.height < 1) raster = outputFormat_;
+    if (!fixedFallbackBlack_ || fixedFallbackBlack_->width() != raster.width ||
+        fixedFallbackBlack_->height() != raster.height) {
+        fixedFallbackBlack_ =
+            RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, raster.width, raster.height));
+        if (fixedFallbackBlack_) fillPixelBufferWithBlack(*fixedFallbackBlack_);
+    }
+    if (!fixedFailureReported_) {
+        fixedFailureReported_ = true;
+        log::warning("FrameConverter",
+                     log::format("conversion of %dx%d to the fixed output %dx%d failed \u2014 sending black until it "
+                                 "works again",
+                                 picture.width(), picture.height(), raster.width, raster.height));
+        fixedFailureText_ = log::format(
+            "The %dx%d picture cannot be fitted into the fixed output format %dx%d: the output shows "
+            "black",
+            picture.width(), picture.height(), raster.width, raster.height);
+        std::lock_guard text(textMutex_);
+        lastError_ = fixedFailureText_;
+    }
+    return fixedFallbackBlack_;
+}
+
+void SinkSlot::fixedConversionWorksLocked() {
+    fixedFailureReported_ = false;
+    std::lock_guard text(textMutex_);
+    if (lastError_ == fixedFailureText_) lastError_.clear();
 }
 
 RetainedPixelBuffer SinkSlot::convertForOutput(const RetainedPixelBuffer& picture, bool keyFillActive) {

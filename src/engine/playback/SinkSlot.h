@@ -9,7 +9,8 @@
 // Locks: the sink mutex guards the sink pointer and every call through it, the output
 // format, the idle picture, the scratch audio and the write timing. The text mutex,
 // taken inside the sink mutex when both are held, guards the attached device's name,
-// its last error and the attach notice. A sink is opened and shut down outside the
+// its last error and the attach notice. The fixed-output fallback (its black picture and
+// whether its failure was reported) is guarded by the sink mutex. A sink is opened and shut down outside the
 // sink mutex, which the main thread's polls take: a device may take seconds for either. Flags and rates are atomics. A
 // run's pacing is chosen under the sink mutex and read by the engine threads without it: it changes only while they are
 // stopped. The converter's own lock is taken inside the sink mutex.
@@ -198,6 +199,12 @@ private:
     VideoFormatSpec formatForClipLocked(const VideoFileInfo& clip, bool synthetic, bool onDevice,
                                         bool decodesForKeying) const;
     RetainedPixelBuffer convertLocked(const RetainedPixelBuffer& picture, bool keyFillActive);
+    // Legal black of the device's own raster in place of a picture the fixed-output
+    // converter could not fit. The failure is logged and becomes the last error once,
+    // until a conversion works again or the clip or output format changes; the black is
+    // made once per raster, so that the emit thread allocates nothing while it lasts.
+    RetainedPixelBuffer fixedFallbackLocked(const PixelBuffer& picture);
+    void fixedConversionWorksLocked();
     // `bytes` zero bytes that stay zero.
     static const uint8_t* silenceLocked(std::vector<uint8_t>& scratch, size_t bytes);
     void noteWriteTimingLocked(const PixelBuffer& picture, const PixelBuffer& converted, int64_t startNs,
@@ -213,6 +220,10 @@ private:
     std::string attachNotice_;
     VideoFormatSpec outputFormat_{3840, 2160, 29.97, false};
     FrameConverter fixedConverter_;
+    RetainedPixelBuffer fixedFallbackBlack_;
+    bool fixedFailureReported_ = false;
+    // The last error the failure set, cleared with it when it is still the one shown.
+    std::string fixedFailureText_;
     std::atomic<bool> fixedOutputFormat_{false};
     std::atomic<bool> keyEnabled_{false};
     std::atomic<bool> keyExternal_{true};

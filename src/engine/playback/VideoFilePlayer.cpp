@@ -54,6 +54,7 @@ PlayerParts VideoFilePlayer::parts() {
             .window = p.window(),
             .programmeAudio = p.programmeAudio(),
             .blackCue = p.blackCue(),
+            .producerConverter = p.producerConverter(),
             .writer = p};
 }
 

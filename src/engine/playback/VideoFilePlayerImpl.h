@@ -99,6 +99,7 @@ public:
     ProgrammeAudio& programmeAudio() { return programmeAudio_; }
     FrameDiagnosticDump& frameDump() { return frameDump_; }
     BlackCue& blackCue() { return blackCue_; }
+    FrameConverter& producerConverter() { return producerConverter_; }
 
     // Stops everything and releases the clip and the sink. Harmless when repeated.
     void cleanup();
