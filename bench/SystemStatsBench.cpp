@@ -3,8 +3,8 @@
 // fifth time the mount table read and the volumes' size questions sent off it. Goal: under
 // 1 ms of the main thread per second of sampling. The second case adds the view's redraw.
 
-#include "settings/AppSettings.h"
 #include "core/UserDefaults.h"
+#include "settings/AppSettings.h"
 #include "tools/stats/SystemStatsMonitor.h"
 #include "tools/stats/SystemStatsView.h"
 

@@ -57,12 +57,15 @@ bool runOnce(const QString& tool, const QStringList& arguments, QByteArray& outp
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-        if (got > 0) output.append(buffer, got);
-        else if (got == 0 || errno != EINTR) break;
+        if (got > 0)
+            output.append(buffer, got);
+        else if (got == 0 || errno != EINTR)
+            break;
     }
     ::close(pipe[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     return true;
 }
 
@@ -74,8 +77,8 @@ std::vector<QStringList> journalSnapshotRuns(int minutes) {
     return {
         {QStringLiteral("--no-pager"), since, QStringLiteral("_COMM=") + ownCommandName(), user, QStringLiteral("+"),
          QStringLiteral("SYSLOG_IDENTIFIER=") + QString::fromLocal8Bit(program_invocation_short_name), user},
-        {QStringLiteral("--no-pager"), since, QStringLiteral("_TRANSPORT=kernel"), QStringLiteral("--case-sensitive=false"),
-         QStringLiteral("--grep=") + QLatin1String(kDriverPattern)},
+        {QStringLiteral("--no-pager"), since, QStringLiteral("_TRANSPORT=kernel"),
+         QStringLiteral("--case-sensitive=false"), QStringLiteral("--grep=") + QLatin1String(kDriverPattern)},
     };
 }
 

@@ -54,9 +54,7 @@ struct LogCapture::SnapshotResult {
 };
 
 LogCapture::LogCapture(LogCaptureServices services, QObject* parent)
-    : QObject(parent),
-      services_(std::move(services)),
-      mainThread_(new ThreadHandOff(this)),
+    : QObject(parent), services_(std::move(services)), mainThread_(new ThreadHandOff(this)),
       outbox_(std::make_shared<Outbox>(mainThread_)) {}
 
 LogCapture::~LogCapture() {
@@ -81,8 +79,7 @@ void LogCapture::startRecording() {
         setMessage(QStringLiteral("Couldn't create logs folder: ") + reason);
         return;
     }
-    const QString stamped =
-        stampedLogFile(services_.logsFolder, QStringLiteral("ORVELO_recording"), services_.now());
+    const QString stamped = stampedLogFile(services_.logsFolder, QStringLiteral("ORVELO_recording"), services_.now());
     QString file;
     fileFD_ = createLogFile(stamped, &file);
     if (fileFD_ < 0) {

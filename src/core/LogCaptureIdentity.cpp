@@ -87,9 +87,9 @@ QString systemVersion(const QString& root) {
     if (QString name = osReleaseName(root); !name.isEmpty()) parts << name;
     utsname kernel{};
     if (::uname(&kernel) == 0)
-        parts << oneLine(QStringLiteral("%1 %2 %3").arg(QString::fromLocal8Bit(kernel.sysname),
-                                                        QString::fromLocal8Bit(kernel.release),
-                                                        QString::fromLocal8Bit(kernel.machine)));
+        parts << oneLine(QStringLiteral("%1 %2 %3")
+                             .arg(QString::fromLocal8Bit(kernel.sysname), QString::fromLocal8Bit(kernel.release),
+                                  QString::fromLocal8Bit(kernel.machine)));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -107,8 +107,7 @@ QString LogCapture::identityLine(const LogIdentity& identity) {
     return QStringLiteral("[LOG-ID] ORVELO build ") + build + QStringLiteral(" | computer ") + hostName() +
            QStringLiteral(" | user ") + userName() + QStringLiteral(" | model ") + machineModel(identity.systemRoot) +
            QStringLiteral(" | ") + systemVersion(identity.systemRoot) + QStringLiteral(" | up ") +
-           QString::number(uptimeSeconds()) + QStringLiteral(" s | pid ") + QString::number(qint64(::getpid())) +
-           u'\n';
+           QString::number(uptimeSeconds()) + QStringLiteral(" s | pid ") + QString::number(qint64(::getpid())) + u'\n';
 }
 
 }  // namespace orvelo

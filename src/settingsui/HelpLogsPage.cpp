@@ -52,13 +52,10 @@ QPushButton* pageButton(const QString& name, const QString& text, QWidget* paren
 }  // namespace
 
 HelpLogsPage::HelpLogsPage(LogCapture& capture, QWidget* parent)
-    : QWidget(parent),
-      capture_(capture),
-      recordButton_(pageButton(QStringLiteral("recordButton"), QString(), this)),
+    : QWidget(parent), capture_(capture), recordButton_(pageButton(QStringLiteral("recordButton"), QString(), this)),
       recordingMark_(new QLabel(QStringLiteral("\u25CF REC"), this)),
       snapshotButton_(pageButton(QStringLiteral("snapshotButton"), QStringLiteral("Save Last 15 Minutes"), this)),
-      snapshotProgress_(new QProgressBar(this)),
-      message_(new QLabel(this)) {
+      snapshotProgress_(new QProgressBar(this)), message_(new QLabel(this)) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(kPageSpacing);
@@ -77,9 +74,10 @@ HelpLogsPage::HelpLogsPage(LogCapture& capture, QWidget* parent)
     red.setColor(QPalette::WindowText, Qt::red);
     recordingMark_->setPalette(red);
     content->addWidget(buttonRow(card, {recordButton_, recordingMark_}));
-    content->addWidget(captionText(QStringLiteral("Record: writes everything the program prints into a file until you "
-                                                  "stop it. Start it, reproduce the problem, stop it and send the file."),
-                                   card));
+    content->addWidget(
+        captionText(QStringLiteral("Record: writes everything the program prints into a file until you "
+                                   "stop it. Start it, reproduce the problem, stop it and send the file."),
+                    card));
 
     snapshotProgress_->setObjectName(QStringLiteral("snapshotProgress"));
     snapshotProgress_->setRange(0, 0);
@@ -117,8 +115,8 @@ HelpLogsPage::HelpLogsPage(LogCapture& capture, QWidget* parent)
 void HelpLogsPage::showCaptureState() {
     const bool recording = capture_.isRecording();
     recordButton_->setText(recording ? QStringLiteral("Stop Recording") : QStringLiteral("Record Log"));
-    recordButton_->setIcon(QIcon::fromTheme(recording ? QStringLiteral("media-playback-stop")
-                                                      : QStringLiteral("media-record")));
+    recordButton_->setIcon(
+        QIcon::fromTheme(recording ? QStringLiteral("media-playback-stop") : QStringLiteral("media-record")));
     recordingMark_->setVisible(recording);
     snapshotButton_->setEnabled(!capture_.busy());
     snapshotProgress_->setVisible(capture_.busy());

@@ -213,7 +213,8 @@ TEST_F(LogCaptureRecording, AStartThatCannotMakeItsFileSaysWhyAndMovesNothing) {
         {"a name too long to open",
          [this] {
              QString deep = dir.path();
-             while (deep.size() < 4096 - 30) deep += u'/' + QString(std::min<qsizetype>(200, 4096 - 31 - deep.size()), u'd');
+             while (deep.size() < 4096 - 30)
+                 deep += u'/' + QString(std::min<qsizetype>(200, 4096 - 31 - deep.size()), u'd');
              return deep;
          },
          QStringLiteral("Couldn't open ") + kRecording},
@@ -250,17 +251,24 @@ TEST_F(LogCaptureTest, IdentityLineNamesBuildMachineAndSystemInOneLine) {
          {{"sys/class/dmi/id/sys_vendor", "Acme Corp\n"},
           {"sys/class/dmi/id/product_name", "Show Box 9\n"},
           {"etc/os-release", "NAME=Test\nPRETTY_NAME=\"Test OS 1 (unit)\"\nID=test\n"}},
-         QStringLiteral("1207"), QStringLiteral("1207"), QStringLiteral("Acme Corp Show Box 9"),
+         QStringLiteral("1207"),
+         QStringLiteral("1207"),
+         QStringLiteral("Acme Corp Show Box 9"),
          QStringLiteral("Test OS 1 (unit), ")},
         {"a board's device tree, os-release under /usr/lib, no build",
          {{"sys/firmware/devicetree/base/model", QByteArray("Pi Board 5 Rev 1.0\0", 19)},
           {"usr/lib/os-release", "PRETTY_NAME='Board OS'\n"}},
-         QString(), QStringLiteral("?"), QStringLiteral("Pi Board 5 Rev 1.0"), QStringLiteral("Board OS, ")},
+         QString(),
+         QStringLiteral("?"),
+         QStringLiteral("Pi Board 5 Rev 1.0"),
+         QStringLiteral("Board OS, ")},
         {"nothing to read", {}, QStringLiteral("7"), QStringLiteral("7"), QString(), QString()},
         {"line breaks in the sources stay out of the line",
          {{"sys/class/dmi/id/product_name", "Box\n[LOG-ID] forged\n"},
           {"etc/os-release", "PRETTY_NAME=\"Two\rLines\"\n"}},
-         QStringLiteral("3\n4"), QStringLiteral("3 4"), QStringLiteral("Box [LOG-ID] forged"),
+         QStringLiteral("3\n4"),
+         QStringLiteral("3 4"),
+         QStringLiteral("Box [LOG-ID] forged"),
          QStringLiteral("Two Lines, ")},
     };
     for (const IdentityCase& c : cases) {
@@ -291,8 +299,8 @@ struct KilobyteCase {
 };
 
 TEST_F(LogCaptureSnapshot, SavesTheIdentityLineAndTheToolsOutputAndReportsWholeKilobytes) {
-    const std::vector<KilobyteCase> cases = {
-        {0, 0, 1}, {2047, 0, 1}, {1024, 1023, 1}, {2048, 0, 2}, {1024, 1024, 2}, {5000, 300, 5}};
+    const std::vector<KilobyteCase> cases = {{0, 0, 1},    {2047, 0, 1},    {1024, 1023, 1},
+                                             {2048, 0, 2}, {1024, 1024, 2}, {5000, 300, 5}};
     for (const KilobyteCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.own << " + " << c.kernel << " bytes");
         QDir(folder()).removeRecursively();
@@ -324,8 +332,8 @@ TEST_F(LogCaptureSnapshot, AsksTheJournalOnlyForThisProgramOfThisUserAndTheOutpu
     const QStringList runs = QString::fromUtf8(contents(runsFile())).split(QStringLiteral("--\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0].split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("--no-pager"), QStringLiteral("--since=-15min"), QStringLiteral("_COMM=") + command,
-                           user, QStringLiteral("+"),
+              (QStringList{QStringLiteral("--no-pager"), QStringLiteral("--since=-15min"),
+                           QStringLiteral("_COMM=") + command, user, QStringLiteral("+"),
                            QStringLiteral("SYSLOG_IDENTIFIER=") + QString::fromLocal8Bit(program_invocation_short_name),
                            user}));
     EXPECT_EQ(runs[1].split(u'\n', Qt::SkipEmptyParts),

@@ -23,8 +23,8 @@ std::optional<std::vector<CoreTicks>> readCoreTicks(const std::filesystem::path&
         if (!fields) continue;
         // Older kernels stop before these.
         fields >> iowait >> irq >> softirq >> steal;
-        cores.push_back({uint32_t(user), uint32_t(system + irq + softirq + steal), uint32_t(idle + iowait),
-                         uint32_t(nice)});
+        cores.push_back(
+            {uint32_t(user), uint32_t(system + irq + softirq + steal), uint32_t(idle + iowait), uint32_t(nice)});
     }
     if (cores.empty()) return std::nullopt;
     return cores;

@@ -14,10 +14,9 @@ namespace orvelo::stats {
 namespace {
 
 constexpr std::array<std::string_view, 25> kHiddenTypes = {
-    "proc",   "sysfs",    "devtmpfs",  "devpts",      "tmpfs",    "ramfs",     "cgroup",
-    "cgroup2", "securityfs", "pstore",  "bpf",         "debugfs",  "tracefs",   "mqueue",
-    "hugetlbfs", "configfs", "fusectl", "autofs",      "binfmt_misc", "efivarfs", "nsfs",
-    "rpc_pipefs", "squashfs", "selinuxfs",  "fuse.portal"};
+    "proc",        "sysfs",    "devtmpfs", "devpts",     "tmpfs",    "ramfs",     "cgroup",     "cgroup2", "securityfs",
+    "pstore",      "bpf",      "debugfs",  "tracefs",    "mqueue",   "hugetlbfs", "configfs",   "fusectl", "autofs",
+    "binfmt_misc", "efivarfs", "nsfs",     "rpc_pipefs", "squashfs", "selinuxfs", "fuse.portal"};
 
 constexpr std::array<std::string_view, 4> kSystemAreas = {"/proc", "/sys", "/dev", "/run"};
 
@@ -34,7 +33,8 @@ bool isOctal(char c) { return c >= '0' && c <= '7'; }
 std::string unescape(std::string_view text) {
     std::string plain;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && isOctal(text[i + 1]) && isOctal(text[i + 2]) && isOctal(text[i + 3])) {
+        if (text[i] == '\\' && i + 3 < text.size() && isOctal(text[i + 1]) && isOctal(text[i + 2]) &&
+            isOctal(text[i + 3])) {
             plain.push_back(char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0')));
             i += 3;
         } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' && std::isxdigit(text[i + 2]) &&

@@ -21,8 +21,7 @@ SystemStatsMonitor& SystemStatsMonitor::shared() {
 }
 
 SystemStatsMonitor::SystemStatsMonitor(SystemStatsSources sources)
-    : sources_(std::move(sources)),
-      ramTotalBytes_(physicalMemory(sources_.root)),
+    : sources_(std::move(sources)), ramTotalBytes_(physicalMemory(sources_.root)),
       volumes_(sources_.volumeSpace, sources_.volumeAnswerLimit) {
     timer_.setInterval(kInterval);
     // Precise: a coarse timer may drift by 5 %, and the samples are meant a second apart.

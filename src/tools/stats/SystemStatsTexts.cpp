@@ -24,8 +24,7 @@ QString byteText(int64_t bytes) {
         double size;
         int decimals;
     };
-    static constexpr std::array<Unit, 4> kUnits = {
-        {{"KB", 1e3, 0}, {"MB", 1e6, 1}, {"GB", 1e9, 2}, {"TB", 1e12, 2}}};
+    static constexpr std::array<Unit, 4> kUnits = {{{"KB", 1e3, 0}, {"MB", 1e6, 1}, {"GB", 1e9, 2}, {"TB", 1e12, 2}}};
     const double value = double(bytes);
     const Unit* unit = &kUnits.back();
     for (const Unit& candidate : kUnits) {
@@ -97,9 +96,7 @@ double driveUsedShare(const DriveStat& drive) {
     return drive.totalBytes >= 1 ? double(drive.totalBytes - drive.freeBytes) / double(drive.totalBytes) : 0.0;
 }
 
-double usageBarFillWidth(double width, double share) {
-    return std::max(width * std::clamp(share, 0.0, 1.0), 3.0);
-}
+double usageBarFillWidth(double width, double share) { return std::max(width * std::clamp(share, 0.0, 1.0), 3.0); }
 
 double coreColumnFillHeight(double height, double share) { return std::max(share * height, 2.0); }
 

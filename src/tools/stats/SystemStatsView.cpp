@@ -185,7 +185,7 @@ void SystemStatsView::makeSystemCard() {
     thermalBadge_ = new CapsuleBadge(8, 2, systemCard_);
     scaledFont(thermalBadge_, TextStyle::caption, std::nullopt, QFont::DemiBold);
     thermalBadge_->setToolTip(QStringLiteral(
-        "macOS thermal pressure. Anything past Nominal means the machine is throttling — dropped frames become "
+        "The kernel's thermal state. Anything past Nominal means the machine is throttling — dropped frames become "
         "likely on heavy clips."));
     row->addWidget(thermalBadge_);
     row->addStretch();
@@ -220,9 +220,9 @@ void SystemStatsView::refresh() {
     showGPUs(monitor_.gpus());
 
     const double memory = stats::memoryShare(monitor_.ramUsedBytes(), monitor_.ramTotalBytes());
-    ramCard_->setValue(stats::byteText(monitor_.ramUsedBytes()) + QStringLiteral(" / ") +
-                           stats::byteText(monitor_.ramTotalBytes()),
-                       stats::usageTone(memory));
+    ramCard_->setValue(
+        stats::byteText(monitor_.ramUsedBytes()) + QStringLiteral(" / ") + stats::byteText(monitor_.ramTotalBytes()),
+        stats::usageTone(memory));
     ramBar_->setFraction(memory);
     ramCaption_->setText(stats::memoryCaption(monitor_.ramWiredBytes(), monitor_.ramCompressedBytes()));
 

@@ -59,7 +59,8 @@ void VolumeSpaceReader::ask(size_t index, const std::string& path) {
             const std::lock_guard lock(mailbox->mutex);
             if (VolumeSpaceReader* reader = mailbox->reader) {
                 QMetaObject::invokeMethod(
-                    reader, [reader, generation, index, path, space] { reader->answer(generation, index, path, space); },
+                    reader,
+                    [reader, generation, index, path, space] { reader->answer(generation, index, path, space); },
                     Qt::QueuedConnection);
             }
         }).detach();

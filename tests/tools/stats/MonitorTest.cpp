@@ -45,22 +45,26 @@ protected:
         tree.write("proc/stat", "cpu0 100 0 100 800\ncpu1 0 0 0 0\n");
         tree.write("proc/meminfo", "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 100 kB\nZswap: 100 kB\n");
         tree.write("proc/loadavg", "1.00 2.00 3.00 1/2 3\n");
-        tree.write("proc/self/mounts", "/dev/sdz1 /media/b ext4 rw 0 0\n/dev/sdz2 /media/A ext4 rw 0 0\n"
-                                       "/dev/sdz3 /media/C ext4 rw 0 0\nnas:/x /mnt/a nfs rw 0 0\n"
-                                       "/dev/sdz4 /media/empty ext4 rw 0 0\n/dev/sdz5 /media/unsized ext4 rw 0 0\n");
+        tree.write("proc/self/mounts",
+                   "/dev/sdz1 /media/b ext4 rw 0 0\n/dev/sdz2 /media/A ext4 rw 0 0\n"
+                   "/dev/sdz3 /media/C ext4 rw 0 0\nnas:/x /mnt/a nfs rw 0 0\n"
+                   "/dev/sdz4 /media/empty ext4 rw 0 0\n/dev/sdz5 /media/unsized ext4 rw 0 0\n");
         tree.write("sys/devices/disk/sdz/removable", "0\n");
         for (const char* part : {"sdz1", "sdz2", "sdz3", "sdz4", "sdz5"}) {
             tree.write(std::string("sys/devices/disk/sdz/") + part + "/partition", "1\n");
             tree.link(std::string("sys/class/block/") + part, std::string("../../devices/disk/sdz/") + part);
         }
-        sizes.sizes = {{"/media/b", {1000, 500}}, {"/media/A", {1000, 100}}, {"/media/C", {1000, 0}},
-                       {"/mnt/a", {4000, 1000}}, {"/media/empty", {0, 0}}};
+        sizes.sizes = {{"/media/b", {1000, 500}},
+                       {"/media/A", {1000, 100}},
+                       {"/media/C", {1000, 0}},
+                       {"/mnt/a", {4000, 1000}},
+                       {"/media/empty", {0, 0}}};
         return true;
     }
 
     bool waitForDrives() {
-        return QTest::qWaitFor([&] { return monitor.volumeSpaceReader().questionsOpen() == 0 && !monitor.drives().empty(); },
-                               5000);
+        return QTest::qWaitFor(
+            [&] { return monitor.volumeSpaceReader().questionsOpen() == 0 && !monitor.drives().empty(); }, 5000);
     }
 
     FixtureTree tree;

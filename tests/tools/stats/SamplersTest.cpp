@@ -16,9 +16,8 @@ using test::FixtureTree;
 
 std::string statLine(const char* name, uint64_t user, uint64_t nice, uint64_t system, uint64_t idle,
                      uint64_t iowait = 0, uint64_t irq = 0) {
-    return std::string(name) + " " + std::to_string(user) + " " + std::to_string(nice) + " " +
-           std::to_string(system) + " " + std::to_string(idle) + " " + std::to_string(iowait) + " " +
-           std::to_string(irq) + " 0 0 0 0\n";
+    return std::string(name) + " " + std::to_string(user) + " " + std::to_string(nice) + " " + std::to_string(system) +
+           " " + std::to_string(idle) + " " + std::to_string(iowait) + " " + std::to_string(irq) + " 0 0 0 0\n";
 }
 
 TEST(CoreLoads, FromTwoReadingsOfProcStat) {
@@ -77,8 +76,9 @@ TEST(Memory, LinuxCountersMapToWiredActiveAndCompressed) {
         std::string meminfo;
         int64_t total, wired, compressed, used;
     } cases[] = {
-        {"all counters", "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 10 kB\nMlocked: 4 kB\nSUnreclaim: 20 kB\n"
-                         "KernelStack: 5 kB\nPageTables: 15 kB\nZswap: 50 kB\n",
+        {"all counters",
+         "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 10 kB\nMlocked: 4 kB\nSUnreclaim: 20 kB\n"
+         "KernelStack: 5 kB\nPageTables: 15 kB\nZswap: 50 kB\n",
          1024000, 50 * 1024, 50 * 1024, 400 * 1024},
         {"no zswap", "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 0 kB\n", 1024000, 0, 0, 300 * 1024},
         {"more in use than there is", "MemTotal: 100 kB\nActive: 90 kB\nSUnreclaim: 20 kB\nZswap: 30 kB\n", 102400,
@@ -111,7 +111,9 @@ TEST(Thermal, TheHottestZoneAgainstItsTripPoints) {
         ThermalState expected;
     } cases[] = {
         {"no zones", {}, ThermalState::nominal},
-        {"below every trip", {{40000, {{"passive", 80000}, {"hot", 95000}, {"critical", 105000}}}}, ThermalState::nominal},
+        {"below every trip",
+         {{40000, {{"passive", 80000}, {"hot", 95000}, {"critical", 105000}}}},
+         ThermalState::nominal},
         {"at the passive trip", {{80000, {{"passive", 80000}, {"critical", 105000}}}}, ThermalState::fair},
         {"past hot", {{96000, {{"passive", 80000}, {"hot", 95000}, {"critical", 105000}}}}, ThermalState::serious},
         {"at critical", {{105000, {{"active", 50000}, {"critical", 105000}}}}, ThermalState::critical},
@@ -151,9 +153,8 @@ TEST(GPUs, BusyPercentClampedNegativesSkippedNamesFallBack) {
     tree.write("sys/class/drm/card10/device/gpu_busy_percent_unused", "x");
     tree.write("sys/class/drm/card1-DP-1/status", "connected\n");
     tree.write("sys/class/drm/version", "drm 1.1.0\n");
-    EXPECT_EQ(sampleGPUs(tree.root()), (std::vector<GPUStat>{{"gpu1", "Radeon Pro W6800", 37},
-                                                              {"gpu2", "amdgpu", 100},
-                                                              {"gpu4", "GPU 5", 0}}));
+    EXPECT_EQ(sampleGPUs(tree.root()),
+              (std::vector<GPUStat>{{"gpu1", "Radeon Pro W6800", 37}, {"gpu2", "amdgpu", 100}, {"gpu4", "GPU 5", 0}}));
     FixtureTree garbled;
     garbled.write("sys/class/drm/card0/device/gpu_busy_percent", "busy\n");
     EXPECT_TRUE(sampleGPUs(garbled.root()).empty());

@@ -9,7 +9,7 @@ TEST(StatsTexts, UsageColoursAtTheirThresholds) {
     const struct {
         double share;
         Tone tone;
-    } cases[] = {{-0.1, Tone::green}, {0, Tone::green},     {0.599, Tone::green}, {0.6, Tone::orange},
+    } cases[] = {{-0.1, Tone::green},   {0, Tone::green},  {0.599, Tone::green}, {0.6, Tone::orange},
                  {0.849, Tone::orange}, {0.85, Tone::red}, {1.3, Tone::red}};
     for (const auto& c : cases) EXPECT_EQ(usageTone(c.share), c.tone) << c.share;
 }
@@ -19,9 +19,7 @@ TEST(StatsTexts, CPUValueAndBarSizes) {
     EXPECT_EQ(cpuValueText(1.3), "100%");
     EXPECT_EQ(cpuValueText(-0.1), "0%");
     EXPECT_EQ(cpuValueText(0.424), "42%");
-    const struct {
-        double share, width;
-    } bars[] = {{0, 3}, {-0.1, 3}, {0.001, 3}, {0.5, 200}, {1.3, 400}};
+    const struct { double share, width; } bars[] = {{0, 3}, {-0.1, 3}, {0.001, 3}, {0.5, 200}, {1.3, 400}};
     for (const auto& bar : bars) EXPECT_EQ(usageBarFillWidth(400, bar.share), bar.width) << bar.share;
     EXPECT_EQ(coreColumnFillHeight(36, 0), 2);
     EXPECT_EQ(coreColumnFillHeight(36, 0.5), 18);
@@ -31,7 +29,7 @@ TEST(StatsTexts, UptimeAtItsEdges) {
     const struct {
         int64_t seconds;
         const char* text;
-    } cases[] = {{0, "0m"},         {59, "0m"},          {3599, "59m"},      {3600, "1h 0m"},
+    } cases[] = {{0, "0m"},          {59, "0m"},       {3599, "59m"},    {3600, "1h 0m"},
                  {86399, "23h 59m"}, {86400, "1d 0h"}, {90061, "1d 1h"}, {10 * 86400 + 7200, "10d 2h"}};
     for (const auto& c : cases) EXPECT_EQ(uptimeText(c.seconds), c.text) << c.seconds;
 }
@@ -77,14 +75,30 @@ TEST(StatsTexts, DriveBadgesSpaceAndShares) {
         Tone tone;
         double share;
     } cases[] = {
-        {{"/", "/", 1000, 100, true, false, true}, "Internal", "internaldrive", "100 bytes free of 1 KB",
-         Tone::secondary, 0.9},
-        {{"/m", "m", 1000, 99, false, true, true}, "External", "externaldrive", "99 bytes free of 1 KB", Tone::orange,
+        {{"/", "/", 1000, 100, true, false, true},
+         "Internal",
+         "internaldrive",
+         "100 bytes free of 1 KB",
+         Tone::secondary,
+         0.9},
+        {{"/m", "m", 1000, 99, false, true, true},
+         "External",
+         "externaldrive",
+         "99 bytes free of 1 KB",
+         Tone::orange,
          0.901},
-        {{"/n", "n", 2'000'000'000'000, 1'500'000'000'000, false, false, true}, "Network/Other", "externaldrive",
-         "1.5 TB free of 2 TB", Tone::secondary, 0.25},
-        {{"/z", "z", 0, 0, false, false, true}, "Network/Other", "externaldrive", "0 bytes free of 0 bytes",
-         Tone::secondary, 0},
+        {{"/n", "n", 2'000'000'000'000, 1'500'000'000'000, false, false, true},
+         "Network/Other",
+         "externaldrive",
+         "1.5 TB free of 2 TB",
+         Tone::secondary,
+         0.25},
+        {{"/z", "z", 0, 0, false, false, true},
+         "Network/Other",
+         "externaldrive",
+         "0 bytes free of 0 bytes",
+         Tone::secondary,
+         0},
         {{"/s", "s", 0, 0, false, false, false}, "Network/Other", "externaldrive", "unavailable", Tone::secondary, 0},
     };
     for (const auto& c : cases) {
@@ -102,8 +116,11 @@ TEST(StatsTexts, DriveBadgesSpaceAndShares) {
 }
 
 TEST(StatsTexts, DrivesInternalFirstThenByNameIgnoringCase) {
-    std::vector<DriveStat> drives = {{"/1", "b", 1, 0, true},  {"/2", "a", 1, 0, false}, {"/3", "A", 1, 0, true},
-                                     {"/4", "C", 1, 0, true},  {"/5", "b", 1, 0, true}};
+    std::vector<DriveStat> drives = {{"/1", "b", 1, 0, true},
+                                     {"/2", "a", 1, 0, false},
+                                     {"/3", "A", 1, 0, true},
+                                     {"/4", "C", 1, 0, true},
+                                     {"/5", "b", 1, 0, true}};
     sortDrives(drives);
     std::vector<std::string> order;
     for (const DriveStat& drive : drives) order.push_back(drive.id);

@@ -179,7 +179,7 @@ TEST_F(StatsWindow, SystemCardThermalBadgeAndUptime) {
     EXPECT_EQ(view.thermalBadge()->text(), "Serious");
     EXPECT_EQ(textColor(view.thermalBadge()), toneColor(Tone::orange));
     EXPECT_EQ(view.thermalBadge()->fill(), toneColor(Tone::orange, 0.18));
-    EXPECT_TRUE(view.thermalBadge()->toolTip().startsWith("macOS thermal pressure."));
+    EXPECT_TRUE(view.thermalBadge()->toolTip().startsWith("The kernel's thermal state."));
     EXPECT_EQ(view.uptimeLabel()->text(), "Uptime 1d 1h");
 }
 
@@ -196,8 +196,8 @@ TEST_F(StatsWindow, DriveRowsWithBadgesSpaceAndUnavailableVolumes) {
 }
 
 TEST_F(StatsWindow, ScreenshotsAtBothScales) {
-    for (const auto& [scale, name] : {std::pair{UIFontScale::x1, "system-stats-1.0"},
-                                      std::pair{UIFontScale::x1_25, "system-stats-1.25"}}) {
+    for (const auto& [scale, name] :
+         {std::pair{UIFontScale::x1, "system-stats-1.0"}, std::pair{UIFontScale::x1_25, "system-stats-1.25"}}) {
         settings.uiFontScale.set(scale);
         SystemStatsMonitor live{SystemStatsSources{}};
         SystemStatsWindowController machine{live, settings};
