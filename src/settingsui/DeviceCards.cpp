@@ -57,8 +57,8 @@ QLabel* badge(const QString& text, QWidget* parent, std::optional<QColor> color 
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("badge"));
     scaledFont(label, TextStyle::caption2, std::nullopt, QFont::DemiBold);
-    const QColor fill = color ? QColor(color->red(), color->green(), color->blue(), int(255 * 0.15))
-                              : toneColor(Tone::secondary, 0.2);
+    const QColor fill =
+        color ? QColor(color->red(), color->green(), color->blue(), int(255 * 0.15)) : toneColor(Tone::secondary, 0.2);
     const QColor textColor = color ? *color : label->palette().color(QPalette::WindowText);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; padding: 2px 6px; }")
                              .arg(textColor.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
@@ -85,8 +85,8 @@ CardHeader cardHeader(DeviceCardFrame& card, const QColor& dotColor, const QStri
     for (const QString& text : badges) row->addWidget(badge(text, &card));
     row->addStretch(1);
     const int trailingAt = row->count();
-    row->addWidget(secondaryLabel(QStringLiteral("Index %1").arg(index), TextStyle::caption, &card,
-                                  QStringLiteral("cardIndex")));
+    row->addWidget(
+        secondaryLabel(QStringLiteral("Index %1").arg(index), TextStyle::caption, &card, QStringLiteral("cardIndex")));
     card.content()->addLayout(row);
     return {row, trailingAt};
 }
@@ -145,8 +145,9 @@ AttributeRows ajaCardRows(const AjaCardInfo& card) {
     };
     if (card.analogInputs != 0 || card.analogOutputs != 0)
         rows.append({QStringLiteral("Analog"), inOut(card.analogInputs, card.analogOutputs)});
-    rows.append({QStringLiteral("Embedded audio"),
-                 inOut(card.embeddedAudioInputChannels, card.embeddedAudioOutputChannels, QStringLiteral(" out channels"))});
+    rows.append(
+        {QStringLiteral("Embedded audio"),
+         inOut(card.embeddedAudioInputChannels, card.embeddedAudioOutputChannels, QStringLiteral(" out channels"))});
     return rows;
 }
 
@@ -269,8 +270,9 @@ ExternalDisplayCard::ExternalDisplayCard(const DeviceOutput& output, const Devic
     assign_ = new QPushButton(symbolIcon(u"play.display", palette().color(QPalette::ButtonText), kIconSize),
                               QStringLiteral("Assign output"), this);
     assign_->setObjectName(QStringLiteral("assignOutput"));
-    assign_->setToolTip(QStringLiteral("Send ORVELO's program output to this display — same as choosing it in "
-                                       "Settings → Output. Unloads the current clip and starts idle output here."));
+    assign_->setToolTip(
+        QStringLiteral("Send ORVELO's program output to this display — same as choosing it in "
+                       "Settings → Output. Unloads the current clip and starts idle output here."));
     scaledControlSize(assign_, ControlSize::small);
     header.row->insertWidget(header.trailingAt + 1, assign_);
     connect(assign_, &QPushButton::clicked, this, &ExternalDisplayCard::assignOutput);

@@ -10,7 +10,6 @@
 #include "ui/symbols/SymbolPainter.h"
 
 #include <QDesktopServices>
-#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -107,7 +107,8 @@ DeviceInfoPanel::DeviceInfoPanel(const DeviceInfoServices& services, QWidget* pa
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(14, 14, 14, 14);
     bannerRow->setSpacing(10);
-    bannerRow->addWidget(symbolLabel(u"exclamationmark.triangle.fill", attentionOrange(), 18, banner_), 0, Qt::AlignTop);
+    bannerRow->addWidget(symbolLabel(u"exclamationmark.triangle.fill", attentionOrange(), 18, banner_), 0,
+                         Qt::AlignTop);
     auto* bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(4);
     bannerTitle_ = textLabel({}, TextStyle::headline, banner_);
@@ -206,7 +207,9 @@ QWidget* DeviceInfoPanel::makeHeader() {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(textLabel(QStringLiteral("Connected output devices"), TextStyle::headline, header));
+    QLabel* title = textLabel(QStringLiteral("Connected output devices"), TextStyle::headline, header);
+    title->setWordWrap(false);
+    row->addWidget(title);
     row->addStretch(1);
     progress_ = new QProgressBar(header);
     progress_->setObjectName(QStringLiteral("scanProgress"));
@@ -350,9 +353,12 @@ void DeviceInfoPanel::showSupportedFormats() {
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(4);
     for (int row = 0; row < rows.size(); ++row) {
-        grid->addWidget(textLabel(rows[row].family, TextStyle::caption, formatsGrid_, true), row, 0);
-        grid->addWidget(
-            textLabel(rows[row].rates, TextStyle::caption, formatsGrid_, false, FontDesign::monospaced), row, 1);
+        QLabel* family = textLabel(rows[row].family, TextStyle::caption, formatsGrid_, true);
+        QLabel* rates = textLabel(rows[row].rates, TextStyle::caption, formatsGrid_, false, FontDesign::monospaced);
+        family->setWordWrap(false);
+        rates->setWordWrap(false);
+        grid->addWidget(family, row, 0);
+        grid->addWidget(rates, row, 1);
     }
     grid->setColumnStretch(2, 1);
     static_cast<DeviceCardFrame*>(formatsCard_)->content()->insertWidget(1, formatsGrid_);

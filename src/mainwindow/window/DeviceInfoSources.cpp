@@ -26,12 +26,11 @@ public:
             for (const player::AJADevice& card : cardService_.devices())
                 cards_.append({card.name, card.description, card.serialNumber, card.deviceID, card.indexNumber,
                                card.isConnected, card.isReady, card.sdiInputs, card.sdiOutputs, card.hdmiInputs,
-                               card.hdmiOutputs, card.analogInputs, card.analogOutputs,
-                               card.embeddedAudioInputChannels, card.embeddedAudioOutputChannels});
+                               card.hdmiOutputs, card.analogInputs, card.analogOutputs, card.embeddedAudioInputChannels,
+                               card.embeddedAudioOutputChannels});
             emit ajaCardsChanged();
         });
-        connect(&outputService_, &player::OutputDeviceService::isScanningChanged, this,
-                &DeviceScan::isScanningChanged);
+        connect(&outputService_, &player::OutputDeviceService::isScanningChanged, this, &DeviceScan::isScanningChanged);
         connect(&cardService_, &player::AJADeviceService::isScanningChanged, this, &DeviceScan::isScanningChanged);
     }
 
@@ -68,20 +67,13 @@ std::optional<DeckLinkDetails> deckLinkDetails(qint64 deckLinkIndex) {
     if (deckLinkIndex < 0 || deckLinkIndex > std::numeric_limits<int32_t>::max()) return std::nullopt;
     const std::optional<player::BMDDeviceDetails> details = player::BMDDeviceDetails::fetch(int32_t(deckLinkIndex));
     if (!details) return std::nullopt;
-    return DeckLinkDetails{details->displayName,
-                           details->apiVersion,
-                           details->deviceInterface,
-                           details->videoOutputs,
-                           details->videoInputs,
-                           details->persistentID,
-                           details->subDeviceIndex,
-                           details->numSubDevices,
-                           details->maxAudioChannels,
-                           details->minPrerollFrames,
-                           details->hasReferenceInput,
-                           details->hasLTCTimecodeInput,
-                           details->supportsQuadLinkSDI,
-                           details->supportsInternalKeying,
+    return DeckLinkDetails{details->displayName,           details->apiVersion,
+                           details->deviceInterface,       details->videoOutputs,
+                           details->videoInputs,           details->persistentID,
+                           details->subDeviceIndex,        details->numSubDevices,
+                           details->maxAudioChannels,      details->minPrerollFrames,
+                           details->hasReferenceInput,     details->hasLTCTimecodeInput,
+                           details->supportsQuadLinkSDI,   details->supportsInternalKeying,
                            details->supportsExternalKeying};
 }
 

@@ -102,8 +102,7 @@ void drawBoltHorizontalCircle(QPainter& painter) {
     outlineOnly(painter);
     painter.drawEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
     fillOnly(painter);
-    painter.drawPolygon(
-        QPolygonF({{0.22, 0.52}, {0.5, 0.3}, {0.48, 0.46}, {0.78, 0.48}, {0.5, 0.7}, {0.52, 0.54}}));
+    painter.drawPolygon(QPolygonF({{0.22, 0.52}, {0.5, 0.3}, {0.48, 0.46}, {0.78, 0.48}, {0.5, 0.7}, {0.52, 0.54}}));
 }
 
 // An open circle turning clockwise, its head at the top right.

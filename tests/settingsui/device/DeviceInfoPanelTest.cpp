@@ -22,8 +22,10 @@
 #include "settingsui/DisplayInfo.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/ScreenProvider.h"
+#include "ui/Theme.h"
 #include "ui/Tone.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -150,8 +152,8 @@ protected:
     }
     // Until both scans and the driver reading have arrived.
     void settle() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->scan().isScanning() && panel->driverStatus(); },
-                                    test::kPatienceMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !panel->scan().isScanning() && panel->driverStatus(); }, test::kPatienceMs));
         QThreadPool::globalInstance()->waitForDone();
         QTest::qWait(20);
     }
@@ -314,13 +316,15 @@ TEST_F(DeviceTab, TheOldDriverBannerWantsATooOldDriverAndDeckLinkHardware) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        useDeckLink(c.apiVersion ? std::string(R"json("apiVersion": ")json") + c.apiVersion + R"json(", "devices": [])json"
-                                 : std::string(R"json("devices": [])json"));
+        useDeckLink(c.apiVersion
+                        ? std::string(R"json("apiVersion": ")json") + c.apiVersion + R"json(", "devices": [])json"
+                        : std::string(R"json("devices": [])json"));
         pciBus(c.hardware);
         open();
         EXPECT_EQ(banner().isVisibleTo(panel), c.headline != nullptr);
         if (c.headline)
-            EXPECT_EQ(banner().findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(), QString::fromUtf8(c.headline));
+            EXPECT_EQ(banner().findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
+                      QString::fromUtf8(c.headline));
     }
 
     // A new reading removes the banner once the driver is updated.
@@ -342,20 +346,20 @@ TEST_F(DeviceTab, AnExternalDisplayShowsItsScreen) {
     ASSERT_NE(card, nullptr);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize pixels = screen->size() * screen->devicePixelRatio();
-    EXPECT_EQ(shownRows(*card),
-              (AttributeRows{{"Resolution", QStringLiteral("%1 × %2").arg(pixels.width()).arg(pixels.height())},
-                             {"Refresh rate", screen->refreshRate() > 0
-                                                  ? QString::asprintf("%.2f Hz", screen->refreshRate())
-                                                  : QStringLiteral("—")},
-                             {"Color space", "—"}}));
+    EXPECT_EQ(
+        shownRows(*card),
+        (AttributeRows{{"Resolution", QStringLiteral("%1 × %2").arg(pixels.width()).arg(pixels.height())},
+                       {"Refresh rate", screen->refreshRate() > 0 ? QString::asprintf("%.2f Hz", screen->refreshRate())
+                                                                  : QStringLiteral("—")},
+                       {"Color space", "—"}}));
     EXPECT_EQ(badgesOf(*card).first(), "External Display");
     EXPECT_EQ(textOf(*card, "cardIndex"), "Index 0");
 }
 
 TEST(DisplayInfoFetch, IdentifiersThatNameNoConnectedScreenGiveDashes) {
     const DisplayInfo none{"—", "—", "—"};
-    for (const char* id : {"display:", "display:abc", "display:+5", "display: 5", "display:99999999999", "aja:0",
-                           "", "display:7"})
+    for (const char* id :
+         {"display:", "display:abc", "display:+5", "display: 5", "display:99999999999", "aja:0", "", "display:7"})
         EXPECT_EQ(DisplayInfo::fetch(QString::fromLatin1(id)), none) << id;
     EXPECT_NE(DisplayInfo::fetch(externalStableID()).resolution, "—");
 }
@@ -493,6 +497,7 @@ TEST_F(DeviceTab, TheFormatsCardShowsWhatTheAttachedDeviceAccepts) {
 // One picture per kind of card at both interface scales, for a look by eye.
 TEST_F(DeviceTab, Screenshots) {
     if (qEnvironmentVariableIsEmpty("ORVELO_SCREENSHOT_DIR")) GTEST_SKIP() << "no ORVELO_SCREENSHOT_DIR";
+    applyDarkAppearance(*qApp);
     for (const double scale : {1.0, 1.25}) {
         const QString suffix = scale == 1.0 ? QStringLiteral("1.0") : QStringLiteral("1.25");
         {
