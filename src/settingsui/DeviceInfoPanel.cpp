@@ -96,7 +96,8 @@ QString oldDriverHeadline(const QString& installedVersion) {
 }
 
 DeviceInfoPanel::DeviceInfoPanel(const DeviceInfoServices& services, QWidget* parent)
-    : QWidget(parent), services_(services), scan_(services.makeScan()) {
+    : QWidget(parent), services_(services), scan_(services.makeScan()),
+      attachedDevice_(services.navigation.attachedDeviceName()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
@@ -180,14 +181,12 @@ DeviceInfoPanel::DeviceInfoPanel(const DeviceInfoServices& services, QWidget* pa
     connect(&services_.navigation, &SettingsNavigation::supportedFormatRowsChanged, this,
             &DeviceInfoPanel::showSupportedFormats);
     // The title names the attached device as it is now; a new device asks for its formats.
-    QString* lastDevice = new QString(services_.navigation.attachedDeviceName());
-    connect(&services_.navigation, &SettingsNavigation::deviceCapabilitiesChanged, this, [this, lastDevice] {
-        if (*lastDevice == services_.navigation.attachedDeviceName()) return;
-        *lastDevice = services_.navigation.attachedDeviceName();
+    connect(&services_.navigation, &SettingsNavigation::deviceCapabilitiesChanged, this, [this] {
+        if (attachedDevice_ == services_.navigation.attachedDeviceName()) return;
+        attachedDevice_ = services_.navigation.attachedDeviceName();
         services_.navigation.refreshSupportedFormats();
         showSupportedFormats();
     });
-    connect(this, &QObject::destroyed, [lastDevice] { delete lastDevice; });
 
     auto* handOff = new ThreadHandOff(this);
     return_ = std::make_shared<DeviceInfoPanelReturn>();
@@ -230,7 +229,6 @@ QWidget* DeviceInfoPanel::makeHeader() {
 
 void DeviceInfoPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (event->spontaneous()) return;
     if (!scan_->outputs().isEmpty())
         refreshDriverStatus();
     else

@@ -64,6 +64,8 @@ private:
 
     DeviceInfoServices services_;
     std::unique_ptr<DeviceScan> scan_;
+    // The attached device the formats were last asked for.
+    QString attachedDevice_;
     std::optional<DeckLinkDriverReading> driverStatus_;
     QProgressBar* progress_;
     QPushButton* reEngage_;

@@ -322,9 +322,10 @@ TEST_F(DeviceTab, TheOldDriverBannerWantsATooOldDriverAndDeckLinkHardware) {
         pciBus(c.hardware);
         open();
         EXPECT_EQ(banner().isVisibleTo(panel), c.headline != nullptr);
-        if (c.headline)
+        if (c.headline) {
             EXPECT_EQ(banner().findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
                       QString::fromUtf8(c.headline));
+        }
     }
 
     // A new reading removes the banner once the driver is updated.
