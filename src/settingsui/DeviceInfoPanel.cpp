@@ -19,13 +19,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 namespace orvelo {
 
@@ -252,18 +252,18 @@ void DeviceInfoPanel::rescan() {
 }
 
 void DeviceInfoPanel::refreshDriverStatus() {
-    QThreadPool::globalInstance()->start(
-        [read = services_.readDeckLinkDriver, back = return_, panel = QPointer<DeviceInfoPanel>(this)] {
-            DeckLinkDriverReading reading = read();
-            const std::lock_guard lock(back->mutex);
-            if (!back->handOff) return;
-            // Run on the main thread by the panel's own hand-off, which goes with the panel.
-            back->handOff->post([panel, reading = std::move(reading)] {
-                if (!panel) return;
-                panel->driverStatus_ = reading;
-                panel->showBanner();
-            });
+    // A thread of its own per reading: nothing waits for it, and it outlives the panel
+    // when the driver answers late.
+    std::thread([read = services_.readDeckLinkDriver, back = return_, panel = this] {
+        DeckLinkDriverReading reading = read();
+        const std::lock_guard lock(back->mutex);
+        if (!back->handOff) return;
+        // Run on the main thread by the panel's own hand-off, which goes with the panel.
+        back->handOff->post([panel, reading = std::move(reading)] {
+            panel->driverStatus_ = reading;
+            panel->showBanner();
         });
+    }).detach();
 }
 
 void DeviceInfoPanel::reEngage() {

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,7 +106,8 @@ protected:
     }
     ~DeviceTab() override {
         host.reset();
-        // Readings of the driver still under way finish before the next case's world.
+        // Readings still under way finish before the case's world goes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readings == 0; }, test::kPatienceMs));
         QThreadPool::globalInstance()->waitForDone();
     }
 
@@ -167,12 +169,18 @@ protected:
     SettingsNavigation navigation;
     test::AnsweringConfirmations confirmations;
     bool playing = false;
+    std::atomic<int> readings = 0;
     QTemporaryDir pci;
     DeviceInfoServices services{settings,
                                 navigation,
                                 confirmations,
                                 makePlayerDeviceScan,
-                                [this] { return readDeckLinkDriver(pci.path()); },
+                                [this] {
+                                    ++readings;
+                                    DeckLinkDriverReading reading = readDeckLinkDriver(pci.path());
+                                    --readings;
+                                    return reading;
+                                },
                                 deckLinkDetails,
                                 [this] { return playing; }};
     std::unique_ptr<QScrollArea> host;
