@@ -162,6 +162,13 @@ protected:
     void clickRefresh() {
         QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("refresh")), Qt::LeftButton);
     }
+    // Rows of accepted formats, as the attached device last answered.
+    void formatRowsBuiltFor(const QString& device) {
+        navigation.setAttachedDeviceName(device);
+        navigation.deviceFormatSupportHandler = [](int, int, double) { return true; };
+        navigation.refreshSupportedFormats();
+        ASSERT_FALSE(navigation.supportedFormatRows().isEmpty());
+    }
     QWidget& banner() { return *panel->findChild<QWidget*>(QStringLiteral("oldDriverBanner")); }
 
     test::SettingsTestStore store;
@@ -317,6 +324,7 @@ TEST_F(DeviceTab, TheOldDriverBannerWantsATooOldDriverAndDeckLinkHardware) {
         const char* headline;  // null: no banner
     } cases[] = {
         {"a 15.3 driver with a card", "15.3", true, "Blackmagic Desktop Video 15.3 is too old"},
+        {"a driver without a version text", "", true, "Blackmagic Desktop Video unknown is too old"},
         {"a 16.0 driver with a card", "16.0", true, nullptr},
         {"a 16.1.2 driver with a card", "16.1.2", true, nullptr},
         {"a 15.3 driver without a card", "15.3", false, nullptr},
@@ -461,10 +469,7 @@ TEST_F(DeviceTab, RefreshFindsACardPluggedInWhileTheTabIsOpen) {
 
 TEST_F(DeviceTab, WithNoOutputTheEmptyStateAndADisabledReEngage) {
     // Rows built earlier for a device that has gone are cleared by the check after the scan.
-    navigation.setAttachedDeviceName(QStringLiteral("Kona 5"));
-    navigation.deviceFormatSupportHandler = [](int, int, double) { return true; };
-    navigation.refreshSupportedFormats();
-    ASSERT_FALSE(navigation.supportedFormatRows().isEmpty());
+    formatRowsBuiltFor(QStringLiteral("Kona 5"));
     int reEngaged = 0;
     navigation.reEngageDeviceHandler = [&] { return ++reEngaged > 0; };
 
@@ -476,6 +481,20 @@ TEST_F(DeviceTab, WithNoOutputTheEmptyStateAndADisabledReEngage) {
     EXPECT_EQ(reEngage->toolTip(), "No output device connected. Connect an AJA or Blackmagic device, then Refresh.");
     EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("supportedFormats"))->isVisibleTo(panel));
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigation.supportedFormatRows().isEmpty(); }, test::kPatienceMs));
+}
+
+TEST_F(DeviceTab, WithOnlyDisplaysReEngageStaysOpenAndTheFormatsGo) {
+    formatRowsBuiltFor(QStringLiteral("Kona 5"));
+    publishScreens(true);
+    open();
+    ASSERT_EQ(panel->cards().size(), 1);
+    auto* reEngage = panel->findChild<QPushButton*>(QStringLiteral("reEngage"));
+    EXPECT_TRUE(reEngage->isEnabled());
+    EXPECT_EQ(reEngage->toolTip(),
+              "Attach this app to the connected device and start output. Use after connecting "
+              "a device while the app was already open.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation.supportedFormatRows().isEmpty(); }, test::kPatienceMs));
+    EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("supportedFormats"))->isVisibleTo(panel));
 }
 
 TEST_F(DeviceTab, TheFormatsCardShowsWhatTheAttachedDeviceAccepts) {
