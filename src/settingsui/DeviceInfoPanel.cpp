@@ -324,7 +324,8 @@ void DeviceInfoPanel::rebuildAjaCards() {
     for (auto& [output, card] : cards_) {
         if (output.vendor != OutputTargetVendor::aja) continue;
         DeviceCardFrame* replacement = cardFor(output);
-        cardsLayout_->replaceWidget(card, replacement);
+        // The layout hands back the old card's item, which is ours to delete.
+        delete cardsLayout_->replaceWidget(card, replacement);
         delete card;
         card = replacement;
     }
