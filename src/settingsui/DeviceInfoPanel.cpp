@@ -1,5 +1,6 @@
 #include "settingsui/DeviceInfoPanel.h"
 
+#include "core/AppTime.h"
 #include "core/ThreadHandOff.h"
 #include "settings/SettingsNavigation.h"
 #include "settingsui/DeviceCards.h"
@@ -19,11 +20,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -239,16 +240,20 @@ void DeviceInfoPanel::showEvent(QShowEvent* event) {
 void DeviceInfoPanel::rescan() {
     scan_->scan();
     refreshDriverStatus();
-    QTimer::singleShot(kFormatsCheckDelayMs, this, [this] {
-        const QList<DeviceOutput>& outputs = scan_->outputs();
-        const bool sdiDevice = std::any_of(outputs.begin(), outputs.end(), [](const DeviceOutput& output) {
-            return output.vendor != OutputTargetVendor::externalDisplay;
-        });
-        if (sdiDevice)
-            services_.navigation.refreshSupportedFormats();
-        else
-            services_.navigation.clearSupportedFormats();
+    appScheduler().schedule(std::chrono::milliseconds(kFormatsCheckDelayMs), [panel = QPointer<DeviceInfoPanel>(this)] {
+        if (panel) panel->checkSupportedFormats();
     });
+}
+
+void DeviceInfoPanel::checkSupportedFormats() {
+    const QList<DeviceOutput>& outputs = scan_->outputs();
+    const bool sdiDevice = std::any_of(outputs.begin(), outputs.end(), [](const DeviceOutput& output) {
+        return output.vendor != OutputTargetVendor::externalDisplay;
+    });
+    if (sdiDevice)
+        services_.navigation.refreshSupportedFormats();
+    else
+        services_.navigation.clearSupportedFormats();
 }
 
 void DeviceInfoPanel::refreshDriverStatus() {

@@ -59,6 +59,8 @@ private:
     void showScanning();
     void showBanner();
     void showSupportedFormats();
+    // Asks for the formats while an SDI device is listed; clears them otherwise.
+    void checkSupportedFormats();
     DeviceCardFrame* cardFor(const DeviceOutput& output);
     void reEngageNow();
 
