@@ -249,6 +249,23 @@ TEST(DeviceCardRows, AnAJACardsStateAndMissingValues) {
     EXPECT_EQ(ajaCardRows(bare).size(), 5);
 }
 
+// An output with nothing more to show gets the header alone, its vendor as the badge.
+TEST(DeviceCardRows, TheFallbackCardIsTheHeaderAlone) {
+    const struct {
+        OutputTargetVendor vendor;
+        const char* badge;
+    } vendors[] = {{OutputTargetVendor::aja, "AJA"},
+                   {OutputTargetVendor::blackmagic, "Blackmagic"},
+                   {OutputTargetVendor::externalDisplay, "External Display"}};
+    for (const auto& c : vendors) {
+        std::unique_ptr<DeviceCardFrame> card(fallbackDeviceCard({QString(), c.vendor, 2, 5, {}}, nullptr));
+        EXPECT_EQ(textOf(*card, "cardName"), "Unnamed device");
+        EXPECT_EQ(badgesOf(*card), QStringList{QString::fromUtf8(c.badge)});
+        EXPECT_EQ(textOf(*card, "cardIndex"), "Index 5");
+        EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("attributes")), nullptr);
+    }
+}
+
 // Two DeckLink devices: a sub-device that tells everything, and one that tells little.
 const char* const kDeckLinkDevices = R"json("devices": [
   {"modelName": "DeckLink 8K Pro", "displayName": "DeckLink 8K Pro (3)",
