@@ -4,15 +4,18 @@
 #include "app/CountdownStartup.h"
 #include "app/SyncMirrorStartup.h"
 #include "core/ThreadHandOff.h"
+#include "mainwindow/window/DeviceInfoSources.h"
 #include "mainwindow/window/OutputPanelSources.h"
 #include "model/ProjectManager.h"
 #include "settingsui/AudioSettingsPanel.h"
 #include "settingsui/CountdownSettingsPanel.h"
+#include "settingsui/DeviceInfoPanel.h"
 #include "settingsui/GeneralSettingsPanel.h"
 #include "settingsui/OSCSettingsPanel.h"
 #include "settingsui/OutputPanel.h"
 #include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/TimecodeSettingsPanel.h"
+#include "sync/SyncEngine.h"
 #include "syncui/BackupSettingsPanel.h"
 #include "syncui/BackupSetupGuideWindow.h"
 #include "syncui/OutputPeerParityRow.h"
@@ -83,6 +86,18 @@ QWidget* outputPage(AppServices& services, QWidget* pane) {
     });
 }
 
+// The Device page over the player's device services, asking before it takes the program
+// off air in a dialog over the Settings window.
+QWidget* devicePage(AppServices& services, QWidget* pane) {
+    auto* confirmations = new DialogConfirmationPresenter(pane->window());
+    auto* panel = new DeviceInfoPanel({services.settings, services.settingsNavigation, *confirmations,
+                                       makePlayerDeviceScan, [] { return readDeckLinkDriver(); }, deckLinkDetails,
+                                       [&services] { return services.syncEngine.providers().isPlaying(); }},
+                                      pane);
+    QObject::connect(panel, &QObject::destroyed, [confirmations] { delete confirmations; });
+    return panel;
+}
+
 }  // namespace
 
 SettingsPanels settingsPanelMakers(AppServices& services) {
@@ -115,6 +130,7 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
         return new OSCSettingsPanel(services.settings, services.settingsNavigation,
                                     {services.oscReceiver, services.ltcReceiver, services.oscLogWindow}, pane);
     });
+    panels.add(SettingsTab::device, [&services](QWidget* pane) { return devicePage(services, pane); });
     // The Help tab has no page to show the setup guide in: it gets a window of its own, made
     // at the first request and kept as long as the Settings window's panels.
     auto guideWindow = std::make_shared<std::unique_ptr<BackupSetupGuideWindow>>();

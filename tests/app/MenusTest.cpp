@@ -5,6 +5,7 @@
 #include "mainwindow/ContentView.h"
 #include "mainwindow/MainWindow.h"
 #include "settingsui/CountdownSettingsPanel.h"
+#include "settingsui/DeviceInfoPanel.h"
 #include "settingsui/SettingsSidebarRow.h"
 #include "settingsui/SettingsView.h"
 #include "ui/InterfaceScaling.h"
@@ -241,6 +242,22 @@ TEST_F(MenusTest, TheMainWindowCannotBeMadeSmallerThanItsScaledContent) {
     app.mainWindow()->resize(1000, 400);
     EXPECT_GE(content->width(), 1294);
     EXPECT_GE(content->height(), 520);
+}
+
+// The Device tab scans with the player's own services and asks before it takes a playing
+// clip off air: with nothing playing, Re-engage goes straight to the rescan.
+TEST_F(MenusTest, TheDeviceTabShowsTheOutputsThePlayerLists) {
+    app.showSettingsWindow();
+    SettingsView* settings = app.settingsWindow();
+    settings->select(SettingsTab::device);
+    auto* page = qobject_cast<DeviceInfoPanel*>(settings->page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->scan().isScanning() && page->driverStatus(); }));
+    EXPECT_EQ(page->driverStatus()->status, DeckLinkDriverReading::Status::notInstalled);
+    EXPECT_EQ(page->cards().size(), page->scan().outputs().size());
+    page->reEngage();
+    EXPECT_TRUE(page->scan().isScanning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->scan().isScanning(); }));
 }
 
 TEST_F(MenusTest, TheCountdownTabShowsTheCountdownPageWhosePreviewIsTheApplications) {

@@ -97,7 +97,39 @@ void drawDocOnDoc(QPainter& painter) {
     painter.drawRoundedRect(QRectF(0.38, 0.32, 0.46, 0.58), 0.08, 0.08);
 }
 
+// A bolt lying across a circle: engage the output.
+void drawBoltHorizontalCircle(QPainter& painter) {
+    outlineOnly(painter);
+    painter.drawEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+    fillOnly(painter);
+    painter.drawPolygon(QPolygonF({{0.22, 0.52}, {0.5, 0.3}, {0.48, 0.46}, {0.78, 0.48}, {0.5, 0.7}, {0.52, 0.54}}));
+}
+
+// An open circle turning clockwise, its head at the top right.
+void drawArrowClockwise(QPainter& painter) {
+    const QPointF centre(0.5, 0.52);
+    constexpr double kRadius = 0.32;
+    outlineOnly(painter);
+    painter.drawArc(QRectF(centre.x() - kRadius, centre.y() - kRadius, 2 * kRadius, 2 * kRadius), 70 * 16, 300 * 16);
+    fillOnly(painter);
+    const QPointF tip = onCircle(centre, kRadius, 70);
+    painter.drawPolygon(QPolygonF({tip + QPointF(0.14, 0.0), tip + QPointF(-0.04, -0.13), tip + QPointF(-0.04, 0.13)}));
+}
+
+// A screen on its stand with a play triangle on it.
+void drawPlayDisplay(QPainter& painter) {
+    outlineOnly(painter);
+    painter.drawRoundedRect(QRectF(0.08, 0.14, 0.84, 0.56), 0.06, 0.06);
+    painter.drawLine(QPointF(0.5, 0.7), QPointF(0.5, 0.84));
+    painter.drawLine(QPointF(0.32, 0.86), QPointF(0.68, 0.86));
+    fillOnly(painter);
+    painter.drawPolygon(QPolygonF({{0.42, 0.28}, {0.62, 0.42}, {0.42, 0.56}}));
+}
+
 constexpr SymbolEntry kSettingsSymbols[] = {
+    {"bolt.horizontal.circle", drawBoltHorizontalCircle},
+    {"arrow.clockwise", drawArrowClockwise},
+    {"play.display", drawPlayDisplay},
     {"gearshape", drawGearshape},
     {"tv", drawTv},
     {"speaker.wave.2", drawSpeakerWave2},
