@@ -122,9 +122,10 @@ QWidget* KeyboardShortcutsPanel::shortcutGroup(const QString& title, const std::
         action->setObjectName(QStringLiteral("shortcutAction"));
         action->setTextFormat(Qt::PlainText);
         scaledFont(action, TextStyle::callout);
+        // A long action wraps in a narrow window rather than running past its edge.
+        action->setWordWrap(true);
         rowLayout->addWidget(column, 0, Qt::AlignVCenter);
-        rowLayout->addWidget(action, 0, Qt::AlignVCenter);
-        rowLayout->addStretch(1);
+        rowLayout->addWidget(action, 1, Qt::AlignVCenter);
         layout->addWidget(row);
     }
     return group;

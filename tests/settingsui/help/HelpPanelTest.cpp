@@ -299,6 +299,8 @@ TEST_F(HelpTab, Screenshots) {
             auto* help = qobject_cast<HelpPanel*>(view.page());
             ASSERT_NE(help, nullptr);
             ASSERT_TRUE(QTest::qWaitFor([&] { return help->subTab() == subTab; }));
+            // The scroll pane grows to a new page's wrapped height once its layout has run.
+            QTest::qWait(200);
             test::saveScreenshotIfAsked(view, QStringLiteral("help-%1-%2").arg(rawValue(subTab), name));
         }
     }
