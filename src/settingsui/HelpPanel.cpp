@@ -58,7 +58,7 @@ void HelpPanel::select(HelpSubTab subTab) {
     if (subTab == subTab_) return;
     subTab_ = subTab;
     QWidget* next = makePage(subTab_);
-    layout()->replaceWidget(page_, next);
+    delete layout()->replaceWidget(page_, next);
     // The old page may be running the click that asked for this one: it goes afterwards.
     page_->hide();
     page_->deleteLater();
