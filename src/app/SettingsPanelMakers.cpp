@@ -11,13 +11,15 @@
 #include "settingsui/CountdownSettingsPanel.h"
 #include "settingsui/DeviceInfoPanel.h"
 #include "settingsui/GeneralSettingsPanel.h"
+#include "settingsui/HelpLogsPage.h"
+#include "settingsui/HelpPanel.h"
 #include "settingsui/OSCSettingsPanel.h"
 #include "settingsui/OutputPanel.h"
 #include "settingsui/SettingsScrollProxy.h"
 #include "settingsui/TimecodeSettingsPanel.h"
 #include "sync/SyncEngine.h"
 #include "syncui/BackupSettingsPanel.h"
-#include "syncui/BackupSetupGuideWindow.h"
+#include "syncui/BackupSetupGuideView.h"
 #include "syncui/OutputPeerParityRow.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
@@ -43,8 +45,9 @@ QWidget* withChooser(QWidget* pane, MakePanel make) {
 }
 
 // The Backup page over the application's link, mirror and media work, asking its questions
-// in dialogs over the Settings window; what it asks through goes with it.
-QWidget* backupPage(AppServices& services, QWidget* pane, std::function<void()> showSetupGuide) {
+// in dialogs over the Settings window; what it asks through goes with it. Its setup guide
+// opens in the Help tab.
+QWidget* backupPage(AppServices& services, QWidget* pane) {
     return withChooser(pane, [&](FileChooser& chooser) {
         auto* confirmations = new DialogConfirmationPresenter(pane->window());
         auto* mainThread = new ThreadHandOff;
@@ -61,7 +64,6 @@ QWidget* backupPage(AppServices& services, QWidget* pane, std::function<void()> 
             outputParityServices(services.settings, services.settingsNavigation, mainThread),
             chooser,
             *confirmations};
-        pageServices.showSetupGuide = std::move(showSetupGuide);
         auto* panel = new BackupSettingsPanel(pageServices, pane);
         mainThread->setParent(panel);
         QObject::connect(panel, &QObject::destroyed, [confirmations] { delete confirmations; });
@@ -131,14 +133,15 @@ SettingsPanels settingsPanelMakers(AppServices& services) {
                                     {services.oscReceiver, services.ltcReceiver, services.oscLogWindow}, pane);
     });
     panels.add(SettingsTab::device, [&services](QWidget* pane) { return devicePage(services, pane); });
-    // The Help tab has no page to show the setup guide in: it gets a window of its own, made
-    // at the first request and kept as long as the Settings window's panels.
-    auto guideWindow = std::make_shared<std::unique_ptr<BackupSetupGuideWindow>>();
-    panels.add(SettingsTab::backup, [&services, guideWindow](QWidget* pane) {
-        return backupPage(services, pane, [guideWindow] {
-            if (!*guideWindow) *guideWindow = std::make_unique<BackupSetupGuideWindow>();
-            (*guideWindow)->present();
-        });
+    panels.add(SettingsTab::backup, [&services](QWidget* pane) { return backupPage(services, pane); });
+    panels.add(SettingsTab::help, [&services](QWidget* pane) {
+        HelpPanelServices help{services.settingsNavigation,
+                               [](QWidget* parent) { return new BackupSetupGuideView(parent); }};
+        if (services.logCapture != nullptr)
+            help.makeLogsPage = [&capture = *services.logCapture](QWidget* parent) {
+                return new HelpLogsPage(capture, parent);
+            };
+        return new HelpPanel(std::move(help), pane);
     });
     return panels;
 }

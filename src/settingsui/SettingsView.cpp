@@ -129,18 +129,9 @@ void SettingsView::clearInitialFocus() {
 void SettingsView::takeRequest() {
     const std::optional<SettingsTab> tab = navigation_.requestedTab();
     if (!tab) return;
-    keepFinerRequest(*tab);
+    // A finer request (a Help sub-tab, a Timecode section) is the chosen tab's panel's to take.
     select(*tab);
     navigation_.setRequestedTab(std::nullopt);
-}
-
-// A tab with a panel leaves its finer request to the panel, which takes it as it appears.
-void SettingsView::keepFinerRequest(SettingsTab tab) {
-    if (panels_.has(tab)) return;
-    if (tab == SettingsTab::help && navigation_.requestedHelpSubTab()) {
-        helpSubTab_ = navigation_.requestedHelpSubTab();
-        navigation_.setRequestedHelpSubTab(std::nullopt);
-    }
 }
 
 }  // namespace orvelo

@@ -11,8 +11,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <optional>
-
 class QLabel;
 class QVBoxLayout;
 
@@ -21,7 +19,7 @@ namespace orvelo {
 class AppSettings;
 class SettingsSidebarRow;
 
-// Not built yet: a tab without a panel maker shows only its title, and takes and keeps the Help sub-tab asked of it.
+// Not built yet: a tab without a panel maker shows only its title.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
@@ -36,8 +34,6 @@ public:
     void select(SettingsTab tab);
     // The selected tab's panel; null for a tab without a maker.
     QWidget* page() const { return page_; }
-    // The Help sub-tab last asked of the Help tab while it has no maker.
-    std::optional<HelpSubTab> helpSubTab() const { return helpSubTab_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,14 +43,12 @@ private:
     QWidget* makeDetailPane();
     void showSelectedPanel();
     void takeRequest();
-    void keepFinerRequest(SettingsTab tab);
     void clearInitialFocus();
 
     SettingsNavigation& navigation_;
     AppSettings& settings_;
     SettingsPanels panels_;
     SettingsTab selection_ = SettingsTab::general;
-    std::optional<HelpSubTab> helpSubTab_;
     QList<SettingsSidebarRow*> rows_;
     QLabel* pageTitle_ = nullptr;
     QVBoxLayout* pageLayout_ = nullptr;

@@ -1,16 +1,13 @@
 #include "syncui/BackupSetupGuideView.h"
 
+#include "settingsui/HelpSection.h"
 #include "settingsui/SettingsForm.h"
 #include "settingsui/StatusDot.h"
 #include "syncui/BackupSetupGuideContent.h"
 #include "ui/InterfaceScaling.h"
-#include "ui/Theme.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace orvelo {
@@ -19,34 +16,10 @@ namespace {
 // Fixed sizes in points: they stay as they are at every interface scale.
 constexpr int kPageSpacing = 22;
 constexpr int kCardSpacing = 10;
-constexpr int kCardPadding = 16;
-constexpr double kCardRadius = 10;
-constexpr double kCardFillOpacity = 0.6;
-constexpr double kCardStrokeOpacity = 0.18;
 constexpr int kMarkSpacing = 8;
 constexpr int kAnswerSpacing = 3;
 constexpr int kChecklistSpacing = 10;
 constexpr int kWhereWidth = 190;
-
-// A panel on a rounded, lightly filled and outlined ground.
-class CardFrame final : public QFrame {
-public:
-    explicit CardFrame(QWidget* parent) : QFrame(parent) { setObjectName(QStringLiteral("guideCard")); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
-        QColor fill = orveloSurface();
-        fill.setAlphaF(kCardFillOpacity);
-        painter.fillPath(shape, fill);
-        QColor stroke = secondaryTextColor(*this);
-        stroke.setAlphaF(stroke.alphaF() * kCardStrokeOpacity);
-        painter.strokePath(shape, QPen(stroke, 1));
-    }
-};
 
 QVBoxLayout* stack(QWidget* widget, int spacing) {
     auto* layout = new QVBoxLayout(widget);
@@ -63,6 +36,7 @@ BackupSetupGuideView::BackupSetupGuideView(QWidget* parent) : QWidget(parent) {
                           step5PairInOrvelo(), checklist(), troubleshooting()})
         page->addWidget(part);
     page->addStretch(1);
+    makeTextSelectable(*this);
 }
 
 QWidget* BackupSetupGuideView::checklist() {
@@ -81,24 +55,7 @@ QWidget* BackupSetupGuideView::troubleshooting() {
 }
 
 QWidget* BackupSetupGuideView::card(const QString& title, std::initializer_list<QWidget*> content) {
-    auto* frame = new CardFrame(this);
-    QVBoxLayout* layout = stack(frame, kCardSpacing);
-    layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    QLabel* heading = text(title, false);
-    heading->setObjectName(QStringLiteral("cardTitle"));
-    scaledFont(heading, TextStyle::headline);
-    heading->setWordWrap(true);
-    colourText(*heading, orveloAccent());
-    layout->addWidget(heading);
-    auto* divider = new QFrame(frame);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
-    auto* body = new QWidget(frame);
-    QVBoxLayout* bodyLayout = stack(body, kCardSpacing);
-    for (QWidget* piece : content) bodyLayout->addWidget(piece);
-    layout->addWidget(body);
-    return frame;
+    return helpSection(title, QList<QWidget*>(content), this);
 }
 
 QWidget* BackupSetupGuideView::para(const QString& paragraph) {

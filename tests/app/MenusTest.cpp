@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindow.h"
 #include "settingsui/CountdownSettingsPanel.h"
 #include "settingsui/DeviceInfoPanel.h"
+#include "settingsui/HelpPanel.h"
 #include "settingsui/SettingsSidebarRow.h"
 #include "settingsui/SettingsView.h"
 #include "ui/InterfaceScaling.h"
@@ -201,7 +202,11 @@ TEST_F(MenusTest, TheGuideOpensSettingsOnHelpEvenWhenSettingsShowsAnotherTab) {
     guide->trigger();
     EXPECT_EQ(app.settingsWindow(), settings);
     EXPECT_EQ(settings->selection(), SettingsTab::help);
-    EXPECT_EQ(settings->helpSubTab(), HelpSubTab::guide);
+    auto* help = qobject_cast<HelpPanel*>(settings->page());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !services.settingsNavigation.requestedHelpSubTab().has_value(); }))
+        << "the Help panel takes the request as it appears";
+    EXPECT_EQ(help->subTab(), HelpSubTab::guide);
     EXPECT_FALSE(services.settingsNavigation.requestedTab().has_value());
     EXPECT_FALSE(services.settingsNavigation.requestedHelpSubTab().has_value());
 }

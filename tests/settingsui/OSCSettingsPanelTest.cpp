@@ -9,6 +9,7 @@
 #include "Screenshots.h"
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiver.h"
+#include "settingsui/HelpPanel.h"
 #include "settingsui/OSCLogView.h"
 #include "settingsui/OSCLogWindowController.h"
 #include "settingsui/OSCSettingsPanel.h"
@@ -94,12 +95,13 @@ protected:
     RemoteControlServices services{receiver, world.receiver, logWindow};
     std::unique_ptr<OSCSettingsPanel> panel;
 
-    // The Settings window with this page as its only panel.
+    // The Settings window with this page and the Help tab.
     SettingsPanels apiPanel() {
         SettingsPanels panels;
         panels.add(SettingsTab::osc, [this](QWidget* parent) {
             return new OSCSettingsPanel(world.settings, navigation, services, parent);
         });
+        panels.add(SettingsTab::help, [this](QWidget* parent) { return new HelpPanel({navigation}, parent); });
         return panels;
     }
 };
@@ -204,8 +206,10 @@ TEST_F(APISettingsPanel, DocumentationAsksForTheHelpSubTabBeforeTheTab) {
     byText<QPushButton>(*view.page(), QStringLiteral("Documentation"))->click();
     EXPECT_EQ(order.mid(0, 2), (QStringList{"sub-tab", "tab"}));
     EXPECT_EQ(view.selection(), SettingsTab::help);
-    EXPECT_EQ(view.helpSubTab(), HelpSubTab::api);
-    EXPECT_EQ(view.page(), nullptr);
+    auto* help = qobject_cast<HelpPanel*>(view.page());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return help->subTab() == HelpSubTab::api; })) << "Help opens on its API page";
+    EXPECT_EQ(navigation.requestedHelpSubTab(), std::nullopt);
 }
 
 TEST_F(APISettingsPanel, LtcPickersFollowTheDevicesAndKeepADisconnectedChoice) {

@@ -201,7 +201,7 @@ TEST_F(SettingsWindow, ARequestMadeWhileClosedWaitsForTheWindow) {
     EXPECT_EQ(navigation.requestedTab(), std::nullopt);
 }
 
-// A tab with a panel leaves its finer request to the panel; the title-only stand-in keeps it.
+// A tab with a panel leaves its finer request to the panel.
 TEST_F(SettingsWindow, FinerRequestsGoToTheTabsPanel) {
     open();
     navigation.setRequestedTimecodeSection(TimecodeSection::xlrLTC);
@@ -209,16 +209,10 @@ TEST_F(SettingsWindow, FinerRequestsGoToTheTabsPanel) {
     EXPECT_EQ(view->selection(), SettingsTab::timecode);
     EXPECT_EQ(navigation.requestedTimecodeSection(), TimecodeSection::xlrLTC) << "left for the Timecode panel";
 
-    view->close();
-    SettingsPanels withoutHelp = panels();
-    withoutHelp.makers.erase(SettingsTab::help);
-    SettingsView standIn(navigation, settings, std::move(withoutHelp));
-    standIn.show();
     navigation.setRequestedHelpSubTab(HelpSubTab::backupSetup);
     navigation.setRequestedTab(SettingsTab::help);
-    EXPECT_EQ(standIn.selection(), SettingsTab::help);
-    EXPECT_EQ(standIn.helpSubTab(), HelpSubTab::backupSetup);
-    EXPECT_EQ(navigation.requestedHelpSubTab(), std::nullopt);
+    EXPECT_EQ(view->selection(), SettingsTab::help);
+    EXPECT_EQ(navigation.requestedHelpSubTab(), HelpSubTab::backupSetup) << "left for the Help panel";
 }
 
 TEST_F(SettingsWindow, HasItsIdealSizeAndCannotBeMadeSmallerThanItsMinimum) {

@@ -49,7 +49,7 @@ TEST(BackupSetupGuide, EveryTextCanBeSelected) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
     QStringList cards;
-    for (const QLabel* title : view.findChildren<QLabel*>(QStringLiteral("cardTitle"))) cards << title->text();
+    for (const QLabel* title : view.findChildren<QLabel*>(QStringLiteral("helpSectionTitle"))) cards << title->text();
     EXPECT_EQ(cards, (QStringList{"Step 1 — Connect the two machines (both machines)",
                                   "Step 2 — Share the show folder (Backup machine)",
                                   "Step 3 — Mount the share (Primary machine)",
@@ -66,7 +66,7 @@ struct Measures {
 
 Measures measure(BackupSetupGuideView& view) {
     Measures found;
-    for (const QWidget* card : view.findChildren<QWidget*>(QStringLiteral("guideCard")))
+    for (const QWidget* card : view.findChildren<QWidget*>(QStringLiteral("helpSection")))
         found.cardPaddings << card->layout()->contentsMargins();
     for (const QLabel* where : view.findChildren<QLabel*>(QStringLiteral("checklistWhere")))
         found.whereWidths << where->width();
