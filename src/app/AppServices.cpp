@@ -58,7 +58,8 @@ namespace {
 LogCaptureServices applicationLogCapture(DesktopServices& desktop) {
     LogCaptureServices services;
     services.logsFolder = LogCapture::defaultLogsFolder();
-    services.identity.build = kOrveloBuild;
+    // A build made without a build number is named by its version.
+    services.identity.build = kOrveloBuild.isEmpty() ? kOrveloVersion : kOrveloBuild;
     services.revealFile = [&desktop](const QString& file) { desktop.revealFile(file); };
     services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     return services;
