@@ -73,8 +73,7 @@ QWidget* HelpPanel::apiContent(QWidget* parent) {
 QWidget* HelpPanel::oscHelpSection(QWidget* parent) {
     QList<QWidget*> lead{helpRunningText(oscReferenceIntroduction(), parent)};
     for (const QString& bullet : oscReferenceBullets()) lead << helpRunningText(bullet, parent);
-    return referenceCard(QStringLiteral("OSC Remote Control"), lead, oscReferenceRows(), oscReferenceExample(),
-                         parent);
+    return referenceCard(QStringLiteral("OSC Remote Control"), lead, oscReferenceRows(), oscReferenceExample(), parent);
 }
 
 QWidget* HelpPanel::timecodeControlHelpSection(QWidget* parent) {

@@ -21,8 +21,7 @@ std::vector<std::pair<int, QString>> segments() {
 
 }  // namespace
 
-HelpPanel::HelpPanel(HelpPanelServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+HelpPanel::HelpPanel(HelpPanelServices services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);

@@ -5,10 +5,10 @@
 #include "settingsui/StatusDot.h"
 #include "ui/InterfaceScaling.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -91,7 +91,8 @@ KeyboardShortcutsPanel::KeyboardShortcutsPanel(QWidget* parent) : QWidget(parent
 // at a large interface scale), so that every action of the page still starts at one place.
 void KeyboardShortcutsPanel::alignActions() {
     int width = kCapColumnWidth;
-    for (const QLabel* cap : findChildren<QLabel*>(QStringLiteral("keyCap"))) width = std::max(width, cap->sizeHint().width());
+    for (const QLabel* cap : findChildren<QLabel*>(QStringLiteral("keyCap")))
+        width = std::max(width, cap->sizeHint().width());
     for (QWidget* column : findChildren<QWidget*>(QStringLiteral("keyCapColumn"))) column->setFixedWidth(width);
 }
 

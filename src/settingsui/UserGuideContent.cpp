@@ -79,8 +79,7 @@ std::vector<GuideSection> mainWindowSections() {
           {QStringLiteral("index: N / T badge (Selected Clip Information)"),
            QStringLiteral("The clip's position N among the T clips of the playlist, folders not counted. N is the "
                           "number the OSC address \"/load/index\" takes.")},
-          {QStringLiteral("File-path folder icon"),
-           QStringLiteral("Shows the clip's file in the file manager.")},
+          {QStringLiteral("File-path folder icon"), QStringLiteral("Shows the clip's file in the file manager.")},
           {QStringLiteral("Undo / Redo (Ctrl+Z / ⇧Ctrl+Z)"),
            QStringLiteral("Playlist edits undo 6 levels deep: adding and deleting, reordering, renaming, loop and "
                           "auto modes, bookmarks, trims, cue-in-black and Clear. Transport, scrubbing, selection "

@@ -50,8 +50,6 @@ struct BackupPageServices {
     std::function<QList<SyncEngine::Interface>()> interfaces = SyncEngine::availableInterfaces;
     // This user's home folder: a backup folder inside it is this machine's own.
     QString home = QDir::homePath();
-    // Shows the setup guide where the Settings window's Help tab cannot; empty where it can.
-    std::function<void()> showSetupGuide = {};
 };
 
 }  // namespace orvelo

@@ -64,7 +64,6 @@ QWidget* BackupSettingsPanel::makeSetupGuide() {
     connect(guide, &QPushButton::clicked, this, [this] {
         services_.navigation.setRequestedHelpSubTab(HelpSubTab::backupSetup);
         services_.navigation.setRequestedTab(SettingsTab::help);
-        if (services_.showSetupGuide) services_.showSetupGuide();
     });
     layout->addWidget(guide, 0, Qt::AlignVCenter);
     layout->addWidget(captionText(QStringLiteral("Network between the machines, a Samba/CIFS share, and permissions — "

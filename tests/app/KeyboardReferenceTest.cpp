@@ -35,10 +35,14 @@ struct Keys {
 // gestures ("Ctrl+click") are no key press.
 std::optional<Keys> keysOf(const QString& caps) {
     static const std::map<QString, int> named{
-        {QStringLiteral("Space"), Qt::Key_Space},         {QStringLiteral("Return"), Qt::Key_Return},
-        {QStringLiteral("Backspace"), Qt::Key_Backspace}, {QStringLiteral("←"), Qt::Key_Left},
-        {QStringLiteral("→"), Qt::Key_Right},             {QStringLiteral("↑"), Qt::Key_Up},
-        {QStringLiteral("↓"), Qt::Key_Down},              {QStringLiteral(","), Qt::Key_Comma},
+        {QStringLiteral("Space"), Qt::Key_Space},
+        {QStringLiteral("Return"), Qt::Key_Return},
+        {QStringLiteral("Backspace"), Qt::Key_Backspace},
+        {QStringLiteral("←"), Qt::Key_Left},
+        {QStringLiteral("→"), Qt::Key_Right},
+        {QStringLiteral("↑"), Qt::Key_Up},
+        {QStringLiteral("↓"), Qt::Key_Down},
+        {QStringLiteral(","), Qt::Key_Comma},
     };
     Keys keys;
     QString rest = caps;
@@ -82,20 +86,30 @@ protected:
 TEST_F(KeyboardReference, EveryKeyOnThePageDoesWhatThePageSays) {
     // What each row's action is in the key map, or the menu item its keys trigger.
     const std::map<QString, Action> transport{
-        {"Space", Action::playPause},           {"K", Action::stopOrPlayPause},
-        {"J", Action::shuttleReverse},          {"L", Action::shuttleForward},
-        {"←", Action::stepFrameBack},           {"→", Action::stepFrameForward},
-        {"⇧ ←", Action::stepSecondBack},        {"⇧ →", Action::stepSecondForward},
-        {"Q", Action::jumpToStart},             {"E", Action::jumpToEnd},
-        {"↑", Action::selectPrevious},          {"↓", Action::selectNext},
-        {"Return", Action::activateSelected},   {"Ctrl+A", Action::selectAll},
-        {"Ctrl+Backspace", Action::removeSelected}, {"I", Action::setIn},
-        {"O", Action::setOut},                  {"X", Action::clearTrim},
-        {"Y", Action::toggleLoop},              {"U", Action::toggleAutoNext},
+        {"Space", Action::playPause},
+        {"K", Action::stopOrPlayPause},
+        {"J", Action::shuttleReverse},
+        {"L", Action::shuttleForward},
+        {"←", Action::stepFrameBack},
+        {"→", Action::stepFrameForward},
+        {"⇧ ←", Action::stepSecondBack},
+        {"⇧ →", Action::stepSecondForward},
+        {"Q", Action::jumpToStart},
+        {"E", Action::jumpToEnd},
+        {"↑", Action::selectPrevious},
+        {"↓", Action::selectNext},
+        {"Return", Action::activateSelected},
+        {"Ctrl+A", Action::selectAll},
+        {"Ctrl+Backspace", Action::removeSelected},
+        {"I", Action::setIn},
+        {"O", Action::setOut},
+        {"X", Action::clearTrim},
+        {"Y", Action::toggleLoop},
+        {"U", Action::toggleAutoNext},
         {"⇧ M", Action::muteAll},
     };
     const std::map<QString, QString> menus{
-        {"Ctrl+N", "New Project"},       {"Ctrl+O", "Open Project..."}, {"Ctrl+S", "Save Project"},
+        {"Ctrl+N", "New Project"},          {"Ctrl+O", "Open Project..."}, {"Ctrl+S", "Save Project"},
         {"Ctrl+⇧ S", "Save Project As..."}, {"Ctrl+,", "Settings…"},
     };
     std::set<Action> listed;

@@ -30,7 +30,6 @@ BackupPageServices BackupPageMachine::services() {
         .confirmations = confirmations,
         .interfaces = [this] { return interfaces; },
         .home = home,
-        .showSetupGuide = showSetupGuide,
     };
 }
 

@@ -47,8 +47,6 @@ public:
     std::vector<OutputParity::ListedOutput> devices;
     QList<SyncEngine::Interface> interfaces;
     QString home;
-    // Where the page shows the setup guide; none by default.
-    std::function<void()> showSetupGuide;
 };
 
 // Whether a view shows its named child, and the text of a named label in it (empty when

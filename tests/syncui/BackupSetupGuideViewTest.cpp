@@ -5,12 +5,10 @@
 #include "ScaledScreenshot.h"
 #include "syncui/BackupSetupGuideContent.h"
 #include "syncui/BackupSetupGuideView.h"
-#include "syncui/BackupSetupGuideWindow.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -101,18 +99,6 @@ TEST(BackupSetupGuide, TextsWrapInANarrowHost) {
     for (const QLabel* label : view.findChildren<QLabel*>())
         if (label->objectName() != QLatin1String("mark") && label->objectName() != QLatin1String("checklistNumber"))
             EXPECT_TRUE(label->wordWrap()) << label->text().toStdString();
-}
-
-TEST(BackupSetupGuide, OneWindowBroughtForward) {
-    BackupSetupGuideWindow window;
-    window.present();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.windowTitle(), "Primary/Backup Setup Guide");
-    auto* scroll = window.findChild<QScrollArea*>();
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_NE(scroll->widget()->findChild<BackupSetupGuideView*>(), nullptr);
-    window.present();
-    EXPECT_EQ(QApplication::topLevelWidgets().count(&window), 1);
 }
 
 TEST(BackupSetupGuide, Pictures) {

@@ -29,9 +29,7 @@ namespace orvelo {
 namespace {
 
 // A page handed in, told apart by its text.
-QWidget* namedPage(const QString& name, QWidget* parent) {
-    return new QLabel(name, parent);
-}
+QWidget* namedPage(const QString& name, QWidget* parent) { return new QLabel(name, parent); }
 
 QString labelText(const QWidget& widget, const QString& name) {
     const auto* label = widget.findChild<QLabel*>(name);
@@ -159,28 +157,18 @@ TEST_F(HelpTab, TheAPIPageNamesEveryAddressAndStepExactly) {
     const auto cards = cardsOf(*page);
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0].first, QStringLiteral("OSC Remote Control"));
-    EXPECT_EQ(cards[0].second, (QStringList{"/play   /pause   /playpause",
-                                            "/ff   /rewind",
-                                            "/jumptostart   /jumptoend",
-                                            "/markin   /markout   /cleartrim",
-                                            "/loop  <boolean>",
-                                            "/autonext  <boolean>",
-                                            "/select/next   /select/prev",
-                                            "/load",
-                                            "/clip/next   /clip/prev",
-                                            "/load/name  <string>",
-                                            "/load/index  <int>",
-                                            "/jumptolast  <int> or <float>",
-                                            "/jump  <int> or <float>",
-                                            "/goto/seconds  <int> or <float>",
-                                            "/goto/percent  <int>",
-                                            "/jumptomark  <int>",
-                                            "/muteall  <boolean>",
-                                            "/volume/adjust  <float>"}));
+    EXPECT_EQ(cards[0].second,
+              (QStringList{"/play   /pause   /playpause", "/ff   /rewind", "/jumptostart   /jumptoend",
+                           "/markin   /markout   /cleartrim", "/loop  <boolean>", "/autonext  <boolean>",
+                           "/select/next   /select/prev", "/load", "/clip/next   /clip/prev", "/load/name  <string>",
+                           "/load/index  <int>", "/jumptolast  <int> or <float>", "/jump  <int> or <float>",
+                           "/goto/seconds  <int> or <float>", "/goto/percent  <int>", "/jumptomark  <int>",
+                           "/muteall  <boolean>", "/volume/adjust  <float>"}));
     EXPECT_EQ(cards[1].first, QStringLiteral("Timecode Control"));
-    EXPECT_EQ(cards[1].second,
-              (QStringList{"1 · Enable TC Control (Settings → API)", "2 · Pick the LTC input", "3 · Pick the LTC channel",
-                           "4 · Right-click a clip → Set Trigger Timecode…", "Tools → Incoming Timecode…"}));
+    EXPECT_EQ(
+        cards[1].second,
+        (QStringList{"1 · Enable TC Control (Settings → API)", "2 · Pick the LTC input", "3 · Pick the LTC channel",
+                     "4 · Right-click a clip → Set Trigger Timecode…", "Tools → Incoming Timecode…"}));
     for (const QLabel* label : page->findChildren<QLabel*>()) {
         EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse) << label->text().toStdString();
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << "\"<command>\" shows as typed";
@@ -215,12 +203,11 @@ TEST_F(HelpTab, TheGuideHasItsFourteenSectionsWithTheirItems) {
     // Item titles, where the text is fixed: the symbols stand as they are, the Command key is Ctrl.
     EXPECT_EQ(cards[1].second.mid(2, 5), (QStringList{"Drag handle (⋮⋮)", "Row body drag (grab the middle)",
                                                       "Loop icon ↻", "Auto icon ⏵⏵ / ⤴", "Trash 🗑"}));
-    EXPECT_EQ(cards[1].second.mid(12, 4),
-              (QStringList{"Name pencil ✎ (in Selected Clip Information)",
-                           "index: N / T badge (Selected Clip Information)", "File-path folder icon",
-                           "Undo / Redo (Ctrl+Z / ⇧Ctrl+Z)"}));
-    EXPECT_EQ(cards[2].second.mid(9, 2), (QStringList{"–1:00 / –0:30 / –0:15",
-                                                      "Review Mode jog row (Tools → Review Mode, Ctrl+R)"}));
+    EXPECT_EQ(cards[1].second.mid(12, 4), (QStringList{"Name pencil ✎ (in Selected Clip Information)",
+                                                       "index: N / T badge (Selected Clip Information)",
+                                                       "File-path folder icon", "Undo / Redo (Ctrl+Z / ⇧Ctrl+Z)"}));
+    EXPECT_EQ(cards[2].second.mid(9, 2),
+              (QStringList{"–1:00 / –0:30 / –0:15", "Review Mode jog row (Tools → Review Mode, Ctrl+R)"}));
     EXPECT_EQ(cards[12].second, (QStringList{"Ctrl+N / Ctrl+O / Ctrl+S / Ctrl+⇧ S", "Ctrl+Z / ⇧ Ctrl+Z", "Ctrl+,",
                                              "Help → ORVELO Guide (Ctrl+?)"}));
     for (const QLabel* label : page->findChildren<QLabel*>()) {

@@ -154,14 +154,6 @@ TEST(BackupSettingsPanel, TheSetupGuideAsksForItsHelpSubTabBeforeTheHelpTab) {
     world.side.world.settings.syncEnabled.set(true);
     QStringList asked;
     world.open();
-    QTest::mouseClick(world.button("Setup Guide"), Qt::LeftButton);
-    EXPECT_TRUE(asked.isEmpty());
-
-    // Where the Help tab cannot show the guide, its own window shows it once both are asked.
-    world.showSetupGuide = [&asked] { asked << "guide window"; };
-    world.open();
-    world.navigation.setRequestedTab(std::nullopt);
-    world.navigation.setRequestedHelpSubTab(std::nullopt);
     QObject::connect(&world.navigation, &SettingsNavigation::requestedHelpSubTabChanged, [&] {
         if (world.navigation.requestedHelpSubTab() == HelpSubTab::backupSetup) asked << "backupSetup";
     });
@@ -169,7 +161,7 @@ TEST(BackupSettingsPanel, TheSetupGuideAsksForItsHelpSubTabBeforeTheHelpTab) {
         if (world.navigation.requestedTab() == SettingsTab::help) asked << "help";
     });
     QTest::mouseClick(world.button("Setup Guide"), Qt::LeftButton);
-    EXPECT_EQ(asked, (QStringList{"backupSetup", "help", "guide window"}));
+    EXPECT_EQ(asked, (QStringList{"backupSetup", "help"}));
 }
 
 // A share mounted read-only stands for a share opened with a guest login.
