@@ -4,6 +4,7 @@
 #include "settings/SettingsNavigation.h"
 #include "settingsui/StatusDot.h"
 #include "ui/ConfirmationPresenter.h"
+#include "ui/Divider.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
 #include "ui/Tone.h"
@@ -89,14 +90,6 @@ CardHeader cardHeader(DeviceCardFrame& card, const QColor& dotColor, const QStri
         secondaryLabel(QStringLiteral("Index %1").arg(index), TextStyle::caption, &card, QStringLiteral("cardIndex")));
     card.content()->addLayout(row);
     return {row, trailingAt};
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 38);"));
-    return line;
 }
 
 // The grid of a card's attributes, caption style: label in medium secondary, value plain.
@@ -219,7 +212,7 @@ DeviceCardFrame* ajaDeviceCard(const AjaCardInfo& card, QWidget* parent) {
     if (!card.description.isEmpty() && card.description != card.name)
         frame->content()->addWidget(
             secondaryLabel(card.description, TextStyle::caption, frame, QStringLiteral("cardSubtitle")));
-    frame->content()->addWidget(divider(frame));
+    frame->content()->addWidget(horizontalDivider(frame));
     frame->content()->addWidget(attributeGrid(ajaCardRows(card), frame));
     return frame;
 }
@@ -254,7 +247,7 @@ void BMDDeviceCard::showEvent(QShowEvent* event) {
     if (!details_->displayName.isEmpty() && details_->displayName != output_.name)
         body_->layout()->addWidget(
             secondaryLabel(details_->displayName, TextStyle::caption, body_, QStringLiteral("cardSubtitle")));
-    body_->layout()->addWidget(divider(body_));
+    body_->layout()->addWidget(horizontalDivider(body_));
     body_->layout()->addWidget(attributeGrid(deckLinkRows(*details_), body_));
 }
 
@@ -276,7 +269,7 @@ ExternalDisplayCard::ExternalDisplayCard(const DeviceOutput& output, const Devic
     scaledControlSize(assign_, ControlSize::small);
     header.row->insertWidget(header.trailingAt + 1, assign_);
     connect(assign_, &QPushButton::clicked, this, &ExternalDisplayCard::assignOutput);
-    content()->addWidget(divider(this));
+    content()->addWidget(horizontalDivider(this));
     body_ = replaceBody(*this, nullptr);
     body_->layout()->addWidget(secondaryLabel(QStringLiteral("Reading display info…"), TextStyle::caption, body_,
                                               QStringLiteral("cardPlaceholder")));

@@ -6,6 +6,7 @@
 #include "tools/transcode/TranscodeClipTable.h"
 #include "tools/transcode/TranscodeClipTableModel.h"
 #include "tools/transcode/TranscodeManager.h"
+#include "ui/Divider.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Tone.h"
 #include "ui/symbols/SymbolPainter.h"
@@ -36,14 +37,6 @@ const char* const kDescription =
     "are transcode candidates. The original files are not modified; the new file lands next to each original as "
     "\u201C<name>_ProRes.mov\u201D and the playlist row switches to it (trim, bookmarks, loop/auto, volume all carry "
     "over).";
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 38);"));
-    return line;
-}
 
 void paintSecondary(QLabel* label) {
     QPalette palette = label->palette();
@@ -87,14 +80,14 @@ TranscodeView::TranscodeView(PlaylistManager& playlist, TranscodeManager& manage
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
     body_ = new QStackedWidget(this);
     table_ = new TranscodeClipTable(*model_, body_);
     placeholder_ = makePlaceholder();
     body_->addWidget(table_);
     body_->addWidget(placeholder_);
     layout->addWidget(body_, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(horizontalDivider(this));
     layout->addWidget(makeFooter());
     setMinimumHeight(kMinimumHeight);
 
