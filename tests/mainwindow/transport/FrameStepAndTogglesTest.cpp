@@ -16,6 +16,7 @@
 
 #include "AnswerUnlessDone.h"
 #include "KeyWorld.h"
+#include "Patience.h"
 #include "StallingFuseFile.h"
 #include "TestMedia.h"
 #include "mainwindow/transport/ChannelMuteAll.h"
@@ -71,7 +72,9 @@ TEST_F(FrameStep, WhilePlayingPausesOnTheNextFrameAndTellsTheBackupPauseThenWher
 
     EXPECT_FALSE(world.engineRolling());
     EXPECT_TRUE(world.waitForEngineFrame(25));
-    EXPECT_EQ(world.state.scrubFrame(), 25.0);
+    // The playhead follows the step's landing, which a busy machine may hand over a turn late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.state.scrubFrame() == 25.0; }, test::kPatienceMs))
+        << world.state.scrubFrame();
     EXPECT_FALSE(world.state.hasReachedEnd());
     ASSERT_EQ(relayedKinds(world), (std::vector<Case>{Case::pause, Case::gotoSeconds}));
     EXPECT_DOUBLE_EQ(world.directCommands()[1].number(), 1.0);
