@@ -1,6 +1,6 @@
 #include "core/LogFiles.h"
 
-#include <QFile>
+#include "core/ExclusiveFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,18 +49,13 @@ QString stampedLogFile(const QString& folder, const QString& prefix, const QDate
 
 int createLogFile(const QString& stamped, QString* created) {
     const QString base = stamped.chopped(int(std::strlen(".log")));
-    for (int suffix = 1; suffix <= kLastSuffix; ++suffix) {
-        const QString name = suffix == 1 ? stamped : QStringLiteral("%1 %2.log").arg(base).arg(suffix);
-        const int descriptor = ::open(QFile::encodeName(name).constData(),
-                                      O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-        if (descriptor >= 0) {
-            *created = name;
-            return descriptor;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
+    const auto candidate = [&](int number) {
+        return number == 1 ? stamped : QStringLiteral("%1 %2.log").arg(base).arg(number);
+    };
+    QString name;
+    const int descriptor = createFirstFreeFile(candidate, O_WRONLY | O_APPEND, kFileMode, kLastSuffix, &name);
+    if (descriptor >= 0) *created = name;
+    return descriptor;
 }
 
 }  // namespace orvelo

@@ -1,5 +1,7 @@
 #include "tools/transcode/TranscodeDestination.h"
 
+#include "core/ExclusiveFile.h"
+
 #include <QFileInfo>
 
 #include <fcntl.h>
@@ -51,20 +53,17 @@ void ReservedDestination::discard() {
 
 std::variant<ReservedDestination, QString> reserveTranscodeDestination(const QString& sourcePath,
                                                                        const QString& rateTag) {
-    for (int number = 1; number <= kMaxCandidates; ++number) {
-        const QString candidate = transcodeDestinationCandidate(sourcePath, rateTag, number);
-        // Exclusive: a name taken by anything, a dangling symbolic link included, is passed by.
-        const int fd =
-            ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return QStringLiteral("cannot create %1: %2").arg(candidate, QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        struct stat made {};
-        ::fstat(fd, &made);
-        return ReservedDestination(candidate, fd, made.st_dev, made.st_ino);
+    QString name;
+    const int fd =
+        createFirstFreeFile([&](int number) { return transcodeDestinationCandidate(sourcePath, rateTag, number); },
+                            O_RDWR, 0644, kMaxCandidates, &name);
+    if (fd < 0) {
+        if (errno == EEXIST) return QStringLiteral("no free name for the movie beside %1").arg(sourcePath);
+        return QStringLiteral("cannot create %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    return QStringLiteral("no free name for the movie beside %1").arg(sourcePath);
+    struct stat made {};
+    ::fstat(fd, &made);
+    return ReservedDestination(name, fd, made.st_dev, made.st_ino);
 }
 
 }  // namespace orvelo
