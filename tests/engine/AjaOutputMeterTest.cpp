@@ -1,7 +1,6 @@
 // The AJA sink's measurements of its output, fed the AutoCirculate status a card reports
 // after each frame: drop reporting (failed transfers counted as lost frames) with its
-// suppress, grace and baseline windows, the
-// observed rate over windows of at least a second, and the regularity of the writer.
+// suppress and baseline windows, the observed rate over windows of at least a second, and the regularity of the writer.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +32,6 @@ constexpr uint64_t kFailed = ~uint64_t(0);
 struct DropCase {
     const char* name;
     int suppress;
-    int graceFrames;
-    int graceTolerance;
     // The card's dropped count after each frame (or kFailed), and what the sink reports after it.
     std::vector<uint64_t> cardDropped;
     std::vector<uint64_t> reported;
@@ -42,35 +39,22 @@ struct DropCase {
 
 TEST(AjaOutputMeter, ReportsDropsThroughItsWindows) {
     const DropCase cases[] = {
-        {"no window: every drop since the baseline", 0, 0, 0, {0, 1, 1, 4}, {0, 1, 1, 4}},
-        {"grace: drops within the tolerance are absorbed when it closes",
-         0,
-         4,
-         5,
-         {0, 3, 3, 3, 3, 4},
-         {0, 0, 0, 0, 0, 1}},
-        {"grace: more drops than the tolerance report at once", 0, 90, 5, {0, 6, 6}, {0, 6, 6}},
-        {"grace: a count above the tolerance is not absorbed", 0, 2, 1, {2, 2, 2}, {2, 2, 2}},
+        {"no window: every drop since the baseline", 0, {0, 1, 1, 4}, {0, 1, 1, 4}},
         {"suppress: zero for n frames, then counting from the card's count at the last",
          3,
-         0,
-         0,
          {5, 7, 9, 9, 10},
          {0, 0, 0, 0, 1}},
-        {"suppress comes before grace", 2, 2, 5, {1, 8, 8, 15}, {0, 0, 0, 7}},
+        {"suppress of one: the first frame is the baseline and every later drop counts", 1, {4, 4, 6, 7}, {0, 0, 2, 3}},
+        {"suppress of one: a failure at the first frame is the baseline's", 1, {kFailed, 0, kFailed}, {0, 0, 1}},
         {"a failed transfer is a frame lost, counted with the card's drops",
-         0,
-         0,
          0,
          {0, kFailed, kFailed, 1, kFailed},
          {0, 1, 2, 3, 4}},
-        {"grace: failures within the tolerance are absorbed too", 0, 3, 5, {0, kFailed, 0, 0}, {0, 0, 0, 0}},
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.name);
         AjaOutputMeter meter;
         meter.suppressDropReportingForFrames(c.suppress);
-        meter.armStartupDropGrace(c.graceFrames, c.graceTolerance);
         for (size_t frame = 0; frame < c.cardDropped.size(); ++frame) {
             if (c.cardDropped[frame] == kFailed)
                 meter.noteFailedTransfer();

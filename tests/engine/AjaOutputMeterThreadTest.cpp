@@ -35,7 +35,6 @@ TEST(AjaOutputMeterThreads, ArmingWhileTheWriterFeedsItKeepsEveryReadingSane) {
         done = true;
     });
     while (!done) {
-        meter.armStartupDropGrace(90, 5);
         meter.suppressDropReportingForFrames(3);
         meter.armFpsWarmupFrames(2);
         EXPECT_LE(meter.framesDropped(), kFrames / 100);

@@ -367,7 +367,7 @@ TEST_F(AjaSinkOutput, TheIdlePictureFollowsItsSettersAndIsRenderedOncePerChange)
     EXPECT_TRUE(recorder.contains("[AJA-SINK] idle buffer rebuilt: image, 5529600 bytes"));
 }
 
-TEST_F(AjaSinkOutput, DropsAreReportedOnceThroughTheSuppressAndGraceWindows) {
+TEST_F(AjaSinkOutput, DropsAreReportedOnceThroughTheSuppressWindow) {
     attach();
     configure(1920, 25.0);
     const auto pictures = bandedPictures(1920, 1, 1920);
@@ -390,11 +390,6 @@ TEST_F(AjaSinkOutput, DropsAreReportedOnceThroughTheSuppressAndGraceWindows) {
 
     sink_->resetDropBaseline();
     EXPECT_EQ(sink_->framesDropped(), 0u);
-    sink_->armStartupDropGrace(90, 50);
-    stallAndWrite();
-    EXPECT_EQ(sink_->framesDropped(), 0u) << "within the start-up tolerance";
-
-    sink_->armStartupDropGrace(0, 0);
     sink_->suppressDropReportingForFrames(2);
     stallAndWrite();
     EXPECT_EQ(sink_->framesDropped(), 0u) << "suppressed";

@@ -45,7 +45,6 @@ TEST(AjaSinkOutputThreads, IdleFramesFlowWhileTheMainThreadChangesPicturesAndPol
             }
             sink->setNextFrameAnalogLTC(1, 0, round % 60, 0, false);
             sink->suppressDropReportingForFrames(2);
-            sink->armStartupDropGrace(90, 5);
         }
         EXPECT_LE(sink->deviceBufferLevel(), 15);
         EXPECT_EQ(sink->framesDropped(), 0u);

@@ -32,7 +32,6 @@ public:
     void resetDropBaseline() override {}
     void suppressDropReportingForFrames(int) override {}
     void armFpsWarmupFrames(int) override {}
-    void armStartupDropGrace(int, int) override {}
 };
 
 TEST(DeviceSinkDefaults, DeviceWithoutTheFeaturesReportsNoneAndAcceptsEverySetting) {

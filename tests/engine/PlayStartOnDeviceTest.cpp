@@ -67,17 +67,19 @@ std::vector<int64_t> clipFrameNumbers(int64_t count) {
     return numbers;
 }
 
-class PlayStartOnDevice : public testing::TestWithParam<std::tuple<Format, Readied>> {
+// A player on a simulated AJA card or DeckLink device, made afresh for each attempt.
+class DeviceStart : public testing::Test {
 protected:
     void SetUp() override {
         // The DeckLink library is chosen before any output list is read.
         ASSERT_TRUE(hook().loaded());
         test::installScreens({{"eDP-1", 1}});
     }
-    // A new player on a device with nothing recorded yet, for each attempt.
-    void startAttempt() {
+    // A new player on a device with nothing recorded yet.
+    void startAttemptOnDevice(Device device) {
         player_.reset();
-        if (format().device == Device::Aja) {
+        device_ = device;
+        if (device == Device::Aja) {
             test::useDeckLinkDevices("[]");
             static int file = 0;
             test::useAjaCards("play-start-" + std::to_string(file++) + ".json",
@@ -97,7 +99,6 @@ protected:
         test::useAjaCards("", "");
         installEngineSettings(nullptr);
     }
-    static const Format& format() { return std::get<Format>(GetParam()); }
     static const test::SimulatedDeckLinkHook& hook() { return test::simulatedDeckLink(); }
     aja::SimulatedAjaCard& card() const { return *driver_->card(0); }
 
@@ -118,11 +119,26 @@ protected:
             if (all[index].frameNumber >= 0 && all[index].result != bmdOutputFrameFlushed) clip.push_back(all[index]);
         return clip;
     }
-    size_t recordCount() const {
-        return format().device == Device::Aja ? card().transfers().size() : hook().frames().size();
-    }
+    size_t recordCount() const { return device_ == Device::Aja ? card().transfers().size() : hook().frames().size(); }
     bool cuedFrameReachedDevice() const {
-        return format().device == Device::Aja ? !cardClipFrames(0).empty() : !deckLinkClipFrames(0).empty();
+        return device_ == Device::Aja ? !cardClipFrames(0).empty() : !deckLinkClipFrames(0).empty();
+    }
+    // The highest clip frame the device was given from record `from` on; -1 before any.
+    int64_t highestFrameSince(size_t from) const {
+        const std::vector<int64_t> numbers =
+            device_ == Device::Aja ? frameNumbers(cardClipFrames(from)) : frameNumbers(deckLinkClipFrames(from));
+        return numbers.empty() ? -1 : *std::max_element(numbers.begin(), numbers.end());
+    }
+    // A clip of `seconds` at the format, loaded and cued: its first frame is on the output.
+    void cueFlatClip(const Format& format, double seconds) {
+        VideoFilePlayer& player = *player_;
+        player.setDefaultOutputFormat(format.width, format.height, format.fps);
+        ASSERT_TRUE(player.initializeAJADevice(0)) << player.getLastAJAError();
+        const std::string clip =
+            test::testMediaPath(test::flatFrameNumberedClip(format.rate, seconds, 128, format.width, format.height));
+        ASSERT_TRUE(player.preloadAndShowFirstFrame(clip, 0));
+        player.awaitFirstFrame();
+        ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
     }
 
     std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
@@ -130,8 +146,15 @@ protected:
         installEngineSettings(settings);
         return settings;
     }();
+    Device device_ = Device::Aja;
     std::shared_ptr<aja::SimulatedAjaDriver> driver_;
     std::unique_ptr<VideoFilePlayer> player_;
+};
+
+class PlayStartOnDevice : public DeviceStart, public testing::WithParamInterface<std::tuple<Format, Readied>> {
+protected:
+    static const Format& format() { return std::get<Format>(GetParam()); }
+    void startAttempt() { startAttemptOnDevice(format().device); }
 };
 
 TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce) {
@@ -207,6 +230,51 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<Format>(info.param).name) +
                (std::get<Readied>(info.param) == Readied::Cued ? "Cued" : "Loaded");
     });
+
+// The drops a play reports count from its first played frame on: what the device did
+// while it held the cued picture is not the play's, and a frame lost just after the start
+// is reported like any other.
+struct StartDropCase {
+    const char* name;
+    Device device;
+    // Transfers that fail once the first played frames are on the device.
+    uint32_t failedTransfers;
+    uint64_t reportedDrops;
+};
+
+class DropsAtPlayStart : public DeviceStart {};
+
+TEST_F(DropsAtPlayStart, CountFromTheFirstPlayedFrameOn) {
+    const Format format{"720p25", Device::Aja, 1280, 720, "25", 25};
+    constexpr double kSeconds = 4;
+    // Read while the clip still plays: at its end the device goes idle and starts afresh.
+    constexpr int64_t kJudgedAtFrame = 40;
+    const StartDropCase cases[] = {
+        {"AJA, a clean start", Device::Aja, 0, 0},
+        {"AJA, three transfers fail just after the start", Device::Aja, 3, 3},
+        {"DeckLink, a clean start", Device::DeckLink, 0, 0},
+    };
+    for (const StartDropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto slot = std::chrono::nanoseconds(int64_t(1e9 / format.fps));
+        orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+            startAttemptOnDevice(c.device);
+            if (!player_) return;
+            cueFlatClip(format, kSeconds);
+            const size_t before = recordCount();
+            ASSERT_TRUE(player_->play());
+            if (c.failedTransfers > 0) {
+                ASSERT_TRUE(test::waitUntil([&] { return highestFrameSince(before) >= 2; }));
+                card().failTransfers(c.failedTransfers);
+            }
+            ASSERT_TRUE(test::waitUntil([&] { return highestFrameSince(before) >= kJudgedAtFrame; }));
+            VideoFilePlayer::DeviceMetrics metrics;
+            ASSERT_TRUE(player_->getDeviceMetrics(metrics));
+            ASSERT_TRUE(player_->isPlaying()) << "judged while the clip plays";
+            EXPECT_EQ(metrics.framesDropped, c.reportedDrops);
+        });
+    }
+}
 
 }  // namespace
 }  // namespace orvelo::engine

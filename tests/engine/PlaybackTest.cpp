@@ -86,6 +86,26 @@ TEST(Playback, TenSecondClipPlaysIntoThePreviewInRealTime) {
     player.stop();
 }
 
+TEST(Playback, APlayIntoThePreviewWaitsForTheQueueToFillAsOnADevice) {
+    // The decoder is slowest over a clip's first frames: the preview, as a device, starts
+    // once the frames decoded ahead can carry it over them.
+    const std::string path = clip25(3);
+    VideoFilePlayer player;
+    auto log = std::make_shared<test::RecordingSinkLog>();
+    player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+    ASSERT_TRUE(player.loadVideoFile(path));
+    log::Recorder recorder;
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 1; }));
+    const int capacity = player.parts().frameQueue.capacity();
+    const std::string full = log::format("[EMIT] cold start: %d of %d frames decoded ahead in ", capacity, capacity);
+    const std::vector<std::string> lines = recorder.linesTagged("[EMIT]");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with(full);
+    })) << "the first frame left with the queue full";
+    player.stop();
+}
+
 TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {
     const std::string path = clip25(3);
     VideoFilePlayer player;

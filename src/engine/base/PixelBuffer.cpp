@@ -1,5 +1,7 @@
 #include "engine/base/PixelBuffer.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -13,6 +15,10 @@ namespace {
 // Large enough for 8K and beyond, small enough that a row length never overflows.
 constexpr int32_t kMaxDimension = 16384;
 constexpr size_t kRowAlignment = 64;
+// Pictures of this size and above (HD and UHD) are aligned to it and asked into huge pages:
+// in 4 KiB pages a fresh UHD picture takes thousands of page faults, which over a cold
+// start, while the pool makes its pictures, held the decoder to half its steady rate.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
 
 size_t bytesPerPixel(uint32_t pixelFormat) {
     switch (pixelFormat) {
@@ -25,6 +31,15 @@ size_t bytesPerPixel(uint32_t pixelFormat) {
 }
 
 size_t alignUp(size_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+
+uint8_t* allocatePictureStorage(size_t size) {
+    if (size < kHugePageBytes) return static_cast<uint8_t*>(std::aligned_alloc(kRowAlignment, size));
+    const size_t rounded = alignUp(size, kHugePageBytes);
+    auto* storage = static_cast<uint8_t*>(std::aligned_alloc(kHugePageBytes, rounded));
+    // Only advice: where the kernel keeps transparent huge pages off, small pages serve.
+    if (storage != nullptr) madvise(storage, rounded, MADV_HUGEPAGE);
+    return storage;
+}
 
 }  // namespace
 
@@ -48,7 +63,7 @@ PixelBuffer* PixelBuffer::create(uint32_t pixelFormat, int32_t width, int32_t he
     if (!accepts(pixelFormat, width, height)) return nullptr;
     const size_t bytesPerRow = bytesPerRowFor(pixelFormat, width);
     const size_t size = alignUp(bytesPerRow * size_t(height), kRowAlignment);
-    auto* storage = static_cast<uint8_t*>(std::aligned_alloc(kRowAlignment, size));
+    uint8_t* storage = allocatePictureStorage(size);
     if (storage == nullptr) return nullptr;
     return new PixelBuffer(pixelFormat, width, height, bytesPerRow, storage);
 }

@@ -74,8 +74,6 @@ public:
     virtual void suppressDropReportingForFrames(int n) = 0;
     // The measured rate restarts and the next n frames do not count; negative n counts as 0.
     virtual void armFpsWarmupFrames(int n) = 0;
-    // Do not report up to tolerance drops in the next frames, absorbing them when it closes.
-    virtual void armStartupDropGrace(int frames, int tolerance) = 0;
 };
 
 }  // namespace orvelo::engine

@@ -114,7 +114,7 @@ void EmitLoop::startRun() {
     log::line("EMIT", "playbackLoop (emit) starting");
     parts_.lag.unprime();
     const bool switched = parts_.nextClip.switchHappened();
-    if (!switched) prepareDeviceForStart();
+    if (!switched) prepareColdStart();
     parts_.startGate.waitIfArmed("cold start", kEveryGeneration, parts_.run, parts_.transport);
     lastEmitSeconds_ = engineClockSeconds();
     sourceRate_ = parts_.clipInfo.snapshot().frameRate;
@@ -127,23 +127,22 @@ void EmitLoop::startRun() {
     gatheredAudio_.reserve(kGatheredAudioReserve);
 }
 
-void EmitLoop::prepareDeviceForStart() {
+void EmitLoop::prepareColdStart() {
     // A seamless switch has the device's queue to live on and starts at once (it does not
     // come here). Otherwise what the device still holds from before the play (a parked
     // picture's pre-roll) gives way, so that the first write primes the device afresh
     // and the played frames follow one another from the first on.
-    if (device_ == nullptr) return;
-    parts_.sink.flushPacingDevice(false);
+    if (device_ != nullptr) parts_.sink.flushPacingDevice(false);
     // A run that starts paused decodes nothing until it is played.
     if (!parts_.transport.paused()) fillQueueBeforeStart();
 }
 
 void EmitLoop::fillQueueBeforeStart() {
-    // The device shows a frame at every one of its slots from the first on. The decoder
+    // The output shows a frame at every one of its slots from the first on. The decoder
     // is slowest over a clip's first frames (a UHD clip's above all), so the play starts
-    // with the queue full: the frames decoded ahead carry the device over that, instead
-    // of the device showing pictures again. A start instant armed on the gate is kept:
-    // the fill gives way before it.
+    // with the queue full: the frames decoded ahead carry the output over that, instead
+    // of it showing pictures again. The cued picture stays up meanwhile. A start instant
+    // armed on the gate is kept: the fill gives way before it.
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     const auto deadline = started + kStartFillPatience;

@@ -58,9 +58,9 @@ private:
     enum class Pacing { Bound, Prefill, ExternalSkip, Emergency, Upsample, VSync };
 
     void startRun();
-    // Before a run's first frame to a device: a fresh device queue, and the frame queue
-    // filled for a while.
-    void prepareDeviceForStart();
+    // Before a run's first frame: a fresh device queue, and the frame queue filled for a
+    // while, on every output.
+    void prepareColdStart();
     void fillQueueBeforeStart();
     // False when the run ends (an end marker met while paused).
     bool pausedStep();

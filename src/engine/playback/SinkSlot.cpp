@@ -272,11 +272,6 @@ void SinkSlot::suppressDropReporting(int frames) {
     if (IDeviceSink* device = deviceLocked()) device->suppressDropReportingForFrames(frames);
 }
 
-void SinkSlot::armStartupDropGrace(int frames, int tolerance) {
-    std::lock_guard lock(mutex_);
-    if (IDeviceSink* device = deviceLocked()) device->armStartupDropGrace(frames, tolerance);
-}
-
 void SinkSlot::armFpsWarmup(int frames) {
     std::lock_guard lock(mutex_);
     if (IDeviceSink* device = deviceLocked()) device->armFpsWarmupFrames(frames);

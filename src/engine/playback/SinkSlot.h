@@ -161,7 +161,6 @@ public:
     void flushPendingFrames();
     void resetDropBaseline();
     void suppressDropReporting(int frames);
-    void armStartupDropGrace(int frames, int tolerance);
     void armFpsWarmup(int frames);
     void setExtraVideoLatencyMs(int ms);
     // Back to the idle picture; false with the preview, which has none.

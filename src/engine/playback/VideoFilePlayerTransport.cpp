@@ -13,9 +13,9 @@ namespace orvelo::engine {
 namespace {
 
 constexpr auto kDecoderExitPatience = std::chrono::milliseconds(100);
-constexpr int kStartDropSuppressFrames = 30;
-constexpr int kStartDropGraceFrames = 90;
-constexpr int kStartDropGraceTolerance = 5;
+// The run's first frame takes the device's drop count as its baseline: what the device
+// did while it held the cued picture is not the play's. Every later drop counts.
+constexpr int kStartDropBaselineFrames = 1;
 constexpr int kStartFpsWarmupFrames = 60;
 
 }  // namespace
@@ -150,8 +150,7 @@ bool VideoFilePlayer::Impl::startPlayback(bool useExistingReader) {
     transport_.beginRun();
     bufferMonitor_.runStarted();
     sink_.resetDropBaseline();
-    sink_.suppressDropReporting(kStartDropSuppressFrames);
-    sink_.armStartupDropGrace(kStartDropGraceFrames, kStartDropGraceTolerance);
+    sink_.suppressDropReporting(kStartDropBaselineFrames);
     sink_.armFpsWarmup(kStartFpsWarmupFrames);
 
     frameQueue_.setCapacity(queueCapacityFor(run_.bufferDepth()));

@@ -153,7 +153,6 @@ public:
     void resetDropBaseline() override {}
     void suppressDropReportingForFrames(int) override {}
     void armFpsWarmupFrames(int) override {}
-    void armStartupDropGrace(int, int) override {}
 
 private:
     const RecordingSinkOptions options_;

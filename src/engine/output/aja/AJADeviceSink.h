@@ -107,7 +107,6 @@ public:
     void resetDropBaseline() override;
     void suppressDropReportingForFrames(int n) override;
     void armFpsWarmupFrames(int n) override;
-    void armStartupDropGrace(int frames, int tolerance) override;
 
     // Idle and hold pictures.
     void setIdleContent(DeviceIdleKind kind, const std::string& text) override;

@@ -257,6 +257,5 @@ void AJADeviceSink::resetDropBaseline() {
 
 void AJADeviceSink::suppressDropReportingForFrames(int n) { meter_.suppressDropReportingForFrames(n); }
 void AJADeviceSink::armFpsWarmupFrames(int n) { meter_.armFpsWarmupFrames(n); }
-void AJADeviceSink::armStartupDropGrace(int frames, int tolerance) { meter_.armStartupDropGrace(frames, tolerance); }
 
 }  // namespace orvelo::engine

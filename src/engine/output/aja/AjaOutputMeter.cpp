@@ -81,11 +81,6 @@ void AjaOutputMeter::armFpsWarmupFrames(int n) {
     rateRestartRequested_.store(true, kRelaxed);
 }
 
-void AjaOutputMeter::armStartupDropGrace(int frames, int tolerance) {
-    graceTolerance_.store(std::max(tolerance, 0), kRelaxed);
-    graceFrames_.store(std::max(frames, 0), kRelaxed);
-}
-
 void AjaOutputMeter::noteRing(const AjaAutoCirculateStatus& status) {
     bufferLevel_.store(int32_t(status.bufferLevel), kRelaxed);
     const bool reportsState = status.state != AjaAutoCirculateState::Disabled;
@@ -141,17 +136,7 @@ void AjaOutputMeter::reportDrops(uint64_t cardDropped) {
         return;
     }
     const uint64_t baseline = dropBaseline_.load(kRelaxed);
-    const uint64_t delta = lost > baseline ? lost - baseline : 0;
-    const int32_t grace = graceFrames_.load(kRelaxed);
-    if (grace < 1) {
-        framesDropped_.store(delta, kRelaxed);
-        return;
-    }
-    const uint64_t tolerance = uint64_t(graceTolerance_.load(kRelaxed));
-    framesDropped_.store(delta > tolerance ? delta : 0, kRelaxed);
-    // The window closes: drops it tolerated belong to the start-up, not to the show.
-    if (grace == 1 && delta <= tolerance) dropBaseline_.store(lost, kRelaxed);
-    countDown(graceFrames_, grace);
+    framesDropped_.store(lost > baseline ? lost - baseline : 0, kRelaxed);
 }
 
 void AjaOutputMeter::countDown(std::atomic<int32_t>& window, int32_t seen) {

@@ -3,8 +3,8 @@
 // What the AJA sink measures of its output from the card's AutoCirculate status after
 // each transfer: the ring's level, capacity and active frame, the frames dropped since a
 // baseline (the card's own count and the played frames it refused, with the engine's
-// suppress, start-up grace and warm-up windows), the rate the
-// card really shows frames at and how regularly the writer hands them over.
+// suppress and warm-up windows), the rate the card really shows frames at and how
+// regularly the writer hands them over.
 //
 // The writer thread (emit or idle) feeds it; the main thread reads it and arms its
 // windows at any time, so every value it reads or arms is atomic. Times are seconds on
@@ -35,7 +35,6 @@ public:
     void resetDropBaseline(uint64_t cardDropped);
     void suppressDropReportingForFrames(int n);
     void armFpsWarmupFrames(int n);
-    void armStartupDropGrace(int frames, int tolerance);
 
     double observedFps() const { return observedFps_.load(std::memory_order_relaxed); }
     double smoothness() const { return smoothness_.load(std::memory_order_relaxed); }
@@ -80,8 +79,6 @@ private:
     std::atomic<uint64_t> lastCardDropped_{0};
     std::atomic<uint64_t> framesDropped_{0};
     std::atomic<int32_t> suppressFrames_{0};
-    std::atomic<int32_t> graceFrames_{0};
-    std::atomic<int32_t> graceTolerance_{0};
 };
 
 }  // namespace orvelo::engine

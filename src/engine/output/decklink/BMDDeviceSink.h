@@ -101,8 +101,6 @@ public:
     void resetDropBaseline() override;
     void suppressDropReportingForFrames(int n) override;
     void armFpsWarmupFrames(int n) override;
-    // The device reports its own late and dropped frames: nothing to grace.
-    void armStartupDropGrace(int, int) override {}
 
 private:
     std::unique_ptr<BMDDeviceSinkImpl> impl_;

@@ -20,8 +20,10 @@ constexpr double kMeanWeight = 0.1;
 }  // namespace
 
 void DisplayFeedMeter::record(double now, double frameSeconds, double fps, double refreshHz, bool refreshReturned) {
+    // This frame is one of the suppressed ones, the last of them included.
     const int32_t suppress = dropReportSuppress_.load();
-    if (suppress > 0) dropReportSuppress_.store(suppress - 1);
+    const bool suppressed = suppress > 0;
+    if (suppressed) dropReportSuppress_.store(suppress - 1);
     framesWritten_.fetch_add(1);
 
     const int32_t warmup = warmupFrames_.load();
@@ -46,7 +48,7 @@ void DisplayFeedMeter::record(double now, double frameSeconds, double fps, doubl
         meanInterval_.store(0);
         return;
     }
-    if (gap > threshold && dropReportSuppress_.load() <= 0) {
+    if (gap > threshold && !suppressed) {
         framesDropped_.fetch_add(uint64_t(std::max(std::lround(gap / frameSeconds) - 1, 0L)));
         if (externalDisplayDiagnostics()) {
             log::diagnostic(
@@ -73,10 +75,6 @@ void DisplayFeedMeter::suppressDropReporting(int frames) { dropReportSuppress_.s
 void DisplayFeedMeter::armWarmup(int frames) {
     warmupFrames_.store(std::max(frames, 0));
     observedFPS_.store(0);
-}
-
-void DisplayFeedMeter::armStartupGrace(int frames) {
-    dropReportSuppress_.store(std::max({dropReportSuppress_.load(), frames, 0}));
 }
 
 }  // namespace orvelo::engine

@@ -25,7 +25,6 @@ public:
     void resetDropBaseline();
     void suppressDropReporting(int frames);
     void armWarmup(int frames);
-    void armStartupGrace(int frames);
 
 private:
     std::atomic<double> observedFPS_{0};

@@ -189,6 +189,4 @@ std::string ExternalDisplaySink::genlockStatus() const {
     return "Display";
 }
 
-void ExternalDisplaySink::armStartupDropGrace(int frames, int) { feed_.armStartupGrace(frames); }
-
 }  // namespace orvelo::engine

@@ -67,7 +67,6 @@ public:
     void resetDropBaseline() override { feed_.resetDropBaseline(); }
     void suppressDropReportingForFrames(int n) override { feed_.suppressDropReporting(n); }
     void armFpsWarmupFrames(int n) override { feed_.armWarmup(n); }
-    void armStartupDropGrace(int frames, int tolerance) override;
 
     // The refresh rate assumed until the window's screen tells its own.
     static constexpr double kDefaultRefreshHz = 60.0;
