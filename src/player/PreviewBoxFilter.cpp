@@ -82,32 +82,44 @@ template <int Taps>
     }
 }
 
-// Columns of two or four taps each, one after another (a halved or quartered picture): each
-// column's sums fill one 32- or 64-bit word of the plane, and are added as one.
-[[gnu::always_inline]] inline void wordSums(int32_t taps, const uint16_t* __restrict plane,
-                                            uint32_t* __restrict columns, size_t width) {
-    if (taps == 2) {
-        for (size_t ox = 0; ox < width; ++ox) {
-            uint32_t word;
-            std::memcpy(&word, plane + 2 * ox, sizeof word);
-            columns[ox] = (word & 0xffffu) + (word >> 16);
-        }
-        return;
+// The sum of column ox's `Taps` entries of a plane, where every column takes the `Taps`
+// entries after the last's (a halved or quartered picture): they fill one 32- or 64-bit
+// word, added as one. Two entries sum to at most 12 taps, so the halves never carry.
+template <int Taps>
+[[gnu::always_inline]] inline uint32_t wordColumnSum(const uint16_t* plane, size_t ox) {
+    uint32_t pairs;
+    std::memcpy(&pairs, plane + Taps * ox, sizeof pairs);
+    if constexpr (Taps == 4) {
+        uint32_t second;
+        std::memcpy(&second, plane + Taps * ox + 2, sizeof second);
+        pairs += second;
     }
-    constexpr uint64_t kEvenHalves = 0x0000ffff0000ffffull;
-    for (size_t ox = 0; ox < width; ++ox) {
-        uint64_t word;
-        std::memcpy(&word, plane + 4 * ox, sizeof word);
-        const uint64_t pairs = (word & kEvenHalves) + ((word >> 16) & kEvenHalves);
-        columns[ox] = uint32_t(pairs) + uint32_t(pairs >> 32);
+    return (pairs & 0xffffu) + (pairs >> 16);
+}
+
+// Each column's sums taken and packed in one pass, with no column sums kept between.
+template <int Taps>
+[[gnu::always_inline]] inline void packWordColumnsOf(const PreviewRowSums& row) {
+    for (size_t ox = 0; ox < row.width; ++ox) {
+        const float scale = row.columnScale[ox] * row.rowScale;
+        row.out[ox] = 0xff000000u | nearestByte(float(wordColumnSum<Taps>(row.planes[0], ox)) * scale) << 16 |
+                      nearestByte(float(wordColumnSum<Taps>(row.planes[1], ox)) * scale) << 8 |
+                      nearestByte(float(wordColumnSum<Taps>(row.planes[2], ox)) * scale);
+    }
+}
+
+[[gnu::always_inline]] inline void packWordColumns(const PreviewRowSums& row) {
+    if (row.wordTaps == 2) {
+        packWordColumnsOf<2>(row);
+    } else {
+        packWordColumnsOf<4>(row);
     }
 }
 
 // Every column's taps adjacent: each column sum is one entry of the run sums of its count.
 [[gnu::always_inline]] inline void finishRowOf(const PreviewRowSums& row) {
     if (row.wordTaps > 0) {
-        for (size_t c = 0; c < 3; ++c) wordSums(row.wordTaps, row.planes[c], row.columns[c], row.width);
-        packRowOf(row);
+        packWordColumns(row);
         return;
     }
     for (size_t c = 0; c < 3; ++c) {

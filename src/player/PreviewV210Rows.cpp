@@ -1,5 +1,6 @@
 #include "player/PreviewV210Rows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -245,6 +246,26 @@ template <int G>
     addPixels(luma45, redLast, greenLast, blueLast, sums.red45, sums.green45, sums.blue45);
 }
 
+// A block reads a short piece of several rows in turn, which the processor's own prefetcher
+// follows poorly: each row's bytes are asked for this far ahead of their use.
+constexpr size_t kPrefetchAhead = 1024;
+constexpr size_t kCacheLine = 64;
+
+// Asks for the block `kPrefetchAhead` past `offset` in `line`; past the row's read bytes that
+// is the start of the row as far below as the lines span, which the next preview row reads.
+template <size_t BlockBytes>
+[[gnu::always_inline]] inline void prefetchAhead(const EnginePicture& picture, int32_t line, int32_t span,
+                                                 size_t offset, size_t readBytes) {
+    size_t ahead = offset + kPrefetchAhead;
+    if (ahead >= readBytes) {
+        ahead -= readBytes;
+        line += span;
+        if (ahead >= readBytes || line >= picture.height()) return;
+    }
+    const uint8_t* bytes = picture.row(line) + ahead;
+    for (size_t piece = 0; piece < BlockBytes; piece += kCacheLine) __builtin_prefetch(bytes + piece);
+}
+
 template <int G>
 [[gnu::always_inline]] inline void decodeBlocks(const EnginePicture& picture, const PreviewSourceLines& lines,
                                                 const Matrix& matrix, uint16_t* red, uint16_t* green, uint16_t* blue) {
@@ -255,12 +276,15 @@ template <int G>
                            S{} + matrix.blueFromCb};
     const int32_t blocks = (groupsFor(picture.width()) + G - 1) / G;
     const size_t rowBytes = picture.bytesPerRow();
+    const size_t readBytes = std::min(rowBytes, size_t(blocks) * kBlockBytes);
+    const int32_t span = lines.end - lines.first;
     uint8_t tail[kBlockBytes];
     for (int32_t block = 0; block < blocks; ++block) {
         const size_t offset = size_t(block) * kBlockBytes;
         const bool endsInside = offset + kBlockBytes > rowBytes;
         BlockSums<S> sums;
         for (int32_t line = lines.first; line < lines.end; line += lines.stride) {
+            prefetchAhead<kBlockBytes>(picture, line, span, offset, readBytes);
             const uint8_t* bytes = picture.row(line) + offset;
             if (endsInside) {
                 // A row that ends inside a block: its missing groups decode from zeros and

@@ -114,6 +114,12 @@ TEST(PreviewImageReference, WithinOneLevelOfTheRulesOnRastersAndFormats) {
         {kPixelFormatV210, 1920, 1080, YCbCrMatrix::ItuR709, QSize(960, 540)},
         {kPixelFormatV210, 1920, 1080, YCbCrMatrix::ItuR601, QSize(800, 600)},
         {kPixelFormatV210, 1282, 721, YCbCrMatrix::ItuR709, QSize(643, 361)},
+        // Halved and quartered, the last group of six pixels cut short at four or two.
+        {kPixelFormatV210, 1282, 722, YCbCrMatrix::ItuR709, QSize(641, 361)},
+        {kPixelFormatV210, 962, 540, YCbCrMatrix::ItuR601, QSize(481, 270)},
+        {kPixelFormatV210, 1060, 604, YCbCrMatrix::ItuR709, QSize(265, 151)},
+        // Quartered into a view of another shape: black bars above and below.
+        {kPixelFormatV210, 1916, 1080, YCbCrMatrix::ItuR709, QSize(479, 400)},
         {kPixelFormatV210, 720, 486, YCbCrMatrix::ItuR601, QSize(1024, 768)},
         {kPixelFormatV210, 7, 5, YCbCrMatrix::Unknown, QSize(3, 2)},
         {kPixelFormatBGRA, 1920, 1080, YCbCrMatrix::Unknown, QSize(800, 450)},
