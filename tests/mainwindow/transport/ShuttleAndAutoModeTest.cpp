@@ -36,6 +36,11 @@ TEST_F(ShuttleKeys, SixPressesOfEachKeyFromRest) {
     world.setRows({clipRow(transportClip())});
     world.activation->handleDoubleClick(0);
     world.settle();
+    // From the clip's middle, so that reverse play has frames to show and is still running
+    // when it is looked at (from the first frame it ends at once).
+    ASSERT_TRUE(world.player->seekToFrame(25));
+    world.settle();
+    ASSERT_TRUE(world.waitForEngineFrame(25));
     std::vector<int> speeds;
     for (int press = 0; press < 6; ++press) {
         world.shuttle->pressJ();
