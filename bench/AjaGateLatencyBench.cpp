@@ -3,6 +3,7 @@
 // reaches the card, for the card's aligned deadline and for any instant. Each start parks the clip on its first frame
 // (which the card shows at once), arms an instant 200 ms ahead and plays: the next frame is the one held for it. Goal:
 // the first frame within one frame of the instant (the aligned deadline the card's ring offers).
+// Mbps: the clip's bitrate.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClipBitrate.h"
 #include "FrameBand.h"
 #include "TestMedia.h"
 #include "devices/aja/SimulatedAjaDriver.h"
@@ -29,6 +31,7 @@ namespace {
 
 namespace aja = devices::aja;
 namespace media = engine::test;
+using engine::test::media::BenchCodec;
 
 constexpr double kFps = 25;
 constexpr int64_t kFrameNs = int64_t(1e9 / kFps);
@@ -85,9 +88,8 @@ void BM_AjaGateToFirstTransfer(benchmark::State& state) {
     const std::string cards = media::writeScratchFile("gate-bench-cards.json", R"({"cards": [{"name": "Kona 5"}]})");
     setenv(aja::kSimulatedCardsVariable, cards.c_str(), 1);
     aja::SimulatedAjaDriver::fromEnvironment()->setFrameNumberReader(noteFirstFrame);
-    std::vector<std::string> arguments = media::frameNumberedFlatInput("25", 4, 128, 1920, 1080);
-    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-crf", "18"});
-    const std::string clip = media::testMediaPath({"gate-bench-1080p25.mov", arguments});
+    const std::string clip = media::testMediaPath(
+        engine::test::media::benchClip(BenchCodec::H264, 1920, 1080, "25", 4, {.frameBand = true}));
 
     std::unique_ptr<orvelo_player, PlayerDeleter> player(player_create());
     player_set_default_output_format(player.get(), 1920, 1080, kFps);
@@ -96,6 +98,7 @@ void BM_AjaGateToFirstTransfer(benchmark::State& state) {
         state.SkipWithError("the simulated card or the clip did not come up");
         return;
     }
+    reportClipBitrate(state, clip);
 
     std::vector<double> errorsInFrames;
     for (auto _ : state) {

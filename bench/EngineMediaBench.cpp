@@ -5,6 +5,7 @@
 //  - decode to v210 throughput per codec and raster, on one core and on all: the engine's
 //    reader against FFmpeg decode + swscale + libavcodec's v210 encoder. Goals (the
 //    "ratio" counter): at least 1.0 on one core, at least 1.5 on all.
+// Mbps: the clip's bitrate.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "ClipBitrate.h"
 #include "CoreLimit.h"
 #include "PlainFfmpegDecode.h"
 #include "TestMedia.h"
@@ -26,6 +28,7 @@ namespace orvelo::engine::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using orvelo::bench::reportClipBitrate;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -52,6 +55,7 @@ void decodeThroughput(benchmark::State& state, test::media::BenchCodec codec, in
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    reportClipBitrate(state, path);
     const int videoTrack = firstVideoTrackIndex(path);
     const CoreLimit limit(cores);
     double engineSeconds = 0, plainSeconds = 0;
@@ -81,6 +85,7 @@ void probeAndParkFirstFrame(benchmark::State& state, int width, int height) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    reportClipBitrate(state, path);
     constexpr int64_t kFrame = 25;
     VideoFilePlayer player;
     double engineSeconds = 0, plainSeconds = 0;

@@ -3,7 +3,8 @@
 // window into the next clip, a short clip looping round, and a device in fixed output
 // mode at twice and at half the clip's rate. The monitor output is on, so each frame's
 // monitor block is built and pushed as well. Goal: none on the decoder and emit threads;
-// what FFmpeg allocates inside its own calls (every thread) is counted beside them.
+// what FFmpeg allocates inside its own calls (every thread) is counted beside them. Mbps: the
+// bitrate of the movie played.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 
 #include "AllocationHook.h"
 #include "BenchPlayback.h"
+#include "ClipBitrate.h"
 #include "DrivenMonitorOutput.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
@@ -27,6 +29,9 @@ namespace orvelo::engine::bench {
 namespace {
 
 using namespace std::chrono_literals;
+using orvelo::bench::reportClipBitrate;
+using test::media::benchClip;
+using test::media::BenchCodec;
 
 constexpr double kStillSeconds = 12.0;
 constexpr auto kWarmUp = 2s;
@@ -35,34 +40,25 @@ constexpr auto kCounted = 4s;
 constexpr int kFixedWidth = 1920;
 constexpr int kFixedHeight = 1080;
 
-std::vector<std::string> join(std::vector<std::string> first, const std::vector<std::string>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
+// The movies' raster.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
 
-std::vector<std::string> pictureInput(double seconds, const std::string& size = "1280x720",
-                                      const std::string& rate = "25") {
-    return {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=" + rate + ":duration=" + std::to_string(seconds)};
-}
-
-test::MediaRecipe h264WithAac(const std::string& name, double seconds) {
-    return {name, join(join(pictureInput(seconds), test::audioRampInput(2, 48000, seconds)),
-                       {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac"})};
+test::MediaRecipe h264WithAac(double seconds) {
+    return benchClip(BenchCodec::H264, kWidth, kHeight, "25", seconds, {.soundChannels = 2, .soundCodec = "aac"});
 }
 
 test::MediaRecipe proResWithPcm(double seconds) {
-    return {"alloc-prores-pcm6.mov",
-            join(join(pictureInput(seconds), test::audioRampInput(6, 48000, seconds)),
-                 {"-c:v", "prores_ks", "-profile:v", "2", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s24le"})};
+    return benchClip(BenchCodec::ProResHq, kWidth, kHeight, "25", seconds,
+                     {.soundChannels = 6, .soundCodec = "pcm_s24le"});
 }
 
-test::MediaRecipe h264Silent(double seconds) {
-    return {"alloc-h264-silent.mp4",
-            join(pictureInput(seconds), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"})};
-}
+test::MediaRecipe h264Silent(double seconds) { return benchClip(BenchCodec::H264, kWidth, kHeight, "25", seconds); }
 
 test::MediaRecipe wavStereo(double seconds) {
-    return {"alloc-stereo.wav", join(test::audioRampInput(2, 48000, seconds), {"-c:a", "pcm_s24le"})};
+    std::vector<std::string> arguments = test::audioRampInput(2, 48000, seconds);
+    arguments.insert(arguments.end(), {"-c:a", "pcm_s24le"});
+    return {"alloc-stereo.wav", arguments};
 }
 
 // What one path allocated over the counted stretch, per frame written.
@@ -132,21 +128,24 @@ void steadyPlay(benchmark::State& state, const std::function<bool(VideoFilePlaye
     }
 }
 
-bool loadMovie(VideoFilePlayer& player, const test::MediaRecipe& recipe) {
+// Loads the movie, its bitrate reported.
+bool loadMovie(benchmark::State& state, VideoFilePlayer& player, const test::MediaRecipe& recipe) {
     const std::string path = test::testMediaPath(recipe);
-    return !path.empty() && player.loadVideoFile(path);
+    if (path.empty() || !player.loadVideoFile(path)) return false;
+    reportClipBitrate(state, path);
+    return true;
 }
 
 void BM_Allocations_MovieWithAac(benchmark::State& state) {
-    steadyPlay(state, [](VideoFilePlayer& player) { return loadMovie(player, h264WithAac("alloc-h264-aac.mp4", 12)); });
+    steadyPlay(state, [&state](VideoFilePlayer& player) { return loadMovie(state, player, h264WithAac(12)); });
 }
 
 void BM_Allocations_MovieWithPcm(benchmark::State& state) {
-    steadyPlay(state, [](VideoFilePlayer& player) { return loadMovie(player, proResWithPcm(12)); });
+    steadyPlay(state, [&state](VideoFilePlayer& player) { return loadMovie(state, player, proResWithPcm(12)); });
 }
 
 void BM_Allocations_MovieWithoutSound(benchmark::State& state) {
-    steadyPlay(state, [](VideoFilePlayer& player) { return loadMovie(player, h264Silent(12)); });
+    steadyPlay(state, [&state](VideoFilePlayer& player) { return loadMovie(state, player, h264Silent(12)); });
 }
 
 void BM_Allocations_Still(benchmark::State& state) {
@@ -167,9 +166,9 @@ void BM_Allocations_AudioFile(benchmark::State& state) {
 void BM_Allocations_TransitionWindow(benchmark::State& state) {
     steadyPlay(
         state,
-        [](VideoFilePlayer& player) {
-            const std::string next = test::testMediaPath(h264WithAac("alloc-h264-aac-next.mp4", 12));
-            if (next.empty() || !loadMovie(player, h264WithAac("alloc-h264-aac.mp4", 10))) return false;
+        [&state](VideoFilePlayer& player) {
+            const std::string next = test::testMediaPath(h264WithAac(12));
+            if (next.empty() || !loadMovie(state, player, h264WithAac(10))) return false;
             player.setOutgoingTransition(kTransitionCrossFade, 8.0, 0, 0);
             return player.preloadNextVideo(next, false, -1, -1, false);
         },
@@ -178,8 +177,8 @@ void BM_Allocations_TransitionWindow(benchmark::State& state) {
 
 // A one-second clip looping round: each wrap's reader rebuild is counted with its frames.
 void BM_Allocations_LoopWrap(benchmark::State& state) {
-    steadyPlay(state, [](VideoFilePlayer& player) {
-        if (!loadMovie(player, h264WithAac("alloc-h264-aac-1s.mp4", 1))) return false;
+    steadyPlay(state, [&state](VideoFilePlayer& player) {
+        if (!loadMovie(state, player, h264WithAac(1))) return false;
         player.setLooping(true);
         return true;
     });
@@ -191,9 +190,8 @@ void BM_Allocations_LoopWrap(benchmark::State& state) {
 // reserved beforehand.
 void deviceInFixedMode(benchmark::State& state, const std::string& clipRate, double outputRate) {
     const std::string path = test::testMediaPath(
-        {"alloc-fixed-" + clipRate + ".mp4",
-         join(join(pictureInput(600, "320x180", clipRate), test::audioRampInput(2, 48000, 600)),
-              {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac"})});
+        benchClip(BenchCodec::H264, 320, 180, clipRate, 600, {.soundChannels = 2, .soundCodec = "aac"}));
+    if (!path.empty()) reportClipBitrate(state, path);
     for (auto _ : state) {
         auto device = std::make_unique<test::RecordingSink>();
         device->initialize();

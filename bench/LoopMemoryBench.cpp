@@ -6,7 +6,7 @@
 // longest and mean time from the last frame queued to the reader standing at IN again,
 // the longest gap between two frames queued otherwise, and the lowest fill of the frame
 // queue against its depth, overall and in the second after a wrap (a wrap that empties
-// the queue misses slots). Runs in real time, so it is a benchmark of its own:
+// the queue misses slots); Mbps, the clip's bitrate. Runs in real time, so it is a benchmark of its own:
 // build/bench/orvelo_loop_memory_bench; ORVELO_LOOP_MINUTES=3 shortens the show.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchPlayback.h"
+#include "ClipBitrate.h"
 #include "CoreLimit.h"
 #include "DecoderWrapWatch.h"
 #include "TestMedia.h"
@@ -53,12 +54,8 @@ double residentMiB() {
 
 // The benchmarks' 1080p H.264 clip with a stereo AAC sound.
 test::MediaRecipe h264At1080pWithAac() {
-    std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=4"};
-    for (const std::string& argument : test::audioRampInput(2, 48000, 4)) arguments.push_back(argument);
-    for (const char* argument :
-         {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-c:a", "aac", "-shortest"})
-        arguments.push_back(argument);
-    return {"gop1080-h264-aac.mp4", arguments};
+    return test::media::benchClip(test::media::BenchCodec::H264, 1920, 1080, "25", 4,
+                                  {.soundChannels = 2, .soundCodec = "aac"});
 }
 
 void loopShow(benchmark::State& state, const test::MediaRecipe& recipe) {
@@ -67,6 +64,7 @@ void loopShow(benchmark::State& state, const test::MediaRecipe& recipe) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    orvelo::bench::reportClipBitrate(state, path);
     const CoreLimit cores(2);
     double startMiB = 0;
     double endMiB = 0;

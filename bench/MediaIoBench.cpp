@@ -1,7 +1,8 @@
 // The engine's I/O under the demuxer beside FFmpeg's file protocol: every packet of a
 // clip demuxed, no decoding, so that the cost of reading through a thread of the file's
 // own shows undiluted. Both paths alternate inside each iteration; the "ratio" counter is
-// the engine's throughput over FFmpeg's (goal: no measurable difference, 1.0).
+// the engine's throughput over FFmpeg's (goal: no measurable difference, 1.0). Mbps: the
+// clip's bitrate.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "ClipBitrate.h"
 #include "CoreLimit.h"
 #include "TestMedia.h"
 #include "engine/media/MediaSource.h"
@@ -56,6 +58,7 @@ void demuxThroughput(benchmark::State& state, test::media::BenchCodec codec, int
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    orvelo::bench::reportClipBitrate(state, path);
     const CoreLimit limit(1);
     double engineSeconds = 0, plainSeconds = 0;
     int64_t engineBytes = 0, plainBytes = 0;

@@ -1,11 +1,13 @@
-// The start of play on each simulated device: a ProRes HQ clip is cued (loaded, its first
-// frame parked on the output) and played at once, as an operator does, and the device's
-// own record of the first two seconds says how the frames met its frame slots:
+// The start of play on each simulated device: a ProRes HQ or H.264 clip is cued (loaded, its
+// first frame parked on the output) and played at once, as an operator does, and the
+// device's own record of the first second says how the frames met its frame slots:
 //  - repeated_slots: slots that showed the picture before again because the next one was
 //    not there in time;
 //  - late_frames: frames that reached their slot late (after a repeat, or reported late or
-//    dropped by the device).
-// Averaged over the starts. Goal: 0 for both on an otherwise idle machine, at every format.
+//    dropped by the device);
+//  - dropped: the frames the engine counts as dropped on the device over that second.
+// Averaged over the starts. Goal: 0 for each on an otherwise idle machine, at every format.
+// Mbps: the clip's bitrate.
 
 #include <DeckLinkAPI.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClipBitrate.h"
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
 #include "OutputSlots.h"
@@ -32,11 +35,13 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace aja = devices::aja;
+using orvelo::bench::reportClipBitrate;
+using test::media::BenchCodec;
 
 enum class Device { Aja, DeckLink };
 
 constexpr double kClipSeconds = 3;
-constexpr double kExaminedSeconds = 2;
+constexpr double kExaminedSeconds = 1;
 constexpr auto kCuePatience = 5s;
 constexpr auto kRecordPatience = 10s;
 
@@ -112,7 +117,7 @@ size_t recordCount(Device device, const aja::SimulatedAjaDriver* driver) {
     return device == Device::Aja ? driver->card(0)->transfers().size() : test::simulatedDeckLink().frames().size();
 }
 
-void playStart(benchmark::State& state, Device device, int width, int height, const char* rate) {
+void playStart(benchmark::State& state, Device device, BenchCodec codec, int width, int height, const char* rate) {
     const double fps = rate == std::string("60000/1001") ? 60000.0 / 1001.0 : std::stod(rate);
     test::installScreens({{"eDP-1", 1}});
     std::shared_ptr<aja::SimulatedAjaDriver> driver;
@@ -129,12 +134,12 @@ void playStart(benchmark::State& state, Device device, int width, int height, co
         test::useAjaCards("", "");
         test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
     }
-    const std::string clip = test::testMediaPath(
-        test::media::benchClip(test::media::BenchCodec::ProResHq, width, height, rate, kClipSeconds));
+    const std::string clip = test::testMediaPath(test::media::benchClip(codec, width, height, rate, kClipSeconds));
     const size_t examined = size_t(std::lround(kExaminedSeconds * fps));
 
     double repeated = 0;
     double late = 0;
+    double dropped = 0;
     double frames = 0;
     for (auto _ : state) {
         auto player = std::make_unique<VideoFilePlayer>();
@@ -150,6 +155,8 @@ void playStart(benchmark::State& state, Device device, int width, int height, co
         const size_t before = recordCount(device, driver.get());
         player->play();
         const test::OutputSlots slots = playedSlots(device, driver.get(), before, examined);
+        VideoFilePlayer::DeviceMetrics metrics;
+        if (player->getDeviceMetrics(metrics)) dropped += double(metrics.framesDropped);
         player->stop();
         player.reset();
         repeated += double(slots.repeatedSlots);
@@ -159,23 +166,29 @@ void playStart(benchmark::State& state, Device device, int width, int height, co
     test::useAjaCards("", "");
     state.counters["repeated_slots"] = benchmark::Counter(repeated, benchmark::Counter::kAvgIterations);
     state.counters["late_frames"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
+    state.counters["dropped"] = benchmark::Counter(dropped, benchmark::Counter::kAvgIterations);
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    if (!clip.empty()) reportClipBitrate(state, clip);
 }
 
-#define PLAY_START(device, name, width, height, rate)                                  \
-    BENCHMARK_CAPTURE(playStart, device##_##name, Device::device, width, height, rate) \
-        ->Iterations(3)                                                                \
-        ->Unit(benchmark::kMillisecond)                                                \
+#define PLAY_START(device, codec, name, width, height, rate)                                                        \
+    BENCHMARK_CAPTURE(playStart, device##_##codec##_##name, Device::device, BenchCodec::codec, width, height, rate) \
+        ->Iterations(3)                                                                                             \
+        ->Unit(benchmark::kMillisecond)                                                                             \
         ->UseRealTime()
 
-PLAY_START(Aja, 1080p25, 1920, 1080, "25");
-PLAY_START(Aja, 1080p5994, 1920, 1080, "60000/1001");
-PLAY_START(Aja, 2160p25, 3840, 2160, "25");
-PLAY_START(Aja, 2160p50, 3840, 2160, "50");
-PLAY_START(DeckLink, 1080p25, 1920, 1080, "25");
-PLAY_START(DeckLink, 1080p5994, 1920, 1080, "60000/1001");
-PLAY_START(DeckLink, 2160p25, 3840, 2160, "25");
-PLAY_START(DeckLink, 2160p50, 3840, 2160, "50");
+PLAY_START(Aja, ProResHq, 1080p25, 1920, 1080, "25");
+PLAY_START(Aja, ProResHq, 1080p5994, 1920, 1080, "60000/1001");
+PLAY_START(Aja, ProResHq, 2160p25, 3840, 2160, "25");
+PLAY_START(Aja, ProResHq, 2160p50, 3840, 2160, "50");
+PLAY_START(Aja, H264, 2160p25, 3840, 2160, "25");
+PLAY_START(Aja, H264, 2160p50, 3840, 2160, "50");
+PLAY_START(DeckLink, ProResHq, 1080p25, 1920, 1080, "25");
+PLAY_START(DeckLink, ProResHq, 1080p5994, 1920, 1080, "60000/1001");
+PLAY_START(DeckLink, ProResHq, 2160p25, 3840, 2160, "25");
+PLAY_START(DeckLink, ProResHq, 2160p50, 3840, 2160, "50");
+PLAY_START(DeckLink, H264, 2160p25, 3840, 2160, "25");
+PLAY_START(DeckLink, H264, 2160p50, 3840, 2160, "50");
 
 }  // namespace
 }  // namespace orvelo::engine::bench

@@ -1,11 +1,12 @@
 // The engine's playback threads against their goals:
 //  - emit wake-up lateness against the frame grid, p50/p99, at real-time and at normal
 //    priority, while another core is kept busy;
-//  - start-gate accuracy: fire instant to the sink write, goal p50 <= 0.1 ms and
-//    p99 <= 0.5 ms;
+//  - start-gate accuracy on a 1080p H.264 clip: fire instant to the sink write, goal
+//    p50 <= 0.1 ms and p99 <= 0.5 ms;
 //  - sustained 1080p ProRes and H.264 play on 2 cores: frames decoded per second
 //    against the clip's rate, the queue level in steady play, and allocations on the
 //    emit thread per frame once running (goal 0).
+// Mbps: the bitrate of the clip played.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 
 #include "AllocationHook.h"
 #include "BenchPlayback.h"
+#include "ClipBitrate.h"
 #include "CoreLimit.h"
 #include "RecordingSink.h"
 #include "TestMedia.h"
@@ -30,6 +32,7 @@ namespace orvelo::engine::bench {
 namespace {
 
 using namespace std::chrono_literals;
+using orvelo::bench::reportClipBitrate;
 
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
@@ -117,11 +120,12 @@ public:
 };
 
 void BM_StartGateAccuracy(benchmark::State& state) {
-    const std::string path = test::testMediaPath(test::media::h264LongGop25());
+    const std::string path = test::testMediaPath(test::media::h264At1080p());
     if (path.empty()) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    reportClipBitrate(state, path);
     VideoFilePlayer player;
     player.parts().sink.install(std::make_unique<FirstWriteSink>());
     if (!player.loadVideoFile(path)) {
@@ -153,6 +157,7 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    reportClipBitrate(state, path);
     const CoreLimit cores(2);
     double decodedFps = 0;
     double clipFps = 0;

@@ -1,13 +1,16 @@
 // Real-time play of 10 s clips into an output paced at the clip's rate, beside the ffmpeg
 // command line playing the same clip in real time (-re) to a null output. Reports:
 //  - late_steps: writes that came more than 1.5 frame intervals after the one before
-//    (goal 0), and the frames written against the clip's count;
+//    (goal 0) once the first second is behind; first_second_late_steps: the same among
+//    the frames of the first second after play; the frames written against the clip's count;
+//  - first_write_ms: from play() to the first frame written;
 //  - cores: processor time over wall time, for the engine and for ffmpeg;
 //  - peak_mb: the highest resident memory while playing, for the engine (this whole
 //    process) and for ffmpeg, at the default RAM buffer depth;
 //  - allocations per frame in steady play: every thread of the process (FFmpeg's demuxer
 //    and decoder threads among them), the large ones (fresh pages each) apart, the emit
-//    thread alone and the decoder thread (reading, converting, building slots) alone.
+//    thread alone and the decoder thread (reading, converting, building slots) alone;
+//  - Mbps: the clip's bitrate.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -17,12 +20,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AllocationHook.h"
+#include "ClipBitrate.h"
 #include "TestMedia.h"
 #include "engine/base/EngineClock.h"
 #include "engine/output/preview/PreviewSink.h"
@@ -35,6 +40,7 @@ namespace orvelo::engine::bench {
 namespace {
 
 using namespace std::chrono_literals;
+using orvelo::bench::reportClipBitrate;
 using test::media::BenchCodec;
 
 // The preview sink's pacing at the clip rate; notes when each frame was written, into
@@ -130,6 +136,7 @@ void realTimePlay(benchmark::State& state, BenchCodec codec, int width, int heig
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    reportClipBitrate(state, path);
     for (auto _ : state) {
         VideoFilePlayer player;
         if (!player.loadVideoFile(path)) {
@@ -144,6 +151,7 @@ void realTimePlay(benchmark::State& state, BenchCodec codec, int width, int heig
         resetPeakMemory();
         const double cpuBefore = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
+        const int64_t playNs = engineClockNs();
         player.play();
         // Past warm-up the pools have their size: count allocations over the next five seconds.
         std::this_thread::sleep_for(2s);
@@ -168,10 +176,19 @@ void realTimePlay(benchmark::State& state, BenchCodec codec, int width, int heig
 
         const std::vector<int64_t> writes = sink->writes();
         const double periodNs = 1e9 / fps;
+        const size_t firstSecondFrames = size_t(std::lround(fps));
+        int firstSecondLateSteps = 0;
         int lateSteps = 0;
-        for (size_t i = 1; i < writes.size(); ++i)
-            if (double(writes[i] - writes[i - 1]) > 1.5 * periodNs) ++lateSteps;
+        for (size_t i = 1; i < writes.size(); ++i) {
+            if (double(writes[i] - writes[i - 1]) <= 1.5 * periodNs) continue;
+            if (i < firstSecondFrames)
+                ++firstSecondLateSteps;
+            else
+                ++lateSteps;
+        }
+        state.counters["first_second_late_steps"] = firstSecondLateSteps;
         state.counters["late_steps"] = lateSteps;
+        if (!writes.empty()) state.counters["first_write_ms"] = double(writes.front() - playNs) / 1e6;
         state.counters["frames_written"] = double(writes.size());
         state.counters["clip_frames"] = double(player.getFileInfo().totalFrames);
         state.counters["cores"] = cpu / seconds;

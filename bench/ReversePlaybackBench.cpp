@@ -2,7 +2,7 @@
 // batch of a run from the clip's end decodes forwards from its key frame, and must be
 // done within the time its frames take to show, so that the display never waits.
 // Counters: the slowest and the mean batch's decode time and the slowest as a share of
-// a batch's display time (goal below 1).
+// a batch's display time (goal below 1). Mbps: the clip's bitrate.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "ClipBitrate.h"
 #include "TestMedia.h"
 #include "engine/playback/PlayerParts.h"
 #include "engine/playback/ReversePlayback.h"
@@ -25,6 +26,7 @@ void BM_ReverseBatchDecode_H264_1080p(benchmark::State& state) {
         state.SkipWithError("the clip could not be made or loaded");
         return;
     }
+    orvelo::bench::reportClipBitrate(state, path);
     const VideoFileInfo clip = player.getFileInfo();
     ClipMedia& media = player.parts().media;
     const ReverseSource source{.path = media.videoPath(),

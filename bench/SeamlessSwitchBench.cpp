@@ -1,6 +1,7 @@
-// The seamless switch at 1080p, paced by the preview's frame grid: two banded clips played
-// one into the other, with a plain cut and through a one-second cross-fade. Goal: no
+// The seamless switch at 1080p, paced by the preview's frame grid: a banded H.264 clip
+// played into itself again, with a plain cut and through a one-second cross-fade. Goal: no
 // output slot missed at the switch (longest interval one slot) and no frame repeated.
+// Mbps: the clip's bitrate.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClipBitrate.h"
 #include "FrameBand.h"
 #include "TestMedia.h"
 #include "engine/base/EngineClock.h"
@@ -25,13 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double kFps = 25.0;
-
-test::MediaRecipe bandedClip1080p(const char* name) {
-    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 2.0, 1920, 1080);
-    for (const char* option : {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25"})
-        arguments.push_back(option);
-    return {name, arguments};
-}
 
 struct Written {
     int64_t band;
@@ -78,12 +73,13 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 }
 
 void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
-    const std::string first = test::testMediaPath(bandedClip1080p("switch-a-1080p.mov"));
-    const std::string second = test::testMediaPath(bandedClip1080p("switch-b-1080p.mov"));
-    if (first.empty() || second.empty()) {
-        state.SkipWithError("ffmpeg could not make the clips");
+    const std::string clip = test::testMediaPath(
+        test::media::benchClip(test::media::BenchCodec::H264, 1920, 1080, "25", 2.0, {.frameBand = true}));
+    if (clip.empty()) {
+        state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    orvelo::bench::reportClipBitrate(state, clip);
     double longestSlots = 0;
     int64_t repeated = 0;
     for (auto _ : state) {
@@ -93,10 +89,10 @@ void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
         player.parts().sink.installOpened(std::make_unique<NotingSink>(written, mutex));
         gEnded = 0;
         player.setVideoEndedCallback(noteEnded);
-        player.loadVideoFile(first);
+        player.loadVideoFile(clip);
         player.setOutgoingTransition(transitionSeconds > 0 ? kTransitionCrossFade : kTransitionNone, transitionSeconds,
                                      0, 0);
-        player.preloadNextVideo(second, false, -1, -1, false);
+        player.preloadNextVideo(clip, false, -1, -1, false);
         player.play();
         waitFor([] { return gEnded.load() >= 1; }, 30s);
         const size_t atSwitch = [&] {

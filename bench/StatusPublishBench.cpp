@@ -1,7 +1,8 @@
 // One publishing tick of the main window (countdown model, status document, and on every
 // tenth tick the playlist document) for playlists of thousands of rows, with a clip loaded
 // in the real engine and the documents sent to a socket on loopback. The playhead moves on
-// every tick, as while a clip plays, so the status changes and is sent each time.
+// every tick, as while a clip plays, so the status changes and is sent each time. Mbps: the
+// clip's bitrate.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "ClipBitrate.h"
 #include "TestMedia.h"
 #include "core/UserDefaults.h"
 #include "countdown/CountdownEngine.h"
@@ -73,7 +75,7 @@ struct BenchWindow {
         activation = controllers->activation.get();
         publisher = std::make_unique<StatusPublisher>(context, StatusSenders{timecodeSender, statusSender}, countdown);
 
-        const std::string clip = engine::test::testMediaPath(engine::test::media::h264At1080p());
+        clip = engine::test::testMediaPath(engine::test::media::h264At1080p());
         QList<PlaylistItem> items;
         for (int number = 0; number < rows; ++number) {
             if (number % 50 == 0) items.push_back(PlaylistItem::folderNamed(QStringLiteral("Act %1").arg(number)));
@@ -92,6 +94,7 @@ struct BenchWindow {
         player.reset();
     }
 
+    std::string clip;
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
     AppSettings settings{defaults};
@@ -119,7 +122,10 @@ struct BenchWindow {
 void publishingTick(benchmark::State& state) {
     ensureApplication();
     BenchWindow window(int(state.range(0)));
+    // The engine loads on its worker.
+    while (window.player->clipWorkPending()) QCoreApplication::processEvents();
     if (!window.player->isFileLoaded()) state.SkipWithError("the clip did not load");
+    bench::reportClipBitrate(state, window.clip);
     int frame = 0;
     for (auto _ : state) {
         window.state.setScrubFrame(frame);

@@ -1,6 +1,7 @@
 // Converting clips to ProRes through the transcode pipeline, against the ffmpeg command line on
 // the same file: 1080p H.264 to ProRes 422 HQ, and UHD H.264 scaled down to 1080p. Goal: a
-// `ratio` (pipeline frames per second over ffmpeg's) of at least 0.9.
+// `ratio` (pipeline frames per second over ffmpeg's) of at least 0.9. Mbps: the source clip's
+// bitrate.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <memory>
 
+#include "ClipBitrate.h"
+#include "TestMedia.h"
 #include "tools/transcode/TranscodePipeline.h"
 
 namespace orvelo {
@@ -32,17 +35,11 @@ bool run(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// A camera-like clip: H.264 with AAC sound, made once per size.
-QString clip(const QString& size) {
-    const QString path = folder().filePath("source_" + size + ".mp4");
-    if (QFile::exists(path)) return path;
-    const QString picture = QString("testsrc2=d=%1:s=%2:r=%3").arg(kSeconds).arg(size).arg(kRate);
-    const QString sound = QString("sine=d=%1:r=48000").arg(kSeconds);
-    if (!run("ffmpeg",
-             {"-v",  "error", "-y",   "-f",      "lavfi",   "-i",       picture,    "-f",      "lavfi", "-i",  sound,
-              "-ac", "2",     "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a",  "aac", path}))
-        return {};
-    return path;
+// A camera-like clip: H.264 with stereo AAC sound.
+QString clip(int width, int height) {
+    return QString::fromStdString(engine::test::testMediaPath(
+        engine::test::media::benchClip(engine::test::media::BenchCodec::H264, width, height, std::to_string(kRate),
+                                       kSeconds, {.soundChannels = 2, .soundCodec = "aac"})));
 }
 
 double secondsOf(const std::function<bool()>& work) {
@@ -51,13 +48,14 @@ double secondsOf(const std::function<bool()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_TranscodeAgainstFfmpeg(benchmark::State& state, const QString& size, TranscodeResolution resolution,
+void BM_TranscodeAgainstFfmpeg(benchmark::State& state, int width, int height, TranscodeResolution resolution,
                                const QStringList& ffmpegScale) {
-    const QString source = clip(size);
+    const QString source = clip(width, height);
     if (source.isEmpty()) {
         state.SkipWithError("ffmpeg could not make the clip");
         return;
     }
+    bench::reportClipBitrate(state, source.toStdString());
     const QString ours = folder().filePath("pipeline.mov");
     const QString theirs = folder().filePath("ffmpeg.mov");
     const double frames = kSeconds * kRate;
@@ -94,13 +92,12 @@ void BM_TranscodeAgainstFfmpeg(benchmark::State& state, const QString& size, Tra
     state.counters["ratio"] = ffmpegSeconds / pipelineSeconds;
 }
 
-BENCHMARK_CAPTURE(BM_TranscodeAgainstFfmpeg, hd1080ToProResHQ, QString("1920x1080"), TranscodeResolution::original,
-                  QStringList{})
+BENCHMARK_CAPTURE(BM_TranscodeAgainstFfmpeg, hd1080ToProResHQ, 1920, 1080, TranscodeResolution::original, QStringList{})
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(BM_TranscodeAgainstFfmpeg, uhdScaledTo1080, QString("3840x2160"), TranscodeResolution::hd1080,
+BENCHMARK_CAPTURE(BM_TranscodeAgainstFfmpeg, uhdScaledTo1080, 3840, 2160, TranscodeResolution::hd1080,
                   QStringList{"-vf", "scale=1920:1080"})
     ->UseManualTime()
     ->Iterations(2)

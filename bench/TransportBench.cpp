@@ -7,6 +7,7 @@
 // until the engine stands on the next frame. Last, the main thread's longest stall while an
 // operator's cue, play, next clip, LTC-triggered start, unload during a cue and frame step,
 // and the end of an auto-follow clip, run to their end (goal under 16 ms, one screen refresh).
+// prores_Mbps and h264_Mbps: the bitrates of the clips a case plays.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+#include "ClipBitrate.h"
 #include "MainThreadStallWatch.h"
 #include "TestMedia.h"
 #include "core/UserDefaults.h"
@@ -135,15 +137,18 @@ struct BenchTransport {
     ActivationController* activation = nullptr;
 };
 
-std::string clipFor(bool proRes) {
-    return engine::test::testMediaPath(proRes ? engine::test::media::proRes1080p()
-                                              : engine::test::media::h264At1080p());
+// The clip, its bitrate reported under its codec's name.
+std::string clipFor(benchmark::State& state, bool proRes) {
+    const std::string clip =
+        engine::test::testMediaPath(proRes ? engine::test::media::proRes1080p() : engine::test::media::h264At1080p());
+    bench::reportClipBitrate(state, clip, proRes ? "prores_Mbps" : "h264_Mbps");
+    return clip;
 }
 
 void activationToCuedFrame(benchmark::State& state, bool proRes) {
     ensureApplication();
     BenchTransport transport;
-    const std::string clip = clipFor(proRes);
+    const std::string clip = clipFor(state, proRes);
     transport.playlist.setItems({benchRow(clip), benchRow(clip)});
     int row = 0;
     for (auto _ : state) {
@@ -163,7 +168,7 @@ void activationToCuedFrame(benchmark::State& state, bool proRes) {
 void mainThreadShareOfALoad(benchmark::State& state) {
     ensureApplication();
     BenchTransport transport;
-    const std::string clip = clipFor(true);
+    const std::string clip = clipFor(state, true);
     transport.playlist.setItems({benchRow(clip)});
     transport.state.setCppHandledTransition(0);
     transport.playlist.setCurrentIndex(0);
@@ -182,9 +187,9 @@ void mainThreadShareOfALoad(benchmark::State& state) {
 void preRollAfterLoad(benchmark::State& state) {
     ensureApplication();
     BenchTransport transport;
-    PlaylistItem first = benchRow(clipFor(true));
+    PlaylistItem first = benchRow(clipFor(state, true));
     first.autoplayNext = true;
-    transport.playlist.setItems({first, benchRow(clipFor(false))});
+    transport.playlist.setItems({first, benchRow(clipFor(state, false))});
     transport.activation->handleDoubleClick(0);
     while (transport.player->clipWorkPending()) QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -202,9 +207,9 @@ void preRollAfterLoad(benchmark::State& state) {
 void endOfClipHandOver(benchmark::State& state) {
     ensureApplication();
     BenchTransport transport;
-    PlaylistItem first = benchRow(clipFor(true));
+    PlaylistItem first = benchRow(clipFor(state, true));
     first.autoplayNext = true;
-    transport.playlist.setItems({first, benchRow(clipFor(false))});
+    transport.playlist.setItems({first, benchRow(clipFor(state, false))});
     for (auto _ : state) {
         state.PauseTiming();
         transport.activation->handleDoubleClick(0);
@@ -278,7 +283,7 @@ void seeksDuringAContinuousDrag(benchmark::State& state) {
     ScrubController scrub({transport.state, transport.playlist, *transport.project, *transport.player,
                            transport.settings, transport.mirror, transport.syncEngine},
                           *transport.shuttle);
-    transport.playlist.setItems({benchRow(clipFor(false))});
+    transport.playlist.setItems({benchRow(clipFor(state, false))});
     transport.activation->handleDoubleClick(0);
     if (!transport.waitForPreviewFrame()) state.SkipWithError("the clip was not cued");
     std::int64_t seeks = 0;
@@ -304,7 +309,7 @@ void seeksDuringAContinuousDrag(benchmark::State& state) {
 void frameStepKeyToSeek(benchmark::State& state, bool proRes) {
     ensureApplication();
     BenchTransport transport;
-    transport.playlist.setItems({benchRow(clipFor(proRes))});
+    transport.playlist.setItems({benchRow(clipFor(state, proRes))});
     transport.activation->handleDoubleClick(0);
     if (!transport.waitForPreviewFrame()) state.SkipWithError("the clip was not cued");
     const TransportContext context{transport.state,    transport.playlist, *transport.project,  *transport.player,
@@ -362,7 +367,7 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
     BenchTransport transport;
     QList<PlaylistItem> rows;
     for (int index = 0; index < 4; ++index) {
-        PlaylistItem row = benchRow(clipFor(index % 2 == 0));
+        PlaylistItem row = benchRow(clipFor(state, index % 2 == 0));
         // Row n fires when the timecode steps onto frame n + 1.
         row.triggerTC = QStringLiteral("10:00:00:%1").arg(index + 1, 2, 10, QLatin1Char('0'));
         // The end of a row hands over to the next one.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -297,15 +298,9 @@ MediaRecipe wavStereo() { return movie("ramp-stereo.wav", audioRampInput(2, 4800
 
 MediaRecipe flacSurround() { return movie("ramp-surround.flac", audioRampInput(6, 44100, 2), {"-c:a", "flac"}); }
 
-MediaRecipe proRes1080p() {
-    return movie("hq1080-prores.mov", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=4"},
-                 {"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"});
-}
+MediaRecipe proRes1080p() { return benchClip(BenchCodec::ProResHq, 1920, 1080, "25", 4); }
 
-MediaRecipe h264At1080p() {
-    return movie("gop1080-h264.mp4", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=4"},
-                 {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"});
-}
+MediaRecipe h264At1080p() { return benchClip(BenchCodec::H264, 1920, 1080, "25", 4); }
 
 const char* benchCodecName(BenchCodec codec) {
     switch (codec) {
@@ -318,30 +313,81 @@ const char* benchCodecName(BenchCodec codec) {
     return "unknown";
 }
 
-MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string& rate, double seconds) {
+namespace {
+
+// Moving grain, as a camera's sensor gives it: without it the clean patterns compress to a
+// fraction of a real file.
+constexpr const char* kGrain = "noise=alls=12:allf=t+u";
+// Part of every bench clip's name: a cache made before the grain never serves one.
+constexpr const char* kBenchRecipeTag = "grain";
+
+// "25" or "60000/1001" as frames per second.
+double framesPerSecond(const std::string& rate) {
+    const size_t slash = rate.find('/');
+    if (slash == std::string::npos) return std::stod(rate);
+    return std::stod(rate.substr(0, slash)) / std::stod(rate.substr(slash + 1));
+}
+
+std::vector<std::string> deliveryRate(int width, int height, const std::string& rate) {
+    // The rate is held at its goal over each second, so that the file reaches it.
+    const std::string bits = std::to_string(deliveryBitrate(width, height, rate));
+    return {"-b:v", bits, "-maxrate", bits, "-bufsize", bits};
+}
+
+// Everything that changes the file, readable in its name.
+std::string benchClipName(BenchCodec codec, int width, int height, const std::string& rate, double seconds,
+                          const BenchClipExtras& extras) {
+    std::ostringstream name;
+    name << "bench-" << kBenchRecipeTag << "-" << benchCodecName(codec) << "-" << width << "x" << height << "-";
+    for (const char c : rate) name << (c == '/' ? '_' : c);
+    name << "fps-" << seconds << "s";
+    if (extras.frameBand) name << "-band";
+    if (extras.soundChannels > 0) name << "-" << extras.soundCodec << "x" << extras.soundChannels;
+    return name.str();
+}
+
+}  // namespace
+
+int64_t deliveryBitrate(int width, int height, const std::string& rate) {
+    const double uhdBitrate = framesPerSecond(rate) > 30 ? 150e6 : 100e6;
+    return std::llround(uhdBitrate * double(width) * double(height) / (3840.0 * 2160.0));
+}
+
+MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string& rate, double seconds,
+                      BenchClipExtras extras) {
     std::vector<std::string> encoding;
-    std::string extension = ".mov";
+    bool delivery = false;
     switch (codec) {
     case BenchCodec::ProResHq: encoding = {"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"}; break;
     case BenchCodec::ProRes4444: encoding = {"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le"}; break;
     case BenchCodec::H264:
-        encoding = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"};
-        extension = ".mp4";
+        encoding = join({"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50"},
+                        deliveryRate(width, height, rate));
+        delivery = true;
         break;
     case BenchCodec::Hevc10:
-        encoding = {"-c:v",     "libx265",     "-preset",      "ultrafast",
-                    "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"};
-        extension = ".mp4";
+        encoding = join(
+            {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-x265-params", "log-level=error"},
+            deliveryRate(width, height, rate));
+        delivery = true;
         break;
     case BenchCodec::DnxHrHqx:
         encoding = {"-c:v", "dnxhd", "-profile:v", "dnxhr_hqx", "-pix_fmt", "yuv422p10le"};
         break;
     }
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return movie(
-        std::string("bench-") + benchCodecName(codec) + "-" + size + extension,
-        {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=" + rate + ":duration=" + std::to_string(seconds)},
-        std::move(encoding));
+    const std::string picture = "testsrc2=" + sourceArguments(rate, seconds, width, height) + "," + kGrain;
+    std::vector<std::string> inputs =
+        extras.frameBand ? bandedInput(picture, "lum(X,Y)") : std::vector<std::string>{"-f", "lavfi", "-i", picture};
+    const bool withSound = extras.soundChannels > 0;
+    if (withSound) {
+        inputs = join(std::move(inputs), audioRampInput(extras.soundChannels, 48000, seconds));
+        encoding = join(std::move(encoding), {"-c:a", extras.soundCodec});
+    }
+    // MP4 as delivery files come, but it takes no PCM sound.
+    const bool pcm = withSound && extras.soundCodec.rfind("pcm_", 0) == 0;
+    const std::string extension = delivery && !pcm ? ".mp4" : ".mov";
+    return movie(benchClipName(codec, width, height, rate, seconds, extras) + extension, std::move(inputs),
+                 std::move(encoding));
 }
 
 }  // namespace media

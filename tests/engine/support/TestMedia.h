@@ -67,17 +67,27 @@ MediaRecipe pngAbovePixelLimit();
 MediaRecipe jpegAtPixelLimit();
 MediaRecipe wavStereo();     // 2 ch 48 kHz, 3 s
 MediaRecipe flacSurround();  // 6 ch 44.1 kHz, 2 s
-MediaRecipe proRes1080p();   // 1920×1080 ProRes 422 HQ, 25 fps, 4 s, no band (benchmarks)
-MediaRecipe h264At1080p();   // 1920×1080 H.264, GOP 50, 25 fps, 4 s, no band (benchmarks)
+MediaRecipe proRes1080p();   // benchClip: 1920×1080 ProRes 422 HQ, 25 fps, 4 s (benchmarks)
+MediaRecipe h264At1080p();   // benchClip: 1920×1080 H.264, 25 fps, 4 s (benchmarks)
 // Containers whose seeks may land after the wanted time: 25 fps, 8 s, no audio.
 MediaRecipe mpeg2ProgramStream();   // MPEG-2 video in an MPEG program stream (.mpg), GOP 50
 MediaRecipe h264TransportStream();  // H.264 in an MPEG transport stream (.ts), GOP 50
 MediaRecipe h264VeryLongGop();      // H.264 in MP4 with one key frame every 100 frames
 
-// The codecs the benchmarks compare, at any raster, rate ("25", "60000/1001") and length;
-// no band, no audio.
+// The codecs the benchmarks compare, at any raster, rate ("25", "60000/1001") and length.
+// Every picture carries moving grain, so that the files are as large as a camera's or an
+// edit's: ProRes and DNxHR at their profile's bitrate, H.264 and HEVC at deliveryBitrate.
 enum class BenchCodec { ProResHq, ProRes4444, H264, Hevc10, DnxHrHqx };
-MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string& rate, double seconds);
+struct BenchClipExtras {
+    bool frameBand = false;  // the frame-number band, as frameNumberedVideoInput draws it
+    int soundChannels = 0;   // audioRampInput's ramps at 48 kHz; 0 for no sound
+    std::string soundCodec;  // the ffmpeg encoder of the sound ("aac", "pcm_s24le")
+};
+MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string& rate, double seconds,
+                      BenchClipExtras extras = {});
+// A delivery file's bitrate in bits per second: 100 Mbit/s at 3840 × 2160 up to 30 fps,
+// 150 Mbit/s above, in proportion to the picture's area at other rasters.
+int64_t deliveryBitrate(int width, int height, const std::string& rate);
 // The codec's name as a benchmark prints it.
 const char* benchCodecName(BenchCodec codec);
 }  // namespace media
