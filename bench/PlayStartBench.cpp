@@ -177,18 +177,17 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
         ->Unit(benchmark::kMillisecond)                                                                             \
         ->UseRealTime()
 
-PLAY_START(Aja, ProResHq, 1080p25, 1920, 1080, "25");
-PLAY_START(Aja, ProResHq, 1080p5994, 1920, 1080, "60000/1001");
-PLAY_START(Aja, ProResHq, 2160p25, 3840, 2160, "25");
-PLAY_START(Aja, ProResHq, 2160p50, 3840, 2160, "50");
-PLAY_START(Aja, H264, 2160p25, 3840, 2160, "25");
-PLAY_START(Aja, H264, 2160p50, 3840, 2160, "50");
-PLAY_START(DeckLink, ProResHq, 1080p25, 1920, 1080, "25");
-PLAY_START(DeckLink, ProResHq, 1080p5994, 1920, 1080, "60000/1001");
-PLAY_START(DeckLink, ProResHq, 2160p25, 3840, 2160, "25");
-PLAY_START(DeckLink, ProResHq, 2160p50, 3840, 2160, "50");
-PLAY_START(DeckLink, H264, 2160p25, 3840, 2160, "25");
-PLAY_START(DeckLink, H264, 2160p50, 3840, 2160, "50");
+// The same formats on each device.
+#define PLAY_START_ON(device)                                          \
+    PLAY_START(device, ProResHq, 1080p25, 1920, 1080, "25");           \
+    PLAY_START(device, ProResHq, 1080p5994, 1920, 1080, "60000/1001"); \
+    PLAY_START(device, ProResHq, 2160p25, 3840, 2160, "25");           \
+    PLAY_START(device, ProResHq, 2160p50, 3840, 2160, "50");           \
+    PLAY_START(device, H264, 2160p25, 3840, 2160, "25");               \
+    PLAY_START(device, H264, 2160p50, 3840, 2160, "50")
+
+PLAY_START_ON(Aja);
+PLAY_START_ON(DeckLink);
 
 }  // namespace
 }  // namespace orvelo::engine::bench
