@@ -409,6 +409,45 @@ TEST(StalledMedia, AStopDoesNotWaitForTheSoundOfAClipOnStalledMedia) {
     }
 }
 
+// Paused while the decoder waits on the media: the frames it delivers once the media
+// answers again wait for the resume, and then play on from the paused frame in order.
+TEST(StalledMedia, FramesThatArriveWhilePausedWaitForTheResume) {
+    const std::string clip = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(clip.empty());
+    test::StallingFuseFile mounted(clip, "answers-again.mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    VideoFilePlayer player;
+    auto log = std::make_shared<test::RecordingSinkLog>();
+    player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(29.97, log));
+    ASSERT_TRUE(player.loadVideoFile(mounted.path()));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
+    mounted.stall();
+    ASSERT_TRUE(test::waitUntil([&] { return mounted.readsWaiting() > 0; }));
+    // The queue runs dry: the output's thread waits for the next frame.
+    ASSERT_TRUE(test::waitUntil([&] { return player.parts().frameQueue.size() == 0; }));
+    std::this_thread::sleep_for(100ms);
+
+    ASSERT_TRUE(player.pause());
+    const size_t pausedWrites = test::writtenCount(*log);
+    const int64_t pausedAt = test::writtenFrameNumbers(*log).back();
+    // The decoder finishes the frame it was reading, then waits for the resume itself.
+    const int64_t awaited = player.parts().run.decoderPosition();
+    mounted.release();
+    ASSERT_TRUE(test::waitUntil([&] { return player.parts().run.decoderPosition() > awaited; }))
+        << "the decoder did not go on once the media answered";
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(test::writtenCount(*log), pausedWrites) << "a frame played after the pause";
+    EXPECT_EQ(player.getCurrentFrameNumber(), pausedAt);
+
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= pausedWrites + 5; }));
+    EXPECT_TRUE(player.stop());
+    const std::vector<int64_t> played = test::writtenFrameNumbers(*log);
+    for (size_t i = pausedWrites; i < pausedWrites + 5; ++i)
+        EXPECT_EQ(played[i], played[i - 1] + 1) << "the resume did not play on in order at write " << i;
+}
+
 // A read of the clip's sound that gets no answer in time ends the sound with the read's
 // line; the pictures, read through an open of their own, play on to the end.
 TEST(StalledMedia, ASoundReadWithNoAnswerEndsTheSoundAndThePicturesPlayOn) {

@@ -58,6 +58,8 @@ void EmitLoop::run() {
     startRun();
     // Kept from frame to frame: each pop hands the spent frame's audio storage back.
     DecodedFrame item;
+    // A frame that arrived after the pause landed: it is the first to play on resume.
+    bool heldForResume = false;
     while (!parts_.run.stopRequested()) {
         if (parts_.transport.paused()) {
             if (!pausedStep()) break;
@@ -72,15 +74,23 @@ void EmitLoop::run() {
             pausedEntered_ = false;
         }
 
-        if (!parts_.queue.pop(item)) break;
-        // Paused while this landing was awaited: it shows as a paused landing does, black
-        // included, and is not played on.
-        if (parts_.transport.paused() &&
-            (item.kind == DecodedFrame::Kind::AfterSeek || item.kind == DecodedFrame::Kind::LoopRestart)) {
-            enterPause();
-            wasPaused_ = true;
-            if (!showWhilePaused(item)) break;
-            continue;
+        if (!heldForResume && !parts_.queue.pop(item)) break;
+        heldForResume = false;
+        if (parts_.transport.paused()) {
+            // Paused while this landing was awaited: it shows as a paused landing does,
+            // black included, and is not played on.
+            if (item.kind == DecodedFrame::Kind::AfterSeek || item.kind == DecodedFrame::Kind::LoopRestart) {
+                enterPause();
+                wasPaused_ = true;
+                if (!showWhilePaused(item)) break;
+                continue;
+            }
+            // Paused while this frame was awaited: the output stays on the frame the pause
+            // found, and this one waits for the resume (a seek meanwhile drops it below).
+            if (item.kind == DecodedFrame::Kind::Frame) {
+                heldForResume = true;
+                continue;
+            }
         }
         // Frames decoded before the latest seek are dropped unseen.
         if (item.kind == DecodedFrame::Kind::Frame && item.generation < parts_.seeks.generation()) {
