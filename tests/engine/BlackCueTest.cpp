@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <thread>
 
 #include "ClipChainPlayback.h"
 #include "PlaybackTestSupport.h"
@@ -69,8 +68,7 @@ TEST(BlackCue, CuedBlackHoldsAtItsFrameThroughSeeksUntilCleared) {
         if (c.paused) {
             ASSERT_TRUE(player.play());
             ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*playback.frames) >= 3; }));
-            ASSERT_TRUE(player.pause());
-            std::this_thread::sleep_for(100ms);
+            ASSERT_TRUE(test::pauseAndAwaitIt(player));
             EXPECT_GT(loudestMeter(player), 0.0F);
         }
         ASSERT_EQ(seekAndRead(playback, 10), 10);

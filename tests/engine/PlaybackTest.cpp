@@ -114,9 +114,8 @@ TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {
     ASSERT_TRUE(player.loadVideoFile(path));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 10; }));
-    ASSERT_TRUE(player.pause());
+    ASSERT_TRUE(test::pauseAndAwaitIt(player));
     EXPECT_FALSE(player.pause());
-    std::this_thread::sleep_for(100ms);
     const size_t heldAt = test::writtenCount(*log);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(test::writtenCount(*log), heldAt) << "nothing is written while paused";

@@ -60,6 +60,11 @@ bool loggedWith(const log::Recorder& recorder, std::string_view part) {
     return false;
 }
 
+bool pauseAndAwaitIt(VideoFilePlayer& player) {
+    log::Recorder recorder;
+    return player.pause() && waitUntil([&] { return loggedWith(recorder, "[SYNC-DIAG] paused"); });
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

@@ -48,6 +48,10 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // Whether a logged line holds `part`.
 bool loggedWith(const log::Recorder& recorder, std::string_view part);
 
+// Pauses a playing player and waits until its output's thread has taken the pause: a
+// frame it was writing at that moment has gone out, and nothing more goes until a resume.
+bool pauseAndAwaitIt(VideoFilePlayer& player);
+
 // How many frames the sink has been given so far.
 size_t writtenCount(RecordingSinkLog& log);
 

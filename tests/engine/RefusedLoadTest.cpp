@@ -136,11 +136,7 @@ TEST(RefusedLoad, APlayingClipPlaysOnInOrderAndAPausedOneStaysPaused) {
     for (size_t i = 1; i < played.size(); ++i)
         ASSERT_GT(played[i], played[i - 1]) << "the clip did not play on in order at write " << i;
 
-    // The frame the pause finds is the one it holds: wait for the output's thread to take
-    // the pause, since a frame it was already writing still lands.
-    log::Recorder recorder;
-    ASSERT_TRUE(player.pause());
-    ASSERT_TRUE(test::waitUntil([&] { return test::loggedWith(recorder, "[SYNC-DIAG] paused"); }));
+    ASSERT_TRUE(test::pauseAndAwaitIt(player));
     const int64_t pausedAt = player.getCurrentFrameNumber();
     refuseEach(player, *recorded.log, onAir, [&] { EXPECT_EQ(player.getCurrentFrameNumber(), pausedAt); });
     EXPECT_TRUE(player.isPlaying());

@@ -121,8 +121,7 @@ TEST(ReversePlayback, PlayAfterAPausedRunResumesWhereReverseLeft) {
     ASSERT_TRUE(player.seekToFrame(100));
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 105; }));
-    ASSERT_TRUE(player.pause());
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(test::pauseAndAwaitIt(player));
 
     const size_t from = test::writtenCount(*log);
     player.startReverse(1);

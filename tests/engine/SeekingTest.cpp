@@ -94,8 +94,7 @@ TEST(Seeking, SeekWhilePausedShowsTheSoughtFrameOnceAndResumesAfterIt) {
     VideoFilePlayer& player = paced.player;
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) >= 5; }));
-    ASSERT_TRUE(player.pause());
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(test::pauseAndAwaitIt(player));
     const size_t beforeSeek = test::writtenCount(*paced.log);
     ASSERT_TRUE(player.seekToFrame(60));
     ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) > beforeSeek; }));
@@ -136,8 +135,7 @@ TEST(Seeking, SeeksShowTheCountedFrameInContainersThatLandLate) {
         VideoFilePlayer& player = paced.player;
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*paced.log) >= 3; }));
-        ASSERT_TRUE(player.pause());
-        std::this_thread::sleep_for(100ms);  // the frame in flight at the pause goes out
+        ASSERT_TRUE(test::pauseAndAwaitIt(player));
         for (const int64_t target : targets) {
             SCOPED_TRACE("paused at " + std::to_string(target));
             const size_t before = test::writtenCount(*paced.log);
