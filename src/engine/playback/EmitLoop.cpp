@@ -58,8 +58,6 @@ void EmitLoop::run() {
     startRun();
     // Kept from frame to frame: each pop hands the spent frame's audio storage back.
     DecodedFrame item;
-    // A frame that arrived after the pause landed: it is the first to play on resume.
-    bool heldForResume = false;
     while (!parts_.run.stopRequested()) {
         if (parts_.transport.paused()) {
             if (!pausedStep()) break;
@@ -74,8 +72,8 @@ void EmitLoop::run() {
             pausedEntered_ = false;
         }
 
-        if (!heldForResume && !parts_.queue.pop(item)) break;
-        heldForResume = false;
+        if (!heldForResume_ && !parts_.queue.pop(item)) break;
+        heldForResume_ = false;
         if (parts_.transport.paused()) {
             // Paused while this landing was awaited: it shows as a paused landing does,
             // black included, and is not played on.
@@ -88,7 +86,7 @@ void EmitLoop::run() {
             // Paused while this frame was awaited: the output stays on the frame the pause
             // found, and this one waits for the resume (a seek meanwhile drops it below).
             if (item.kind == DecodedFrame::Kind::Frame) {
-                heldForResume = true;
+                heldForResume_ = true;
                 continue;
             }
         }
@@ -177,6 +175,9 @@ bool EmitLoop::pausedStep() {
     // frame shows at once.
     DecodedFrame::Kind front;
     if (!parts_.queue.peekFrontKind(front) || front == DecodedFrame::Kind::Frame) return true;
+    // What comes behind the frame held for the resume plays after it; only a seek's
+    // landing shows now, and the seek drops the held frame.
+    if (heldForResume_ && front != DecodedFrame::Kind::AfterSeek) return true;
     DecodedFrame item;
     if (!parts_.queue.tryPop(item)) return true;
     return showWhilePaused(item);

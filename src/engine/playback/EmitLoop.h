@@ -104,6 +104,8 @@ private:
     int holdCounter_ = 0;
     bool pausedEntered_ = false;
     bool wasPaused_ = false;
+    // A frame that arrived after the pause landed: it is the first to play on resume.
+    bool heldForResume_ = false;
     double lastEmitSeconds_ = 0;
     double decimationAccumulator_ = 0;
     double repeatAccumulator_ = 0;
