@@ -15,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "BenchClock.h"
 #include "ClipBitrate.h"
 #include "CoreLimit.h"
 #include "PlainFfmpegDecode.h"
@@ -29,8 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using orvelo::bench::reportClipBitrate;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 int firstVideoTrackIndex(const std::string& path) {
     std::string error;
@@ -117,6 +116,7 @@ ORVELO_DECODE_BENCH(ProRes4444, BenchCodec::ProRes4444);
 ORVELO_DECODE_BENCH(H264, BenchCodec::H264);
 ORVELO_DECODE_BENCH(Hevc10, BenchCodec::Hevc10);
 ORVELO_DECODE_BENCH(DnxHrHqx, BenchCodec::DnxHrHqx);
+#undef ORVELO_DECODE_BENCH
 
 }  // namespace
 }  // namespace orvelo::engine::bench

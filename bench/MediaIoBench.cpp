@@ -13,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "BenchClock.h"
 #include "ClipBitrate.h"
 #include "CoreLimit.h"
 #include "TestMedia.h"
@@ -22,8 +23,6 @@ namespace orvelo::engine::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Bytes of every packet of the file.
 int64_t demuxAll(AVFormatContext* context) {

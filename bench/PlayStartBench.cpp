@@ -189,5 +189,8 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
 PLAY_START_ON(Aja);
 PLAY_START_ON(DeckLink);
 
+#undef PLAY_START_ON
+#undef PLAY_START
+
 }  // namespace
 }  // namespace orvelo::engine::bench

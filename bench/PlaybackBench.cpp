@@ -40,7 +40,7 @@ double percentile(std::vector<double> values, double fraction) {
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -140,10 +140,10 @@ void BM_StartGateAccuracy(benchmark::State& state) {
         gGateReady = false;
         player.parts().startGate.armHold();
         player.play();
-        waitFor([] { return gGateReady.load(); }, 2s);
+        pollUntil([] { return gGateReady.load(); }, 2s);
         const int64_t fireNs = engineClockNs() + 20'000'000;
         player.parts().startGate.armAt(fireNs);
-        waitFor([] { return gFirstWriteNs.load() != 0; }, 2s);
+        pollUntil([] { return gFirstWriteNs.load() != 0; }, 2s);
         delaysMs.push_back(double(gFirstWriteNs - fireNs) / 1e6);
         player.stop();
     }
@@ -177,7 +177,7 @@ void sustainedPlay(benchmark::State& state, const test::MediaRecipe& recipe) {
             clipFps = player.getFileInfo().frameRate;
             const auto start = std::chrono::steady_clock::now();
             player.play();
-            waitFor([&] { return !player.isPlaying(); }, 60s);
+            pollUntil([&] { return !player.isPlaying(); }, 60s);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             decodedFps = double(log->framesSnapshot().size()) / seconds;
         }

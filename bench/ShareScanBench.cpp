@@ -15,8 +15,8 @@ namespace {
 
 using namespace orvelo;
 
-constexpr int kClips = 300;
-constexpr qint64 kClipBytes = 256 * 1024;
+constexpr int kScannedClips = 300;
+constexpr qint64 kScannedClipBytes = 256 * 1024;
 
 // Clips on the "Primary" and the same files in the "share", with the manifest describing them.
 struct Show {
@@ -26,8 +26,8 @@ struct Show {
     QHash<QString, QString> localPaths;
 
     Show() {
-        const QByteArray bytes(kClipBytes, 'x');
-        for (int index = 0; index < kClips; ++index) {
+        const QByteArray bytes(kScannedClipBytes, 'x');
+        for (int index = 0; index < kScannedClips; ++index) {
             const QString relative = QStringLiteral("Act%1/clip%2.mov").arg(index / 50).arg(index);
             for (const QString& place :
                  {folder.filePath(QStringLiteral("Work/ShowA/") + relative), QDir(share).filePath(relative)}) {
@@ -59,7 +59,7 @@ void BM_PresenceSweep(benchmark::State& state) {
     for (auto _ : state) {
         const media::ShareCheck check =
             media::checkShare(show().manifest, show().share, show().localPaths, sizeMatches);
-        if (check.found != kClips) state.SkipWithError("the sweep missed files that are there");
+        if (check.found != kScannedClips) state.SkipWithError("the sweep missed files that are there");
         benchmark::DoNotOptimize(check);
     }
 }
@@ -69,7 +69,7 @@ void BM_ShareScan(benchmark::State& state) {
     for (auto _ : state) {
         const media::ShareCheck check =
             media::checkShare(show().manifest, show().share, show().localPaths, media::matches);
-        if (check.found != kClips) state.SkipWithError("the scan missed files that are there");
+        if (check.found != kScannedClips) state.SkipWithError("the scan missed files that are there");
         benchmark::DoNotOptimize(check);
     }
 }

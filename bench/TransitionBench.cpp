@@ -3,9 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
-#include "engine/base/FourCC.h"
+#include "V210Pictures.h"
 #include "engine/base/PixelBuffer.h"
 #include "engine/picture/FadeToBlack.h"
 #include "engine/picture/TransitionBlend.h"
@@ -14,19 +12,15 @@ namespace orvelo::engine::bench {
 namespace {
 
 // Any content costs the same; B differs from A so that no blend is trivial.
-RetainedPixelBuffer benchPicture(int32_t width, int32_t height, uint8_t fill) {
-    RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, width, height));
-    std::memset(picture->data(), fill, picture->dataSize());
-    return picture;
-}
+using test::filledV210Picture;
 
 void BM_TransitionBlend(benchmark::State& state) {
     const auto mode = uint32_t(state.range(0));
     const auto width = int32_t(state.range(1));
     const auto height = int32_t(state.range(2));
-    const RetainedPixelBuffer a = benchPicture(width, height, 0x15);
-    const RetainedPixelBuffer b = benchPicture(width, height, 0x2a);
-    RetainedPixelBuffer out = benchPicture(width, height, 0);
+    const RetainedPixelBuffer a = filledV210Picture(width, height, 0x15);
+    const RetainedPixelBuffer b = filledV210Picture(width, height, 0x2a);
+    RetainedPixelBuffer out = filledV210Picture(width, height, 0);
     // Short of half way, where the dip still blends A (every progress costs the same).
     const TransitionParams params{mode, 0.4f, kTransitionFromLeft, TransitionBlend::packColorWords(0x3366CC)};
     for (auto _ : state) {
@@ -38,7 +32,7 @@ void BM_TransitionBlend(benchmark::State& state) {
 void BM_FadeToBlack(benchmark::State& state) {
     const auto width = int32_t(state.range(0));
     const auto height = int32_t(state.range(1));
-    RetainedPixelBuffer picture = benchPicture(width, height, 0x2a);
+    RetainedPixelBuffer picture = filledV210Picture(width, height, 0x2a);
     FadeToBlack fade;
     for (auto _ : state) {
         RetainedPixelBuffer faded = fade.fadeV210TowardBlack(*picture, 0.4f);

@@ -5,25 +5,19 @@
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
-#include <cstring>
-
 #include "AllocationHook.h"
-#include "engine/base/FourCC.h"
+#include "V210Pictures.h"
 #include "engine/picture/V210Scaler.h"
 
 namespace orvelo::engine::bench {
 namespace {
 
 // Any content costs the same.
-RetainedPixelBuffer benchPicture(int32_t width, int32_t height, uint8_t fill) {
-    RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, width, height));
-    std::memset(picture->data(), fill, picture->dataSize());
-    return picture;
-}
+using test::filledV210Picture;
 
 void BM_V210Scaler(benchmark::State& state) {
-    const RetainedPixelBuffer source = benchPicture(int32_t(state.range(0)), int32_t(state.range(1)), 0x15);
-    RetainedPixelBuffer out = benchPicture(int32_t(state.range(2)), int32_t(state.range(3)), 0);
+    const RetainedPixelBuffer source = filledV210Picture(int32_t(state.range(0)), int32_t(state.range(1)), 0x15);
+    RetainedPixelBuffer out = filledV210Picture(int32_t(state.range(2)), int32_t(state.range(3)), 0);
     V210Scaler scaler;
     scaler.scaleInto(*source, *out);  // warms up for this pair of rasters
     watchAllocationsOf(pthread_self());

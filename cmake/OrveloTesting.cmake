@@ -9,7 +9,8 @@ include(GoogleTest)
 # as one test, alone, for timing cases in a binary whose other cases may run in parallel.
 # Each call also writes tests/whole-run/<name>.txt in the build folder: the binary's path
 # and the cases a run of the whole binary beside others leaves out (the ALONE pattern, or
-# every case for SERIAL), which `scripts/test --whole` reads.
+# every case for SERIAL), which `scripts/test --whole` reads. The cases such a run covers
+# carry the CTest label "whole", so that `ctest -LE whole` runs every other test.
 function(orvelo_add_gtest name)
   cmake_parse_arguments(ARG "PLAIN;SERIAL" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -19,9 +20,9 @@ function(orvelo_add_gtest name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelo_testsupport GTest::gmock)
   endif()
-  set(serial)
+  set(case_properties LABELS whole)
   if(ARG_SERIAL)
-    set(serial RUN_SERIAL TRUE)
+    set(case_properties RUN_SERIAL TRUE)
   endif()
   set(filter)
   if(ARG_ALONE)
@@ -40,5 +41,5 @@ function(orvelo_add_gtest name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     ${filter}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${serial})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${case_properties})
 endfunction()

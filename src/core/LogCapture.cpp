@@ -25,7 +25,7 @@
 namespace orvelo {
 namespace {
 
-constexpr const char* kTag = "LOG-CAPTURE";
+constexpr const char* kLogCaptureTag = "LOG-CAPTURE";
 
 QString systemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
@@ -101,12 +101,12 @@ void LogCapture::startRecording() {
     isRecording_ = true;
     setMessage(QStringLiteral("Recording to ") + fileName(file));
     const QString build = services_.identity.build.isEmpty() ? QStringLiteral("?") : services_.identity.build;
-    log::line(kTag, ("recording started (ORVELO build " + build + ")").toStdString());
+    log::line(kLogCaptureTag, ("recording started (ORVELO build " + build + ")").toStdString());
 }
 
 void LogCapture::stopRecording() {
     if (!isRecording_) return;
-    log::line(kTag, "recording stopped");
+    log::line(kLogCaptureTag, "recording stopped");
     restore(savedOut_, STDOUT_FILENO);
     restore(savedErr_, STDERR_FILENO);
     if (fileFD_ >= 0) {

@@ -20,9 +20,9 @@
 namespace orvelo {
 namespace {
 
-constexpr auto kTag = "SETTINGS";
+constexpr auto kSettingsLogTag = "SETTINGS";
 
-void logLine(const QString& message) { log::line(kTag, message.toStdString()); }
+void logLine(const QString& message) { log::line(kSettingsLogTag, message.toStdString()); }
 
 // A name beside the file that no earlier copy holds: two unreadable loads within the
 // same second must not meet on one name, since neither copy nor rename overwrites.

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kDigitsBaseSize = 340.0;
 // A name line never gets smaller than this, however small its scale.
-constexpr double kSmallestLineSize = 20.0;
+constexpr double kSmallestPictureLineSize = 20.0;
 constexpr double kGreyLevel = 0.62;
 // 72 dots an inch: a point of the fonts is one pixel of the picture.
 constexpr int kDotsPerMeter = 2835;
@@ -27,7 +27,7 @@ QFont pictureFont(double size, QFont::Weight weight) {
 }
 
 // Draws one line centred across the width, its box's middle at its height fraction.
-void drawLine(QPainter& painter, const QImage& image, const CountdownPictureLine& line) {
+void drawPictureLine(QPainter& painter, const QImage& image, const CountdownPictureLine& line) {
     const QFont plain = pictureFont(line.size, line.weight);
     QFont prefixFont = pictureFont(line.size, QFont::Bold);
     prefixFont.setUnderline(true);
@@ -74,7 +74,7 @@ QColor countdownPictureColor(CountdownColor color) {
 
 std::vector<CountdownPictureLine> countdownPictureLines(const CountdownState& state) {
     const double base = kDigitsBaseSize * state.digitsScale;
-    const auto lineSize = [base](double scale) { return std::max(base * scale, kSmallestLineSize); };
+    const auto lineSize = [base](double scale) { return std::max(base * scale, kSmallestPictureLineSize); };
     std::vector<CountdownPictureLine> lines;
     // Without a clip the digits are grey whatever colour the state names.
     lines.push_back(
@@ -103,7 +103,7 @@ QImage renderCountdownPicture(const CountdownState& state) {
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const CountdownPictureLine& line : countdownPictureLines(state)) drawLine(painter, image, line);
+    for (const CountdownPictureLine& line : countdownPictureLines(state)) drawPictureLine(painter, image, line);
     painter.end();
     return image;
 }

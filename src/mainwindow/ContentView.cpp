@@ -47,10 +47,10 @@
 
 namespace orvelo {
 namespace {
-constexpr double kMinimumWidth = 1150.0;
+constexpr double kContentMinimumWidth = 1150.0;
 // Deliberately less than 1150 × 1.25 (1437.5).
-constexpr double kMinimumWidthEnlarged = 1293.75;
-constexpr int kMinimumHeight = 520;
+constexpr double kContentMinimumWidthEnlarged = 1293.75;
+constexpr int kContentMinimumHeight = 520;
 }  // namespace
 
 ContentView::ContentView(AppSettings& settings, QWidget* parent)
@@ -69,8 +69,8 @@ ContentView::ContentView(AppSettings& settings, QWidget* parent)
 ContentView::~ContentView() = default;
 
 QSize ContentView::minimumContentSize(double scale) {
-    const double width = scale == 1.0 ? kMinimumWidth : kMinimumWidthEnlarged;
-    return {int(std::ceil(width)), kMinimumHeight};
+    const double width = scale == 1.0 ? kContentMinimumWidth : kContentMinimumWidthEnlarged;
+    return {int(std::ceil(width)), kContentMinimumHeight};
 }
 
 void ContentView::applyScale() {

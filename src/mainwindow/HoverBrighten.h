@@ -8,6 +8,9 @@ class QWidget;
 
 namespace orvelo {
 
+// The amount the transport's buttons brighten by.
+inline constexpr double kHoverBrightening = 0.18;
+
 // The widget follows the pointer for its life; a later call replaces the amount.
 void hoverBrighten(QWidget* widget, double amount);
 

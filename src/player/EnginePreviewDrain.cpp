@@ -12,13 +12,13 @@ constexpr int32_t kDrainSlots = 8;
 
 PreviewDrain drainEnginePreviewFrames(orvelo_player* player, std::vector<EnginePicture>& into) {
     if (player == nullptr) return {};
-    std::array<orvelo_pixel_buffer*, kDrainSlots> slots{};
+    std::array<orvelo_pixel_buffer*, kDrainSlots> drained{};
     orvelo_pixel_buffer* current = nullptr;
     double paceFps = 0;
-    const int32_t count = player_drain_preview_frames(player, slots.data(), kDrainSlots, &current, &paceFps);
+    const int32_t count = player_drain_preview_frames(player, drained.data(), kDrainSlots, &current, &paceFps);
     const int32_t filled = std::clamp(count, 0, kDrainSlots);
     for (int32_t i = 0; i < filled; ++i) {
-        if (slots[size_t(i)] != nullptr) into.push_back(EnginePicture::adopt(slots[size_t(i)]));
+        if (drained[size_t(i)] != nullptr) into.push_back(EnginePicture::adopt(drained[size_t(i)]));
     }
     return {EnginePicture::adopt(current), paceFps};
 }

@@ -7,7 +7,7 @@
 namespace orvelo {
 namespace {
 
-std::optional<QString> engineText(const char* text) {
+std::optional<QString> optionalEngineText(const char* text) {
     if (text == nullptr) return std::nullopt;
     return QString::fromUtf8(text);
 }
@@ -121,19 +121,19 @@ void VideoPlayer::setRamBufferDepth(int frames) {
 }
 
 std::optional<QString> VideoPlayer::lastAJAError() const {
-    return playerRef_ != nullptr ? engineText(player_get_last_aja_error(playerRef_)) : std::nullopt;
+    return playerRef_ != nullptr ? optionalEngineText(player_get_last_aja_error(playerRef_)) : std::nullopt;
 }
 
 std::optional<QString> VideoPlayer::attachNotice() const {
-    return playerRef_ != nullptr ? engineText(player_get_attach_notice(playerRef_)) : std::nullopt;
+    return playerRef_ != nullptr ? optionalEngineText(player_get_attach_notice(playerRef_)) : std::nullopt;
 }
 
 std::optional<QString> VideoPlayer::attachedDeviceName() const {
-    return playerRef_ != nullptr ? engineText(player_get_attached_device_name(playerRef_)) : std::nullopt;
+    return playerRef_ != nullptr ? optionalEngineText(player_get_attached_device_name(playerRef_)) : std::nullopt;
 }
 
 std::optional<QString> VideoPlayer::genlockStatus() const {
-    return playerRef_ != nullptr ? engineText(player_get_genlock_status(playerRef_)) : std::nullopt;
+    return playerRef_ != nullptr ? optionalEngineText(player_get_genlock_status(playerRef_)) : std::nullopt;
 }
 
 bool VideoPlayer::deviceSupportsOutputFormat(int width, int height, double fps) const {

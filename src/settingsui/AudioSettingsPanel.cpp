@@ -42,7 +42,7 @@ const QString kNoDeviceAudioFooter = QStringLiteral(
     "Not available on this output — an external display has no SDI embedded audio channels. Clip audio plays "
     "through the Monitor output above instead.");
 
-QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
+QLabel* placeholderLabel(const QString& text, TextStyle style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setForegroundRole(QPalette::PlaceholderText);
     scaledFont(label, style);
@@ -159,7 +159,7 @@ QWidget* AudioSettingsPanel::buildDelayRow(QWidget* parent) {
     delayField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scaledFont(delayField_, TextStyle::body, FontDesign::monospaced);
     fieldLine->addWidget(delayField_);
-    fieldLine->addWidget(secondaryLabel(QStringLiteral("ms"), TextStyle::body, delayRow_));
+    fieldLine->addWidget(placeholderLabel(QStringLiteral("ms"), TextStyle::body, delayRow_));
     rows->addLayout(fieldLine);
 
     auto* sliderLine = new QHBoxLayout;
@@ -169,9 +169,9 @@ QWidget* AudioSettingsPanel::buildDelayRow(QWidget* parent) {
     delaySlider_->setRange(int(-kMonitorDelayLimitMs), int(kMonitorDelayLimitMs));
     delaySlider_->setSingleStep(int(kDelaySliderStepMs));
     delaySlider_->setPageStep(int(kDelaySliderStepMs) * 10);
-    sliderLine->addWidget(secondaryLabel(QStringLiteral("-500"), TextStyle::caption2, delayRow_));
+    sliderLine->addWidget(placeholderLabel(QStringLiteral("-500"), TextStyle::caption2, delayRow_));
     sliderLine->addWidget(delaySlider_, 1);
-    sliderLine->addWidget(secondaryLabel(QStringLiteral("500"), TextStyle::caption2, delayRow_));
+    sliderLine->addWidget(placeholderLabel(QStringLiteral("500"), TextStyle::caption2, delayRow_));
     rows->addLayout(sliderLine);
 
     connect(delaySlider_, &QSlider::valueChanged, this,

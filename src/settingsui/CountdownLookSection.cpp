@@ -42,7 +42,7 @@ QComboBox* colorPicker(const char* name, Setting<QString>& color, QWidget* paren
     return picker;
 }
 
-QFormLayout* form(QWidget* parent) {
+QFormLayout* flushForm(QWidget* parent) {
     auto* layout = new QFormLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -60,7 +60,7 @@ CountdownLookSection::CountdownLookSection(AppSettings& settings, std::function<
     auto* formatRow = new QWidget(this);
     QComboBox* format = settingPicker(settings_.countdownFormat, countdownFormatEntries(), formatRow);
     format->setObjectName(QStringLiteral("formatPicker"));
-    form(formatRow)->addRow(QStringLiteral("Format"), format);
+    flushForm(formatRow)->addRow(QStringLiteral("Format"), format);
     layout->addWidget(formatRow);
 
     layout->addWidget(settingToggle(QStringLiteral("Show countdown to next bookmark (with its name)"),
@@ -69,7 +69,7 @@ CountdownLookSection::CountdownLookSection(AppSettings& settings, std::function<
         settingToggle(QStringLiteral("Show clip names (current and next)"), settings_.countdownShowClipNames, this));
 
     auto* digitsColorRow = new QWidget(this);
-    form(digitsColorRow)
+    flushForm(digitsColorRow)
         ->addRow(QStringLiteral("Digits color"),
                  colorPicker("digitsColorPicker", settings_.countdownBaseColor, digitsColorRow));
     layout->addWidget(digitsColorRow);

@@ -17,8 +17,8 @@
 namespace orvelo {
 namespace {
 
-constexpr int kHostFieldWidth = 160;
-constexpr int kPortFieldWidth = 80;
+constexpr int kDestinationHostFieldWidth = 160;
+constexpr int kDestinationPortFieldWidth = 80;
 constexpr int kAddressFieldWidth = 160;
 
 // A focus that leaves only while a menu is open or another window is in front comes back
@@ -45,8 +45,9 @@ CountdownOSCSection::CountdownOSCSection(AppSettings& settings, std::function<vo
     interfacePicker_->setToolTip(QStringLiteral(
         "Which local NIC the OSC sender binds to. \"Auto\" lets the system route by destination; pick a NIC when the "
         "computer has multiple interfaces and OSC must leave a specific one."));
-    hostField_ = promptedField(QStringLiteral("oscHostField"), QStringLiteral("192.168.1.50"), kHostFieldWidth, box);
-    portField_ = promptedField(QStringLiteral("oscPortField"), QStringLiteral("9000"), kPortFieldWidth, box);
+    hostField_ =
+        promptedField(QStringLiteral("oscHostField"), QStringLiteral("192.168.1.50"), kDestinationHostFieldWidth, box);
+    portField_ = promptedField(QStringLiteral("oscPortField"), QStringLiteral("9000"), kDestinationPortFieldWidth, box);
     addressField_ =
         promptedField(QStringLiteral("oscAddressField"), QStringLiteral("/timecode"), kAddressFieldWidth, box);
     formatPicker_ = settingsPicker(QStringLiteral("oscFormatPicker"), box);

@@ -19,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace orvelo {
-namespace {
-
-QFormLayout* form() {
-    auto* layout = new QFormLayout;
-    layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    return layout;
-}
-
-}  // namespace
 
 CountdownSurfacesSection::CountdownSurfacesSection(const CountdownSurfacesServices& services, QWidget* parent)
     : QWidget(parent), settings_(services.settings), screens_(services.screens), outputs_(services.outputs),
@@ -40,7 +31,7 @@ CountdownSurfacesSection::CountdownSurfacesSection(const CountdownSurfacesServic
         settingToggle(QStringLiteral("Full screen on a display"), settings_.countdownDisplayEnabled, this));
     // Stays enabled while full screen is off: the display can be chosen first.
     displayPicker_ = settingsPicker(QStringLiteral("displayPicker"), this);
-    QFormLayout* displayForm = form();
+    QFormLayout* displayForm = naturalWidthForm();
     displayForm->addRow(QStringLiteral("Display"), displayPicker_);
     layout->addLayout(displayForm);
     layout->addWidget(settingToggle(QStringLiteral("DeckLink connector"), settings_.countdownBMDEnabled, this));
@@ -49,7 +40,7 @@ CountdownSurfacesSection::CountdownSurfacesSection(const CountdownSurfacesServic
     deckLinkRows_->setObjectName(QStringLiteral("deckLinkRows"));
     auto* deckLinkLayout = new QVBoxLayout(deckLinkRows_);
     deckLinkLayout->setContentsMargins(0, 0, 0, 0);
-    QFormLayout* deckLinkForm = form();
+    QFormLayout* deckLinkForm = naturalWidthForm();
     deckLinkPicker_ = settingsPicker(QStringLiteral("deckLinkPicker"), deckLinkRows_);
     deckLinkForm->addRow(QStringLiteral("DeckLink output"), deckLinkPicker_);
     deckLinkFormat_ =

@@ -23,15 +23,15 @@
 namespace orvelo {
 namespace {
 
-constexpr int kPortFieldWidth = 70;
+constexpr int kWebPortFieldWidth = 70;
 constexpr int kStatusRowSpacing = 3;
-constexpr int kLineSpacing = 6;
-constexpr int kDotDiameter = 7;
+constexpr int kLineItemSpacing = 6;
+constexpr int kStatusDotDiameter = 7;
 
 // One address line: the address, selectable, and the button that copies exactly it.
 QWidget* addressLine(const QString& line, QWidget* parent) {
     auto* row = new QWidget(parent);
-    QHBoxLayout* layout = rowLayout(row, kLineSpacing);
+    QHBoxLayout* layout = rowLayout(row, kLineItemSpacing);
     auto* text = new QLabel(line, row);
     text->setObjectName(QStringLiteral("webAddress"));
     scaledFont(text, TextStyle::caption, FontDesign::monospaced);
@@ -80,8 +80,9 @@ CountdownWebSection::CountdownWebSection(AppSettings& settings, CountdownWebServ
     QHBoxLayout* portLayout = rowLayout(portRow_);
     // Held in range at every commit, leaving the field included: a port below 1024 would be
     // put into effect at once and fail without privileges.
-    portField_ = new SettingIntegerField(
-        settings_.countdownWebPort, SettingIntegerField::Range{kLowestPort, kHighestPort}, kPortFieldWidth, portRow_);
+    portField_ =
+        new SettingIntegerField(settings_.countdownWebPort, SettingIntegerField::Range{kLowestPort, kHighestPort},
+                                kWebPortFieldWidth, portRow_);
     portField_->setObjectName(QStringLiteral("webPortField"));
     portLayout->addWidget(new QLabel(QStringLiteral("Port"), portRow_));
     portLayout->addStretch();
@@ -108,9 +109,9 @@ QWidget* CountdownWebSection::buildStatusRow(QWidget* parent) {
     column->setSpacing(kStatusRowSpacing);
 
     auto* statusLine = new QHBoxLayout;
-    statusLine->setSpacing(kLineSpacing);
+    statusLine->setSpacing(kLineItemSpacing);
     statusDot_ = new StatusDot(row);
-    statusDot_->setDiameter(kDotDiameter);
+    statusDot_->setDiameter(kStatusDotDiameter);
     statusDot_->setOffColor(failureRed());
     statusText_ = new QLabel(row);
     statusText_->setObjectName(QStringLiteral("webStatus"));

@@ -26,7 +26,7 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 constexpr int kCardInset = 14;
-constexpr double kCornerRadius = 8.0;
+constexpr double kCardCornerRadius = 8.0;
 constexpr int kIconSize = 14;
 
 QString inOut(uint64_t in, uint64_t out, const QString& unit = QStringLiteral(" out")) {
@@ -191,7 +191,7 @@ void DeviceCardFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    shape.addRoundedRect(QRectF(rect()), kCardCornerRadius, kCardCornerRadius);
     painter.fillPath(shape, orveloSurface());
 }
 

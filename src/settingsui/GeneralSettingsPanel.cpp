@@ -29,8 +29,6 @@ constexpr int kRamLabelMinWidth = 110;
 constexpr int kRamCountMinWidth = 90;
 constexpr int kRamPageFrames = 4;
 
-QVBoxLayout* column(QGroupBox* box) { return static_cast<QVBoxLayout*>(box->layout()); }
-
 QComboBox* picker(const QString& name, const std::vector<std::pair<QString, QVariant>>& choices, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
@@ -42,13 +40,6 @@ QComboBox* picker(const QString& name, const std::vector<std::pair<QString, QVar
 void select(QComboBox& combo, const QVariant& value) {
     const QSignalBlocker blocker(combo);
     combo.setCurrentIndex(combo.findData(value));
-}
-
-// Pickers keep their natural width, as in a grouped form, instead of spanning the page.
-QFormLayout* form() {
-    auto* layout = new QFormLayout;
-    layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    return layout;
 }
 
 QLabel* oneLine(const QString& text, QWidget* parent) {
@@ -110,14 +101,15 @@ QCheckBox* GeneralSettingsPanel::toggle(const QString& text, Setting<bool>& sett
 
 QWidget* GeneralSettingsPanel::buildInterface() {
     QGroupBox* box = settingsSection(QStringLiteral("Interface"), this);
-    auto* rows = form();
+    auto* rows = naturalWidthForm();
     textSize_ = picker(QStringLiteral("textSize"),
                        {{QStringLiteral("Default (×1)"), rawValue(UIFontScale::x1)},
                         {QStringLiteral("Large (×1.25)"), rawValue(UIFontScale::x1_25)}},
                        box);
     rows->addRow(QStringLiteral("Text size"), textSize_);
-    column(box)->addLayout(rows);
-    column(box)->addWidget(toggle(QStringLiteral("Ask before deleting clips"), settings_.confirmBeforeDelete, box));
+    sectionColumn(box)->addLayout(rows);
+    sectionColumn(box)->addWidget(
+        toggle(QStringLiteral("Ask before deleting clips"), settings_.confirmBeforeDelete, box));
     connect(textSize_, &QComboBox::currentIndexChanged, this, [this] {
         if (const auto scale = fromRawValue<UIFontScale>(textSize_->currentData().toString()))
             settings_.uiFontScale.set(*scale);
@@ -127,17 +119,17 @@ QWidget* GeneralSettingsPanel::buildInterface() {
 
 QWidget* GeneralSettingsPanel::buildProject() {
     QGroupBox* box = settingsSection(QStringLiteral("Project"), this);
-    column(box)->addWidget(
+    sectionColumn(box)->addWidget(
         toggle(QStringLiteral("Ask before exiting unsaved project"), settings_.askBeforeQuitUnsaved, box));
-    column(box)->addWidget(toggle(QStringLiteral("Auto-save"), settings_.autoSaveEnabled, box));
-    projectForm_ = form();
+    sectionColumn(box)->addWidget(toggle(QStringLiteral("Auto-save"), settings_.autoSaveEnabled, box));
+    projectForm_ = naturalWidthForm();
     autoSaveEvery_ = picker(QStringLiteral("autoSaveEvery"),
                             {{QStringLiteral("1 minute"), qint64(1)},
                              {QStringLiteral("5 minutes"), qint64(5)},
                              {QStringLiteral("10 minutes"), qint64(10)}},
                             box);
     projectForm_->addRow(QStringLiteral("Auto-save every"), autoSaveEvery_);
-    column(box)->addLayout(projectForm_);
+    sectionColumn(box)->addLayout(projectForm_);
     connect(autoSaveEvery_, &QComboBox::currentIndexChanged, this,
             [this] { settings_.autoSaveMinutes.set(autoSaveEvery_->currentData().toLongLong()); });
     return box;
@@ -145,12 +137,13 @@ QWidget* GeneralSettingsPanel::buildProject() {
 
 QWidget* GeneralSettingsPanel::buildPlayback() {
     QGroupBox* box = settingsSection(QStringLiteral("Playback"), this);
-    column(box)->addWidget(toggle(QStringLiteral("Auto-play video when loaded"), settings_.autoPlayOnLoad, box));
-    column(box)->addWidget(
+    sectionColumn(box)->addWidget(toggle(QStringLiteral("Auto-play video when loaded"), settings_.autoPlayOnLoad, box));
+    sectionColumn(box)->addWidget(
         toggle(QStringLiteral("Quantized play start (multi-machine)"), settings_.quantizedPlayStart, box));
-    column(box)->addWidget(captionText(QStringLiteral("Quantized start: Play rolls on the next half-second tick, so "
-                                                      "genlocked machines given the same key command start together."),
-                                       box));
+    sectionColumn(box)->addWidget(
+        captionText(QStringLiteral("Quantized start: Play rolls on the next half-second tick, so "
+                                   "genlocked machines given the same key command start together."),
+                    box));
     return box;
 }
 
@@ -176,13 +169,13 @@ QWidget* GeneralSettingsPanel::buildRamBuffer() {
     row->addWidget(title);
     row->addWidget(ramSlider_, 1);
     row->addWidget(ramCount_);
-    column(box)->addLayout(row);
+    sectionColumn(box)->addLayout(row);
     ramFootprint_ = new QLabel(box);
     ramFootprint_->setObjectName(QStringLiteral("ramBufferFootprint"));
     scaledFont(ramFootprint_, TextStyle::caption2);
     ramFootprint_->setForegroundRole(QPalette::PlaceholderText);
-    column(box)->addWidget(ramFootprint_);
-    column(box)->addWidget(captionText(
+    sectionColumn(box)->addWidget(ramFootprint_);
+    sectionColumn(box)->addWidget(captionText(
         QStringLiteral("Host-side ring of pre-decoded frames the decoder thread fills ahead of the device. Larger = "
                        "more resilient to codec-decode latency spikes at the cost of RAM."),
         box));
@@ -194,15 +187,15 @@ QWidget* GeneralSettingsPanel::buildRamBuffer() {
 
 QWidget* GeneralSettingsPanel::buildQuickJumps() {
     QGroupBox* box = settingsSection(QStringLiteral("Quick-Jump Buttons"), this);
-    auto* rows = form();
+    auto* rows = naturalWidthForm();
     for (const auto& [label, preset] : {std::pair{QStringLiteral("Button 1"), &settings_.jumpPreset1},
                                         std::pair{QStringLiteral("Button 2"), &settings_.jumpPreset2},
                                         std::pair{QStringLiteral("Button 3"), &settings_.jumpPreset3}}) {
         auto* field = new QuickJumpField(label, *preset, box);
         rows->addRow(field->label(), field);
     }
-    column(box)->addLayout(rows);
-    column(box)->addWidget(
+    sectionColumn(box)->addLayout(rows);
+    sectionColumn(box)->addWidget(
         captionText(QStringLiteral("The three “jump to last” buttons under the transport. Enter M:SS "
                                    "(e.g. 1:30). Defaults: 1:00 / 0:30 / 0:15."),
                     box));
@@ -211,14 +204,14 @@ QWidget* GeneralSettingsPanel::buildQuickJumps() {
 
 QWidget* GeneralSettingsPanel::buildOpenOnLaunch() {
     QGroupBox* box = settingsSection(QStringLiteral("Open project on load"), this);
-    auto* rows = form();
+    auto* rows = naturalWidthForm();
     openMode_ = picker(QStringLiteral("openMode"),
                        {{QStringLiteral("Don't open a project"), rawValue(ProjectOpenMode::off)},
                         {QStringLiteral("Open a specific project"), rawValue(ProjectOpenMode::specific)},
                         {QStringLiteral("Open most recent project"), rawValue(ProjectOpenMode::mostRecent)}},
                        box);
     rows->addRow(QStringLiteral("On launch"), openMode_);
-    column(box)->addLayout(rows);
+    sectionColumn(box)->addLayout(rows);
 
     projectRow_ = new QWidget(box);
     auto* project = new QHBoxLayout(projectRow_);
@@ -231,7 +224,7 @@ QWidget* GeneralSettingsPanel::buildOpenOnLaunch() {
     project->addWidget(projectPath_, 1);
     project->addWidget(choose);
     project->addWidget(clearProject_);
-    column(box)->addWidget(projectRow_);
+    sectionColumn(box)->addWidget(projectRow_);
 
     recentRow_ = new QWidget(box);
     auto* recent = new QHBoxLayout(recentRow_);
@@ -240,11 +233,11 @@ QWidget* GeneralSettingsPanel::buildOpenOnLaunch() {
     recentPath_->setObjectName(QStringLiteral("recentPath"));
     recent->addWidget(oneLine(QStringLiteral("Most recent:"), recentRow_));
     recent->addWidget(recentPath_, 1);
-    column(box)->addWidget(recentRow_);
+    sectionColumn(box)->addWidget(recentRow_);
 
     openFooter_ = captionText({}, box);
     openFooter_->setObjectName(QStringLiteral("openFooter"));
-    column(box)->addWidget(openFooter_);
+    sectionColumn(box)->addWidget(openFooter_);
 
     connect(openMode_, &QComboBox::currentIndexChanged, this, [this] {
         if (const auto mode = fromRawValue<ProjectOpenMode>(openMode_->currentData().toString()))

@@ -1,6 +1,7 @@
 #include "settingsui/HelpLogsPage.h"
 
 #include "core/LogCapture.h"
+#include "settingsui/HelpSection.h"
 #include "settingsui/SettingsForm.h"
 #include "ui/InterfaceScaling.h"
 
@@ -16,8 +17,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kPageSpacing = 22;
-constexpr int kRowSpacing = 10;
+constexpr int kLogsRowSpacing = 10;
 constexpr int kSnapshotMinutes = 15;
 // A small indeterminate indicator beside the button, in design points.
 constexpr int kProgressWidth = 60;
@@ -33,7 +33,7 @@ QLabel* calloutText(const QString& text, QWidget* parent) {
 
 QWidget* buttonRow(QWidget* parent, std::initializer_list<QWidget*> items) {
     auto* row = new QWidget(parent);
-    QHBoxLayout* layout = rowLayout(row, kRowSpacing);
+    QHBoxLayout* layout = rowLayout(row, kLogsRowSpacing);
     for (QWidget* item : items) {
         item->setParent(row);
         layout->addWidget(item, 0, Qt::AlignVCenter);
@@ -58,12 +58,12 @@ HelpLogsPage::HelpLogsPage(LogCapture& capture, QWidget* parent)
       snapshotProgress_(new QProgressBar(this)), message_(new QLabel(this)) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(kPageSpacing);
+    page->setSpacing(kHelpPageSpacing);
     QGroupBox* card = settingsSection(QStringLiteral("Log capture"), this);
     page->addWidget(card);
     page->addStretch();
     auto* content = static_cast<QVBoxLayout*>(card->layout());
-    content->setSpacing(kRowSpacing);
+    content->setSpacing(kLogsRowSpacing);
 
     content->addWidget(calloutText(
         QStringLiteral("When something misbehaves, capture a log and send the file with your report."), card));

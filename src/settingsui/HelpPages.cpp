@@ -3,6 +3,7 @@
 #include "settingsui/HelpPanel.h"
 #include "settingsui/HelpSection.h"
 #include "settingsui/RemoteControlReference.h"
+#include "settingsui/SettingsForm.h"
 #include "settingsui/UserGuideContent.h"
 #include "ui/InterfaceScaling.h"
 
@@ -12,19 +13,11 @@
 namespace orvelo {
 namespace {
 
-constexpr int kPageSpacing = 22;
 constexpr int kIntroSpacing = 6;
-
-QVBoxLayout* stack(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 QWidget* guideIntro(QWidget* parent) {
     auto* intro = new QWidget(parent);
-    QVBoxLayout* layout = stack(intro, kIntroSpacing);
+    QVBoxLayout* layout = stackLayout(intro, kIntroSpacing);
     auto* heading = new QLabel(guideHeading(), intro);
     heading->setObjectName(QStringLiteral("guideHeading"));
     heading->setTextFormat(Qt::PlainText);
@@ -48,7 +41,7 @@ QWidget* referenceCard(const QString& title, const QList<QWidget*>& lead, const 
 
 QWidget* HelpPanel::guideContent(QWidget* parent) {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = stack(page, kPageSpacing);
+    QVBoxLayout* layout = stackLayout(page, kHelpPageSpacing);
     layout->addWidget(guideIntro(page));
     for (const GuideSection& section : guideSections()) {
         QList<QWidget*> items;
@@ -62,7 +55,7 @@ QWidget* HelpPanel::guideContent(QWidget* parent) {
 
 QWidget* HelpPanel::apiContent(QWidget* parent) {
     auto* page = new QWidget(parent);
-    QVBoxLayout* layout = stack(page, kPageSpacing);
+    QVBoxLayout* layout = stackLayout(page, kHelpPageSpacing);
     layout->addWidget(oscHelpSection(page));
     layout->addWidget(timecodeControlHelpSection(page));
     layout->addStretch(1);

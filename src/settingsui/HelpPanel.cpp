@@ -11,7 +11,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kSpacing = 16;
+constexpr int kSubTabSpacing = 16;
 
 std::vector<std::pair<int, QString>> segments() {
     std::vector<std::pair<int, QString>> all;
@@ -24,7 +24,7 @@ std::vector<std::pair<int, QString>> segments() {
 HelpPanel::HelpPanel(HelpPanelServices services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kSubTabSpacing);
     control_ = new SegmentedControl(segments(), this);
     control_->setObjectName(QStringLiteral("helpSubTabs"));
     layout->addWidget(control_);

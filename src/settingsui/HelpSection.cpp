@@ -43,13 +43,6 @@ protected:
     }
 };
 
-QVBoxLayout* stack(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 // Help texts are constants, shown as written: never read as markup.
 QLabel* plainText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -69,7 +62,7 @@ QLabel* wrappedSecondary(const QString& text, QWidget* parent) {
 
 QWidget* helpSection(const QString& title, const QList<QWidget*>& content, QWidget* parent) {
     auto* card = new HelpCard(parent);
-    QVBoxLayout* layout = stack(card, kCardSpacing);
+    QVBoxLayout* layout = stackLayout(card, kCardSpacing);
     layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     QLabel* heading = plainText(title, card);
     heading->setObjectName(QStringLiteral("helpSectionTitle"));
@@ -82,7 +75,7 @@ QWidget* helpSection(const QString& title, const QList<QWidget*>& content, QWidg
     divider->setFrameShadow(QFrame::Plain);
     layout->addWidget(divider);
     auto* body = new QWidget(card);
-    QVBoxLayout* bodyLayout = stack(body, kCardSpacing);
+    QVBoxLayout* bodyLayout = stackLayout(body, kCardSpacing);
     for (QWidget* piece : content) bodyLayout->addWidget(piece);
     layout->addWidget(body);
     return card;

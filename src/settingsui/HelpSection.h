@@ -12,6 +12,9 @@ class QWidget;
 
 namespace orvelo {
 
+// The space between the blocks of a help page, top to bottom.
+inline constexpr int kHelpPageSpacing = 22;
+
 // A card: the title in the accent colour over a divider, then the content top to bottom, on
 // a rounded, lightly filled and outlined ground that spans the width it is given.
 QWidget* helpSection(const QString& title, const QList<QWidget*>& content, QWidget* parent);

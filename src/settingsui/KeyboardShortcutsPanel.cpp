@@ -19,9 +19,9 @@ namespace orvelo {
 namespace {
 
 // Fixed sizes in points.
-constexpr int kPageSpacing = 16;
+constexpr int kShortcutsPageSpacing = 16;
 constexpr int kGroupSpacing = 4;
-constexpr int kRowSpacing = 12;
+constexpr int kShortcutRowSpacing = 12;
 constexpr int kExtraSpaceAbove = 4;
 constexpr int kCapColumnWidth = 86;
 constexpr int kCapInsetX = 6;
@@ -77,7 +77,7 @@ QLabel* secondaryLine(const QString& text, TextStyle style, std::optional<QFont:
 KeyboardShortcutsPanel::KeyboardShortcutsPanel(QWidget* parent) : QWidget(parent) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(kPageSpacing);
+    page->setSpacing(kShortcutsPageSpacing);
     for (const KeyboardShortcutGroup& group : keyboardShortcutGroups())
         page->addWidget(shortcutGroup(group.title, group.entries));
     QLabel* note = secondaryLine(keyboardShortcutsNote(), TextStyle::caption, std::nullopt, this);
@@ -110,7 +110,7 @@ QWidget* KeyboardShortcutsPanel::shortcutGroup(const QString& title, const std::
         row->setObjectName(QStringLiteral("shortcutRow"));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(kRowSpacing);
+        rowLayout->setSpacing(kShortcutRowSpacing);
         // The cap sits at the left of a fixed column, so every action starts at one place.
         auto* column = new QWidget(row);
         column->setObjectName(QStringLiteral("keyCapColumn"));

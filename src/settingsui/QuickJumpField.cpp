@@ -15,7 +15,7 @@ namespace orvelo {
 namespace {
 
 constexpr int kFieldWidth = 64;
-constexpr int kSpacing = 4;
+constexpr int kFieldRowSpacing = 4;
 constexpr qint64 kSecondsPerMinute = 60;
 
 // Spaces and tabs only: a line break is not a blank here.
@@ -53,7 +53,7 @@ QuickJumpField::QuickJumpField(const QString& label, Setting<qint64>& seconds, Q
     : QWidget(parent), label_(label), seconds_(seconds), edit_(new QLineEdit(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kFieldRowSpacing);
     auto* minus = new QLabel(QStringLiteral("−"), this);
     minus->setForegroundRole(QPalette::PlaceholderText);
     edit_->setObjectName(label);

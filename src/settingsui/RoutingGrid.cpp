@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kCellWidth = 24;
 constexpr int kCellHeight = 20;
-constexpr int kSpacing = 3;
-constexpr int kVerticalPadding = 2;
+constexpr int kCellSpacing = 3;
+constexpr int kGridVerticalPadding = 2;
 constexpr double kLabelColumnWidth = 96;
 constexpr int kMarkSpacing = 4;
 constexpr int kMarkPadding = 4;
@@ -121,9 +121,9 @@ RoutingGrid::RoutingGrid(Setting<ChannelMap>& map, LaneLabel label, LaneMark tcB
     : QWidget(parent), map_(map), label_(std::move(label)), tcBadge_(std::move(tcBadge)) {
     setObjectName(QStringLiteral("routingGrid"));
     grid_ = new QGridLayout(this);
-    grid_->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
-    grid_->setHorizontalSpacing(kSpacing);
-    grid_->setVerticalSpacing(kSpacing);
+    grid_->setContentsMargins(0, kGridVerticalPadding, 0, kGridVerticalPadding);
+    grid_->setHorizontalSpacing(kCellSpacing);
+    grid_->setVerticalSpacing(kCellSpacing);
 
     auto* clipChannels = new QLabel(QStringLiteral("Clip ch."), this);
     clipChannels->setForegroundRole(QPalette::PlaceholderText);

@@ -3,6 +3,7 @@
 #include "ui/InterfaceScaling.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,19 @@ QHBoxLayout* rowLayout(QWidget* row, int spacing) {
     return layout;
 }
 
+QVBoxLayout* stackLayout(QWidget* widget, int spacing) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QFormLayout* naturalWidthForm() {
+    auto* layout = new QFormLayout;
+    layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return layout;
+}
+
 QGroupBox* settingsSection(const QString& header, QWidget* rows, const QString& footer, QWidget* parent) {
     QGroupBox* box = settingsSection(header, parent);
     rows->setParent(box);
@@ -64,6 +78,8 @@ QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent) {
 QLabel* sectionHeader(const QGroupBox& section) {
     return section.findChild<QLabel*>(QStringLiteral("sectionHeader"), Qt::FindDirectChildrenOnly);
 }
+
+QVBoxLayout* sectionColumn(QGroupBox* section) { return static_cast<QVBoxLayout*>(section->layout()); }
 
 QLabel* captionText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -7,10 +7,12 @@
 
 class QColor;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 namespace orvelo {
@@ -22,11 +24,18 @@ QGroupBox* settingsSection(const QString& header, QWidget* parent);
 QGroupBox* settingsSection(const QString& header, QWidget* rows, const QString& footer, QWidget* parent);
 // The section's header; null for a section without one.
 QLabel* sectionHeader(const QGroupBox& section);
+// The section's own layout, top to bottom, for adding rows under its header.
+QVBoxLayout* sectionColumn(QGroupBox* section);
 // A picker in the body style, named for the tests that find it.
 QComboBox* settingsPicker(const QString& name, QWidget* parent);
 // A row's controls side by side, flush with the row's edges; a spacing below 0 keeps the
 // style's.
 QHBoxLayout* rowLayout(QWidget* row, int spacing = -1);
+// A widget's content top to bottom, flush with its edges.
+QVBoxLayout* stackLayout(QWidget* widget, int spacing);
+// A form whose pickers keep their natural width, as in a grouped form, instead of spanning
+// the page.
+QFormLayout* naturalWidthForm();
 // A row with its label on the left and its content on the right.
 QWidget* labelledRow(const QString& label, QWidget* content, QWidget* parent);
 // A footer or explanation: caption style, secondary colour, wrapped.

@@ -15,7 +15,7 @@ namespace {
 constexpr int kInsetX = 8;
 constexpr int kInsetY = 6;
 constexpr int kSymbolFrameWidth = 22;
-constexpr int kSpacing = 8;
+constexpr int kSymbolTextSpacing = 8;
 constexpr double kSymbolPoints = 14;
 constexpr double kCornerRadius = 6;
 constexpr double kHighlightOpacity = 0.18;
@@ -33,7 +33,7 @@ double SettingsSidebarRow::symbolSize() const { return kSymbolPoints * uiFontSca
 
 QSize SettingsSidebarRow::sizeHint() const {
     const int contentHeight = std::max(fontMetrics().height(), int(std::ceil(symbolSize())));
-    const int width = kInsetX * 2 + kSymbolFrameWidth + kSpacing + fontMetrics().horizontalAdvance(text());
+    const int width = kInsetX * 2 + kSymbolFrameWidth + kSymbolTextSpacing + fontMetrics().horizontalAdvance(text());
     return {width, contentHeight + kInsetY * 2};
 }
 
@@ -53,7 +53,7 @@ void SettingsSidebarRow::paintEvent(QPaintEvent*) {
     const double side = symbolSize();
     const QRectF symbolBox(kInsetX + (kSymbolFrameWidth - side) / 2, (area.height() - side) / 2, side, side);
     paintSymbol(painter, symbolName(tab_), symbolBox, ink);
-    const QRectF textBox = area.adjusted(kInsetX + kSymbolFrameWidth + kSpacing, 0, -kInsetX, 0);
+    const QRectF textBox = area.adjusted(kInsetX + kSymbolFrameWidth + kSymbolTextSpacing, 0, -kInsetX, 0);
     painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());

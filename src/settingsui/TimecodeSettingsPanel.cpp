@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kFormSpacing = 8;
 
-QVBoxLayout* column(QGroupBox* box) { return static_cast<QVBoxLayout*>(box->layout()); }
-
 }  // namespace
 
 TimecodeSettingsPanel::TimecodeSettingsPanel(AppSettings& settings, SettingsNavigation& navigation,
@@ -67,7 +65,7 @@ TimecodeSettingsPanel::Form& TimecodeSettingsPanel::startForm(TimecodeSection se
     form.box->setObjectName(rawValue(section));
     const BadgedHeader header = badgedHeader(sectionTitle(section), form.box);
     form.badge = header.badge;
-    column(form.box)->addWidget(header.row);
+    sectionColumn(form.box)->addWidget(header.row);
     return form;
 }
 
@@ -75,7 +73,7 @@ void TimecodeSettingsPanel::addToggle(Form& form, const QString& text, Setting<b
     form.toggle = new QCheckBox(text, form.box);
     form.toggle->setObjectName(QStringLiteral("outputToggle"));
     form.outputOn = &setting;
-    column(form.box)->addWidget(form.toggle);
+    sectionColumn(form.box)->addWidget(form.toggle);
     connect(form.toggle, &QCheckBox::clicked, this, [&setting](bool on) { setting.set(on); });
 }
 
@@ -86,7 +84,7 @@ void TimecodeSettingsPanel::addPicker(Form& form, const QString& label, const ch
         form.pickers = new QFormLayout;
         // Pickers keep their natural width, as in a grouped form, instead of spanning the page.
         form.pickers->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-        column(form.box)->addLayout(form.pickers);
+        sectionColumn(form.box)->addLayout(form.pickers);
     }
     auto* picker = new QComboBox(form.box);
     picker->setObjectName(QString::fromLatin1(name));
@@ -102,14 +100,14 @@ void TimecodeSettingsPanel::addPicker(Form& form, const QString& label, const ch
 
 void TimecodeSettingsPanel::addLevel(Form& form, const QString& label, Setting<double>& setting) {
     auto* row = new TimecodeLevelRow(label, setting, form.box);
-    column(form.box)->addWidget(row);
+    sectionColumn(form.box)->addWidget(row);
     form.rows << row;
 }
 
 void TimecodeSettingsPanel::finishForm(Form& form) {
     form.footer = captionText({}, form.box);
     form.footer->setObjectName(QStringLiteral("footer"));
-    column(form.box)->addWidget(form.footer);
+    sectionColumn(form.box)->addWidget(form.footer);
 }
 
 void TimecodeSettingsPanel::buildSDIATC() {

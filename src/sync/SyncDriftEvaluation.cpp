@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
+#include "sync/SyncNumbers.h"
 
 #include <QPointer>
 
@@ -18,7 +19,6 @@ namespace {
 
 using Case = OSCCommand::Case;
 
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 // The shortest settle time, and the least time between two enforcements (a gap of exactly
 // this much is not enough).
 constexpr double kMinimumSettleSec = 3;

@@ -4,6 +4,7 @@
 #include "log/Log.h"
 #include "remote/osc/OSCCommand.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncNumbers.h"
 #include "sync/mirror/RelayDeadlines.h"
 
 namespace orvelo {
@@ -14,8 +15,6 @@ namespace {
 constexpr double kFireLeadMs = 80;
 // The Primary fires without the Backup's ready after this.
 constexpr std::chrono::milliseconds kFallbackAfter{700};
-
-long long asLong(qint64 value) { return static_cast<long long>(value); }
 
 }  // namespace
 

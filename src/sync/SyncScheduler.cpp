@@ -2,6 +2,7 @@
 
 #include "core/ThreadHandOff.h"
 #include "log/Log.h"
+#include "sync/SyncNumbers.h"
 
 #include <QCoreApplication>
 
@@ -24,7 +25,6 @@ constexpr std::int64_t kFinalApproachNs = 4'000'000;
 // A coarse wait never reaches further than this: the loop simply looks again, and a far
 // deadline cannot overflow the condition's time point.
 constexpr std::int64_t kLongestCoarseWaitNs = 60'000'000'000;
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
 // "orvelo.sync.scheduler" cut to the 15 characters a Linux thread name holds.
 constexpr const char* kThreadName = "orvelo.sync.sch";

@@ -4,6 +4,7 @@
 #include "settingsui/MiddleElidedLabel.h"
 #include "settingsui/SettingsForm.h"
 #include "syncui/BackupHealthRules.h"
+#include "syncui/SyncPanelMeasures.h"
 #include "ui/FileChooser.h"
 #include "ui/InterfaceScaling.h"
 
@@ -12,9 +13,6 @@
 #include <QVBoxLayout>
 
 namespace orvelo {
-namespace {
-constexpr int kRowSpacing = 8;
-}
 
 BackupMediaSection::BackupMediaSection(const BackupPageServices& services, QWidget* parent)
     : QWidget(parent), services_(services) {
@@ -22,7 +20,7 @@ BackupMediaSection::BackupMediaSection(const BackupPageServices& services, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* folder = new QWidget;
-    QHBoxLayout* folderLayout = rowLayout(folder, kRowSpacing);
+    QHBoxLayout* folderLayout = rowLayout(folder, kFormRowSpacing);
     path_ = new MiddleElidedLabel(folder);
     path_->setObjectName(QStringLiteral("localShowFolder"));
     scaledFont(path_, TextStyle::caption, FontDesign::monospaced);

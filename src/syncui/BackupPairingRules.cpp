@@ -14,7 +14,7 @@ constexpr qint64 kWebPagesBuild = 301;
 constexpr qint64 kExactSeekBuild = 307;
 constexpr qint64 kLoopTransitionBuild = 317;
 
-QString countsText(int found, int missing) {
+QString mediaCountsText(int found, int missing) {
     return QString::number(found) + QStringLiteral(" found · ") + QString::number(missing) + QStringLiteral(" missing");
 }
 
@@ -120,14 +120,14 @@ QString ownMachineWarning() {
 
 TonedText backupReportFace(bool reportRan, int present, int missing, SyncLinkState state) {
     if (reportRan)
-        return {countsText(present, missing) + QStringLiteral(" — reported by the backup"),
+        return {mediaCountsText(present, missing) + QStringLiteral(" — reported by the backup"),
                 missing > 0 ? Tone::orange : Tone::secondary};
     if (state == SyncLinkState::connected) return {QStringLiteral("waiting for the backup's report…"), Tone::secondary};
     return {QStringLiteral("backup not connected"), Tone::secondary};
 }
 
 QString scanStatusText(bool scanRan, int found, int missing) {
-    return scanRan ? countsText(found, missing) : QStringLiteral("Not scanned yet");
+    return scanRan ? mediaCountsText(found, missing) : QStringLiteral("Not scanned yet");
 }
 
 TonedText scanStatusFace(bool scanRan, int found, int missing) {

@@ -9,6 +9,7 @@
 #include "syncui/BackupPairingRules.h"
 #include "syncui/MirrorModeBannerRules.h"
 #include "syncui/PeerOutputComparison.h"
+#include "syncui/SyncPanelMeasures.h"
 #include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
 #include "ui/InterfaceScaling.h"
@@ -28,10 +29,8 @@ namespace {
 
 constexpr int kLinkSpacing = 6;
 constexpr int kLinkDot = 9;
-constexpr int kRowSpacing = 8;
 constexpr int kPeerOutputSpacing = 2;
 constexpr int kCopyFileMaxWidth = 220;
-constexpr int kBarSteps = 1000;
 
 QLabel* monospacedCaption(QLabel* label) {
     scaledFont(label, TextStyle::caption, FontDesign::monospaced);
@@ -140,7 +139,7 @@ void BackupPairingSection::buildPeerRows() {
     form_->addRow(QStringLiteral("Peer output"), peerOutputRow_);
 
     parityRow_ = new QWidget(this);
-    QHBoxLayout* parity = rowLayout(parityRow_, kRowSpacing);
+    QHBoxLayout* parity = rowLayout(parityRow_, kFormRowSpacing);
     parityText_ = captionText(QString(), parityRow_);
     parityText_->setObjectName(QStringLiteral("parityText"));
     matchButton_ = button(QStringLiteral("Match output settings"), QStringLiteral("matchOutput"), parityRow_);
@@ -152,7 +151,7 @@ void BackupPairingSection::buildPeerRows() {
 
 void BackupPairingSection::buildFolderRows() {
     folderRow_ = new QWidget(this);
-    QHBoxLayout* folder = rowLayout(folderRow_, kRowSpacing);
+    QHBoxLayout* folder = rowLayout(folderRow_, kFormRowSpacing);
     folderPath_ = new MiddleElidedLabel(folderRow_);
     folderPath_->setObjectName(QStringLiteral("folderPath"));
     monospacedCaption(folderPath_);
@@ -181,7 +180,7 @@ void BackupPairingSection::buildMediaRows() {
     form_->addRow(QStringLiteral("Media on backup"), reportText_);
 
     scanRow_ = new QWidget(this);
-    QHBoxLayout* scan = rowLayout(scanRow_, kRowSpacing);
+    QHBoxLayout* scan = rowLayout(scanRow_, kFormRowSpacing);
     scanText_ = monospacedCaption(new QLabel(scanRow_));
     scanText_->setObjectName(QStringLiteral("scanText"));
     scanButton_ = button(QStringLiteral("Scan"), QStringLiteral("scan"), scanRow_);
@@ -199,13 +198,13 @@ void BackupPairingSection::buildMediaRows() {
     form_->addRow(QStringLiteral("Media on backup"), scanRow_);
 
     copyRow_ = new QWidget(this);
-    QHBoxLayout* copy = rowLayout(copyRow_, kRowSpacing);
+    QHBoxLayout* copy = rowLayout(copyRow_, kFormRowSpacing);
     copyCount_ = monospacedCaption(new QLabel(copyRow_));
     copyCount_->setObjectName(QStringLiteral("copyCount"));
     copyCount_->setForegroundRole(QPalette::PlaceholderText);
     copyBar_ = new QProgressBar(copyRow_);
     copyBar_->setObjectName(QStringLiteral("copyBar"));
-    copyBar_->setRange(0, kBarSteps);
+    copyBar_->setRange(0, kCopyBarSteps);
     copyBar_->setTextVisible(false);
     copyFile_ = new MiddleElidedLabel(copyRow_);
     copyFile_->setObjectName(QStringLiteral("copyFile"));
@@ -312,7 +311,7 @@ void BackupPairingSection::showMedia(bool folderChosen) {
 
     if (!media.isSyncing()) return;
     copyCount_->setText(copyingText(media.doneFiles(), media.totalFiles()));
-    copyBar_->setValue(static_cast<int>(media.overallProgress() * kBarSteps));
+    copyBar_->setValue(static_cast<int>(media.overallProgress() * kCopyBarSteps));
     const bool hasFile = !media.currentFileName().isEmpty();
     copyFile_->setVisible(hasFile);
     copyFile_->setText(hasFile ? currentFileText(media.currentFileName(), media.currentFileProgress()) : QString());

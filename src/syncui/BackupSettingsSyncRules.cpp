@@ -8,7 +8,7 @@ namespace {
 // The first Backup build whose heartbeats carry its settings state.
 constexpr qint64 kSettingsSyncBuild = 278;
 
-QString countsText(qsizetype kept, qsizetype attention) {
+QString settingsCountsText(qsizetype kept, qsizetype attention) {
     return QString::number(kept) + QStringLiteral(" kept local · ") + QString::number(attention) +
            QStringLiteral(" need attention");
 }
@@ -18,7 +18,7 @@ QString countsText(qsizetype kept, qsizetype attention) {
 TonedText backupSettingsStatus(const SettingsSyncReport& report) {
     if (!report.hasRemote) return {QStringLiteral("Waiting for the Primary's project"), Tone::gray};
     if (!report.overrides.isEmpty() || !report.attention.isEmpty())
-        return {countsText(report.overrides.size(), report.attention.size()), Tone::orange};
+        return {settingsCountsText(report.overrides.size(), report.attention.size()), Tone::orange};
     return {QStringLiteral("Identical to the Primary"), Tone::green};
 }
 
@@ -33,7 +33,7 @@ TonedText primarySettingsStatus(SyncLinkState linkState, qint64 peerBuild, const
                 Tone::gray};
     if (peerOverrides.isEmpty() && peerAttention.isEmpty())
         return {QStringLiteral("Backup uses this project's settings"), Tone::green};
-    return {QStringLiteral("Backup: ") + countsText(peerOverrides.size(), peerAttention.size()), Tone::orange};
+    return {QStringLiteral("Backup: ") + settingsCountsText(peerOverrides.size(), peerAttention.size()), Tone::orange};
 }
 
 QString keptLocalLine(const QStringList& peerOverrides) {

@@ -2,6 +2,7 @@
 
 #include "settingsui/StatusDot.h"
 #include "settingsui/UnavailabilityBadge.h"
+#include "syncui/SyncPanelMeasures.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QHBoxLayout>
@@ -12,7 +13,6 @@
 namespace orvelo {
 namespace {
 constexpr int kDotDiameter = 10;
-constexpr int kSpacing = 12;
 }  // namespace
 
 BannerTitleButton::BannerTitleButton(QWidget* parent)
@@ -32,7 +32,7 @@ BannerTitleButton::BannerTitleButton(QWidget* parent)
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kBannerSpacing);
     row->addWidget(dot_, 0, Qt::AlignVCenter);
     row->addWidget(title_, 0, Qt::AlignVCenter);
     row->addWidget(attention_, 0, Qt::AlignVCenter);

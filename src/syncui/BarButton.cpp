@@ -8,8 +8,8 @@
 
 namespace orvelo {
 namespace {
-constexpr int kPaddingX = 10;
-constexpr int kPaddingY = 4;
+constexpr int kTextPaddingX = 10;
+constexpr int kTextPaddingY = 4;
 }  // namespace
 
 BarButton::BarButton(const QString& label, bool prominent, std::function<void()> action, QWidget* parent)
@@ -29,7 +29,8 @@ QSize BarButton::sizeHint() const {
     initStyleOption(&option);
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(text()) + 2 * (kPaddingX + frame), metrics.height() + 2 * (kPaddingY + frame)};
+    return {metrics.horizontalAdvance(text()) + 2 * (kTextPaddingX + frame),
+            metrics.height() + 2 * (kTextPaddingY + frame)};
 }
 
 void BarButton::clickAction() { runAction(); }

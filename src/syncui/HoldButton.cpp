@@ -9,7 +9,7 @@
 
 namespace orvelo {
 namespace {
-constexpr double kFillOpacity = 0.35;
+constexpr double kHoldFillOpacity = 0.35;
 }  // namespace
 
 HoldButton::HoldButton(const QString& label, const QColor& tint, std::function<void()> action, AppSettings& settings,
@@ -105,7 +105,7 @@ void HoldButton::paintEvent(QPaintEvent* event) {
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
     if (ticks_ > 0) {
         QColor fill = tint_;
-        fill.setAlphaF(static_cast<float>(kFillOpacity));
+        fill.setAlphaF(static_cast<float>(kHoldFillOpacity));
         const QRectF face = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.fillRect(QRectF(face.left(), face.top(), face.width() * progress(), face.height()), fill);
     }

@@ -13,6 +13,7 @@
 #include "syncui/BannerTitleButton.h"
 #include "syncui/BarButton.h"
 #include "syncui/HoldButton.h"
+#include "syncui/SyncPanelMeasures.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QAbstractButton>
@@ -23,14 +24,12 @@
 
 namespace orvelo {
 namespace {
-constexpr int kPaddingX = 14;
-constexpr int kPaddingY = 8;
+constexpr int kBannerPaddingX = 14;
+constexpr int kBannerPaddingY = 8;
 constexpr int kRowHeight = 30;
-constexpr int kSpacing = 12;
 constexpr int kMediaSpacing = 8;
 constexpr int kMediaBarWidth = 120;
 constexpr int kMediaFileMaxWidth = 260;
-constexpr int kBarSteps = 1000;
 constexpr double kBackgroundOpacity = 0.14;
 constexpr double kEdgeOpacity = 0.5;
 
@@ -80,11 +79,11 @@ MirrorModeBanner::MirrorModeBanner(MirrorModeBannerServices services, QWidget* p
     : QWidget(parent), services_(std::move(services)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* root = new QHBoxLayout(this);
-    root->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    root->setContentsMargins(kBannerPaddingX, kBannerPaddingY, kBannerPaddingX, kBannerPaddingY);
 
     bannerRow_ = new QWidget(this);
     bannerRow_->setMinimumHeight(kRowHeight);
-    auto* banner = barRow(bannerRow_, kSpacing);
+    auto* banner = barRow(bannerRow_, kBannerSpacing);
     titleButton_ = new BannerTitleButton(bannerRow_);
     connect(titleButton_, &QAbstractButton::clicked, this, &MirrorModeBanner::openBackupSettings);
     banner->addWidget(titleButton_, 0, Qt::AlignVCenter);
@@ -92,7 +91,7 @@ MirrorModeBanner::MirrorModeBanner(MirrorModeBannerServices services, QWidget* p
     auto* media = barRow(mediaGroup_, kMediaSpacing);
     mediaCount_ = secondaryCaption(this, new QLabel(mediaGroup_));
     mediaBar_ = new QProgressBar(mediaGroup_);
-    mediaBar_->setRange(0, kBarSteps);
+    mediaBar_->setRange(0, kCopyBarSteps);
     mediaBar_->setTextVisible(false);
     mediaBar_->setFixedWidth(kMediaBarWidth);
     mediaFile_ = new MiddleElidedLabel(mediaGroup_);
@@ -107,13 +106,13 @@ MirrorModeBanner::MirrorModeBanner(MirrorModeBannerServices services, QWidget* p
     banner->addWidget(mediaGroup_, 0, Qt::AlignVCenter);
     banner->addStretch(1);
     buttonRow_ = new QHBoxLayout;
-    buttonRow_->setSpacing(kSpacing);
+    buttonRow_->setSpacing(kBannerSpacing);
     banner->addLayout(buttonRow_);
     root->addWidget(bannerRow_);
 
     noticeRow_ = new QWidget(this);
     noticeRow_->setMinimumHeight(kRowHeight);
-    auto* notice = barRow(noticeRow_, kSpacing);
+    auto* notice = barRow(noticeRow_, kBannerSpacing);
     auto* noticeDot = new StatusDot(noticeRow_);
     noticeDot->setDiameter(10);
     noticeDot->setOffColor(toneColor(BannerTone::red));
@@ -124,7 +123,7 @@ MirrorModeBanner::MirrorModeBanner(MirrorModeBannerServices services, QWidget* p
     notice->addWidget(noticeText_, 0, Qt::AlignVCenter);
     notice->addStretch(1);
     noticeButtonRow_ = new QHBoxLayout;
-    noticeButtonRow_->setSpacing(kSpacing);
+    noticeButtonRow_->setSpacing(kBannerSpacing);
     notice->addLayout(noticeButtonRow_);
     root->addWidget(noticeRow_);
 
@@ -208,7 +207,7 @@ void MirrorModeBanner::showMedia() {
     mediaGroup_->setVisible(media.isSyncing());
     if (!media.isSyncing()) return;
     mediaCount_->setText(mediaCountText(media.doneFiles(), media.totalFiles()));
-    mediaBar_->setValue(static_cast<int>(media.overallProgress() * kBarSteps));
+    mediaBar_->setValue(static_cast<int>(media.overallProgress() * kCopyBarSteps));
     const bool hasFile = !media.currentFileName().isEmpty();
     mediaFile_->setVisible(hasFile);
     if (hasFile) mediaFile_->setText(currentFileText(media.currentFileName(), media.currentFileProgress()));

@@ -5,6 +5,7 @@
 #include "sync/SyncEngine.h"
 #include "syncui/OutputPeerParityRules.h"
 #include "syncui/PeerOutputComparison.h"
+#include "syncui/SyncPanelMeasures.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Tone.h"
 
@@ -16,7 +17,6 @@
 namespace orvelo {
 namespace {
 
-constexpr int kRowSpacing = 8;
 constexpr int kTextSpacing = 2;
 
 }  // namespace
@@ -25,7 +25,7 @@ OutputPeerParityRow::OutputPeerParityRow(SyncEngine& engine, AppSettings& settin
                                          QWidget* parent)
     : QWidget(parent), engine_(engine), settings_(settings), parity_(std::move(parity)) {
     setObjectName(QStringLiteral("peerParityRow"));
-    QHBoxLayout* row = rowLayout(this, kRowSpacing);
+    QHBoxLayout* row = rowLayout(this, kFormRowSpacing);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
     peerLine_ = new QLabel(this);

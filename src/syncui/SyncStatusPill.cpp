@@ -17,7 +17,7 @@ constexpr double kDotSide = 8;
 constexpr double kGap = 5;
 constexpr double kInsetX = 8;
 constexpr double kInsetY = 3;
-constexpr double kFillOpacity = 0.15;
+constexpr double kPillFillOpacity = 0.15;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void SyncStatusPill::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tone = color();
     QColor fill = tone;
-    fill.setAlphaF(float(kFillOpacity));
+    fill.setAlphaF(float(kPillFillOpacity));
     const QRectF bounds(rect());
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

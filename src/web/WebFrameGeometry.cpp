@@ -11,16 +11,16 @@ namespace {
 constexpr int kStretchTolerance = 2;
 
 // Nearest integer, halves away from zero.
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
+int roundedPixels(double value) { return static_cast<int>(std::lround(value)); }
 
 QRect fitted(QSize image, QSize raster) {
     const double scale = std::min(double(raster.width()) / image.width(), double(raster.height()) / image.height());
-    const int width = rounded(scale * image.width());
-    const int height = rounded(scale * image.height());
-    const int x = rounded((raster.width() - width) * 0.5);
+    const int width = roundedPixels(scale * image.width());
+    const int height = roundedPixels(scale * image.height());
+    const int x = roundedPixels((raster.width() - width) * 0.5);
     // Centred measuring from the bottom edge, so an odd leftover puts the extra row of
     // black below the image.
-    const int bottom = rounded((raster.height() - height) * 0.5);
+    const int bottom = roundedPixels((raster.height() - height) * 0.5);
     return QRect(x, raster.height() - height - bottom, width, height);
 }
 

@@ -17,15 +17,6 @@
 
 namespace orvelo {
 
-namespace {
-
-struct PoolDestroy {
-    void operator()(orvelo_pixel_buffer_pool* pool) const { pixel_buffer_pool_destroy(pool); }
-};
-using PoolHandle = std::unique_ptr<orvelo_pixel_buffer_pool, PoolDestroy>;
-
-}  // namespace
-
 // The pusher's thread and its queue. Everything a job touches besides `stopped` (the pool
 // and its size) belongs to that thread alone.
 class WebFramePusher::Worker {
@@ -67,6 +58,11 @@ public:
     }
 
 private:
+    struct PoolDestroy {
+        void operator()(orvelo_pixel_buffer_pool* pool) const { pixel_buffer_pool_destroy(pool); }
+    };
+    using PoolHandle = std::unique_ptr<orvelo_pixel_buffer_pool, PoolDestroy>;
+
     bool isStopped() {
         std::lock_guard guard(stopLock_);
         return stopped_;

@@ -12,9 +12,9 @@
 namespace orvelo {
 namespace {
 
-class ListedScreens final : public ScreenProvider {
+class FixedScreens final : public ScreenProvider {
 public:
-    explicit ListedScreens(QList<ScreenInfo> screens) : screens_(std::move(screens)) {}
+    explicit FixedScreens(QList<ScreenInfo> screens) : screens_(std::move(screens)) {}
     QList<ScreenInfo> connectedScreens() const override { return screens_; }
 
 private:
@@ -40,12 +40,11 @@ TEST(LocalDisplays, NamesQtsScreensWithTheirNumberSizeAndTheMainOne) {
 }
 
 TEST(LocalDisplays, AScreenWithoutASizeHasNoPixelsAndAnUnknownOneIsNotTheMain) {
-    const ListedScreens screens(
-        {{.name = QStringLiteral("HDMI-9"), .displayNumber = 9, .frame = {}, .visibleFrame = {}},
-         {.name = QStringLiteral("DP-9"),
-          .displayNumber = 10,
-          .frame = QRect(0, 0, 1280, 720),
-          .visibleFrame = QRect(0, 0, 1280, 700)}});
+    const FixedScreens screens({{.name = QStringLiteral("HDMI-9"), .displayNumber = 9, .frame = {}, .visibleFrame = {}},
+                                {.name = QStringLiteral("DP-9"),
+                                 .displayNumber = 10,
+                                 .frame = QRect(0, 0, 1280, 720),
+                                 .visibleFrame = QRect(0, 0, 1280, 700)}});
 
     EXPECT_EQ(localDisplays(screens), (std::vector<OutputParity::LocalDisplay>{
                                           {.id = 9, .name = "HDMI-9", .pixels = "", .isPrimary = false},

@@ -65,8 +65,6 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
-constexpr int kTimeoutMs = test::kPatienceMs;
-
 // The lines in this order, others between them allowed.
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
     auto from = lines.begin();
@@ -122,7 +120,7 @@ protected:
     void openFromTheMenu(const QString& project) {
         dialogs.openAnswer = project;
         emit services.notifier.openProject();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller().playlist().items().size() == 2; }, kTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller().playlist().items().size() == 2; }, test::kPatienceMs));
     }
 
     // Lets the engine run until the condition holds.
@@ -132,7 +130,7 @@ protected:
                 time.advance(10ms);
                 return condition();
             },
-            kTimeoutMs);
+            test::kPatienceMs);
     }
 
     WindowController& controller() { return *app->windowController(); }
@@ -161,7 +159,7 @@ TEST_F(MainWindowPlayout, AProjectOpenedFromTheMenuPlaysOutToTheCardFromADoubleC
 
     openFromTheMenu(project);
     EXPECT_EQ(controller().project().currentProjectName(), "Gala");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return controller().playlist().selectedIndex() == 0; }, kTimeoutMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller().playlist().selectedIndex() == 0; }, test::kPatienceMs))
         << "the first row is selected once the rows are in";
     EXPECT_FALSE(sidebar().isShowingEmptyState());
     QCoreApplication::processEvents();
@@ -174,8 +172,8 @@ TEST_F(MainWindowPlayout, AProjectOpenedFromTheMenuPlaysOutToTheCardFromADoubleC
     time.advance(200ms);
     test::clickAt(*row, body);
     const QString show = folder.filePath("show.mov");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return player.isFileLoaded() && player.getCurrentFilePath() == show; }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded() && player.getCurrentFilePath() == show; },
+                                test::kPatienceMs));
     EXPECT_EQ(controller().playlist().currentIndex(), 1);
 
     rig.forgetArrivals();
@@ -305,7 +303,7 @@ TEST_F(MainWindowPlayout, TheColumnsPanelsTheKeysAndAnOSCCommandReachTheEngine) 
     VideoPlayer& player = *app->videoPlayer();
     const auto rolling = [&player] { return player.isPlaying() && !player.isPaused(); };
     controller().playlist().setCurrentIndex(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, test::kPatienceMs));
 
     QTest::mouseClick(&panel->playPauseButton(), Qt::LeftButton);
     EXPECT_TRUE(runUntil(rolling)) << "the play button plays";
@@ -314,7 +312,7 @@ TEST_F(MainWindowPlayout, TheColumnsPanelsTheKeysAndAnOSCCommandReachTheEngine) 
 
     QProcess oscsend;
     oscsend.start(QStringLiteral("oscsend"), {QStringLiteral("localhost"), QString::number(port), "/orvelo/play"});
-    ASSERT_TRUE(oscsend.waitForFinished(kTimeoutMs)) << "oscsend (liblo-tools) did not run";
+    ASSERT_TRUE(oscsend.waitForFinished(test::kPatienceMs)) << "oscsend (liblo-tools) did not run";
     EXPECT_TRUE(runUntil(rolling)) << "an OSC /play through the application's receiver plays";
 }
 
@@ -348,7 +346,7 @@ TEST_F(MainWindowPlayout, ReviewModeFromTheToolsMenuReachesTheJogRowAndTheEngine
     clip.isLooping = true;
     controller().playlist().setItems({clip});
     controller().playlist().setCurrentIndex(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, test::kPatienceMs));
     TransportPanel& panel = *contentView().transportPanel();
     EXPECT_FALSE(panel.reviewRow().isVisible());
 
@@ -400,7 +398,7 @@ TEST_F(MainWindowPlayout, TheWindowLendsTheMirrorItsClipPlayheadAndCardGridWhile
     VideoPlayer& player = *app->videoPlayer();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return player.isFileLoaded() && player.getCurrentFilePath() == folder.filePath("show.mov"); },
-        kTimeoutMs));
+        test::kPatienceMs));
     EXPECT_EQ(providers.localClipIndex(), 2);
     EXPECT_EQ(providers.markSample().fps, 25.0);
     EXPECT_TRUE(providers.markSample().parked);
@@ -418,7 +416,7 @@ TEST_F(MainWindowPlayout, OnAMirroringPrimaryThePlayButtonIsRelayedAndTheCardSta
     openFromTheMenu(project);
     controller().transport().activation->handleDoubleClick(0);
     VideoPlayer& player = *app->videoPlayer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, test::kPatienceMs));
     SyncEngine& engine = controller().syncEngine();
     engine.setPairing(test::pairingOfRole(SyncRole::primary));
     engine.setLinkState(SyncLinkState::connected);
@@ -445,12 +443,12 @@ TEST_F(MainWindowPlayout, SaveFromTheMenuAndADismissedPanelShowNoError) {
     dialogs.savePanelAnswer = folder.filePath("Late.orvelo");
     emit services.notifier.saveProjectAs();
     EXPECT_TRUE(QFile::exists(folder.filePath("Late.orvelo")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller().project().hasUnsavedChanges(); }, kTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller().project().hasUnsavedChanges(); }, test::kPatienceMs));
 
     emit services.notifier.newProject();
     EXPECT_TRUE(controller().playlist().items().isEmpty());
     emit services.notifier.openRecentProject(QUrl::fromLocalFile(folder.filePath("Late.orvelo")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return controller().playlist().items().size() == 1; }, kTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller().playlist().items().size() == 1; }, test::kPatienceMs));
 }
 
 TEST_F(MainWindowPlayout, TheTeardownUndoesWhatTheAppearanceInstalled) {
@@ -492,7 +490,7 @@ TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheRec
     VideoPlayer& player = *app->videoPlayer();
     openFromTheMenu(project);
     controller().playlist().setCurrentIndex(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, test::kPatienceMs));
 
     // The Settings window's road to the output.
     ASSERT_TRUE(services.settingsNavigation.reEngageDeviceHandler);
@@ -500,12 +498,12 @@ TEST_F(MainWindowPlayout, ReEngageDropsTheClipAndTheQuitReleasesTheCardAndTheRec
     EXPECT_EQ(controller().playlist().currentIndex(), -1);
     EXPECT_EQ(controller().playlist().selectedIndex(), -1);
     EXPECT_FALSE(player.isFileLoaded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.isAJADeviceReady(); }, kTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.isAJADeviceReady(); }, test::kPatienceMs));
     EXPECT_TRUE(services.settingsNavigation.deviceFormatSupportHandler(1920, 1080, 25.0));
 
     // The Device tab's list of accepted formats, asked of the card the device poll published.
     SettingsNavigation& navigation = services.settingsNavigation;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation.attachedDeviceName().isEmpty(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation.attachedDeviceName().isEmpty(); }, test::kPatienceMs));
     navigation.refreshSupportedFormats();
     ASSERT_FALSE(navigation.supportedFormatRows().isEmpty());
     EXPECT_EQ(navigation.supportedFormatRows().front().family, QStringLiteral("1080p"));

@@ -30,8 +30,6 @@ namespace {
 
 namespace aja = devices::aja;
 
-constexpr int kTimeoutMs = test::kPatienceMs;
-
 bool loggedWith(const log::Recorder& recorder, const std::string& part) {
     for (const std::string& line : recorder.lines())
         if (line.find(part) != std::string::npos) return true;
@@ -90,7 +88,7 @@ TEST(OutputDeviceAtQuit, QuittingGivesTheCardBackAndThePreviewPlaysOn) {
     ASSERT_TRUE(player.initializeAJADevice());
     const std::string clip = test::numberedClipWithTimecode(2);
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(clip)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, test::kPatienceMs));
 
     TerminationGate gate;
     AppNotifier notifier;
@@ -115,13 +113,14 @@ TEST(OutputDeviceAtQuit, QuittingGivesTheCardBackAndThePreviewPlaysOn) {
             player.drainPreviewFrames(frames);
             return frames.size() >= 3;
         },
-        kTimeoutMs));
+        test::kPatienceMs));
     player.pause();
 
     // A load while quitting brings no device back.
     log::Recorder recorder;
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(clip)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.contains("[LOAD-VIDEO] Load result: true"); }, kTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recorder.contains("[LOAD-VIDEO] Load result: true"); }, test::kPatienceMs));
     EXPECT_FALSE(recorder.contains("[LOAD-VIDEO] output device not ready, reinitializing..."));
     EXPECT_FALSE(rig.card(0).currentOwner().has_value());
 }

@@ -22,7 +22,7 @@
 namespace orvelo {
 namespace {
 
-class ListedScreens final : public ScreenProvider {
+class SettableScreens final : public ScreenProvider {
 public:
     QList<ScreenInfo> connectedScreens() const override { return screens; }
     QList<ScreenInfo> screens;
@@ -52,7 +52,7 @@ TEST(OutputScreens, DisplayIdentifiersComeFromConnectorAndSerialAndStayWithTheSc
         {"DP-1", "", "display:3626010193"},
         {"DP-1", "7X9K2", "display:1076620328"},
     };
-    ListedScreens screens;
+    SettableScreens screens;
     OutputScreenPublisher publisher(screens);
     for (const auto& c : cases) {
         screens.screens = {screenOn("eDP-1", "MAIN"), screenOn(c.connector, c.serial)};

@@ -42,8 +42,6 @@
 namespace orvelo {
 namespace {
 
-constexpr int kTimeoutMs = test::kPatienceMs;
-
 class QuitTest : public ::testing::Test {
 protected:
     TerminationGate gate;
@@ -99,7 +97,7 @@ int runUntilTheApplicationEnds(const std::function<void()>& quitRequest) {
     QTimer giveUp;  // gone with this call, so that it never ends a later loop
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    giveUp.start(kTimeoutMs);
+    giveUp.start(test::kPatienceMs);
     return QCoreApplication::exec();
 }
 

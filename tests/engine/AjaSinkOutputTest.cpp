@@ -33,10 +33,6 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kSampleFrames25 = 1920;  // 48 kHz at 25 fps
 
-int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
-    return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
-}
-
 // `count` banded pictures of width × 1080 at 25 fps, as PixelBuffers whose rows are
 // `bufferWidth` pixels long (wider rows leave padding the card must not see).
 std::vector<RetainedPixelBuffer> bandedPictures(int width, int count, int bufferWidth, int height = 1080) {
@@ -67,7 +63,7 @@ protected:
     void attach(const std::string& cardJson = "{}") {
         sink_.reset();
         rig_ = std::make_unique<test::AjaSinkRig>(cardJson);
-        card().setFrameNumberReader(readBand);
+        card().setFrameNumberReader(test::readV210FrameBand);
         sink_ = rig_->makeSink();
         ASSERT_TRUE(sink_->initialize()) << sink_->lastError();
     }

@@ -34,10 +34,6 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kAudioBytes25 = 1920 * 16 * 4;  // 16 channels of 32-bit samples at 25 fps
 
-int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
-    return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
-}
-
 // 1 when every sample of the picture's groups is legal black (Y 64, Cb and Cr 512), else 0.
 int64_t legalBlack(const uint8_t* v210, int width, int height, size_t rowBytes) {
     const size_t words = size_t((width + 5) / 6) * 4;
@@ -65,7 +61,7 @@ protected:
         test::installScreens({{"eDP-1", 1}});
         driver_ = aja::SimulatedAjaDriver::fromEnvironment();
         ASSERT_TRUE(driver_);
-        card().setFrameNumberReader(readBand);
+        card().setFrameNumberReader(test::readV210FrameBand);
     }
     void TearDown() override {
         player_.reset();

@@ -24,7 +24,7 @@
 namespace orvelo::engine {
 namespace {
 
-constexpr uint32_t kSampleFrames25 = 1920;
+using test::kSampleFrames25;
 
 class AttachedDeckLink : public testing::Test {
 protected:

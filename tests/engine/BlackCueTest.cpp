@@ -20,8 +20,7 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr double kFps = 25.0;
+using test::kFps;
 
 std::string fourSecondClip() {
     const std::string path = test::testMediaPath(test::frameNumberedClip("25", 4));
@@ -30,11 +29,11 @@ std::string fourSecondClip() {
 }
 
 // What a frame seek put on the output: the frame number of the picture, or -2 for black.
-constexpr int64_t kBlack = -2;
+constexpr int64_t kShownBlack = -2;
 
-int64_t shownBy(const test::RecordedFrame& written) {
+int64_t shownFrameOf(const test::RecordedFrame& written) {
     if (!written.picture) return -1;
-    return test::isLegalBlackV210(*written.picture) ? kBlack : written.frameNumber;
+    return test::isLegalBlackV210(*written.picture) ? kShownBlack : written.frameNumber;
 }
 
 // Seeks to `frame` and answers what the output was given for it.
@@ -43,7 +42,7 @@ int64_t seekAndRead(test::ClipChainPlayback& playback, int64_t frame) {
     EXPECT_TRUE(playback.player.seekToFrame(frame));
     // While paused the emit thread shows the landing frame on its next poll.
     if (!test::waitUntil([&] { return test::writtenCount(*playback.frames) > before; }, 5s)) return -1;
-    return shownBy(playback.frames->framesSnapshot().back());
+    return shownFrameOf(playback.frames->framesSnapshot().back());
 }
 
 float loudestMeter(const VideoFilePlayer& player) {
@@ -77,7 +76,7 @@ TEST(BlackCue, CuedBlackHoldsAtItsFrameThroughSeeksUntilCleared) {
         const size_t before = test::writtenCount(*playback.frames);
         ASSERT_TRUE(player.cueBlackOnLoadedClip());
         ASSERT_EQ(test::writtenCount(*playback.frames), before + 1);
-        EXPECT_EQ(shownBy(playback.frames->framesSnapshot().back()), kBlack);
+        EXPECT_EQ(shownFrameOf(playback.frames->framesSnapshot().back()), kShownBlack);
         const RetainedPixelBuffer onOutput = player.getCurrentFrameAsPixelBuffer();
         ASSERT_TRUE(onOutput);
         EXPECT_TRUE(test::isLegalBlackV210(*onOutput)) << "the preview shows the black too";
@@ -86,7 +85,7 @@ TEST(BlackCue, CuedBlackHoldsAtItsFrameThroughSeeksUntilCleared) {
             recorder.contains(log::format("[CUE-BLACK] cued fresh black frame (320x180 fmt=0x%x)", kPixelFormatV210)));
 
         EXPECT_EQ(seekAndRead(playback, 12), 12) << "another frame shows its picture";
-        EXPECT_EQ(seekAndRead(playback, 10), kBlack) << "the cued frame stays black";
+        EXPECT_EQ(seekAndRead(playback, 10), kShownBlack) << "the cued frame stays black";
         EXPECT_EQ(player.getCurrentFrameNumber(), 10);
         player.clearCueBlackHold();
         EXPECT_EQ(seekAndRead(playback, 10), 10);
@@ -103,14 +102,14 @@ TEST(BlackCue, ARequestForBlackBlacksOutTheNextFirstFrameShowOrStoppedFrameSeek)
     player.awaitFirstFrame();
     const auto written = playback.frames->framesSnapshot();
     ASSERT_EQ(written.size(), 1u) << "black in place of the picture, not after it";
-    EXPECT_EQ(shownBy(written[0]), kBlack);
+    EXPECT_EQ(shownFrameOf(written[0]), kShownBlack);
     EXPECT_EQ(player.getCurrentFrameNumber(), 30);
     EXPECT_TRUE(recorder.contains("[FIRST-FRAME] First frame emitted to sink (blackout=yes)"));
     EXPECT_EQ(seekAndRead(playback, 31), 31) << "the request was spent on the show";
-    EXPECT_EQ(seekAndRead(playback, 30), kBlack) << "black is held where it was cued";
+    EXPECT_EQ(seekAndRead(playback, 30), kShownBlack) << "black is held where it was cued";
 
     player.setCueBlackOnNextExtract(true);
-    EXPECT_EQ(seekAndRead(playback, 40), kBlack);
+    EXPECT_EQ(seekAndRead(playback, 40), kShownBlack);
     EXPECT_EQ(seekAndRead(playback, 41), 41);
     player.setCueBlackOnNextExtract(true);
     player.setCueBlackOnNextExtract(false);
@@ -118,10 +117,10 @@ TEST(BlackCue, ARequestForBlackBlacksOutTheNextFirstFrameShowOrStoppedFrameSeek)
     // A seek by time always shows its picture.
     player.setCueBlackOnNextExtract(true);
     ASSERT_TRUE(player.seekToTime(2.4));
-    EXPECT_EQ(shownBy(playback.frames->framesSnapshot().back()), 60);
+    EXPECT_EQ(shownFrameOf(playback.frames->framesSnapshot().back()), 60);
 
     player.setCueBlackOnNextExtract(false);
-    EXPECT_EQ(seekAndRead(playback, 40), kBlack) << "held where the last cue put it";
+    EXPECT_EQ(seekAndRead(playback, 40), kShownBlack) << "held where the last cue put it";
     ASSERT_TRUE(player.loadVideoFile(fourSecondClip()));
     EXPECT_EQ(seekAndRead(playback, 40), 40) << "a new clip starts without the hold";
 }

@@ -22,9 +22,10 @@ extern "C" {
 namespace orvelo::engine {
 namespace {
 
+using test::kOutputChannels;
+
 constexpr int64_t kClipFrames = 100;  // 4 s at 25 fps
-constexpr int64_t kSamplesPerFrame = 48000 / 25;
-constexpr size_t kOutputChannels = 16;
+constexpr int64_t kSamplesPerVideoFrame = 48000 / 25;
 
 // The band on every picture and the time ramp of the playback tests as the sound, so
 // that each sample tells its time. The moov box goes first: every stretch of the file
@@ -95,8 +96,8 @@ std::set<int64_t> framesOfDamagedSound(const std::vector<Packet>& sound, int64_t
     std::set<int64_t> frames;
     for (const Packet& packet : sound) {
         if (!packet.overlaps(at, length)) continue;
-        for (int64_t frame = packet.firstSample / kSamplesPerFrame;
-             frame * kSamplesPerFrame < packet.firstSample + packet.samples; ++frame)
+        for (int64_t frame = packet.firstSample / kSamplesPerVideoFrame;
+             frame * kSamplesPerVideoFrame < packet.firstSample + packet.samples; ++frame)
             frames.insert(frame);
     }
     return frames;
@@ -104,10 +105,10 @@ std::set<int64_t> framesOfDamagedSound(const std::vector<Packet>& sound, int64_t
 
 // The sound a frame went out with starts and ends at that frame's time.
 void expectSoundOfFrame(const test::RecordedFrame& written, int64_t frame) {
-    ASSERT_EQ(written.audio.size(), size_t(kSamplesPerFrame) * kOutputChannels) << "frame " << frame;
-    for (const int64_t sample : {int64_t(0), kSamplesPerFrame - 1}) {
+    ASSERT_EQ(written.audio.size(), size_t(kSamplesPerVideoFrame) * kOutputChannels) << "frame " << frame;
+    for (const int64_t sample : {int64_t(0), kSamplesPerVideoFrame - 1}) {
         const double got = double(written.audio[size_t(sample) * kOutputChannels]) / 2147483648.0;
-        EXPECT_NEAR(got, test::timeRampAt(frame * kSamplesPerFrame + sample), 1e-6)
+        EXPECT_NEAR(got, test::timeRampAt(frame * kSamplesPerVideoFrame + sample), 1e-6)
             << "the sound of frame " << frame << " is not its own (sample " << sample << ")";
     }
 }
@@ -149,8 +150,8 @@ int damageLines(const log::Recorder& recorder, const std::string& file) {
     return count;
 }
 
-std::atomic<int> gEndReports{0};
-void countEndReport() { ++gEndReports; }
+std::atomic<int> gDamagedEndReports{0};
+void countDamagedEndReport() { ++gDamagedEndReports; }
 
 struct Codec {
     const char* name;
@@ -200,8 +201,8 @@ TEST_P(DamagedMedia, PlaysOnPastTheDamageToTheRealEndWithReadoutsOnThePicture) {
     auto recorded = test::loadWithRecordingSink(damaged);
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
-    player.setVideoEndedCallback(countEndReport);
-    gEndReports = 0;
+    player.setVideoEndedCallback(countDamagedEndReport);
+    gDamagedEndReports = 0;
     {
         std::lock_guard lock(recorded.log->mutex);
         recorded.log->keepAudio = true;
@@ -230,7 +231,7 @@ TEST_P(DamagedMedia, PlaysOnPastTheDamageToTheRealEndWithReadoutsOnThePicture) {
     }
     EXPECT_EQ(frames.back().reportedFrame, kClipFrames - 1);
 
-    EXPECT_EQ(gEndReports.load(), 1);
+    EXPECT_EQ(gDamagedEndReports.load(), 1);
     EXPECT_EQ(player.getCurrentFrameNumber(), kClipFrames - 1);
     EXPECT_EQ(player.getFileInfo().totalFrames, kClipFrames);
     EXPECT_EQ(damageLines(recorder, damagedName), 1);
@@ -253,8 +254,8 @@ TEST(DamagedMediaSeek, LandsOnTheFirstPictureAfterTheDamageAndReportsIt) {
     auto recorded = test::loadWithRecordingSink(test::damagedCopy(clip, "prores-seek.mov", at, length));
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
-    player.setVideoEndedCallback(countEndReport);
-    gEndReports = 0;
+    player.setVideoEndedCallback(countDamagedEndReport);
+    gDamagedEndReports = 0;
 
     ASSERT_TRUE(player.seekToFrame(*std::next(reach.begin())));
     EXPECT_EQ(test::writtenFrameNumbers(*recorded.log), std::vector<int64_t>{firstAfter});
@@ -266,7 +267,7 @@ TEST(DamagedMediaSeek, LandsOnTheFirstPictureAfterTheDamageAndReportsIt) {
     std::iota(expected.begin(), expected.end(), firstAfter);
     expected.insert(expected.begin(), firstAfter);
     EXPECT_EQ(test::writtenFrameNumbers(*recorded.log), expected);
-    EXPECT_EQ(gEndReports.load(), 1);
+    EXPECT_EQ(gDamagedEndReports.load(), 1);
     EXPECT_EQ(player.getCurrentFrameNumber(), kClipFrames - 1);
 }
 
@@ -289,8 +290,8 @@ TEST_P(CutShortMedia, EndsWhereTheDataEnds) {
     auto recorded = test::loadWithRecordingSink(test::cutCopy(clip, cutName, cut->position));
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
-    player.setVideoEndedCallback(countEndReport);
-    gEndReports = 0;
+    player.setVideoEndedCallback(countDamagedEndReport);
+    gDamagedEndReports = 0;
     log::Recorder recorder;
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
@@ -298,7 +299,7 @@ TEST_P(CutShortMedia, EndsWhereTheDataEnds) {
     std::vector<int64_t> expected(kKept);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(test::writtenFrameNumbers(*recorded.log), expected);
-    EXPECT_EQ(gEndReports.load(), 1);
+    EXPECT_EQ(gDamagedEndReports.load(), 1);
     EXPECT_EQ(player.getCurrentFrameNumber(), kKept - 1);
     EXPECT_EQ(player.getFileInfo().totalFrames, kKept);
     EXPECT_EQ(damageLines(recorder, cutName), 0);

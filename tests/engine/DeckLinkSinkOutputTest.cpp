@@ -31,9 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using test::kSampleFrames25;
 
 constexpr int64_t kTicks25 = 1000;  // frame duration at 25 fps on a 25000 time scale
-constexpr uint32_t kSampleFrames25 = 1920;
 constexpr auto kSlot25 = 40ms;
 
 // A v210 picture carrying `number` in its frame band, black below it.

@@ -50,7 +50,7 @@ std::string caseName(const char* text) {
     return name;
 }
 
-bool isBlack(uint32_t format, const uint8_t* bytes, size_t count) {
+bool bytesAreBlack(uint32_t format, const uint8_t* bytes, size_t count) {
     const uint8_t* pattern = format == kPixelFormatV210 ? kV210Black : kBgraBlack;
     const size_t patternBytes = format == kPixelFormatV210 ? 16 : 4;
     for (size_t offset = 0; offset < count; offset += patternBytes)
@@ -71,12 +71,12 @@ void expectFrameBetweenBlackBars(const PixelBuffer& frame, const PixelBuffer& ca
         const uint8_t* row = canvas.row(line);
         const int32_t frameLine = line - topBar;
         if (frameLine < 0 || frameLine >= frame.height()) {
-            ASSERT_TRUE(isBlack(format, row, canvasBytes)) << "bar row " << line;
+            ASSERT_TRUE(bytesAreBlack(format, row, canvasBytes)) << "bar row " << line;
             continue;
         }
-        ASSERT_TRUE(isBlack(format, row, leftBytes)) << "left bar of row " << line;
+        ASSERT_TRUE(bytesAreBlack(format, row, leftBytes)) << "left bar of row " << line;
         ASSERT_EQ(std::memcmp(row + leftBytes, frame.row(frameLine), comparedBytes), 0) << "picture in row " << line;
-        ASSERT_TRUE(isBlack(format, row + leftBytes + pictureBytes, canvasBytes - leftBytes - pictureBytes))
+        ASSERT_TRUE(bytesAreBlack(format, row + leftBytes + pictureBytes, canvasBytes - leftBytes - pictureBytes))
             << "right bar of row " << line;
     }
 }
@@ -122,7 +122,7 @@ TEST_P(DisplayAspectPadderPadding, PutsTheFrameBetweenBlackBarsOnACanvasOfTheScr
 INSTANTIATE_TEST_SUITE_P(Layouts, DisplayAspectPadderPadding, testing::ValuesIn(kPaddedCases),
                          [](const auto& info) { return caseName(info.param.name); });
 
-uint32_t sampleAt(const uint8_t* group, int word, int shift) {
+uint32_t groupSampleAt(const uint8_t* group, int word, int shift) {
     uint32_t packed;
     std::memcpy(&packed, group + word * 4, sizeof packed);
     return (packed >> shift) & 0x3FF;
@@ -141,13 +141,13 @@ TEST(DisplayAspectPadder, BlackensTheSamplesOfTheLastGroupBeyondThePicture) {
         const uint8_t* padded = canvas->row(line) + lastGroup;
         const uint8_t* original = frame->row(line) + 166 * 16;
         SCOPED_TRACE(line);
-        EXPECT_EQ(sampleAt(padded, 3, 0), 64u);    // Y4
-        EXPECT_EQ(sampleAt(padded, 3, 20), 64u);   // Y5
-        EXPECT_EQ(sampleAt(padded, 2, 20), 512u);  // Cb2
-        EXPECT_EQ(sampleAt(padded, 3, 10), 512u);  // Cr2
+        EXPECT_EQ(groupSampleAt(padded, 3, 0), 64u);    // Y4
+        EXPECT_EQ(groupSampleAt(padded, 3, 20), 64u);   // Y5
+        EXPECT_EQ(groupSampleAt(padded, 2, 20), 512u);  // Cb2
+        EXPECT_EQ(groupSampleAt(padded, 3, 10), 512u);  // Cr2
         // Y0 to Y3 and the first two chroma pairs stay the picture's.
         for (auto [word, shift] : {std::pair{0, 0}, {0, 10}, {0, 20}, {1, 0}, {1, 10}, {1, 20}, {2, 0}, {2, 10}})
-            EXPECT_EQ(sampleAt(padded, word, shift), sampleAt(original, word, shift)) << word << "/" << shift;
+            EXPECT_EQ(groupSampleAt(padded, word, shift), groupSampleAt(original, word, shift)) << word << "/" << shift;
     }
 }
 
@@ -169,11 +169,11 @@ TEST(DisplayAspectPadder, TailBlackeningKeepsEachPictureSampleAndBlackensTheRest
         }
         blackenTail(group, c.pictureSamples);
         for (int sample = 0; sample < 6; ++sample)
-            EXPECT_EQ(sampleAt(group, luma[sample].first, luma[sample].second), sample < c.lumaKept ? 700u : 64u);
+            EXPECT_EQ(groupSampleAt(group, luma[sample].first, luma[sample].second), sample < c.lumaKept ? 700u : 64u);
         for (int pair = 0; pair < 3; ++pair) {
             const uint32_t expected = pair < c.chromaPairsKept ? 700u : 512u;
-            EXPECT_EQ(sampleAt(group, cb[pair].first, cb[pair].second), expected);
-            EXPECT_EQ(sampleAt(group, cr[pair].first, cr[pair].second), expected);
+            EXPECT_EQ(groupSampleAt(group, cb[pair].first, cb[pair].second), expected);
+            EXPECT_EQ(groupSampleAt(group, cr[pair].first, cr[pair].second), expected);
         }
     }
 }

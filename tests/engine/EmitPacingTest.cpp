@@ -15,6 +15,7 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::twoSecondClip;
 
 int waitCalls(test::RecordingSinkLog& log) {
     std::lock_guard lock(log.mutex);
@@ -27,8 +28,6 @@ test::RecordedPlayer deviceWithQueue(const std::string& path, int32_t level, int
     options.bufferCapacity = capacity;
     return test::loadWithRecordingSink(path, options);
 }
-
-std::string twoSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 2)); }
 
 TEST(EmitPacing, PrefillWritesUntilTheDeviceQueueIsFullWithoutWaiting) {
     // Level 3 of 12: 8 frames of room (one kept free), and not low enough for an emergency.

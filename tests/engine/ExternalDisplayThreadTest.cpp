@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kScreen = 5;
+constexpr uint32_t kProgrammeScreen = 5;
 
 // One window at a time, ticking every `period` until it closes (or forever paused).
 struct TickingWindows {
@@ -41,7 +41,7 @@ struct TickingWindows {
 
     static void* open(void*, uint32_t screen, zk_display_refresh_callback onRefresh, void* context,
                       zk_display_window_info* info) {
-        if (screen != kScreen) return nullptr;
+        if (screen != kProgrammeScreen) return nullptr;
         TickingWindows& self = shared();
         self.closing = false;
         *info = zk_display_window_info{};
@@ -81,7 +81,7 @@ protected:
                                           .show_still = TickingWindows::still,
                                           .hide_still = TickingWindows::nothing};
         ASSERT_TRUE(zk_install_external_display(&ops));
-        COutputScreen screens[2] = {{"Operator", 1}, {"Programme", kScreen}};
+        COutputScreen screens[2] = {{"Operator", 1}, {"Programme", kProgrammeScreen}};
         zk_set_output_screens(screens, 2);
         TickingWindows::shared().paused = false;
         TickingWindows::shared().enqueued = 0;
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(ExternalDisplayThreads, TheEmitThreadRunsOnTheRefreshesWhileOtherThreadsControlAndRead) {
     std::unique_ptr<IDeviceSink> sink =
-        createDeviceSink({kSinkKindExternalDisplay, 0, "Programme", kScreen, "display:5"});
+        createDeviceSink({kSinkKindExternalDisplay, 0, "Programme", kProgrammeScreen, "display:5"});
     ASSERT_TRUE(sink->initialize());
     ASSERT_TRUE(sink->configure({1920, 1080, 50, false}));
     EXPECT_TRUE(sink->isDevicePhysicallyPresent());
@@ -132,7 +132,7 @@ TEST_F(ExternalDisplayThreads, TheEmitThreadRunsOnTheRefreshesWhileOtherThreadsC
 
 TEST_F(ExternalDisplayThreads, AbortAndShutdownDuringAWaitForARefreshThatNeverComesEndIt) {
     std::unique_ptr<IDeviceSink> sink =
-        createDeviceSink({kSinkKindExternalDisplay, 0, "Programme", kScreen, "display:5"});
+        createDeviceSink({kSinkKindExternalDisplay, 0, "Programme", kProgrammeScreen, "display:5"});
     ASSERT_TRUE(sink->initialize());
     ASSERT_TRUE(sink->configure({1920, 1080, 25, false}));
     sink->waitForNextFrameTime();  // the first wait starts the count

@@ -21,13 +21,14 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::fileName;
 
-constexpr int64_t kClipFrames = 250;  // 10 s at 25 fps
+constexpr int64_t kTenSecondClipFrames = 250;  // 10 s at 25 fps
 constexpr double kFrameSeconds = 1.0 / 25;
 
 // The clip's index goes first, as in a file written for streaming, so that a copy cut
 // anywhere past it still opens and plays up to its cut.
-test::MediaRecipe tenSecondClip(const char* name, std::vector<std::string> video) {
+test::MediaRecipe streamableTenSecondClip(const char* name, std::vector<std::string> video) {
     std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 10);
     for (const char* part : {"-f", "lavfi", "-i", "sine=f=440:r=48000:d=10"}) arguments.push_back(part);
     arguments.insert(arguments.end(), video.begin(), video.end());
@@ -37,12 +38,13 @@ test::MediaRecipe tenSecondClip(const char* name, std::vector<std::string> video
 
 // H.264 with a key frame every second, AAC sound, in MP4.
 test::MediaRecipe h264Mp4() {
-    return tenSecondClip("faulty-end-h264.mp4",
-                         {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac"});
+    return streamableTenSecondClip("faulty-end-h264.mp4", {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                                                           "yuv420p", "-g", "25", "-c:a", "aac"});
 }
 // Every picture a key frame, PCM sound, in QuickTime.
 test::MediaRecipe proResMov() {
-    return tenSecondClip("faulty-end-prores.mov", {"-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s16le"});
+    return streamableTenSecondClip("faulty-end-prores.mov",
+                                   {"-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s16le"});
 }
 
 // The first `share` of the clip's bytes.
@@ -91,8 +93,6 @@ WatchedPlayer watchedPlayer(const std::string& path) {
     };
     return watched;
 }
-
-std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Sought while playing to frame 240 of a copy that stopped half-way, where no picture
 // can be read: the seek returns, the output never shows a picture from there, and the
@@ -178,8 +178,8 @@ TEST(FaultyMediaEnd, AClipCutShortReportsTheLastPictureShownAndThePlayableLength
         ASSERT_FALSE(frames.empty());
         for (size_t i = 1; i < frames.size(); ++i) EXPECT_GT(frames[i], frames[i - 1]);
         const int64_t lastShown = frames.back();
-        EXPECT_GT(lastShown, kClipFrames / 20) << "the readable part did not play";
-        EXPECT_LT(lastShown, kClipFrames / 5) << "more played than the copy holds";
+        EXPECT_GT(lastShown, kTenSecondClipFrames / 20) << "the readable part did not play";
+        EXPECT_LT(lastShown, kTenSecondClipFrames / 5) << "more played than the copy holds";
         EXPECT_EQ(gEndReports.load(), 1);
         EXPECT_EQ(player.getCurrentFrameNumber(), lastShown);
         const VideoFileInfo info = player.getFileInfo();
@@ -215,7 +215,7 @@ TEST(FaultyMediaEnd, ASourceThatStopsAnsweringEndsTheClipOnceOnTheLastPictureSho
     EXPECT_TRUE(test::loggedWith(recorder, "treating as end of clip"));
     EXPECT_EQ(gEndReports.load(), 1);
     const int64_t lastShown = watched.lastShown();
-    EXPECT_LT(lastShown, kClipFrames - 1) << "every picture came: the file never stopped answering";
+    EXPECT_LT(lastShown, kTenSecondClipFrames - 1) << "every picture came: the file never stopped answering";
     EXPECT_EQ(player.getCurrentFrameNumber(), lastShown);
     watched.noteRemaining();
     EXPECT_GE(watched.leastRemaining->load(), 0.0);

@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "BgraPixel.h"
 #include "TestMedia.h"
 #include "engine/player_api.h"
 
 namespace orvelo::engine {
 namespace {
 
+using test::Bgra;
 using test::MediaRecipe;
 using test::testMediaPath;
 
@@ -23,10 +25,6 @@ using Picture = std::unique_ptr<orvelo_pixel_buffer, PictureRelease>;
 Picture grab(const std::string& path, double seconds, int32_t maxWidth, int32_t maxHeight) {
     return Picture(player_grab_frame(path.c_str(), seconds, maxWidth, maxHeight));
 }
-
-struct Bgra {
-    int b = 0, g = 0, r = 0, a = 0;
-};
 
 Bgra centrePixel(orvelo_pixel_buffer* picture) {
     const int32_t x = pixel_buffer_get_width(picture) / 2;

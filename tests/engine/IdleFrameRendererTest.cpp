@@ -20,18 +20,18 @@ constexpr uint32_t kRowBytes = 5120;
 // The card's write size is the active picture rounded up.
 const IdleFrameRaster kRaster{kWidth, kHeight, kRowBytes, size_t(kRowBytes) * kHeight + 4096};
 
-struct Sample {
+struct PairSample {
     uint32_t cb, y, cr;
 };
 
 // The 10-bit Cb, Y and Cr of the pixel pair starting at x (a multiple of 6), line y.
-Sample sampleAt(const std::vector<uint8_t>& frame, int32_t x, int32_t line) {
+PairSample pairSampleAt(const std::vector<uint8_t>& frame, int32_t x, int32_t line) {
     uint32_t word;
     std::memcpy(&word, frame.data() + size_t(line) * kRowBytes + size_t(x / 6) * 16, sizeof word);
     return {word & 0x3FF, (word >> 10) & 0x3FF, (word >> 20) & 0x3FF};
 }
 
-bool isBlack(const Sample& s) { return s.y == 64 && s.cb == 512 && s.cr == 512; }
+bool isBlack(const PairSample& s) { return s.y == 64 && s.cb == 512 && s.cr == 512; }
 
 std::string pictureOf(const std::string& colour) {
     return test::testMediaPath(
@@ -64,7 +64,8 @@ TEST(IdleFrameRenderer, TheHoldImageWinsThenTheImageThenTheLogoThenBlack) {
         EXPECT_STREQ(renderIdleFrame(c.choice, kRaster, frame), c.label);
         ASSERT_EQ(frame.size(), kRaster.frameBytes);
         // The logo is drawn at the centre; its ground is what the corner of a text frame shows.
-        const Sample probe = c.centre == Looks::LogoGround ? sampleAt(frame, 0, 0) : sampleAt(frame, 960, 540);
+        const PairSample probe =
+            c.centre == Looks::LogoGround ? pairSampleAt(frame, 0, 0) : pairSampleAt(frame, 960, 540);
         switch (c.centre) {
         case Looks::Red: EXPECT_TRUE(probe.cr > 900 && probe.cb < 450) << probe.cb << " " << probe.cr; break;
         case Looks::Blue: EXPECT_TRUE(probe.cb > 900 && probe.cr < 512) << probe.cb << " " << probe.cr; break;
@@ -73,7 +74,7 @@ TEST(IdleFrameRenderer, TheHoldImageWinsThenTheImageThenTheLogoThenBlack) {
         case Looks::Black: EXPECT_TRUE(isBlack(probe)); break;
         }
         if (c.centre == Looks::Red || c.centre == Looks::Blue) {
-            EXPECT_TRUE(isBlack(sampleAt(frame, 0, 540))) << "a 4:3 picture leaves black bars left and right";
+            EXPECT_TRUE(isBlack(pairSampleAt(frame, 0, 540))) << "a 4:3 picture leaves black bars left and right";
         }
     }
 }
@@ -85,7 +86,7 @@ TEST(IdleFrameRenderer, APictureThatCannotBeReadGivesBlackWithItsLine) {
         log::Recorder recorder;
         std::vector<uint8_t> frame;
         renderIdleFrame(choice, kRaster, frame);
-        EXPECT_TRUE(isBlack(sampleAt(frame, 960, 540)));
+        EXPECT_TRUE(isBlack(pairSampleAt(frame, 960, 540)));
         EXPECT_TRUE(
             recorder.contains("[AJA-SINK] idle image: failed to load '" + missing + "' \u2014 falling back to black"))
             << choice.holdImagePath;
@@ -98,7 +99,7 @@ TEST(IdleFrameRenderer, ARasterTheFrameCannotHoldGivesBlack) {
     std::vector<uint8_t> frame;
     EXPECT_STREQ(renderIdleFrame({DeviceIdleKind::Image, red, ""}, tooSmall, frame), "image");
     ASSERT_EQ(frame.size(), 1000u);
-    EXPECT_TRUE(isBlack(sampleAt(frame, 0, 0)));
+    EXPECT_TRUE(isBlack(pairSampleAt(frame, 0, 0)));
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kOutFps;
+using test::kOutHeight;
+using test::kOutWidth;
 
-constexpr int32_t kOutWidth = 320;
-constexpr int32_t kOutHeight = 180;
-constexpr double kOutFps = 25.0;
 const std::string kLobby = "/shows/lobby.orveloweb";
 
 // A page picture carrying `number` in the test clips' frame band, so that the output

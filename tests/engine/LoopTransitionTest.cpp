@@ -18,14 +18,8 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr double kFps = 25.0;
-
-std::string bandedClip(double seconds) {
-    const std::string path = test::testMediaPath(test::frameNumberedClip("25", seconds));
-    EXPECT_FALSE(path.empty());
-    return path;
-}
+using test::clip25;
+using test::kFps;
 
 // Plays until `frames` frames have been written, then stops.
 std::vector<int64_t> playLooping(test::ClipChainPlayback& playback, size_t frames) {
@@ -70,7 +64,7 @@ TEST(LoopTransition, ALoopingClipWrapsThroughItsOwnInWithoutARestart) {
         test::ClipChainPlayback playback(kFps);
         VideoFilePlayer& player = playback.player;
         log::Recorder recorder;
-        ASSERT_TRUE(player.loadVideoFile(bandedClip(c.clipSeconds)));
+        ASSERT_TRUE(player.loadVideoFile(clip25(c.clipSeconds)));
         player.setLooping(true);
         player.setLoopRange(c.in, c.out);
         player.setOutgoingTransition(kTransitionCrossFade, c.transitionSeconds, 0, 0);
@@ -114,11 +108,11 @@ TEST(LoopTransition, PlainLoopsWhereNoLoopPreRollApplies) {
         test::ClipChainPlayback playback(kFps);
         VideoFilePlayer& player = playback.player;
         log::Recorder recorder;
-        ASSERT_TRUE(player.loadVideoFile(bandedClip(1.0)));
+        ASSERT_TRUE(player.loadVideoFile(clip25(1.0)));
         player.setLooping(true);
         player.setOutgoingTransition(c.type, 0.4, 0, 0);
         if (c.nextClipInSlot) {
-            ASSERT_TRUE(player.preloadNextVideo(bandedClip(2.0), false, -1, -1, false));
+            ASSERT_TRUE(player.preloadNextVideo(clip25(2.0), false, -1, -1, false));
         }
         const std::vector<int64_t> numbers = playLooping(playback, 60);
 
@@ -139,7 +133,7 @@ TEST(LoopTransition, TheLoopPreRollIsNeverTakenForANextClip) {
     VideoFilePlayer& player = playback.player;
     log::Recorder recorder;
     player.setRamBufferDepth(2);
-    ASSERT_TRUE(player.loadVideoFile(bandedClip(2.0)));
+    ASSERT_TRUE(player.loadVideoFile(clip25(2.0)));
     player.setLooping(true);
     player.setOutgoingTransition(kTransitionCrossFade, 0.4, 0, 0);
     ASSERT_TRUE(player.play());
@@ -162,7 +156,7 @@ TEST(LoopTransition, SwitchingLoopingOffDropsThePreRollAndTheClipEnds) {
     VideoFilePlayer& player = playback.player;
     log::Recorder recorder;
     player.setRamBufferDepth(2);
-    ASSERT_TRUE(player.loadVideoFile(bandedClip(2.0)));
+    ASSERT_TRUE(player.loadVideoFile(clip25(2.0)));
     player.setLooping(true);
     player.setOutgoingTransition(kTransitionCrossFade, 0.4, 0, 0);
     ASSERT_TRUE(player.play());

@@ -20,9 +20,10 @@
 namespace orvelo::engine {
 namespace {
 
-constexpr int64_t kClipFrames = 75;
-constexpr size_t kOutputChannels = 16;
-constexpr size_t kSamplesPerFrame = 48000 / 25;
+using test::kOutputChannels;
+using test::kSamplesPerFrame;
+
+constexpr int64_t kRampClipFrames = 75;
 
 // While playing: the picture readers that read (told apart by the file each opened) and,
 // once asked, the files opened; a seek back (a reader's second start) of the pictures or of the sound
@@ -103,7 +104,7 @@ TEST(LoopWrap, EveryWrapLandsOnInWithItsSoundAndKeepsTheReaders) {
         player.setLooping(true);
         player.setLoopRange(c.trimIn, c.trimOut);
         const int64_t in = std::max<int64_t>(c.trimIn, 0);
-        const int64_t end = c.trimOut > 0 ? c.trimOut : kClipFrames;
+        const int64_t end = c.trimOut > 0 ? c.trimOut : kRampClipFrames;
         if (in > 0) {
             ASSERT_TRUE(player.seekToFrame(in));
         }

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -25,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FfprobeReport;
+using test::fileBytes;
 
 // Frames since midnight of a timecode text as ffprobe prints it ("01:00:00;00" is
 // drop-frame), at the nominal rate of the clip.
@@ -45,13 +44,6 @@ bool anyLineHas(const log::Recorder& recorder, const std::string& text) {
     const auto lines = recorder.lines();
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 TEST(MediaProbe, StaticProbeAgreesWithFfprobe) {

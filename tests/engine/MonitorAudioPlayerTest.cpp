@@ -18,21 +18,13 @@
 namespace orvelo::engine {
 namespace {
 
+using test::attachRecordingSink;
 using test::DrivenMonitorDevice;
+using test::kBuffer;
+using test::kPrime;
 using test::RecordingSink;
 using test::RecordingSinkLog;
 using test::RecordingSinkOptions;
-
-constexpr int64_t kBuffer = 1024;
-constexpr int64_t kPrime = 3072;
-
-std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, RecordingSinkOptions options = {}) {
-    auto sink = std::make_unique<RecordingSink>(options);
-    std::shared_ptr<RecordingSinkLog> log = sink->log();
-    sink->initialize();
-    player.parts().sink.install(std::move(sink));
-    return log;
-}
 
 std::shared_ptr<DrivenMonitorDevice> driveMonitorOf(VideoFilePlayer& player) {
     auto device = std::make_shared<DrivenMonitorDevice>();

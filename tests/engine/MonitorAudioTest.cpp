@@ -18,11 +18,10 @@ namespace orvelo::engine {
 namespace {
 
 using test::DrivenMonitorDevice;
+using test::kBuffer;
+using test::kPrime;
 using test::monitorBlock;
 using test::monitorLevel;
-
-constexpr int64_t kBuffer = 1024;
-constexpr int64_t kPrime = 3072;
 
 // The gain of buffer frame k while a fade-in runs from the buffer's first frame.
 float fadeInGain(int64_t k) { return k < 512 ? 1.0F - float(512 - k) / 512.0F : 1.0F; }

@@ -31,15 +31,10 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::clip25;
+using test::kFps;
 
-constexpr double kFps = 25.0;
 constexpr int64_t kSlotNs = int64_t(1e9 / kFps);
-
-std::string clip25(double seconds) {
-    const std::string path = test::testMediaPath(test::frameNumberedClip("25", seconds));
-    EXPECT_FALSE(path.empty());
-    return path;
-}
 
 // The longest interval between two writes, in output slots.
 double longestIntervalInSlots(const std::vector<test::RecordedFrame>& frames, size_t from, size_t to) {

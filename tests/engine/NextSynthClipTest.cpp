@@ -22,11 +22,11 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kOutFps;
+using test::kOutHeight;
+using test::kOutWidth;
 
-constexpr int32_t kOutWidth = 320;
-constexpr int32_t kOutHeight = 180;
-constexpr double kOutFps = 25.0;
-constexpr int64_t kSlotNs = int64_t(1e9 / kOutFps);
+constexpr int64_t kOutSlotNs = int64_t(1e9 / kOutFps);
 // Bands no movie frame of these tests carries; black reads as 0.
 constexpr int64_t kStillBand = 100;
 constexpr int64_t kPageBand = 200;
@@ -76,7 +76,7 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A run is judged where the machine held no thread back for longer than a slot at a stretch.
-        orvelo::test::judgeWhileMachineKeepsTime(std::chrono::nanoseconds(kSlotNs), [&](const auto& probe) {
+        orvelo::test::judgeWhileMachineKeepsTime(std::chrono::nanoseconds(kOutSlotNs), [&](const auto& probe) {
             SynthChainPlayback playback;
             VideoFilePlayer& player = playback.player;
             log::Recorder recorder;
@@ -106,7 +106,7 @@ TEST(NextSynthClip, ChainsThroughStillsAndPagesReachTheOutputWholeWithoutBlackOr
 
             // Each next clip's first frame follows the switch within a slot or two.
             for (const double delay :
-                 test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kSlotNs, probe))
+                 test::switchDelaysInSlots(playback.frames->framesSnapshot(), switches, kOutSlotNs, probe))
                 EXPECT_LT(delay, 3.0);
             if (c.chain[1].path == kPage) {
                 EXPECT_TRUE(recorder.contains("[PRELOAD] synth pre-roll ready: " + kPage +

@@ -12,9 +12,10 @@
 namespace orvelo::engine {
 namespace {
 
+using test::kOutputChannels;
+using test::kSamplesPerFrame;
+
 constexpr size_t kFramesPlayed = 3;
-constexpr size_t kOutputChannels = 16;
-constexpr size_t kSamplesPerFrame = 48000 / 25;
 
 TEST(OpensPerClip, EachFileIsOpenedOncePerLoadAndOncePerSoundReader) {
     struct Case {

@@ -18,15 +18,10 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::clip25;
 
 std::atomic<int> gEndedCalls{0};
 void countEnded() { ++gEndedCalls; }
-
-std::string clip25(double seconds) {
-    const std::string path = test::testMediaPath(test::frameNumberedClip("25", seconds));
-    EXPECT_FALSE(path.empty());
-    return path;
-}
 
 // The numbers written from `from` on, in order.
 std::vector<int64_t> numbersFrom(test::RecordingSinkLog& log, size_t from) {

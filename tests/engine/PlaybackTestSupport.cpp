@@ -1,5 +1,7 @@
 #include "PlaybackTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -30,6 +32,15 @@ MediaRecipe frameNumberedClip(const std::string& rate, double seconds) {
                     "playback-" + rate + "-" + std::to_string(int(seconds * 1000)) + "ms.mov");
 }
 
+std::string clip25(double seconds) {
+    const std::string path = testMediaPath(frameNumberedClip("25", seconds));
+    EXPECT_FALSE(path.empty());
+    return path;
+}
+
+std::string twoSecondClip() { return testMediaPath(frameNumberedClip("25", 2)); }
+std::string tenSecondClip() { return testMediaPath(frameNumberedClip("25", 10)); }
+
 MediaRecipe flatFrameNumberedClip(const std::string& rate, double seconds, int luma, int width, int height) {
     return h264Clip(frameNumberedFlatInput(rate, seconds, luma, width, height),
                     "flat-" + std::to_string(luma) + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
@@ -53,6 +64,8 @@ MediaRecipe bandAndTimeRampClip() {
 }
 
 double timeRampAt(int64_t index) { return double(index) / 48000.0 / kTimeRampSeconds; }
+
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 bool loggedWith(const log::Recorder& recorder, std::string_view part) {
     for (const std::string& line : recorder.lines())

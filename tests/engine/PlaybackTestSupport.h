@@ -27,11 +27,31 @@ MediaRecipe frameNumberedClip(const std::string& rate, double seconds);
 // As frameNumberedClip, one flat grey of 8-bit `luma` below the band, at any raster.
 MediaRecipe flatFrameNumberedClip(const std::string& rate, double seconds, int luma, int width = 320, int height = 180);
 
+// The rate of the 25 fps frame-numbered clips, and the paths of such clips, made once;
+// clip25 fails the test when ffmpeg cannot make its clip.
+inline constexpr double kFps = 25.0;
+std::string clip25(double seconds);
+std::string twoSecondClip();
+std::string tenSecondClip();
+
+// The output the synthetic-clip tests set: a small raster keeps the pictures cheap, 25 fps
+// keeps the frame arithmetic plain.
+inline constexpr int32_t kOutWidth = 320;
+inline constexpr int32_t kOutHeight = 180;
+inline constexpr double kOutFps = 25.0;
+
 // 25 fps, 3 s (75 frames), key frames at 0 and 50 with B-frames between, the band on every
 // picture, and stereo 48 kHz sound whose every sample tells its time (timeRampAt).
 MediaRecipe bandAndTimeRampClip();
 // The clip's sound, of full scale, at its sample `index` (48 kHz): no two samples alike.
 double timeRampAt(int64_t index);
+
+// The audio the engine writes with each frame: 16 channels, and at 25 fps 48 kHz samples.
+inline constexpr size_t kOutputChannels = 16;
+inline constexpr size_t kSamplesPerFrame = 48000 / 25;
+
+// The path's last component.
+std::string fileName(const std::string& path);
 
 // Shortens the media reads' deadline while it lives.
 class ReadTimeLimit {

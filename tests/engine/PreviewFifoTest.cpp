@@ -7,14 +7,16 @@
 namespace orvelo::engine {
 namespace {
 
-RetainedPixelBuffer picture() { return RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, 48, 2)); }
+RetainedPixelBuffer smallV210Picture() {
+    return RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, 48, 2));
+}
 
 TEST(PreviewFifo, KeepsTheNewestEightAndCountsTheRest) {
     PreviewFifo fifo;
     fifo.drain(nullptr, 0, 10.0);
     std::vector<RetainedPixelBuffer> pushed;
     for (int i = 0; i < 11; ++i) {
-        pushed.push_back(picture());
+        pushed.push_back(smallV210Picture());
         fifo.push(pushed.back(), 10.1);
     }
     fifo.push(RetainedPixelBuffer(), 10.1);
@@ -33,12 +35,12 @@ TEST(PreviewFifo, KeepsTheNewestEightAndCountsTheRest) {
 TEST(PreviewFifo, EmptiesItselfWhenNobodyDrainsForHalfASecond) {
     PreviewFifo fifo;
     fifo.drain(nullptr, 0, 100.0);
-    fifo.push(picture(), 100.3);
+    fifo.push(smallV210Picture(), 100.3);
     EXPECT_EQ(fifo.size(), 1);
-    fifo.push(picture(), 100.6);
+    fifo.push(smallV210Picture(), 100.6);
     EXPECT_EQ(fifo.size(), 0);
     fifo.drain(nullptr, -1, 101.0);
-    fifo.push(picture(), 101.1);
+    fifo.push(smallV210Picture(), 101.1);
     EXPECT_EQ(fifo.size(), 1);
 }
 

@@ -18,8 +18,7 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr size_t kOutputChannels = 16;
+using test::kOutputChannels;
 
 // One audio stream of `path` as ffmpeg decodes it: interleaved int32 at 48 kHz.
 std::vector<int32_t> ffmpegDecode(const std::string& path, int stream) {

@@ -20,12 +20,12 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::twoSecondClip;
 
-constexpr int64_t kClipFrames = 50;
+constexpr int64_t kTwoSecondClipFrames = 50;
 // Long enough that only an interrupt can have ended it within the test.
 constexpr auto kHeldStall = std::chrono::milliseconds(30000);
 
-std::string twoSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 2)); }
 std::string otherClip() { return test::testMediaPath(test::frameNumberedClip("25", 1)); }
 
 std::vector<int64_t> framesFromTo(int64_t first, int64_t last) {
@@ -94,21 +94,21 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
           "[DECODER] reader Failed at frame 20 \u2014 recovered at frame 20 (attempt 1)",
           "[DECODER] reader ended: cursor=50 total=50"},
          framesFromTo(0, 49),
-         kClipFrames,
+         kTwoSecondClipFrames,
          {}},
         {"the rebuilt reader fails too: a second recovery",
          readFaults({{1, 21, ReaderFault::Fail}, {2, 15, ReaderFault::Fail}}),
          {"[DECODER] reader Failed at frame 20 \u2014 recovered at frame 20 (attempt 1)",
           "[DECODER] reader Failed at frame 21 \u2014 recovered at frame 21 (attempt 2)"},
          framesFromTo(0, 49),
-         kClipFrames,
+         kTwoSecondClipFrames,
          {}},
         {"a third recovery",
          readFaults({{1, 21, ReaderFault::Fail}, {2, 15, ReaderFault::Fail}, {3, 15, ReaderFault::Fail}}),
          {"[DECODER] reader Failed at frame 21 \u2014 recovered at frame 21 (attempt 2)",
           "[DECODER] reader Failed at frame 22 \u2014 recovered at frame 22 (attempt 3)"},
          framesFromTo(0, 49),
-         kClipFrames,
+         kTwoSecondClipFrames,
          {}},
         {"the recoveries used up end the clip",
          readFaults({{1, 21, ReaderFault::Fail},
@@ -119,7 +119,7 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
           "[DECODER] unrecoverable decode failure at frame 23 \u2014 treating as end of clip",
           "[DECODER] reader ended: cursor=23 total=50 (not a clean end: failed or stuck reader)"},
          framesFromTo(0, 22),
-         kClipFrames,
+         kTwoSecondClipFrames,
          {"[DECODER] EOF reconciliation: metadata said 50 frames, decoder delivered 23 \u2014 clamping totalFrames "
           "to actual."}},
         {"a reader that stalls for a while is retried",
@@ -130,7 +130,7 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
                      {1, 35, ReaderFault::Refuse}}),
          {"[DECODER] nil sample, reader status 1 \u2014 seek/swap in flight, retrying (5/100)"},
          framesFromTo(0, 49),
-         kClipFrames,
+         kTwoSecondClipFrames,
          {"[DECODER] nil sample, reader status 1 \u2014 seek/swap in flight, retrying (6/100)"}},
         {"a reader stalled for good is given up",
          [order = std::make_shared<ReaderOrder>()](const ReaderCallSite& site) -> ReaderFaultAction {
@@ -141,7 +141,7 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
           "[DECODER] nil sample stuck at status 1 for 101 retries \u2014 treating as end of clip",
           "[DECODER] reader ended: cursor=30 total=50 (not a clean end: failed or stuck reader)"},
          framesFromTo(0, 29),
-         kClipFrames,
+         kTwoSecondClipFrames,
          {reconciled}},
         {"a read that gets no answer in time fails and recovers",
          readFaults({{1, 26, ReaderFault::Stall}}),
@@ -150,7 +150,7 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
               "network share responds",
           "[DECODER] reader Failed at frame 25 \u2014 recovered at frame 25 (attempt 1)"},
          framesFromTo(0, 49),
-         kClipFrames,
+         kTwoSecondClipFrames,
          {}},
     };
     setMediaReadTimeLimit(100ms);
@@ -219,7 +219,7 @@ TEST(ReaderFailures, DecodeFormatEscalatesThroughEveryFallback) {
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
         for (const std::string& line : c.lines) EXPECT_TRUE(hasLine(recorder, line)) << line;
         EXPECT_EQ(test::writtenFrameNumbers(*recorded.log),
-                  c.plays ? framesFromTo(0, kClipFrames - 1) : std::vector<int64_t>{});
+                  c.plays ? framesFromTo(0, kTwoSecondClipFrames - 1) : std::vector<int64_t>{});
     }
 }
 
@@ -258,7 +258,7 @@ TEST(ReaderFailures, SeekRecoveryLandsBackwardOrForward) {
 
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
-        auto expected = framesFromTo(c.landing, kClipFrames - 1);
+        auto expected = framesFromTo(c.landing, kTwoSecondClipFrames - 1);
         expected.insert(expected.begin(), c.landing);
         EXPECT_EQ(test::writtenFrameNumbers(*recorded.log), expected);
     }

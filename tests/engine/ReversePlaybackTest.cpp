@@ -19,9 +19,7 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
-
-// 25 fps, 10 s, a key frame every 25 frames.
-std::string tenSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 10)); }
+using test::tenSecondClip;
 
 std::vector<int64_t> writtenSince(test::RecordingSinkLog& log, size_t from) {
     const auto all = test::writtenFrameNumbers(log);

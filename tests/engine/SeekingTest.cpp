@@ -16,6 +16,7 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::tenSecondClip;
 
 struct PacedPlayer {
     VideoFilePlayer player;
@@ -25,8 +26,6 @@ struct PacedPlayer {
         EXPECT_TRUE(player.loadVideoFile(path));
     }
 };
-
-std::string tenSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 10)); }
 
 TEST(Seeking, StoppedSeeksShowTheExactFrame) {
     struct Case {

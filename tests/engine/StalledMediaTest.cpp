@@ -26,6 +26,7 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::fileName;
 using Clock = std::chrono::steady_clock;
 
 // A clip a pipe can carry (no seek needed to read it): H.264 in an MPEG transport stream.
@@ -38,8 +39,6 @@ size_t fileSize(const std::string& path) {
 
 // The first third of the clip's bytes: many pictures, then silence.
 size_t partBytes(const std::string& clip) { return fileSize(clip) / 3; }
-
-std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 std::string unansweredReadLine(const std::string& path, const char* seconds) {
     return std::string("[DECODER] read of \u201c") + fileName(path) + "\u201d got no answer within " + seconds +

@@ -25,11 +25,10 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::tenSecondClip;
+using test::twoSecondClip;
 
 constexpr int64_t kMs = 1'000'000;
-
-std::string twoSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 2)); }
-std::string tenSecondClip() { return test::testMediaPath(test::frameNumberedClip("25", 10)); }
 
 // A released start has left well after its instant when it is this late: the bound only
 // tells a gate that was kept from one that held on, and says nothing of speed.

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BgraPixel.h"
 #include "TestMedia.h"
 #include "engine/base/FourCC.h"
 #include "engine/media/FrameGrab.h"
@@ -19,9 +19,7 @@
 namespace orvelo::engine {
 namespace {
 
-struct Bgra {
-    int b = 0, g = 0, r = 0, a = 0;
-};
+using test::Bgra;
 
 Bgra pixelAt(const PixelBuffer& picture, int32_t x, int32_t y) {
     const uint8_t* pixel = picture.row(y) + 4 * x;
@@ -29,24 +27,13 @@ Bgra pixelAt(const PixelBuffer& picture, int32_t x, int32_t y) {
 }
 
 bool isOpaqueBlack(const Bgra& p) { return p.b == 0 && p.g == 0 && p.r == 0 && p.a == 255; }
-bool isRed(const Bgra& p) { return p.r > 200 && p.g < 70 && p.b < 70 && p.a == 255; }
+bool isDrawnRed(const Bgra& p) { return p.r > 200 && p.g < 70 && p.b < 70 && p.a == 255; }
 
 bool allOpaqueBlack(const PixelBuffer& picture) {
     for (int32_t y = 0; y < picture.height(); ++y)
         for (int32_t x = 0; x < picture.width(); ++x)
             if (!isOpaqueBlack(pixelAt(picture, x, y))) return false;
     return true;
-}
-
-// The whole content of the file at `path`; empty when it cannot be read.
-std::string fileBytes(const std::string& path) {
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    char buffer[4096];
-    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, read);
-    std::fclose(file);
-    return bytes;
 }
 
 // A solid image made by ffmpeg; empty when it cannot write the kind. `colour` may carry
@@ -84,7 +71,7 @@ TEST(StillImageRenderer, EveryStillKindFfmpegWritesIsDrawn) {
         EXPECT_EQ(picture->height(), 1080);
         // Same shape as the raster: the image fills it to the corners.
         for (const auto& [x, y] : {std::pair{960, 540}, {2, 2}, {1917, 1077}})
-            EXPECT_TRUE(isRed(pixelAt(*picture, x, y))) << x << "," << y;
+            EXPECT_TRUE(isDrawnRed(pixelAt(*picture, x, y))) << x << "," << y;
     }
 }
 
@@ -109,9 +96,9 @@ TEST(StillImageRenderer, OtherShapesAreCentredOnBlack) {
         const RetainedPixelBuffer picture = renderImageBGRA(path, 1920, 1080, &error);
         ASSERT_TRUE(picture);
         EXPECT_TRUE(error.empty()) << error;
-        EXPECT_TRUE(isRed(pixelAt(*picture, (c.left + c.right) / 2, (c.top + c.bottom) / 2)));
+        EXPECT_TRUE(isDrawnRed(pixelAt(*picture, (c.left + c.right) / 2, (c.top + c.bottom) / 2)));
         for (const auto& [x, y] : {std::pair{c.left, c.top}, {c.right - 1, c.bottom - 1}})
-            EXPECT_TRUE(isRed(pixelAt(*picture, x, y))) << "inside corner " << x << "," << y;
+            EXPECT_TRUE(isDrawnRed(pixelAt(*picture, x, y))) << "inside corner " << x << "," << y;
         if (c.top > 0) {
             EXPECT_TRUE(isOpaqueBlack(pixelAt(*picture, 960, c.top - 1)));
             EXPECT_TRUE(isOpaqueBlack(pixelAt(*picture, 960, c.bottom)));
@@ -188,8 +175,8 @@ std::string colourName(const Bgra& p) {
 }
 
 TEST(StillImageRenderer, PhotosStandUprightAsTheirExifOrientationSays) {
-    const std::string jpeg = fileBytes(quadrantImage("quadrants.jpg"));
-    const std::string webp = fileBytes(quadrantImage("quadrants.webp"));
+    const std::string jpeg = test::fileBytes(quadrantImage("quadrants.jpg"));
+    const std::string webp = test::fileBytes(quadrantImage("quadrants.webp"));
     ASSERT_FALSE(jpeg.empty());
     ASSERT_EQ(webp.substr(8, 8), "WEBPVP8 ") << "expected ffmpeg's simple lossy WebP";
     constexpr int kNoExif = -1;
@@ -261,7 +248,7 @@ TEST(StillImageRenderer, NoImageIsPlainBlackAtTheDefaultRaster) {
 TEST(StillImageRenderer, AFileThatIsNoPictureGivesBlackAndSaysWhy) {
     const std::string png = solidImage("whole.png", "red", 320, 180);
     ASSERT_FALSE(png.empty());
-    const std::string pngBytes = fileBytes(png);
+    const std::string pngBytes = test::fileBytes(png);
     ASSERT_FALSE(pngBytes.empty());
     struct Case {
         const char* name;
@@ -336,15 +323,15 @@ TEST(StillImageRenderer, AnImageAtThePixelLimitIsShrunkWhileDecoding) {
     EXPECT_EQ(still.shownHeight, 10000);
     ASSERT_TRUE(still.picture);
     // 2 : 1 in 1920 × 1080: letterboxed to 1920 × 960.
-    EXPECT_TRUE(isRed(pixelAt(*still.picture, 960, 540)));
-    EXPECT_TRUE(isRed(pixelAt(*still.picture, 0, 60)));
-    EXPECT_TRUE(isRed(pixelAt(*still.picture, 1919, 1019)));
+    EXPECT_TRUE(isDrawnRed(pixelAt(*still.picture, 960, 540)));
+    EXPECT_TRUE(isDrawnRed(pixelAt(*still.picture, 0, 60)));
+    EXPECT_TRUE(isDrawnRed(pixelAt(*still.picture, 1919, 1019)));
     EXPECT_TRUE(isOpaqueBlack(pixelAt(*still.picture, 960, 58)));
     EXPECT_TRUE(isOpaqueBlack(pixelAt(*still.picture, 960, 1021)));
     ASSERT_TRUE(thumbnail) << thumbnailError;
     EXPECT_EQ(thumbnail->width(), 400);
     EXPECT_EQ(thumbnail->height(), 200);
-    EXPECT_TRUE(isRed(pixelAt(*thumbnail, 200, 100)));
+    EXPECT_TRUE(isDrawnRed(pixelAt(*thumbnail, 200, 100)));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BgraPixel.h"
 #include "PlaybackTestSupport.h"
 #include "TransitionTestPictures.h"
 #include "V210Pictures.h"
@@ -22,14 +23,12 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kOutFps;
+using test::kOutHeight;
+using test::kOutWidth;
 
-// A small output keeps the pictures cheap; 25 fps keeps the frame arithmetic plain.
-constexpr int32_t kOutWidth = 320;
-constexpr int32_t kOutHeight = 180;
-constexpr double kOutFps = 25.0;
-
-std::atomic<int> gEndedCalls{0};
-void countEnded() { ++gEndedCalls; }
+std::atomic<int> gSynthEndedCalls{0};
+void countSynthEnded() { ++gSynthEndedCalls; }
 
 // A solid still made by ffmpeg in the kind its extension names.
 std::string solidStill(const std::string& fileName, const std::string& colour, int width, int height) {
@@ -53,9 +52,9 @@ test::RecordedPlayer synthPlayer() {
 
 // Plays the loaded clip until its end is reported and the run is over.
 bool playToEnd(VideoFilePlayer& player) {
-    gEndedCalls = 0;
-    player.setVideoEndedCallback(countEnded);
-    return player.play() && test::waitUntil([&] { return gEndedCalls > 0 && !player.isPlaying(); }, 30s);
+    gSynthEndedCalls = 0;
+    player.setVideoEndedCallback(countSynthEnded);
+    return player.play() && test::waitUntil([&] { return gSynthEndedCalls > 0 && !player.isPlaying(); }, 30s);
 }
 
 int64_t frameOfTimecode(const test::RecordedTimecode& tc) {
@@ -69,9 +68,8 @@ std::vector<int64_t> writtenFrames(test::RecordingSinkLog& log) {
     return frames;
 }
 
-struct Bgra {
-    int b = 0, g = 0, r = 0, a = 0;
-};
+using test::Bgra;
+
 Bgra centreOf(const PixelBuffer& picture) {
     const uint8_t* pixel = picture.row(picture.height() / 2) + 4 * (picture.width() / 2);
     return {pixel[0], pixel[1], pixel[2], pixel[3]};
@@ -113,7 +111,7 @@ TEST(SynthClip, StillsOfEveryKindPlayTheirDurationAsV210AtTheOutputRaster) {
         for (int64_t i = 0; i < 50; ++i) expected[size_t(i)] = i;
         EXPECT_EQ(writtenFrames(*recorded.log), expected);
         EXPECT_EQ(player.getCurrentFrameNumber(), 49);
-        EXPECT_EQ(gEndedCalls, 1);
+        EXPECT_EQ(gSynthEndedCalls, 1);
     }
 }
 

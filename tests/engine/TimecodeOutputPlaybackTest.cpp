@@ -13,7 +13,7 @@ namespace orvelo::engine {
 namespace {
 
 constexpr double kRate = 30000.0 / 1001;
-constexpr double kSamplesPerFrame = 48000 / kRate;
+constexpr double kSamplesPerClipFrame = 48000 / kRate;
 
 // 29.97 drop-frame with stereo sound, starting one second before midnight.
 test::MediaRecipe midnightClip() {
@@ -45,11 +45,11 @@ void expectLtcMatches(const std::vector<test::RecordedFrame>& frames, int channe
     for (const test::RecordedFrame& frame : frames)
         starts.push_back(
             tap.append(reinterpret_cast<const uint8_t*>(frame.audio.data()), frame.audio.size() * sizeof(int32_t)));
-    const std::vector<test::DecodedLtcFrame> decoded = tap.decode(kSamplesPerFrame);
+    const std::vector<test::DecodedLtcFrame> decoded = tap.decode(kSamplesPerClipFrame);
     EXPECT_GE(decoded.size() + 1, frames.size()) << name;
     for (const test::DecodedLtcFrame& ltc : decoded) {
         const auto next =
-            std::upper_bound(starts.begin(), starts.end(), ltc.startSample + int64_t(kSamplesPerFrame / 2));
+            std::upper_bound(starts.begin(), starts.end(), ltc.startSample + int64_t(kSamplesPerClipFrame / 2));
         const auto index = size_t(next - starts.begin()) - 1;
         ASSERT_LT(index, frames.size()) << name;
         EXPECT_EQ(text(ltc), text(frames[index].*device)) << name << ", written frame " << index;

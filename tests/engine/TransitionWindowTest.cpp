@@ -27,8 +27,8 @@ namespace orvelo::engine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kFps;
 
-constexpr double kFps = 25.0;
 // 8-bit greys of the current (A) and next (B) clips, and their 10-bit codes.
 constexpr int kALuma = 200;
 constexpr int kBLuma = 40;

@@ -16,7 +16,7 @@ namespace {
 
 using test::V210Sample;
 
-constexpr V210Sample kBlack{64, 512, 512};
+constexpr V210Sample kBlackSample{64, 512, 512};
 constexpr uint32_t kPaddingMark = 0x2AAAAAAA;
 
 struct Fit {
@@ -97,8 +97,8 @@ TEST(V210Scaler, FitsAFlatPictureCentredOnLegalBlackKeepingItsColour) {
                         EXPECT_LE(distance(sample, colour), 2) << "picture at row " << line << ", column " << column;
                         break;
                     case Where::Outside:
-                        if (distance(sample, kBlack) != 0) ++wrong;
-                        EXPECT_EQ(distance(sample, kBlack), 0) << "bar at row " << line << ", column " << column;
+                        if (distance(sample, kBlackSample) != 0) ++wrong;
+                        EXPECT_EQ(distance(sample, kBlackSample), 0) << "bar at row " << line << ", column " << column;
                         break;
                     case Where::Edge: break;
                     }

@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "FrameBand.h"
@@ -30,13 +28,6 @@ RetainedPixelBuffer waitForShownFrame(const VideoFilePlayer& player) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return {};
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 TEST(ClipLoading, ParksTheChosenFrameOnTheOutput) {
@@ -281,7 +272,7 @@ TEST(ClipLoading, PendingMediaIsConsumedByTheNextLoadEvenWhenItFails) {
 
 TEST(ClipLoading, BadInputFailsWithAReasonAndKeepsTheClipLoadedBefore) {
     const std::string folder = test::scratchFolder();
-    const std::string movie = fileBytes(test::testMediaPath(test::media::h264LongGop25()));
+    const std::string movie = test::fileBytes(test::testMediaPath(test::media::h264LongGop25()));
     struct Case {
         const char* name;
         std::string path;

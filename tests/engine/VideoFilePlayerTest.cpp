@@ -14,6 +14,7 @@
 namespace orvelo::engine {
 namespace {
 
+using test::attachRecordingSink;
 using test::RecordingSink;
 using test::RecordingSinkLog;
 using test::RecordingSinkOptions;
@@ -22,15 +23,6 @@ size_t threadCount() {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
     return count;
-}
-
-// Puts a recording device in place of the preview and returns what it records.
-std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, RecordingSinkOptions options = {}) {
-    auto sink = std::make_unique<RecordingSink>(options);
-    std::shared_ptr<RecordingSinkLog> log = sink->log();
-    sink->initialize();
-    player.parts().sink.install(std::move(sink));
-    return log;
 }
 
 TEST(VideoFilePlayer, StartsWithTheDocumentedDefaults) {

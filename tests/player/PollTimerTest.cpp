@@ -16,8 +16,8 @@
 namespace orvelo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
+using std::chrono::steady_clock;
 
 TEST(PollTimer, TicksSixtyTimesASecondOnAverage) {
     constexpr nanoseconds kPeriod(1'000'000'000 / 60);
@@ -27,21 +27,21 @@ TEST(PollTimer, TicksSixtyTimesASecondOnAverage) {
     // late. Judged where the machine held the main thread back less than half a period,
     // for a longer stall makes a tick late (and the timer rightly skip it).
     test::judgeWhileMachineKeepsTime(kPeriod / 2, [&](const test::SchedulingJitterProbe&) {
-        std::vector<Clock::time_point> ticks;
+        std::vector<steady_clock::time_point> ticks;
         QEventLoop loop;
         PollTimer timer(kPeriod, [&] {
-            ticks.push_back(Clock::now());
+            ticks.push_back(steady_clock::now());
             if (ticks.size() == kTicks) loop.quit();
         });
         QTimer::singleShot(test::kPatience, &loop, &QEventLoop::quit);
-        const Clock::time_point beforeStart = Clock::now();
+        const steady_clock::time_point beforeStart = steady_clock::now();
         timer.start();
-        const Clock::time_point afterStart = Clock::now();
+        const steady_clock::time_point afterStart = steady_clock::now();
         loop.exec();
         timer.stop();
         ASSERT_EQ(ticks.size(), size_t(kTicks));
         for (int tick = 1; tick <= kTicks; ++tick) {
-            const Clock::time_point at = ticks[size_t(tick - 1)];
+            const steady_clock::time_point at = ticks[size_t(tick - 1)];
             EXPECT_GE(at - beforeStart, tick * kPeriod) << "tick " << tick << " came before its time";
             EXPECT_LT(at - afterStart, (tick + 1) * kPeriod) << "tick " << tick << " came after the next one's time";
         }

@@ -21,8 +21,8 @@
 namespace orvelo {
 namespace {
 
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 360;
+constexpr int32_t kClipWidth = 640;
+constexpr int32_t kClipHeight = 360;
 constexpr size_t kRowBytes = 1792;  // ffmpeg's v210 rows: whole groups of 48 pixels
 constexpr int kFrames = 50;         // two seconds at 25 fps
 
@@ -32,7 +32,7 @@ std::vector<EnginePicture> clipFrames() {
                                      {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-frames:v",
                                       std::to_string(kFrames), "-c:v", "v210", "-f", "rawvideo"}});
     if (path.empty()) return {};
-    return test::picturesFromRawFile(path, kPixelFormatV210, kWidth, kHeight, kRowBytes);
+    return test::picturesFromRawFile(path, kPixelFormatV210, kClipWidth, kClipHeight, kRowBytes);
 }
 
 // Emits frames at 25 fps into a queue of at most 8, as the engine does.

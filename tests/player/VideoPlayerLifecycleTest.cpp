@@ -34,8 +34,6 @@ using VideoPlayerLifecycle = test::PlayerWorldTest;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-constexpr int kLoadTimeoutMs = test::kPatienceMs;
-
 PollTimer* poll(const VideoPlayer& player, const char* name) { return player.findChild<PollTimer*>(name); }
 
 bool onMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
@@ -76,7 +74,7 @@ TEST_F(VideoPlayerLifecycle, WithoutADeviceTheMetricsPollPublishesNeutralDeviceV
     VideoPlayer player(world.services());
     ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(2)));
     // The RAM buffer's depth comes from the engine within a poll or two.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity > 0; }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.deviceMetrics().ramBufferCapacity > 0; }, test::kPatienceMs));
     const DeviceMetrics& metrics = player.deviceMetrics();
     EXPECT_EQ(metrics.deviceFPS, 0);
     EXPECT_EQ(metrics.deviceSmoothness, 1.0);
@@ -110,7 +108,7 @@ TEST_F(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnC
     ASSERT_TRUE(player.play());
     // Counted from the moment it plays (starting the threads is not measured) until the
     // position has moved on ten frames, however long a busy machine takes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playbackState().isPlaying; }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playbackState().isPlaying; }, test::kPatienceMs));
     const std::int64_t start = player.playbackState().currentFrame;
     published.clear();
     levelUpdates = 0;
@@ -122,7 +120,7 @@ TEST_F(VideoPlayerLifecycle, PlayingPublishesStateAtMostSixtyTimesASecondOnlyOnC
                 return state.isPlaying && state.currentFrame >= start + 10;
             });
         },
-        kLoadTimeoutMs));
+        test::kPatienceMs));
     const double seconds = double(window.elapsed()) / 1000.0;
 
     EXPECT_TRUE(allOnMain);
@@ -167,7 +165,7 @@ TEST_F(VideoPlayerLifecycle, TheClipEndCallsTheHandlerOnceOnTheMainThread) {
     });
     ASSERT_TRUE(test::loadAndWait(player, test::playerTestClip(1)));
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, test::kPatienceMs));
     QTest::qWait(500);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(endOnMain);
@@ -191,7 +189,7 @@ TEST_F(VideoPlayerLifecycle, ADamagedClipEndsOnItsLastFrameWithThePositionFollow
                      [&] { published.push_back(player.playbackState().currentFrame); });
     ASSERT_TRUE(test::loadAndWait(player, damaged));
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, test::kPatienceMs));
     QTest::qWait(300);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(std::is_sorted(published.begin(), published.end()));
@@ -221,7 +219,7 @@ TEST_F(VideoPlayerLifecycle, EachPlayerHearsOnlyTheEndOfItsOwnClip) {
     ASSERT_TRUE(test::loadAndWait(playing, test::playerTestClip(1)));
     ASSERT_TRUE(test::loadAndWait(idle, test::playerTestClip(1)));
     ASSERT_TRUE(playing.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playingEnds > 0; }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playingEnds > 0; }, test::kPatienceMs));
     QTest::qWait(300);
     EXPECT_EQ(playingEnds, 1);
     EXPECT_EQ(idleEnds, 0);
@@ -254,7 +252,7 @@ TEST_F(VideoPlayerLifecycle, AStateHandlerMayStopTheStatePollFromInsideItsTick) 
         if (player.playbackState().isPlaying && unloads++ == 0) player.unloadFile();
     });
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unloads > 0; }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unloads > 0; }, test::kPatienceMs));
     QTest::qWait(100);
     EXPECT_FALSE(player.isFileLoaded());
 }

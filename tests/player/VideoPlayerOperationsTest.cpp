@@ -37,8 +37,6 @@ using VideoPlayerOutput = test::PlayerWorldTest;
 
 using std::chrono::milliseconds;
 
-constexpr int kLoadTimeoutMs = test::kPatienceMs;
-
 QString fileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
 
 TEST_F(VideoPlayerLoad, RunsInTheBackgroundAndPublishesTheClipOnTheMainThread) {
@@ -49,7 +47,7 @@ TEST_F(VideoPlayerLoad, RunsInTheBackgroundAndPublishesTheClipOnTheMainThread) {
                      [&] { publishedOnMain = QThread::currentThread() == QCoreApplication::instance()->thread(); });
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(clip)));
     EXPECT_FALSE(player.isFileLoaded());  // accepted, not yet done
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, test::kPatienceMs));
     EXPECT_TRUE(publishedOnMain);
     EXPECT_EQ(player.fileInfo().filename, fileName(clip));
     EXPECT_EQ(player.fileInfo().frameRate, 25.0);
@@ -69,7 +67,7 @@ TEST_F(VideoPlayerLoad, ASecondLoadIssuedDuringTheFirstWinsAndTheFirstResultIsDr
     log::Recorder recorder;
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(first)));
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(second)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isFileLoaded(); }, test::kPatienceMs));
     QTest::qWait(300);  // room for a late first result to show up
 
     EXPECT_EQ(publishedNames, std::vector<QString>{fileName(second)});
@@ -83,7 +81,7 @@ TEST_F(VideoPlayerLoad, AFailedLoadSaysSoAndLeavesTheClipStateAlone) {
     VideoPlayer player(world.services());
     const std::string missing = engine::test::scratchFolder() + "/missing clip.mov";
     ASSERT_TRUE(player.loadVideoFile(QString::fromStdString(missing)));  // accepted all the same
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, test::kPatienceMs));
     // The engine's reason follows the name, telling the operator what to do.
     EXPECT_EQ(*player.errorMessage(),
               "Failed to load video file: missing clip.mov. The file \u201cmissing clip.mov\u201d "
@@ -154,7 +152,7 @@ TEST_F(VideoPlayerSeek, ASeekByTimeQuietensTheStatePollUntilItSettles) {
     EXPECT_EQ(player.playbackState(), before);
 
     // The settle period runs from the engine's landing on the worker.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.clipWorkPending(); }, kLoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.clipWorkPending(); }, test::kPatienceMs));
     time.advance(milliseconds(149));
     EXPECT_TRUE(player.isInternalSeeking());
     // Let the engine settle on the frame, in real time, before the settle step reads it.

@@ -10,9 +10,9 @@
 namespace orvelo {
 namespace {
 
-constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kNsPerMs = 1'000'000;
 // 12:00:00.000 on some day, in wall-clock nanoseconds since 1970.
-constexpr std::int64_t kNoon = 1'765'540'800'000 * kMs;
+constexpr std::int64_t kNoon = 1'765'540'800'000 * kNsPerMs;
 // An arbitrary reading of the monotonic clock taken together with the wall clock.
 constexpr std::int64_t kNow = 987'654'321'000;
 
@@ -26,11 +26,11 @@ struct GateCase {
 
 TEST(QuantizedGate, LandsOnTheNextGridBoundaryAtLeastTheLeadAhead) {
     const GateCase cases[] = {
-        {"50 ms before a boundary takes the one after", kNoon + 950 * kMs, 500, 100, 550 * kMs},
-        {"exactly the lead before a boundary takes it", kNoon + 400 * kMs, 500, 100, 100 * kMs},
-        {"on a boundary goes one grid on", kNoon, 500, 100, 500 * kMs},
-        {"just past a boundary", kNoon + 1, 500, 100, 500 * kMs - 1},
-        {"no grid waits only the lead", kNoon + 123, 0, 100, 100 * kMs},
+        {"50 ms before a boundary takes the one after", kNoon + 950 * kNsPerMs, 500, 100, 550 * kNsPerMs},
+        {"exactly the lead before a boundary takes it", kNoon + 400 * kNsPerMs, 500, 100, 100 * kNsPerMs},
+        {"on a boundary goes one grid on", kNoon, 500, 100, 500 * kNsPerMs},
+        {"just past a boundary", kNoon + 1, 500, 100, 500 * kNsPerMs - 1},
+        {"no grid waits only the lead", kNoon + 123, 0, 100, 100 * kNsPerMs},
     };
     for (const GateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,10 +39,10 @@ TEST(QuantizedGate, LandsOnTheNextGridBoundaryAtLeastTheLeadAhead) {
 }
 
 TEST(QuantizedGate, AlwaysBetweenTheLeadAndLeadPlusGridAhead) {
-    for (std::int64_t offset = 0; offset < 1000 * kMs; offset += 7 * kMs + 13) {
+    for (std::int64_t offset = 0; offset < 1000 * kNsPerMs; offset += 7 * kNsPerMs + 13) {
         const std::int64_t ahead = quantizedGateNs(kNoon + offset, kNow, 500, 100) - kNow;
-        EXPECT_GE(ahead, 100 * kMs);
-        EXPECT_LT(ahead, 600 * kMs);
+        EXPECT_GE(ahead, 100 * kNsPerMs);
+        EXPECT_LT(ahead, 600 * kNsPerMs);
     }
 }
 

@@ -74,6 +74,7 @@ TEST(LinkAndCountdownSettings, KeyDefaultAndLoadOfABadStoredValue) {
         {"appSettings.countdown.bmdSubDevice", SETTING(countdownBMDSubDevice), "", list, ""},
         {"appSettings.countdown.bmdUse5994", SETTING(countdownBMDUse5994), false, maybe, false},
     };
+#undef SETTING
     SettingsTestStore empty;
     const AppSettings defaults(empty.store());
     for (const KeyCase& c : cases) {

@@ -3,6 +3,7 @@
 // scripts/screenshot-settingsui).
 
 #include "AnsweringChooser.h"
+#include "PageTestActions.h"
 #include "Screenshots.h"
 #include "settings/AppSettings.h"
 #include "settingsui/GeneralSettingsPanel.h"
@@ -30,12 +31,7 @@
 namespace orvelo {
 namespace {
 
-template <typename Widget>
-Widget* byText(QWidget& parent, const QString& text) {
-    for (Widget* widget : parent.findChildren<Widget*>())
-        if (widget->text() == text) return widget;
-    return nullptr;
-}
+using test::byText;
 
 class GeneralSettings : public ::testing::Test {
 protected:

@@ -24,9 +24,6 @@
 namespace orvelo {
 namespace {
 
-// How long a peer (oscsend, a socket) may take to answer on a busy machine.
-constexpr int kWaitMs = orvelo::test::kPatienceMs;
-
 // How many pixels of a row show a colour's hue; a thin antialiased outline keeps its hue
 // while it blends with the background.
 int pixelsOfHue(const QImage& image, const QRect& row, const QColor& color) {
@@ -44,7 +41,7 @@ class OSCLogWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         receiver.configure(true, port, QStringLiteral("orvelo"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return receiver.isListening(); }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return receiver.isListening(); }, test::kPatienceMs))
             << receiver.statusText().toStdString();
     }
 
@@ -52,13 +49,13 @@ protected:
         QProcess process;
         process.start(QStringLiteral("oscsend"),
                       QStringList{QStringLiteral("localhost"), QString::number(port)} + arguments);
-        ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "oscsend (liblo-tools) did not run";
+        ASSERT_TRUE(process.waitForFinished(test::kPatienceMs)) << "oscsend (liblo-tools) did not run";
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
     int rows() const { return controller.window()->list()->model()->rowCount(); }
     bool waitForRows(int count) {
-        return QTest::qWaitFor([&] { return rows() >= count; }, kWaitMs);
+        return QTest::qWaitFor([&] { return rows() >= count; }, test::kPatienceMs);
     }
 
     OSCLog log;
@@ -200,7 +197,7 @@ TEST_F(OSCLogWindow, FollowsTheNewestMessageAlsoOnceTheLogIsFull) {
 
     scroll->setValue(0);
     oscsend({QStringLiteral("/orvelo/stop")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->value() == scroll->maximum(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->value() == scroll->maximum(); }, test::kPatienceMs));
     EXPECT_EQ(rows(), int(OSCLog::kMaxEntries));
     const QAbstractItemModel* model = controller.window()->list()->model();
     EXPECT_EQ(model->index(rows() - 1, 0).data().toString(), QStringLiteral("/orvelo/stop"));

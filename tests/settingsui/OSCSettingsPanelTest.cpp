@@ -32,19 +32,11 @@ namespace orvelo {
 namespace {
 
 using namespace std::chrono_literals;
+using test::byText;
 using test::kStereoInput;
 using test::ReceiverWorld;
 
-// How long a peer (oscsend, a socket) may take to answer on a busy machine.
-constexpr int kWaitMs = orvelo::test::kPatienceMs;
 const QString kDesk = QStringLiteral("scripted:Desk");
-
-template <typename Widget>
-Widget* byText(QWidget& parent, const QString& text) {
-    for (Widget* widget : parent.findChildren<Widget*>())
-        if (widget->text() == text) return widget;
-    return nullptr;
-}
 
 QStringList entryLabels(const QComboBox& picker) {
     QStringList labels;
@@ -82,7 +74,7 @@ protected:
     void oscsend(const QString& address) {
         QProcess process;
         process.start(QStringLiteral("oscsend"), {QStringLiteral("localhost"), QString::number(port), address});
-        ASSERT_TRUE(process.waitForFinished(kWaitMs)) << "oscsend (liblo-tools) did not run";
+        ASSERT_TRUE(process.waitForFinished(test::kPatienceMs)) << "oscsend (liblo-tools) did not run";
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
@@ -120,7 +112,7 @@ TEST_F(APISettingsPanel, RemoteControlToggleShowsItsSectionsAndDrivesTheReceiver
     for (const char* name : {"Documentation", "Show Logs", "Refresh interfaces"})
         EXPECT_TRUE(button(name).isVisibleTo(panel.get())) << name;
     EXPECT_TRUE(child<QLineEdit>("portField").isVisibleTo(panel.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, test::kPatienceMs))
         << receiver.statusText().toStdString();
     EXPECT_EQ(child<QLabel>("receiverStatus").text(), QStringLiteral("Listening on port %1").arg(port));
     EXPECT_EQ(child<QLabel>("receiverStatus").palette().color(QPalette::WindowText), QColor(48, 209, 88));
@@ -134,7 +126,7 @@ TEST_F(APISettingsPanel, RemoteControlToggleShowsItsSectionsAndDrivesTheReceiver
 
     toggle("Enable OSC remote control").click();
     EXPECT_FALSE(button("Show Logs").isVisibleTo(panel.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.isListening(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.isListening(); }, test::kPatienceMs));
 }
 
 TEST_F(APISettingsPanel, PortFieldsCommitOnReturnOrFocusLossAndShowTheStoredPortAfter) {
@@ -175,7 +167,7 @@ TEST_F(APISettingsPanel, EveryPrefixKeystrokeReconfiguresTheReceiver) {
     open();
     toggle("Enable OSC remote control").click();
     toggle("Enable OSC remote control").click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, test::kPatienceMs));
     QLineEdit& prefix = child<QLineEdit>("prefixField");
     prefix.selectAll();
     QTest::keyClicks(&prefix, QStringLiteral("Sh"));
@@ -188,7 +180,7 @@ TEST_F(APISettingsPanel, EveryPrefixKeystrokeReconfiguresTheReceiver) {
     EXPECT_TRUE(logWindow.window()->isVisible());
     EXPECT_TRUE(log.capturing());
     oscsend(QStringLiteral("/Sh/play"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.entries().empty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.entries().empty(); }, test::kPatienceMs));
     EXPECT_TRUE(log.entries().back().matched) << "the receiver took the new prefix";
     logWindow.window()->close();
 }

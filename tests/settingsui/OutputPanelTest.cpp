@@ -41,6 +41,8 @@
 namespace orvelo {
 namespace {
 
+using test::pick;
+
 const std::string kKonaCard = R"({"name": "Kona 5", "serial": "SIM00001", "sdiOutputs": 4})";
 // The operator's own screen first (never an output), then a programme monitor.
 const std::vector<engine::test::Screen> kScreensWithMonitor{{"eDP-1", 1}, {"HDMI-1", 518653563}};
@@ -70,14 +72,6 @@ QAbstractButton* alertButton(QMessageBox& alert, const QString& text) {
 
 // A click on the box itself: a check box laid out wider than its text ignores clicks beside it.
 void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
-
-// As the operator does: stands the picker on the entry and activates it.
-void pick(QComboBox& picker, const QString& title) {
-    const int index = picker.findText(title);
-    ASSERT_GE(index, 0) << title.toStdString();
-    picker.setCurrentIndex(index);
-    emit picker.activated(index);
-}
 
 class OutputPage : public ::testing::Test {
 protected:

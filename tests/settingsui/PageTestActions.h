@@ -1,7 +1,8 @@
 #pragma once
 
 // A settings page as its tests reach it: a control found by its name, a picker's rows'
-// texts, and a row chosen by its text (each fails the test when it finds nothing).
+// texts, and a row chosen by its text (each fails the test when it finds nothing); and a
+// control found by its text, or null.
 
 #include <QComboBox>
 #include <QStringList>
@@ -15,6 +16,13 @@ Widget& namedChild(QWidget& page, const char* name) {
     auto* widget = page.findChild<Widget*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return *widget;
+}
+
+template <typename Widget>
+Widget* byText(QWidget& parent, const QString& text) {
+    for (Widget* widget : parent.findChildren<Widget*>())
+        if (widget->text() == text) return widget;
+    return nullptr;
 }
 
 inline void pick(QComboBox& picker, const QString& title) {

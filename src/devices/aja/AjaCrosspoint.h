@@ -41,6 +41,9 @@ enum class AjaOutputCrosspoint : int32_t {
 };
 inline constexpr int kAjaOutputCrosspointCount = 11;
 
+// The 425 muxes' outputs, which follow the frame stores' in the enumeration.
+inline bool isMuxOutput(AjaOutputCrosspoint output) { return output >= AjaOutputCrosspoint::Mux425_1AYuv; }
+
 // Names as the card's tools print them ("SDIOut3Input", "425Mux1AYUV").
 std::string inputCrosspointName(AjaInputCrosspoint input);
 std::string outputCrosspointName(AjaOutputCrosspoint output);

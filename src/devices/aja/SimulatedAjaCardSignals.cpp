@@ -17,8 +17,6 @@ constexpr uint8_t kTwelveG = 0xCE;
 // What a connector with the wrong-identifier fault sends instead (a 720p identifier).
 constexpr uint8_t kWrongIdentifier = 0x84;
 
-bool isMuxOutput(AjaOutputCrosspoint output) { return output >= AjaOutputCrosspoint::Mux425_1AYuv; }
-
 uint32_t payloadId(uint8_t first, AjaVideoFormat format) {
     const uint32_t progressive = isProgressive(format) ? 0xC0 : 0x00;
     return (uint32_t(first) << 24) | ((progressive | uint32_t(frameRateOf(format))) << 16) | 0x01;

@@ -7,7 +7,6 @@ namespace orvelo::devices::aja {
 namespace {
 
 bool isMuxInput(AjaInputCrosspoint input) { return input >= AjaInputCrosspoint::Mux425_1AInput; }
-bool isMuxOutput(AjaOutputCrosspoint output) { return output >= AjaOutputCrosspoint::Mux425_1AYuv; }
 bool isSdiSecondStream(AjaInputCrosspoint input) { return !isMuxInput(input) && int(input) % 2 == 1; }
 
 int sdiConnectorOf(AjaInputCrosspoint input) { return int(input) / 2 + 1; }

@@ -14,7 +14,7 @@ using orvelo::engine::CountdownDeckLinkOutput;
 
 namespace {
 
-constexpr const char* kTag = "CD-BMD";
+constexpr const char* kCountdownDeckLinkTag = "CD-BMD";
 
 std::mutex gCountdownOutputMutex;
 CountdownDeckLinkOutput* gCountdownOutput = nullptr;
@@ -31,12 +31,13 @@ bool zk_cd_bmd_start(int64_t persistent_id, bool use5994, char* error_buffer, in
     std::string failure;
     gCountdownOutput = CountdownDeckLinkOutput::start(persistent_id, use5994, failure);
     if (gCountdownOutput == nullptr) {
-        orvelo::log::error(kTag, failure);
+        orvelo::log::error(kCountdownDeckLinkTag, failure);
         if (bufferUsable) orvelo::engine::copyTruncated(failure, error_buffer, size_t(error_buffer_length));
         return false;
     }
-    orvelo::log::line(kTag, orvelo::log::format("countdown output running on DeckLink pid=%lld (1080p%s BGRA)",
-                                                static_cast<long long>(persistent_id), use5994 ? "59.94" : "29.97"));
+    orvelo::log::line(kCountdownDeckLinkTag,
+                      orvelo::log::format("countdown output running on DeckLink pid=%lld (1080p%s BGRA)",
+                                          static_cast<long long>(persistent_id), use5994 ? "59.94" : "29.97"));
     return true;
 }
 
@@ -52,7 +53,7 @@ void zk_cd_bmd_stop(void) {
     std::lock_guard lock(gCountdownOutputMutex);
     if (gCountdownOutput == nullptr) return;
     std::exchange(gCountdownOutput, nullptr)->stop();
-    orvelo::log::line(kTag, "countdown output stopped");
+    orvelo::log::line(kCountdownDeckLinkTag, "countdown output stopped");
 }
 
 }  // extern "C"

@@ -2,17 +2,9 @@
 
 #include "engine/api/CRecordConversion.h"
 #include "engine/api/PlayerApiSupport.h"
+#include "engine/playback/SynthClipInfo.h"
 
 using namespace orvelo::engine;
-
-namespace {
-
-// The synthetic clips' output raster and rate until a clip sets its own.
-constexpr int32_t kSynthDefaultWidth = 1920;
-constexpr int32_t kSynthDefaultHeight = 1080;
-constexpr double kSynthDefaultFps = 30.0;
-
-}  // namespace
 
 extern "C" {
 

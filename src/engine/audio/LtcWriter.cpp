@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kSyncWordStart = 64;
 constexpr uint8_t kSyncWord[16] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
-constexpr double kFullScale = 2147483647.0;
+constexpr double kLtcFullScale = 2147483647.0;
 
 // `width` bits of `value`, least significant first, from bit `start`.
 void putBits(LtcBits& bits, int start, int width, int32_t value) {
@@ -43,7 +43,7 @@ void writeLTCToChannel(int32_t* block, int64_t sampleFrames, int32_t channel, co
     channel = std::clamp(channel, 0, kLtcBlockChannels - 1);
     // A level that is not a number writes silence rather than an undefined amplitude.
     const double clampedLevel = level > 0 ? std::min(double(level), 1.0) : 0.0;
-    const auto amplitude = int32_t(clampedLevel * kFullScale);
+    const auto amplitude = int32_t(clampedLevel * kLtcFullScale);
     int32_t* column = block + channel;
     int32_t state = polarity < 0 ? -1 : 1;
 

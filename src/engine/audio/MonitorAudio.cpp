@@ -9,7 +9,7 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr const char* kTag = "MONITOR-AUDIO";
+constexpr const char* kMonitorAudioTag = "MONITOR-AUDIO";
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void MonitorAudio::applyLocked(bool enabled, const std::string& deviceUid) {
     output_.reset();
     deviceUid_ = deviceUid;
     if (!enabled) {
-        log::line(kTag, "off");
+        log::line(kMonitorAudioTag, "off");
         return;
     }
 
@@ -50,24 +50,25 @@ void MonitorAudio::applyLocked(bool enabled, const std::string& deviceUid) {
     output_ = outputFactory_();
     int status = output_->open(deviceUid, lanes, &MonitorAudio::renderCallback, this);
     if (status != 0 && !deviceUid.empty()) {
-        log::warning(kTag, log::format("device '%s' unavailable (%d) \u2014 using default", deviceUid.c_str(), status));
+        log::warning(kMonitorAudioTag,
+                     log::format("device '%s' unavailable (%d) \u2014 using default", deviceUid.c_str(), status));
         status = output_->open({}, lanes, &MonitorAudio::renderCallback, this);
     }
     if (status != 0) {
-        log::error(kTag, log::format("AudioQueueNewOutput failed: %d", status));
+        log::error(kMonitorAudioTag, log::format("AudioQueueNewOutput failed: %d", status));
         output_.reset();
         return;
     }
     status = output_->start();
     if (status != 0) {
-        log::error(kTag, log::format("AudioQueueStart failed: %d", status));
+        log::error(kMonitorAudioTag, log::format("AudioQueueStart failed: %d", status));
         output_->close();
         output_.reset();
         return;
     }
     enabled_.store(true, std::memory_order_release);
-    log::line(kTag, log::format("on \u2014 device '%s', %d channel(s)",
-                                deviceUid.empty() ? "(system default)" : deviceUid.c_str(), lanes));
+    log::line(kMonitorAudioTag, log::format("on \u2014 device '%s', %d channel(s)",
+                                            deviceUid.empty() ? "(system default)" : deviceUid.c_str(), lanes));
 }
 
 void MonitorAudio::setRouting(const int32_t* map, int laneCount) {

@@ -18,7 +18,7 @@ constexpr float kRampThreshold = 0.00001F;
 // A steady gain this close to 1 leaves the samples untouched.
 constexpr float kUnityTolerance = 0.0005F;
 constexpr float kMeterDecay = 0.85F;
-constexpr double kFullScale = 2147483648.0;
+constexpr double kPeakFullScale = 2147483648.0;
 
 // Process-wide, so that players switching their device audio together say it once.
 std::atomic<int32_t> gLoggedDeviceAudio{-1};
@@ -234,7 +234,7 @@ void ProgrammeAudio::gainMuteAndMeter(size_t n, int32_t channels) {
         }
     }
     for (size_t channel = 0; channel < levels_.size(); ++channel) {
-        const float peak = int32_t(channel) < channels ? float(double(peaks[channel]) / kFullScale) : 0.0F;
+        const float peak = int32_t(channel) < channels ? float(double(peaks[channel]) / kPeakFullScale) : 0.0F;
         const float previous = levels_[channel];
         levels_[channel] = peak > previous ? peak : previous * kMeterDecay;
     }

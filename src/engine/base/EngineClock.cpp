@@ -5,12 +5,6 @@
 
 namespace orvelo::engine {
 
-namespace {
-
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-
-}  // namespace
-
 int64_t engineClockNs() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);

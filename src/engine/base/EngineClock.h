@@ -11,6 +11,8 @@
 
 namespace orvelo::engine {
 
+inline constexpr int64_t kNsPerSecond = 1'000'000'000;
+
 int64_t engineClockNs();
 // The same clock in seconds, for the media-clock times the emit thread keeps.
 double engineClockSeconds();

@@ -1,13 +1,14 @@
 #pragma once
 
-// Owning pointers to FFmpeg's decoder objects, each freed the way FFmpeg asks. The header
-// names FFmpeg's types only, so that a header of ours can hold one without FFmpeg's.
+// Owning pointers to FFmpeg's decoder and scaler objects, each freed the way FFmpeg asks.
+// The header names FFmpeg's types only, so that a header of ours can hold one without FFmpeg's.
 
 #include <memory>
 
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+struct SwsContext;
 
 namespace orvelo::engine {
 
@@ -19,6 +20,9 @@ struct PacketFree {
 };
 struct FrameFree {
     void operator()(AVFrame* frame) const;
+};
+struct ScalerFree {
+    void operator()(SwsContext* scaler) const;
 };
 
 using CodecContextPointer = std::unique_ptr<AVCodecContext, CodecContextFree>;

@@ -12,13 +12,13 @@ constexpr double kMaxRate = 1000.0;
 // Years of frames at any rate, and hours that still fit the fields.
 constexpr int64_t kMaxFrame = 1'000'000'000'000;
 
-struct RateBand {
+struct StandardRateBand {
     double low;
     double high;
     double rate;
 };
 
-constexpr RateBand kStandardBands[] = {
+constexpr StandardRateBand kStandardBands[] = {
     {29.965, 29.975, 30000.0 / 1001.0},
     {29.995, 30.005, 30.0},
     {23.97, 23.98, 24000.0 / 1001.0},
@@ -35,7 +35,7 @@ int64_t roundHalfAway(double value) { return int64_t(std::llround(value)); }
 
 double timecodeRateFor(double fps) {
     if (!std::isfinite(fps) || fps <= 0) return 0;
-    for (const RateBand& band : kStandardBands)
+    for (const StandardRateBand& band : kStandardBands)
         if (fps >= band.low && fps <= band.high) return band.rate;
     if (fps < 20) return 15.0;
     if (fps < 25) return 24.0;

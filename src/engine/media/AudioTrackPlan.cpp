@@ -13,8 +13,6 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr int32_t kMergedChannels = 16;
-
 struct StoredSample {
     AVCodecID codec;
     int32_t bits;

@@ -14,6 +14,9 @@ struct AVStream;
 
 namespace orvelo::engine {
 
+// The channels of the merged layout the tracks are laid side by side in.
+inline constexpr int32_t kMergedChannels = 16;
+
 // How one track is read.
 struct AudioTrackPlan {
     int streamIndex = -1;

@@ -21,7 +21,6 @@ namespace orvelo::engine {
 namespace {
 
 constexpr int kOutputRate = 48000;
-constexpr int32_t kMergedChannels = 16;
 
 // A decoder for the track; null when there is none.
 AVCodecContext* openAudioDecoder(const AVStream& stream) {

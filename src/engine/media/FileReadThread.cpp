@@ -20,14 +20,14 @@ namespace {
 
 // How often a waiting caller asks whether to give up; the flags it reads are atomics
 // nobody signals.
-constexpr auto kGiveUpPoll = std::chrono::milliseconds(5);
-
-enum class Job { Read, Size };
+constexpr auto kReadGiveUpPoll = std::chrono::milliseconds(5);
 
 }  // namespace
 
 // Shared by the owner and the thread; whoever lets go last closes the file.
 struct FileReadThread::Shared {
+    enum class Job { Read, Size };
+
     Shared(int fd, size_t bufferBytes) : fd(fd), buffer(bufferBytes) {}
     ~Shared() { ::close(fd); }
 
@@ -60,7 +60,7 @@ struct FileReadThread::Shared {
     // Waits until no call is in the thread; 0, or the code the give-up check ended it with.
     int waitIdle(std::unique_lock<std::mutex>& lock, const GiveUpCheck& giveUp) {
         while (finished != posted) {
-            changed.wait_for(lock, kGiveUpPoll);
+            changed.wait_for(lock, kReadGiveUpPoll);
             if (finished == posted) break;
             if (const int code = giveUp()) return code;
         }
@@ -113,14 +113,14 @@ FileReadThread::~FileReadThread() {
 int FileReadThread::read(int64_t offset, uint8_t* into, int size, const GiveUpCheck& giveUp) {
     std::unique_lock lock(shared_->mutex);
     const size_t wanted = std::min(size_t(std::max(size, 0)), shared_->buffer.size());
-    const int64_t result = shared_->call(lock, Job::Read, offset, wanted, giveUp);
+    const int64_t result = shared_->call(lock, Shared::Job::Read, offset, wanted, giveUp);
     if (result > 0) std::memcpy(into, shared_->buffer.data(), size_t(result));
     return int(result);
 }
 
 int64_t FileReadThread::size(const GiveUpCheck& giveUp) {
     std::unique_lock lock(shared_->mutex);
-    return shared_->call(lock, Job::Size, 0, 0, giveUp);
+    return shared_->call(lock, Shared::Job::Size, 0, 0, giveUp);
 }
 
 }  // namespace orvelo::engine

@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "engine/base/FfmpegPointers.h"
 #include "engine/base/FourCC.h"
 #include "engine/media/ClipReader.h"
 #include "engine/media/MediaProbe.h"
@@ -17,10 +18,6 @@ extern "C" {
 
 namespace orvelo::engine {
 namespace {
-
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
 
 struct FittedSize {
     int32_t width = 0;

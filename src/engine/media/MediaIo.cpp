@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 extern "C" {
 #include <libavformat/avio.h>
@@ -14,6 +13,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "engine/base/SteadyClock.h"
 #include "engine/media/FileReadThread.h"
 
 namespace orvelo::engine {
@@ -28,11 +28,6 @@ constexpr int kBufferBytes = 256 << 10;
 constexpr size_t kFileReadBytes = 1 << 20;
 // How long one poll of a stream waits before the read asks whether to give up.
 constexpr int kStreamPollMs = 5;
-
-int64_t steadyNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 

@@ -118,17 +118,15 @@ bool timecodeIsDropFrame(const AVStream* timecodeTrack) {
 const char* yesNo(bool value) { return value ? "YES" : "NO"; }
 
 // The texts an operator reads for a file that opens but cannot be played.
-std::string quotedName(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
-
 std::string noVideoTrackProblem(const std::string& path) {
-    return quotedName(path) + " has no video track to play; it may be damaged, or hold something other than video.";
+    return quotedFileName(path) + " has no video track to play; it may be damaged, or hold something other than video.";
 }
 
 // A video track the engine could not decode: no known codec, or pictures its decoder refuses.
 std::string undecodableVideoProblem(const std::string& path, const AVStream& track) {
     const AVCodecParameters* parameters = track.codecpar;
     if (parameters->codec_id == AV_CODEC_ID_NONE || !avcodec_find_decoder(parameters->codec_id))
-        return quotedName(path) + "\u2019s video is in a format ORVELO cannot decode. Transcode it, or replace it.";
+        return quotedFileName(path) + "\u2019s video is in a format ORVELO cannot decode. Transcode it, or replace it.";
     return undecodablePicturesReason(path, track);
 }
 
@@ -139,7 +137,7 @@ std::string describeAudioOnlyFile(VideoFileInfo& info, const std::string& path) 
         return noVideoTrackProblem(path);
     }
     const auto probe = probeAudioFile(path);
-    if (!probe) return quotedName(path) + " has no sound track to play; it may be damaged or incomplete.";
+    if (!probe) return quotedFileName(path) + " has no sound track to play; it may be damaged or incomplete.";
     const std::string extension = toUpper(lowercaseExt(path));
     info.format = "Audio " + extension;
     info.containerFormat = extension;
@@ -387,5 +385,7 @@ std::string fileNameOfPath(const std::string& path) {
     const auto cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
+
+std::string quotedFileName(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
 
 }  // namespace orvelo::engine

@@ -42,6 +42,8 @@ int32_t detectSourceChannelCount(const AVStream* audioTrack);
 
 // The path's last component, after its last slash or backslash: the file's name.
 std::string fileNameOfPath(const std::string& path);
+// The file's name between curly quotes, as the texts an operator reads name a file.
+std::string quotedFileName(const std::string& path);
 
 // The text after the last "." of the whole path, lower-cased; empty without one.
 std::string lowercaseExt(const std::string& path);

@@ -1,6 +1,7 @@
 #include "engine/media/MediaSource.h"
 
 #include "engine/base/FfmpegLog.h"
+#include "engine/base/SteadyClock.h"
 #include "engine/media/MediaIo.h"
 #include "engine/media/ReaderFaults.h"
 #include "log/Log.h"
@@ -46,14 +47,9 @@ std::string describeGivenUpOpen(const std::string& path) {
 }
 
 // How often a waiting open looks at its give-up flag, an atomic nobody signals.
-constexpr auto kGiveUpPoll = std::chrono::milliseconds(5);
+constexpr auto kOpenGiveUpPoll = std::chrono::milliseconds(5);
 
 std::atomic<int64_t> gReadTimeLimitMs{kMediaReadTimeLimit.count()};
-
-int64_t steadyNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -196,7 +192,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     // In slices, so that a give-up flag raised meanwhile is seen.
     const auto until = std::chrono::steady_clock::now() + timeLimit;
     while (!attempt->done && !(giveUp && giveUp->load()) && std::chrono::steady_clock::now() < until)
-        attempt->finished.wait_for(lock, kGiveUpPoll);
+        attempt->finished.wait_for(lock, kOpenGiveUpPoll);
     if (!attempt->done) {
         attempt->abandoned = true;
         lock.unlock();

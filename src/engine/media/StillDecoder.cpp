@@ -21,13 +21,11 @@ namespace {
 
 using AllocatePicture = int (*)(AVCodecContext*, AVFrame*, int);
 
-std::string quotedName(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
-
 std::string tooLargeText(const std::string& path, int32_t width, int32_t height) {
     return log::format(
         "%s is too large: %d \u00d7 %d pixels, the limit is %lld megapixels. Scale it down (the output's size is "
         "enough) and add the smaller copy.",
-        quotedName(path).c_str(), int(width), int(height), static_cast<long long>(kStillPixelLimit / 1'000'000));
+        quotedFileName(path).c_str(), int(width), int(height), static_cast<long long>(kStillPixelLimit / 1'000'000));
 }
 
 // The track's packets in file order, each kept once read, so that a second decoder can
@@ -135,7 +133,7 @@ std::string describeFailure(const MediaSource& source, const std::string& path) 
 }  // namespace
 
 std::string unreadableStillText(const std::string& path) {
-    return quotedName(path) +
+    return quotedFileName(path) +
            " is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind.";
 }
 
@@ -156,7 +154,7 @@ HeaderReading readHeader(const std::string& path) {
     HeaderReading reading;
     std::error_code sizeError;
     if (std::filesystem::is_regular_file(path, sizeError) && std::filesystem::file_size(path, sizeError) == 0) {
-        reading.error = quotedName(path) + " is empty; it holds no picture.";
+        reading.error = quotedFileName(path) + " is empty; it holds no picture.";
         return reading;
     }
     reading.source = MediaSource::open(path, reading.error, mediaReadTimeLimit(), nullptr, StreamProbe::HeaderOnly);

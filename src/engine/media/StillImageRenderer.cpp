@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "engine/base/FfmpegPointers.h"
 #include "engine/base/FourCC.h"
 #include "engine/media/StillDecoder.h"
 #include "engine/picture/ImageOrientation.h"
@@ -21,10 +22,6 @@ constexpr int32_t kDefaultWidth = 1920;
 constexpr int32_t kDefaultHeight = 1080;
 // B, G, R, A bytes of opaque black, read as one little-endian word.
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
 
 // FFmpeg's older full-range layouts, named as their plain twins with the range apart.
 AVPixelFormat withoutRangeAlias(AVPixelFormat layout, bool& fullRange) {

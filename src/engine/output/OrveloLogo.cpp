@@ -22,10 +22,6 @@ namespace {
 constexpr double kLogoWidthShare = 0.38;
 constexpr uint8_t kGround[3] = {13, 14, 16};
 
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-
 // `source` (any layout FFmpeg decodes to) as `width` × `height` straight-alpha RGBA.
 RgbaPicture scaledRgba(const AVFrame& source, int32_t width, int32_t height) {
     std::unique_ptr<SwsContext, ScalerFree> scaler(

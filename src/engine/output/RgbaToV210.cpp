@@ -28,7 +28,9 @@ PairCodes pairCodes(Pixel p0, Pixel p1) {
 }
 
 // Three 8-bit codes, each widened to 10 bits, at bits 0, 10 and 20.
-uint32_t word(uint32_t first, uint32_t second, uint32_t third) { return (first << 2) | (second << 12) | (third << 22); }
+uint32_t widenedWord(uint32_t first, uint32_t second, uint32_t third) {
+    return (first << 2) | (second << 12) | (third << 22);
+}
 
 void storeLittleEndian(uint8_t* out, uint32_t value) {
     out[0] = uint8_t(value);
@@ -61,10 +63,10 @@ void packRGBAToV210(const uint8_t* rgba, uint32_t width, uint32_t height, uint8_
             const PairCodes b = codesAt(row, width, group * 6 + 2);
             const PairCodes c = codesAt(row, width, group * 6 + 4);
             uint8_t* words = target + size_t(group) * 16;
-            storeLittleEndian(words, word(a.cb, a.y0, a.cr));
-            storeLittleEndian(words + 4, word(a.y1, b.cb, b.y0));
-            storeLittleEndian(words + 8, word(b.cr, b.y1, c.cb));
-            storeLittleEndian(words + 12, word(c.y0, c.cr, c.y1));
+            storeLittleEndian(words, widenedWord(a.cb, a.y0, a.cr));
+            storeLittleEndian(words + 4, widenedWord(a.y1, b.cb, b.y0));
+            storeLittleEndian(words + 8, widenedWord(b.cr, b.y1, c.cb));
+            storeLittleEndian(words + 12, widenedWord(c.y0, c.cr, c.y1));
         }
     }
 }

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "engine/audio/LtcWriter.h"
+#include "engine/audio/ProgrammeAudio.h"
 #include "engine/output/IVideoOutputSink.h"
 
 namespace orvelo::engine {
 
 namespace {
 
-constexpr int kProgrammeChannels = 16;
 constexpr int kBreakoutChannels = 8;
 constexpr double kQuietestLevelDb = -60;
 constexpr int32_t kHoursPerDay = 24;

@@ -9,8 +9,6 @@
 namespace orvelo::engine {
 namespace {
 
-constexpr float kUnfadedLevel = 0.999F;
-
 // Said once per process: every frame of such a clip would repeat it.
 void noteKeyingClipOnce() {
     static std::atomic<bool> said{false};

@@ -8,13 +8,6 @@
 
 namespace orvelo::engine {
 
-namespace {
-
-// Close enough to full level that a copy would look the same.
-constexpr float kUnfadedLevel = 0.999f;
-
-}  // namespace
-
 RetainedPixelBuffer FadeToBlack::fadeV210TowardBlack(PixelBuffer& picture, float level) {
     if (level >= kUnfadedLevel) return RetainedPixelBuffer::retaining(&picture);
     if (picture.pixelFormat() != kPixelFormatV210) return {};

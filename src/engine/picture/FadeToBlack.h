@@ -13,6 +13,9 @@
 
 namespace orvelo::engine {
 
+// Close enough to full level that a copy would look the same.
+inline constexpr float kUnfadedLevel = 0.999F;
+
 class FadeToBlack {
 public:
     // A copy of picture at level (1 unchanged, 0 black): the picture itself, retained,

@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/picture/ProcessorFeatures.h"
+
 namespace orvelo::engine {
 
 // Rows are written as native words; v210 words are little-endian.
@@ -21,7 +23,7 @@ constexpr uint32_t kHighestCode = 1019;
 
 uint32_t clipped(uint16_t sample) { return std::clamp<uint32_t>(sample, kLowestCode, kHighestCode); }
 
-uint32_t word(uint16_t first, uint16_t second, uint16_t third) {
+uint32_t clippedWord(uint16_t first, uint16_t second, uint16_t third) {
     return clipped(first) | clipped(second) << 10 | clipped(third) << 20;
 }
 
@@ -33,10 +35,10 @@ void packGroups(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int32
         const uint16_t* b = cb + 3 * group;
         const uint16_t* r = cr + 3 * group;
         uint32_t* out = words + 4 * group;
-        out[0] = word(b[0], l[0], r[0]);
-        out[1] = word(l[1], b[1], l[2]);
-        out[2] = word(r[1], l[3], b[2]);
-        out[3] = word(l[4], r[2], l[5]);
+        out[0] = clippedWord(b[0], l[0], r[0]);
+        out[1] = clippedWord(l[1], b[1], l[2]);
+        out[2] = clippedWord(r[1], l[3], b[2]);
+        out[3] = clippedWord(l[4], r[2], l[5]);
     }
 }
 
@@ -77,11 +79,6 @@ void packGroups(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, int32
     }
     return group;
 }
-
-bool processorHasAvx2() {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2;
-}
 #endif
 
 }  // namespace
@@ -107,18 +104,18 @@ void packPlanarRowToV210(const uint16_t* luma, const uint16_t* cb, const uint16_
         const uint16_t* r = cr + 3 * wholeGroups;
         const auto lumaAt = [&](int32_t i) { return l[std::min(i, left - 1)]; };
         uint32_t* out = words + written;
-        out[0] = word(b[0], lumaAt(0), r[0]);
+        out[0] = clippedWord(b[0], lumaAt(0), r[0]);
         if (left <= 2) {
             out[1] = clipped(lumaAt(1));
             written += 2;
         } else if (left <= 4) {
-            out[1] = word(lumaAt(1), b[1], lumaAt(2));
+            out[1] = clippedWord(lumaAt(1), b[1], lumaAt(2));
             out[2] = clipped(r[1]) | clipped(lumaAt(3)) << 10;
             written += 3;
         } else {
-            out[1] = word(lumaAt(1), b[1], lumaAt(2));
-            out[2] = word(r[1], lumaAt(3), b[2]);
-            out[3] = word(lumaAt(4), r[2], lumaAt(5));
+            out[1] = clippedWord(lumaAt(1), b[1], lumaAt(2));
+            out[2] = clippedWord(r[1], lumaAt(3), b[2]);
+            out[3] = clippedWord(lumaAt(4), r[2], lumaAt(5));
             written += 4;
         }
     }

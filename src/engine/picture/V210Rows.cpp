@@ -6,7 +6,7 @@ namespace orvelo::engine {
 
 namespace {
 
-uint32_t word(uint32_t first, uint32_t second, uint32_t third) { return first | (second << 10) | (third << 20); }
+uint32_t packedWord(uint32_t first, uint32_t second, uint32_t third) { return first | (second << 10) | (third << 20); }
 
 uint16_t field(uint32_t word, int index) { return uint16_t((word >> (10 * index)) & 0x3FF); }
 
@@ -22,10 +22,10 @@ void packV210Row(const V210RowSamples& samples, int32_t width, uint32_t* words) 
         const uint16_t* y = samples.luma + 6 * group;
         const uint16_t* cb = samples.cb + 3 * group;
         const uint16_t* cr = samples.cr + 3 * group;
-        words[0] = word(cb[0], y[0], cr[0]);
-        words[1] = word(y[1], cb[1], y[2]);
-        words[2] = word(cr[1], y[3], cb[2]);
-        words[3] = word(y[4], cr[2], y[5]);
+        words[0] = packedWord(cb[0], y[0], cr[0]);
+        words[1] = packedWord(y[1], cb[1], y[2]);
+        words[2] = packedWord(cr[1], y[3], cb[2]);
+        words[3] = packedWord(y[4], cr[2], y[5]);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/FourCC.h"
 #include "engine/base/PixelBuffer.h"
+#include "engine/picture/ProcessorFeatures.h"
 
 namespace orvelo::engine {
 
@@ -78,11 +79,6 @@ namespace {
 [[gnu::target("avx2")]] void blendRowTowardGroupAvx2(const uint32_t* row, const std::array<uint32_t, 4>& group,
                                                      uint32_t* out, size_t words, uint32_t weightGroup) {
     blendRowTowardGroup(row, group, out, words, weightGroup);
-}
-
-bool processorHasAvx2() {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2;
 }
 #endif
 

@@ -1,7 +1,6 @@
 #include "engine/playback/BufferMonitor.h"
 
-#include <chrono>
-
+#include "engine/base/SteadyClock.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -9,11 +8,6 @@ namespace orvelo::engine {
 namespace {
 
 constexpr int64_t kNsPerMs = 1'000'000;
-
-int64_t steadyNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 

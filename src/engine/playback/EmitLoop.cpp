@@ -28,7 +28,6 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr auto kPausedPoll = std::chrono::milliseconds(16);
 constexpr int kStartPrefillCap = 10;
 constexpr int kResumePrefillCap = 12;
 // Frames of drift between decoder and output after which a resume re-seeks.

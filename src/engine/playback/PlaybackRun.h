@@ -19,6 +19,9 @@
 
 namespace orvelo::engine {
 
+// How long a paused decoder or emit thread sleeps before it looks again.
+inline constexpr std::chrono::milliseconds kPausedPoll{16};
+
 class PlaybackRun {
 public:
     // Clears the stop requests, marks the decoder alive (so that a play right after

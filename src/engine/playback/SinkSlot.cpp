@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kWriteTimingWindow = 120;
 constexpr double kSynthBudgetRate = 30.0;
-constexpr double kDefaultClipRate = 25.0;
 // Every device here can show HD; the idle picture falls back to it.
 constexpr int32_t kIdleRetryWidth = 1920;
 constexpr int32_t kIdleRetryHeight = 1080;

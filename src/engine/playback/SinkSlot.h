@@ -30,6 +30,9 @@
 
 namespace orvelo::engine {
 
+// The output rate of a clip that reports no frame rate.
+inline constexpr double kDefaultClipRate = 25.0;
+
 struct DecodedFrame;
 class SyntheticClip;
 class V210Converter;

@@ -14,6 +14,11 @@
 
 namespace orvelo::engine {
 
+// The synthetic clips' output raster and rate until a clip sets its own.
+inline constexpr int32_t kSynthDefaultWidth = 1920;
+inline constexpr int32_t kSynthDefaultHeight = 1080;
+inline constexpr double kSynthDefaultFps = 30.0;
+
 // The audio's length when it has one, else `stillDuration` when above 0, else ten seconds.
 double synthClipSeconds(const std::optional<AudioFileProbe>& audio, double stillDuration);
 

@@ -1,10 +1,10 @@
 #include "engine/playback/TransitionWindow.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "engine/base/FourCC.h"
+#include "engine/base/SteadyClock.h"
 #include "engine/picture/FadeToBlack.h"
 #include "engine/picture/PictureBlack.h"
 #include "engine/picture/TransitionBlend.h"
@@ -18,12 +18,6 @@ namespace {
 
 // More would queue up a much faster next clip instead of thinning it.
 constexpr int64_t kMostPullsPerFrame = 12;
-constexpr float kUnfadedLevel = 0.999F;
-
-int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 uint32_t blendModeOf(int32_t type) {
     switch (type) {
@@ -73,7 +67,7 @@ void TransitionWindow::open(const WindowOpening& opening, PreRolledAudio incomin
 }
 
 TransitionWindow::Blended TransitionWindow::blendNext(const PixelBuffer& a, NextClipSlot& slot) {
-    const int64_t pullStart = nowNs();
+    const int64_t pullStart = steadyNowNs();
     if (opening_.intoBlack) {
         if (!nextPicture_ && !holdBlackPicture(a)) return cancel("no pool for black frame", false);
     } else {
@@ -81,7 +75,7 @@ TransitionWindow::Blended TransitionWindow::blendNext(const PixelBuffer& a, Next
         if (const char* reason = pullNextPictures(a, slot, hardCut)) return cancel(reason, hardCut);
     }
     const RetainedPixelBuffer next = nextPictureFadedIn();
-    const int64_t blendStart = nowNs();
+    const int64_t blendStart = steadyNowNs();
     pullNs_ += blendStart - pullStart;
 
     RetainedPixelBuffer output = acquireFadeBuffer(a);
@@ -92,7 +86,7 @@ TransitionWindow::Blended TransitionWindow::blendNext(const PixelBuffer& a, Next
     const TransitionParams params{blendMode_, progress, opening_.direction, colourWords_};
     if (!output || !TransitionBlend::apply(a, b, *output, params)) return cancel("compositor unavailable", true);
     output->setAttachments(a.attachments());
-    blendNs_ += nowNs() - blendStart;
+    blendNs_ += steadyNowNs() - blendStart;
     ++index_;
     blendedFrameMade_ = true;
     return Blended{.picture = std::move(output)};

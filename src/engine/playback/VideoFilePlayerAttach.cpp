@@ -20,8 +20,6 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr double kDefaultClipRate = 25.0;
-
 // The first AJA or DeckLink output: an external display is attached only by its own identifier.
 int firstNonDisplayIndex(const std::vector<OutputDeviceDescriptor>& devices) {
     const auto found = std::find_if(devices.begin(), devices.end(), [](const OutputDeviceDescriptor& device) {

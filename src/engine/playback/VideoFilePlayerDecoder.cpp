@@ -23,7 +23,6 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr auto kPausedPoll = std::chrono::milliseconds(16);
 constexpr auto kStallRetryDelay = std::chrono::milliseconds(10);
 constexpr int kStallRetries = 100;
 constexpr int kFailedReaderRecoveries = 3;

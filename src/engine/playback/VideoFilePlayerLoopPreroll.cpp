@@ -5,10 +5,10 @@
 // already showed, without a reader restart.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "engine/base/FourCC.h"
+#include "engine/base/SteadyClock.h"
 #include "engine/playback/VideoFilePlayer.h"
 #include "engine/playback/VideoFilePlayerImpl.h"
 #include "log/Log.h"
@@ -20,11 +20,6 @@ namespace {
 // Arming begins about a second before the window, and never later than this.
 constexpr int64_t kLeastArmLeadFrames = 12;
 constexpr int64_t kRetryAfterFailureNs = 2'000'000'000;
-
-int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -52,7 +47,7 @@ void VideoFilePlayer::Impl::maintainLoopPreroll(int64_t frame, const VideoFileIn
     const int64_t lead = std::max(int64_t(std::llround(rate)), kLeastArmLeadFrames);
     if (end - frame > windowFrames + lead) return;
     if (nextSlot_.loopPrerollReady() && nextSlot_.loopPrerollInFrame() == inFrame) return;
-    const int64_t start = nowNs();
+    const int64_t start = steadyNowNs();
     if (start < loopPrerollRetryAtNs_) return;
 
     const int queued = frameQueue_.size();
@@ -63,7 +58,7 @@ void VideoFilePlayer::Impl::maintainLoopPreroll(int64_t frame, const VideoFileIn
     log::line("LOOP-TRANSITION",
               log::format("pre-rolled the clip's own IN (frame %lld) in %.1f ms, %lld frames before the window, %d "
                           "frames in the RAM buffer",
-                          static_cast<long long>(inFrame), double(nowNs() - start) / 1e6,
+                          static_cast<long long>(inFrame), double(steadyNowNs() - start) / 1e6,
                           static_cast<long long>(end - frame - windowFrames), queued));
 }
 

@@ -16,16 +16,6 @@
 
 namespace orvelo::engine {
 
-namespace {
-
-constexpr int32_t kSynthDefaultWidth = 1920;
-constexpr int32_t kSynthDefaultHeight = 1080;
-constexpr double kSynthDefaultFps = 30.0;
-
-std::string quoted(const std::string& path) { return "\u201c" + fileNameOfPath(path) + "\u201d"; }
-
-}  // namespace
-
 void VideoFilePlayer::getSynthOutputSpec(int32_t& width, int32_t& height, double& fps) const {
     const VideoFormatSpec spec = impl_->synthOutputSpec();
     width = spec.width;
@@ -51,7 +41,7 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
         audio = probeAudioFile(audioPath);
         if (!audio) {
             log::line("LOAD", log::format("synth: audio file unreadable '%s'", audioPath.c_str()));
-            if (imagePath.empty()) return refuseLoad(quoted(audioPath) + " holds no audio ORVELO can read.");
+            if (imagePath.empty()) return refuseLoad(quotedFileName(audioPath) + " holds no audio ORVELO can read.");
             // A still plays on silent when its linked audio cannot be read.
             audioPath.clear();
         }
@@ -74,18 +64,18 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
     if (live) {
         if (!makeLiveSynthInitialPair(key, raster.width, raster.height, pictures, fromCache)) {
             log::error("LOAD", "synth: live initial frame failed");
-            return refuseLoad("The web page " + quoted(key) + " could not be prepared for the output.");
+            return refuseLoad("The web page " + quotedFileName(key) + " could not be prepared for the output.");
         }
     } else {
         pictures.bgra = std::move(still.picture);
         if (!pictures.bgra) {
             log::error("LOAD", "synth: BGRA render failed");
-            return refuseLoad("There is not enough memory to draw " + quoted(key) + " at the output size.");
+            return refuseLoad("There is not enough memory to draw " + quotedFileName(key) + " at the output size.");
         }
         pictures.v210 = v210Converter_.convert(pictures.bgra.get());
         if (!pictures.v210) {
             log::error("LOAD", "synth: v210 conversion failed");
-            return refuseLoad(quoted(key) + " could not be converted for the output.");
+            return refuseLoad(quotedFileName(key) + " could not be converted for the output.");
         }
     }
 

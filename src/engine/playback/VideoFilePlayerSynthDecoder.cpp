@@ -16,8 +16,6 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr auto kPausedPoll = std::chrono::milliseconds(16);
-
 using Kind = DecodedFrame::Kind;
 
 class SynthDecoderRun {

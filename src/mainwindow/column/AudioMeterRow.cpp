@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "mainwindow/ColourOpacity.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/column/AudioMeterRules.h"
 #include "player/AudioMeterState.h"
@@ -34,13 +35,8 @@ constexpr double kHatchInset = 3.0;
 constexpr double kHatchStep = 6.0;
 constexpr double kSlashWidth = 1.5;
 constexpr double kSlashInset = 2.0;
-constexpr int kMinimumHeight = 80;
-constexpr int kPreferredHeight = 120;
-
-QColor withOpacity(QColor colour, double opacity) {
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
+constexpr int kMinimumMeterHeight = 80;
+constexpr int kPreferredMeterHeight = 120;
 
 void paintWell(QPainter& painter, const QSizeF& size, const QColor& colour) {
     painter.setBrush(colour);
@@ -165,9 +161,9 @@ QString AudioMeterRow::helpText(int channel) const {
     return ltcChannelHelp(channel, use.sdi, use.xlr, mutedOf(channel), levelOf(channel));
 }
 
-QSize AudioMeterRow::sizeHint() const { return {360, int(kPreferredHeight * uiFontScaleValue(this))}; }
+QSize AudioMeterRow::sizeHint() const { return {360, int(kPreferredMeterHeight * uiFontScaleValue(this))}; }
 
-QSize AudioMeterRow::minimumSizeHint() const { return {200, int(kMinimumHeight * uiFontScaleValue(this))}; }
+QSize AudioMeterRow::minimumSizeHint() const { return {200, int(kMinimumMeterHeight * uiFontScaleValue(this))}; }
 
 void AudioMeterRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);

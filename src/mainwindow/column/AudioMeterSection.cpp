@@ -12,9 +12,9 @@ namespace orvelo {
 
 namespace {
 
-constexpr int kSectionSpacing = 6;
+constexpr int kMeterSectionSpacing = 6;
 
-QLabel* captionLabel(const QString& text, const QColor& colour, QWidget* parent) {
+QLabel* meterCaption(const QString& text, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     scaledFont(label, TextStyle::caption2);
     QPalette palette = label->palette();
@@ -28,7 +28,7 @@ QLabel* captionLabel(const QString& text, const QColor& colour, QWidget* parent)
 AudioMeterSection::AudioMeterSection(AudioMeterState& meters, VideoPlayer& player, AppSettings& settings,
                                      PlaylistViewState& state, QWidget* volumeRow, QWidget* parent)
     : QWidget(parent), meterRow_(new AudioMeterRow(meters, player, settings, state, this)),
-      sdiAudioOffNotice_(captionLabel(QStringLiteral("SDI audio off"), toneColor(Tone::orange), this)) {
+      sdiAudioOffNotice_(meterCaption(QStringLiteral("SDI audio off"), toneColor(Tone::orange), this)) {
     setFocusPolicy(Qt::NoFocus);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Audio"), this);
@@ -38,11 +38,11 @@ AudioMeterSection::AudioMeterSection(AudioMeterState& meters, VideoPlayer& playe
     sdiAudioOffNotice_->setVisible(false);
     header->addWidget(sdiAudioOffNotice_);
     header->addStretch(1);
-    header->addWidget(captionLabel(QStringLiteral("16 ch"), toneColor(Tone::secondary), this));
+    header->addWidget(meterCaption(QStringLiteral("16 ch"), toneColor(Tone::secondary), this));
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(kSectionSpacing);
+    stack->setSpacing(kMeterSectionSpacing);
     stack->addLayout(header);
     stack->addWidget(meterRow_, 1);
     if (volumeRow != nullptr) stack->addWidget(volumeRow, 0, Qt::AlignLeft);

@@ -18,17 +18,17 @@ namespace orvelo {
 
 namespace {
 
-constexpr int kSpacing = 6;
+constexpr int kVolumeRowSpacing = 6;
 constexpr double kMuteSymbolSize = 10.0;
 constexpr double kMuteWidth = 14.0;
 constexpr double kResetSymbolSize = 9.0;
-constexpr double kFieldWidth = 44.0;
+constexpr double kGainFieldWidth = 44.0;
 constexpr double kSliderWidth = 110.0;
-constexpr double kDimmedOpacity = 0.4;
+constexpr double kVolumeDimmedOpacity = 0.4;
 // At or below this the engine plays nothing: the field shows the gain in red.
 constexpr double kSilentGainDB = -59.5;
 
-void setTextColour(QWidget* widget, const QColor& colour) {
+void setWidgetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
@@ -55,7 +55,7 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
 
     auto* label = new QLabel(QStringLiteral("VOL"), this);
     scaledFont(label, 9.0, QFont::DemiBold);
-    setTextColour(label, toneColor(Tone::secondary));
+    setWidgetTextColour(label, toneColor(Tone::secondary));
 
     connect(muteButton_, &QAbstractButton::clicked, this, [this] {
         const ClipVolumeValues values = controller_.values();
@@ -73,18 +73,18 @@ ClipVolumeRow::ClipVolumeRow(ClipVolumeController& controller, PlaylistManager& 
 
     gainField_->setFrame(false);
     scaledFont(gainField_, TextStyle::caption2, FontDesign::monospaced);
-    gainField_->setWidthInPoints(kFieldWidth);
+    gainField_->setWidthInPoints(kGainFieldWidth);
 
     auto* unit = new QLabel(QStringLiteral("dB"), this);
     scaledFont(unit, TextStyle::caption2, FontDesign::monospaced);
-    setTextColour(unit, toneColor(Tone::secondary));
+    setWidgetTextColour(unit, toneColor(Tone::secondary));
 
     resetButton_->setToolTip(QStringLiteral("Reset this clip's volume to 0 dB"));
     connect(resetButton_, &QAbstractButton::clicked, this, [this] { controller_.applyClipGain(0.0); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kVolumeRowSpacing);
     for (QWidget* child : std::initializer_list<QWidget*>{label, muteButton_, slider_, gainField_, unit, resetButton_})
         row->addWidget(child, 0, Qt::AlignVCenter);
 
@@ -100,7 +100,7 @@ double ClipVolumeRow::rowOpacity() const {
 
 void ClipVolumeRow::refresh() {
     const ClipVolumeValues values = controller_.values();
-    setDimmed(this, "not editable", !values.editable, kDimmedOpacity);
+    setDimmed(this, "not editable", !values.editable, kVolumeDimmedOpacity);
 
     muteButton_->setSymbol(values.muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"),
                            values.muted ? toneColor(Tone::red) : toneColor(Tone::secondary));
@@ -110,9 +110,9 @@ void ClipVolumeRow::refresh() {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(wholeDB(values.gain));
     }
-    setTextColour(gainField_, gainColour(values.gain));
+    setWidgetTextColour(gainField_, gainColour(values.gain));
     resetButton_->setSymbol(QStringLiteral("arrow.counterclockwise"), toneColor(Tone::secondary),
-                            values.gain == 0.0 ? kDimmedOpacity : 1.0);
+                            values.gain == 0.0 ? kVolumeDimmedOpacity : 1.0);
     resetButton_->setEnabled(values.gain != 0.0);
 
     // A new row replaces any draft; a gain changed elsewhere shows unless the user is typing.

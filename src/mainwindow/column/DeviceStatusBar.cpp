@@ -22,7 +22,7 @@ namespace orvelo {
 namespace {
 
 // The platform's default spacing between the groups of a row.
-constexpr int kRowSpacing = 8;
+constexpr int kGroupSpacing = 8;
 constexpr int kPillTrailingMargin = 8;
 constexpr double kGenlockSpacing = 5;
 
@@ -43,7 +43,7 @@ DeviceStatusBar::DeviceStatusBar(const PreviewColumnServices& services, QWidget*
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kColumnMargin, kStatusBarVerticalInset, kColumnMargin, kStatusBarVerticalInset);
-    layout->setSpacing(kRowSpacing);
+    layout->setSpacing(kGroupSpacing);
     layout->addWidget(deviceIndicator_);
     layout->addWidget(genlock_);
     layout->addWidget(fixedNotice_);

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kInsetX = 10;
 constexpr int kInsetY = 4;
-constexpr int kSpacing = 10;
-constexpr double kCornerRadius = 6;
+constexpr int kMetricsSpacing = 10;
+constexpr double kBarCornerRadius = 6;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ PreviewMetricsBar::PreviewMetricsBar(const PreviewColumnServices& services, QWid
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kMetricsSpacing);
     layout->addWidget(indicator_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(metrics_, 0, Qt::AlignVCenter);
@@ -59,7 +59,7 @@ void PreviewMetricsBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QColor surface = orveloSurface();
     surface.setAlphaF(0.5f);
-    paintRoundedFill(painter, QRectF(rect()), kCornerRadius, surface);
+    paintRoundedFill(painter, QRectF(rect()), kBarCornerRadius, surface);
 }
 
 }  // namespace orvelo

@@ -13,7 +13,7 @@ namespace orvelo {
 
 namespace {
 
-constexpr double kPadding = 4.0;
+constexpr double kSymbolPadding = 4.0;
 constexpr double kCheckedRadius = 4.0;
 
 }  // namespace
@@ -34,7 +34,7 @@ void SymbolButton::setSymbol(const QString& name, const QColor& colour, double o
 
 QSize SymbolButton::sizeHint() const {
     const double scale = uiFontScaleValue(this);
-    const double side = symbolSize_ * scale + 2 * kPadding;
+    const double side = symbolSize_ * scale + 2 * kSymbolPadding;
     return {int(std::ceil(width_ > 0 ? width_ * scale : side)), int(std::ceil(side))};
 }
 

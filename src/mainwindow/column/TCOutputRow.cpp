@@ -11,14 +11,14 @@
 namespace orvelo {
 namespace {
 
-constexpr double kDot = 7;
-constexpr double kSpacing = 8;
+constexpr double kRowDot = 7;
+constexpr double kRowItemSpacing = 8;
 constexpr double kMinimumGap = 4;
-constexpr double kPadX = 6;
-constexpr double kPadY = 4;
+constexpr double kRowPadX = 6;
+constexpr double kRowPadY = 4;
 constexpr double kChipPadX = 5;
 constexpr double kChipPadY = 1;
-constexpr double kChevronPoints = 9;
+constexpr double kRowChevronPoints = 9;
 
 }  // namespace
 
@@ -41,10 +41,11 @@ void TCOutputRow::setModel(TCOutputRowModel model) {
 QSize TCOutputRow::sizeHint() const {
     const QFont label = columnFont(this, TextStyle::caption);
     const QFont tag = columnFont(this, TextStyle::caption2, FontDesign::monospaced, QFont::DemiBold);
-    const double chevron = scaledPoints(this, kChevronPoints);
-    const double width = 2 * kPadX + kDot + kSpacing + textWidth(label, model_.label) + kSpacing + kMinimumGap +
-                         textWidth(tag, QStringLiteral("n/a")) + 2 * kChipPadX + kSpacing + chevron;
-    const double height = 2 * kPadY + std::max(lineHeight(label), lineHeight(tag) + 2 * kChipPadY);
+    const double chevron = scaledPoints(this, kRowChevronPoints);
+    const double width = 2 * kRowPadX + kRowDot + kRowItemSpacing + textWidth(label, model_.label) + kRowItemSpacing +
+                         kMinimumGap + textWidth(tag, QStringLiteral("n/a")) + 2 * kChipPadX + kRowItemSpacing +
+                         chevron;
+    const double height = 2 * kRowPadY + std::max(lineHeight(label), lineHeight(tag) + 2 * kChipPadY);
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
@@ -56,16 +57,16 @@ void TCOutputRow::paintEvent(QPaintEvent*) {
     const TCOutputRowLook look = tcOutputRowLook(model_);
     const double middle = bounds.height() / 2;
 
-    double x = kPadX;
-    paintDot(painter, QRectF(x, middle - kDot / 2, kDot, kDot), toneColor(look.dotTone, look.dotOpacity));
-    x += kDot + kSpacing;
+    double x = kRowPadX;
+    paintDot(painter, QRectF(x, middle - kRowDot / 2, kRowDot, kRowDot), toneColor(look.dotTone, look.dotOpacity));
+    x += kRowDot + kRowItemSpacing;
 
     // Right side first: chevron, then the tag, so that the label gets what is left.
-    const double chevron = scaledPoints(this, kChevronPoints);
-    double right = bounds.width() - kPadX;
+    const double chevron = scaledPoints(this, kRowChevronPoints);
+    double right = bounds.width() - kRowPadX;
     paintSymbol(painter, QStringLiteral("chevron.right"),
                 QRectF(right - chevron, middle - chevron / 2, chevron, chevron), toneColor(Tone::secondary, 0.6));
-    right -= chevron + kSpacing;
+    right -= chevron + kRowItemSpacing;
 
     const QFont tagFont = look.tagOnChip
                               ? columnFont(this, TextStyle::caption2, FontDesign::monospaced, QFont::DemiBold)
@@ -83,7 +84,7 @@ void TCOutputRow::paintEvent(QPaintEvent*) {
                   look.tag);
         right -= tagWidth;
     }
-    right -= kMinimumGap + kSpacing;
+    right -= kMinimumGap + kRowItemSpacing;
 
     const QFont labelFont = columnFont(this, TextStyle::caption);
     const double labelSpace = std::max(0.0, right - x);

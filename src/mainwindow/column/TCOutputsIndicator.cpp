@@ -16,12 +16,12 @@
 namespace orvelo {
 namespace {
 
-constexpr double kDot = 6;
-constexpr double kSpacing = 4;
-constexpr double kPadX = 6;
-constexpr double kPadY = 2;
-constexpr double kChevronPoints = 8;
-constexpr double kCornerRadius = 4;
+constexpr double kIndicatorDot = 6;
+constexpr double kIndicatorSpacing = 4;
+constexpr double kIndicatorPadX = 6;
+constexpr double kIndicatorPadY = 2;
+constexpr double kIndicatorChevronPoints = 8;
+constexpr double kIndicatorCornerRadius = 4;
 constexpr double kHoverBrighten = 0.18;
 
 }  // namespace
@@ -63,10 +63,10 @@ void TCOutputsIndicator::refresh() {
 
 QSize TCOutputsIndicator::sizeHint() const {
     const QFont font = columnFont(this, TextStyle::caption2, FontDesign::monospaced);
-    const double chevron = scaledPoints(this, kChevronPoints);
-    const double width =
-        2 * kPadX + kDot + kSpacing + textWidth(font, tcOutputsIndicatorText(states_)) + kSpacing + chevron;
-    return {int(std::ceil(width)), int(std::ceil(lineHeight(font) + 2 * kPadY))};
+    const double chevron = scaledPoints(this, kIndicatorChevronPoints);
+    const double width = 2 * kIndicatorPadX + kIndicatorDot + kIndicatorSpacing +
+                         textWidth(font, tcOutputsIndicatorText(states_)) + kIndicatorSpacing + chevron;
+    return {int(std::ceil(width)), int(std::ceil(lineHeight(font) + 2 * kIndicatorPadY))};
 }
 
 void TCOutputsIndicator::paintEvent(QPaintEvent*) {
@@ -77,20 +77,20 @@ void TCOutputsIndicator::paintEvent(QPaintEvent*) {
     surface.setAlphaF(0.7f);
     painter.setBrush(surface);
     painter.setPen(QPen(toneColor(Tone::secondary, 0.2), 0.5));
-    painter.drawRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    painter.drawRoundedRect(bounds, kIndicatorCornerRadius, kIndicatorCornerRadius);
 
     const double middle = bounds.center().y();
     const bool anyActive = tcOutputsActiveCount(states_) >= 1;
-    double x = kPadX;
-    paintDot(painter, QRectF(x, middle - kDot / 2, kDot, kDot),
+    double x = kIndicatorPadX;
+    paintDot(painter, QRectF(x, middle - kIndicatorDot / 2, kIndicatorDot, kIndicatorDot),
              anyActive ? toneColor(Tone::green) : toneColor(Tone::secondary, 0.4));
-    x += kDot + kSpacing;
+    x += kIndicatorDot + kIndicatorSpacing;
     const QFont font = columnFont(this, TextStyle::caption2, FontDesign::monospaced);
     const QString text = tcOutputsIndicatorText(states_);
     const double width = textWidth(font, text);
     paintText(painter, QRectF(x, 0, width + 1, height()), font, toneColor(Tone::primary), text);
-    x += width + kSpacing;
-    const double chevron = scaledPoints(this, kChevronPoints);
+    x += width + kIndicatorSpacing;
+    const double chevron = scaledPoints(this, kIndicatorChevronPoints);
     paintSymbol(painter, QStringLiteral("chevron.down"), QRectF(x, middle - chevron / 2, chevron, chevron),
                 toneColor(Tone::secondary));
 }

@@ -12,14 +12,14 @@
 namespace orvelo {
 namespace {
 
-constexpr int kPadding = 12;
-constexpr int kSpacing = 8;
-constexpr int kMinimumWidth = 320;
+constexpr int kPopoverPadding = 12;
+constexpr int kPopoverSpacing = 8;
+constexpr int kPopoverMinimumWidth = 320;
 constexpr int kAnchorGap = 4;
 // The dark popover material: a little lighter than the surface it opens over.
 const QColor kPopoverBackground(44, 44, 46);
 
-QLabel* captionLabel(const QString& text, TextStyle style, std::optional<QFont::Weight> weight, QWidget* parent) {
+QLabel* popoverCaption(const QString& text, TextStyle style, std::optional<QFont::Weight> weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     scaledFont(label, style, std::nullopt, weight);
     QPalette palette = label->palette();
@@ -32,11 +32,11 @@ QLabel* captionLabel(const QString& text, TextStyle style, std::optional<QFont::
 
 TCOutputsPopover::TCOutputsPopover(QWidget* parent) : QWidget(parent, Qt::Popup) {
     setFocusPolicy(Qt::NoFocus);
-    setMinimumWidth(kMinimumWidth);
+    setMinimumWidth(kPopoverMinimumWidth);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(kSpacing);
-    layout->addWidget(captionLabel(QString::fromUtf16(kTCOutputsTitle), TextStyle::caption, QFont::DemiBold, this));
+    layout->setContentsMargins(kPopoverPadding, kPopoverPadding, kPopoverPadding, kPopoverPadding);
+    layout->setSpacing(kPopoverSpacing);
+    layout->addWidget(popoverCaption(QString::fromUtf16(kTCOutputsTitle), TextStyle::caption, QFont::DemiBold, this));
     for (TCOutputRow*& row : rows_) {
         row = new TCOutputRow(this);
         connect(row, &TCOutputRow::clicked, this, [this, row] {
@@ -54,9 +54,9 @@ TCOutputsPopover::TCOutputsPopover(QWidget* parent) : QWidget(parent, Qt::Popup)
     divider->setPalette(dividerPalette);
     layout->addWidget(divider);
     auto* legend = new QHBoxLayout;
-    legend->addWidget(captionLabel(QString::fromUtf16(kTCOutputsLegend), TextStyle::caption2, std::nullopt, this));
+    legend->addWidget(popoverCaption(QString::fromUtf16(kTCOutputsLegend), TextStyle::caption2, std::nullopt, this));
     legend->addStretch(1);
-    legend->addWidget(captionLabel(QString::fromUtf16(kTCOutputsClickHint), TextStyle::caption2, std::nullopt, this));
+    legend->addWidget(popoverCaption(QString::fromUtf16(kTCOutputsClickHint), TextStyle::caption2, std::nullopt, this));
     layout->addLayout(legend);
 }
 

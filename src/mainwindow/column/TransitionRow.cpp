@@ -23,22 +23,22 @@ namespace orvelo {
 
 namespace {
 
-constexpr int kSpacing = 8;
-constexpr double kFieldWidth = 46.0;
+constexpr int kTransitionRowSpacing = 8;
+constexpr double kSecondsFieldWidth = 46.0;
 constexpr double kDirectionSymbolSize = 12.0;
 constexpr double kDirectionPickerWidth = 100.0;
-constexpr double kDimmedOpacity = 0.4;
+constexpr double kNotEditableOpacity = 0.4;
 
 QHBoxLayout* rowLayout(QWidget* face) {
     auto* row = new QHBoxLayout(face);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kTransitionRowSpacing);
     // The controls sit at the trailing edge, at least the row's spacing from the leading one.
     row->addStretch(1);
     return row;
 }
 
-QLabel* secondaryLabel(const QString& text, std::optional<FontDesign> design, QWidget* parent) {
+QLabel* secondaryCaption(const QString& text, std::optional<FontDesign> design, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     scaledFont(label, TextStyle::caption2, design);
     QPalette palette = label->palette();
@@ -52,7 +52,7 @@ DraftField* numberField(const QString& placeholder, DraftField::Reload reload, D
     auto* field = new DraftField(placeholder, std::move(reload), std::move(commit), parent);
     scaledFont(field, TextStyle::callout, FontDesign::monospaced);
     scaledControlSize(field, ControlSize::regular);
-    field->setWidthInPoints(kFieldWidth);
+    field->setWidthInPoints(kSecondsFieldWidth);
     return field;
 }
 
@@ -131,7 +131,7 @@ QWidget* TransitionRow::buildMenuFace() {
         face);
     lengthField_->setToolTip(transitionLengthHelp());
     row->addWidget(lengthField_);
-    lengthUnit_ = secondaryLabel(QStringLiteral("s"), FontDesign::monospaced, face);
+    lengthUnit_ = secondaryCaption(QStringLiteral("s"), FontDesign::monospaced, face);
     row->addWidget(lengthUnit_);
 
     ftbButton_ = textButton(QStringLiteral("FTB"), face);
@@ -145,7 +145,7 @@ QWidget* TransitionRow::buildFadeFace() {
     QHBoxLayout* row = rowLayout(face);
     const auto addFade = [&](bool isIn) {
         row->addWidget(
-            secondaryLabel(isIn ? QStringLiteral("Fade in") : QStringLiteral("Fade out"), std::nullopt, face));
+            secondaryCaption(isIn ? QStringLiteral("Fade in") : QStringLiteral("Fade out"), std::nullopt, face));
         DraftField* field = numberField(
             QStringLiteral("0"), [transitions = &controller_, isIn] { return transitions->formattedFade(isIn); },
             [transitions = &controller_, isIn](const QString& draft) {
@@ -158,7 +158,7 @@ QWidget* TransitionRow::buildFadeFace() {
     };
     fadeInField_ = addFade(true);
     fadeOutField_ = addFade(false);
-    row->addWidget(secondaryLabel(QStringLiteral("s"), FontDesign::monospaced, face));
+    row->addWidget(secondaryCaption(QStringLiteral("s"), FontDesign::monospaced, face));
 
     okButton_ = textButton(QStringLiteral("OK"), face);
     okButton_->setToolTip(fadeDoneHelp());
@@ -185,7 +185,7 @@ double TransitionRow::rowOpacity() const {
 void TransitionRow::refresh() {
     const bool unavailable = controller_.transitionsUnavailable();
     const TransitionRowValues values = controller_.values();
-    setFaded(this, "not editable", !values.editable, kDimmedOpacity);
+    setFaded(this, "not editable", !values.editable, kNotEditableOpacity);
 
     QWidget* face = state_.showingFTB() && !unavailable ? fadeFace_ : menuFace_;
     const bool faceChanged = faces_->currentWidget() != face;

@@ -19,7 +19,7 @@ namespace orvelo {
 namespace {
 
 constexpr QSize kFrameSize(185, 104);
-constexpr double kCornerRadius = 6;
+constexpr double kThumbnailCornerRadius = 6;
 constexpr double kLongMovieSeconds = 4.5;
 constexpr double kMovieGrabSeconds = 4.0;
 constexpr std::chrono::milliseconds kSpinInterval{80};
@@ -127,7 +127,7 @@ void ClipThumbnailView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath card;
-    card.addRoundedRect(frame, kCornerRadius, kCornerRadius);
+    card.addRoundedRect(frame, kThumbnailCornerRadius, kThumbnailCornerRadius);
     painter.fillPath(card, QColor(0, 0, 0, 102));
     painter.save();
     painter.setClipPath(card);

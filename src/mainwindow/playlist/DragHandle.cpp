@@ -12,10 +12,10 @@ namespace orvelo {
 namespace {
 constexpr double kBarsWidth = 14.0;
 constexpr double kBarsHeight = 18.0;
-constexpr double kBarHeight = 1.5;
+constexpr double kBarThickness = 1.5;
 constexpr double kBarSpacing = 2.0;
-constexpr int kPadX = 6;
-constexpr int kPadY = 8;
+constexpr int kHandlePadX = 6;
+constexpr int kHandlePadY = 8;
 }  // namespace
 
 DragHandle::DragHandle(QWidget* parent) : QWidget(parent) {
@@ -25,19 +25,21 @@ DragHandle::DragHandle(QWidget* parent) : QWidget(parent) {
     resize(sizeHint());
 }
 
-QSize DragHandle::sizeHint() const { return QSize(int(kBarsWidth) + 2 * kPadX, int(kBarsHeight) + 2 * kPadY); }
+QSize DragHandle::sizeHint() const {
+    return QSize(int(kBarsWidth) + 2 * kHandlePadX, int(kBarsHeight) + 2 * kHandlePadY);
+}
 
 void DragHandle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor bar = rowcolor::secondary();
     bar.setAlphaF(float(bar.alphaF() * (isHovering_ ? 0.95 : 0.5)));
-    const double stackHeight = 3 * kBarHeight + 2 * kBarSpacing;
+    const double stackHeight = 3 * kBarThickness + 2 * kBarSpacing;
     const double left = (width() - kBarsWidth) / 2;
     double y = (height() - stackHeight) / 2;
     for (int i = 0; i < 3; ++i) {
-        painter.fillRect(QRectF(left, y, kBarsWidth, kBarHeight), bar);
-        y += kBarHeight + kBarSpacing;
+        painter.fillRect(QRectF(left, y, kBarsWidth, kBarThickness), bar);
+        y += kBarThickness + kBarSpacing;
     }
 }
 

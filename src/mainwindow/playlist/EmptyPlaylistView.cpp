@@ -39,7 +39,7 @@ protected:
     }
 };
 
-QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
+QLabel* centredSecondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     scaledFont(label, style);
     QPalette palette = label->palette();
@@ -56,10 +56,10 @@ EmptyPlaylistView::EmptyPlaylistView(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(20);
     layout->addStretch(1);
     layout->addWidget(new FilmSymbol(this), 0, Qt::AlignHCenter);
-    title_ = secondaryLabel(QStringLiteral("No clips in playlist"), TextStyle::headline, this);
+    title_ = centredSecondaryLabel(QStringLiteral("No clips in playlist"), TextStyle::headline, this);
     layout->addWidget(title_);
-    hint_ = secondaryLabel(QStringLiteral("Drag & drop video files here or use the Add Files button"),
-                           TextStyle::subheadline, this);
+    hint_ = centredSecondaryLabel(QStringLiteral("Drag & drop video files here or use the Add Files button"),
+                                  TextStyle::subheadline, this);
     hint_->setWordWrap(true);
     hint_->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(hint_);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kLabelColumnWidth = 120;
 constexpr int kLabelValueSpacing = 16;
-constexpr int kRowSpacing = 4;
+constexpr int kInfoRowSpacing = 4;
 constexpr int kBadgePaddingX = 6;
 constexpr int kBadgePaddingY = 2;
 constexpr double kBadgeCornerRadius = 4.0;
@@ -93,7 +93,7 @@ QGridLayout* infoRowGrid() {
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(kLabelValueSpacing);
-    grid->setVerticalSpacing(kRowSpacing);
+    grid->setVerticalSpacing(kInfoRowSpacing);
     grid->setColumnMinimumWidth(0, kLabelColumnWidth);
     grid->setColumnStretch(1, 1);
     return grid;

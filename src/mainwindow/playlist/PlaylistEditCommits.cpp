@@ -3,6 +3,7 @@
 #include "core/AppTime.h"
 #include "log/Log.h"
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/playlist/FirstRowLoad.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/VideoPlayer.h"
@@ -15,7 +16,6 @@ namespace orvelo {
 namespace {
 constexpr std::string_view kTriggerTag = "TC-TRIGGER";
 constexpr std::string_view kWebTag = "WEB";
-constexpr std::chrono::milliseconds kFirstRowLoadDelay{100};
 }  // namespace
 
 QString clearConfirmationMessage(int clipCount) {

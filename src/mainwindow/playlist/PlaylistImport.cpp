@@ -1,6 +1,7 @@
 #include "mainwindow/playlist/PlaylistImport.h"
 
 #include "core/AppTime.h"
+#include "mainwindow/playlist/FirstRowLoad.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "player/VideoPlayer.h"
@@ -11,8 +12,6 @@
 namespace orvelo {
 
 namespace {
-
-constexpr std::chrono::milliseconds kFirstRowLoadDelay{100};
 
 QList<QUrl> localFiles(const QMimeData& data) {
     QList<QUrl> files;

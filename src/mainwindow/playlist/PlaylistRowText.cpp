@@ -10,7 +10,7 @@ namespace {
 constexpr double kLongestTime = 359999.0;
 
 // Whole seconds of a shown time: not finite counts as 0, clamped to the longest time.
-long long wholeSeconds(double seconds) {
+long long shownWholeSeconds(double seconds) {
     if (!std::isfinite(seconds)) return 0;
     return static_cast<long long>(std::clamp(seconds, 0.0, kLongestTime));
 }
@@ -33,12 +33,12 @@ bool isStillByExtension(const PlaylistItem& item) {
 }  // namespace
 
 QString formatDuration(double seconds) {
-    const long long s = wholeSeconds(seconds);
+    const long long s = shownWholeSeconds(seconds);
     return QString::asprintf("%lld:%02lld", s / 60, s % 60);
 }
 
 QString formatTime(double seconds) {
-    const long long s = wholeSeconds(seconds);
+    const long long s = shownWholeSeconds(seconds);
     if (s >= 3600) return QString::asprintf("%lld:%02lld:%02lld", s / 3600, s % 3600 / 60, s % 60);
     return QString::asprintf("%lld:%02lld", s % 3600 / 60, s % 60);
 }

@@ -33,7 +33,7 @@ const QString kAddFolderHelp =
     QStringLiteral("Add a group — drag clips into it, or drop files from the file manager straight onto its row");
 
 // A one-line text shortened in the middle; it is what gives way when the header is narrow.
-class MiddleElidedLabel final : public QLabel {
+class ProjectNameLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
@@ -151,7 +151,7 @@ QWidget* PlaylistSidebar::buildHeader() {
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(title);
 
-    projectLabel_ = new MiddleElidedLabel(header);
+    projectLabel_ = new ProjectNameLabel(header);
     scaledFont(projectLabel_, TextStyle::caption);
     QPalette secondary = projectLabel_->palette();
     secondary.setColor(QPalette::WindowText, rowcolor::secondary());

@@ -1,5 +1,6 @@
 #include "mainwindow/playlist/RowLayout.h"
 
+#include "mainwindow/ColourOpacity.h"
 #include "mainwindow/playlist/PlaylistRowText.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
@@ -25,7 +26,7 @@ QColor gray() { return QColor(152, 152, 157); }
 
 namespace {
 
-constexpr double kSpacing = 8.0;
+constexpr double kElementSpacing = 8.0;
 constexpr double kPlayingBarWidth = 4.0;
 constexpr double kHandleSlotWidth = 28.0;
 constexpr double kHandleBoxHeight = 34.0;  // 18 high plus 8 above and below
@@ -62,18 +63,13 @@ std::optional<FileStateBadge> fileStateBadge(const PlaylistItem& item) {
     return std::nullopt;
 }
 
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
-QFont styleFont(double scale, TextStyle style, std::optional<QFont::Weight> weight = std::nullopt,
-                std::optional<FontDesign> design = std::nullopt) {
+QFont rowFont(double scale, TextStyle style, std::optional<QFont::Weight> weight = std::nullopt,
+              std::optional<FontDesign> design = std::nullopt) {
     return ScaledStyleFont{scale, style, design, weight}.resolved();
 }
 
-double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
-double textWidth(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+double lineHeightOf(const QFont& font) { return QFontMetricsF(font).height(); }
+double textWidthOf(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
 // A symbol drawn at a text style's size.
 double symbolSide(const QFont& font) { return designPointSize(font) * 1.2; }
 
@@ -84,8 +80,8 @@ public:
     LinePlacer(std::vector<RowElement>& out, double middleY) : out_(out), middleY_(middleY) {}
 
     RowElement& text(double x, const QString& text, const QFont& font, const QColor& color, double width = -1) {
-        const double w = width >= 0 ? width : textWidth(font, text);
-        const double h = lineHeight(font);
+        const double w = width >= 0 ? width : textWidthOf(font, text);
+        const double h = lineHeightOf(font);
         RowElement element;
         element.kind = RowElement::Kind::text;
         element.rect = QRectF(x, middleY_ - h / 2, w, h);
@@ -126,30 +122,30 @@ void addPlayingBar(RowLayout& layout, const RowInputs& inputs, double x, double 
 void placeName(RowLayout& layout, LinePlacer& line, const RowInputs& inputs, double x, double available,
                const QFont& font, const QColor& color) {
     if (inputs.isRenaming) {
-        const double height = lineHeight(font) + 6;
+        const double height = lineHeightOf(font) + 6;
         layout.renameRect = line.box(x, std::min(kRenameMaxWidth, std::max(available, 0.0)), height);
         return;
     }
     const QString shown =
         QFontMetricsF(font).elidedText(inputs.item.displayName, Qt::ElideRight, std::max(available, 0.0));
-    line.text(x, shown, font, color, std::min(textWidth(font, shown), std::max(available, 0.0)));
+    line.text(x, shown, font, color, std::min(textWidthOf(font, shown), std::max(available, 0.0)));
 }
 
 void layoutFolder(RowLayout& layout, const RowInputs& inputs, double width, double height, double scale) {
-    const QFont caption = styleFont(scale, TextStyle::caption);
-    const QFont captionSemibold = styleFont(scale, TextStyle::caption, QFont::DemiBold);
-    const QFont nameFont = styleFont(scale, TextStyle::body, QFont::DemiBold);
+    const QFont caption = rowFont(scale, TextStyle::caption);
+    const QFont captionSemibold = rowFont(scale, TextStyle::caption, QFont::DemiBold);
+    const QFont nameFont = rowFont(scale, TextStyle::body, QFont::DemiBold);
     const double top = 8;
     LinePlacer line(layout.elements, height / 2);
     double x = kEdgeInset;
     addPlayingBar(layout, inputs, x, top, height - 16);
-    x += kPlayingBarWidth + kSpacing;
+    x += kPlayingBarWidth + kElementSpacing;
     if (!inputs.isActivelyPlaying && !inputs.sortDisabled)
         layout.handleRect = line.box(x, kHandleSlotWidth, kHandleBoxHeight);
-    x += kHandleSlotWidth + kSpacing;
+    x += kHandleSlotWidth + kElementSpacing;
     const double iconSide = symbolSide(caption);
     line.symbol(line.box(x, iconSide, iconSide), QStringLiteral("folder.fill"), rowcolor::secondary());
-    x += iconSide + kSpacing;
+    x += iconSide + kElementSpacing;
 
     // From the right: the remove button, then the collapse button.
     double right = width - kEdgeInset;
@@ -157,7 +153,7 @@ void layoutFolder(RowLayout& layout, const RowInputs& inputs, double width, doub
         line.symbol(line.box(right - iconSide, iconSide, iconSide), QStringLiteral("trash"), rowcolor::red());
     remove.toolTip = QStringLiteral("Remove folder and the clips inside it");
     remove.action = RowAction::remove;
-    right -= iconSide + kSpacing;
+    right -= iconSide + kElementSpacing;
     RowElement& collapse =
         line.symbol(line.box(right - kCollapseBox, kCollapseBox, kCollapseBox),
                     inputs.item.isCollapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
@@ -165,22 +161,22 @@ void layoutFolder(RowLayout& layout, const RowInputs& inputs, double width, doub
     collapse.glyphSide = symbolSide(captionSemibold);
     collapse.toolTip = inputs.item.isCollapsed ? QStringLiteral("Expand folder") : QStringLiteral("Collapse folder");
     collapse.action = RowAction::toggleCollapse;
-    right -= kCollapseBox + kSpacing;
+    right -= kCollapseBox + kElementSpacing;
 
     const QString count = folderMemberCountText(inputs.folderMemberCount);
-    const double countWidth = textWidth(caption, count);
-    const double nameRoom = right - x - countWidth - kSpacing;
+    const double countWidth = textWidthOf(caption, count);
+    const double nameRoom = right - x - countWidth - kElementSpacing;
     placeName(layout, line, inputs, x, nameRoom, nameFont, rowcolor::primary());
     const double nameWidth = inputs.isRenaming ? layout.renameRect.width() : layout.elements.back().rect.width();
-    line.text(x + nameWidth + kSpacing, count, caption, rowcolor::secondary());
+    line.text(x + nameWidth + kElementSpacing, count, caption, rowcolor::secondary());
 }
 
 void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& inputs, double x, double right,
                         double scale) {
     const PlaylistItem& item = inputs.item;
-    const QFont caption = styleFont(scale, TextStyle::caption);
-    const QFont mono = styleFont(scale, TextStyle::caption, std::nullopt, FontDesign::monospaced);
-    const QFont nameFont = styleFont(scale, TextStyle::body, inputs.isSelected ? QFont::DemiBold : QFont::Normal);
+    const QFont caption = rowFont(scale, TextStyle::caption);
+    const QFont mono = rowFont(scale, TextStyle::caption, std::nullopt, FontDesign::monospaced);
+    const QFont nameFont = rowFont(scale, TextStyle::body, inputs.isSelected ? QFont::DemiBold : QFont::Normal);
     const std::optional<FileStateBadge> fileState = fileStateBadge(item);
     if (!inputs.isRenaming) {
         const double iconSide = symbolSide(caption);
@@ -189,7 +185,7 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
                              : item.isStillItem()               ? QStringLiteral("photo")
                                                                 : QStringLiteral("film");
         line.symbol(line.box(x, iconSide, iconSide), icon, rowcolor::secondary());
-        x += iconSide + kSpacing;
+        x += iconSide + kElementSpacing;
     }
 
     // The badges keep their width; the name gives way.
@@ -208,13 +204,13 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
                           QStringLiteral("TC Control: starts at ") + *item.triggerTC});
     }
     double badgesWidth = 0;
-    for (const Badge& badge : badges) badgesWidth += kSpacing + textWidth(badge.font, badge.text);
+    for (const Badge& badge : badges) badgesWidth += kElementSpacing + textWidthOf(badge.font, badge.text);
 
     placeName(layout, line, inputs, x, right - x - badgesWidth, nameFont,
               fileState ? rowcolor::secondary() : rowcolor::primary());
     x += inputs.isRenaming ? layout.renameRect.width() : layout.elements.back().rect.width();
     for (const Badge& badge : badges) {
-        x += kSpacing;
+        x += kElementSpacing;
         RowElement& element = line.text(x, badge.text, badge.font, badge.color);
         element.toolTip = badge.toolTip;
         x += element.rect.width();
@@ -224,9 +220,10 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
 void layoutClipDetailLine(RowLayout& layout, LinePlacer& line, const RowInputs& inputs, double x, double right,
                           double scale) {
     const PlaylistItem& item = inputs.item;
-    const QFont caption = styleFont(scale, TextStyle::caption);
-    const QFont caption2Mono = styleFont(scale, TextStyle::caption2, std::nullopt, FontDesign::monospaced);
-    x += line.text(x, formatDuration(item.trimmedDuration()), caption, rowcolor::secondary()).rect.width() + kSpacing;
+    const QFont caption = rowFont(scale, TextStyle::caption);
+    const QFont caption2Mono = rowFont(scale, TextStyle::caption2, std::nullopt, FontDesign::monospaced);
+    x += line.text(x, formatDuration(item.trimmedDuration()), caption, rowcolor::secondary()).rect.width() +
+         kElementSpacing;
 
     // The format group, from the right: genlock slot, rate column, format text.
     const QColor formatColor = inputs.mismatchesGenlock ? rowcolor::orange() : rowcolor::secondary();
@@ -239,18 +236,18 @@ void layoutClipDetailLine(RowLayout& layout, LinePlacer& line, const RowInputs& 
     const double rateX = genlockSlot.left() - 4 - rateWidth;
     line.text(rateX, clipRateText(item), caption, formatColor, rateWidth);
     const QString format = clipFormatText(item);
-    const double formatX = rateX - textWidth(caption, format);
+    const double formatX = rateX - textWidthOf(caption, format);
     line.text(formatX, format, caption, formatColor);
 
     // The transcode state takes what the format group leaves; the bar gives way first.
-    const double room = formatX - kSpacing - x;
+    const double room = formatX - kElementSpacing - x;
     if (inputs.transcodeProgress) {
         const QString help = QStringLiteral("Transcoding to ProRes…");
         // A progress that is not a number shows as not begun rather than as garbage.
         const double progress = *inputs.transcodeProgress;
         const double fraction = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
         const QString percent = transcodePercentText(fraction);
-        const double barWidth = std::clamp(room - 5 - textWidth(caption2Mono, percent), 0.0, kProgressMaxWidth);
+        const double barWidth = std::clamp(room - 5 - textWidthOf(caption2Mono, percent), 0.0, kProgressMaxWidth);
         RowElement bar;
         bar.kind = RowElement::Kind::progress;
         bar.rect = line.box(x, barWidth, 4);
@@ -269,14 +266,14 @@ void layoutClipDetailLine(RowLayout& layout, LinePlacer& line, const RowInputs& 
 }
 
 void layoutClip(RowLayout& layout, const RowInputs& inputs, double width, double height, double scale) {
-    const QFont caption = styleFont(scale, TextStyle::caption);
+    const QFont caption = rowFont(scale, TextStyle::caption);
     const double top = 8;
     LinePlacer middle(layout.elements, height / 2);
     double x = inputs.isMember ? kMemberIndent : kEdgeInset;
     addPlayingBar(layout, inputs, x, top, height - 16);
-    x += kPlayingBarWidth + kSpacing;
+    x += kPlayingBarWidth + kElementSpacing;
     if (!inputs.isActivelyPlaying) layout.handleRect = middle.box(x, kHandleSlotWidth, kHandleBoxHeight);
-    x += kHandleSlotWidth + kSpacing;
+    x += kHandleSlotWidth + kElementSpacing;
 
     // The control strip, from the right: remove, auto, loop, transition badge.
     const PlaylistItem& item = inputs.item;
@@ -285,7 +282,7 @@ void layoutClip(RowLayout& layout, const RowInputs& inputs, double width, double
     RowElement& remove = middle.symbol(middle.box(right - side, side, side), QStringLiteral("trash"), rowcolor::red());
     remove.toolTip = QStringLiteral("Remove clip");
     remove.action = RowAction::remove;
-    right -= side + kSpacing;
+    right -= side + kElementSpacing;
     const bool autoMode = item.autoplayNext || item.autoplayFirst;
     RowElement& autoButton = middle.symbol(middle.box(right - kBadgeBoxWidth, kBadgeBoxWidth, kBadgeBoxHeight),
                                            item.autoplayFirst  ? QStringLiteral("arrow.uturn.up")
@@ -295,23 +292,23 @@ void layoutClip(RowLayout& layout, const RowInputs& inputs, double width, double
     autoButton.glyphSide = side;
     autoButton.toolTip = kAutoHelp;
     autoButton.action = RowAction::cycleAutoMode;
-    right -= kBadgeBoxWidth + kSpacing;
+    right -= kBadgeBoxWidth + kElementSpacing;
     RowElement& loop = middle.symbol(middle.box(right - side, side, side), QStringLiteral("repeat"),
                                      item.isLooping ? rowcolor::blue() : rowcolor::secondary());
     loop.toolTip = QStringLiteral("Toggle loop");
     loop.action = RowAction::toggleLoop;
-    right -= side + kSpacing;
+    right -= side + kElementSpacing;
     if (hasTransitionBadge(item)) {
         middle
             .symbol(middle.box(right - kBadgeBoxWidth, kBadgeBoxWidth, kBadgeBoxHeight),
                     QStringLiteral("square.lefthalf.filled"), rowcolor::purple())
             .toolTip = transitionBadgeHelp(item);
     }
-    right -= kBadgeBoxWidth + kSpacing;
+    right -= kBadgeBoxWidth + kElementSpacing;
 
     // The body: name line over detail line, centred as a pair.
-    const double nameHeight = lineHeight(styleFont(scale, TextStyle::body));
-    const double detailHeight = lineHeight(caption);
+    const double nameHeight = lineHeightOf(rowFont(scale, TextStyle::body));
+    const double detailHeight = lineHeightOf(caption);
     const double bodyTop = (height - (nameHeight + 4 + detailHeight)) / 2;
     layout.bodyRect = QRectF(x, top, std::max(right - x, 0.0), height - 16);
     LinePlacer nameLine(layout.elements, bodyTop + nameHeight / 2);
@@ -323,8 +320,8 @@ void layoutClip(RowLayout& layout, const RowInputs& inputs, double width, double
 void layoutAttachedAudio(RowLayout& layout, const RowInputs& inputs, double width, double height, double scale) {
     constexpr double kAudioSpacing = 6.0;
     const PlaylistItem& item = inputs.item;
-    const QFont caption = styleFont(scale, TextStyle::caption);
-    const QFont caption2 = styleFont(scale, TextStyle::caption2);
+    const QFont caption = rowFont(scale, TextStyle::caption);
+    const QFont caption2 = rowFont(scale, TextStyle::caption2);
     const std::optional<FileStateBadge> fileState = fileStateBadge(item);
     LinePlacer line(layout.elements, height / 2);
     double x = inputs.isMember ? kMemberIndent : kEdgeInset;
@@ -339,17 +336,17 @@ void layoutAttachedAudio(RowLayout& layout, const RowInputs& inputs, double widt
 
     const double right = width - kEdgeInset;
     RowElement& remove =
-        line.symbol(line.box(right - side, side, side), QStringLiteral("trash"), withAlpha(rowcolor::red(), 0.85));
+        line.symbol(line.box(right - side, side, side), QStringLiteral("trash"), withOpacity(rowcolor::red(), 0.85));
     remove.toolTip = QStringLiteral("Remove attached audio");
     remove.action = RowAction::remove;
 
     const QString duration = formatDuration(item.fileInfo.duration);
-    double trailing = kAudioSpacing + textWidth(caption2, duration);
-    if (fileState) trailing += kAudioSpacing + textWidth(caption2, fileState->text);
+    double trailing = kAudioSpacing + textWidthOf(caption2, duration);
+    if (fileState) trailing += kAudioSpacing + textWidthOf(caption2, fileState->text);
     const double nameRoom = std::max(right - side - kAudioSpacing - x - trailing, 0.0);
     const QString shown = QFontMetricsF(caption).elidedText(item.displayName, Qt::ElideRight, nameRoom);
     x += line.text(x, shown, caption, fileState ? rowcolor::secondary() : rowcolor::primary(),
-                   std::min(textWidth(caption, shown), nameRoom))
+                   std::min(textWidthOf(caption, shown), nameRoom))
              .rect.width();
     if (fileState) {
         x += kAudioSpacing;
@@ -363,16 +360,16 @@ void layoutAttachedAudio(RowLayout& layout, const RowInputs& inputs, double widt
 }  // namespace
 
 RowHighlight rowBackground(const RowInputs& inputs, bool isRowHovered) {
-    if (inputs.isDropTarget) return {withAlpha(orveloAccent(), 0.35), true};
-    if (inputs.isCurrentlyPlaying) return {withAlpha(orveloAccent(), 0.3), false};
-    if (inputs.isSelected) return {withAlpha(rowcolor::orange(), 0.3), false};
-    if (isRowHovered) return {withAlpha(rowcolor::gray(), 0.12), false};
+    if (inputs.isDropTarget) return {withOpacity(orveloAccent(), 0.35), true};
+    if (inputs.isCurrentlyPlaying) return {withOpacity(orveloAccent(), 0.3), false};
+    if (inputs.isSelected) return {withOpacity(rowcolor::orange(), 0.3), false};
+    if (isRowHovered) return {withOpacity(rowcolor::gray(), 0.12), false};
     return {};
 }
 
 double rowHeight(RowVariant variant, double scale) {
-    const double body = lineHeight(styleFont(scale, TextStyle::body));
-    const double caption = lineHeight(styleFont(scale, TextStyle::caption));
+    const double body = lineHeightOf(rowFont(scale, TextStyle::body));
+    const double caption = lineHeightOf(rowFont(scale, TextStyle::caption));
     switch (variant) {
     case RowVariant::folder: return 16 + std::max({kHandleBoxHeight, body, kCollapseBox});
     case RowVariant::attachedAudio: return 4 + std::max(18.0, caption);

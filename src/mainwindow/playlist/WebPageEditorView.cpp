@@ -14,7 +14,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kSpacing = 12;
+constexpr int kEditorSpacing = 12;
 constexpr int kInset = 20;
 // A reserved example domain: the address field's placeholder and the hint's example.
 const QString kExampleDomain = QStringLiteral("example.com");
@@ -62,7 +62,7 @@ WebPageEditorView::WebPageEditorView(WebPageEditTarget target, WebPageCommit onC
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kInset, kInset, kInset, kInset);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kEditorSpacing);
     column->addWidget(title_);
     column->addWidget(urlField_);
     column->addWidget(nameField_);

@@ -21,13 +21,6 @@
 #include "sync/SyncMirror.h"
 
 namespace orvelo {
-namespace {
-
-using std::chrono::milliseconds;
-constexpr milliseconds kAutomaticStartDelay{100};
-constexpr milliseconds kPreRollDelay{200};
-
-}  // namespace
 
 ActivationController::ActivationController(TransportContext context, FollowTargetPreloader& preloader,
                                            RelocationPresenter relocation, QObject* parent)
@@ -105,7 +98,7 @@ void ActivationController::finishCue(const PlaylistItem& row, bool cued, std::op
 
     if (playlist.followTargetIndex(playlist.currentIndex())) {
         log::line("DOUBLE-CLICK", "Auto mode enabled, preloading follow target");
-        preloader_.schedulePreRoll(kPreRollDelay);
+        preloader_.schedulePreRoll(kFollowTargetPreRollDelay);
     }
     if (start) scheduleStartAtFrame(player, cueFrame(row), kAutomaticStartDelay, *start);
 }

@@ -14,7 +14,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kSpacing = 8;
+constexpr int kBookmarkItemSpacing = 8;
 constexpr int kSeekMinimumWidth = 110;
 constexpr int kTrashSize = 14;
 
@@ -43,7 +43,7 @@ BookmarkRow::BookmarkRow(const TimecodeBookmark& bookmark, const QString& timeco
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kBookmarkItemSpacing);
     layout->addWidget(seek_);
     layout->addWidget(note_, 1);
     layout->addWidget(delete_);

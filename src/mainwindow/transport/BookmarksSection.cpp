@@ -20,10 +20,9 @@
 namespace orvelo {
 namespace {
 
-constexpr int kSectionSpacing = 6;
-constexpr int kRowSpacing = 4;
+constexpr int kBookmarksSectionSpacing = 6;
+constexpr int kBookmarkRowSpacing = 4;
 constexpr int kIconSize = 14;
-constexpr double kHoverBrightening = 0.18;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ BookmarksSection::BookmarksSection(PlaylistManager& playlist, PlaylistViewState&
     auto* rowsHolder = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHolder);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(kRowSpacing);
+    rowsLayout_->setSpacing(kBookmarkRowSpacing);
     rowsLayout_->addStretch(1);
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(rowsHolder);
@@ -59,10 +58,10 @@ BookmarksSection::BookmarksSection(PlaylistManager& playlist, PlaylistViewState&
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSectionSpacing);
-    layout->addSpacing(kSectionSpacing);
+    layout->setSpacing(kBookmarksSectionSpacing);
+    layout->addSpacing(kBookmarksSectionSpacing);
     layout->addWidget(add_);
-    layout->addSpacing(kSectionSpacing);
+    layout->addSpacing(kBookmarksSectionSpacing);
     layout->addWidget(hint_);
     layout->addWidget(scroll_, 1);
 

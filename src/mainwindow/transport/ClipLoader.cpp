@@ -21,9 +21,9 @@ namespace orvelo {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr milliseconds kPreRollDelay{100};
+constexpr milliseconds kAfterLoadPreRollDelay{100};
 constexpr milliseconds kInitialSeekDelay{100};
-constexpr milliseconds kAutomaticStartDelay{200};
+constexpr milliseconds kAutoPlayOnLoadDelay{200};
 
 const char* yesNo(bool flag) { return flag ? "YES" : "NO"; }
 }  // namespace
@@ -72,7 +72,7 @@ void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack, LoadM
     if (!row.isLooping && (row.autoplayNext || row.autoplayFirst)) {
         log::line("LOAD", "Current item has an auto mode enabled, preloading target after the load");
         QPointer<FollowTargetPreloader> preloader(&preloader_);
-        appScheduler().schedule(kPreRollDelay, [preloader] {
+        appScheduler().schedule(kAfterLoadPreRollDelay, [preloader] {
             if (preloader) preloader->preloadNextVideoAfterLoad();
         });
     } else {
@@ -92,7 +92,7 @@ void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack, LoadM
     }
 
     if (context_.settings.autoPlayOnLoad.value() && !cueBlack)
-        scheduleStartAtFrame(context_.player, cueFrame(row), kAutomaticStartDelay, context_.player.reserveStart());
+        scheduleStartAtFrame(context_.player, cueFrame(row), kAutoPlayOnLoadDelay, context_.player.reserveStart());
 }
 
 bool ClipLoader::readyForInitialSeek() const {

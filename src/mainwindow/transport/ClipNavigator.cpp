@@ -26,8 +26,6 @@ namespace orvelo {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr milliseconds kAutomaticStartDelay{100};
-constexpr milliseconds kPreRollDelay{200};
 constexpr milliseconds kEndOfNavigationDelay{500};
 
 }  // namespace
@@ -166,7 +164,7 @@ void ClipNavigator::finishNavigation(const Direction& direction, const PlaylistI
     });
     if (playlist.followTargetIndex(playlist.currentIndex())) {
         log::line(tag, "Re-preloading auto-follow target after manual navigation");
-        preloader_.schedulePreRoll(kPreRollDelay);
+        preloader_.schedulePreRoll(kFollowTargetPreRollDelay);
     }
 }
 

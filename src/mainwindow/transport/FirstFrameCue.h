@@ -36,4 +36,9 @@ void startAtFrame(VideoPlayer& player, std::int64_t frame);
 void scheduleStartAtFrame(VideoPlayer& player, std::int64_t frame, std::chrono::milliseconds delay,
                           std::uint64_t reservation);
 
+// After a cue: the wait before the automatic start, and before the row's follow target is
+// pre-rolled.
+inline constexpr std::chrono::milliseconds kAutomaticStartDelay{100};
+inline constexpr std::chrono::milliseconds kFollowTargetPreRollDelay{200};
+
 }  // namespace orvelo

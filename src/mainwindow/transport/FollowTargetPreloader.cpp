@@ -16,7 +16,7 @@
 namespace orvelo {
 namespace {
 
-constexpr std::chrono::milliseconds kReaimDelay{50};
+constexpr std::chrono::milliseconds kEditReaimDelay{50};
 
 std::optional<WebRenderCoordinator::Target> webTarget(const PlaylistManager& playlist, std::optional<int> index) {
     if (!index || !playlist.namesRow(*index)) return std::nullopt;
@@ -116,7 +116,7 @@ void FollowTargetPreloader::refreshAutoNextPreload() {
     context_.player.clearNextVideoPreload();
     pushTransitionToPlayer(context_.player, playlist.currentItem());
     // The pre-roll reads the follow target when it runs: a burst of edits pre-rolls the last state.
-    if (playlist.followTargetIndex(playlist.currentIndex())) schedulePreRoll(kReaimDelay);
+    if (playlist.followTargetIndex(playlist.currentIndex())) schedulePreRoll(kEditReaimDelay);
     reaimWebRenderers();
 }
 

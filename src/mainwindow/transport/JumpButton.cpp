@@ -4,11 +4,6 @@
 #include "ui/InterfaceScaling.h"
 
 namespace orvelo {
-namespace {
-
-constexpr double kHoverBrightening = 0.18;
-
-}  // namespace
 
 JumpButton::JumpButton(const QString& label, int minimumWidth, const QString& help, QWidget* parent)
     : QPushButton(label, parent) {

@@ -12,7 +12,7 @@ namespace orvelo {
 namespace {
 
 // Whole seconds for a help text; numbers past what a 64-bit count holds are pinned.
-long long wholeSeconds(double seconds) {
+long long wholeSecondsForHelp(double seconds) {
     constexpr double kLimit = 9223372036854775807.0;
     if (std::isnan(seconds)) return 0;
     return static_cast<long long>(std::clamp(std::trunc(seconds), -kLimit, kLimit));
@@ -44,13 +44,14 @@ bool quickJumpEnabled(const std::optional<PlaylistItem>& row, double seconds) {
 }
 
 QString quickJumpHelp(double seconds) {
-    return QString::asprintf("Jump to the position with %lld seconds remaining", wholeSeconds(seconds));
+    return QString::asprintf("Jump to the position with %lld seconds remaining", wholeSecondsForHelp(seconds));
 }
 
 QString offsetJumpHelp(double offsetSeconds) {
     if (offsetSeconds >= 0)
-        return QString::asprintf("Jump forward %lld seconds from the current position", wholeSeconds(offsetSeconds));
-    return QString::asprintf("Jump back %lld seconds from the current position", wholeSeconds(-offsetSeconds));
+        return QString::asprintf("Jump forward %lld seconds from the current position",
+                                 wholeSecondsForHelp(offsetSeconds));
+    return QString::asprintf("Jump back %lld seconds from the current position", wholeSecondsForHelp(-offsetSeconds));
 }
 
 }  // namespace orvelo

@@ -11,8 +11,8 @@
 namespace orvelo {
 namespace {
 
-constexpr int kSpacing = 6;
-constexpr int kMinimumWidth = 48;
+constexpr int kJumpSpacing = 6;
+constexpr int kJumpButtonMinimumWidth = 48;
 
 }  // namespace
 
@@ -20,9 +20,9 @@ JumpsRow::JumpsRow(PlaylistManager& playlist, AppSettings& settings, JumpControl
     : QWidget(parent), playlist_(playlist), settings_(settings) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kJumpSpacing);
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        buttons_[i] = new JumpButton(QString(), kMinimumWidth, QString(), this);
+        buttons_[i] = new JumpButton(QString(), kJumpButtonMinimumWidth, QString(), this);
         layout->addWidget(buttons_[i]);
         connect(buttons_[i], &JumpButton::clicked, this,
                 [this, &jumps, i] { jumps.jumpToRemaining(double(presets()[i])); });

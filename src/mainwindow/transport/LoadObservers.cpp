@@ -19,7 +19,7 @@
 namespace orvelo {
 namespace {
 
-constexpr std::chrono::milliseconds kReaimDelay{100};
+constexpr std::chrono::milliseconds kAutoModeReaimDelay{100};
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void LoadObservers::autoModeChanged() {
     }
     log::line("AUTOPLAY-CHANGE", "Auto mode changed, re-aiming preload");
     QPointer<FollowTargetPreloader> preloader(&preloader_);
-    appScheduler().schedule(kReaimDelay, [preloader] {
+    appScheduler().schedule(kAutoModeReaimDelay, [preloader] {
         if (preloader) preloader->preloadNextVideoForAutoplay();
     });
 }

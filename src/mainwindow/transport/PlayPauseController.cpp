@@ -26,7 +26,6 @@ namespace {
 
 using std::chrono::milliseconds;
 constexpr milliseconds kRecuePlayDelay{100};
-constexpr milliseconds kPreRollDelay{200};
 
 std::string fileNameOf(const PlaylistItem& row) { return QFileInfo(row.filePath()).fileName().toStdString(); }
 
@@ -194,7 +193,7 @@ void PlayPauseController::startAfterRecue(const PlaylistItem& row, std::uint64_t
     pushCueSettings(player, row);
     const PlaylistManager& playlist = context_.playlist;
     if (playlist.followTargetIndex(playlist.currentIndex())) {
-        preloader_.schedulePreRoll(kPreRollDelay);
+        preloader_.schedulePreRoll(kFollowTargetPreRollDelay);
     }
     QPointer<VideoPlayer> target(&player);
     appScheduler().schedule(kRecuePlayDelay, [target, reservation] {

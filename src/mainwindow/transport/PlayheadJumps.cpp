@@ -14,7 +14,7 @@
 namespace orvelo {
 namespace {
 
-std::int64_t lastFrameOf(const std::optional<PlaylistItem>& row) {
+std::int64_t lastFrameOrZero(const std::optional<PlaylistItem>& row) {
     return row ? std::max<std::int64_t>(row->fileInfo.totalFrames - 1, 0) : 0;
 }
 
@@ -33,7 +33,7 @@ void PlayheadJumps::jumpToStart() {
     context_.state.setScrubFrame(double(start));
     VideoPlayer& player = context_.player;
     // The seek hands a pending start gate of the mirror on first.
-    const std::int64_t target = std::min(lastFrameOf(row), start);
+    const std::int64_t target = std::min(lastFrameOrZero(row), start);
     if (row && row->startInBlack)
         player.seekToFrameInBlack(target);
     else
@@ -45,7 +45,7 @@ void PlayheadJumps::jumpToEnd() {
     stopAndPause();
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
     if (!row) return;
-    const std::int64_t target = std::clamp<std::int64_t>(trimOutPosition(row) - 1, 0, lastFrameOf(row));
+    const std::int64_t target = std::clamp<std::int64_t>(trimOutPosition(row) - 1, 0, lastFrameOrZero(row));
     context_.state.setHasReachedEnd(true);
     context_.state.setScrubFrame(double(target));
     context_.player.seekToFrame(target);

@@ -11,9 +11,9 @@
 namespace orvelo {
 namespace {
 
-constexpr int kSpacing = 8;
+constexpr int kJogSpacing = 8;
 constexpr int kGapBetweenHalves = 24;
-constexpr int kMinimumWidth = 44;
+constexpr int kJogButtonMinimumWidth = 44;
 constexpr int kHorizontalPadding = 16;
 
 }  // namespace
@@ -22,11 +22,11 @@ ReviewJogRow::ReviewJogRow(PlaylistViewState& state, PlaylistManager& playlist, 
     : QWidget(parent), state_(state), playlist_(playlist) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kHorizontalPadding, 0, kHorizontalPadding, 0);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kJogSpacing);
     const auto addButtons = [&](const auto& jogs) {
         for (const OffsetJump& jog : jogs) {
             auto* button =
-                new JumpButton(QString::fromUtf8(jog.label), kMinimumWidth, offsetJumpHelp(jog.seconds), this);
+                new JumpButton(QString::fromUtf8(jog.label), kJogButtonMinimumWidth, offsetJumpHelp(jog.seconds), this);
             connect(button, &JumpButton::clicked, this,
                     [&jumps, seconds = jog.seconds] { jumps.jumpByOffset(seconds); });
             layout->addWidget(button);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "mainwindow/ColourOpacity.h"
 #include "mainwindow/transport/TransportButtonLook.h"
 
 namespace orvelo {
@@ -15,11 +16,6 @@ constexpr double kTriangleHeight = 6;
 constexpr double kTrimMarkerWidth = 8;
 constexpr double kBookmarkWidth = 6;
 constexpr double kRegionLineHeight = 2;
-
-QColor withOpacity(QColor colour, double opacity) {
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
 
 QRectF capsule(double x, double centreY, double width, double height) {
     return {x, centreY - height / 2, width, height};
@@ -47,7 +43,7 @@ void paintPlayheadThumb(QPainter& painter, QPointF centre) {
     const double half = ScrubBar::kThumbSize / 2;
     const QRectF thumb(centre - QPointF(half, half), QSizeF(ScrubBar::kThumbSize, ScrubBar::kThumbSize));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(Qt::black, 0.2));
+    painter.setBrush(withAlpha(Qt::black, 0.2));
     painter.drawEllipse(thumb.translated(0, 1).adjusted(-0.75, -0.75, 0.75, 0.75));
     painter.setBrush(Qt::white);
     painter.setPen(QPen(transport_colors::blue(), 2));
@@ -96,7 +92,7 @@ void ScrubBar::paintEvent(QPaintEvent*) {
     const double playheadX = geometry.xOf(frame_);
     const double radius = kTrackHeight / 2;
 
-    painter.setBrush(withOpacity(transport_colors::gray(), 0.25));
+    painter.setBrush(withAlpha(transport_colors::gray(), 0.25));
     painter.drawRoundedRect(capsule(0, centreY, geometry.width, kTrackHeight), radius, radius);
     if (!hidePlayhead_)
         paintPlayheadFill(painter, capsule(geometry.fillStart(), centreY, geometry.fillWidth(playheadX), kTrackHeight));
@@ -114,7 +110,7 @@ void ScrubBar::paintRegion(QPainter& painter, const ScrubGeometry& geometry, dou
     const double lineMiddle = centreY + kTrackHeight / 2 + 4;
     painter.fillRect(QRectF(geometry.inX(), lineMiddle - kRegionLineHeight / 2,
                             std::max(0.0, geometry.outX() - geometry.inX()), kRegionLineHeight),
-                     withOpacity(orange, 0.9));
+                     withAlpha(orange, 0.9));
     const double markerTop = centreY + kTrackHeight / 2 + 6 - kTriangleHeight / 2;
     paintTipDownTriangle(painter, {geometry.inX() - kTrimMarkerWidth / 2, markerTop}, kTrimMarkerWidth, orange);
     paintTipDownTriangle(painter, {geometry.outX() - kTrimMarkerWidth / 2, markerTop}, kTrimMarkerWidth, orange);

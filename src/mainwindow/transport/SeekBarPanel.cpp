@@ -24,7 +24,7 @@
 namespace orvelo {
 namespace {
 
-void setTextColour(QLabel& label, QColor colour, double opacity) {
+void setLabelColour(QLabel& label, QColor colour, double opacity) {
     colour.setAlphaF(float(opacity));
     QPalette palette = label.palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -94,14 +94,14 @@ QWidget* SeekBarPanel::buildTrimRow() {
 
     trimSummary_ = new QLabel(row);
     scaledFont(trimSummary_, TextStyle::caption2, FontDesign::monospaced);
-    setTextColour(*trimSummary_, transport_colors::orange(), 0.85);
+    setLabelColour(*trimSummary_, transport_colors::orange(), 0.85);
     layout->addWidget(trimSummary_);
 
     auto* counter = new QHBoxLayout;
     counter->addStretch(1);
     frameCounter_ = new QLabel(row);
     scaledFont(frameCounter_, TextStyle::caption2, FontDesign::monospaced);
-    setTextColour(*frameCounter_, transport_colors::secondary(), 0.7);
+    setLabelColour(*frameCounter_, transport_colors::secondary(), 0.7);
     counter->addWidget(frameCounter_);
     layout->addLayout(counter, 1);
     return row;

@@ -4,6 +4,7 @@
 #include "mainwindow/RowSettingsPush.h"
 #include "mainwindow/transport/ChannelMuteAll.h"
 #include "mainwindow/transport/FollowTargetPreloader.h"
+#include "mainwindow/transport/RunIfSet.h"
 #include "mainwindow/transport/TranscodeBadgeMonitor.h"
 #include "model/PlaylistManager.h"
 #include "player/VideoPlayer.h"
@@ -12,13 +13,6 @@
 #include "tools/transcode/TranscodeManager.h"
 
 namespace orvelo {
-namespace {
-
-void runIfSet(const std::function<void()>& command) {
-    if (command) command();
-}
-
-}  // namespace
 
 ShortcutSubscriptions::ShortcutSubscriptions(TransportContext context, FollowTargetPreloader& preloader,
                                              TranscodeManager& transcode, ShortcutSubscriptionHooks hooks,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mainwindow/transport/ClipFrameRate.h"
+
 namespace orvelo {
 namespace {
 
@@ -19,9 +21,6 @@ constexpr double kLongestSeconds = 9.0e15;
 std::int64_t toWholeSeconds(double seconds) {
     return static_cast<std::int64_t>(std::clamp(seconds, 0.0, kLongestSeconds));
 }
-
-// A probe that reports more than this is wrong; the cap keeps frame counts made from it sane.
-constexpr double kHighestFrameRate = 1000.0;
 
 }  // namespace
 

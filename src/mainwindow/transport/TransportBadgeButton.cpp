@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mainwindow/ColourOpacity.h"
 #include "mainwindow/transport/TransportButtonLook.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/symbols/SymbolPainter.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr double kFillOpacity = 0.2;
 constexpr double kActiveStrokeOpacity = 0.5;
 constexpr double kIdleStrokeOpacity = 0.3;
-
-QColor withOpacity(QColor colour, double opacity) {
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "mainwindow/transport/FrameStepper.h"
 #include "mainwindow/transport/PlayPauseController.h"
 #include "mainwindow/transport/PlayheadJumps.h"
+#include "mainwindow/transport/RunIfSet.h"
 #include "mainwindow/transport/SelectionMoves.h"
 #include "mainwindow/transport/ShuttleController.h"
 #include "model/PlaylistManager.h"
@@ -30,10 +31,6 @@ bool isTextWidget(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr || (combo != nullptr && combo->isEditable());
-}
-
-void runIfSet(const std::function<void()>& command) {
-    if (command) command();
 }
 
 }  // namespace

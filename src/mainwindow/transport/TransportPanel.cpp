@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "mainwindow/ColourOpacity.h"
 #include "mainwindow/HoverBrighten.h"
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/transport/AutoModeController.h"
@@ -29,7 +30,6 @@
 namespace orvelo {
 namespace {
 
-constexpr double kHoverBrightening = 0.18;
 constexpr double kHoveredTimeOpacity = 0.65;
 constexpr int kReadoutRowPadding = 8;
 constexpr int kCentreSpacing = 4;
@@ -41,21 +41,16 @@ const QString kTimeReadoutHelp = QStringLiteral("Click to cycle: MM:SS \u2194 HH
 QColor primary() { return Qt::white; }
 QColor cyan() { return QColor(100, 210, 255); }
 
-QColor withOpacity(QColor colour, double opacity) {
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
-QFont styleFont(const QWidget* widget, TextStyle style, std::optional<FontDesign> design, QFont::Weight weight) {
+QFont readoutFont(const QWidget* widget, TextStyle style, std::optional<FontDesign> design, QFont::Weight weight) {
     return ScaledStyleFont{uiFontScaleValue(widget), style, design, weight}.resolved();
 }
 
 ReadoutBlock::Part valuePart(const QWidget* widget, QColor colour, QColor hoverColour) {
-    return {QString(), styleFont(widget, TextStyle::title, FontDesign::monospaced, QFont::Bold), colour, hoverColour};
+    return {QString(), readoutFont(widget, TextStyle::title, FontDesign::monospaced, QFont::Bold), colour, hoverColour};
 }
 
 ReadoutBlock::Part captionPart(const QWidget* widget, const QString& text, QColor colour, QColor hoverColour) {
-    return {text, styleFont(widget, TextStyle::caption2, std::nullopt, QFont::DemiBold), colour, hoverColour};
+    return {text, readoutFont(widget, TextStyle::caption2, std::nullopt, QFont::DemiBold), colour, hoverColour};
 }
 
 ReadoutBlock* timeReadout(QWidget* parent, const QString& caption, QColor valueColour) {

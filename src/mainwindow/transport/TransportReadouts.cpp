@@ -8,6 +8,7 @@
 #include "mainwindow/PlaylistViewState.h"
 #include "mainwindow/transport/BookmarkMath.h"
 #include "mainwindow/transport/ClipRange.h"
+#include "mainwindow/transport/TransportFrames.h"
 #include "model/Playhead.h"
 #include "model/PlaylistItem.h"
 #include "model/Timecode.h"
@@ -17,8 +18,6 @@ namespace {
 
 // Far beyond any clip; keeps the rounding of a wild playhead defined.
 constexpr double kFarthestFrame = 9.0e15;
-
-std::int64_t lastFrameOf(const PlaylistItem& row) { return std::max<std::int64_t>(row.fileInfo.totalFrames - 1, 0); }
 
 std::int64_t sectionLast(const PlaylistItem& row) {
     return std::clamp<std::int64_t>(row.effectiveOutFrame() - 1, 0, lastFrameOf(row));

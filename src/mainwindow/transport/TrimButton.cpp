@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "mainwindow/ColourOpacity.h"
 #include "mainwindow/HoverBrighten.h"
 #include "ui/InterfaceScaling.h"
 
@@ -10,13 +11,7 @@ namespace orvelo {
 namespace {
 
 constexpr QSizeF kSize{22, 18};
-constexpr double kCornerRadius = 4;
-constexpr double kHoverBrightening = 0.18;
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
+constexpr double kTrimCornerRadius = 4;
 
 }  // namespace
 
@@ -49,7 +44,7 @@ void TrimButton::paintEvent(QPaintEvent*) {
     const QRectF box =
         QRectF(QPointF(0, 0), kSize).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     QPainterPath outline;
-    outline.addRoundedRect(box, kCornerRadius, kCornerRadius);
+    outline.addRoundedRect(box, kTrimCornerRadius, kTrimCornerRadius);
     if (cueBlack) painter.fillPath(outline, Qt::black);
     painter.setPen(QPen(on ? withAlpha(Qt::white, 0.9) : withAlpha(secondary, 0.5), lineWidth));
     painter.drawPath(outline);

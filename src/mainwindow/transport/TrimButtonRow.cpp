@@ -8,7 +8,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kSpacing = 8;
+constexpr int kTrimButtonSpacing = 8;
 
 TrimButton* makeButton(const QString& label, const QString& help, TrimButton::Look look, std::function<void()> action,
                        QWidget* parent) {
@@ -35,7 +35,7 @@ TrimButtonRow::TrimButtonRow(TrimButtonHooks hooks, QWidget* parent) : QWidget(p
                            Look::cueBlackOff, std::move(hooks.toggleStartInBlack), this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
+    layout->setSpacing(kTrimButtonSpacing);
     for (TrimButton* button : {in_, out_, clear_, cueBlack_}) layout->addWidget(button);
     layout->addStretch(1);
     showRow(std::nullopt);

@@ -14,7 +14,7 @@
 namespace orvelo {
 namespace {
 
-constexpr auto kTag = "SYNC-CLOCK";
+constexpr auto kClockLogTag = "SYNC-CLOCK";
 constexpr int kProbesPerBurst = 12;
 constexpr int kFirstBurstMs = 300;
 constexpr int kBurstIntervalMs = 4000;
@@ -94,7 +94,7 @@ std::unique_ptr<QUdpSocket> SyncClockChannel::boundSocket(quint16 port) const {
     // Never shared: a second copy of the program on this machine must not hear our probes.
     if (!socket->bind(address, port, QAbstractSocket::DontShareAddress)) {
         if (port != 0 && socket->error() == QAbstractSocket::AddressInUseError)
-            log::warning(kTag, "UDP port taken — retrying ephemeral");
+            log::warning(kClockLogTag, "UDP port taken — retrying ephemeral");
         return nullptr;
     }
     return socket;
@@ -104,7 +104,7 @@ void SyncClockChannel::listen() {
     socket_ = boundSocket(services_.listenPort);
     if (!socket_ && services_.listenPort != 0) socket_ = boundSocket(0);
     if (!socket_) {
-        log::error(kTag, "UDP listener failed to bind");
+        log::error(kClockLogTag, "UDP listener failed to bind");
         return;
     }
     connect(socket_.get(), &QUdpSocket::readyRead, this, &SyncClockChannel::readDatagrams);
@@ -114,11 +114,12 @@ void SyncClockChannel::listen() {
 
 void SyncClockChannel::startProbing(const QString& peerHost, quint16 peerPort) {
     probePort_ = peerPort != 0 ? peerPort : kDefaultPort;
-    log::line(kTag, log::format("probing %s:%d%s", qUtf8Printable(peerHost), int(probePort_),
-                                peerPort == 0 ? " (default — no advertised port yet)" : ""));
+    log::line(kClockLogTag, log::format("probing %s:%d%s", qUtf8Printable(peerHost), int(probePort_),
+                                        peerPort == 0 ? " (default — no advertised port yet)" : ""));
     socket_ = boundSocket(0);
     if (!socket_) {
-        log::error(kTag, "UDP socket for probing failed to bind; the clock stays unhealthy until the link restarts");
+        log::error(kClockLogTag,
+                   "UDP socket for probing failed to bind; the clock stays unhealthy until the link restarts");
         return;
     }
     connect(socket_.get(), &QUdpSocket::readyRead, this, &SyncClockChannel::readDatagrams);
@@ -167,8 +168,9 @@ void SyncClockChannel::fold() {
     if (!best) return;
     const ClockReadings readings = estimate_.fold(SyncClock::nowNs(), *best);
     outlets_.wholeOffset.store(estimate_.wholeOffset());
-    log::line(kTag, log::format("burst: offset=%.3fms rtt=%.3fms samples=%d", double(best->offsetNs) / 1'000'000.0,
-                                double(best->rttNs) / 1'000'000.0, readings.sampleCount));
+    log::line(kClockLogTag,
+              log::format("burst: offset=%.3fms rtt=%.3fms samples=%d", double(best->offsetNs) / 1'000'000.0,
+                          double(best->rttNs) / 1'000'000.0, readings.sampleCount));
     outlets_.publish(readings);
 }
 

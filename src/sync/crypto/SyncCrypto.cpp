@@ -39,7 +39,7 @@ unsigned char* bytesOf(QByteArray& array) { return reinterpret_cast<unsigned cha
 // A failed call leaves its reasons on the thread's OpenSSL error queue, where another user of
 // OpenSSL on this thread (Qt's TLS) would take them for its own.
 template <typename T>
-T failed(T result) {
+T openSslFailed(T result) {
     ERR_clear_error();
     return result;
 }
@@ -95,7 +95,7 @@ QByteArray hmacSha256(QByteArrayView key, QByteArrayView message) {
     if (!EVP_Q_mac(nullptr, OSSL_MAC_NAME_HMAC, nullptr, OSSL_DIGEST_NAME_SHA2_256, nullptr, key.data(),
                    static_cast<size_t>(key.size()), bytesOf(message), static_cast<size_t>(message.size()), bytesOf(mac),
                    static_cast<size_t>(mac.size()), &macLength))
-        return failed(QByteArray());
+        return openSslFailed(QByteArray());
     mac.truncate(static_cast<qsizetype>(macLength));
     return mac;
 }
@@ -109,7 +109,7 @@ KeyPair generateKeyPair() {
         EVP_PKEY_get_raw_public_key(key.get(), bytesOf(pair.publicKey), &publicLength) != 1) {
         OPENSSL_cleanse(pair.privateKey.data(), pair.privateKey.size());
         log::error("SYNC", "Could not make a pairing key: the system's random source failed.");
-        return failed(KeyPair{});
+        return openSslFailed(KeyPair{});
     }
     return pair;
 }
@@ -120,7 +120,7 @@ std::optional<QByteArray> agree(QByteArrayView privateKey, QByteArrayView peerPu
         EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytesOf(privateKey), kKeyBytes));
     const OpenSslPointer<EVP_PKEY> peer(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytesOf(peerPublicKey), kKeyBytes));
-    if (!own || !peer) return failed(std::nullopt);
+    if (!own || !peer) return openSslFailed(std::nullopt);
     const OpenSslPointer<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new_from_pkey(nullptr, own.get(), nullptr));
     QByteArray shared(kKeyBytes, Qt::Uninitialized);
     size_t sharedLength = kKeyBytes;
@@ -132,7 +132,7 @@ std::optional<QByteArray> agree(QByteArrayView privateKey, QByteArrayView peerPu
     static const QByteArray zeros(kKeyBytes, '\0');
     if (!derived || equalInConstantTime(shared, zeros)) {
         OPENSSL_cleanse(shared.data(), shared.size());
-        return failed(std::nullopt);
+        return openSslFailed(std::nullopt);
     }
     return shared;
 }
@@ -156,7 +156,7 @@ QByteArray randomNonce() {
     QByteArray nonce(kNonceBytes, Qt::Uninitialized);
     if (RAND_bytes(bytesOf(nonce), kNonceBytes) != 1) {
         log::error("SYNC", "Could not make a connection nonce: the system's random source failed.");
-        return failed(QByteArray());
+        return openSslFailed(QByteArray());
     }
     return nonce;
 }
@@ -180,7 +180,7 @@ QByteArray seal(QByteArrayView key, quint64 seq, QByteArrayView aad, QByteArrayV
     if (!context || !update(context.get(), bytesOf(sealed), plain) ||
         EVP_EncryptFinal_ex(context.get(), noOutput, &finalLength) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, kTagBytes, tag.data()) != 1)
-        return failed(QByteArray());
+        return openSslFailed(QByteArray());
     tagOut = tag;
     return sealed;
 }
@@ -196,7 +196,7 @@ std::optional<QByteArray> open(QByteArrayView key, quint64 seq, QByteArrayView a
     if (!context || !update(context.get(), bytesOf(plain), sealed) ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, kTagBytes, const_cast<char*>(tag.data())) != 1 ||
         EVP_DecryptFinal_ex(context.get(), noOutput, &finalLength) != 1)
-        return failed(std::nullopt);
+        return openSslFailed(std::nullopt);
     return plain;
 }
 

@@ -17,7 +17,7 @@ namespace orvelo {
 
 namespace {
 
-constexpr const char* kLogTag = "SYNC";
+constexpr const char* kDiscoveryLogTag = "SYNC";
 constexpr const char* kServiceType = "_orvelo-sync._tcp";
 // How often a client that found no D-Bus system bus (so no daemon) tries again; with a bus,
 // Avahi itself notices the daemon's arrival.
@@ -290,7 +290,7 @@ void AvahiSession::daemonMissing() {
 
 void AvahiSession::clientFailed(const QString& description) {
     failure_ = description;
-    log::error(kLogTag, "Avahi client failed: " + description.toStdString());
+    log::error(kDiscoveryLogTag, "Avahi client failed: " + description.toStdString());
     if (browsing_) reportBrowserState(SyncDiscovery::BrowserState::failed, description);
     if (advertisement_) reportAdvertiseFailure(description);
 }
@@ -337,14 +337,14 @@ void AvahiSession::takeAlternativeName() {
     const QString taken = advertisedName_;
     advertisedName_ = QString::fromUtf8(alternative);
     avahi_free(alternative);
-    log::line(kLogTag, log::format("the name \"%s\" is taken: advertising as \"%s\"", taken.toUtf8().constData(),
-                                   advertisedName_.toUtf8().constData()));
+    log::line(kDiscoveryLogTag, log::format("the name \"%s\" is taken: advertising as \"%s\"",
+                                            taken.toUtf8().constData(), advertisedName_.toUtf8().constData()));
 }
 
 void AvahiSession::reportAdvertiseFailure(const QString& description) {
     if (advertiseFailureReported_) return;
     advertiseFailureReported_ = true;
-    log::warning(kLogTag, "could not advertise this machine: " + description.toStdString());
+    log::warning(kDiscoveryLogTag, "could not advertise this machine: " + description.toStdString());
     events_.advertiseFailed(advertiseGeneration_, description);
 }
 
@@ -373,7 +373,7 @@ void AvahiSession::serviceAppeared(int interfaceIndex, int protocol, const char*
         avahi_service_resolver_new(client_, interfaceIndex, protocol, name, type, domain, AVAHI_PROTO_INET,
                                    AvahiLookupFlags(0), &Trampolines::resolver, this);
     if (!resolver)
-        log::warning(kLogTag,
+        log::warning(kDiscoveryLogTag,
                      log::format("cannot resolve the service \"%s\": %s", name, clientError().toUtf8().constData()));
     resolvers_.emplace(key, resolver);
 }

@@ -16,7 +16,7 @@ namespace {
 
 using MediaFile = SyncMessage::MediaManifest::MediaFile;
 
-constexpr std::string_view kTag = "SYNC-MEDIA";
+constexpr std::string_view kMediaLogTag = "SYNC-MEDIA";
 
 // Peer text in a log line: a control character (a line feed would start a forged line)
 // shows as "?".
@@ -28,15 +28,15 @@ QByteArray forLog(const QString& text) {
 }
 
 // The folder followed to its real path; empty when there is no such folder, which admits nothing.
-QString realFolder(const QString& folder) {
+QString canonicalFolder(const QString& folder) {
     return folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
 }
 
 class ManifestPass {
 public:
     ManifestPass(const ResolutionPlaces& places, MirrorMap map)
-        : places_(places), mirrorRoot_(realFolder(places.mirrorRoot)), showFolder_(realFolder(places.localShowFolder)),
-          home_(realFolder(places.home)) {
+        : places_(places), mirrorRoot_(canonicalFolder(places.mirrorRoot)),
+          showFolder_(canonicalFolder(places.localShowFolder)), home_(canonicalFolder(places.home)) {
         resolution_.map = std::move(map);
     }
 
@@ -62,8 +62,9 @@ private:
             return isMatchAt(file, QDir(places_.mirrorRoot).filePath(*entry), {mirrorRoot_});
         }
         if (!isBareFileName(file.fileName)) {
-            log::line(kTag, log::format("ignoring the file name \"%s\" from the peer: it is not a plain file name",
-                                        forLog(file.fileName).constData()));
+            log::line(kMediaLogTag,
+                      log::format("ignoring the file name \"%s\" from the peer: it is not a plain file name",
+                                  forLog(file.fileName).constData()));
             return false;
         }
         if (!isMatchAt(file, QDir(places_.mirrorRoot).filePath(file.fileName), {mirrorRoot_})) return false;
@@ -75,8 +76,8 @@ private:
         const QString& path = *file.originalPath;
         if (!isMatchAt(file, path, {home_, showFolder_, mirrorRoot_})) return false;
         resolution_.map.insert(file.uuid, path);
-        log::line(kTag, log::format("%s found pre-staged at %s — no transfer", forLog(file.fileName).constData(),
-                                    forLog(path).constData()));
+        log::line(kMediaLogTag, log::format("%s found pre-staged at %s — no transfer",
+                                            forLog(file.fileName).constData(), forLog(path).constData()));
         return true;
     }
 
@@ -84,23 +85,25 @@ private:
         const std::optional<QString> path = homeSubstituted(*file.originalPath, places_.home);
         if (!path || !isMatchAt(file, *path, {home_})) return false;
         resolution_.map.insert(file.uuid, *path);
-        log::line(kTag, log::format("%s found under this user's folder at %s — no transfer",
-                                    forLog(file.fileName).constData(), forLog(*path).constData()));
+        log::line(kMediaLogTag, log::format("%s found under this user's folder at %s — no transfer",
+                                            forLog(file.fileName).constData(), forLog(*path).constData()));
         return true;
     }
 
     bool foundInShowFolder(const MediaFile& file) {
         if (places_.localShowFolder.isEmpty() || !file.showRel) return false;
         if (!isSafeRelativePath(*file.showRel)) {
-            log::line(kTag, log::format("%s: ignoring the show-relative path \"%s\" from the peer: it is not a plain "
-                                        "path below the show folder",
-                                        forLog(file.fileName).constData(), forLog(*file.showRel).constData()));
+            log::line(kMediaLogTag,
+                      log::format("%s: ignoring the show-relative path \"%s\" from the peer: it is not a plain "
+                                  "path below the show folder",
+                                  forLog(file.fileName).constData(), forLog(*file.showRel).constData()));
             return false;
         }
         const QString path = QDir(places_.localShowFolder).filePath(*file.showRel);
         if (!isMatchAt(file, path, {showFolder_})) return false;
         resolution_.map.insert(file.uuid, path);
-        log::line(kTag, log::format("%s resolved in show folder — no transfer", forLog(file.fileName).constData()));
+        log::line(kMediaLogTag,
+                  log::format("%s resolved in show folder — no transfer", forLog(file.fileName).constData()));
         return true;
     }
 
@@ -122,11 +125,12 @@ private:
     static bool refused(const MediaFile& file, const QString& path, const QString& real) {
         const QByteArray name = forLog(file.fileName);
         if (real == path || real == QDir::cleanPath(path))
-            log::line(kTag, log::format("%s: ignoring %s, outside the folders media may come from", name.constData(),
-                                        forLog(path).constData()));
+            log::line(kMediaLogTag, log::format("%s: ignoring %s, outside the folders media may come from",
+                                                name.constData(), forLog(path).constData()));
         else
-            log::line(kTag, log::format("%s: ignoring %s, which leads to %s outside the folders media may come from",
-                                        name.constData(), forLog(path).constData(), forLog(real).constData()));
+            log::line(kMediaLogTag,
+                      log::format("%s: ignoring %s, which leads to %s outside the folders media may come from",
+                                  name.constData(), forLog(path).constData(), forLog(real).constData()));
         return false;
     }
 

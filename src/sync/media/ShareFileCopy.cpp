@@ -31,7 +31,7 @@ void closeIfOpen(int& descriptor) {
 }
 
 // The folder with every link resolved, as the copy's folders are opened below it.
-std::optional<QString> realFolder(const QString& folder) {
+std::optional<QString> resolvedFolder(const QString& folder) {
     char* resolved = ::realpath(QFile::encodeName(folder).constData(), nullptr);
     if (!resolved) return std::nullopt;
     const QString path = QFile::decodeName(resolved);
@@ -138,7 +138,7 @@ QString folderFailure(int code, int parent, const QByteArray& name, const QStrin
 
 // Whatever had the part file's name (an old part file, or a link, hard link or FIFO put
 // there) is removed first, so the new part file is a fresh one no write goes through.
-int createPartFile(int folder, const QByteArray& name) {
+int createFreshPartFile(int folder, const QByteArray& name) {
     ::unlinkat(folder, name.constData(), 0);
     return ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
@@ -148,7 +148,7 @@ int createPartFile(int folder, const QByteArray& name) {
 ShareFileCopy::ShareFileCopy(const QString& source, const QString& destination, const QString& showFolder)
     : source_(source), destination_(QDir::cleanPath(destination)) {
     const QString show = QDir::cleanPath(showFolder);
-    const std::optional<QString> realShow = realFolder(show);
+    const std::optional<QString> realShow = resolvedFolder(show);
     if (!realShow) {
         error_ = failure(errno, show);
         return;
@@ -182,7 +182,7 @@ ShareFileCopy::ShareFileCopy(const QString& source, const QString& destination, 
             return;
         }
     }
-    partFd_ = createPartFile(walk.current(), QFile::encodeName(partName_));
+    partFd_ = createFreshPartFile(walk.current(), QFile::encodeName(partName_));
     if (partFd_ < 0) {
         abandon(failure(errno, destination_ + kPartSuffix));
         return;

@@ -2,6 +2,7 @@
 
 #include "core/SaturatingMath.h"
 #include "log/Log.h"
+#include "sync/SyncNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,6 @@ constexpr double kJoinOtherClipLeadMs = 1500;
 constexpr double kLargestFrame = 9007199254740992.0;
 constexpr double kFastestFps = 1000;
 constexpr std::int64_t kOldestMarkNs = 3'600'000'000'000;
-
-long long asLong(std::int64_t value) { return static_cast<long long>(value); }
 
 bool usable(const SyncMessage::FrameMark& mark) {
     return std::isfinite(mark.fps) && mark.fps <= kFastestFps && mark.frame >= 0 &&

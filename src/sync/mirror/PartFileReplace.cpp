@@ -2,6 +2,7 @@
 
 #include "core/AtomicFileWrite.h"
 #include "core/FileDescriptor.h"
+#include "sync/FileFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,7 @@ namespace {
 
 constexpr int kPartNameAttempts = 16;
 
-bool failed(QString* error, const QString& path, int code) {
-    if (error) *error = QStringLiteral("%1 (%2)").arg(qt_error_string(code), path);
-    return false;
-}
-
-int createPartFile(int folder, const QString& name, QByteArray& partName) {
+int createUniquePartFile(int folder, const QString& name, QByteArray& partName) {
     for (int attempt = 0; attempt < kPartNameAttempts; ++attempt) {
         partName = QFile::encodeName(
             QStringLiteral(".%1.part-%2").arg(name, QString::number(QRandomGenerator::system()->generate64(), 16)));
@@ -42,10 +38,10 @@ bool replaceThroughPartFile(const QString& folderPath, const QString& name, cons
     const QString target = QDir(folderPath).filePath(name);
     FileDescriptor folder(
         ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.isOpen()) return failed(error, target, errno);
+    if (!folder.isOpen()) return fileFailed(error, target, errno);
     QByteArray partName;
-    FileDescriptor part(createPartFile(folder.get(), name, partName));
-    if (!part.isOpen()) return failed(error, target, errno);
+    FileDescriptor part(createUniquePartFile(folder.get(), name, partName));
+    if (!part.isOpen()) return fileFailed(error, target, errno);
     bool written = writeAllToDescriptor(part.get(), bytes) && (!mode || ::fchmod(part.get(), *mode) == 0) &&
                    ::fsync(part.get()) == 0;
     written = part.close() && written;
@@ -54,9 +50,9 @@ bool replaceThroughPartFile(const QString& folderPath, const QString& name, cons
     if (!written) {
         const int code = errno;
         ::unlinkat(folder.get(), partName.constData(), 0);
-        return failed(error, target, code);
+        return fileFailed(error, target, code);
     }
-    if (::fsync(folder.get()) != 0 && errno != EINVAL) return failed(error, target, errno);
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) return fileFailed(error, target, errno);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFileWrite.h"
 #include "core/FileDescriptor.h"
+#include "sync/FileFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,6 @@ namespace {
 constexpr int kTemporaryNameAttempts = 16;
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
-
-bool failed(QString* error, const QString& path, int code = errno) {
-    if (error) *error = QStringLiteral("%1 (%2)").arg(qt_error_string(code), path);
-    return false;
-}
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -47,24 +43,24 @@ bool prepareFolder(const QString& folder, QString* error) {
     QDir().mkpath(info.absolutePath());
     // The creation mode passes the umask, which may also take the owner's own bits.
     if (::mkdir(encoded(folder).constData(), kFolderMode) == 0)
-        return ::chmod(encoded(folder).constData(), kFolderMode) == 0 || failed(error, folder);
-    if (errno != EEXIST) return failed(error, folder);
+        return ::chmod(encoded(folder).constData(), kFolderMode) == 0 || fileFailed(error, folder);
+    if (errno != EEXIST) return fileFailed(error, folder);
     struct stat existing {};
-    if (::stat(encoded(folder).constData(), &existing) != 0) return failed(error, folder);
-    if (!S_ISDIR(existing.st_mode)) return failed(error, folder, ENOTDIR);
+    if (::stat(encoded(folder).constData(), &existing) != 0) return fileFailed(error, folder);
+    if (!S_ISDIR(existing.st_mode)) return fileFailed(error, folder, ENOTDIR);
     if ((existing.st_mode & 077) != 0 && ::chmod(encoded(folder).constData(), existing.st_mode & kFolderMode) != 0)
-        return failed(error, folder);
+        return fileFailed(error, folder);
     return true;
 }
 
 bool replace(const QString& folderPath, const QString& name, const QByteArray& bytes, QString* error) {
     const QString target = QDir(folderPath).filePath(name);
     FileDescriptor folder(::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen()) return failed(error, target);
+    if (!folder.isOpen()) return fileFailed(error, target);
 
     QString temporary;
     FileDescriptor file(createTemporary(folder.get(), name, temporary));
-    if (!file.isOpen()) return failed(error, target);
+    if (!file.isOpen()) return fileFailed(error, target);
     // The creation mode passed the umask; make it exactly owner read and write.
     bool written =
         ::fchmod(file.get(), kFileMode) == 0 && writeAllToDescriptor(file.get(), bytes) && ::fsync(file.get()) == 0;
@@ -75,9 +71,9 @@ bool replace(const QString& folderPath, const QString& name, const QByteArray& b
     if (!written) {
         const int code = errno;
         ::unlinkat(folder.get(), encoded(temporary).constData(), 0);
-        return failed(error, target, code);
+        return fileFailed(error, target, code);
     }
-    if (::fsync(folder.get()) != 0 && errno != EINVAL) return failed(error, target);
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) return fileFailed(error, target);
     return true;
 }
 
@@ -101,7 +97,7 @@ std::optional<QByteArray> read(const QString& path, qint64 maxBytes) {
 
 bool remove(const QString& path, QString* error) {
     if (::unlink(encoded(path).constData()) == 0 || errno == ENOENT) return true;
-    return failed(error, path);
+    return fileFailed(error, path);
 }
 
 }  // namespace orvelo::owner_only_file

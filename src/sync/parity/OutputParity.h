@@ -66,6 +66,9 @@ struct ApplyServices {
     ThreadHandOff* mainThread = nullptr;
 };
 
+// The kind a DeckLink output has in a snapshot.
+inline constexpr QLatin1String kDeckLinkKind("bmd");
+
 // The difference that no machine but a DeckLink one can match.
 extern const QSet<QString> unmatchable;
 

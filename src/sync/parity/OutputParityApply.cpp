@@ -10,8 +10,6 @@
 namespace orvelo::OutputParity {
 namespace {
 
-const QLatin1String kDeckLinkKind("bmd");
-
 template <typename T>
 void setIfDifferent(Setting<T>& setting, const T& value) {
     if (setting.value() != value) setting.set(value);

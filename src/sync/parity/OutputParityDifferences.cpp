@@ -5,7 +5,6 @@
 namespace orvelo::OutputParity {
 namespace {
 
-const QLatin1String kDeckLinkKind("bmd");
 const QLatin1String kDeviceTypeLabel("device type");
 const QString kEightKFormatLabel = QStringLiteral("format (8K is DeckLink-only)");
 

@@ -7,7 +7,7 @@ namespace orvelo {
 
 namespace {
 
-constexpr const char* kLogTag = "SYNC-WIRE";
+constexpr const char* kWireLogTag = "SYNC-WIRE";
 
 }  // namespace
 
@@ -216,7 +216,7 @@ void SyncWire::reportBacklog() {
         return;
     }
     backlogReported_ = true;
-    log::error(kLogTag, log::format("send backlog hit %d — peer not draining, declaring link dead", kBacklogLimit));
+    log::error(kWireLogTag, log::format("send backlog hit %d — peer not draining, declaring link dead", kBacklogLimit));
     report(QStringLiteral("peer stopped reading (send backlog)"));
 }
 

@@ -20,8 +20,9 @@ extern char** environ;
 namespace orvelo::devices::aja {
 namespace {
 
-constexpr AjaChannel kChannel = AjaChannel::Channel1;
-const uint32_t kFrameBytes = videoWriteSize(AjaVideoFormat::F1080p2500, AjaPixelFormat::YCbCr10);
+using test::kChannel;
+
+const uint32_t k1080p25FrameBytes = videoWriteSize(AjaVideoFormat::F1080p2500, AjaPixelFormat::YCbCr10);
 
 TEST(SimulatedCardFaults, AnUnpluggedCardFailsEveryCallUntilItIsBack) {
     const auto parsed = parseSimulatedCardsConfig(R"({"cards": [{"reference": "1080i50"}]})");
@@ -31,7 +32,7 @@ TEST(SimulatedCardFaults, AnUnpluggedCardFailsEveryCallUntilItIsBack) {
     const std::shared_ptr<AjaCard> card = scanner.deviceAtIndex(0);
     ASSERT_TRUE(card);
     ASSERT_TRUE(test::startOutput(*card, AjaVideoFormat::F1080p2500));
-    ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
+    ASSERT_TRUE(test::transferBlank(*card, k1080p25FrameBytes));
 
     driver->card(0)->setPluggedIn(false);
     EXPECT_FALSE(card->isOpen());
@@ -40,7 +41,7 @@ TEST(SimulatedCardFaults, AnUnpluggedCardFailsEveryCallUntilItIsBack) {
     EXPECT_EQ(card->referenceVideoFormat(), AjaVideoFormat::Unknown);
     EXPECT_FALSE(card->serialNumberText());
     EXPECT_FALSE(card->autoCirculateStatus(kChannel));
-    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes));
+    EXPECT_FALSE(test::transferBlank(*card, k1080p25FrameBytes));
     EXPECT_FALSE(card->waitForOutputFieldId(0, kChannel));
     EXPECT_FALSE(card->readVirtualRegister(10396));
     EXPECT_FALSE(card->acquireStream(appCode("ZKSC"), getpid()));
@@ -51,7 +52,7 @@ TEST(SimulatedCardFaults, AnUnpluggedCardFailsEveryCallUntilItIsBack) {
     EXPECT_EQ(scanner.deviceCount(), 1);
     EXPECT_TRUE(card->isDeviceReady());
     EXPECT_EQ(card->reference(), AjaReferenceSource::FreeRun);
-    EXPECT_TRUE(test::transferBlank(*card, kFrameBytes));
+    EXPECT_TRUE(test::transferBlank(*card, k1080p25FrameBytes));
 }
 
 TEST(SimulatedCardFaults, FailingTransfersFailAsManyAsAskedThenTheCardTakesFramesAgain) {
@@ -64,7 +65,7 @@ TEST(SimulatedCardFaults, FailingTransfersFailAsManyAsAskedThenTheCardTakesFrame
         const auto card = test::simulatedCard(c.card);
         ASSERT_TRUE(test::startOutput(*card, AjaVideoFormat::F1080p2500));
         int failed = 0;
-        for (int frame = 0; frame < 10; ++frame) failed += test::transferBlank(*card, kFrameBytes) ? 0 : 1;
+        for (int frame = 0; frame < 10; ++frame) failed += test::transferBlank(*card, k1080p25FrameBytes) ? 0 : 1;
         EXPECT_EQ(failed, c.failing) << c.card;
         EXPECT_EQ(card->failedTransferCount(), uint64_t(c.failing));
         EXPECT_EQ(card->transfers().size(), size_t(10 - c.failing));
@@ -72,8 +73,8 @@ TEST(SimulatedCardFaults, FailingTransfersFailAsManyAsAskedThenTheCardTakesFrame
     const auto card = test::simulatedCard();
     ASSERT_TRUE(test::startOutput(*card, AjaVideoFormat::F1080p2500));
     card->failTransfers(1);
-    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes));
-    EXPECT_TRUE(test::transferBlank(*card, kFrameBytes));
+    EXPECT_FALSE(test::transferBlank(*card, k1080p25FrameBytes));
+    EXPECT_TRUE(test::transferBlank(*card, k1080p25FrameBytes));
 }
 
 // A real process that holds a lease: `sleep`, stopped by its id.

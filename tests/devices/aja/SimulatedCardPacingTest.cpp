@@ -12,12 +12,11 @@
 namespace orvelo::devices::aja {
 namespace {
 
-using namespace std::chrono;
+using test::kChannel;
 using test::kRingEnd;
 using test::kRingStart;
 
-constexpr AjaChannel kChannel = AjaChannel::Channel1;
-const uint32_t kFrameBytes = videoWriteSize(AjaVideoFormat::F1080p5000A, AjaPixelFormat::YCbCr10);
+const uint32_t k1080p50FrameBytes = videoWriteSize(AjaVideoFormat::F1080p5000A, AjaPixelFormat::YCbCr10);
 
 // Channel 1 at the format with its ring set up but not started, so nothing is shown yet.
 void setUpRing(AjaCard& card, AjaVideoFormat format) {
@@ -30,8 +29,8 @@ void setUpRing(AjaCard& card, AjaVideoFormat format) {
 TEST(SimulatedCardPacing, TheRingTakesFourteenFramesBesideTheOneOnTheOutput) {
     const auto card = test::simulatedCard();
     setUpRing(*card, AjaVideoFormat::F1080p5000A);
-    for (int frame = 0; frame < 14; ++frame) EXPECT_TRUE(test::transferBlank(*card, kFrameBytes)) << frame;
-    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes));
+    for (int frame = 0; frame < 14; ++frame) EXPECT_TRUE(test::transferBlank(*card, k1080p50FrameBytes)) << frame;
+    EXPECT_FALSE(test::transferBlank(*card, k1080p50FrameBytes));
     const auto status = card->autoCirculateStatus(kChannel);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->state, AjaAutoCirculateState::Initializing);
@@ -54,14 +53,15 @@ void checkPacing(AjaVideoFormat format) {
     const double periodMs = 1000.0 / framesPerSecond(frameRateOf(format));
     const auto card = test::simulatedCard();
     setUpRing(*card, format);
-    for (int frame = 0; frame < 14; ++frame) ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
+    for (int frame = 0; frame < 14; ++frame) ASSERT_TRUE(test::transferBlank(*card, k1080p50FrameBytes));
     ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
     ASSERT_TRUE(card->autoCirculateStart(kChannel));
     const uint64_t firstInterrupt = *card->outputVerticalInterruptCount(kChannel);
-    const auto started = steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     constexpr int kWaits = 8;
     for (int wait = 0; wait < kWaits; ++wait) ASSERT_TRUE(card->waitForOutputFieldId(0, kChannel));
-    const double elapsedMs = duration<double, std::milli>(steady_clock::now() - started).count();
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     const uint64_t interrupts = *card->outputVerticalInterruptCount(kChannel) - firstInterrupt;
     const auto status = card->autoCirculateStatus(kChannel);
     ASSERT_TRUE(status);
@@ -91,7 +91,7 @@ TEST(SimulatedCardPacing, AnInterruptWithoutANewFrameIsADropOnceFramesFlow) {
     for (int wait = 0; wait < 3; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
     EXPECT_EQ(card->autoCirculateStatus(kChannel)->framesDropped, 0u) << "nothing was sent yet";
 
-    ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
+    ASSERT_TRUE(test::transferBlank(*card, k1080p50FrameBytes));
     ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
     const uint64_t shownAt = *card->outputVerticalInterruptCount(kChannel);
     for (int wait = 0; wait < 4; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
@@ -109,7 +109,7 @@ TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
     EXPECT_FALSE(card->autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, 0, 1, 0, 14));
     ASSERT_TRUE(card->setVideoFormat({kChannel}, AjaVideoFormat::F1080p2500));
     EXPECT_FALSE(card->waitForOutputVerticalInterrupt(kChannel)) << "not subscribed";
-    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes)) << "no ring";
+    EXPECT_FALSE(test::transferBlank(*card, k1080p50FrameBytes)) << "no ring";
     struct Ring {
         uint32_t frameCount;
         int32_t start;
@@ -129,7 +129,7 @@ TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
     setUpRing(*card, AjaVideoFormat::F1080p2500);
     EXPECT_FALSE(card->waitForOutputFieldId(1, kChannel)) << "progressive output has no second field";
 
-    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(test::transferBlank(*card, kFrameBytes));
+    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(test::transferBlank(*card, k1080p50FrameBytes));
     ASSERT_TRUE(card->autoCirculateFlush(kChannel, false));
     EXPECT_EQ(card->autoCirculateStatus(kChannel)->bufferLevel, 0u);
 
@@ -138,7 +138,7 @@ TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
         << "running rings are stopped first";
     ASSERT_TRUE(card->autoCirculateStop(kChannel, true));
     EXPECT_EQ(card->autoCirculateStatus(kChannel)->state, AjaAutoCirculateState::Disabled);
-    EXPECT_FALSE(test::transferBlank(*card, kFrameBytes));
+    EXPECT_FALSE(test::transferBlank(*card, k1080p50FrameBytes));
     // Stopping a channel that never ran is harmless, as a clean-up of every channel needs.
     EXPECT_TRUE(card->autoCirculateStop(AjaChannel::Channel4, true));
 }
@@ -169,8 +169,8 @@ TEST(SimulatedCardThreads, AWriterAndPollersShareTheCard) {
         for (int frame = 0; frame < kFrames; ++frame) {
             card->waitForOutputFieldId(0, kChannel);
             // One frame ahead, so a late wake-up does not leave the ring empty.
-            test::transferBlank(*card, kFrameBytes);
-            if (frame == 0) test::transferBlank(*card, kFrameBytes);
+            test::transferBlank(*card, k1080p50FrameBytes);
+            if (frame == 0) test::transferBlank(*card, k1080p50FrameBytes);
         }
         writing = false;
     });
@@ -182,7 +182,7 @@ TEST(SimulatedCardThreads, AWriterAndPollersShareTheCard) {
         (void)card->transfers().size();
         (void)card->outputVerticalInterruptCount(kChannel);
         ++polls;
-        std::this_thread::sleep_for(milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     writer.join();
     EXPECT_GT(polls, 0u);

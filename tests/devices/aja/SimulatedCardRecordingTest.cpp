@@ -15,7 +15,8 @@
 namespace orvelo::devices::aja {
 namespace {
 
-constexpr AjaChannel kChannel = AjaChannel::Channel1;
+using test::kChannel;
+
 constexpr AjaVideoFormat kFormat = AjaVideoFormat::F1080p2500;
 const uint32_t kFrameBytes = videoWriteSize(kFormat, AjaPixelFormat::YCbCr10);
 constexpr int kFrames = 12;

@@ -12,6 +12,8 @@ namespace orvelo::devices::aja::test {
 
 inline constexpr int32_t kRingStart = 0;
 inline constexpr int32_t kRingEnd = 14;
+// The channel startOutput() and transferBlank() drive.
+inline constexpr AjaChannel kChannel = AjaChannel::Channel1;
 
 // The first card of `{"cards": [<cardJson>]}`; the test fails when the text is refused.
 std::shared_ptr<SimulatedAjaCard> simulatedCard(const std::string& cardJson = "{}");

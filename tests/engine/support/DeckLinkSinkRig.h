@@ -4,11 +4,15 @@
 // vendor's, with the devices of a JSON text, and its test hook reads back what the device
 // was told.
 
+#include <cstdint>
 #include <string>
 
 #include "SimulatedDeckLinkHook.h"
 
 namespace orvelo::engine::test {
+
+// The 48 kHz sample frames of one frame at 25 fps.
+inline constexpr uint32_t kSampleFrames25 = 1920;
 
 // One device with the modes of 1080p, 2160p, 4320p and 720p the tests use; by default
 // with both keyers, quad-link SDI, SDI and HDMI connectors and a locked reference.

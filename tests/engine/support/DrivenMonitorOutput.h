@@ -17,6 +17,11 @@
 
 namespace orvelo::engine::test {
 
+// The frames of one buffer a test pulls, as a back end asks for them, and the frames the
+// monitor holds before it starts to play.
+inline constexpr int64_t kBuffer = 1024;
+inline constexpr int64_t kPrime = 3072;
+
 class DrivenMonitorDevice : public std::enable_shared_from_this<DrivenMonitorDevice> {
 public:
     static constexpr int kUnknownDeviceStatus = -7;

@@ -67,4 +67,8 @@ int64_t readFrameBand(const PixelBuffer& picture) {
                          picture.bytesPerRow());
 }
 
+int64_t readV210FrameBand(const uint8_t* v210, int width, int height, size_t bytesPerRow) {
+    return readFrameBand(v210, kPixelFormatV210, width, height, bytesPerRow);
+}
+
 }  // namespace orvelo::engine::test

@@ -21,5 +21,7 @@ inline constexpr double kFrameBandHeightFraction = 2.0 / 15.0;  // 24 of 180 row
 // Formats: 'v210', 'BGRA' and '2vuy'.
 int64_t readFrameBand(const uint8_t* data, uint32_t pixelFormat, int width, int height, size_t bytesPerRow);
 int64_t readFrameBand(const PixelBuffer& picture);
+// readFrameBand of v210 bytes, in the form a simulated card reads frame numbers with.
+int64_t readV210FrameBand(const uint8_t* v210, int width, int height, size_t bytesPerRow);
 
 }  // namespace orvelo::engine::test

@@ -9,6 +9,8 @@
 #include "FrameBand.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/PixelBuffer.h"
+#include "engine/playback/PlayerParts.h"
+#include "engine/playback/VideoFilePlayer.h"
 
 namespace orvelo::engine::test {
 
@@ -184,6 +186,14 @@ bool RecordingSink::writeIdleFrame() {
 uint64_t RecordingSink::totalFramesWritten() const {
     std::lock_guard lock(log_->mutex);
     return log_->frames.size();
+}
+
+std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, RecordingSinkOptions options) {
+    auto sink = std::make_unique<RecordingSink>(options);
+    std::shared_ptr<RecordingSinkLog> log = sink->log();
+    sink->initialize();
+    player.parts().sink.install(std::move(sink));
+    return log;
 }
 
 }  // namespace orvelo::engine::test

@@ -20,6 +20,10 @@
 #include "engine/base/PixelBuffer.h"
 #include "engine/output/IDeviceSink.h"
 
+namespace orvelo::engine {
+class VideoFilePlayer;
+}
+
 namespace orvelo::engine::test {
 
 struct RecordedTimecode {
@@ -171,5 +175,8 @@ private:
     bool waitsHeld_ = false;
     uint64_t waitAborts_ = 0;
 };
+
+// Puts a recording device in place of the player's preview and returns what it records.
+std::shared_ptr<RecordingSinkLog> attachRecordingSink(VideoFilePlayer& player, RecordingSinkOptions options = {});
 
 }  // namespace orvelo::engine::test

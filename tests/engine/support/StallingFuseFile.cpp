@@ -1,4 +1,3 @@
-#define FUSE_USE_VERSION 31
 #include "StallingFuseFile.h"
 
 #include <fcntl.h>

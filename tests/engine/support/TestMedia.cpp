@@ -131,6 +131,13 @@ std::string writeScratchFile(const std::string& name, const std::string& bytes) 
     return path.string();
 }
 
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 std::string damagedCopy(const std::string& path, const std::string& name, int64_t at, int64_t length) {
     const fs::path copy = fs::path(scratchFolder()) / name;
     fs::copy_file(path, copy, fs::copy_options::overwrite_existing);

@@ -26,6 +26,9 @@ std::string scratchFolder();
 // A file in the scratch folder holding exactly `bytes`.
 std::string writeScratchFile(const std::string& name, const std::string& bytes);
 
+// The whole content of the file at `path`; empty when it cannot be read.
+std::string fileBytes(const std::string& path);
+
 // A copy of `path` in the scratch folder, named `name`, with `length` bytes from `at`
 // overwritten by noise (the same noise in every run): a file damaged in that stretch.
 std::string damagedCopy(const std::string& path, const std::string& name, int64_t at, int64_t length);

@@ -1,6 +1,7 @@
 #include "V210Pictures.h"
 
 #include <array>
+#include <cstring>
 
 #include "engine/base/FourCC.h"
 #include "engine/picture/TransitionBlend.h"
@@ -30,6 +31,12 @@ RetainedPixelBuffer blackV210Picture(int32_t width, int32_t height, bool fullRan
             storeWord(row + offset + 4, second);
         }
     }
+    return picture;
+}
+
+RetainedPixelBuffer filledV210Picture(int32_t width, int32_t height, uint8_t fill) {
+    RetainedPixelBuffer picture = RetainedPixelBuffer::adopt(PixelBuffer::create(kPixelFormatV210, width, height));
+    std::memset(picture->data(), fill, picture->dataSize());
     return picture;
 }
 

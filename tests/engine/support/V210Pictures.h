@@ -12,6 +12,9 @@ namespace orvelo::engine::test {
 // full-range black (Y 0) as 0x20000200, 0x00080000.
 RetainedPixelBuffer blackV210Picture(int32_t width, int32_t height, bool fullRange = false);
 
+// A v210 picture whose every byte is `fill`, for work that only moves the bytes.
+RetainedPixelBuffer filledV210Picture(int32_t width, int32_t height, uint8_t fill);
+
 // A v210 picture holding legal black (Y 64, Cb and Cr 512) in every word of every row.
 bool isLegalBlackV210(const PixelBuffer& picture);
 

@@ -11,7 +11,7 @@ namespace orvelo::test {
 
 namespace {
 
-quint16 freeLoopbackPort() {
+quint16 freeLoopbackUdpPort() {
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0);
     return probe.localPort();
@@ -19,7 +19,7 @@ quint16 freeLoopbackPort() {
 
 }  // namespace
 
-ControlWorld::ControlWorld(int syncInstance) : receivePort(freeLoopbackPort()) {
+ControlWorld::ControlWorld(int syncInstance) : receivePort(freeLoopbackUdpPort()) {
     transport.settings.oscRxEnabled.set(true);
     transport.settings.oscRxPort.set(receivePort);
     transport.settings.oscRxPrefix.set(QStringLiteral("orvelo"));

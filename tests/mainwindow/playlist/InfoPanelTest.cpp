@@ -8,6 +8,7 @@
 #include "ProbedClip.h"
 #include "RecordingTriggerSheet.h"
 #include "RecordingWebPageSheet.h"
+#include "StandInDesktops.h"
 #include "mainwindow/playlist/ClipInfoViews.h"
 #include "mainwindow/playlist/ClipThumbnailView.h"
 #include "mainwindow/playlist/DesktopServices.h"
@@ -32,14 +33,7 @@ using namespace orvelo;
 
 namespace {
 
-class RecordingDesktop final : public DesktopServices {
-public:
-    void openUrl(const QUrl& url) override { calls << QStringLiteral("open ") + url.toString(); }
-    void revealFile(const QString& path) override { calls << QStringLiteral("reveal ") + path; }
-    QStringList calls;
-};
-
-PlaylistItem webRow() {
+PlaylistItem scoreboardRow() {
     PlaylistItem page(PlaylistItem::webRowURL(QUuid::createUuid()));
     page.kind = PlaylistItemKind::web;
     page.displayName = QStringLiteral("Scoreboard");
@@ -87,18 +81,16 @@ protected:
 
     test::ColumnWorld world;
     test::AnsweringPicker picker;
-    RecordingDesktop desktop;
+    test::RecordingDesktop desktop;
     PlaylistItem act = world.folder("Act 1");
     PlaylistItem movie = member(test::probedClip(engine::test::media::proRes2997DropFrame()), act.id);
     PlaylistItem second = member(world.clip("Walk-in Loop.mov"), act.id);
-    PlaylistItem page = webRow();
+    PlaylistItem page = scoreboardRow();
     PlaylistSidebar sidebar{world.services(), picker, nullptr, &desktop};
 };
 
 using InfoPanelViews = InfoPanelFixture;
 using InfoPanelActions = InfoPanelFixture;
-
-}  // namespace
 
 TEST_F(InfoPanelViews, FollowTheSelectionNotThePlayer) {
     ASSERT_TRUE(world.player.loadVideoFile(movie.filePath()));
@@ -304,3 +296,5 @@ TEST_F(InfoPanelActions, TheUrlPencilOpensTheWebPageSheetForTheRowOnlyWhereTheSh
     ASSERT_EQ(webPageSheet.opened.size(), 1u);
     EXPECT_EQ(webPageSheet.opened[0], *target);
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "ColumnWorld.h"
 #include "RowEvents.h"
+#include "StandInDesktops.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/DragHandle.h"
 #include "mainwindow/playlist/DragOverlayView.h"
@@ -25,12 +26,6 @@
 using namespace orvelo;
 
 namespace {
-
-class NoDesktop final : public DesktopServices {
-public:
-    void openUrl(const QUrl&) override {}
-    void revealFile(const QString&) override {}
-};
 
 class ListDrags : public testing::Test {
 protected:
@@ -109,7 +104,7 @@ TEST_F(ListDrags, BodyDragOfTwoRowsDropsIntoTheFolder) {
 }
 
 TEST_F(ListDrags, SecondaryClickOpensTheRowsMenu) {
-    NoDesktop desktop;
+    test::NoDesktop desktop;
     RowMenuModel menus(world.services(), controller, desktop, {});
     RowMenuHook hook(list, menus);
     PlaylistItemView* row = list.rowView(1);

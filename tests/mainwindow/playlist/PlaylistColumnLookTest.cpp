@@ -56,8 +56,6 @@ QColor highlightOf(PlaylistSidebar& sidebar, const QImage& shot, int index) {
     return shot.pixelColor(at);
 }
 
-}  // namespace
-
 TEST_P(LookFixture, EveryRowKindWithItsMarks) {
     PlaylistItem opening = world.clip("Opening Titles.mov", test::ColumnWorld::movieInfo(25, 95));
     opening.isLooping = true;
@@ -136,3 +134,5 @@ INSTANTIATE_TEST_SUITE_P(PlaylistColumnLook, LookFixture, testing::Values(UIFont
                          [](const testing::TestParamInfo<UIFontScale>& info) {
                              return info.param == UIFontScale::x1 ? "Scale1" : "Scale1_25";
                          });
+
+}  // namespace

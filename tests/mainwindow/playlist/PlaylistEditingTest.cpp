@@ -7,6 +7,7 @@
 #include "ColumnWorld.h"
 #include "RecordingTriggerSheet.h"
 #include "RowEvents.h"
+#include "StandInDesktops.h"
 #include "log/Log.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/DragHandle.h"
@@ -44,17 +45,11 @@ public:
     std::function<void(bool)> pending;
 };
 
-class NoDesktop final : public DesktopServices {
-public:
-    void openUrl(const QUrl&) override {}
-    void revealFile(const QString&) override {}
-};
-
 TEST(PlaylistEditing, ColumnButtonsAndDragsReachTheEditingParts) {
     test::ColumnWorld world;
     test::AnsweringPicker picker;
     AnsweringConfirmation confirmation;
-    NoDesktop desktop;
+    test::NoDesktop desktop;
     test::RecordingTriggerSheet triggerSheet;
     PlaylistSidebar sidebar{world.services(), picker};
     PlaylistEditing editing{world.services(), sidebar, confirmation, triggerSheet, desktop, {}};
@@ -126,7 +121,7 @@ protected:
     test::ColumnWorld world;
     test::AnsweringPicker picker;
     AnsweringConfirmation confirmation;
-    NoDesktop desktop;
+    test::NoDesktop desktop;
     ScriptedLTCInputs ltcInputs;
     LTCReceiver ltc{world.world.settings, ltcInputs.factory()};
     QWidget window;

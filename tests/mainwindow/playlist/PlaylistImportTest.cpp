@@ -80,8 +80,6 @@ protected:
 using PlaylistImportPicker = ImportFixture;
 using PlaylistImportDrop = ImportFixture;
 
-}  // namespace
-
 TEST_F(PlaylistImportPicker, FilesFillAnEmptyPlaylistInOrderSelectTheFirstAndLoadLater) {
     sidebar.addFilesButton()->click();
     ASSERT_TRUE(picker.isOpen());
@@ -229,3 +227,5 @@ TEST(PlaylistImportDialog, TheRealPickerIsAFreeStandingDialogAnsweringOnce) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(std::get<QList<QUrl>>(answers[1]), QList<QUrl>{file});
 }
+
+}  // namespace

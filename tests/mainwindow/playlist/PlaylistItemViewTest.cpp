@@ -86,8 +86,6 @@ using PlaylistRowRename = RowFixture;
 using PlaylistRowDrags = RowFixture;
 using PlaylistRowRepaint = RowFixture;
 
-}  // namespace
-
 TEST_F(PlaylistRowLooks, AClipRowShowsItsNameBadgesDetailsAndControls) {
     PlaylistItem clip = world.clip("Opening.mov", test::ColumnWorld::movieInfo(25, 65));
     clip.outFrame = 100;
@@ -432,3 +430,5 @@ TEST_F(PlaylistRowRepaint, OnlyAChangedInputRepaintsTheRow) {
         QTest::qWait(20);
     }
 }
+
+}  // namespace

@@ -81,8 +81,6 @@ using PlaylistListRename = ListFixture;
 using PlaylistListEdits = ListFixture;
 using PlaylistListRepaint = ListFixture;
 
-}  // namespace
-
 TEST_F(PlaylistListRows, EveryVisibleRowIsBuiltAndReportsItsMiddle) {
     fillShow();
     ASSERT_EQ(list.rowViews().size(), 5u);
@@ -367,3 +365,5 @@ TEST_F(PlaylistListRepaint, OneChangedRowRepaintsAndNewCallbacksRepaintNone) {
         EXPECT_EQ(test::paintsOf(*view) > 0, view->inputs().rowIndex == 2) << view->inputs().rowIndex;
     }
 }
+
+}  // namespace

@@ -36,8 +36,6 @@ protected:
 using PlaylistSidebarHeader = SidebarFixture;
 using PlaylistSidebarEmptyState = SidebarFixture;
 
-}  // namespace
-
 TEST_F(PlaylistSidebarHeader, ShowsTheProjectNameWithItsModifiedMark) {
     EXPECT_FALSE(sidebar.projectLabel()->isVisible()) << "no project yet";
     QTemporaryDir folder;
@@ -141,3 +139,5 @@ TEST(PlaylistSidebarDivider, ASecondDragStartsFromTheWidthTheWindowShows) {
     drag.dragEnded();
     EXPECT_DOUBLE_EQ(state.storedSidebarWidth(), 451) << "a tiny drag does not restore an unreachable width";
 }
+
+}  // namespace

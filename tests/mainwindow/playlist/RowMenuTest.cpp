@@ -7,6 +7,7 @@
 #include "AnsweringPicker.h"
 #include "ColumnWorld.h"
 #include "RecordingWebPageSheet.h"
+#include "StandInDesktops.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/PlaylistConfirmations.h"
 #include "mainwindow/playlist/PlaylistEditCommits.h"
@@ -41,13 +42,6 @@ using namespace orvelo;
 using namespace std::chrono_literals;
 
 namespace {
-
-class RecordingDesktop final : public DesktopServices {
-public:
-    void openUrl(const QUrl& url) override { calls << "open " + url.toString(); }
-    void revealFile(const QString& path) override { calls << "reveal " + path; }
-    QStringList calls;
-};
 
 // One line per entry: text, then "-" when disabled, "[x]"/"[ ]" for check marks, "!" destructive.
 QStringList describe(const std::vector<RowMenuEntry>& menu) {
@@ -92,7 +86,7 @@ protected:
 
     test::ColumnWorld world;
     PlaylistListController list{world.services()};
-    RecordingDesktop desktop;
+    test::RecordingDesktop desktop;
     test::RecordingWebPageSheet webPageSheet;
     RowMenuActions actions;
     bool paired = false;

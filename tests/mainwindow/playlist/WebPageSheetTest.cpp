@@ -8,6 +8,7 @@
 #include "ColumnWorld.h"
 #include "RecordingTriggerSheet.h"
 #include "RecordingWebPageSheet.h"
+#include "StandInDesktops.h"
 #include "log/Log.h"
 #include "mainwindow/playlist/DesktopServices.h"
 #include "mainwindow/playlist/InfoPanelWidgets.h"
@@ -317,12 +318,6 @@ public:
     void confirm(const ConfirmationRequest&, std::function<void(bool)>) override {}
 };
 
-class NoDesktop final : public DesktopServices {
-public:
-    void openUrl(const QUrl&) override {}
-    void revealFile(const QString&) override {}
-};
-
 QAction* actionNamed(QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions())
         if (action->text() == text) return action;
@@ -336,7 +331,7 @@ TEST(AddWebPageFromTheColumn, TheAreaMenuOpensTheSheetToAddARow) {
     test::ColumnWorld world;
     test::AnsweringPicker picker;
     NoConfirmation confirmation;
-    NoDesktop desktop;
+    test::NoDesktop desktop;
     test::RecordingTriggerSheet triggerSheet;
     QWidget window;
     window.resize(500, 600);

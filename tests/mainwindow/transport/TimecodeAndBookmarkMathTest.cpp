@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include "TransportCases.h"
 #include "mainwindow/transport/BookmarkMath.h"
 #include "mainwindow/transport/TimecodeConversion.h"
 #include "mainwindow/transport/TransportReadouts.h"
@@ -15,10 +16,12 @@
 namespace orvelo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
+using test::withBookmarks;
+
 constexpr double kNtsc = 30000.0 / 1001;
 
-PlaylistItem clip(std::int64_t total, double rate, std::int64_t startFrame = 0, bool dropFrame = false) {
+PlaylistItem timecodeClip(std::int64_t total, double rate, std::int64_t startFrame = 0, bool dropFrame = false) {
     VideoFileInfo info;
     info.totalFrames = total;
     info.frameRate = rate;
@@ -36,26 +39,26 @@ struct ParseCase {
 };
 
 TEST(SmartParseTimecode, AlignsTheTypedDigitsFromTheRightAndHoldsEachPair) {
-    const PlaylistItem at25 = clip(250, 25);
-    const PlaylistItem hourStart = clip(250, 25, 90'000);
-    const PlaylistItem ntscDrop = clip(3000, kNtsc, 0, true);
+    const PlaylistItem at25 = timecodeClip(250, 25);
+    const PlaylistItem hourStart = timecodeClip(250, 25, 90'000);
+    const PlaylistItem ntscDrop = timecodeClip(3000, kNtsc, 0, true);
     const ParseCase cases[] = {
         {"frames held to 24 at 25 fps", "1234", at25, true, "00:00:12:24"},
-        {"frames kept at 50 fps", "1234", clip(250, 50), true, "00:00:12:34"},
+        {"frames kept at 50 fps", "1234", timecodeClip(250, 50), true, "00:00:12:34"},
         {"one digit", "5", at25, true, "00:00:00:05"},
-        {"separators do not count", "1:2:3:4", clip(250, 50), true, "00:00:12:34"},
+        {"separators do not count", "1:2:3:4", timecodeClip(250, 50), true, "00:00:12:34"},
         {"every pair held", "12:34:56:78", at25, true, "12:34:56:24"},
         {"minutes and seconds held to 59", "00997799", at25, true, "00:59:59:24"},
         {"only the last eight digits", "123456789", at25, true, "23:45:59:24"},
         {"a digit typed after the opened text", "00:00:05:101", at25, true, "00:00:51:01"},
         {"drop-frame skips labels at a minute", "00010000", ntscDrop, false, "00:01:00;02"},
         {"drop-frame tenth minute keeps 00", "00100000", ntscDrop, false, "00:10:00;00"},
-        {"relative mode asks the rate for drop-frame", "10000", clip(3000, kNtsc), true, "00:01:00;02"},
+        {"relative mode asks the rate for drop-frame", "10000", timecodeClip(3000, kNtsc), true, "00:01:00;02"},
         {"no digit, embedded: the clip's start", "abc", hourStart, false, "01:00:00:00"},
         {"no digit, relative: frame 0", "", hourStart, true, "00:00:00:00"},
         {"no clip: 30 fps", "1234", std::nullopt, false, "00:00:12:29"},
         {"no clip, no digit", "", std::nullopt, false, "00:00:00:00"},
-        {"rate NaN reads one frame a second", "1234", clip(10, kNaN), true, "00:00:12:00"},
+        {"rate NaN reads one frame a second", "1234", timecodeClip(10, kNaN), true, "00:00:12:00"},
         {"other numerals count as zero pairs", "١٢٣٤", at25, true, "00:00:00:00"},
     };
     for (const ParseCase& c : cases) {
@@ -75,19 +78,21 @@ struct ConvertCase {
 };
 
 TEST(TimecodeTarget, ReadsTheTextInTheReadoutsModeHeldToTheClip) {
-    const PlaylistItem hourStart = clip(250, 25, 90'000);
+    const PlaylistItem hourStart = timecodeClip(250, 25, 90'000);
     const ConvertCase cases[] = {
-        {"relative mode", "00:00:01:00", clip(250, 25), true, 25, "REL (Playback mode)", 1.0},
+        {"relative mode", "00:00:01:00", timecodeClip(250, 25), true, 25, "REL (Playback mode)", 1.0},
         {"embedded timecode after the start", "01:00:05:00", hourStart, false, 125, "ABS", 5.0},
         {"below the start reads as relative", "00:00:05:00", hourStart, false, 125, "REL", 5.0},
-        {"past the end is the last frame", "00:01:00:00", clip(250, 25), true, 249, "REL (Playback mode)", 249 / 25.0},
-        {"the trims do not hold it", "00:00:09:00", clip(250, 25), false, 225, "ABS", 9.0},
-        {"drop-frame label", "00:01:00;02", clip(3000, kNtsc, 0, true), false, 1800, "ABS", 1800 / kNtsc},
-        {"rate below 1 counts one frame a second", "00:00:05:00", clip(100, 0.5), true, 5, "REL (Playback mode)", 5.0},
-        {"single-frame clip", "00:00:05:00", clip(1, 25), true, 0, "REL (Playback mode)", 0.0},
-        {"empty clip", "00:00:05:00", clip(0, 25), true, 0, "REL (Playback mode)", 0.0},
-        {"three fields", "00:05:00", clip(250, 25), true, std::nullopt, "", 0},
-        {"not a number", "00:aa:00:00", clip(250, 25), true, std::nullopt, "", 0},
+        {"past the end is the last frame", "00:01:00:00", timecodeClip(250, 25), true, 249, "REL (Playback mode)",
+         249 / 25.0},
+        {"the trims do not hold it", "00:00:09:00", timecodeClip(250, 25), false, 225, "ABS", 9.0},
+        {"drop-frame label", "00:01:00;02", timecodeClip(3000, kNtsc, 0, true), false, 1800, "ABS", 1800 / kNtsc},
+        {"rate below 1 counts one frame a second", "00:00:05:00", timecodeClip(100, 0.5), true, 5,
+         "REL (Playback mode)", 5.0},
+        {"single-frame clip", "00:00:05:00", timecodeClip(1, 25), true, 0, "REL (Playback mode)", 0.0},
+        {"empty clip", "00:00:05:00", timecodeClip(0, 25), true, 0, "REL (Playback mode)", 0.0},
+        {"three fields", "00:05:00", timecodeClip(250, 25), true, std::nullopt, "", 0},
+        {"not a number", "00:aa:00:00", timecodeClip(250, 25), true, std::nullopt, "", 0},
     };
     for (const ConvertCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,15 +105,6 @@ TEST(TimecodeTarget, ReadsTheTextInTheReadoutsModeHeldToTheClip) {
     }
 }
 
-PlaylistItem withBookmarks(PlaylistItem row, std::initializer_list<std::int64_t> frames) {
-    for (const std::int64_t frame : frames) {
-        TimecodeBookmark bookmark;
-        bookmark.frame = frame;
-        row.bookmarks.append(bookmark);
-    }
-    return row;
-}
-
 struct NextCase {
     const char* name;
     PlaylistItem row;
@@ -117,17 +113,17 @@ struct NextCase {
 };
 
 TEST(FramesToNextBookmark, CountsABookmarkUnderHalfASecondBehindAsNext) {
-    const PlaylistItem three = withBookmarks(clip(1000, 25), {600, 480, 495});
+    const PlaylistItem three = withBookmarks(timecodeClip(1000, 25), {600, 480, 495});
     const NextCase cases[] = {
         {"13 frames of grace at 25 fps", three, 500, -5},
         {"past the grace the next one ahead", three, 509, 91},
         {"the playhead rounded halves away from zero", three, 508.5, 91},
-        {"exactly on a bookmark", withBookmarks(clip(1000, 25), {200}), 200, 0},
-        {"15 frames of grace at 29.97", withBookmarks(clip(1000, 29.97), {100}), 115, -15},
-        {"12 frames of grace at 23.976", withBookmarks(clip(1000, 23.976), {100}), 113, std::nullopt},
+        {"exactly on a bookmark", withBookmarks(timecodeClip(1000, 25), {200}), 200, 0},
+        {"15 frames of grace at 29.97", withBookmarks(timecodeClip(1000, 29.97), {100}), 115, -15},
+        {"12 frames of grace at 23.976", withBookmarks(timecodeClip(1000, 23.976), {100}), 113, std::nullopt},
         {"past the last bookmark", three, 700, std::nullopt},
-        {"no bookmarks", clip(1000, 25), 0, std::nullopt},
-        {"rate NaN: one frame of grace", withBookmarks(clip(10, kNaN), {4}), 5, -1},
+        {"no bookmarks", timecodeClip(1000, 25), 0, std::nullopt},
+        {"rate NaN: one frame of grace", withBookmarks(timecodeClip(10, kNaN), {4}), 5, -1},
     };
     for (const NextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,13 +159,13 @@ struct RowTimecodeCase {
 
 TEST(BookmarkTimecode, HoldsTheFrameToTheClipInTheReadoutsBase) {
     const RowTimecodeCase cases[] = {
-        {"relative frame 0", clip(250, 25, 90'000), 0, true, "00:00:00:00"},
-        {"relative at a drop-frame rate", clip(250, kNtsc), 0, true, "00:00:00;00"},
-        {"embedded: the clip's start timecode", clip(250, 25, 90'000), 0, false, "01:00:00:00"},
-        {"embedded drop-frame clip", clip(250, kNtsc, 0, true), 1800, false, "00:00:08;09"},
-        {"past the clip: its last frame", clip(250, 25), 900, true, "00:00:09:24"},
-        {"before the clip: its first frame", clip(250, 25), -3, true, "00:00:00:00"},
-        {"empty clip", clip(0, 25, 90'000), 40, false, "01:00:00:00"},
+        {"relative frame 0", timecodeClip(250, 25, 90'000), 0, true, "00:00:00:00"},
+        {"relative at a drop-frame rate", timecodeClip(250, kNtsc), 0, true, "00:00:00;00"},
+        {"embedded: the clip's start timecode", timecodeClip(250, 25, 90'000), 0, false, "01:00:00:00"},
+        {"embedded drop-frame clip", timecodeClip(250, kNtsc, 0, true), 1800, false, "00:00:08;09"},
+        {"past the clip: its last frame", timecodeClip(250, 25), 900, true, "00:00:09:24"},
+        {"before the clip: its first frame", timecodeClip(250, 25), -3, true, "00:00:00:00"},
+        {"empty clip", timecodeClip(0, 25, 90'000), 40, false, "01:00:00:00"},
     };
     for (const RowTimecodeCase& c : cases) {
         SCOPED_TRACE(c.name);

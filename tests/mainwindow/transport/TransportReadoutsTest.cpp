@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "TransportCases.h"
 #include "mainwindow/transport/BookmarkMath.h"
 #include "mainwindow/transport/TCCenterMode.h"
 #include "mainwindow/transport/TimeFormatters.h"
@@ -16,24 +17,21 @@
 namespace orvelo {
 namespace {
 
+using test::kInfinity;
+using test::kNaN;
+using test::withBookmarks;
+
 constexpr auto kMinutes = TimeDisplayMode::minutesSeconds;
 constexpr auto kHours = TimeDisplayMode::hoursMinutesSeconds;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-PlaylistItem clip(double rate, std::int64_t total, std::optional<std::int64_t> in = std::nullopt,
-                  std::optional<std::int64_t> out = std::nullopt) {
+PlaylistItem readoutClip(double rate, std::int64_t total, std::optional<std::int64_t> in = std::nullopt,
+                         std::optional<std::int64_t> out = std::nullopt) {
     VideoFileInfo info;
     info.frameRate = rate;
     info.totalFrames = total;
     PlaylistItem row(QUrl::fromLocalFile(QStringLiteral("/media/clip.mov")), info);
     row.inFrame = in;
     row.outFrame = out;
-    return row;
-}
-
-PlaylistItem withBookmarks(PlaylistItem row, std::initializer_list<std::int64_t> frames) {
-    for (const std::int64_t frame : frames) row.bookmarks.append(TimecodeBookmark{QUuid::createUuid(), frame, {}});
     return row;
 }
 
@@ -70,10 +68,10 @@ TEST(TimeFormatters, RoundEachReadoutItsOwnWay) {
 }
 
 TEST(TransportReadouts, ElapsedAndRemainingFollowTheSection) {
-    const PlaylistItem plain = clip(25, 265);
-    const PlaylistItem trimmed = clip(25, 265, 100, 200);
-    const PlaylistItem single = clip(25, 1);
-    const PlaylistItem empty = clip(25, 0);
+    const PlaylistItem plain = readoutClip(25, 265);
+    const PlaylistItem trimmed = readoutClip(25, 265, 100, 200);
+    const PlaylistItem single = readoutClip(25, 1);
+    const PlaylistItem empty = readoutClip(25, 0);
     struct Case {
         const char* name;
         ReadoutSource source;
@@ -107,7 +105,7 @@ TEST(TransportReadouts, ZeroFormsWithoutAClipAndWhileACueResets) {
     EXPECT_EQ(nextBookmarkCountdownText(none), QStringLiteral("\u2014"));
     EXPECT_EQ(displayTime(none), 0);
 
-    const PlaylistItem trimmed = clip(25, 265, 100, 200);
+    const PlaylistItem trimmed = readoutClip(25, 265, 100, 200);
     ReadoutSource resetting = at(trimmed, 150);
     resetting.isResettingPlayback = true;
     EXPECT_EQ(displayElapsedText(resetting), "00:00");
@@ -116,17 +114,17 @@ TEST(TransportReadouts, ZeroFormsWithoutAClipAndWhileACueResets) {
 }
 
 TEST(TransportReadouts, CentreTimecodeByMode) {
-    PlaylistItem dropFrame = clip(30000.0 / 1001.0, 108000);
+    PlaylistItem dropFrame = readoutClip(30000.0 / 1001.0, 108000);
     dropFrame.fileInfo.startFrame = 107892;
     dropFrame.fileInfo.dropFrame = true;
-    PlaylistItem pal = clip(25, 100);
+    PlaylistItem pal = readoutClip(25, 100);
     pal.fileInfo.startFrame = 90000;
     PlaylistItem palClaimingDropFrame = pal;  // metadata that claims drop-frame at a rate that has none
     palClaimingDropFrame.fileInfo.dropFrame = true;
-    const PlaylistItem zeroRate = clip(0, 100);
-    const PlaylistItem nanRate = clip(kNaN, 100);
-    const PlaylistItem empty = clip(25, 0);
-    PlaylistItem hugeStart = clip(25, 100);
+    const PlaylistItem zeroRate = readoutClip(0, 100);
+    const PlaylistItem nanRate = readoutClip(kNaN, 100);
+    const PlaylistItem empty = readoutClip(25, 0);
+    PlaylistItem hugeStart = readoutClip(25, 100);
     hugeStart.fileInfo.startFrame = std::numeric_limits<std::int64_t>::max();
     struct Case {
         const char* name;
@@ -157,8 +155,8 @@ TEST(TransportReadouts, CentreTimecodeByMode) {
 }
 
 TEST(TransportReadouts, NextBookmarkCountdown) {
-    const PlaylistItem row = withBookmarks(clip(25, 500), {300, 100});
-    const PlaylistItem none = clip(25, 500);
+    const PlaylistItem row = withBookmarks(readoutClip(25, 500), {300, 100});
+    const PlaylistItem none = readoutClip(25, 500);
     struct Case {
         const char* name;
         ReadoutSource source;
@@ -201,8 +199,8 @@ TEST(TransportReadouts, ShuttlePill) {
 }
 
 TEST(TransportReadouts, CentreModeCycleAndEffectiveMode) {
-    const std::optional<PlaylistItem> plain = clip(25, 100);
-    const std::optional<PlaylistItem> marked = withBookmarks(clip(25, 100), {10});
+    const std::optional<PlaylistItem> plain = readoutClip(25, 100);
+    const std::optional<PlaylistItem> marked = withBookmarks(readoutClip(25, 100), {10});
     EXPECT_EQ(effectiveTCMode(TCCenterMode::nextBookmark, std::nullopt), TCCenterMode::embedded);
     EXPECT_EQ(effectiveTCMode(TCCenterMode::nextBookmark, plain), TCCenterMode::embedded);
     EXPECT_EQ(effectiveTCMode(TCCenterMode::nextBookmark, marked), TCCenterMode::nextBookmark);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "TransportCases.h"
 #include "mainwindow/transport/JumpMath.h"
 #include "mainwindow/transport/TransportFrames.h"
 #include "mainwindow/transport/TrimMath.h"
@@ -15,11 +16,11 @@
 namespace orvelo {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+using test::kInfinity;
+using test::kNaN;
 
-PlaylistItem clip(std::int64_t total, double rate, std::optional<std::int64_t> in = std::nullopt,
-                  std::optional<std::int64_t> out = std::nullopt) {
+PlaylistItem trimClip(std::int64_t total, double rate, std::optional<std::int64_t> in = std::nullopt,
+                      std::optional<std::int64_t> out = std::nullopt) {
     VideoFileInfo info;
     info.totalFrames = total;
     info.frameRate = rate;
@@ -55,7 +56,7 @@ TEST(TrimAtPlayhead, KeepsInBeforeOutAndTheFrameUnderThePlayheadPlayed) {
     };
     for (const TrimCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const PlaylistItem row = clip(c.total, 25, c.in, c.out);
+        const PlaylistItem row = trimClip(c.total, 25, c.in, c.out);
         EXPECT_EQ(inFrameAtPlayhead(row, c.playhead), c.inAfterI);
         EXPECT_EQ(outFrameAtPlayhead(row, c.playhead), c.outAfterO);
     }
@@ -63,11 +64,11 @@ TEST(TrimAtPlayhead, KeepsInBeforeOutAndTheFrameUnderThePlayheadPlayed) {
 
 TEST(TrimOutMarker, StandsOnTheLastFramePlayedHeldToTheFile) {
     EXPECT_EQ(trimOutMarkerFrame(std::nullopt), std::nullopt);
-    EXPECT_EQ(trimOutMarkerFrame(clip(250, 25)), std::nullopt);
-    EXPECT_EQ(trimOutMarkerFrame(clip(250, 25, {}, 250)), 249.0);
-    EXPECT_EQ(trimOutMarkerFrame(clip(250, 25, {}, 900)), 249.0);
-    EXPECT_EQ(trimOutMarkerFrame(clip(250, 25, {}, 0)), 0.0);
-    EXPECT_EQ(trimOutMarkerFrame(clip(0, 25, {}, 1)), 0.0);
+    EXPECT_EQ(trimOutMarkerFrame(trimClip(250, 25)), std::nullopt);
+    EXPECT_EQ(trimOutMarkerFrame(trimClip(250, 25, {}, 250)), 249.0);
+    EXPECT_EQ(trimOutMarkerFrame(trimClip(250, 25, {}, 900)), 249.0);
+    EXPECT_EQ(trimOutMarkerFrame(trimClip(250, 25, {}, 0)), 0.0);
+    EXPECT_EQ(trimOutMarkerFrame(trimClip(0, 25, {}, 1)), 0.0);
 }
 
 struct SummaryCase {
@@ -78,24 +79,24 @@ struct SummaryCase {
 };
 
 TEST(TrimRangeSummary, FollowsTheReadoutModeAndTheClipsTimecode) {
-    PlaylistItem embedded = clip(250, 25, 25, 51);
+    PlaylistItem embedded = trimClip(250, 25, 25, 51);
     embedded.fileInfo.startFrame = 90'000;  // 01:00:00:00
-    PlaylistItem dropFrame = clip(3000, 30000.0 / 1001, 1800, 1801);
+    PlaylistItem dropFrame = trimClip(3000, 30000.0 / 1001, 1800, 1801);
     dropFrame.fileInfo.dropFrame = true;
     PlaylistItem ntscNonDrop = dropFrame;
     ntscNonDrop.fileInfo.dropFrame = false;
     const SummaryCase cases[] = {
-        {"embedded, start 0", clip(250, 25, 25, 51), false, "IN 00:00:01:00 → OUT 00:00:02:00"},
+        {"embedded, start 0", trimClip(250, 25, 25, 51), false, "IN 00:00:01:00 → OUT 00:00:02:00"},
         {"embedded start timecode", embedded, false, "IN 01:00:01:00 → OUT 01:00:02:00"},
         {"relative ignores the start timecode", embedded, true, "IN 00:00:01:00 → OUT 00:00:02:00"},
-        {"no trim", clip(250, 25), false, "IN 00:00:00:00 → OUT 00:00:09:24"},
-        {"trims beyond the clip", clip(250, 25, 400, 900), false, "IN 00:00:09:24 → OUT 00:00:09:24"},
+        {"no trim", trimClip(250, 25), false, "IN 00:00:00:00 → OUT 00:00:09:24"},
+        {"trims beyond the clip", trimClip(250, 25, 400, 900), false, "IN 00:00:09:24 → OUT 00:00:09:24"},
         {"drop-frame clip", dropFrame, false, "IN 00:01:00;02 → OUT 00:01:00;02"},
         {"relative mode asks the rate, not the file", ntscNonDrop, true, "IN 00:01:00;02 → OUT 00:01:00;02"},
         {"non-drop 29.97 in embedded mode", ntscNonDrop, false, "IN 00:01:00:00 → OUT 00:01:00:00"},
-        {"empty clip", clip(0, 25), false, "IN 00:00:00:00 → OUT 00:00:00:00"},
-        {"rate 0 counts one frame a second", clip(10, 0, 3), false, "IN 00:00:03:00 → OUT 00:00:09:00"},
-        {"rate NaN counts one frame a second", clip(10, kNaN, 3), false, "IN 00:00:03:00 → OUT 00:00:09:00"},
+        {"empty clip", trimClip(0, 25), false, "IN 00:00:00:00 → OUT 00:00:00:00"},
+        {"rate 0 counts one frame a second", trimClip(10, 0, 3), false, "IN 00:00:03:00 → OUT 00:00:09:00"},
+        {"rate NaN counts one frame a second", trimClip(10, kNaN, 3), false, "IN 00:00:03:00 → OUT 00:00:09:00"},
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,21 +119,21 @@ struct RemainingCase {
 
 TEST(JumpToRemaining, LandsBeforeOutNeverBeforeIn) {
     const RemainingCase cases[] = {
-        {"no trims", clip(1000, 25), 10, 750},
-        {"OUT at 800", clip(1000, 25, {}, 800), 10, 550},
-        {"IN 700 OUT 800 holds at IN", clip(1000, 25, 700, 800), 10, 700},
-        {"0 s is the last frame before OUT", clip(1000, 25, {}, 800), 0, 799},
-        {"longer than the section lands on IN", clip(1000, 25, 100, 800), 3600, 100},
-        {"OUT beyond the file ends at the file", clip(1000, 25, {}, 5000), 1, 975},
-        {"negative seconds stop at OUT − 1", clip(1000, 25), -10, 999},
-        {"rate below 1 counts one frame a second", clip(100, 0.5), 10, 90},
-        {"single-frame clip", clip(1, 25), 5, 0},
-        {"empty clip", clip(0, 25), 5, 0},
-        {"IN beyond the file", clip(100, 25, 500), 1, 99},
-        {"NaN seconds", clip(1000, 25), kNaN, std::nullopt},
-        {"infinite seconds", clip(1000, 25), kInfinity, std::nullopt},
-        {"seconds beyond any frame number", clip(1000, 25), 1e30, std::nullopt},
-        {"huge but countable seconds land on IN", clip(1000, 25, 10), 1e15, 10},
+        {"no trims", trimClip(1000, 25), 10, 750},
+        {"OUT at 800", trimClip(1000, 25, {}, 800), 10, 550},
+        {"IN 700 OUT 800 holds at IN", trimClip(1000, 25, 700, 800), 10, 700},
+        {"0 s is the last frame before OUT", trimClip(1000, 25, {}, 800), 0, 799},
+        {"longer than the section lands on IN", trimClip(1000, 25, 100, 800), 3600, 100},
+        {"OUT beyond the file ends at the file", trimClip(1000, 25, {}, 5000), 1, 975},
+        {"negative seconds stop at OUT − 1", trimClip(1000, 25), -10, 999},
+        {"rate below 1 counts one frame a second", trimClip(100, 0.5), 10, 90},
+        {"single-frame clip", trimClip(1, 25), 5, 0},
+        {"empty clip", trimClip(0, 25), 5, 0},
+        {"IN beyond the file", trimClip(100, 25, 500), 1, 99},
+        {"NaN seconds", trimClip(1000, 25), kNaN, std::nullopt},
+        {"infinite seconds", trimClip(1000, 25), kInfinity, std::nullopt},
+        {"seconds beyond any frame number", trimClip(1000, 25), 1e30, std::nullopt},
+        {"huge but countable seconds land on IN", trimClip(1000, 25, 10), 1e15, 10},
     };
     for (const RemainingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,16 +151,16 @@ struct OffsetCase {
 
 TEST(JumpByOffset, MovesFromThePlayheadHeldToTheFileNotToTheTrims) {
     const OffsetCase cases[] = {
-        {"half a second at 25 fps rounds 12.5 up", clip(1000, 25), 100, 0.5, 113},
-        {"half a second at 29.97 fps", clip(1000, 29.97), 100, 0.5, 115},
-        {"back 30 s from frame 100", clip(1000, 25), 100, -30, 0},
-        {"forward past the end, beyond OUT", clip(1000, 25, {}, 500), 900, 30, 999},
-        {"back 0.5 s rounds away from zero", clip(1000, 25), 100, -0.5, 87},
-        {"rate below 1", clip(100, 0.2), 10, 5, 15},
-        {"empty clip", clip(0, 25), 0, 5, 0},
-        {"NaN", clip(1000, 25), 100, kNaN, std::nullopt},
-        {"minus infinity", clip(1000, 25), 100, -kInfinity, std::nullopt},
-        {"beyond any frame number", clip(1000, 25), 100, -1e30, std::nullopt},
+        {"half a second at 25 fps rounds 12.5 up", trimClip(1000, 25), 100, 0.5, 113},
+        {"half a second at 29.97 fps", trimClip(1000, 29.97), 100, 0.5, 115},
+        {"back 30 s from frame 100", trimClip(1000, 25), 100, -30, 0},
+        {"forward past the end, beyond OUT", trimClip(1000, 25, {}, 500), 900, 30, 999},
+        {"back 0.5 s rounds away from zero", trimClip(1000, 25), 100, -0.5, 87},
+        {"rate below 1", trimClip(100, 0.2), 10, 5, 15},
+        {"empty clip", trimClip(0, 25), 0, 5, 0},
+        {"NaN", trimClip(1000, 25), 100, kNaN, std::nullopt},
+        {"minus infinity", trimClip(1000, 25), 100, -kInfinity, std::nullopt},
+        {"beyond any frame number", trimClip(1000, 25), 100, -1e30, std::nullopt},
     };
     for (const OffsetCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +179,7 @@ TEST(JumpButtons, LabelsHelpAndTheWholeClipRule) {
     EXPECT_EQ(offsetJumpHelp(30), QStringLiteral("Jump forward 30 seconds from the current position"));
 
     // A 30-second clip, trimmed to 10 s: only the 15-second jump fits the whole clip.
-    const PlaylistItem thirtySeconds = clip(750, 25, 0, 250);
+    const PlaylistItem thirtySeconds = trimClip(750, 25, 0, 250);
     EXPECT_FALSE(quickJumpEnabled(thirtySeconds, 60));
     EXPECT_FALSE(quickJumpEnabled(thirtySeconds, 30));
     EXPECT_TRUE(quickJumpEnabled(thirtySeconds, 15));

@@ -1,3 +1,4 @@
+#include "NonFiniteDoubles.h"
 #include "remote/osc/OSCCommand.h"
 
 #include <QJsonDocument>
@@ -10,9 +11,6 @@ namespace {
 
 using Case = OSCCommand::Case;
 using Payload = OSCCommand::Payload;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::optional<OSCCommand> match(const char* address, std::vector<OSCArg> args = {},
                                 const QString& prefix = QStringLiteral("orvelo")) {

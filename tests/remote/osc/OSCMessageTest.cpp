@@ -1,3 +1,4 @@
+#include "NonFiniteDoubles.h"
 #include "OSCBytes.h"
 #include "remote/osc/OSCEncode.h"
 #include "remote/osc/OSCMessage.h"
@@ -7,9 +8,6 @@
 #include <limits>
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(OSCArgAsInt, RoundsHalvesAwayAndRefusesWhatHasNoWholeValue) {
     struct Case {

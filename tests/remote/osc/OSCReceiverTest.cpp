@@ -18,8 +18,7 @@ namespace {
 
 using Case = OSCCommand::Case;
 
-// How long a peer (oscsend, a socket) may take to answer on a busy machine.
-constexpr int kWaitMs = orvelo::test::kPatienceMs;
+using orvelo::test::kPatienceMs;
 
 QString listeningOn(quint16 port) { return QStringLiteral("Listening on port %1").arg(port); }
 
@@ -33,7 +32,7 @@ protected:
             return OSCCommandOutcome::taken();
         });
         receiver.configure(true, port, QStringLiteral("orvelo"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return receiver.isListening(); }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return receiver.isListening(); }, kPatienceMs))
             << receiver.statusText().toStdString();
         EXPECT_EQ(receiver.statusText(), listeningOn(port));
     }
@@ -47,13 +46,13 @@ protected:
         QProcess process;
         process.start(QStringLiteral("oscsend"),
                       QStringList{QStringLiteral("localhost"), QString::number(port)} + arguments);
-        ASSERT_TRUE(process.waitForFinished(kWaitMs))
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs))
             << "oscsend (liblo-tools, installed by scripts/bootstrap) did not run";
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
     bool waitForCommands(std::size_t count) {
-        return QTest::qWaitFor([&] { return commands.size() >= count; }, kWaitMs);
+        return QTest::qWaitFor([&] { return commands.size() >= count; }, kPatienceMs);
     }
 
     OSCLog log;
@@ -98,7 +97,7 @@ TEST_F(ReceiverOnLoopback, ABundleGivesItsMessagesInOrderLoggedWhileCapturing) {
     log.setCapturing(true);
     sendRaw(bundle.data());
     ASSERT_TRUE(waitForCommands(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.entries().size() >= 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.entries().size() >= 3; }, kPatienceMs));
     EXPECT_EQ(commands, (std::vector{OSCCommand::plain(Case::play), OSCCommand::withInteger(Case::jumpToMark, 3)}));
     const std::vector<std::pair<QString, bool>> expectedEntries{{QStringLiteral("/orvelo/play"), true},
                                                                 {QStringLiteral("/orvelo/nothing"), false},
@@ -149,7 +148,7 @@ TEST_F(ReceiverOnLoopback, HostileDatagramsLeaveItAnsweringWithNothingDelivered)
     ASSERT_TRUE(waitForCommands(1));
     EXPECT_EQ(commands, std::vector{OSCCommand::plain(Case::pause)});
     // The three non-finite numbers are logged unmatched; the rest decode to nothing at all.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.entries().size() >= 4; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.entries().size() >= 4; }, kPatienceMs));
     EXPECT_EQ(log.entries().size(), 4u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_FALSE(log.entries()[i].matched) << log.entries()[i].args.toStdString();
@@ -233,7 +232,7 @@ TEST(OSCReceiverStatus, ForcedOnListensWhenTheSettingIsOffAndSaysSo) {
     receiver.configure(false, port, QStringLiteral("orvelo"));
     EXPECT_EQ(receiver.boundKey(), QStringLiteral("true|%1").arg(port));
     EXPECT_EQ(receiver.statusText(), QStringLiteral("Starting\u2026"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kPatienceMs));
     EXPECT_EQ(receiver.statusText(), listeningOn(port));
     const std::vector<std::string> lines = recorder.linesTagged("[OSC-RX]");
     ASSERT_EQ(lines.size(), 2u);
@@ -256,7 +255,8 @@ TEST(OSCReceiverStatus, ABusyPortFailsOnceAndBindsAgainAfterTheTerminationStop) 
     const quint16 port = holder->localPort();
 
     receiver.configure(true, port, QStringLiteral("orvelo"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.statusText().startsWith(QStringLiteral("Failed: ")); }, kWaitMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return receiver.statusText().startsWith(QStringLiteral("Failed: ")); }, kPatienceMs))
         << receiver.statusText().toStdString();
     EXPECT_GT(receiver.statusText().size(), 8);
     EXPECT_FALSE(receiver.isListening());
@@ -271,7 +271,7 @@ TEST(OSCReceiverStatus, ABusyPortFailsOnceAndBindsAgainAfterTheTerminationStop) 
     EXPECT_EQ(receiver.statusText(), QStringLiteral("Off"));
     EXPECT_TRUE(receiver.boundKey().isEmpty());
     receiver.configure(true, port, QStringLiteral("orvelo"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kPatienceMs))
         << receiver.statusText().toStdString();
     EXPECT_EQ(receiver.statusText(), listeningOn(port));
 }
@@ -288,7 +288,7 @@ TEST(OSCReceiverStatus, ARebindReportsOnlyTheNewListenersState) {
     holdFirst.close();
     receiver.configure(true, first, QString());
     receiver.configure(true, second, QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.isListening(); }, kPatienceMs));
     QTest::qWait(50);
     EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("Starting\u2026"), listeningOn(second)}));
 }

@@ -11,8 +11,7 @@
 
 namespace {
 
-// How long a peer (oscsend, a socket) may take to answer on a busy machine.
-constexpr int kWaitMs = orvelo::test::kPatienceMs;
+using orvelo::test::kPatienceMs;
 
 std::vector<std::string> oscLines(const orvelo::log::Recorder& recorder) { return recorder.linesTagged("[OSC]"); }
 
@@ -30,7 +29,7 @@ struct Listener {
                 }
                 return datagrams.size() >= atLeast;
             },
-            atLeast == 0 ? 200 : kWaitMs);
+            atLeast == 0 ? 200 : kPatienceMs);
         return datagrams;
     }
     DirectUdpSocket socket;
@@ -95,7 +94,7 @@ TEST(OSCSenderConfigure, AnUnresolvableHostFailsInTheLogWithoutBlocking) {
     OSCSender sender;
     sender.configure(QStringLiteral("no-such-host.invalid"), 9000, QString());
     sender.send(QStringLiteral("/timecode"), QStringLiteral("00:00:01"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !oscLines(recorder).empty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !oscLines(recorder).empty(); }, kPatienceMs));
     EXPECT_EQ(oscLines(recorder)[0].rfind("[OSC] connection FAILED → no-such-host.invalid:9000 (interface: auto): ", 0),
               0u)
         << oscLines(recorder)[0];
@@ -122,7 +121,7 @@ TEST(OSCSenderSend, NamesAreLookedUpAndALocalAddressIsLeftFrom) {
             sender.send(QStringLiteral("/a"), QStringLiteral("b"));
             return !listener.received(0).empty();
         },
-        kWaitMs));
+        kPatienceMs));
     EXPECT_EQ(listener.datagrams.front(), oneStringMessage(QStringLiteral("/a"), QStringLiteral("b")));
     EXPECT_EQ(listener.lastSender, QHostAddress(QHostAddress::LocalHost));
 }
@@ -165,7 +164,7 @@ public:
     Oscdump() {
         port_ = freeUdpPort();
         process_.start(QStringLiteral("oscdump"), {QStringLiteral("-r"), QString::number(port_)});
-        EXPECT_TRUE(process_.waitForStarted(kWaitMs))
+        EXPECT_TRUE(process_.waitForStarted(kPatienceMs))
             << "oscdump (liblo-tools, installed by scripts/bootstrap) did not start";
         // Ready once the port is taken.
         EXPECT_TRUE(QTest::qWaitFor(
@@ -173,11 +172,11 @@ public:
                 DirectUdpSocket taken;
                 return !taken.bind(QHostAddress::AnyIPv4, port_, QUdpSocket::DontShareAddress);
             },
-            kWaitMs));
+            kPatienceMs));
     }
     ~Oscdump() {
         process_.kill();
-        process_.waitForFinished(kWaitMs);
+        process_.waitForFinished(kPatienceMs);
     }
     quint16 port() const { return port_; }
     bool waitForBytes(qsizetype count) {
@@ -186,7 +185,7 @@ public:
                 bytes_ += process_.readAllStandardOutput();
                 return bytes_.size() >= count;
             },
-            kWaitMs);
+            kPatienceMs);
     }
     const QByteArray& bytes() const { return bytes_; }
 

@@ -35,7 +35,7 @@ using test::typeInto;
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
 
-quint16 freeLoopbackPort() {
+quint16 freeLoopbackTcpPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
@@ -86,7 +86,7 @@ protected:
     // test serves on the machine's network), switched on with the section's toggle.
     void serveOnLoopback() {
         ASSERT_TRUE(window.activated);
-        port = freeLoopbackPort();
+        port = freeLoopbackTcpPort();
         settings.countdownWebPort.set(port);
         child<QCheckBox>("webEnabled")->click();
         ASSERT_TRUE(settings.countdownWebEnabled.value());

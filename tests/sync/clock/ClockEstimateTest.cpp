@@ -4,6 +4,8 @@
 #include "sync/clock/ClockEstimate.h"
 #include "sync/clock/ClockSample.h"
 
+#include "ClockTestPackets.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -13,7 +15,7 @@ namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kSecond = 1'000'000'000;
+using test::kSecond;
 
 struct EchoCase {
     const char* name;

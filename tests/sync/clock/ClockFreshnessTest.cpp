@@ -15,9 +15,9 @@ namespace orvelo {
 namespace {
 
 using test::kClockSecret;
-constexpr std::int64_t kSecond = 1'000'000'000;
+using test::kSecond;
 
-std::int64_t fixedNow() { return 10 * kSecond; }
+std::int64_t nowAtTenSeconds() { return 10 * kSecond; }
 
 TEST(ClockFreshness, SequenceNumbersCountForwardAcrossTheWrap) {
     struct Case {
@@ -65,20 +65,21 @@ TEST(ClockFreshness, ABeaconMustBeSentNearNowOnceTheClockIsHealthy) {
 TEST(ClockFreshness, AProbeHeardAgainGetsNoSecondEcho) {
     ClockProbeAnswerer answerer;
     const QByteArray three = clockpacket::probeBytes(kClockSecret, {3, 100});
-    EXPECT_TRUE(answerer.answer(kClockSecret, three, &fixedNow));
-    EXPECT_FALSE(answerer.answer(kClockSecret, three, &fixedNow)) << "replayed";
-    EXPECT_FALSE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {2, 100}), &fixedNow)) << "older";
-    EXPECT_TRUE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {4, 100}), &fixedNow));
+    EXPECT_TRUE(answerer.answer(kClockSecret, three, &nowAtTenSeconds));
+    EXPECT_FALSE(answerer.answer(kClockSecret, three, &nowAtTenSeconds)) << "replayed";
+    EXPECT_FALSE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {2, 100}), &nowAtTenSeconds))
+        << "older";
+    EXPECT_TRUE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {4, 100}), &nowAtTenSeconds));
     answerer.reset();
-    EXPECT_TRUE(answerer.answer(kClockSecret, three, &fixedNow)) << "a new run";
+    EXPECT_TRUE(answerer.answer(kClockSecret, three, &nowAtTenSeconds)) << "a new run";
 }
 
 QByteArray echoOf(quint32 seq, std::int64_t t1) {
-    return clockpacket::echoBytes(kClockSecret, {seq, t1}, t1 + 1'000'000, &fixedNow);
+    return clockpacket::echoBytes(kClockSecret, {seq, t1}, t1 + 1'000'000, &nowAtTenSeconds);
 }
 
 TEST(ClockFreshness, AnEchoCountsOnlyOnceAndOnlyInItsOwnBurst) {
-    // t2 is 1 ms after t1 and t3 is fixedNow(): the Primary held the probe 9 ms.
+    // t2 is 1 ms after t1 and t3 is nowAtTenSeconds(): the Primary held the probe 9 ms.
     constexpr std::int64_t t1 = 10 * kSecond - 10'000'000;
     ClockBackupReceiver receiver;
     receiver.beginBurst();
@@ -106,16 +107,19 @@ QByteArray beaconOf(quint32 seq, std::int64_t sent) {
 TEST(ClockFreshness, ABeaconHeardAgainOrFromLongAgoIsDropped) {
     ClockBackupReceiver receiver;
     const std::optional<std::int64_t> healthyOffset = 0;
-    const QByteArray five = beaconOf(5, fixedNow());
-    EXPECT_TRUE(receiver.receive(kClockSecret, five, fixedNow(), healthyOffset));
-    EXPECT_FALSE(receiver.receive(kClockSecret, five, fixedNow(), healthyOffset)) << "replayed";
-    EXPECT_FALSE(receiver.receive(kClockSecret, beaconOf(4, fixedNow()), fixedNow(), healthyOffset)) << "older";
-    EXPECT_FALSE(receiver.receive(kClockSecret, beaconOf(6, fixedNow() - 60 * kSecond), fixedNow(), healthyOffset))
+    const QByteArray five = beaconOf(5, nowAtTenSeconds());
+    EXPECT_TRUE(receiver.receive(kClockSecret, five, nowAtTenSeconds(), healthyOffset));
+    EXPECT_FALSE(receiver.receive(kClockSecret, five, nowAtTenSeconds(), healthyOffset)) << "replayed";
+    EXPECT_FALSE(receiver.receive(kClockSecret, beaconOf(4, nowAtTenSeconds()), nowAtTenSeconds(), healthyOffset))
+        << "older";
+    EXPECT_FALSE(
+        receiver.receive(kClockSecret, beaconOf(6, nowAtTenSeconds() - 60 * kSecond), nowAtTenSeconds(), healthyOffset))
         << "sent a minute ago";
-    EXPECT_TRUE(receiver.receive(kClockSecret, beaconOf(6, fixedNow() - 60 * kSecond), fixedNow(), std::nullopt))
+    EXPECT_TRUE(
+        receiver.receive(kClockSecret, beaconOf(6, nowAtTenSeconds() - 60 * kSecond), nowAtTenSeconds(), std::nullopt))
         << "an unhealthy clock cannot judge the time";
     receiver.reset();
-    EXPECT_TRUE(receiver.receive(kClockSecret, five, fixedNow(), healthyOffset)) << "a new run";
+    EXPECT_TRUE(receiver.receive(kClockSecret, five, nowAtTenSeconds(), healthyOffset)) << "a new run";
 }
 
 TEST(WakeDetector, AGapOfOverASecondBetweenTheClocksIsAWake) {

@@ -13,7 +13,7 @@ namespace {
 using test::kClockSecret;
 using test::kOtherSecret;
 
-std::int64_t fixedNow() { return 7'000'000'000; }
+std::int64_t nowAtSevenSeconds() { return 7'000'000'000; }
 
 const QUuid kClip = QUuid::fromString(QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"));
 
@@ -21,7 +21,7 @@ QByteArray probe(quint32 seq = 1, std::int64_t t1 = 1'000'000'000) {
     return clockpacket::probeBytes(kClockSecret, {seq, t1});
 }
 QByteArray echo(quint32 seq = 1) {
-    return clockpacket::echoBytes(kClockSecret, {seq, 6'999'000'000}, 6'999'999'900, &fixedNow);
+    return clockpacket::echoBytes(kClockSecret, {seq, 6'999'000'000}, 6'999'999'900, &nowAtSevenSeconds);
 }
 QByteArray beacon(quint32 seq = 1) {
     return clockpacket::beaconBytes(kClockSecret, {seq, kClip, 1234, true, 5'000'000'000});
@@ -44,7 +44,7 @@ TEST(ClockPackets, EachPacketHasItsSizeAndReadsBackItsFields) {
     EXPECT_EQ(e.seq, 9u);
     EXPECT_EQ(e.t1, 6'999'000'000);
     EXPECT_EQ(e.t2, 6'999'999'900);
-    EXPECT_EQ(e.t3, fixedNow());
+    EXPECT_EQ(e.t3, nowAtSevenSeconds());
 
     const auto readBeacon = clockpacket::read(kClockSecret, beacon(3));
     ASSERT_TRUE(readBeacon);
@@ -89,7 +89,7 @@ struct HeardCase {
 bool heardBy(Side side, const QByteArray& secret, const QByteArray& datagram) {
     if (side == Side::primary) {
         ClockProbeAnswerer answerer;
-        return answerer.answer(secret, datagram, &fixedNow).has_value();
+        return answerer.answer(secret, datagram, &nowAtSevenSeconds).has_value();
     }
     ClockBackupReceiver receiver;
     receiver.beginBurst();
@@ -142,12 +142,12 @@ TEST(ClockPackets, EachSideHearsOnlyWholeTaggedPacketsOfItsOwnTypes) {
 
 TEST(ClockPackets, TheEchoCopiesTheProbesSequenceAndT1) {
     ClockProbeAnswerer answerer;
-    const auto answer = answerer.answer(kClockSecret, probe(77, 123456789), &fixedNow);
+    const auto answer = answerer.answer(kClockSecret, probe(77, 123456789), &nowAtSevenSeconds);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->sliced(1, 12), probe(77, 123456789).sliced(1, 12));
     const auto read = clockpacket::read(kClockSecret, *answer);
     ASSERT_TRUE(read);
-    EXPECT_EQ(std::get<clockpacket::Echo>(*read).t2, fixedNow());
+    EXPECT_EQ(std::get<clockpacket::Echo>(*read).t2, nowAtSevenSeconds());
 }
 
 }  // namespace

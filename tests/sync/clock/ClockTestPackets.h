@@ -1,12 +1,17 @@
 #pragma once
 
-// Datagrams for the clock tests: the three packets built under a secret, cut or padded.
+// Datagrams for the clock tests: the three packets built under a secret, cut or padded; and
+// the second their times are counted in.
 
 #include "sync/clock/ClockPackets.h"
 
 #include <QByteArray>
 
+#include <cstdint>
+
 namespace orvelo::test {
+
+inline constexpr std::int64_t kSecond = 1'000'000'000;
 
 inline const QByteArray kClockSecret = QByteArray(32, '\x5a');
 inline const QByteArray kOtherSecret = QByteArray(32, '\x3c');

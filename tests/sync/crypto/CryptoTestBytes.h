@@ -17,6 +17,9 @@ inline QByteArray bytesFromHex(std::string_view hex) {
         .value_or(QByteArray());
 }
 
+// X25519 of a private key with the base point is its public key.
+inline const QByteArray kBasePoint = bytesFromHex("0900000000000000000000000000000000000000000000000000000000000000");
+
 }  // namespace orvelo::test
 
 // gtest finds it beside QByteArray, in the global namespace.

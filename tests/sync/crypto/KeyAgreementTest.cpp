@@ -6,8 +6,7 @@
 namespace orvelo {
 namespace {
 
-// X25519 of a private key with the base point is its public key.
-const QByteArray kBasePoint = test::bytesFromHex("0900000000000000000000000000000000000000000000000000000000000000");
+using test::kBasePoint;
 
 // RFC 7748, section 6.1.
 const QByteArray kAlicePrivate = test::bytesFromHex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");

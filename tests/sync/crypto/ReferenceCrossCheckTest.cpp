@@ -12,7 +12,8 @@
 namespace orvelo {
 namespace {
 
-const QByteArray kBasePoint = test::bytesFromHex("0900000000000000000000000000000000000000000000000000000000000000");
+using test::kBasePoint;
+
 // The initiator's private key has every bit that X25519 clamps set, so that both sides
 // must clamp alike.
 const QByteArray kInitiatorPrivate(32, '\xff');

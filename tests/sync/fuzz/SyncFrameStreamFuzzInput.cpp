@@ -14,8 +14,8 @@ namespace {
 
 using namespace orvelo;
 
-const QByteArray kNonce(SyncCrypto::kNonceBytes, '\x6e');
-const QByteArray kKey(SyncCrypto::kKeyBytes, '\x4b');
+const QByteArray kFuzzNonce(SyncCrypto::kNonceBytes, '\x6e');
+const QByteArray kFuzzKey(SyncCrypto::kKeyBytes, '\x4b');
 
 void require(bool holds, const char* property) {
     if (!holds) {
@@ -69,13 +69,13 @@ bool sameFrames(const std::vector<SyncFrame>& a, const std::vector<SyncFrame>& b
 // A body sealed under the connection's key comes back whole through a reader, and not at
 // all once its tag is touched; whatever it says then goes to the message reader.
 void sealAndOpen(const SyncFrame& frame) {
-    const SyncFrame sealed = SyncFrame::sealed(kKey, frame.seq, frame.body);
-    const Reading reading = readInPieces(kNonce + sealed.bytes(), 4096, SyncFrame::kLargestLength);
+    const SyncFrame sealed = SyncFrame::sealed(kFuzzKey, frame.seq, frame.body);
+    const Reading reading = readInPieces(kFuzzNonce + sealed.bytes(), 4096, SyncFrame::kLargestLength);
     require(reading.frames.size() == 1, "a sealed frame reads back as one frame");
-    require(reading.frames[0].opened(kKey) == frame.body, "a sealed frame opens to its body");
+    require(reading.frames[0].opened(kFuzzKey) == frame.body, "a sealed frame opens to its body");
     SyncFrame tampered = reading.frames[0];
     tampered.tag[0] = char(tampered.tag[0] ^ 1);
-    require(!tampered.opened(kKey), "a touched tag never opens");
+    require(!tampered.opened(kFuzzKey), "a touched tag never opens");
 }
 
 }  // namespace
@@ -89,16 +89,16 @@ void exerciseSyncFrameStream(std::span<const std::byte> input) {
     const qsizetype pieceBytes = (choice >> 1) + 1;
     const quint32 largestLength = keyed ? SyncFrame::kLargestLength : SyncFrame::kLargestLengthBeforeKeys;
     const QByteArray stream =
-        kNonce + QByteArray(reinterpret_cast<const char*>(input.data()) + 1, qsizetype(input.size()) - 1);
+        kFuzzNonce + QByteArray(reinterpret_cast<const char*>(input.data()) + 1, qsizetype(input.size()) - 1);
 
     const Reading whole = readInPieces(stream, stream.size(), largestLength);
     const Reading split = readInPieces(stream, pieceBytes, largestLength);
-    require(whole.nonce == kNonce && split.nonce == kNonce, "the nonce is the first 32 bytes");
+    require(whole.nonce == kFuzzNonce && split.nonce == kFuzzNonce, "the nonce is the first 32 bytes");
     require(sameFrames(whole.frames, split.frames) && whole.reason == split.reason,
             "the split of the reads changes nothing");
 
     // Each frame is exactly the bytes it came from, one after the other.
-    qsizetype at = kNonce.size();
+    qsizetype at = kFuzzNonce.size();
     for (const SyncFrame& frame : whole.frames) {
         const QByteArray bytes = frame.bytes();
         require(bytes.size() <= SyncFrame::kLengthFieldBytes + qsizetype(largestLength), "a frame stays in its bound");

@@ -28,7 +28,7 @@ mode_t modeOf(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
 }
 
-QByteArray contentOf(const QString& path) {
+QByteArray contentOrUnreadable(const QString& path) {
     QFile opened(path);
     return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray("<unreadable>");
 }
@@ -147,7 +147,7 @@ TEST(OwnerOnlyFile, ALinkAtTheFileNameIsReplacedNotFollowed) {
 
     EXPECT_EQ(file::read(target, 100), std::nullopt);
     ASSERT_TRUE(file::replace(folder, "sync-pairing.json", "secret"));
-    EXPECT_EQ(contentOf(victim), "keep me");
+    EXPECT_EQ(contentOrUnreadable(victim), "keep me");
     EXPECT_EQ(modeOf(victim) & 07777, 0644u);
     EXPECT_TRUE(S_ISREG(modeOf(target)));
     EXPECT_EQ(file::read(target, 100), QByteArray("secret"));
@@ -156,7 +156,7 @@ TEST(OwnerOnlyFile, ALinkAtTheFileNameIsReplacedNotFollowed) {
     ASSERT_TRUE(QFile::link(victim, target));
     EXPECT_TRUE(file::remove(target));
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_EQ(contentOf(victim), "keep me");
+    EXPECT_EQ(contentOrUnreadable(victim), "keep me");
 }
 
 // A link put in place of the temporary once it exists gets nothing written through it: the
@@ -192,7 +192,7 @@ TEST(OwnerOnlyFile, ALinkPutAtTheTemporaryNameIsNotWrittenThrough) {
     });
     for (int save = 0; save < 2000 && swapped < 10; ++save) {
         file::replace(folder, "sync-pairing.json", "secret");
-        ASSERT_EQ(contentOf(victim), "keep me") << "save " << save;
+        ASSERT_EQ(contentOrUnreadable(victim), "keep me") << "save " << save;
     }
     done = true;
     attacker.join();

@@ -53,7 +53,7 @@ private:
     std::unique_ptr<UserDefaults> defaults_ = std::make_unique<UserDefaults>(root_.filePath("settings.json"));
 };
 
-QByteArray contentOf(const QString& path) {
+QByteArray contentOrEmpty(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -71,7 +71,7 @@ TEST(SyncPairingStore, SavesCompactJsonOwnerOnlyAndReadsItBack) {
         SCOPED_TRACE(endpoint.value_or("no endpoint").toStdString());
         ASSERT_TRUE(store.save(pairing(endpoint)));
         const QString path = world.folder() + "/sync-pairing.json";
-        const QByteArray json = contentOf(path);
+        const QByteArray json = contentOrEmpty(path);
         EXPECT_FALSE(json.contains('\n'));
         EXPECT_FALSE(json.contains(": "));
         const QJsonObject object = QJsonDocument::fromJson(json).object();

@@ -13,6 +13,7 @@ namespace orvelo {
 namespace {
 
 using OutputParity::LocalDisplay;
+using test::kDisplay;
 using test::OutputSettings;
 using test::Snapshot;
 using test::snapshot;
@@ -41,7 +42,6 @@ TEST_P(LocalSnapshot, FillsEveryFieldFromTheSettingsAndTheSelectedScreen) {
     EXPECT_EQ(OutputParity::localSnapshot(c.kind, settings, kScreens), c.expected);
 }
 
-const QString kDisplay = QStringLiteral("display");
 const OutputSettings kOnDisplay{.selectedOutput = QStringLiteral("display:4000000000")};
 const Snapshot kPlainDisplay = snapshot(kDisplay, "fixed", "hd1080p25", "black");
 

@@ -12,6 +12,9 @@ namespace orvelo::test {
 
 using Snapshot = SyncMessage::OutputSettingsSnapshot;
 
+// The output kind of a screen.
+inline const QString kDisplay = QStringLiteral("display");
+
 struct OutputSettings {
     AJAOutputMode mode = AJAOutputMode::fixed;
     AJAOutputFormat format = AJAOutputFormat::hd1080p25;

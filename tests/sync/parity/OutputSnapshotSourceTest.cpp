@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 
 #include "../../settings/SettingsTestStore.h"
+#include "OutputSettingsValues.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@ namespace orvelo {
 namespace {
 
 using OutputParity::LocalDisplay;
-
-const QString kDisplay = QStringLiteral("display");
+using test::kDisplay;
 
 class SnapshotWorld {
 public:

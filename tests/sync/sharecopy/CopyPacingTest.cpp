@@ -3,6 +3,8 @@
 
 #include "sync/media/CopyPacing.h"
 
+#include "ShareCopyFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,8 +13,7 @@ namespace orvelo::media {
 namespace {
 
 using std::chrono::milliseconds;
-
-constexpr std::int64_t kMiB = 1024 * 1024;
+using test::kMiB;
 
 TEST(CopyPacing, PlayingSlowsTheCopyToSmallChunksAtALowRate) {
     EXPECT_EQ(copyPace(true).chunkBytes, 2 * kMiB);

@@ -27,11 +27,11 @@ namespace {
 
 using Step = ShareFileCopy::Step;
 using test::entriesBelow;
+using test::kMiB;
 using test::readFile;
 using test::writeFile;
 
 constexpr std::int64_t kKiB = 1024;
-constexpr std::int64_t kMiB = 1024 * kKiB;
 
 QByteArray randomBytes(std::int64_t size) {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);

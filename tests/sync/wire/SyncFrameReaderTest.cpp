@@ -1,6 +1,6 @@
 #include "sync/wire/SyncFrameReader.h"
 
-#include <QtEndian>
+#include "CraftedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,9 @@
 namespace orvelo {
 namespace {
 
-const QByteArray kNonce(32, '\x5a');
+const QByteArray kStreamNonce(32, '\x5a');
 
-QByteArray lengthField(quint32 length) {
-    QByteArray bytes(4, Qt::Uninitialized);
-    qToBigEndian(length, bytes.data());
-    return bytes;
-}
+using test::lengthField;
 
 SyncFrame frameWith(quint64 seq, qsizetype bodyBytes) {
     SyncFrame frame{seq, QByteArray(SyncFrame::kTagBytes, char(seq)), QByteArray(bodyBytes, char('a' + seq % 26))};
@@ -66,12 +62,12 @@ void expectSameFrames(const std::vector<SyncFrame>& read, const std::vector<Sync
 
 TEST(SyncFrameReader, GivesTheNonceAndEveryFrameHoweverTheBytesAreSplit) {
     const std::vector<SyncFrame> sent{frameWith(1, 1), frameWith(2, 20), frameWith(9, 3000), frameWith(10, 77)};
-    QByteArray stream = kNonce;
+    QByteArray stream = kStreamNonce;
     for (const SyncFrame& frame : sent) stream += frame.bytes();
     for (const qsizetype piece : {1, 2, 3, 5, 7, 13, 31, 32, 33, 1000, 4096, 1 << 20}) {
         SCOPED_TRACE(piece);
         const Outcome outcome = readStream(stream, piece);
-        EXPECT_EQ(outcome.nonce, kNonce);
+        EXPECT_EQ(outcome.nonce, kStreamNonce);
         expectSameFrames(outcome.frames, sent);
         EXPECT_EQ(outcome.reason, QStringLiteral("peer closed"));
     }
@@ -98,7 +94,7 @@ TEST(SyncFrameReader, TakesLengthsInsideTheBoundAndStopsAtOthers) {
         // A frame of that length (its length field alone when refused), then one more that
         // must not be read after a refusal.
         const QByteArray frame = lengthField(c.length) + QByteArray(c.reason ? 0 : c.length, '\x01');
-        const Outcome outcome = readStream(kNonce + frame + frameWith(7, 5).bytes(), 65536, c.largest);
+        const Outcome outcome = readStream(kStreamNonce + frame + frameWith(7, 5).bytes(), 65536, c.largest);
         if (c.reason) {
             EXPECT_EQ(outcome.reason, QString::fromUtf8(c.reason));
             EXPECT_TRUE(outcome.frames.empty());
@@ -119,12 +115,12 @@ TEST(SyncFrameReader, SaysWhereTheStreamEnded) {
     };
     const Case cases[] = {
         {"nothing", {}, "peer closed"},
-        {"the nonce cut short", kNonce.first(31), "peer closed"},
-        {"the nonce alone", kNonce, "peer closed"},
-        {"between frames", kNonce + frame, "peer closed"},
-        {"inside a length field", kNonce + frame.first(3), "peer closed"},
-        {"right after a length field", kNonce + frame.first(4), "peer closed mid-frame"},
-        {"inside a frame", kNonce + frame.first(frame.size() - 1), "peer closed mid-frame"},
+        {"the nonce cut short", kStreamNonce.first(31), "peer closed"},
+        {"the nonce alone", kStreamNonce, "peer closed"},
+        {"between frames", kStreamNonce + frame, "peer closed"},
+        {"inside a length field", kStreamNonce + frame.first(3), "peer closed"},
+        {"right after a length field", kStreamNonce + frame.first(4), "peer closed mid-frame"},
+        {"inside a frame", kStreamNonce + frame.first(frame.size() - 1), "peer closed mid-frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +133,7 @@ TEST(SyncFrameReader, NamesTheReadThatFailed) {
     EXPECT_EQ(beforeTheNonce.readError(QStringLiteral("reset")), QStringLiteral("recv header: reset"));
 
     SyncFrameReader insideABody;
-    insideABody.append(kNonce + frameWith(1, 20).bytes().first(10));
+    insideABody.append(kStreamNonce + frameWith(1, 20).bytes().first(10));
     while (!std::holds_alternative<SyncFrameReader::NeedMore>(insideABody.next(SyncFrame::kLargestLength))) {
     }
     EXPECT_EQ(insideABody.readError(QStringLiteral("reset")), QStringLiteral("recv body: reset"));

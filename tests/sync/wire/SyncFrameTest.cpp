@@ -7,7 +7,7 @@
 namespace orvelo {
 namespace {
 
-const QByteArray kKey(32, '\x42');
+const QByteArray kSealKey(32, '\x42');
 const QByteArray kOtherKey(32, '\x43');
 
 TEST(SyncFrame, AnUnsealedFrameCarriesItsLengthSeqAZeroTagAndTheBody) {
@@ -23,11 +23,11 @@ TEST(SyncFrame, AnUnsealedFrameCarriesItsLengthSeqAZeroTagAndTheBody) {
 
 TEST(SyncFrame, ASealedFrameOpensOnlyUnderItsKeyAndUntouched) {
     const QByteArray plain = QByteArrayLiteral("{\"playReady\":{\"_0\":{\"handshake\":7}}}");
-    const SyncFrame sealed = SyncFrame::sealed(kKey, 7, plain);
+    const SyncFrame sealed = SyncFrame::sealed(kSealKey, 7, plain);
     EXPECT_EQ(sealed.body.size(), plain.size());
     EXPECT_NE(sealed.body, plain);
     EXPECT_NE(sealed.tag, QByteArray(16, '\0'));
-    EXPECT_EQ(sealed.opened(kKey), plain);
+    EXPECT_EQ(sealed.opened(kSealKey), plain);
     EXPECT_EQ(sealed.opened(kOtherKey), std::nullopt);
 
     // One bit flipped anywhere in the frame as it travels: its seq, its tag or its body.
@@ -43,11 +43,11 @@ TEST(SyncFrame, ASealedFrameOpensOnlyUnderItsKeyAndUntouched) {
         } else {
             tampered.body[at - 28] = char(tampered.body[at - 28] ^ 0x01);
         }
-        EXPECT_EQ(tampered.opened(kKey), std::nullopt);
+        EXPECT_EQ(tampered.opened(kSealKey), std::nullopt);
     }
     SyncFrame shorter = sealed;
     shorter.body.chop(1);
-    EXPECT_EQ(shorter.opened(kKey), std::nullopt);
+    EXPECT_EQ(shorter.opened(kSealKey), std::nullopt);
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 namespace orvelo::test {
 namespace {
 
-const QByteArray kSecret = QByteArray::fromHex("fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210");
+const QByteArray kBacklogSecret =
+    QByteArray::fromHex("fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210");
 const std::string kBacklogLine = "[SYNC-WIRE] send backlog hit 64 — peer not draining, declaring link dead";
 
 TEST(SyncWireBacklog, TheSixtyFifthFrameIsDroppedAndReportedOnceThenRoomComesBack) {
     log::Recorder recorder;
     const auto [dialer, accepted] = loopbackTcpPair();
-    WireEnd end(dialer, kSecret);
+    WireEnd end(dialer, kBacklogSecret);
     RawPeer raw(accepted);
     end.start();
     raw.wireNonce();
@@ -36,7 +37,7 @@ TEST(SyncWireBacklog, TheSixtyFifthFrameIsDroppedAndReportedOnceThenRoomComesBac
 
     // The peer speaks at last: the 64 held frames go out, and once they left, a new one does,
     // its seq counting the two dropped.
-    const SyncCrypto::ConnectionKeys keys = raw.introduce(kSecret);
+    const SyncCrypto::ConnectionKeys keys = raw.introduce(kBacklogSecret);
     for (quint64 seq = 1; seq <= 64; ++seq) {
         const std::optional<SyncFrame> frame = raw.readFrame();
         ASSERT_TRUE(frame);

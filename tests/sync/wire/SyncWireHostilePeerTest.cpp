@@ -13,7 +13,8 @@
 namespace orvelo::test {
 namespace {
 
-const QByteArray kSecret = QByteArray::fromHex("8f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0");
+const QByteArray kHostileSecret =
+    QByteArray::fromHex("8f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0");
 
 using Keys = SyncCrypto::ConnectionKeys;
 
@@ -43,7 +44,7 @@ QStringList eventsOfStream(const QByteArray& secret, const std::function<void(Ra
     RawPeer raw(accepted);
     if (hook) end.setHook(hook);
     end.start();
-    const Keys keys = raw.introduce(secret.isEmpty() ? kSecret : secret);
+    const Keys keys = raw.introduce(secret.isEmpty() ? kHostileSecret : secret);
     write(raw, keys);
     raw.close();
     end.waitUntilPeerGone();
@@ -153,15 +154,15 @@ TEST(SyncWireWithSecret, DeliversOnlyFramesSealedForItAndReportsEachFault) {
          [](const Keys& keys) { return lengthField(SyncFrame::kLargestLength + 1) + frame(keys.sendKey, 1); },
          {"closed: bad frame length 8388608"}},
     };
-    expectEvents(kSecret, cases);
+    expectEvents(kHostileSecret, cases);
 }
 
 TEST(SyncWireWithSecret, RefusesItsOwnFrameSentBack) {
     const auto [dialer, accepted] = loopbackTcpPair();
-    WireEnd end(dialer, kSecret);
+    WireEnd end(dialer, kHostileSecret);
     RawPeer raw(accepted);
     end.start();
-    raw.introduce(kSecret);
+    raw.introduce(kHostileSecret);
     end.send(markerMessage(5));
     const std::optional<SyncFrame> captured = raw.readFrame();
     ASSERT_TRUE(captured);
@@ -176,20 +177,20 @@ TEST(SyncWireWithSecret, RefusesAFrameFromAnEarlierConnection) {
     QByteArray captured;
     {
         const auto [dialer, accepted] = loopbackTcpPair();
-        WireEnd end(dialer, kSecret);
+        WireEnd end(dialer, kHostileSecret);
         RawPeer raw(accepted);
         end.start();
-        captured = frame(raw.introduce(kSecret, peerNonce).sendKey, 1);
+        captured = frame(raw.introduce(kHostileSecret, peerNonce).sendKey, 1);
         raw.write(captured);
         ASSERT_EQ(end.waitForEvents(1), QStringList({"message 1 authenticated"}));
     }
     // The same peer nonce again; the wire's own nonce is fresh, and so are the keys.
     const QStringList events = [&] {
         const auto [dialer, accepted] = loopbackTcpPair();
-        WireEnd end(dialer, kSecret);
+        WireEnd end(dialer, kHostileSecret);
         RawPeer raw(accepted);
         end.start();
-        raw.introduce(kSecret, peerNonce);
+        raw.introduce(kHostileSecret, peerNonce);
         raw.write(captured);
         raw.close();
         end.waitUntilPeerGone();
@@ -200,7 +201,7 @@ TEST(SyncWireWithSecret, RefusesAFrameFromAnEarlierConnection) {
 
 TEST(SyncWireWithSecret, RefusesAPeerThatEchoesItsNonce) {
     const auto [dialer, accepted] = loopbackTcpPair();
-    WireEnd end(dialer, kSecret);
+    WireEnd end(dialer, kHostileSecret);
     RawPeer raw(accepted);
     end.start();
     const QByteArray echoed = raw.wireNonce();
@@ -217,14 +218,14 @@ TEST(SyncWireOwner, ASecretSetWhileAMessageIsHandledOpensTheFrameAlreadyBuffered
     const QStringList events = eventsOfStream(
         {}, [](RawPeer& raw, const Keys& keys) { raw.write(frame({}, 1) + frame(keys.sendKey, 2)); },
         [](WireEnd::Link& link, const QString& event) {
-            if (event == u"message 1") link.wire->setSecret(kSecret);
+            if (event == u"message 1") link.wire->setSecret(kHostileSecret);
         });
     EXPECT_EQ(events, QStringList({"message 1", "message 2 authenticated", "closed: peer closed"}));
 }
 
 TEST(SyncWireOwner, NothingIsDeliveredAfterTheOwnerClosedTheSocket) {
     const QStringList events = eventsOfStream(
-        kSecret,
+        kHostileSecret,
         [](RawPeer& raw, const Keys& keys) {
             raw.write(frame({}, 1) + frame(keys.sendKey, 2) + frame(keys.sendKey, 3));
         },
@@ -244,7 +245,7 @@ TEST(SyncWireOwner, NothingIsCalledAfterTheOwnerDroppedTheWire) {
 }
 
 TEST(SyncWireSending, FramesCarryTheSeqFromOneAndAreSealedOnlyWithASecret) {
-    for (const QByteArray& secret : {QByteArray(), kSecret}) {
+    for (const QByteArray& secret : {QByteArray(), kHostileSecret}) {
         SCOPED_TRACE(secret.isEmpty() ? "without a secret" : "with a secret");
         const auto [dialer, accepted] = loopbackTcpPair();
         WireEnd end(dialer, secret);
@@ -253,7 +254,7 @@ TEST(SyncWireSending, FramesCarryTheSeqFromOneAndAreSealedOnlyWithASecret) {
         // With a secret the first two wait for the peer's nonce.
         end.send(markerMessage(1));
         end.send(markerMessage(2));
-        const Keys keys = raw.introduce(secret.isEmpty() ? kSecret : secret);
+        const Keys keys = raw.introduce(secret.isEmpty() ? kHostileSecret : secret);
         end.send(markerMessage(3));
         for (quint64 seq = 1; seq <= 3; ++seq) {
             const std::optional<SyncFrame> sent = raw.readFrame();

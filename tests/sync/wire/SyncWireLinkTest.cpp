@@ -9,7 +9,7 @@
 namespace orvelo::test {
 namespace {
 
-const QByteArray kSecret = QByteArray::fromHex("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+const QByteArray kLinkSecret = QByteArray::fromHex("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 QStringList expectedMessages(int first, int last, bool authenticated) {
     QStringList events;
@@ -27,7 +27,7 @@ TEST(SyncWireLink, MessagesCrossBothWaysInOrderUnsealedThenSealedOncePaired) {
     // The responder takes the secret when the confirmation (100) arrives and answers sealed.
     listener.setHook([](WireEnd::Link& link, const QString& event) {
         if (event != u"message 100") return;
-        link.wire->setSecret(kSecret);
+        link.wire->setSecret(kLinkSecret);
         for (int marker = 1100; marker <= 1120; ++marker) link.wire->send(markerMessage(marker));
     });
     dialer.start();
@@ -41,7 +41,7 @@ TEST(SyncWireLink, MessagesCrossBothWaysInOrderUnsealedThenSealedOncePaired) {
     // responder reads the first sealed frames with the confirmation.
     dialer.onLinkThread([](WireEnd::Link& link) {
         link.wire->send(markerMessage(100));
-        link.wire->setSecret(kSecret);
+        link.wire->setSecret(kLinkSecret);
         for (int marker = 101; marker <= 150; ++marker) link.wire->send(markerMessage(marker));
     });
     EXPECT_EQ(listener.waitForEvents(150), expectedMessages(1, 100, false) + expectedMessages(101, 150, true));
@@ -50,8 +50,8 @@ TEST(SyncWireLink, MessagesCrossBothWaysInOrderUnsealedThenSealedOncePaired) {
 
 TEST(SyncWireLink, ThePeerHearsTheOwnerCloseTheConnection) {
     const auto [dialerSocket, listenerSocket] = loopbackTcpPair();
-    WireEnd dialer(dialerSocket, kSecret);
-    WireEnd listener(listenerSocket, kSecret);
+    WireEnd dialer(dialerSocket, kLinkSecret);
+    WireEnd listener(listenerSocket, kLinkSecret);
     dialer.start();
     listener.start();
     dialer.send(markerMessage(1));

@@ -16,10 +16,9 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
+using test::kT1ColorLabel;
 using test::SettingsSyncWorld;
 using test::SyncMachine;
-
-const QString kT1ColorLabel = "Countdown color change 1 — color";
 
 class SettingsSyncOnALink : public ::testing::Test {
 protected:

@@ -19,11 +19,11 @@ using namespace std::chrono_literals;
 namespace orvelo {
 namespace {
 
+using test::kT1ColorLabel;
 using test::SettingsSyncWorld;
 
 const QString kT1Color = "appSettings.countdown.t1Color";
 const QString kRxPort = "appSettings.oscrx.port";
-const QString kT1ColorLabel = "Countdown color change 1 — color";
 const QString kRxPortLabel = "OSC receive port";
 
 // What the Primary's project carries: two settings this build takes, and a send rate it

@@ -8,10 +8,14 @@
 #include "BackupPageMachine.h"
 
 #include <QGroupBox>
+#include <QString>
 
 #include <memory>
 
 namespace orvelo::test {
+
+// The label of the countdown's first colour change, a setting the tests keep local.
+inline const QString kT1ColorLabel = "Countdown color change 1 — color";
 
 class SettingsSyncWorld : public BackupPageMachine {
 public:

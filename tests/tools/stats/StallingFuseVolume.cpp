@@ -1,4 +1,3 @@
-#define FUSE_USE_VERSION 31
 #include "StallingFuseVolume.h"
 
 #include <fuse.h>

@@ -119,6 +119,9 @@ public:
     static constexpr int32_t kRingEndFrame = 14;
 
 private:
+    // The SDI connectors the sink routes and watches, numbered from 1.
+    static constexpr int kSdiConnectors = 4;
+
     // The I/O diagnostics of one window of transfers and waits.
     struct IoDiagWindow {
         int64_t startNs = 0;

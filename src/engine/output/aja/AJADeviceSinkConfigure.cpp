@@ -16,7 +16,6 @@ using namespace devices::aja;
 namespace {
 
 constexpr const char* kLegacyRoutingKey = "AJAOutputLegacyRouting";
-constexpr int kSdiConnectors = 4;
 constexpr uint32_t kRingFrames = uint32_t(AJADeviceSink::kRingEndFrame - AJADeviceSink::kRingStartFrame + 1);
 
 constexpr const char* kClassicTransportHint =

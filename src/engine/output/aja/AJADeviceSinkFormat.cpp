@@ -19,20 +19,20 @@ namespace {
 // Rate columns of the format table.
 enum RateColumn { k60, k5994, k50, k30, k2997, k25, k24, k2398, kRateColumns };
 
-struct RateBand {
+struct RateColumnBand {
     double low;
     double high;
     RateColumn column;
 };
 
-constexpr std::array kRateBands = {
-    RateBand{59.99, 60.01, k60}, RateBand{59.94, 59.95, k5994}, RateBand{49.99, 50.01, k50},
-    RateBand{29.99, 30.01, k30}, RateBand{29.97, 29.98, k2997}, RateBand{25.0, 25.1, k25},
-    RateBand{24.0, 24.1, k24},   RateBand{23.97, 23.99, k2398},
+constexpr std::array kRateColumnBands = {
+    RateColumnBand{59.99, 60.01, k60}, RateColumnBand{59.94, 59.95, k5994}, RateColumnBand{49.99, 50.01, k50},
+    RateColumnBand{29.99, 30.01, k30}, RateColumnBand{29.97, 29.98, k2997}, RateColumnBand{25.0, 25.1, k25},
+    RateColumnBand{24.0, 24.1, k24},   RateColumnBand{23.97, 23.99, k2398},
 };
 
 RateColumn rateColumnOf(double fps) {
-    for (const RateBand& band : kRateBands) {
+    for (const RateColumnBand& band : kRateColumnBands) {
         if (fps >= band.low && fps <= band.high) return band.column;
     }
     if (fps >= 45) return k50;

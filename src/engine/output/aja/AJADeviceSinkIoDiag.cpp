@@ -15,7 +15,7 @@ using namespace devices::aja;
 
 namespace {
 
-constexpr int64_t kWindowNs = 2'000'000'000;
+constexpr int64_t kIoDiagWindowNs = 2'000'000'000;
 constexpr double kUnknownFramePeriodMs = 33.37;
 
 size_t histogramBucket(double ms) {
@@ -90,7 +90,7 @@ void AJADeviceSink::noteWaitInIoDiag(double waitMs, bool answered) {
 
 void AJADeviceSink::closeIoDiagWindowIfDue(int64_t nowNs) {
     IoDiagWindow& window = ioDiag_;
-    if (nowNs - window.startNs < kWindowNs) return;
+    if (nowNs - window.startNs < kIoDiagWindowNs) return;
     const double fps = framesPerSecond(frameRateOf(videoFormat_));
     const double framePeriodMs = fps > 0 ? 1000.0 / fps : kUnknownFramePeriodMs;
     const uint32_t slowTransfers = window.histogram[2] + window.histogram[3] + window.histogram[4];

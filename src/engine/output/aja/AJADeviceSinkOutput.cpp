@@ -22,7 +22,7 @@ namespace {
 
 double millisecondsSince(int64_t startNs) { return double(engineClockNs() - startNs) / 1e6; }
 
-constexpr const char* kStalledText =
+constexpr const char* kAjaStalledText =
     "The AJA card takes no frames: every transfer to it fails \u2014 check the card and its driver, then choose "
     "the output again in Settings \u2192 Output";
 
@@ -47,7 +47,7 @@ bool AJADeviceSink::isReady() const { return opened_.load() && configured_.load(
 
 bool AJADeviceSink::isStalled() const { return opened_.load() && configured_.load() && stalled(); }
 
-std::string AJADeviceSink::lastError() const { return isStalled() ? kStalledText : lastError_; }
+std::string AJADeviceSink::lastError() const { return isStalled() ? kAjaStalledText : lastError_; }
 
 std::optional<int64_t> AJADeviceSink::cardClockNs() const {
     const int64_t frameNs = cardFrameNs_.load();
@@ -61,7 +61,7 @@ bool AJADeviceSink::stalled() const {
     if (!stallWatch_.owes()) return false;
     const std::optional<int64_t> now = cardClockNs();
     if (!now) return false;
-    if (stallWatch_.claimReport(*now)) log::error("AJA-SINK", std::string("ERROR: ") + kStalledText);
+    if (stallWatch_.claimReport(*now)) log::error("AJA-SINK", std::string("ERROR: ") + kAjaStalledText);
     return stallWatch_.stalledAt(*now);
 }
 

@@ -24,7 +24,6 @@ constexpr uint32_t kQuadSwapRegister = 10522;
 constexpr uint32_t kThreeGTransportRegister = 10122;
 constexpr uint32_t kAudioControlSystem1Register = 24;
 constexpr uint32_t kAudioControlSystem3Register = 278;
-constexpr int kSdiConnectors = 4;
 constexpr int kMinimumSettleFrames = 8;
 
 // One worker for every sink's checks; it never takes the engine's sink mutex.

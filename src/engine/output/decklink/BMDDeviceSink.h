@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/FourCC.h"
 #include "engine/output/FallbackPacer.h"
 #include "engine/output/IDeviceSink.h"
 
@@ -40,7 +41,8 @@ public:
     BMDDeviceSink& operator=(const BMDDeviceSink&) = delete;
 
     // Display modes, time bases and audio cadence; no device access.
-    // The display mode's four-character code for a raster and rate; 'iunk' when there is none.
+    // The display mode's four-character code for a raster and rate; kModeUnknown when there is none.
+    static constexpr uint32_t kModeUnknown = fourCC("iunk");
     static uint32_t modeFromSpec(int32_t width, int32_t height, double fps);
     static BMDTimeBase makeTimeBase(double fps);
     // 48 kHz sample frames per video frame over a five-frame cycle.

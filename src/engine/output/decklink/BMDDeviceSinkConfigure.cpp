@@ -17,7 +17,6 @@ using devices::decklink::queryDeckLinkInterface;
 namespace {
 
 constexpr auto kStopWait = std::chrono::milliseconds(500);
-constexpr uint32_t kModeUnknown = 0x69756E6B;  // 'iunk'
 
 }  // namespace
 

@@ -2,29 +2,23 @@
 
 #include <cmath>
 
+#include "engine/base/FourCC.h"
 #include "engine/output/decklink/BMDDeviceSink.h"
 
 namespace orvelo::engine {
 
 namespace {
 
-constexpr uint32_t fourCC(const char (&code)[5]) {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
-           uint32_t(uint8_t(code[3]));
-}
-
-constexpr uint32_t kModeUnknown = fourCC("iunk");
-
 // Rate bands from the top down: a rate above `above` takes the band's mode; one exactly
 // on a bound falls into the band below.
-struct RateBand {
+struct DisplayModeBand {
     double above;
     uint32_t hd1080;
     uint32_t uhd2160;
     uint32_t uhd4320;
 };
 
-constexpr RateBand kRateBands[] = {
+constexpr DisplayModeBand kDisplayModeBands[] = {
     {59.97, fourCC("Hp60"), fourCC("4k60"), fourCC("8k60")},
     {55.0, fourCC("Hp59"), fourCC("4k59"), fourCC("8k59")},
     {49.0, fourCC("Hp50"), fourCC("4k50"), fourCC("8k50")},
@@ -44,30 +38,30 @@ struct FractionalRate {
 
 // The rates whose frames last 1001 ticks, tested in this order.
 constexpr FractionalRate kFractionalRates[] = {{29.97, 30000}, {59.94, 60000}, {23.976, 24000}, {47.95, 48000}};
-constexpr double kRateTolerance = 0.02;
+constexpr double kFractionalRateTolerance = 0.02;
 
 }  // namespace
 
 uint32_t BMDDeviceSink::modeFromSpec(int32_t width, int32_t height, double fps) {
     if (width == 1280 && height == 720)
         return fps > 59.97 ? fourCC("hp60") : fps > 55.0 ? fourCC("hp59") : fourCC("hp50");
-    uint32_t RateBand::*family = nullptr;
+    uint32_t DisplayModeBand::*family = nullptr;
     if (width == 1920 && height == 1080)
-        family = &RateBand::hd1080;
+        family = &DisplayModeBand::hd1080;
     else if (width == 3840 && height == 2160)
-        family = &RateBand::uhd2160;
+        family = &DisplayModeBand::uhd2160;
     else if (width == 7680 && height == 4320)
-        family = &RateBand::uhd4320;
+        family = &DisplayModeBand::uhd4320;
     else
         return kModeUnknown;
-    for (const RateBand& band : kRateBands)
+    for (const DisplayModeBand& band : kDisplayModeBands)
         if (fps > band.above) return band.*family;
     return kModeUnknown;
 }
 
 BMDTimeBase BMDDeviceSink::makeTimeBase(double fps) {
     for (const FractionalRate& rate : kFractionalRates)
-        if (std::fabs(fps - rate.fps) < kRateTolerance) return {rate.timeScale, 1001};
+        if (std::fabs(fps - rate.fps) < kFractionalRateTolerance) return {rate.timeScale, 1001};
     return {int64_t(std::lround(fps)) * 1000, 1000};
 }
 

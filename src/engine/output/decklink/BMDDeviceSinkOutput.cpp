@@ -26,8 +26,7 @@ constexpr int64_t kWriteWaitNs = 500'000'000;
 // A device that stops completing frames never holds the emit thread for good: the wait
 // gives up, the write that follows fails and the stall watch reports the device.
 constexpr auto kSlotWaitLimit = std::chrono::nanoseconds(kWriteWaitNs);
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-constexpr const char* kStalledText =
+constexpr const char* kDeckLinkStalledText =
     "The DeckLink device stopped taking frames \u2014 check the device and Desktop Video, then choose the "
     "output again in Settings \u2192 Output";
 constexpr auto kFlushWait = std::chrono::milliseconds(250);
@@ -307,11 +306,11 @@ bool BMDDeviceSinkImpl::stalled() {
     BMDTimeValue nowNs = 0;
     double speed = 0;
     if (output->GetScheduledStreamTime(kNsPerSecond, &nowNs, &speed) != S_OK) return false;
-    if (stallWatch.claimReport(nowNs)) log::error("BMD-SINK", std::string("ERROR: ") + kStalledText);
+    if (stallWatch.claimReport(nowNs)) log::error("BMD-SINK", std::string("ERROR: ") + kDeckLinkStalledText);
     return stallWatch.stalledAt(nowNs);
 }
 
-const char* BMDDeviceSinkImpl::stalledText() { return kStalledText; }
+const char* BMDDeviceSinkImpl::stalledText() { return kDeckLinkStalledText; }
 
 void BMDDeviceSinkImpl::recordFramePaced() {
     const double now = engineClockSeconds();

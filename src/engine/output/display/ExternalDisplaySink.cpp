@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kNotConnectedText = "target display not connected";
 // Two frame rates closer than this are the same rate when a new format is compared with the stored one.
-constexpr double kRateTolerance = 0.001;
+constexpr double kSameRateTolerance = 0.001;
 
 std::atomic<bool> gFirstFrameLogged{false};
 std::atomic<double> gPreviousLoggedPts{-1};
@@ -83,7 +83,7 @@ bool ExternalDisplaySink::configure(const VideoFormatSpec& spec) {
     {
         std::lock_guard lock(stateMutex_);
         changed = spec.width != spec_.width || spec.height != spec_.height ||
-                  std::fabs(spec.fps - spec_.fps) > kRateTolerance;
+                  std::fabs(spec.fps - spec_.fps) > kSameRateTolerance;
         spec_ = spec;
     }
     fps_.store(spec.fps);

@@ -9,7 +9,7 @@ namespace orvelo::engine {
 
 namespace {
 
-constexpr int64_t kWindowNs = 1'000'000'000;
+constexpr int64_t kPacingWindowNs = 1'000'000'000;
 // A re-anchor this late is a pause or a seek, not a pacing fault.
 constexpr double kStallMs = 1000.0;
 
@@ -37,7 +37,7 @@ void PreviewPacingStats::note(PacingOutcome outcome, int64_t latenessNs, int64_t
         (outcome == PacingOutcome::CaughtUp ? diagCaughtUp_ : diagReAnchored_) += 1;
         diagBehindMaxMs_ = std::max(diagBehindMaxMs_, ms);
     }
-    if (nowNs - diagWindowStartNs_ < kWindowNs) return;
+    if (nowNs - diagWindowStartNs_ < kPacingWindowNs) return;
     if (diagWindowStartNs_ != 0) {
         const double elapsedSeconds = double(nowNs - diagWindowStartNs_) / 1e9;
         const int sleptFrames = diagFrames_ - diagCaughtUp_ - diagReAnchored_;
