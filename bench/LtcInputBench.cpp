@@ -5,9 +5,9 @@
 
 #include "AllocationHook.h"
 #include "LtcSignal.h"
+#include "ScriptedLTCInput.h"
 #include "core/UserDefaults.h"
 #include "remote/LTCReceiver.h"
-#include "remote/ScriptedLTCInput.h"
 #include "settings/AppSettings.h"
 #include "settings/AudioDeviceLists.h"
 

@@ -16,3 +16,9 @@ endif()
 # The benchmarks are built with the tests, but a sanitizer build, which never runs them, leaves
 # them out.
 option(ORVELO_BENCHMARKS "Build the benchmarks under bench/" ON)
+
+# The test programs' own sources (cases, fixtures, worlds) are compiled a step below the
+# product: their code sets up, waits and compares, and a failure's stack needs line tables
+# only. That halves the compile time of the larger half of the tree. The product, the test
+# support libraries the benchmarks share and the benchmarks keep the build type's flags.
+set(ORVELO_TEST_PROGRAM_OPTIONS -O1 -g1 CACHE STRING "Compile options appended for the test programs' own sources")

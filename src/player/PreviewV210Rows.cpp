@@ -44,12 +44,14 @@ constexpr Matrix kBt601{termOf(1.402), termOf(0.344136), termOf(0.714136), termO
 
 // (a × b + 2^14) >> 15 per lane. The widths that only x86 builds use run the processor's own
 // instruction, named in assembly: its intrinsic carries a target that the generic kernels,
-// compiled for any processor and inlined into the wide callers, cannot inline.
+// compiled for any processor and inlined into the wide callers, cannot inline. Clang (the
+// sanitizer builds' compiler) sizes an assembly operand by the instructions enabled where
+// the kernel is written, not where it is inlined, so it keeps the generic form.
 template <typename V, typename W>
 [[gnu::always_inline]] inline V mulHighRound(V a, V b) {
     return __builtin_convertvector((__builtin_convertvector(a, W) * __builtin_convertvector(b, W) + 16384) >> 15, V);
 }
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__clang__)
 using Samples16 = BlockVectors<8>::Samples;
 using Samples32 = BlockVectors<16>::Samples;
 template <>

@@ -2,8 +2,8 @@
 
 // The sound input the LTC receiver captures: one stream of every input channel of a device,
 // interleaved 32-bit float at the device's own rate, whose back end hands over each block
-// from a thread of its own. RtAudioLTCInput is the real one; ScriptedLTCInput plays blocks
-// a test gives it. Status codes are the back end's own; 0 is success.
+// from a thread of its own. RtAudioLTCInput is the real one; the tests' and benchmark's
+// ScriptedLTCInput plays blocks they give it. Status codes are the back end's own; 0 is success.
 
 #include <QString>
 

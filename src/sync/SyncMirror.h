@@ -37,7 +37,7 @@ namespace orvelo {
 
 class AppSettings;
 class PlaylistManager;
-class ProjectFile;
+struct ProjectFile;
 class ProjectManager;
 class SyncClock;
 class SyncDrift;
@@ -242,7 +242,6 @@ private:
     void sendDelayedFollow(const OSCCommand& command, double delaySec);
     void sendScheduled(const OSCCommand& command, const Deadline& deadline, double leadMs);
     SyncMessage::Relay relayOf(const OSCCommand& command) const;
-    bool firesOnCommonDeadline(const OSCCommand& command, bool& parity, bool& firing) const;
     bool relayScheduled(const OSCCommand& command);
     void scheduleDelivery(std::int64_t atLocalNs, const OSCCommand& command, std::optional<qint64> loadFirst);
     void receiveRelay(const SyncMessage::Relay& relay);

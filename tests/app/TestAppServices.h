@@ -4,6 +4,7 @@
 // without any desktop bus, so that a test can run the start-up sequence as often as it
 // likes.
 
+#include "ScriptedLTCInput.h"
 #include "app/AppNotifier.h"
 #include "app/AppServices.h"
 #include "app/EngineHooks.h"
@@ -21,7 +22,6 @@
 #include "player/AudioMeterState.h"
 #include "remote/LTCMonitorWindowController.h"
 #include "remote/LTCReceiver.h"
-#include "remote/ScriptedLTCInput.h"
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiver.h"
 #include "remote/osc/OSCSender.h"

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace orvelo {
 namespace {
 
@@ -127,6 +129,9 @@ protected:
         };
         coordinator.start();
     }
+    // A window the operator closed deletes itself later: it goes with the case that closed it,
+    // not into the next case's list of the application's windows.
+    ~FloatingCountdown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void turn(bool enabled) {
         settings.countdownFloatingEnabled.set(enabled);

@@ -5,8 +5,8 @@
 
 #include "LtcSignal.h"
 #include "ManualTime.h"
+#include "ScriptedLTCInput.h"
 #include "remote/LTCReceiver.h"
-#include "remote/ScriptedLTCInput.h"
 #include "settings/AppSettings.h"
 
 #include "../settings/FakeAudioDevices.h"

@@ -3,7 +3,7 @@
 namespace orvelo::engine {
 
 CVideoFileInfo convertFileInfo(const VideoFileInfo& info) {
-    CVideoFileInfo record{};
+    CVideoFileInfo record = zeroedRecord<CVideoFileInfo>();
     copyTruncated(info.filename, record.filename, sizeof record.filename);
     copySanitizedLabel(info.format, record.format, sizeof record.format);
     copySanitizedLabel(info.containerFormat, record.containerFormat, sizeof record.containerFormat);
@@ -24,7 +24,7 @@ CVideoFileInfo convertFileInfo(const VideoFileInfo& info) {
 }
 
 CPlaybackState convertPlaybackState(const PlaybackState& state) {
-    CPlaybackState record{};
+    CPlaybackState record = zeroedRecord<CPlaybackState>();
     record.isPlaying = state.isPlaying;
     record.isPaused = state.isPaused;
     record.currentFrame = state.currentFrame;

@@ -70,7 +70,7 @@ bool player_sync_current_file_info(orvelo_player* handle) {
 
 CVideoFileInfo player_get_file_info(orvelo_player* handle) {
     VideoFilePlayer* player = playerFrom(handle);
-    return player != nullptr ? convertFileInfo(player->getFileInfo()) : CVideoFileInfo{};
+    return player != nullptr ? convertFileInfo(player->getFileInfo()) : zeroedRecord<CVideoFileInfo>();
 }
 
 const char* player_get_current_file_path(orvelo_player* handle) {
@@ -80,13 +80,13 @@ const char* player_get_current_file_path(orvelo_player* handle) {
 }
 
 CVideoFileInfo extract_file_metadata(const char* path) {
-    return path != nullptr ? convertFileInfo(extractFileMetadata(path)) : CVideoFileInfo{};
+    return path != nullptr ? convertFileInfo(extractFileMetadata(path)) : zeroedRecord<CVideoFileInfo>();
 }
 
 CVideoFileInfo extract_file_metadata_checked(const char* path, char* problem, size_t problem_size) {
     std::string found;
     const CVideoFileInfo record =
-        path != nullptr ? convertFileInfo(extractFileMetadata(path, &found)) : CVideoFileInfo{};
+        path != nullptr ? convertFileInfo(extractFileMetadata(path, &found)) : zeroedRecord<CVideoFileInfo>();
     if (path == nullptr) found = "No file was given to read.";
     copyWholeCharacters(found, problem, problem_size);
     return record;

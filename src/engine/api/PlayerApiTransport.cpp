@@ -35,7 +35,7 @@ bool player_seek_to_time(orvelo_player* handle, double seconds) {
 
 CPlaybackState player_get_playback_state(orvelo_player* handle) {
     VideoFilePlayer* player = playerFrom(handle);
-    return player != nullptr ? convertPlaybackState(player->getPlaybackState()) : CPlaybackState{};
+    return player != nullptr ? convertPlaybackState(player->getPlaybackState()) : zeroedRecord<CPlaybackState>();
 }
 
 bool player_is_playing(orvelo_player* handle) {

@@ -166,7 +166,6 @@ private:
     // The pass that follows a discovery looks for no show folder again, whatever the places say.
     void resolve(const SyncMessage::MediaManifest& manifest, bool mayDiscover);
     void healTick();
-    void sweepTick();
     void checkRemoteShowFolder(const SyncMessage::MediaManifest& manifest);
     void sweepRemotePresence();
     bool remoteWriteGate();

@@ -7,10 +7,10 @@
 
 #include "../transport/TransportWorld.h"
 #include "Patience.h"
+#include "ScriptedLTCInput.h"
 #include "countdown/CountdownEngine.h"
 #include "mainwindow/control/WindowControl.h"
 #include "remote/LTCReceiver.h"
-#include "remote/ScriptedLTCInput.h"
 #include "remote/osc/OSCLog.h"
 #include "remote/osc/OSCReceiver.h"
 #include "remote/osc/OSCSender.h"

@@ -101,18 +101,30 @@ TEST_F(AudioRoutingOnACard, EachLaneCarriesTheClipChannelClickedForIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, test::kPatienceMs));
     EXPECT_EQ(pushed.takeFirst().at(0).value<EngineConfigPushes::Push>(), EngineConfigPushes::Push::audioRouting);
 
-    ASSERT_TRUE(test::loadAndWait(player, clip));
-    ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.clipTransfers().size() >= 30; }, test::kPatienceMs));
-    player.pause();
-    player.shutdownAJADevice();
-
     // Lanes 4 and 7 to 15 keep the default map: clip channels 5 and 8 to 16, which the clip lacks.
     std::array<double, 16> expected{};
     expected[0] = kToneLevels[2];
     expected[2] = kToneLevels[0];
     expected[5] = kToneLevels[3];
     expected[6] = kToneLevels[1];
+
+    // The first frames out may go before the clip's sound reaches the card (on a busy machine,
+    // many of them): the play is judged once every routed lane has sounded or the whole clip
+    // has gone out, whichever comes first.
+    const auto everyRoutedLaneSounded = [&] {
+        const std::array<double, 16> peaks = lanePeaks(rig.clipTransfers());
+        for (std::size_t lane = 0; lane < peaks.size(); ++lane)
+            if (expected[lane] != 0 && peaks[lane] == 0) return false;
+        return true;
+    };
+    constexpr std::size_t kClipFrames = 50;
+    ASSERT_TRUE(test::loadAndWait(player, clip));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return everyRoutedLaneSounded() || rig.clipTransfers().size() >= kClipFrames; },
+                                test::kPatienceMs));
+    player.pause();
+    player.shutdownAJADevice();
+
     const std::array<double, 16> peaks = lanePeaks(rig.clipTransfers());
     for (std::size_t lane = 0; lane < peaks.size(); ++lane) {
         SCOPED_TRACE(grid.laneCaption(int(lane))->text().toStdString());

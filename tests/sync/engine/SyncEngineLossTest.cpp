@@ -28,8 +28,10 @@ TEST(SyncEngineLoss, HeartbeatsCarryEachSidesStateBothWays) {
 
     // Four heartbeats a second each way, each applied as it comes.
     int beatsAtBackup = 0, beatsAtPrimary = 0;
-    QObject::connect(&backup.engine, &SyncEngine::peerChanged, [&] { ++beatsAtBackup; });
-    QObject::connect(&primary.engine, &SyncEngine::peerChanged, [&] { ++beatsAtPrimary; });
+    // The counting ends with the counters: the engines outlive this body and beat on.
+    QObject counting;
+    QObject::connect(&backup.engine, &SyncEngine::peerChanged, &counting, [&] { ++beatsAtBackup; });
+    QObject::connect(&primary.engine, &SyncEngine::peerChanged, &counting, [&] { ++beatsAtPrimary; });
     test::advanceBoth(primary, backup, 2000ms);
     ASSERT_TRUE(waitUntil([&] { return beatsAtBackup >= 8 && beatsAtPrimary >= 8; }));
     test::settle();

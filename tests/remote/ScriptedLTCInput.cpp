@@ -1,4 +1,4 @@
-#include "remote/ScriptedLTCInput.h"
+#include "ScriptedLTCInput.h"
 
 namespace orvelo {
 namespace {
