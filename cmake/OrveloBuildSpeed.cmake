@@ -17,8 +17,8 @@ endif()
 # them out.
 option(ORVELO_BENCHMARKS "Build the benchmarks under bench/" ON)
 
-# The test programs' own sources (cases, fixtures, worlds) are compiled a step below the
-# product: their code sets up, waits and compares, and a failure's stack needs line tables
-# only. That halves the compile time of the larger half of the tree. The product, the test
-# support libraries the benchmarks share and the benchmarks keep the build type's flags.
-set(ORVELO_TEST_PROGRAM_OPTIONS -O1 -g1 CACHE STRING "Compile options appended for the test programs' own sources")
+# The test programs' own sources (cases, fixtures, worlds) are not optimised: their code sets
+# up, waits and compares, and a failure's stack needs line tables only. That compiles the larger
+# half of the tree in about half the time. The product, the test support libraries the
+# benchmarks share and the benchmarks keep the build type's flags.
+set(ORVELO_TEST_PROGRAM_OPTIONS -O0 -g1 CACHE STRING "Compile options appended for the test programs' own sources")

@@ -111,19 +111,21 @@ std::uint32_t PlaylistItem::transitionColorRGB() const {
     return value;
 }
 
+// The extension sets are never destroyed: a row file reader that a newer open dropped may
+// still be reading them on its own thread while the program exits.
 const QSet<QString>& PlaylistItem::stillImageExtensions() {
-    static const QSet<QString> extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-                                          QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("heic"),
-                                          QStringLiteral("heif"), QStringLiteral("webp"), QStringLiteral("bmp"),
-                                          QStringLiteral("gif"),  QStringLiteral("jp2"),  QStringLiteral("psd")};
-    return extensions;
+    static const auto* const extensions = new QSet<QString>{
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
+        QStringLiteral("bmp"),  QStringLiteral("gif"),  QStringLiteral("jp2"),  QStringLiteral("psd")};
+    return *extensions;
 }
 
 const QSet<QString>& PlaylistItem::audioFileExtensions() {
-    static const QSet<QString> extensions{QStringLiteral("wav"), QStringLiteral("aif"), QStringLiteral("aiff"),
-                                          QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
-                                          QStringLiteral("caf"), QStringLiteral("flac")};
-    return extensions;
+    static const auto* const extensions =
+        new QSet<QString>{QStringLiteral("wav"), QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("mp3"),
+                          QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("caf"),  QStringLiteral("flac")};
+    return *extensions;
 }
 
 bool PlaylistItem::isStillImagePath(const QString& path) {
