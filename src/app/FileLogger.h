@@ -17,7 +17,6 @@ public:
     // Starts the file with its header line; a file that cannot be written is skipped.
     explicit FileLogger(QString logFilePath);
 
-    const QString& logFilePath() const { return logFilePath_; }
     // "[yyyy-MM-dd HH:mm:ss.zzz] [File.cpp:42] function: message", appended to the file and
     // written to the log.
     void log(const QString& message, const QString& file, const QString& function, int line);

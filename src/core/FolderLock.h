@@ -11,13 +11,11 @@ namespace orvelo {
 class FolderLock {
 public:
     // Waits while another holder has the folder. A folder that cannot be opened or locked
-    // (missing, or on a file system without locks) leaves this unlocked: isLocked() is false.
+    // (missing, or on a file system without locks) leaves this unlocked.
     explicit FolderLock(const QString& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-
-    bool isLocked() const { return descriptor_ >= 0; }
 
 private:
     int descriptor_ = -1;

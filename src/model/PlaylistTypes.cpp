@@ -84,10 +84,6 @@ const QList<TransitionDirection>& allTransitionDirections() {
 
 bool usesDirection(TransitionType type) { return type == TransitionType::slide || type == TransitionType::wipe; }
 
-size_t qHash(const TimecodeBookmark& bookmark, size_t seed) {
-    return qHashMulti(seed, bookmark.id, bookmark.frame, bookmark.note);
-}
-
 QJsonObject toJson(const TimecodeBookmark& bookmark) {
     return {{QStringLiteral("id"), uuidText(bookmark.id)},
             {QStringLiteral("frame"), static_cast<qint64>(bookmark.frame)},

@@ -40,8 +40,6 @@ struct TimecodeBookmark {
     friend bool operator==(const TimecodeBookmark&, const TimecodeBookmark&) = default;
 };
 
-size_t qHash(const TimecodeBookmark& bookmark, size_t seed = 0);
-
 // {"id", "frame", "note"}; reading needs all three with the right types, else nothing.
 QJsonObject toJson(const TimecodeBookmark& bookmark);
 std::optional<TimecodeBookmark> bookmarkFromJson(const QJsonObject& object);

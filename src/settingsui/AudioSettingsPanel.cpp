@@ -258,8 +258,6 @@ AudioSettingsPanel::~AudioSettingsPanel() {
     delete delayRow_;
 }
 
-void AudioSettingsPanel::commitDelay() { delayField_->commit(); }
-
 void AudioSettingsPanel::showStoredDelay() { delayField_->showStored(); }
 
 void AudioSettingsPanel::refresh() {

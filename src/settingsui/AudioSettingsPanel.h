@@ -46,7 +46,6 @@ public:
 
     // Stores the typed delay, rounded and held in range, when it is a number; shows the
     // stored delay in every case.
-    void commitDelay();
 
 protected:
     void showEvent(QShowEvent* event) override;

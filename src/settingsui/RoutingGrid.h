@@ -49,7 +49,6 @@ public:
 
     int laneCount() const { return int(lanes_.size()); }
     void setLaneCount(int count);
-    bool isGridEnabled() const { return enabled_; }
     void setGridEnabled(bool enabled);
     // Shows the map's choices and the lanes' captions and marks as they are now.
     void refresh();

@@ -48,7 +48,6 @@ public:
 
     MirrorBar shownBar() const { return shownBar_; }
     // The banner's state while it shows; the last one shown otherwise.
-    const MirrorBannerState& bannerState() const { return state_; }
     QColor stateColor() const;
     // The text the shown bar leads with: the banner's title or the notice.
     QString shownText() const;

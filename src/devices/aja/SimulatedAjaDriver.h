@@ -24,7 +24,6 @@ public:
 
     // A configured card itself, plugged in or not; none past the last.
     std::shared_ptr<SimulatedAjaCard> card(size_t configIndex) const;
-    size_t configuredCardCount() const { return cards_.size(); }
 
     // How every card reads the number a picture carries into its transfer records.
     void setFrameNumberReader(FrameNumberReader reader);

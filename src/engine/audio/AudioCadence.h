@@ -21,8 +21,6 @@ public:
     int64_t next();
 
     // The exact fraction the rate is counted at.
-    int64_t rateNumerator() const { return numerator_; }
-    int64_t rateDenominator() const { return denominator_; }
 
 private:
     int64_t samplesBefore(int64_t frames) const;

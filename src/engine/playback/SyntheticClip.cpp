@@ -53,11 +53,6 @@ double SyntheticClip::rate() const {
     return rate_;
 }
 
-std::string SyntheticClip::liveKey() const {
-    std::lock_guard lock(mutex_);
-    return liveKey_;
-}
-
 int64_t SyntheticClip::replaceLive(const std::string& key, SynthPictures pictures) {
     SynthPictures previous;
     std::lock_guard lock(mutex_);

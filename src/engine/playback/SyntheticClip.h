@@ -51,7 +51,6 @@ public:
     // Both pictures with the generation they belong to.
     SynthPictures pictures(int64_t& generation) const;
     double rate() const;
-    std::string liveKey() const;
     // A pushed picture of the live page `key`, while it is current with pictures of the
     // same size: it replaces them. The generation after the replacement, else 0.
     int64_t replaceLive(const std::string& key, SynthPictures pictures);

@@ -73,7 +73,6 @@ public:
     LoadError& loadError() { return loadError_; }
     PendingLoad& pendingLoad() { return pendingLoad_; }
     SinkSlot& sink() { return sink_; }
-    V210Converter& v210Converter() { return v210Converter_; }
     TransportState& transport() { return transport_; }
     SyntheticClip& synth() { return synth_; }
     LiveFrameCache& liveCache() { return liveCache_; }
@@ -89,7 +88,6 @@ public:
     FrameSlotBuilder& slotBuilder() { return slotBuilder_; }
     TimecodeOutputs& timecodeOutputs() { return timecodeOutputs_; }
     MonitorAudio& monitorAudio() { return monitorAudio_; }
-    DisplayLag& displayLag() { return displayLag_; }
     BufferMonitor& bufferMonitor() { return bufferMonitor_; }
     PlayerLifetime& lifetime() { return lifetime_; }
     ReversePlayback& reverse() { return reverse_; }
@@ -97,7 +95,6 @@ public:
     FadeStage& fades() { return fades_; }
     TransitionWindow& window() { return window_; }
     ProgrammeAudio& programmeAudio() { return programmeAudio_; }
-    FrameDiagnosticDump& frameDump() { return frameDump_; }
     BlackCue& blackCue() { return blackCue_; }
     FrameConverter& producerConverter() { return producerConverter_; }
 

@@ -39,7 +39,6 @@ public:
     bool wasPlayingBeforeScrub() const { return wasPlayingBeforeScrub_; }
     // The frame of the last seek issued for the drag, or −1 before the first.
     std::int64_t lastScrubSeekFrame() const { return lastScrubSeekFrame_; }
-    bool hasPendingResume() const { return pendingResume_.has_value(); }
 
 private:
     std::int64_t targetFrame(double frame) const;

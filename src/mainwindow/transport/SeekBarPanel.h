@@ -46,7 +46,6 @@ public:
     PlayheadOverlay& overlay() const { return *overlay_; }
     TrimButtonRow& trimButtons() const { return *trimButtons_; }
     QLabel& trimSummary() const { return *trimSummary_; }
-    QLabel& frameCounter() const { return *frameCounter_; }
 
     // Brings every part up to the state, the row and the player's published state.
     void refresh();

@@ -60,8 +60,6 @@ public:
     ReadoutBlock& timecodeReadout() const { return *timecode_; }
     ReadoutBlock& countdownReadout() const { return *countdown_; }
     QStackedWidget& centreStack() const { return *centreStack_; }
-    SpeedIndicatorPill& reversePill() const { return *reversePill_; }
-    SpeedIndicatorPill& forwardPill() const { return *forwardPill_; }
     LoopButton& loopButton() const { return *loop_; }
     TransportRoundButton& previousButton() const { return *previous_; }
     TransportRoundButton& rewindButton() const { return *rewind_; }

@@ -12,5 +12,4 @@ struct OSCCommandOutcome {
 
     static OSCCommandOutcome taken() { return {}; }
     static OSCCommandOutcome refused(QString reason) { return {std::move(reason)}; }
-    bool isRefused() const { return !refusal.isEmpty(); }
 };

@@ -21,7 +21,6 @@ public:
     // Replaces any pending run.
     void start(std::chrono::milliseconds delay, std::function<void()> task);
     void cancel();
-    bool isPending() const { return id_.has_value(); }
 
 private:
     Scheduler& scheduler_;

@@ -47,7 +47,6 @@ public:
     UsageBar* cpuBar() const { return cpuBar_; }
     CoreLoadBars* coreBars() const { return coreBars_; }
     QLabel* coresCaption() const { return coresCaption_; }
-    UsageBar* ramBar() const { return ramBar_; }
     QLabel* ramCaption() const { return ramCaption_; }
     CapsuleBadge* thermalBadge() const { return thermalBadge_; }
     QLabel* uptimeLabel() const { return uptime_; }
