@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -108,20 +109,24 @@ TEST_F(AudioRoutingOnACard, EachLaneCarriesTheClipChannelClickedForIt) {
     expected[5] = kToneLevels[3];
     expected[6] = kToneLevels[1];
 
-    // The first frames out may go before the clip's sound reaches the card (on a busy machine,
-    // many of them): the play is judged once every routed lane has sounded or the whole clip
-    // has gone out, whichever comes first.
+    // The play is judged once every routed lane has sounded or the clip's last frame has gone
+    // out. Counting transfers would not do: the cued first frame repeats, silent, on every slot
+    // until the play starts, which on a busy machine takes many of them.
     const auto everyRoutedLaneSounded = [&] {
         const std::array<double, 16> peaks = lanePeaks(rig.clipTransfers());
         for (std::size_t lane = 0; lane < peaks.size(); ++lane)
             if (expected[lane] != 0 && peaks[lane] == 0) return false;
         return true;
     };
-    constexpr std::size_t kClipFrames = 50;
+    constexpr std::int64_t kLastClipFrame = 49;
+    const auto lastFrameWentOut = [&] {
+        const std::vector<aja::TransferRecord> transfers = rig.clipTransfers();
+        return std::any_of(transfers.begin(), transfers.end(),
+                           [](const aja::TransferRecord& record) { return record.frameNumber >= kLastClipFrame; });
+    };
     ASSERT_TRUE(test::loadAndWait(player, clip));
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return everyRoutedLaneSounded() || rig.clipTransfers().size() >= kClipFrames; },
-                                test::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return everyRoutedLaneSounded() || lastFrameWentOut(); }, test::kPatienceMs));
     player.pause();
     player.shutdownAJADevice();
 
