@@ -257,6 +257,33 @@ void ProjectManager::saveProjectWithPanel(const PlaylistManager& playlist, std::
     });
 }
 
+namespace {
+
+// The whole document, read a piece at a time so that each of the drive's answers is counted.
+std::optional<QByteArray> readDocument(const QString& path, std::atomic<std::uint64_t>& answers, QString& error) {
+    constexpr qint64 kPiece = 1 << 20;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1 (%2)").arg(source.errorString(), path);
+        return std::nullopt;
+    }
+    answers.fetch_add(1);
+    QByteArray text;
+    for (;;) {
+        const QByteArray piece = source.read(kPiece);
+        answers.fetch_add(1);
+        if (piece.isEmpty()) break;
+        text.append(piece);
+    }
+    if (source.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1 (%2)").arg(source.errorString(), path);
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
 // What the worker made of a project document.
 struct ProjectManager::OpenedDocument {
     std::optional<ProjectFile> file;
@@ -272,18 +299,19 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
     rowReaders_.read({});
     cancelOpenDeadline();
     pendingOpen_ = PendingOpen{generation, QPointer<PlaylistManager>(&playlist), std::move(completion)};
-    openDeadline_ = appScheduler().schedule(kReadTimeLimit, [this, generation, path] { giveUpOpen(generation, path); });
+    openDriveAnswers_ = std::make_shared<DriveAnswers>();
+    driveAnswersSeen_ = 0;
+    lastDriveAnswerAt_ = appClock().now();
+    scheduleDriveCheck(generation, path);
     // A read of a file that stopped answering may never return: the thread holds nothing of
     // the window's (the playlist and completion stay on this thread) but the mailbox, which
     // drops its result once the deadline has passed.
-    std::thread([this, mailbox = openMailbox_, generation, path] {
+    std::thread([this, mailbox = openMailbox_, answers = openDriveAnswers_, generation, path] {
         pthread_setname_np(pthread_self(), "ORVELO open");
         OpenedDocument opened{std::nullopt, {}, path, {}};
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly))
-            opened.error = QStringLiteral("%1 (%2)").arg(source.errorString(), path);
-        else
-            opened.file = ProjectFile::decode(source.readAll(), &opened.error);
+        const std::optional<QByteArray> text = readDocument(path, answers->count, opened.error);
+        answers->complete.store(true);
+        if (text) opened.file = ProjectFile::decode(*text, &opened.error);
         if (opened.file) opened.rows = buildItems(*opened.file);
         mailbox->post(generation,
                       [this, generation, opened = std::move(opened)] { takeOpenedDocument(generation, opened); });
@@ -297,8 +325,29 @@ std::optional<ProjectManager::PendingOpen> ProjectManager::takePendingOpen(std::
     return std::exchange(pendingOpen_, std::nullopt);
 }
 
-void ProjectManager::giveUpOpen(std::uint64_t generation, const QString& path) {
+void ProjectManager::scheduleDriveCheck(std::uint64_t generation, const QString& path) {
+    openDeadline_ =
+        appScheduler().schedule(kReadTimeLimit / 10, [this, generation, path] { checkDriveAnswers(generation, path); });
+}
+
+void ProjectManager::checkDriveAnswers(std::uint64_t generation, const QString& path) {
     openDeadline_ = 0;
+    if (!pendingOpen_ || pendingOpen_->generation != generation || !openDriveAnswers_) return;
+    // The document is read: what is left (decoding it, making the rows) is not the drive's.
+    if (openDriveAnswers_->complete.load()) return;
+    const std::chrono::nanoseconds now = appClock().now();
+    const std::uint64_t answers = openDriveAnswers_->count.load();
+    if (answers != driveAnswersSeen_) {
+        driveAnswersSeen_ = answers;
+        lastDriveAnswerAt_ = now;
+    }
+    if (now - lastDriveAnswerAt_ >= kReadTimeLimit)
+        giveUpOpen(generation, path);
+    else
+        scheduleDriveCheck(generation, path);
+}
+
+void ProjectManager::giveUpOpen(std::uint64_t generation, const QString& path) {
     const std::optional<PendingOpen> open = takePendingOpen(generation);
     if (!open) return;
     // The read still waiting brings nothing back from now on.

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -80,9 +81,10 @@ public:
     // and `completion` hears whether the project opened. The rows' files are then read
     // again by RowFileReaders and each row takes its reading as it lands. A newer open (or
     // newProject) drops an older one that has not finished, completion and readings alike.
-    // A document whose read gets no answer within kReadTimeLimit (its drive or share stopped
-    // answering) fails then, leaving the current project as it is, and openProblem() says so;
-    // what its read brings back later is dropped.
+    // A document whose drive gets no answer to a read within kReadTimeLimit (its drive or
+    // share stopped answering) fails then, leaving the current project as it is, and
+    // openProblem() says so; what its read brings back later is dropped. Only the drive is
+    // timed: a read that answers steadily, and the decoding after it, take what they take.
     void loadProject(const QString& path, PlaylistManager& playlist,
                      std::function<void(bool opened)> completion = nullptr);
     static constexpr std::chrono::milliseconds kReadTimeLimit{10000};
@@ -115,6 +117,15 @@ private:
     std::optional<PendingOpen> takePendingOpen(std::uint64_t generation);
     void takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened);
     void takeReadings(const QList<RowReading>& batch);
+    // What the reader thread has had from the drive so far, for the deadline's checks.
+    struct DriveAnswers {
+        std::atomic<std::uint64_t> count{0};
+        std::atomic<bool> complete{false};
+    };
+    // Looks at the drive's answers every tenth of the limit; gives the open up once none
+    // came for the whole limit.
+    void scheduleDriveCheck(std::uint64_t generation, const QString& path);
+    void checkDriveAnswers(std::uint64_t generation, const QString& path);
     void giveUpOpen(std::uint64_t generation, const QString& path);
     void cancelOpenDeadline();
 
@@ -123,8 +134,11 @@ private:
     std::optional<QString> currentProjectPath_;
     bool hasUnsavedChanges_ = false;
     std::shared_ptr<WorkerMailbox> openMailbox_;
-    // The moment the open in progress is given up; 0 when none is pending.
+    // The next check of the open in progress's drive; 0 when none is pending.
     std::uint64_t openDeadline_ = 0;
+    std::shared_ptr<DriveAnswers> openDriveAnswers_;
+    std::uint64_t driveAnswersSeen_ = 0;
+    std::chrono::nanoseconds lastDriveAnswerAt_{};
     std::optional<PendingOpen> pendingOpen_;
     QString openProblem_;
     RowFileReaders rowReaders_;

@@ -10,6 +10,7 @@
 
 #include "../settings/SettingsTestStore.h"
 #include "FaultyDisk.h"
+#include "Patience.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -60,7 +61,8 @@ protected:
     bool open(const QString& path, PlaylistManager& into) {
         std::optional<bool> opened;
         manager->loadProject(path, into, [&opened](bool result) { opened = result; });
-        const bool settled = QTest::qWaitFor([&] { return opened.has_value() && !manager->isReadingFiles(); }, 10000);
+        const bool settled =
+            QTest::qWaitFor([&] { return opened.has_value() && !manager->isReadingFiles(); }, test::kPatienceMs);
         return settled && *opened;
     }
 

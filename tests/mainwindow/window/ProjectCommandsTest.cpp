@@ -7,6 +7,7 @@
 #include "AnswerUnlessDone.h"
 #include "AnsweringProjectDialogs.h"
 #include "ManualTime.h"
+#include "Patience.h"
 #include "StallingFuseFile.h"
 #include "log/Log.h"
 #include "model/PlaylistManager.h"
@@ -17,6 +18,7 @@
 #include "../../player/PlayerWorld.h"
 
 #include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -282,7 +285,9 @@ TEST_F(ProjectCommandsTest, ADocumentWhoseDriveDoesNotAnswerIsReportedAtTheReadD
         time.advance(ProjectManager::kReadTimeLimit - 1ms);
         settle();
         EXPECT_FALSE(player.errorMessage().has_value()) << "nothing is said before the deadline";
-        time.advance(1ms);
+        // The drive is looked at every tenth of the limit: the open it answered was seen at
+        // the first look, and the limit runs from there.
+        time.advance(ProjectManager::kReadTimeLimit / 10 + 1ms);
         EXPECT_EQ(player.errorMessage(),
                   QStringLiteral("Failed to open project: \u201c%1\u201d is not responding: a read got no answer "
                                  "within 10 s. Check that its drive or network share responds, then open it again.")
@@ -296,6 +301,26 @@ TEST_F(ProjectCommandsTest, ADocumentWhoseDriveDoesNotAnswerIsReportedAtTheReadD
     QTest::qWait(200);
     settle();
     EXPECT_EQ(project.currentProjectName(), "Gala") << "a late answer opens nothing";
+    EXPECT_EQ(playlist.items().size(), 2);
+}
+
+// The deadline times the drive, not the work after it: a document read whole opens however
+// long its decoding and rows take (here the main loop takes the result only after twice the
+// limit has passed).
+TEST_F(ProjectCommandsTest, ADocumentReadWholeIsNotGivenUpWhileItIsDecoded) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    commands.newProject();
+    settle();
+
+    commands.openRecentProject(QUrl::fromLocalFile(folder.filePath("Gala.orvelo")));
+    // Without turning the main loop: the reader thread reads, decodes and posts its result.
+    std::this_thread::sleep_for(3s);
+    time.advance(2 * ProjectManager::kReadTimeLimit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project.currentProjectName() == "Gala"; }, test::kPatienceMs));
+    EXPECT_FALSE(player.errorMessage().has_value());
     EXPECT_EQ(playlist.items().size(), 2);
 }
 
