@@ -121,8 +121,10 @@ void TranscodeManager::convertRow(const Row& row, const Options& options) {
     } else {
         destination.close();
         log::line("TRANSCODE", log::format("%s written", qPrintable(destination.path())));
-        post([this, id = row.id, source = row.path, movie = destination.path()] {
-            const bool switched = replaceInPlaylist(id, source, movie);
+        // Read here: opening the movie is no work for the window's thread.
+        VideoFileInfo movieInfo = probeMetadata(destination.path());
+        post([this, id = row.id, source = row.path, movie = destination.path(), info = std::move(movieInfo)] {
+            const bool switched = replaceInPlaylist(id, source, movie, info);
             ++finishedCount_;
             setStatus(id, switched ? kReplaced : kSavedNotSwitched);
         });
@@ -151,7 +153,8 @@ void TranscodeManager::finishRun() {
     emit changed();
 }
 
-bool TranscodeManager::replaceInPlaylist(const QUuid& oldItemID, const QString& sourcePath, const QString& newPath) {
+bool TranscodeManager::replaceInPlaylist(const QUuid& oldItemID, const QString& sourcePath, const QString& newPath,
+                                         const VideoFileInfo& newInfo) {
     if (!playlist_ || !project_) return false;
     QList<PlaylistItem> rows = playlist_->items();
     auto found = std::find_if(rows.begin(), rows.end(), [&](const PlaylistItem& row) { return row.id == oldItemID; });
@@ -160,7 +163,7 @@ bool TranscodeManager::replaceInPlaylist(const QUuid& oldItemID, const QString& 
                              [&](const PlaylistItem& row) { return row.filePath() == sourcePath; });
     if (found == rows.end()) return false;
     const int index = int(found - rows.begin());
-    *found = transcodedRow(*found, newPath, probeMetadata(newPath));
+    *found = transcodedRow(*found, newPath, newInfo);
     const QUuid newID = found->id;
     // One assignment, and no undo step: undoing would point the row at a file it no longer
     // has a reason to play.

@@ -100,7 +100,8 @@ private:
     void convertRow(const Row& row, const Options& options);
     void post(std::function<void()> change);
 
-    bool replaceInPlaylist(const QUuid& oldItemID, const QString& sourcePath, const QString& newPath);
+    bool replaceInPlaylist(const QUuid& oldItemID, const QString& sourcePath, const QString& newPath,
+                           const VideoFileInfo& newInfo);
     void setStatus(const QUuid& id, const QString& status);
     void setProgress(double fraction);
     void finishRun();

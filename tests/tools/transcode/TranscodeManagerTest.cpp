@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include "HeldConversion.h"
 #include "Patience.h"
@@ -200,6 +205,29 @@ TEST_F(TranscodeManagerTest, AFinishedMovieSwitchesItsRowOrIsKeptBesideIt) {
         }
         QFile::remove(movie);
     }
+}
+
+// The finished movie is read off the window's thread; its row takes what was read.
+TEST_F(TranscodeManagerTest, TheFinishedMovieIsReadOffTheMainThread) {
+    std::atomic<bool> readOnMainThread = false;
+    setMetadataProbe([&readOnMainThread](const QString& path) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) readOnMainThread = true;
+        VideoFileInfo info;
+        info.filename = QFileInfo(path).fileName();
+        info.frameRate = 50.0;
+        return info;
+    });
+    const PlaylistItem converting = clip(QStringLiteral("Intro.mp4"));
+    playlist.setItems({converting});
+
+    start({converting});
+    ASSERT_TRUE(conversion.waitUntilHeld());
+    conversion.release();
+    ASSERT_TRUE(waitUntilIdle());
+    setMetadataProbe({});
+
+    EXPECT_FALSE(readOnMainThread);
+    EXPECT_EQ(playlist.items()[0].fileInfo.frameRate, 50.0);
 }
 
 TEST_F(TranscodeManagerTest, OnlySwitchingTheLoadedRowAsksForItToBeCuedAgain) {
