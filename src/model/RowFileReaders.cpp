@@ -29,9 +29,7 @@ struct RowFileReaders::Round {
 RowReading readRowFile(const RowFile& file) {
     RowReading reading{file.id, file.path, std::nullopt};
     if (!QFileInfo::exists(file.path)) {
-        log::untagged(
-            QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(file.path).toStdString(),
-            log::Level::warning);
+        reading.missing = true;
         return reading;
     }
     // A still that is no file to read (a pipe) keeps its stored information.
@@ -54,6 +52,8 @@ RowFileReaders::~RowFileReaders() { mailbox_->close(); }
 void RowFileReaders::read(QList<RowFile> files) {
     round_ = std::make_shared<Round>(mailbox_->nextGeneration());
     batchTimer_.stop();
+    missingCount_ = 0;
+    firstMissing_.clear();
     if (files.isEmpty()) return;
     round_->unfinished = files.size();
     round_->waiting.assign(files.begin(), files.end());
@@ -88,13 +88,33 @@ void RowFileReaders::readFiles(std::shared_ptr<Round> round, std::shared_ptr<Wor
 void RowFileReaders::takeBatch() {
     if (!round_) return;
     QList<RowReading> batch;
+    bool finished = false;
     {
         const std::lock_guard lock(round_->mutex);
         batch.swap(round_->landed);
         round_->unfinished -= batch.size();
         round_->batchAsked = false;
+        finished = round_->unfinished == 0;
     }
+    for (const RowReading& reading : batch) {
+        if (!reading.missing) continue;
+        ++missingCount_;
+        if (firstMissing_.isEmpty() || reading.path < firstMissing_) firstMissing_ = reading.path;
+    }
+    if (finished) reportMissingFiles();
     if (!batch.isEmpty() && landed_) landed_(batch);
+}
+
+void RowFileReaders::reportMissingFiles() {
+    if (missingCount_ == 0) return;
+    const QString line =
+        missingCount_ == 1
+            ? QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(firstMissing_)
+            : QStringLiteral("Warning: %1 files not found (the first at %2) — loading them as unavailable")
+                  .arg(missingCount_)
+                  .arg(firstMissing_);
+    log::untagged(line.toStdString(), log::Level::warning);
+    missingCount_ = 0;
 }
 
 bool RowFileReaders::isReading() const {

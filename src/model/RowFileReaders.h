@@ -34,6 +34,7 @@ struct RowReading {
     QString path;
     // Nothing when the file is missing or is no file to read: the stored information stays.
     std::optional<VideoFileInfo> info;
+    bool missing = false;
 };
 
 class RowFileReaders final : public QObject {
@@ -54,11 +55,16 @@ private:
     struct Round;
     static void readFiles(std::shared_ptr<Round> round, std::shared_ptr<WorkerMailbox> mailbox, RowFileReaders* owner);
     void takeBatch();
+    // One line for every missing file of the read, however many: a project moved to
+    // another machine may miss thousands.
+    void reportMissingFiles();
 
     Landed landed_;
     std::shared_ptr<WorkerMailbox> mailbox_;
     std::shared_ptr<Round> round_;
     QTimer batchTimer_;
+    qsizetype missingCount_ = 0;
+    QString firstMissing_;  // in name order, so that the line does not depend on the readers' order
 };
 
 // One row's file read on the calling thread: a still's size from its header, a movie's or
