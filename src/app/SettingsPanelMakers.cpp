@@ -71,12 +71,15 @@ QWidget* backupPage(AppServices& services, QWidget* pane) {
     });
 }
 
-// The Output page, with the row that compares this machine's output with its paired peer's.
+// The Output page, with the row that compares this machine's output with its paired peer's,
+// asking before a switch takes the program off air in a dialog over the Settings window.
 QWidget* outputPage(AppServices& services, QWidget* pane) {
     return withChooser(pane, [&](FileChooser& chooser) {
+        auto* confirmations = new DialogConfirmationPresenter(pane->window());
         auto* mainThread = new ThreadHandOff;
         auto* panel = new OutputPanel(
-            {services.settings, services.settingsNavigation, chooser, engineOutputTargets, deckLinkOutputConnections,
+            {services.settings, services.settingsNavigation, chooser, *confirmations, engineOutputTargets,
+             deckLinkOutputConnections,
              [&services, mainThread](QWidget* parent) {
                  return new OutputPeerParityRow(
                      services.syncEngine, services.settings,
@@ -84,6 +87,7 @@ QWidget* outputPage(AppServices& services, QWidget* pane) {
              }},
             pane);
         mainThread->setParent(panel);
+        QObject::connect(panel, &QObject::destroyed, [confirmations] { delete confirmations; });
         return panel;
     });
 }

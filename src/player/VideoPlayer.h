@@ -247,7 +247,9 @@ public:
     // The device comes from the stored output choice; the index is not used.
     bool initializeAJADevice(int deviceIndex = 0);
     void shutdownAJADevice();
+    // The attached device is given the configured format, or the one it lists nearest to it.
     void setDefaultOutputFormat(AJAOutputFormat format);
+    AJAOutputFormat listedOutputFormat(AJAOutputFormat configured) const;
     void setIdleContent(AJAIdleContent content);
     void setIdleImagePath(const QString& path);
     void setAJAOutputMode(AJAOutputMode mode);

@@ -3,6 +3,7 @@
 
 #include "log/Log.h"
 #include "player/AudioMeterState.h"
+#include "player/ListedOutputFormat.h"
 #include "player/PlayerPreviewSource.h"
 #include "player/VideoPlayer.h"
 #include "player/VideoPlayerRules.h"
@@ -33,8 +34,20 @@ void VideoPlayer::shutdownAJADevice() {
 
 void VideoPlayer::setDefaultOutputFormat(AJAOutputFormat format) {
     if (playerRef_ == nullptr) return;
-    const OutputFormatSpec spec = outputFormatSpec(format);
+    const AJAOutputFormat listed = listedOutputFormat(format);
+    if (listed != format)
+        log::line("OUTPUT", "the output device does not list " + displayName(format).toStdString() + " \u2014 using " +
+                                displayName(listed).toStdString() + ", the nearest format it lists");
+    const OutputFormatSpec spec = outputFormatSpec(listed);
     player_set_default_output_format(playerRef_, spec.width, spec.height, spec.fps);
+    // The idle picture was engaged again at the new format, which may bring the device up.
+    publishDeviceReady();
+}
+
+AJAOutputFormat VideoPlayer::listedOutputFormat(AJAOutputFormat configured) const {
+    return orvelo::listedOutputFormat(configured, [this](const OutputFormatSpec& spec) {
+        return deviceSupportsOutputFormat(spec.width, spec.height, spec.fps);
+    });
 }
 
 void VideoPlayer::setIdleContent(AJAIdleContent content) {

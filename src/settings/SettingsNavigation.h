@@ -71,10 +71,12 @@ public:
     // Installed by the main window when it brings the output up, the Settings panels' only
     // road to the attached output: engage the chosen output again (true when it came up);
     // can it output this raster and rate; the reference-lock code (1 wrong family, 0 suits,
-    // -1 no answer) and measured reference rate for an output rate. Absent until then.
+    // -1 no answer) and measured reference rate for an output rate; is a clip loaded on the
+    // output (cued, paused or playing). Absent until then.
     std::function<bool()> reEngageDeviceHandler;
     std::function<bool(int width, int height, double fps)> deviceFormatSupportHandler;
     std::function<std::pair<int, double>(double fps)> referenceLockCheckHandler;
+    std::function<bool()> clipOnOutputHandler;
 
     // What the attached output device can do, kept current by the player's device poll.
     // Each setter announces a change only when the value differs.

@@ -6,6 +6,7 @@
 #include "settingsui/SegmentedControl.h"
 #include "settingsui/SettingsForm.h"
 #include "settingsui/UnavailabilityBadge.h"
+#include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
 #include "ui/InterfaceScaling.h"
 
@@ -60,7 +61,8 @@ void addToSection(QGroupBox* section, QLayout* layout) {
 
 OutputPanel::OutputPanel(const OutputPanelServices& services, QWidget* parent)
     : QWidget(parent), settings_(services.settings), navigation_(services.navigation), chooser_(services.chooser),
-      outputs_(services.outputs), deckLinkOutputConnections_(services.deckLinkOutputConnections) {
+      confirmations_(services.confirmations), outputs_(services.outputs),
+      deckLinkOutputConnections_(services.deckLinkOutputConnections) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildOutputDevice(services.peerParityRow));
@@ -232,6 +234,22 @@ void OutputPanel::chooseOutput(const QString& stableID) {
     // Choosing the output already stored changes nothing, and re-engaging would drop the
     // loaded clip for no reason.
     if (stableID == settings_.selectedOutputStableID.value()) return;
+    if (!navigation_.clipOnOutputHandler || !navigation_.clipOnOutputHandler()) {
+        switchOutput(stableID);
+        return;
+    }
+    // The picker goes back to the output on air until the operator decides.
+    redraw();
+    confirmations_.confirm({QStringLiteral("Switch the program output?"),
+                            QStringLiteral("A clip is loaded on the output. Switching unloads it and takes the "
+                                           "program off air; the new output shows its idle picture."),
+                            QStringLiteral("Switch Output")},
+                           [panel = QPointer<OutputPanel>(this), stableID](bool confirmed) {
+                               if (confirmed && panel) panel->switchOutput(stableID);
+                           });
+}
+
+void OutputPanel::switchOutput(const QString& stableID) {
     choosingOutput_ = true;
     settings_.selectedOutputStableID.set(stableID);
     choosingOutput_ = false;

@@ -4,8 +4,9 @@
 // device or an external display), the SDI device's format and mode, the DeckLink
 // connector, what the output shows while idle, DeckLink key and fill, the cursor over a
 // programme display and sleep prevention. Every control is bound both ways to its setting;
-// only a new output or connector acts at once, by re-engaging the output. A format that the
-// connected genlock reference cannot lock to waits behind a confirmation.
+// only a new output or connector acts at once, by re-engaging the output. A new output that
+// would take a loaded clip off air, and a format that the connected genlock reference cannot
+// lock to, wait behind a confirmation.
 //
 // Made anew each time the tab is shown; the list of outputs is read when it appears.
 
@@ -31,6 +32,7 @@ class QLabel;
 namespace orvelo {
 
 class AppSettings;
+class ConfirmationPresenter;
 class FileChooser;
 class IdleContentRows;
 class SettingsNavigation;
@@ -41,6 +43,8 @@ struct OutputPanelServices {
     AppSettings& settings;
     SettingsNavigation& navigation;
     FileChooser& chooser;
+    // Asks before a new output takes a loaded clip off air.
+    ConfirmationPresenter& confirmations;
     // The outputs the engine lists now, in its order: AJA cards, DeckLink devices that can
     // output, then every screen but the operator's own. Asked on the main thread.
     std::function<QList<OutputTarget>()> outputs;
@@ -63,7 +67,8 @@ public:
     void refreshConnectors();
 
     // The operator's choices, as the controls make them.
-    // Stores the output, re-engages the output device, then reads its connectors.
+    // Stores the output, re-engages the output device, then reads its connectors; asks
+    // first while a clip is loaded on the output, which the switch unloads.
     void chooseOutput(const QString& stableID);
     // Stores the connector and re-engages the output device.
     void chooseConnector(qint64 connectorBit);
@@ -91,6 +96,7 @@ private:
     QGroupBox* buildPower();
     void connectSettings();
     void askFreeRun(AJAOutputFormat format, double referenceFps);
+    void switchOutput(const QString& stableID);
     void redraw();
     void redrawSDIDevice(bool deckLink);
     void redrawKeyAndFill();
@@ -98,6 +104,7 @@ private:
     AppSettings& settings_;
     SettingsNavigation& navigation_;
     FileChooser& chooser_;
+    ConfirmationPresenter& confirmations_;
     std::function<QList<OutputTarget>()> outputs_;
     std::function<std::optional<qint64>(qint64)> deckLinkOutputConnections_;
 

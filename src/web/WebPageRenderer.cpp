@@ -80,9 +80,10 @@ void WebPageRenderer::start() {
     view_->setWindowTitle(QStringLiteral("Web Page Host"));
     // Rendered for the output only: the window is kept off every screen, lets every click
     // through and never takes the focus from the operator's windows. It stays shown, since
-    // the web engine draws nothing for a hidden page.
+    // the web engine draws nothing for a hidden page. A window manager would pull a managed
+    // window back onto a screen (and list it in a task bar), so it is not handed one.
     view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                          Qt::WindowDoesNotAcceptFocus);
+                          Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
     view_->setAttribute(Qt::WA_ShowWithoutActivating);
     // Next to invisible should a window manager pull it onto a screen after all.
     view_->setWindowOpacity(0.01);

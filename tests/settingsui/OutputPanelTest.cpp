@@ -19,6 +19,7 @@
 
 #include "mainwindow/window/OutputPanelSources.h"
 #include "settingsui/UnavailabilityBadge.h"
+#include "ui/ConfirmationPresenter.h"
 #include "ui/FileChooser.h"
 
 #include "../settings/SettingsTestStore.h"
@@ -95,8 +96,8 @@ protected:
     }
 
     OutputPanel& open(std::function<QWidget*(QWidget*)> peerParityRow = {}) {
-        panel = std::make_unique<OutputPanel>(
-            OutputPanelServices{settings, navigation, chooser, outputs, connections, std::move(peerParityRow)});
+        panel = std::make_unique<OutputPanel>(OutputPanelServices{settings, navigation, chooser, confirmations, outputs,
+                                                                  connections, std::move(peerParityRow)});
         panel->resize(720, 1100);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -134,6 +135,7 @@ protected:
     AppSettings settings{store.store()};
     SettingsNavigation navigation;
     test::AnsweringChooser chooser;
+    DialogConfirmationPresenter confirmations{nullptr};
     std::function<QList<OutputTarget>()> outputs = engineOutputTargets;
     std::function<std::optional<qint64>(qint64)> connections = deckLinkOutputConnections;
     std::unique_ptr<OutputPanel> panel;

@@ -1,15 +1,18 @@
 // A web row's page rendered by the real web engine, its snapshots pushed into a real
-// engine player: the page's picture reaches the engine and keeps changing, what a page
-// may not do is refused, failed loads are retried and a page that never finishes still
-// plays.
+// engine player: the page's picture reaches the engine and keeps changing, its host window
+// stays out of the operator's sight and reach, what a page may not do is refused, failed
+// loads are retried and a page that never finishes still plays.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QWebEngineProfile>
+#include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -44,7 +47,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     QDeadlineTimer deadline(limit);
     while (!condition()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
 }
@@ -97,6 +100,35 @@ TEST_F(WebPageRendererTest, AnAnimatedPageReachesTheEngineAndKeepsChanging) {
         const auto now = centreOfEnginePicture(player_.handle());
         return now && qRed(*now) != qRed(*first);
     }));
+    stopAndDrain(*renderer);
+}
+
+// The renderer's one top-level window; null when there is none.
+QWidget* hostWindow() {
+    QWidget* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowTitle() == QStringLiteral("Web Page Host")) found = widget;
+    return found;
+}
+
+TEST_F(WebPageRendererTest, TheHostWindowIsNeitherSeenNorReachedOnTheOperatorsScreens) {
+    auto renderer = rendererFor(QStringLiteral("/counter"));
+    renderer->start();
+    ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+    QWidget* host = hostWindow();
+    ASSERT_NE(host, nullptr);
+
+    // Shown, or the web engine would draw nothing, but beside every screen.
+    EXPECT_TRUE(host->isVisible());
+    for (const QScreen* screen : QGuiApplication::screens())
+        EXPECT_FALSE(host->frameGeometry().intersects(screen->geometry()))
+            << "the host window lies on " << screen->name().toStdString();
+    // A window manager takes no hold of it (it would pull it back onto a screen and list it
+    // in a task bar), and neither focus nor a click ever reaches it.
+    const Qt::WindowFlags flags = host->windowHandle()->flags();
+    EXPECT_TRUE(flags.testFlag(Qt::X11BypassWindowManagerHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTransparentForInput));
     stopAndDrain(*renderer);
 }
 

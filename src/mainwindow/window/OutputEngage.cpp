@@ -24,11 +24,15 @@ AJAOutputMode effectiveOutputMode(const AppSettings& settings) {
 }  // namespace
 
 bool engageOutputDevice(VideoPlayer& player, const AppSettings& settings) {
-    player.setDefaultOutputFormat(settings.defaultOutputFormat.value());
+    const AJAOutputFormat format = settings.defaultOutputFormat.value();
+    player.setDefaultOutputFormat(format);
     player.setAJAOutputMode(effectiveOutputMode(settings));
     player.setIdleContent(settings.idleContent.value());
     player.setIdleImagePath(settings.idleImagePath.value().value_or(QString()));
-    return player.initializeAJADevice();
+    const bool attached = player.initializeAJADevice();
+    // What the device lists is known only now; a format it lacks would leave it without a picture.
+    if (attached && player.listedOutputFormat(format) != format) player.setDefaultOutputFormat(format);
+    return attached;
 }
 
 void initializeOutputDevice(VideoPlayer& player, PlaylistManager& playlist, const AppSettings& settings,
@@ -45,12 +49,16 @@ void initializeOutputDevice(VideoPlayer& player, PlaylistManager& playlist, cons
         const VideoPlayer::ReferenceLock lock = player.referenceLockCheck(fps);
         return std::pair<int, double>(lock.status, lock.refFps);
     };
+    navigation.clipOnOutputHandler = [&player] { return player.isFileLoaded(); };
     navigation.reEngageDeviceHandler = [&player, &playlist, &settings] {
         return reEngageOutputDevice(player, playlist, settings);
     };
 }
 
 bool reEngageOutputDevice(VideoPlayer& player, PlaylistManager& playlist, const AppSettings& settings) {
+    // The output left behind goes first: unloading and the format, mode and idle picture
+    // applied below would otherwise re-configure a device that is about to be let go.
+    player.shutdownAJADevice();
     player.unloadFile();
     // The device is engaged again on an engine that holds nothing.
     player.waitForClipWork();

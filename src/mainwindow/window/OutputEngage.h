@@ -19,16 +19,17 @@ class SettingsNavigation;
 class VideoPlayer;
 
 // The default output format, the output mode and the idle picture reach the player before
-// the device is attached, so that the device comes up showing them. True when attached.
+// the device is attached, so that the device comes up showing them; a format the attached
+// device does not list gives way to the nearest it does. True when attached.
 bool engageOutputDevice(VideoPlayer& player, const AppSettings& settings);
 
 // Engages the output (a failure is logged only: playback carries on in the preview) and
-// installs the Settings window's three handlers, replacing earlier ones.
+// installs the Settings window's handlers, replacing earlier ones.
 void initializeOutputDevice(VideoPlayer& player, PlaylistManager& playlist, const AppSettings& settings,
                             SettingsNavigation& navigation);
 
-// Drops the clip and the selection, engages again; a failure with a reason from the engine
-// goes to the error alert.
+// Lets the attached output go, drops the clip and the selection, engages again; a failure
+// with a reason from the engine goes to the error alert.
 bool reEngageOutputDevice(VideoPlayer& player, PlaylistManager& playlist, const AppSettings& settings);
 
 // As the application ends: the device lease and the OSC listener are released.

@@ -74,6 +74,7 @@ WindowController::~WindowController() {
     services_.navigation.deviceFormatSupportHandler = nullptr;
     services_.navigation.referenceLockCheckHandler = nullptr;
     services_.navigation.reEngageDeviceHandler = nullptr;
+    services_.navigation.clipOnOutputHandler = nullptr;
     services_.ltcReceiver.onFrame = nullptr;
     services_.settingsSync.onLocalSettingsChanged = nullptr;
     services_.settingsSync.onAppliedKeys = nullptr;
