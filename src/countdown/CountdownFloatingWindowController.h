@@ -2,7 +2,7 @@
 
 // The small countdown window that stays above the others. Made on the first show, only
 // hidden when the setting is turned off, and forgotten when the operator closes it, which
-// also turns the setting off.
+// also turns the setting off. Closed by the application's quit, it leaves the setting on.
 
 #include <QObject>
 #include <QPointer>
@@ -36,12 +36,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class QuitWatch;
+
     QWidget* makeWindow();
 
     CountdownEngine& engine_;
     AppSettings& settings_;
     UserDefaults& store_;
     QPointer<QWidget> window_;
+    QuitWatch* quitWatch_;
 };
 
 }  // namespace orvelo

@@ -81,8 +81,8 @@ public:
     static constexpr int kAudioChannelCount = 16;
     using ChannelMutes = std::array<bool, kAudioChannelCount>;
     using Handler = std::function<void()>;
-    // Whether the engine accepted a cue, or started playing; called on the main thread once
-    // per request, and not at all for a request that a newer load or cue superseded.
+    // Whether the engine accepted a load or cue, or started playing; called on the main thread
+    // once per request, and not at all for a request that a newer load or cue superseded.
     using CueDone = std::function<void(bool cued)>;
     using PlayDone = std::function<void(bool started)>;
     // Whether the engine made the pre-rolled clip the current one; called on the main thread
@@ -139,9 +139,10 @@ public:
     // Accepts the request and loads on the background worker; the outcome is published on
     // the main thread later. A newer load supersedes an older one's result. `cueBlack`, when
     // given, says whether the clip's first frame shows in black; it is set on the worker, in
-    // order after the work handed over before.
+    // order after the work handed over before. `done` hears whether the engine took the clip,
+    // after its outcome is published.
     bool loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio = std::nullopt,
-                       double stillDuration = 0, std::optional<bool> cueBlack = std::nullopt);
+                       double stillDuration = 0, std::optional<bool> cueBlack = std::nullopt, CueDone done = {});
     // The published state reads unloaded at once; the engine unloads on the worker, after the
     // load or cue in flight, whose result is dropped.
     void unloadFile();
@@ -325,7 +326,8 @@ private:
     void cleanup();
 
     // `reason` is the engine's account of a failed load, shown after the file name.
-    void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason);
+    void finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason,
+                    const CueDone& done);
     void finishCue(std::uint64_t generation, bool shown, const QString& fileName, const QString& reason,
                    const CueDone& done);
     bool requestPlay(std::optional<std::int64_t> fromFrame, PlayDone done);

@@ -25,7 +25,7 @@ struct OptionalPath {
 }  // namespace
 
 bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString>& linkedAudio, double stillDuration,
-                                std::optional<bool> cueBlack) {
+                                std::optional<bool> cueBlack, CueDone done) {
     if (playerRef_ == nullptr) {
         log::error("LOAD-VIDEO", "ERROR: No player reference");
         return false;
@@ -40,7 +40,7 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
     // Work not yet begun is superseded by this load; only the newest need run.
     const std::uint64_t generation = supersedeClipWork();
     clipWork_.submit([this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio),
-                      stillDuration, cueBlack]() -> ClipWorker::Finish {
+                      stillDuration, cueBlack, done = std::move(done)]() -> ClipWorker::Finish {
         if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
         log::line("LOAD-VIDEO", "Background thread: checking AJA device...");
         if (!AppTermination::flag() && !services_.previewOnly() && !player_is_aja_device_ready(handle)) {
@@ -54,12 +54,15 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
         log::line("LOAD-VIDEO", std::string("Load result: ") + trueFalse(loaded));
         const char* reason = loaded ? nullptr : player_get_last_load_error(handle);
         const QString failure = reason ? QString::fromUtf8(reason) : QString();
-        return [this, generation, loaded, fileName, failure] { finishLoad(generation, loaded, fileName, failure); };
+        return [this, generation, loaded, fileName, failure, done] {
+            finishLoad(generation, loaded, fileName, failure, done);
+        };
     });
     return true;
 }
 
-void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason) {
+void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QString& fileName, const QString& reason,
+                             const CueDone& done) {
     if (!clipWork_.isCurrent(generation)) {
         log::line("LOAD-VIDEO", "Dropping the result of a superseded load: " + fileName.toStdString());
         return;
@@ -77,6 +80,7 @@ void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QStrin
         setErrorMessage(QStringLiteral("Failed to load video file: ") + fileName +
                         (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason));
     }
+    if (done) done(loaded);
 }
 
 void VideoPlayer::noteRefusedClip() {

@@ -8,6 +8,7 @@
 #include "app/DocumentHandoff.h"
 #include "app/EngineHooks.h"
 #include "core/AppTermination.h"
+#include "countdown/CountdownSurfaceCoordinator.h"
 #include "log/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/TerminationGate.h"
@@ -99,6 +100,35 @@ int runUntilTheApplicationEnds(const std::function<void()>& quitRequest) {
     QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     giveUp.start(test::kPatienceMs);
     return QCoreApplication::exec();
+}
+
+// The floating countdown among the application's windows; null while none shows.
+QWidget* shownFloatingCountdown() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == QStringLiteral("Countdown")) return window;
+    return nullptr;
+}
+
+TEST_F(QuitTest, TheOperatorsCloseTurnsTheFloatingCountdownOffButTheQuitsCloseLeavesItOn) {
+    test::ManualTime time;
+    test::TestAppServices services;
+    services.settings.countdownFloatingEnabled.set(true);
+    BrennascopeApp app(services.services());
+    app.buildMainWindow();
+    app.showMainWindow();
+    services.terminationGate.confirmQuit = [] { return true; };
+    QWidget* floating = shownFloatingCountdown();
+    ASSERT_NE(floating, nullptr) << "switched on at start";
+
+    floating->close();
+    EXPECT_FALSE(services.settings.countdownFloatingEnabled.value());
+    services.settings.countdownFloatingEnabled.set(true);
+    time.advance(CountdownSurfaceCoordinator::kApplyDebounce);
+    ASSERT_NE(shownFloatingCountdown(), nullptr);
+
+    EXPECT_EQ(runUntilTheApplicationEnds([&] { app.mainWindow()->close(); }), 0);
+    EXPECT_EQ(shownFloatingCountdown(), nullptr) << "closed on the way out";
+    EXPECT_TRUE(AppSettings(services.fixture.store()).countdownFloatingEnabled.value()) << "as the next run reads it";
 }
 
 TEST_F(QuitTest, QuittingBeforeTheMainWindowExistsIsLoggedAndQuits) {

@@ -1,7 +1,7 @@
 // The countdown surfaces follow the settings once at start and then once per burst of
 // changes (80 ms after the last), each step in order and regardless of the others; the
 // floating window is hidden by the setting but forgotten, and the setting turned off, when
-// the operator closes it.
+// the operator closes it, not when the application's quit closes it.
 #include "countdown/CountdownEngine.h"
 #include "countdown/CountdownFloatingWindowController.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace orvelo {
 namespace {
@@ -176,6 +180,42 @@ TEST_F(FloatingCountdown, TheSettingHidesTheSameWindowAndTheCloseButtonTurnsItOf
     ASSERT_NE(floating.window(), nullptr);
     EXPECT_NE(floating.window(), window);
     EXPECT_EQ(floating.window()->geometry(), QRect(130, 140, 500, 200)) << "the saved frame";
+}
+
+// A window of the application that will not be closed: it turns a quit down.
+class RefusesToClose final : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Asks the application to quit while its event loop runs, and ends the loop whether or not
+// the quit went through.
+void quitWhileRunning() {
+    QTimer::singleShot(0, qApp, [] {
+        QCoreApplication::quit();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+}
+
+TEST_F(FloatingCountdown, TheQuitsCloseLeavesItOnAndAfterARefusedQuitTheOperatorsCloseTurnsItOff) {
+    turn(true);
+    const QPointer<QWidget> window = floating.window();
+    quitWhileRunning();
+    EXPECT_TRUE(window.isNull() || !window->isVisible()) << "closed on the way out";
+    EXPECT_TRUE(settings.countdownFloatingEnabled.value());
+    EXPECT_TRUE(AppSettings(fixture.store()).countdownFloatingEnabled.value()) << "as the next run reads it";
+
+    RefusesToClose other;
+    other.show();
+    floating.show();
+    quitWhileRunning();
+    ASSERT_TRUE(other.isVisible()) << "the quit was turned down";
+    QCoreApplication::processEvents();
+    floating.show();
+    ASSERT_NE(floating.window(), nullptr);
+    floating.window()->close();
+    EXPECT_FALSE(settings.countdownFloatingEnabled.value()) << "the operator's close, once the quit was over";
 }
 
 TEST_F(FloatingCountdown, ANewRunOpensTheWindowAtTheSavedFrame) {

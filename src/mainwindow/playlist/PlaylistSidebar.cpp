@@ -119,12 +119,16 @@ PlaylistSidebar::PlaylistSidebar(PlaylistColumnServices services, FilePicker& pi
     content_->addWidget(emptyView_);
     layout->addWidget(content_, 1);
 
-    for (QWidget* area :
-         {static_cast<QWidget*>(list_->canvas()), list_->viewport(), static_cast<QWidget*>(emptyView_)}) {
+    for (QWidget* area : {list_->canvas(), static_cast<QWidget*>(emptyView_)}) {
         area->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(area, &QWidget::customContextMenuRequested, this,
                 [this, area](const QPoint& position) { showAreaContextMenu(area, position); });
     }
+    // The space under the rows is the list's viewport, whose events the scroll area handles
+    // as its own: the list asks for the menu, at a place in the viewport's coordinates.
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { showAreaContextMenu(list_->viewport(), position); });
 
     dropTint_ = new DropTint(this);
     connect(&services_.state, &PlaylistViewState::dragOverChanged, this, [this] {

@@ -56,15 +56,28 @@ void ClipLoader::loadCurrentItem(bool isAutoNextArrival) {
 
     const bool cueBlack = row.startInBlack && (isAutoNextArrival || !context_.settings.autoPlayOnLoad.value());
     const std::uint64_t refusals = player.refusedClips();
-    const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0, cueBlack);
+    QPointer<ClipLoader> self(this);
+    // The clip on air keeps its own loop mode until this one replaces it: a looping clip
+    // still loops while the new row loads, and goes on looping when the engine refuses it.
+    const bool started = player.loadVideoFile(row.filePath(), linkedAudioPath(context_.playlist, row), 0, cueBlack,
+                                              [self, row](bool loaded) {
+                                                  if (self && loaded) self->applyLoopModeOnAir(row);
+                                              });
     const std::uint64_t seeks = player.seekRequests();
     (started ? log::line : log::error)("LOAD", std::string("Load result: ") + (started ? "SUCCESS" : "FAILED"));
 
-    log::line("LOAD", std::string("Setting looping to: ") + yesNo(row.isLooping));
-    applyLoopMode(player, row);
     setupVideoEndedCallback();
 
     scheduleFollowUps(row, cueBlack, {refusals, seeks});
+}
+
+void ClipLoader::applyLoopModeOnAir(const PlaylistItem& loaded) {
+    // The row as it stands now: the operator may have changed its loop while it loaded.
+    const PlaylistManager& playlist = context_.playlist;
+    const std::optional<int> index = playlist.indexOfId(loaded.id);
+    const PlaylistItem& row = index ? playlist.items()[*index] : loaded;
+    log::line("LOAD", std::string("Setting looping to: ") + yesNo(row.isLooping));
+    applyLoopMode(context_.player, row);
 }
 
 void ClipLoader::scheduleFollowUps(const PlaylistItem& row, bool cueBlack, LoadMark load) {

@@ -37,6 +37,8 @@ public:
     void delayedSeekToStart(LoadMark load);
 
 private:
+    // The loaded row's loop flag and range, once the engine has it on air.
+    void applyLoopModeOnAir(const PlaylistItem& loaded);
     // The pre-roll after the load and the seek to 0 at +0.1 s, the automatic start at +0.2 s.
     void scheduleFollowUps(const PlaylistItem& row, bool cueBlack, LoadMark load);
     bool readyForInitialSeek() const;

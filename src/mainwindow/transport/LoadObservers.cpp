@@ -26,8 +26,7 @@ constexpr std::chrono::milliseconds kAutoModeReaimDelay{100};
 LoadObservers::LoadObservers(TransportContext context, ClipLoader& loader, FollowTargetPreloader& preloader,
                              QObject* parent)
     : QObject(parent), context_(context), loader_(loader), preloader_(preloader),
-      lastIndex_(context.playlist.currentIndex()), lastLoopFlag_(currentLoopFlag()),
-      lastSnapshot_(autoFollowSnapshot()) {
+      lastIndex_(context.playlist.currentIndex()), lastLoop_(currentRowLoop()), lastSnapshot_(autoFollowSnapshot()) {
     PlaylistManager& playlist = context_.playlist;
     connect(&playlist, &PlaylistManager::currentIndexChanged, this, [this] {
         const int newIndex = context_.playlist.currentIndex();
@@ -46,16 +45,16 @@ LoadObservers::AutoFollowSnapshot LoadObservers::autoFollowSnapshot() const {
     return {row->autoplayNext, row->autoplayFirst};
 }
 
-std::optional<bool> LoadObservers::currentLoopFlag() const {
+std::optional<LoadObservers::RowLoop> LoadObservers::currentRowLoop() const {
     const std::optional<PlaylistItem> row = context_.playlist.currentItem();
-    return row ? std::optional<bool>(row->isLooping) : std::nullopt;
+    return row ? std::optional<RowLoop>(RowLoop{row->id, row->isLooping}) : std::nullopt;
 }
 
 void LoadObservers::checkCurrentRowFlags() {
-    if (const std::optional<bool> loop = currentLoopFlag(); loop != lastLoopFlag_) {
-        lastLoopFlag_ = loop;
-        loopFlagChanged();
-    }
+    const std::optional<RowLoop> loop = currentRowLoop();
+    const bool flipped = loop && lastLoop_ && loop->row == lastLoop_->row && loop->looping != lastLoop_->looping;
+    lastLoop_ = loop;
+    if (flipped) loopFlagChanged();
     if (const AutoFollowSnapshot snapshot = autoFollowSnapshot(); snapshot != lastSnapshot_) {
         lastSnapshot_ = snapshot;
         autoModeChanged();
@@ -74,6 +73,8 @@ void LoadObservers::indexChanged(int oldIndex, int newIndex) {
     const std::optional<QString> loaded = loadedMediaPath(context_.player);
     if (row && loaded && isSameMediaFile(*loaded, row->filePath())) {
         log::line("INDEX-CHANGE", "Player already on this clip — index shift only, no reload");
+        // Another row of the clip on air takes it over as it plays, with its own loop mode.
+        if (!lastLoop_ || lastLoop_->row != row->id) applyLoopMode(context_.player, row);
         return;
     }
     log::line("INDEX-CHANGE", log::format("Different file detected (loaded=%s vs new=%s), loading current item",

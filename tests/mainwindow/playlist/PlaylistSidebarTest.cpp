@@ -12,6 +12,7 @@
 #include "mainwindow/playlist/SplitDivider.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -92,6 +93,41 @@ TEST_F(PlaylistSidebarEmptyState, ReplacesTheListAndOffersTheAreaMenu) {
 
     world.playlist.clear();
     EXPECT_TRUE(sidebar.isShowingEmptyState());
+}
+
+using PlaylistSidebarAreaMenu = SidebarFixture;
+
+TEST_F(PlaylistSidebarAreaMenu, ARightClickOnTheEmptySpaceOpensItWithOrWithoutRows) {
+    struct Case {
+        const char* name;
+        QList<PlaylistItem> rows;
+    };
+    const Case cases[] = {
+        {"empty playlist", {}},
+        {"below the rows", {PlaylistItem::folderNamed("Act 1"), PlaylistItem::folderNamed("Act 2")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.playlist.setItems(c.rows);
+        QCoreApplication::processEvents();
+        QWidget* space = sidebar.emptyView();
+        if (!c.rows.isEmpty()) {
+            ASSERT_FALSE(sidebar.isShowingEmptyState());
+            space = sidebar.list()->viewport();
+        }
+        const QPoint below(space->width() / 2, sidebar.list()->canvas()->height() + 20);
+        ASSERT_LT(below.y(), space->height()) << "a place under the last row";
+
+        // Through the window, as the pointer's click comes, so that the press opens the menu.
+        QTest::mouseClick(sidebar.windowHandle(), Qt::RightButton, Qt::NoModifier, space->mapTo(&sidebar, below));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        QStringList texts;
+        for (QAction* action : menu->actions()) texts << action->text();
+        EXPECT_EQ(texts, QStringList({"Add Files…", "Add Folder", "Add Web Page…"}));
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(PlaylistSidebarDivider, DragClampsAndStoresTheWidthAtBothScales) {

@@ -72,12 +72,16 @@ TEST_F(TransportLoad, SameNamedFilesInTwoFoldersAreDifferentClips) {
 
 TEST_F(TransportLoad, ARowOfTheFileAlreadyLoadedIsAnIndexShiftOnly) {
     const std::string clip = transportClip();
-    world.setRows({clipRow(clip), clipRow(clip)});
+    PlaylistItem looping = clipRow(clip);
+    looping.isLooping = true;
+    world.setRows({looping, clipRow(clip)});
     makeCurrentAndLoad(0);
+    ASSERT_TRUE(world.player->isLooping());
     log::Recorder recorder;
     world.playlist.setCurrentIndex(1);
     EXPECT_TRUE(recorder.contains("[INDEX-CHANGE] Player already on this clip — index shift only, no reload"));
     EXPECT_FALSE(recorder.contains("[LOAD] Load result: SUCCESS"));
+    EXPECT_FALSE(world.player->isLooping()) << "the clip on air now plays as its new row says";
 }
 
 TEST_F(TransportLoad, AnIndexNamingNoRowUnloadsTheEngine) {
