@@ -166,9 +166,9 @@ TEST(ReversePlayback, EveryPictureJoinsThePreviewQueueInTheOrderShown) {
     EXPECT_EQ(test::readFrameBand(*player.getCurrentFrameAsPixelBuffer()), 0);
 }
 
-// A card running at twice the clip's rate repeats a picture at every other slot while
-// reverse play writes single pictures; that is no loss once reverse play has stopped.
-TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
+// A card running at twice the clip's rate: once reverse play has stopped, midway or at the
+// clip's start, its drop count reads none.
+TEST(ReversePlayback, TheOutputCountsNoDroppedFrames) {
     test::AjaSinkRig rig;
     std::unique_ptr<AJADeviceSink> sink = rig.makeSink();
     ASSERT_TRUE(sink->initialize()) << sink->lastError();
@@ -177,7 +177,6 @@ TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
     player.setAJAOutputMode(true);
     player.parts().sink.installOpened(std::move(sink));
     ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
-    ASSERT_TRUE(player.seekToFrame(200));
 
     VideoFilePlayer::DeviceMetrics metrics;
     const auto dropped = [&] {
@@ -190,9 +189,10 @@ TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
     } cases[] = {{"stopped", true}, {"ran back to the start", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(player.seekToFrame(c.stopMidway ? 200 : 60));
+        const int64_t from = c.stopMidway ? 200 : 60;
+        ASSERT_TRUE(player.seekToFrame(from));
         player.startReverse(1);
-        ASSERT_TRUE(test::waitUntil([&] { return dropped() >= 3; })) << "the card repeats pictures meanwhile";
+        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() <= from - 10; }));
         if (c.stopMidway) player.stopReverse();
         ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
         EXPECT_EQ(dropped(), 0u);

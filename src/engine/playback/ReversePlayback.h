@@ -2,10 +2,12 @@
 
 // Reverse play: the loaded movie shown backwards from the current frame, one picture per
 // clip frame period, `step` clip frames back per picture. Readers only decode forwards,
-// so short stretches (batches) are decoded forwards into memory, one batch ahead on a
-// task with a reader of its own, while the reverse thread shows the previous batch
+// so stretches (batches) are decoded forwards into memory, one batch ahead on a task,
+// with one reader kept for the run, while the reverse thread shows the previous batch
 // backwards. Pictures go out one at a time through the player's single-frame writer:
-// the frame queue and the emit thread are neither used nor stopped.
+// the frame queue and the emit thread are neither used nor stopped. A device with a frame
+// queue is written at its own slots and kept fed meanwhile (ReverseOutputPacing); other
+// outputs are paced by the clip's frame period.
 //
 // Lock: the thread mutex guards the reverse thread's handle while it is started and
 // joined; the reverse thread never takes it, and no other engine lock is held with it.
@@ -13,13 +15,16 @@
 // belong to the reverse thread; a decoded batch reaches it through the task's result.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/base/PixelBuffer.h"
+#include "engine/playback/ReverseBatchReader.h"
 
 namespace orvelo::engine {
 
@@ -27,6 +32,7 @@ class ClipInformation;
 class ClipMedia;
 class PlayerFrameWriter;
 class PreviewFeed;
+class ReverseOutputPacing;
 class SinkSlot;
 class TransportState;
 
@@ -39,27 +45,6 @@ struct ReverseParts {
     PreviewFeed& preview;
     PlayerFrameWriter& writer;
 };
-
-// What a batch reader opens, taken from the loaded clip when a run starts, so that the
-// run never reads the clip's media while they could be replaced.
-struct ReverseSource {
-    std::string path;
-    int videoTrackIndex = -1;
-    uint32_t pixelFormat = 0;
-    double frameRate = 0;  // 0 when unknown
-    double durationSeconds = 0;
-};
-
-struct ReverseFrame {
-    int64_t frame = 0;
-    RetainedPixelBuffer picture;
-};
-// Ascending frame order.
-using ReverseBatch = std::vector<ReverseFrame>;
-
-// Frames a batch spans, in steps: a long batch while decoding keeps up with display,
-// one frame once every kept frame costs `step` decoded ones.
-int reverseBatchFrames(int step);
 
 // Decodes clip frames `start` to `end` forwards with a reader of its own and appends
 // every `step`th from `start` to `out`, while `keepGoing` holds. Frames are counted one
@@ -87,9 +72,15 @@ public:
 private:
     void joinLocked();
     void reverseLoop(const ReverseSource& source, int step);
-    // The batch whose last frame is `end`; empty before the clip's start.
-    ReverseBatch decodeBatchEndingAt(const ReverseSource& source, int64_t end, int step) const;
-    void show(const ReverseFrame& entry, bool flushFirst);
+    // Puts the entry on the output: for the slots its pace gives it on a device with a
+    // frame queue (`pacing`), else for one frame period. The run's first picture flushes
+    // what the device had queued.
+    void show(const ReverseFrame& entry, bool& firstPicture, ReverseOutputPacing* pacing,
+              std::chrono::steady_clock::duration period);
+    // Until `pending` is ready the device goes on showing `last` from its queue, instead of
+    // running dry and counting every slot as dropped.
+    void holdUntilReady(const std::future<ReverseBatch>& pending, const RetainedPixelBuffer& last,
+                        ReverseOutputPacing& pacing, std::chrono::steady_clock::duration period);
 
     const ReverseParts parts_;
     std::mutex threadMutex_;
