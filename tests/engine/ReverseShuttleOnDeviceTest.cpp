@@ -54,14 +54,15 @@ constexpr int64_t kFromFrame = 96;
 // its fresh timeline is primed with) fills the queue before pacing by the slots begins.
 constexpr size_t kStartPictures = 1;
 
-// 1080p25 H.264 with a key frame every 12 frames and B-frames between, the frame number
-// in its band: several key frames in every reverse run, and real pictures to decode.
+// 720p25 H.264 with a key frame every 12 frames and B-frames between, the frame number in
+// its band: several key frames in every reverse run, and real pictures to decode, at a
+// raster a sanitizer build still decodes and converts in time.
 std::string shortGopClip() {
-    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", kClipSeconds, 1920, 1080);
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", kClipSeconds, 1280, 720);
     const std::vector<std::string> encoding{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
                                             "-g",   "12",      "-bf",     "2",        "-crf",     "23"};
     arguments.insert(arguments.end(), encoding.begin(), encoding.end());
-    return test::testMediaPath({"reverse-h264-1080p25-gop12.mov", arguments});
+    return test::testMediaPath({"reverse-h264-720p25-gop12.mov", arguments});
 }
 
 int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
@@ -116,7 +117,7 @@ protected:
             test::simulatedDeckLink().reset();
         }
         player_ = std::make_unique<VideoFilePlayer>();
-        player_->setDefaultOutputFormat(1920, 1080, c.outputFps);
+        player_->setDefaultOutputFormat(1280, 720, c.outputFps);
         player_->setAJAOutputMode(true);
         ASSERT_TRUE(player_->initializeAJADevice(0)) << player_->getLastAJAError();
         ASSERT_EQ(player_->activeOutputKind(), c.device == Device::Aja ? kSinkKindAJA : kSinkKindDeckLink);
