@@ -67,6 +67,34 @@ TEST(ReversePlayback, ShowsEveryStepthFrameBackToTheClipsStart) {
     }
 }
 
+// A codec whose every picture is a key frame reads each kept picture on its own: the frames
+// a step passes over are never decoded, and each picture still carries its own number.
+TEST(ReversePlayback, AnIntraOnlyClipShowsEveryStepthFrameBack) {
+    struct Case {
+        const char* name;
+        int64_t from;
+        int step;
+        std::vector<int64_t> shown;
+    };
+    const Case cases[] = {
+        {"step 1", 40, 1, descending(39, 0, 1)},
+        // Within 15 steps of the start the stretch is counted from frame 0.
+        {"step 3 from frame 0", 40, 3, descending(36, 0, 3)},
+        {"step 8", 48, 8, {40, 32, 24, 16, 8, 0}},
+    };
+    auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::media::proRes4444Opaque()));
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(player.seekToFrame(c.from));
+        const size_t from = test::writtenCount(*recorded.log);
+        player.startReverse(c.step);
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
+        EXPECT_EQ(writtenSince(*recorded.log, from), c.shown);
+    }
+}
+
 TEST(ReversePlayback, PacesAtTheClipsRate) {
     auto recorded = test::loadWithRecordingSink(tenSecondClip());
     ASSERT_TRUE(recorded.player);

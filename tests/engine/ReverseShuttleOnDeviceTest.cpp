@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -195,6 +194,8 @@ TEST_P(ReverseShuttleOnDevice, EverySlotShowsTheNextPictureBackAndNoneIsDropped)
     // A repeated slot is judged only in a run where the machine kept this process running
     // to within a slot.
     const auto slot = std::chrono::nanoseconds(int64_t(1e9 / c.outputFps));
+    // Judged in every attempt, stalled or not.
+    std::string firstShort;
     orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
         attach();
         if (!player_) return;
@@ -224,21 +225,26 @@ TEST_P(ReverseShuttleOnDevice, EverySlotShowsTheNextPictureBackAndNoneIsDropped)
         for (int64_t frame = kFromFrame - c.step; frame >= 0; frame -= c.step) expected.push_back(frame);
         EXPECT_EQ(pictures, expected) << "every picture back to the clip's start, once, in order";
 
-        // A picture written for more slots than its share is the device kept waiting for the next.
+        // A picture written for more slots than its share is the device kept waiting for the
+        // next; one written for fewer leaves the device a slot short, however idle the machine.
         int heldSlots = 0;
         std::string firstHeld;
         for (size_t index = kStartPictures; index < written.size(); ++index) {
             const int extra = written[index].writes - slotsPerPicture;
-            if (extra != 0 && firstHeld.empty())
+            if (extra < 0 && firstShort.empty())
+                firstShort = "frame " + std::to_string(written[index].frame) + " written " +
+                             std::to_string(written[index].writes) + " times";
+            if (extra > 0 && firstHeld.empty())
                 firstHeld = "frame " + std::to_string(written[index].frame) + " written " +
                             std::to_string(written[index].writes) + " times";
-            heldSlots += std::abs(extra);
+            heldSlots += std::max(extra, 0);
         }
         EXPECT_EQ(heldSlots, 0) << firstHeld;
         EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
         EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
         EXPECT_EQ(mostDropped, 0u) << "no drop is shown to the operator";
     });
+    EXPECT_EQ(firstShort, "") << "every picture fills the slots the output's rate gives it";
 }
 
 INSTANTIATE_TEST_SUITE_P(JKeySpeeds, ReverseShuttleOnDevice,
