@@ -8,6 +8,7 @@
 #include "engine/output/preview/PreviewFeed.h"
 #include "engine/playback/ClipMedia.h"
 #include "engine/playback/PlayerFrameWriter.h"
+#include "engine/playback/ReverseDecodeAhead.h"
 #include "engine/playback/ReverseOutputPacing.h"
 #include "engine/playback/SinkSlot.h"
 #include "engine/playback/TransportState.h"
@@ -17,7 +18,7 @@ namespace orvelo::engine {
 namespace {
 
 // How often a wait for the next batch looks at the device's queue, per frame period.
-constexpr int kHoldChecksPerFrame = 4;
+constexpr int kWaitChecksPerFrame = 4;
 
 }  // namespace
 
@@ -68,26 +69,28 @@ void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
         const double outputRate = parts_.sink.ask(0.0, [](IDeviceSink& d) { return d.currentSpec().fps; });
         pacing.emplace(*device, outputRate, source.frameRate);
     }
-    ReverseBatchReader reader(source, reversing_);
-    ReverseBatch batch = reader.batchEndingAt(parts_.transport.frame() - step, step);
-    bool firstPicture = true;
-    RetainedPixelBuffer lastShown;
-    while (reversing_ && !batch.empty()) {
-        // The stretch before this one decodes while this one is shown, on the run's reader,
-        // which this thread leaves alone until the task is done.
-        const int64_t earlierEnd = batch.front().frame - step;
-        std::future<ReverseBatch> earlier = std::async(
-            std::launch::async, [&reader, step, earlierEnd] { return reader.batchEndingAt(earlierEnd, step); });
-        for (auto entry = batch.rbegin(); entry != batch.rend() && reversing_; ++entry) {
-            show(*entry, firstPicture, pacing ? &*pacing : nullptr, period);
-            lastShown = entry->picture;
+    {
+        ReverseBatchReader reader(source, reversing_);
+        ReverseDecodeAhead ahead(reader, parts_.transport.frame() - step, step, reversing_);
+        bool firstPicture = true;
+        RetainedPixelBuffer lastShown;
+        while (reversing_) {
+            std::optional<ReverseBatch> batch = ahead.next(period / kWaitChecksPerFrame);
+            if (!batch && pacing && pacing->knowsQueue() && lastShown) {
+                // Until the batch is decoded the device goes on showing the last picture from
+                // its queue, instead of running dry and counting every slot as dropped.
+                pacing->awaitSlot();
+                batch = ahead.next(std::chrono::steady_clock::duration::zero());
+                if (!batch) parts_.writer.emitFrame(lastShown, false, 0);
+            }
+            if (!batch) continue;
+            if (batch->empty()) break;
+            for (auto entry = batch->rbegin(); entry != batch->rend() && reversing_; ++entry) {
+                show(*entry, firstPicture, pacing ? &*pacing : nullptr, period);
+                lastShown = entry->picture;
+            }
         }
-        if (pacing && pacing->knowsQueue() && lastShown) holdUntilReady(earlier, lastShown, *pacing, period);
-        // The pictures not shown go with the batch replaced here.
-        batch = earlier.get();
     }
-    batch.clear();
-    lastShown.reset();
     // Resuming a paused run re-seeks its decoder to the frame left on the output.
     parts_.transport.noteOutputFlushedOnPause();
     // The device shows the last picture again at every slot from here on; what it counted
@@ -120,15 +123,6 @@ void ReversePlayback::show(const ReverseFrame& entry, bool& firstPicture, Revers
         parts_.writer.emitFrame(entry.picture, false, 0);
     }
     if (!bySlots) std::this_thread::sleep_until(noted + period);
-}
-
-void ReversePlayback::holdUntilReady(const std::future<ReverseBatch>& pending, const RetainedPixelBuffer& last,
-                                     ReverseOutputPacing& pacing, std::chrono::steady_clock::duration period) {
-    while (reversing_ && pending.wait_for(period / kHoldChecksPerFrame) != std::future_status::ready) {
-        pacing.awaitSlot();
-        if (pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
-        parts_.writer.emitFrame(last, false, 0);
-    }
 }
 
 }  // namespace orvelo::engine

@@ -2,22 +2,20 @@
 
 // Reverse play: the loaded movie shown backwards from the current frame, one picture per
 // clip frame period, `step` clip frames back per picture. Readers only decode forwards,
-// so stretches (batches) are decoded forwards into memory, one batch ahead on a task,
-// with one reader kept for the run, while the reverse thread shows the previous batch
-// backwards. Pictures go out one at a time through the player's single-frame writer:
-// the frame queue and the emit thread are neither used nor stopped. A device with a frame
-// queue is written at its own slots and kept fed meanwhile (ReverseOutputPacing); other
-// outputs are paced by the clip's frame period.
+// so stretches (batches) are decoded forwards into memory, up to two batches ahead on a
+// thread of their own with one reader kept for the run (ReverseDecodeAhead), while the
+// reverse thread shows the batch before backwards. Pictures go out one at a time through the player's single-frame
+// writer: the frame queue and the emit thread are neither used nor stopped. A device with a frame queue is written at
+// its own slots and kept fed meanwhile (ReverseOutputPacing); other outputs are paced by the clip's frame period.
 //
 // Lock: the thread mutex guards the reverse thread's handle while it is started and
 // joined; the reverse thread never takes it, and no other engine lock is held with it.
-// The run flag is an atomic read by the reverse thread and its batch task. The batches
-// belong to the reverse thread; a decoded batch reaches it through the task's result.
+// The run flag is an atomic read by the reverse thread and its decoding thread. The batches
+// belong to the reverse thread; a decoded batch reaches it through ReverseDecodeAhead.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -77,10 +75,6 @@ private:
     // what the device had queued.
     void show(const ReverseFrame& entry, bool& firstPicture, ReverseOutputPacing* pacing,
               std::chrono::steady_clock::duration period);
-    // Until `pending` is ready the device goes on showing `last` from its queue, instead of
-    // running dry and counting every slot as dropped.
-    void holdUntilReady(const std::future<ReverseBatch>& pending, const RetainedPixelBuffer& last,
-                        ReverseOutputPacing& pacing, std::chrono::steady_clock::duration period);
 
     const ReverseParts parts_;
     std::mutex threadMutex_;
