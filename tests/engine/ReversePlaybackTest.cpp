@@ -67,6 +67,34 @@ TEST(ReversePlayback, ShowsEveryStepthFrameBackToTheClipsStart) {
     }
 }
 
+// A codec whose every picture is a key frame reads each kept picture on its own: the frames
+// a step passes over are never decoded, and each picture still carries its own number.
+TEST(ReversePlayback, AnIntraOnlyClipShowsEveryStepthFrameBack) {
+    struct Case {
+        const char* name;
+        int64_t from;
+        int step;
+        std::vector<int64_t> shown;
+    };
+    const Case cases[] = {
+        {"step 1", 40, 1, descending(39, 0, 1)},
+        // Within 15 steps of the start the stretch is counted from frame 0.
+        {"step 3 from frame 0", 40, 3, descending(36, 0, 3)},
+        {"step 8", 48, 8, {40, 32, 24, 16, 8, 0}},
+    };
+    auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::media::proRes4444Opaque()));
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(player.seekToFrame(c.from));
+        const size_t from = test::writtenCount(*recorded.log);
+        player.startReverse(c.step);
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
+        EXPECT_EQ(writtenSince(*recorded.log, from), c.shown);
+    }
+}
+
 TEST(ReversePlayback, PacesAtTheClipsRate) {
     auto recorded = test::loadWithRecordingSink(tenSecondClip());
     ASSERT_TRUE(recorded.player);
@@ -166,9 +194,9 @@ TEST(ReversePlayback, EveryPictureJoinsThePreviewQueueInTheOrderShown) {
     EXPECT_EQ(test::readFrameBand(*player.getCurrentFrameAsPixelBuffer()), 0);
 }
 
-// A card running at twice the clip's rate repeats a picture at every other slot while
-// reverse play writes single pictures; that is no loss once reverse play has stopped.
-TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
+// A card running at twice the clip's rate: once reverse play has stopped, midway or at the
+// clip's start, its drop count reads none.
+TEST(ReversePlayback, TheOutputCountsNoDroppedFrames) {
     test::AjaSinkRig rig;
     std::unique_ptr<AJADeviceSink> sink = rig.makeSink();
     ASSERT_TRUE(sink->initialize()) << sink->lastError();
@@ -177,7 +205,6 @@ TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
     player.setAJAOutputMode(true);
     player.parts().sink.installOpened(std::move(sink));
     ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
-    ASSERT_TRUE(player.seekToFrame(200));
 
     VideoFilePlayer::DeviceMetrics metrics;
     const auto dropped = [&] {
@@ -190,9 +217,10 @@ TEST(ReversePlayback, TheOutputCountsNoDroppedFramesOnceItStops) {
     } cases[] = {{"stopped", true}, {"ran back to the start", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(player.seekToFrame(c.stopMidway ? 200 : 60));
+        const int64_t from = c.stopMidway ? 200 : 60;
+        ASSERT_TRUE(player.seekToFrame(from));
         player.startReverse(1);
-        ASSERT_TRUE(test::waitUntil([&] { return dropped() >= 3; })) << "the card repeats pictures meanwhile";
+        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() <= from - 10; }));
         if (c.stopMidway) player.stopReverse();
         ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
         EXPECT_EQ(dropped(), 0u);

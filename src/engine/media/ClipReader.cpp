@@ -1,5 +1,6 @@
 #include "engine/media/ClipReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -28,12 +29,16 @@ constexpr int kMaxFailuresWithoutInput = 256;
 
 void VideoDecoderDeleter::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 
-VideoDecoder openVideoDecoder(const AVCodecParameters& parameters) {
+VideoDecoder openVideoDecoder(const AVCodecParameters& parameters, bool slicesWhenIntraOnly) {
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (!codec) return nullptr;
     VideoDecoder decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return nullptr;
     decoder->thread_count = decoderFrameThreadCount();
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
+    const bool intraOnly = descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+    if (slicesWhenIntraOnly && intraOnly && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0)
+        decoder->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
     return decoder;
 }
@@ -43,6 +48,14 @@ std::unique_ptr<ClipReader> ClipReader::create(const std::string& path, int vide
     std::shared_ptr<MediaSource> source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     if (!source) return nullptr;
     return readThrough(std::move(source), videoTrackIndex, pixelFormat, error, giveUp);
+}
+
+std::unique_ptr<ClipReader> ClipReader::createForShortReads(const std::string& path, int videoTrackIndex,
+                                                            uint32_t pixelFormat, std::string& error,
+                                                            const std::atomic<bool>* giveUp) {
+    std::shared_ptr<MediaSource> source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
+    if (!source) return nullptr;
+    return readThrough(std::move(source), videoTrackIndex, pixelFormat, error, giveUp, true);
 }
 
 std::unique_ptr<ClipReader> ClipReader::create(const std::shared_ptr<MediaSource>& opened, int videoTrackIndex,
@@ -60,7 +73,7 @@ std::unique_ptr<ClipReader> ClipReader::create(const std::shared_ptr<MediaSource
 
 std::unique_ptr<ClipReader> ClipReader::readThrough(std::shared_ptr<MediaSource> source, int videoTrackIndex,
                                                     uint32_t pixelFormat, std::string& error,
-                                                    const std::atomic<bool>* giveUp) {
+                                                    const std::atomic<bool>* giveUp, bool slicesWhenIntraOnly) {
     source->giveUpWhen(giveUp);
     AVFormatContext* context = source->context();
     if (videoTrackIndex < 0 || unsigned(videoTrackIndex) >= context->nb_streams) {
@@ -68,7 +81,7 @@ std::unique_ptr<ClipReader> ClipReader::readThrough(std::shared_ptr<MediaSource>
         return nullptr;
     }
     AVStream* track = context->streams[videoTrackIndex];
-    VideoDecoder decoder = openVideoDecoder(*track->codecpar);
+    VideoDecoder decoder = openVideoDecoder(*track->codecpar, slicesWhenIntraOnly);
     if (!decoder) {
         error = "ORVELO cannot decode this clip's video (" + std::string(avcodec_get_name(track->codecpar->codec_id)) +
                 ").";
@@ -144,6 +157,18 @@ bool ClipReader::restart(double seconds) {
     status_ = Status::Unknown;
     // Even to the track's start: the last run left the demuxer and decoder elsewhere.
     return startAt(seconds, true);
+}
+
+std::optional<double> ClipReader::restartAtKeyFrame(double seconds) {
+    if (!restart(seconds)) return std::nullopt;
+    // The held picture is the first decoded after the seek: the key frame.
+    if (frameHeld_) startSeconds_ = std::min(startSeconds_, secondsOfFrame());
+    return startSeconds_;
+}
+
+bool ClipReader::intraOnly() const {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(track_->codecpar->codec_id);
+    return descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
 }
 
 bool ClipReader::startAt(double seconds, bool seekToStart) {
@@ -326,6 +351,17 @@ std::optional<ReadSample> ClipReader::readNext() {
         return sample;
     }
     return std::nullopt;
+}
+
+bool ClipReader::skipNext() {
+    if (status_ != Status::Reading) return false;
+    const double frameDuration = frameDurationSeconds();
+    while (takeHeldFrame() || receiveNextFrame()) {
+        const bool beforeStart = secondsOfFrame() + frameDuration <= startSeconds_;
+        av_frame_unref(frame_);
+        if (!beforeStart) return true;
+    }
+    return false;
 }
 
 UnreadableData ClipReader::takeUnreadable() { return std::exchange(unreadable_, UnreadableData{}); }

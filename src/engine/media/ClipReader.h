@@ -30,12 +30,14 @@ namespace orvelo::engine {
 
 class PictureConverter;
 
-// A decoder for one video track's codec, with frame threads.
+// A decoder for one video track's codec, with frame threads; with `slicesWhenIntraOnly`,
+// a codec whose every picture is a key frame (ProRes, DNxHR) decodes each picture on
+// slice threads instead, so that a picture comes out as soon as its packet went in.
 struct VideoDecoderDeleter {
     void operator()(AVCodecContext* context) const;
 };
 using VideoDecoder = std::unique_ptr<AVCodecContext, VideoDecoderDeleter>;
-VideoDecoder openVideoDecoder(const AVCodecParameters& parameters);
+VideoDecoder openVideoDecoder(const AVCodecParameters& parameters, bool slicesWhenIntraOnly = false);
 
 struct ReadSample {
     RetainedPixelBuffer picture;
@@ -55,6 +57,11 @@ public:
     static std::unique_ptr<ClipReader> create(const std::shared_ptr<MediaSource>& opened, int videoTrackIndex,
                                               uint32_t pixelFormat, std::string& error,
                                               const std::atomic<bool>* giveUp = nullptr);
+    // A reader that starts over often and reads a few pictures from each start (reverse
+    // play): an intra-only codec decodes on slice threads (see openVideoDecoder).
+    static std::unique_ptr<ClipReader> createForShortReads(const std::string& path, int videoTrackIndex,
+                                                           uint32_t pixelFormat, std::string& error,
+                                                           const std::atomic<bool>* giveUp = nullptr);
     ~ClipReader();
     ClipReader(const ClipReader&) = delete;
     ClipReader& operator=(const ClipReader&) = delete;
@@ -66,10 +73,17 @@ public:
     // False when the reader failed or was cancelled, or cannot seek there; it is then of
     // no further use.
     bool restart(double seconds);
+    // As restart(), but pictures are handed out from the key frame decoding began at, so
+    // that its whole stretch up to `seconds` is decoded once; that key frame's time comes
+    // back (nullopt when restart() would fail).
+    std::optional<double> restartAtKeyFrame(double seconds);
     // The next picture, or nullopt at the end of the track, on failure or once cancelled.
     // A read that gives up on the flag leaves the reader cancelled; one that runs out of
     // time leaves it failed.
     std::optional<ReadSample> readNext();
+    // Decodes the next picture readNext() would give and lets it go unconverted; false at
+    // the end of the track, on failure or once cancelled.
+    bool skipNext();
     void cancel();
     // From now on every call on the reader gives up once `*giveUp` is true.
     void giveUpWhen(const std::atomic<bool>* giveUp);
@@ -82,6 +96,8 @@ public:
 
     Status status() const { return status_; }
     uint32_t pixelFormat() const { return pixelFormat_; }
+    // Every picture of the track is a key frame.
+    bool intraOnly() const;
     // The last FFmpeg error code met (0 when none).
     int lastErrorCode() const { return lastErrorCode_; }
     // The damaged data read past since the last call, which empties it.
@@ -91,7 +107,7 @@ private:
     // A reader on `source`, which no other reader reads.
     static std::unique_ptr<ClipReader> readThrough(std::shared_ptr<MediaSource> source, int videoTrackIndex,
                                                    uint32_t pixelFormat, std::string& error,
-                                                   const std::atomic<bool>* giveUp);
+                                                   const std::atomic<bool>* giveUp, bool slicesWhenIntraOnly = false);
     ClipReader(std::shared_ptr<MediaSource> source, AVStream* track, VideoDecoder decoder, uint32_t pixelFormat);
     bool receiveNextFrame();
     bool takeHeldFrame();

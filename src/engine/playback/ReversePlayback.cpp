@@ -1,50 +1,30 @@
 #include "engine/playback/ReversePlayback.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
+#include <optional>
 
 #include "engine/media/ClipInformation.h"
-#include "engine/media/ClipReader.h"
+#include "engine/output/IDeviceSink.h"
 #include "engine/output/preview/PreviewFeed.h"
 #include "engine/playback/ClipMedia.h"
 #include "engine/playback/PlayerFrameWriter.h"
+#include "engine/playback/ReverseDecodeAhead.h"
+#include "engine/playback/ReverseOutputPacing.h"
 #include "engine/playback/SinkSlot.h"
-#include "engine/playback/StartNudge.h"
 #include "engine/playback/TransportState.h"
 
 namespace orvelo::engine {
 
 namespace {
 
-constexpr int kLongBatchFrames = 16;
-// From this step on a batch holds one frame.
-constexpr int kSingleFrameStep = 5;
-// The pace and start-time rate of a clip without a known rate.
-constexpr double kFallbackRate = 30.0;
-
-double usableRate(double rate) { return rate > 0 ? rate : kFallbackRate; }
+// How often a wait for the next batch looks at the device's queue, per frame period.
+constexpr int kWaitChecksPerFrame = 4;
 
 }  // namespace
 
-int reverseBatchFrames(int step) { return step < kSingleFrameStep ? kLongBatchFrames : 1; }
-
 void decodeReverseBatchForward(const ReverseSource& source, int64_t start, int64_t end, int step,
                                const std::atomic<bool>& keepGoing, ReverseBatch& out) {
-    if (source.path.empty() || source.videoTrackIndex < 0 || end < start || step <= 0) return;
-    const double rate = usableRate(source.frameRate);
-    const double startSeconds = start < 1 ? 0.0 : double(start) / rate + startNudge(rate);
-    if (source.durationSeconds > 0 && startSeconds >= source.durationSeconds) return;
-    std::string error;
-    const auto reader = ClipReader::create(source.path, source.videoTrackIndex, source.pixelFormat, error);
-    if (!reader || !reader->start(startSeconds)) return;
-    for (int64_t index = 0; keepGoing; ++index) {
-        std::optional<ReadSample> sample = reader->readNext();
-        if (!sample) break;
-        if (index % step == 0 && sample->picture) out.push_back({start + index, std::move(sample->picture)});
-        if (start + index >= end) break;
-    }
-    reader->cancel();
+    ReverseBatchReader(source, keepGoing).decode(start, end, step, out);
 }
 
 ReversePlayback::ReversePlayback(const ReverseParts& parts) : parts_(parts) {}
@@ -62,7 +42,9 @@ bool ReversePlayback::start(int step) {
                          .videoTrackIndex = media.videoTrackIndex(),
                          .pixelFormat = media.decodeFormat(),
                          .frameRate = clip.frameRate,
-                         .durationSeconds = clip.duration};
+                         .durationSeconds = clip.duration,
+                         .width = clip.width,
+                         .height = clip.height};
     reversing_ = true;
     thread_ = std::thread([this, source = std::move(source), step] { reverseLoop(source, step); });
     return true;
@@ -78,50 +60,69 @@ void ReversePlayback::joinLocked() {
     if (thread_.joinable()) thread_.join();
 }
 
-ReverseBatch ReversePlayback::decodeBatchEndingAt(const ReverseSource& source, int64_t end, int step) const {
-    ReverseBatch batch;
-    if (end < 0) return batch;
-    const int frames = reverseBatchFrames(step);
-    batch.reserve(size_t(frames));
-    const int64_t start = std::max<int64_t>(end - int64_t(step) * (frames - 1), 0);
-    decodeReverseBatchForward(source, start, end, step, reversing_, batch);
-    return batch;
-}
-
 void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / usableRate(source.frameRate)));
-    ReverseBatch batch = decodeBatchEndingAt(source, parts_.transport.frame() - step, step);
-    bool firstPicture = true;
-    while (reversing_ && !batch.empty()) {
-        // The stretch before this one decodes while this one is shown.
-        const int64_t earlierEnd = batch.front().frame - step;
-        std::future<ReverseBatch> earlier = std::async(std::launch::async, [this, &source, step, earlierEnd] {
-            return decodeBatchEndingAt(source, earlierEnd, step);
-        });
-        for (auto entry = batch.rbegin(); entry != batch.rend() && reversing_; ++entry) {
-            const auto noted = std::chrono::steady_clock::now();
-            show(*entry, firstPicture);
-            firstPicture = false;
-            std::this_thread::sleep_until(noted + period);
-        }
-        // The pictures not shown go with the batch replaced here.
-        batch = earlier.get();
+        std::chrono::duration<double>(1.0 / reverseClipRate(source.frameRate)));
+    // Every sink swap stops reverse play first, so the device outlives the run.
+    std::optional<ReverseOutputPacing> pacing;
+    if (IDeviceSink* device = parts_.sink.frameQueueDevice()) {
+        const double outputRate = parts_.sink.ask(0.0, [](IDeviceSink& d) { return d.currentSpec().fps; });
+        pacing.emplace(*device, outputRate, source.frameRate);
     }
-    batch.clear();
+    {
+        ReverseBatchReader reader(source, reversing_);
+        ReverseDecodeAhead ahead(reader, parts_.transport.frame() - step, step, reversing_);
+        bool firstPicture = true;
+        RetainedPixelBuffer lastShown;
+        while (reversing_) {
+            std::optional<ReverseBatch> batch = ahead.next(period / kWaitChecksPerFrame);
+            if (!batch && pacing && pacing->knowsQueue() && lastShown) {
+                // Until the batch is decoded the device goes on showing the last picture from
+                // its queue, instead of running dry and counting every slot as dropped.
+                pacing->awaitSlot();
+                batch = ahead.next(std::chrono::steady_clock::duration::zero());
+                if (!batch) parts_.writer.emitFrame(lastShown, false, 0);
+            }
+            if (!batch) continue;
+            if (batch->empty()) break;
+            for (auto entry = batch->rbegin(); entry != batch->rend() && reversing_; ++entry) {
+                show(*entry, firstPicture, pacing ? &*pacing : nullptr, period);
+                lastShown = entry->picture;
+            }
+        }
+    }
     // Resuming a paused run re-seeks its decoder to the frame left on the output.
     parts_.transport.noteOutputFlushedOnPause();
-    // Single pictures leave a device's frame ring short at every slot between them; what
-    // it counted meanwhile is no loss of the play that follows.
+    // The device shows the last picture again at every slot from here on; what it counted
+    // meanwhile is no loss of the play that follows.
     parts_.sink.resetDropBaseline();
     reversing_ = false;
 }
 
-void ReversePlayback::show(const ReverseFrame& entry, bool flushFirst) {
+void ReversePlayback::show(const ReverseFrame& entry, bool& firstPicture, ReverseOutputPacing* pacing,
+                           std::chrono::steady_clock::duration period) {
+    const auto noted = std::chrono::steady_clock::now();
+    const bool bySlots = pacing != nullptr && pacing->knowsQueue();
+    const int slots = bySlots ? pacing->slotsForNextPicture() : 1;
+    // A picture a slower output passes over is not shown, but for the run's first.
+    if (slots < 1 && !firstPicture) return;
     parts_.transport.setFrame(entry.frame);
     // Queued for the preview like a played frame, so that its pacer shows every picture.
     parts_.preview.publish({}, entry.picture, true);
-    parts_.writer.emitFrame(entry.picture, flushFirst, 0);
+    for (int slot = 0; slot < std::max(slots, 1) && reversing_; ++slot) {
+        if (firstPicture) {
+            // A fresh queue: what the device held before reverse play is not shown after it.
+            if (pacing != nullptr) parts_.sink.flushPendingFrames();
+            parts_.writer.emitFrame(entry.picture, true, 0);
+            // The slots the device repeated the held picture at before are not reverse play's.
+            if (pacing != nullptr) parts_.sink.resetDropBaseline();
+            firstPicture = false;
+            continue;
+        }
+        if (bySlots) pacing->awaitSlot();
+        parts_.writer.emitFrame(entry.picture, false, 0);
+    }
+    if (!bySlots) std::this_thread::sleep_until(noted + period);
 }
 
 }  // namespace orvelo::engine

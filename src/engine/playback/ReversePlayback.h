@@ -2,17 +2,19 @@
 
 // Reverse play: the loaded movie shown backwards from the current frame, one picture per
 // clip frame period, `step` clip frames back per picture. Readers only decode forwards,
-// so short stretches (batches) are decoded forwards into memory, one batch ahead on a
-// task with a reader of its own, while the reverse thread shows the previous batch
-// backwards. Pictures go out one at a time through the player's single-frame writer:
-// the frame queue and the emit thread are neither used nor stopped.
+// so stretches (batches) are decoded forwards into memory, up to two batches ahead on a
+// thread of their own with one reader kept for the run (ReverseDecodeAhead), while the
+// reverse thread shows the batch before backwards. Pictures go out one at a time through the player's single-frame
+// writer: the frame queue and the emit thread are neither used nor stopped. A device with a frame queue is written at
+// its own slots and kept fed meanwhile (ReverseOutputPacing); other outputs are paced by the clip's frame period.
 //
 // Lock: the thread mutex guards the reverse thread's handle while it is started and
 // joined; the reverse thread never takes it, and no other engine lock is held with it.
-// The run flag is an atomic read by the reverse thread and its batch task. The batches
-// belong to the reverse thread; a decoded batch reaches it through the task's result.
+// The run flag is an atomic read by the reverse thread and its decoding thread. The batches
+// belong to the reverse thread; a decoded batch reaches it through ReverseDecodeAhead.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine/base/PixelBuffer.h"
+#include "engine/playback/ReverseBatchReader.h"
 
 namespace orvelo::engine {
 
@@ -27,6 +30,7 @@ class ClipInformation;
 class ClipMedia;
 class PlayerFrameWriter;
 class PreviewFeed;
+class ReverseOutputPacing;
 class SinkSlot;
 class TransportState;
 
@@ -39,27 +43,6 @@ struct ReverseParts {
     PreviewFeed& preview;
     PlayerFrameWriter& writer;
 };
-
-// What a batch reader opens, taken from the loaded clip when a run starts, so that the
-// run never reads the clip's media while they could be replaced.
-struct ReverseSource {
-    std::string path;
-    int videoTrackIndex = -1;
-    uint32_t pixelFormat = 0;
-    double frameRate = 0;  // 0 when unknown
-    double durationSeconds = 0;
-};
-
-struct ReverseFrame {
-    int64_t frame = 0;
-    RetainedPixelBuffer picture;
-};
-// Ascending frame order.
-using ReverseBatch = std::vector<ReverseFrame>;
-
-// Frames a batch spans, in steps: a long batch while decoding keeps up with display,
-// one frame once every kept frame costs `step` decoded ones.
-int reverseBatchFrames(int step);
 
 // Decodes clip frames `start` to `end` forwards with a reader of its own and appends
 // every `step`th from `start` to `out`, while `keepGoing` holds. Frames are counted one
@@ -87,9 +70,11 @@ public:
 private:
     void joinLocked();
     void reverseLoop(const ReverseSource& source, int step);
-    // The batch whose last frame is `end`; empty before the clip's start.
-    ReverseBatch decodeBatchEndingAt(const ReverseSource& source, int64_t end, int step) const;
-    void show(const ReverseFrame& entry, bool flushFirst);
+    // Puts the entry on the output: for the slots its pace gives it on a device with a
+    // frame queue (`pacing`), else for one frame period. The run's first picture flushes
+    // what the device had queued.
+    void show(const ReverseFrame& entry, bool& firstPicture, ReverseOutputPacing* pacing,
+              std::chrono::steady_clock::duration period);
 
     const ReverseParts parts_;
     std::mutex threadMutex_;

@@ -244,6 +244,12 @@ IDeviceSink* SinkSlot::deviceForIdle() const {
     return deviceLocked();
 }
 
+IDeviceSink* SinkSlot::frameQueueDevice() const {
+    std::lock_guard lock(mutex_);
+    IDeviceSink* device = deviceLocked();
+    return device != nullptr && device->pacesByFrameQueue() ? device : nullptr;
+}
+
 // --- Steering the attached device ------------------------------------------------
 
 void SinkSlot::clearHoldImage() {

@@ -157,6 +157,9 @@ public:
     // The device in place, for the idle thread's frame-slot waits and writes made without
     // the sink mutex; null with the preview. Valid until the idle thread is stopped.
     IDeviceSink* deviceForIdle() const;
+    // The device in place when it paces by its frame queue, for the slot waits of a writer
+    // outside a run (reverse play); null otherwise. Valid until that writer is stopped.
+    IDeviceSink* frameQueueDevice() const;
 
     // --- Steering the attached device (nothing happens with the preview) ---
     void clearHoldImage();

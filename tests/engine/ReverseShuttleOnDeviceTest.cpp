@@ -1,0 +1,261 @@
+// Reverse shuttle on a simulated AJA card and DeckLink device, at the speeds the J key
+// gives, on a short-GOP H.264 clip made by ffmpeg: once reverse play is under way every
+// slot of the device shows the next picture back, each for the slots the output's rate
+// gives it, with no slot repeated for want of a picture and no drop counted. Judged from
+// what the device recorded, on its own clock.
+
+#include <DeckLinkAPI.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "DeckLinkSinkRig.h"
+#include "FrameBand.h"
+#include "JudgeWhileMachineKeepsTime.h"
+#include "OutputFixtures.h"
+#include "OutputSlots.h"
+#include "PlaybackTestSupport.h"
+#include "TestMedia.h"
+#include "devices/aja/SimulatedAjaDriver.h"
+#include "engine/base/EngineSettings.h"
+#include "engine/base/FourCC.h"
+#include "engine/playback/PlayerParts.h"
+
+namespace orvelo::engine {
+namespace {
+
+namespace aja = devices::aja;
+
+enum class Device { Aja, DeckLink };
+
+struct ReverseCase {
+    const char* name;
+    Device device;
+    // The output's rate; the clip's is 25.
+    double outputFps;
+    int step;
+};
+
+void PrintTo(const ReverseCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr double kClipFps = 25;
+constexpr double kClipSeconds = 4;
+// Reverse play starts here and runs back to frame 0: a multiple of every step tried, so
+// that each run ends on frame 0.
+constexpr int64_t kFromFrame = 96;
+// The start's tolerance: the run's first picture (and, on the DeckLink device, the copies
+// its fresh timeline is primed with) fills the queue before pacing by the slots begins.
+constexpr size_t kStartPictures = 1;
+
+// 720p25 H.264 with a key frame every 12 frames and B-frames between, the frame number in
+// its band: several key frames in every reverse run, and real pictures to decode, at a
+// raster a sanitizer build still decodes and converts in time.
+std::string shortGopClip() {
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", kClipSeconds, 1280, 720);
+    const std::vector<std::string> encoding{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
+                                            "-g",   "12",      "-bf",     "2",        "-crf",     "23"};
+    arguments.insert(arguments.end(), encoding.begin(), encoding.end());
+    return test::testMediaPath({"reverse-h264-720p25-gop12.mov", arguments});
+}
+
+int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
+    return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
+}
+
+// One picture of the run and the slots it was written for, in the order written.
+struct Written {
+    int64_t frame = 0;
+    int writes = 0;
+};
+
+std::vector<Written> runs(const std::vector<int64_t>& frames) {
+    std::vector<Written> written;
+    for (int64_t frame : frames) {
+        if (written.empty() || written.back().frame != frame) written.push_back({frame, 0});
+        ++written.back().writes;
+    }
+    return written;
+}
+
+class ReverseShuttleOnDevice : public testing::TestWithParam<ReverseCase> {
+protected:
+    void SetUp() override {
+        // The DeckLink library is chosen before any output list is read.
+        ASSERT_TRUE(test::simulatedDeckLink().loaded());
+        test::installScreens({{"eDP-1", 1}});
+        clip_ = shortGopClip();
+        ASSERT_FALSE(clip_.empty()) << "ffmpeg could not make the clip";
+    }
+    void TearDown() override {
+        player_.reset();
+        test::useAjaCards("", "");
+        installEngineSettings(nullptr);
+    }
+
+    // A new player on the case's device, with nothing recorded yet.
+    void attach() {
+        const ReverseCase& c = GetParam();
+        player_.reset();
+        if (c.device == Device::Aja) {
+            test::useDeckLinkDevices("[]");
+            static int file = 0;
+            test::useAjaCards("reverse-" + std::to_string(file++) + ".json",
+                              R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
+            driver_ = aja::SimulatedAjaDriver::fromEnvironment();
+            ASSERT_TRUE(driver_);
+            driver_->card(0)->setFrameNumberReader(readBand);
+        } else {
+            test::useAjaCards("", "");
+            test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
+            test::simulatedDeckLink().reset();
+        }
+        player_ = std::make_unique<VideoFilePlayer>();
+        player_->setDefaultOutputFormat(1280, 720, c.outputFps);
+        player_->setAJAOutputMode(true);
+        ASSERT_TRUE(player_->initializeAJADevice(0)) << player_->getLastAJAError();
+        ASSERT_EQ(player_->activeOutputKind(), c.device == Device::Aja ? kSinkKindAJA : kSinkKindDeckLink);
+    }
+
+    // The frame number of the last picture the device was given; -1 before any.
+    int64_t lastRecordedFrame() const {
+        if (GetParam().device == Device::Aja) {
+            const std::vector<aja::TransferRecord> all = driver_->card(0)->transfers();
+            return all.empty() ? -1 : all.back().frameNumber;
+        }
+        const std::vector<OrveloSimDeckLinkFrame> all = test::simulatedDeckLink().frames();
+        return all.empty() ? -1 : all.back().frameNumber;
+    }
+    size_t recordCount() const {
+        return GetParam().device == Device::Aja ? driver_->card(0)->transfers().size()
+                                                : test::simulatedDeckLink().frames().size();
+    }
+
+    // The clip pictures the device was given from record `from` on, and how they met its
+    // slots; the DeckLink device's are read once each has reported how it went.
+    std::vector<int64_t> judgedFrames(size_t from, test::OutputSlots& slots) const {
+        std::vector<int64_t> frames;
+        if (GetParam().device == Device::Aja) {
+            const std::vector<aja::TransferRecord> all = driver_->card(0)->transfers();
+            std::vector<aja::TransferRecord> played;
+            for (size_t index = from; index < all.size(); ++index)
+                if (all[index].frameNumber >= 0) played.push_back(all[index]);
+            const auto judgedFrom = firstJudged(played);
+            slots = test::ajaOutputSlots(std::vector<aja::TransferRecord>(judgedFrom, played.cend()));
+            for (const auto& record : played) frames.push_back(record.frameNumber);
+            return frames;
+        }
+        std::vector<OrveloSimDeckLinkFrame> played;
+        EXPECT_TRUE(test::waitUntil([&] {
+            played.clear();
+            const std::vector<OrveloSimDeckLinkFrame> all = test::simulatedDeckLink().frames();
+            for (size_t index = from; index < all.size(); ++index)
+                if (all[index].frameNumber >= 0 && all[index].result != bmdOutputFrameFlushed)
+                    played.push_back(all[index]);
+            return std::none_of(played.begin(), played.end(), [](const OrveloSimDeckLinkFrame& frame) {
+                return frame.result == ORVELO_SIM_DECKLINK_PENDING;
+            });
+        }));
+        const auto judgedFrom = firstJudged(played);
+        slots = test::deckLinkOutputSlots(std::vector<OrveloSimDeckLinkFrame>(judgedFrom, played.cend()));
+        for (const auto& frame : played) frames.push_back(frame.frameNumber);
+        return frames;
+    }
+
+    // The first record past the start's tolerance.
+    template <typename Record>
+    static typename std::vector<Record>::const_iterator firstJudged(const std::vector<Record>& played) {
+        auto at = played.begin();
+        for (size_t pictures = 0; at != played.end(); ++at) {
+            if (at != played.begin() && at->frameNumber != std::prev(at)->frameNumber) ++pictures;
+            if (pictures == kStartPictures) break;
+        }
+        return at;
+    }
+
+    std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
+        auto settings = std::make_shared<InMemoryEngineSettings>();
+        installEngineSettings(settings);
+        return settings;
+    }();
+    std::string clip_;
+    std::shared_ptr<aja::SimulatedAjaDriver> driver_;
+    std::unique_ptr<VideoFilePlayer> player_;
+};
+
+TEST_P(ReverseShuttleOnDevice, EverySlotShowsTheNextPictureBackAndNoneIsDropped) {
+    const ReverseCase& c = GetParam();
+    const int slotsPerPicture = int(c.outputFps / kClipFps);
+    // A repeated slot is judged only in a run where the machine kept this process running
+    // to within a slot.
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / c.outputFps));
+    // Judged in every attempt, stalled or not.
+    std::string firstShort;
+    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+        attach();
+        if (!player_) return;
+        VideoFilePlayer& player = *player_;
+        ASSERT_TRUE(player.loadVideoFile(clip_));
+        ASSERT_TRUE(player.seekToFrame(kFromFrame));
+        ASSERT_TRUE(test::waitUntil([&] { return lastRecordedFrame() == kFromFrame; }))
+            << "the sought frame reaches the device";
+        const size_t before = recordCount();
+
+        player.startReverse(c.step);
+        ASSERT_TRUE(player.isReversing());
+        // What the operator sees meanwhile.
+        uint64_t mostDropped = 0;
+        ASSERT_TRUE(test::waitUntil([&] {
+            VideoFilePlayer::DeviceMetrics metrics;
+            if (player.getDeviceMetrics(metrics)) mostDropped = std::max(mostDropped, metrics.framesDropped);
+            return !player.isReversing();
+        }));
+        EXPECT_EQ(player.getCurrentFrameNumber(), 0);
+
+        test::OutputSlots slots;
+        const std::vector<Written> written = runs(judgedFrames(before, slots));
+        std::vector<int64_t> pictures;
+        for (const Written& w : written) pictures.push_back(w.frame);
+        std::vector<int64_t> expected;
+        for (int64_t frame = kFromFrame - c.step; frame >= 0; frame -= c.step) expected.push_back(frame);
+        EXPECT_EQ(pictures, expected) << "every picture back to the clip's start, once, in order";
+
+        // A picture written for more slots than its share is the device kept waiting for the
+        // next; one written for fewer leaves the device a slot short, however idle the machine.
+        int heldSlots = 0;
+        std::string firstHeld;
+        for (size_t index = kStartPictures; index < written.size(); ++index) {
+            const int extra = written[index].writes - slotsPerPicture;
+            if (extra < 0 && firstShort.empty())
+                firstShort = "frame " + std::to_string(written[index].frame) + " written " +
+                             std::to_string(written[index].writes) + " times";
+            if (extra > 0 && firstHeld.empty())
+                firstHeld = "frame " + std::to_string(written[index].frame) + " written " +
+                            std::to_string(written[index].writes) + " times";
+            heldSlots += std::max(extra, 0);
+        }
+        EXPECT_EQ(heldSlots, 0) << firstHeld;
+        EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
+        EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
+        EXPECT_EQ(mostDropped, 0u) << "no drop is shown to the operator";
+    });
+    EXPECT_EQ(firstShort, "") << "every picture fills the slots the output's rate gives it";
+}
+
+INSTANTIATE_TEST_SUITE_P(JKeySpeeds, ReverseShuttleOnDevice,
+                         testing::Values(ReverseCase{"Aja25At1x", Device::Aja, 25, 1},
+                                         ReverseCase{"Aja25At2x", Device::Aja, 25, 2},
+                                         // Each picture fills two slots of the faster output.
+                                         ReverseCase{"Aja50At2x", Device::Aja, 50, 2},
+                                         ReverseCase{"DeckLink25At1x", Device::DeckLink, 25, 1},
+                                         ReverseCase{"DeckLink25At2x", Device::DeckLink, 25, 2},
+                                         ReverseCase{"DeckLink50At2x", Device::DeckLink, 50, 2}),
+                         [](const testing::TestParamInfo<ReverseCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace orvelo::engine
