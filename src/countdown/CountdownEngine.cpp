@@ -1,5 +1,6 @@
 #include "countdown/CountdownEngine.h"
 
+#include "core/RemainingSeconds.h"
 #include "settings/AppSettings.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,6 @@
 namespace orvelo {
 
 namespace {
-
-// Whole seconds, rounded up; the last frame already reads zero.
-std::int64_t wholeSecondsLeft(std::int64_t frames, double fps) {
-    if (frames < 2) return 0;
-    return static_cast<std::int64_t>(std::ceil(static_cast<double>(frames) / fps));
-}
 
 CountdownColor colorOr(const QString& name, CountdownColor fallback) {
     return countdownColorNamed(name).value_or(fallback);
@@ -60,7 +55,7 @@ CountdownState CountdownEngine::build(const AppSettings& settings, bool hasClip,
         state.hasClip = true;
         state.isPlaying = isPlaying;
         state.remainingExact = static_cast<double>(std::max<std::int64_t>(framesLeft, 0)) / fps;
-        state.remainingSeconds = wholeSecondsLeft(framesLeft, fps);
+        state.remainingSeconds = remainingWholeSeconds(framesLeft, fps);
         state.formatted = countdownText(format, state.remainingSeconds);
         state.colorName = resolveColor(state.remainingSeconds, settings);
         if (settings.countdownShowClipNames.value()) {
@@ -69,7 +64,7 @@ CountdownState CountdownEngine::build(const AppSettings& settings, bool hasClip,
         }
         if (settings.countdownShowBookmark.value() && bookmarkName && bookmarkFramesLeft) {
             state.bookmarkName = *bookmarkName;
-            state.bookmarkRemaining = wholeSecondsLeft(*bookmarkFramesLeft, fps);
+            state.bookmarkRemaining = remainingWholeSeconds(*bookmarkFramesLeft, fps);
             state.bookmarkFormatted = countdownText(format, *state.bookmarkRemaining);
         }
     } else {

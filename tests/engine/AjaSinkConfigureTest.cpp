@@ -61,8 +61,8 @@ TEST(AjaSinkConfigure, ChoosesTheWirePlanFromTransportAndCard) {
          "(Quarter, 1 wire)"},
         {"2SI, high rate", R"({"virtualRegisters": {"10396": 3}})", -1, kUhd5994, AjaWirePlan::QuadLink3GLevelA,
          "[AJA-SINK] 4K transport 3 (2SI) -> 2SI quad-link 3G Level A, SDI1-4 (b300 and earlier ignored 2SI and drove "
-         "one 12G/6G cable on SDI3; to get that back: defaults write qv.Brennascope AJA4KTransportOverride -int 5, or "
-         "set Control Panel to 12G/6G 1 wire)"},
+         "one 12G/6G cable on SDI3; to get that back: with ORVELO closed, add \"AJA4KTransportOverride\": {\"i\": "
+         "\"5\"} to ~/.config/orvelo/settings.json, or set the AJA Control Panel to 12G/6G 1 wire)"},
         {"2SI, high rate, a mux route missing",
          R"({"virtualRegisters": {"10396": 3}, "faults": {"unroutable": [["SDIOut1Input", "425Mux1AYUV"]]}})", -1,
          kUhd5994, AjaWirePlan::SingleCable12G,

@@ -1,6 +1,6 @@
 #include "engine/playback/BufferMonitor.h"
 
-#include "engine/base/SteadyClock.h"
+#include "engine/base/EngineClock.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -13,24 +13,42 @@ constexpr int64_t kNsPerMs = 1'000'000;
 
 void BufferMonitor::runStarted() {
     active_ = true;
-    const int64_t now = steadyNowNs();
+    const int64_t now = clock_.nowNs();
     startTimeNs_ = now;
     lastFrameTimeNs_ = now;
+    intervalOpen_ = false;
+    runIntervals_ = 0;
+    runPlayedNs_ = 0;
     log::line("BUFFER-MONITOR", "Playback STARTED - Monitoring active");
 }
 
 void BufferMonitor::runEnded() {
     active_ = false;
-    log::line("BUFFER-MONITOR", log::format("Playback STOPPED - Final stats: FPS=%.1f, Dropped=%zu", currentFps_.load(),
+    log::line("BUFFER-MONITOR", log::format("Playback STOPPED - Final stats: FPS=%.1f, Dropped=%zu", runFps(),
                                             size_t(framesDropped_.load())));
 }
 
-void BufferMonitor::onFrameProcessed() {
+void BufferMonitor::playResumed() { intervalOpen_ = false; }
+
+void BufferMonitor::onFrameProcessed(bool primed) {
     framesProcessed_.fetch_add(1);
-    const int64_t now = steadyNowNs();
-    const int64_t sinceLastMs = (now - lastFrameTimeNs_.load()) / kNsPerMs;
+    const int64_t now = clock_.nowNs();
+    const int64_t sinceLastNs = now - lastFrameTimeNs_.load();
+    const int64_t sinceLastMs = sinceLastNs / kNsPerMs;
     if (sinceLastMs >= 1) currentFps_ = 1000.0 / double(sinceLastMs);
+    if (primed) {
+        intervalOpen_ = false;
+    } else if (intervalOpen_.exchange(true)) {
+        runIntervals_.fetch_add(1);
+        runPlayedNs_.fetch_add(sinceLastNs);
+    }
     lastFrameTimeNs_ = now;
+}
+
+double BufferMonitor::runFps() const {
+    const int64_t playedNs = runPlayedNs_.load();
+    if (playedNs <= 0) return 0.0;
+    return double(runIntervals_.load()) * double(kNsPerSecond) / double(playedNs);
 }
 
 void BufferMonitor::countUnderrun(const char* stream) {

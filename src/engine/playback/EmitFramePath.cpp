@@ -79,7 +79,7 @@ void EmitLoop::framePath(DecodedFrame& item) {
 
     item.picture.reset();
     parts_.transport.keepWithin(parts_.clipInfo.totalFrames());
-    parts_.bufferMonitor.onFrameProcessed();
+    parts_.bufferMonitor.onFrameProcessed(decision == Pacing::Prefill);
     if (prefillCredit_ > 0) --prefillCredit_;
     lastEmitSeconds_ = engineClockSeconds();
 }

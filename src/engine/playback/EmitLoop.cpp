@@ -228,6 +228,7 @@ void EmitLoop::resumeStep() {
     }
     prefillCredit_ = prefillCreditFor(kResumePrefillCap);
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(1'000'000 / std::max(sourceRate_, 1.0))));
+    parts_.bufferMonitor.playResumed();
 }
 
 void EmitLoop::writePaceDiagnostics() {

@@ -1,5 +1,6 @@
 #include "mainwindow/control/RemainingTime.h"
 
+#include "core/RemainingSeconds.h"
 #include "model/PlaylistItem.h"
 
 #include <algorithm>
@@ -38,9 +39,7 @@ std::optional<PlayheadWindow> playheadWindow(const PlaylistItem& row, double scr
 QString formatOSCRemaining(std::int64_t framesLeft, double frameRate, OSCTimecodeFormat format) {
     const double fps = (std::isnan(frameRate) || frameRate < 1.0) ? 1.0 : frameRate;
     const std::int64_t left = std::max<std::int64_t>(framesLeft, 0);
-    const auto secs =
-        left >= 2 ? static_cast<long long>(std::min(std::ceil(static_cast<double>(left) / fps), kLargestPlayheadFrame))
-                  : 0LL;
+    const auto secs = static_cast<long long>(remainingWholeSeconds(left, fps));
     switch (format) {
     case OSCTimecodeFormat::hhmmss:
         return QString::asprintf("%02lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);

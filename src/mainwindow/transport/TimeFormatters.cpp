@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/RemainingSeconds.h"
 #include "mainwindow/transport/ClipFrameRate.h"
 
 namespace orvelo {
@@ -47,8 +48,7 @@ QString formatDurationForMode(std::int64_t frames, double frameRate, TimeDisplay
 }
 
 QString formatRemaining(std::int64_t framesLeft, double fps, TimeDisplayMode mode) {
-    if (framesLeft < 2) return zeroTimeText(mode);
-    return wholeSecondsText(toWholeSeconds(std::ceil(double(framesLeft) / readoutFrameRate(fps))), mode);
+    return wholeSecondsText(remainingWholeSeconds(framesLeft, readoutFrameRate(fps)), mode);
 }
 
 }  // namespace orvelo

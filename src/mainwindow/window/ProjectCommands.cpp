@@ -228,7 +228,7 @@ void ProjectCommands::autoLoadDefaultProjectIfNeeded() {
     if (const std::optional<QUrl> pending = launch_.takePendingOpenURL ? launch_.takePendingOpenURL() : std::nullopt) {
         appScheduler().schedule(std::chrono::milliseconds(0), [self, url = *pending] {
             if (!self) return;
-            log::line("APP-LIFECYCLE", "Opening document from Finder: " + url.fileName().toStdString());
+            log::line("APP-LIFECYCLE", "Opening document given at launch: " + url.fileName().toStdString());
             if (self->launch_.addRecentProject) self->launch_.addRecentProject(url);
             self->loadAndAnnounce(url.toLocalFile());
         });

@@ -28,19 +28,15 @@ std::optional<MemoryCounters> readMemoryCounters(const std::filesystem::path& ro
         return found->second * 1024;
     };
     const auto total = bytes("MemTotal");
-    const auto active = bytes("Active");
-    if (!total || !active) return std::nullopt;
+    const auto available = bytes("MemAvailable");
+    if (!total || !available) return std::nullopt;
     MemoryCounters counters;
     counters.totalBytes = *total;
-    counters.activeBytes = *active;
-    counters.wiredBytes = bytes("Unevictable").value_or(0) + bytes("SUnreclaim").value_or(0) +
-                          bytes("KernelStack").value_or(0) + bytes("PageTables").value_or(0);
-    counters.compressedBytes = bytes("Zswap").value_or(0);
+    counters.usedBytes = std::clamp<int64_t>(*total - *available, 0, *total);
+    counters.cacheBytes =
+        bytes("Buffers").value_or(0) + bytes("Cached").value_or(0) + bytes("SReclaimable").value_or(0);
+    counters.swapUsedBytes = std::max<int64_t>(bytes("SwapTotal").value_or(0) - bytes("SwapFree").value_or(0), 0);
     return counters;
-}
-
-int64_t usedBytes(const MemoryCounters& counters, int64_t totalBytes) {
-    return std::min(counters.wiredBytes + counters.activeBytes + counters.compressedBytes, totalBytes);
 }
 
 }  // namespace orvelo::stats

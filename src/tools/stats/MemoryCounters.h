@@ -1,11 +1,10 @@
 #pragma once
 
-// Memory figures from /proc/meminfo, in bytes. Linux has no "wired" or "compressor" count
-// of its own; they are mapped once, here:
-//   wired      = Unevictable (which holds Mlocked) + SUnreclaim + KernelStack + PageTables,
-//                memory that cannot be paged out or reclaimed;
-//   active     = Active;
-//   compressed = Zswap, the compressed pool (0 where the kernel does not report it).
+// Memory figures from /proc/meminfo, in bytes, as the kernel counts them:
+//   used  = MemTotal − MemAvailable: the page cache and other memory the kernel would give
+//           back on demand are not in use;
+//   cache = Buffers + Cached + SReclaimable, the caches "free" shows as buff/cache;
+//   swap  = SwapTotal − SwapFree, swap in use.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,14 +14,12 @@ namespace orvelo::stats {
 
 struct MemoryCounters {
     int64_t totalBytes = 0;
-    int64_t wiredBytes = 0;
-    int64_t activeBytes = 0;
-    int64_t compressedBytes = 0;
+    int64_t usedBytes = 0;
+    int64_t cacheBytes = 0;
+    int64_t swapUsedBytes = 0;
 };
 
-// Nothing when root/proc/meminfo cannot be read or lacks MemTotal or Active.
+// Nothing when root/proc/meminfo cannot be read or lacks MemTotal or MemAvailable.
 std::optional<MemoryCounters> readMemoryCounters(const std::filesystem::path& root);
-// Wired + active + compressed, never more than `totalBytes`.
-int64_t usedBytes(const MemoryCounters& counters, int64_t totalBytes);
 
 }  // namespace orvelo::stats

@@ -3,6 +3,7 @@
 #include "tools/stats/MemoryCounters.h"
 #include "tools/stats/MountedVolumes.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace orvelo {
@@ -68,9 +69,9 @@ void SystemStatsMonitor::sampleCPU() {
 void SystemStatsMonitor::sampleRAM() {
     const std::optional<stats::MemoryCounters> counters = stats::readMemoryCounters(sources_.root);
     if (!counters) return;
-    ramWiredBytes_ = counters->wiredBytes;
-    ramCompressedBytes_ = counters->compressedBytes;
-    ramUsedBytes_ = stats::usedBytes(*counters, ramTotalBytes_);
+    ramUsedBytes_ = std::min(counters->usedBytes, ramTotalBytes_);
+    ramCacheBytes_ = counters->cacheBytes;
+    ramSwapUsedBytes_ = counters->swapUsedBytes;
 }
 
 void SystemStatsMonitor::sampleDrives() {

@@ -54,8 +54,8 @@ public:
     stats::LoadAverage loadAverage() const { return loadAverage_; }
     const std::vector<stats::GPUStat>& gpus() const { return gpus_; }
     int64_t ramUsedBytes() const { return ramUsedBytes_; }
-    int64_t ramWiredBytes() const { return ramWiredBytes_; }
-    int64_t ramCompressedBytes() const { return ramCompressedBytes_; }
+    int64_t ramCacheBytes() const { return ramCacheBytes_; }
+    int64_t ramSwapUsedBytes() const { return ramSwapUsedBytes_; }
     int64_t ramTotalBytes() const { return ramTotalBytes_; }
     const std::vector<stats::DriveStat>& drives() const { return drives_; }
     // A `stats::ThermalState` raw value.
@@ -80,8 +80,8 @@ private:
     stats::LoadAverage loadAverage_;
     std::vector<stats::GPUStat> gpus_;
     int64_t ramUsedBytes_ = 0;
-    int64_t ramWiredBytes_ = 0;
-    int64_t ramCompressedBytes_ = 0;
+    int64_t ramCacheBytes_ = 0;
+    int64_t ramSwapUsedBytes_ = 0;
     std::vector<stats::DriveStat> drives_;
     int thermalState_ = int(stats::ThermalState::nominal);
     std::optional<QDateTime> lastSample_;

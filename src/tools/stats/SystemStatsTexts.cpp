@@ -64,9 +64,8 @@ QString coresCaption(size_t cores, const LoadAverage& averages) {
            QString::asprintf("%.2f  %.2f  %.2f", averages.one, averages.five, averages.fifteen);
 }
 
-QString memoryCaption(int64_t wiredBytes, int64_t compressedBytes) {
-    return QStringLiteral("wired ") + byteText(wiredBytes) + QStringLiteral(" · compressed ") +
-           byteText(compressedBytes);
+QString memoryCaption(int64_t cacheBytes, int64_t swapUsedBytes) {
+    return QStringLiteral("cache ") + byteText(cacheBytes) + QStringLiteral(" · swap ") + byteText(swapUsedBytes);
 }
 
 double memoryShare(int64_t usedBytes, int64_t totalBytes) {

@@ -31,8 +31,8 @@ ThermalLook thermalLook(int state);
 
 // "N cores · load average 1.00  2.00  3.00".
 QString coresCaption(size_t cores, const LoadAverage& averages);
-// "wired … · compressed …".
-QString memoryCaption(int64_t wiredBytes, int64_t compressedBytes);
+// "cache … · swap …": the caches the kernel gives back on demand and the swap in use.
+QString memoryCaption(int64_t cacheBytes, int64_t swapUsedBytes);
 // used / total, 0 when total is below 1 byte.
 double memoryShare(int64_t usedBytes, int64_t totalBytes);
 

@@ -224,7 +224,7 @@ void SystemStatsView::refresh() {
         stats::byteText(monitor_.ramUsedBytes()) + QStringLiteral(" / ") + stats::byteText(monitor_.ramTotalBytes()),
         stats::usageTone(memory));
     ramBar_->setFraction(memory);
-    ramCaption_->setText(stats::memoryCaption(monitor_.ramWiredBytes(), monitor_.ramCompressedBytes()));
+    ramCaption_->setText(stats::memoryCaption(monitor_.ramCacheBytes(), monitor_.ramSwapUsedBytes()));
 
     const stats::ThermalLook thermal = stats::thermalLook(monitor_.thermalState());
     thermalBadge_->setLook(thermal.text, thermal.tone, toneColor(thermal.tone, 0.18));

@@ -31,7 +31,7 @@ constexpr int kActionSpacing = 12;
 constexpr int kPlaceholderSymbolSize = 40;
 
 const char* const kDescription =
-    "ProRes is the codec this player (and Apple Silicon) is happiest with: every frame stands alone, so "
+    "ProRes is the codec this player is happiest with: every frame stands alone, so "
     "frame-accurate seeks, trims, and reverse shuttle are instant. Long-GOP camera codecs \u2014 especially "
     "H.265/HEVC \u2014 decode from distant keyframes and can stutter under scrubbing and shuttle. Highlighted rows "
     "are transcode candidates. The original files are not modified; the new file lands next to each original as "

@@ -72,6 +72,8 @@ TEST(TransportReadouts, ElapsedAndRemainingFollowTheSection) {
     const PlaylistItem trimmed = readoutClip(25, 265, 100, 200);
     const PlaylistItem single = readoutClip(25, 1);
     const PlaylistItem empty = readoutClip(25, 0);
+    // A 10 s still at 29.97: 300 frames, a third of a frame beyond 10 s.
+    const PlaylistItem still2997 = readoutClip(30000.0 / 1001, 300);
     struct Case {
         const char* name;
         ReadoutSource source;
@@ -87,6 +89,7 @@ TEST(TransportReadouts, ElapsedAndRemainingFollowTheSection) {
         {"past the section nothing remains", at(trimmed, 230), "00:09", "00:00"},
         {"a single-frame clip", at(single, 0), "00:00", "00:00"},
         {"an empty clip", at(empty, 12), "00:00", "00:00"},
+        {"a 10 s still at 29.97 reads its length at its first frame", at(still2997, 0), "00:00", "00:10"},
         {"a playhead that is not a number", at(plain, kNaN), "00:00", "00:11"},
         {"a playhead far beyond the clip", at(plain, 1e300), "00:11", "00:00"},
         {"hours mode", at(plain, 263, kHours), "00:00:10", "00:00:01"},

@@ -354,7 +354,7 @@ TEST_F(ProjectCommandsTest, AtLaunchADocumentWinsOverTheOpenOnLaunchProject) {
     commands.autoLoadDefaultProjectIfNeeded();
     time.advance(1ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return recent.size() == 1; }, 10000)) << "the open's completion adds it";
-    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] Opening document from Finder: Gala.orvelo"));
+    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] Opening document given at launch: Gala.orvelo"));
     EXPECT_FALSE(pendingOpen.has_value());
 }
 

@@ -43,7 +43,8 @@ protected:
     // Written before the monitor is made: it reads the physical memory once, when made.
     bool writeFixture() {
         tree.write("proc/stat", "cpu0 100 0 100 800\ncpu1 0 0 0 0\n");
-        tree.write("proc/meminfo", "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 100 kB\nZswap: 100 kB\n");
+        tree.write("proc/meminfo",
+                   "MemTotal: 1000 kB\nMemAvailable: 500 kB\nCached: 300 kB\nSwapTotal: 400 kB\nSwapFree: 300 kB\n");
         tree.write("proc/loadavg", "1.00 2.00 3.00 1/2 3\n");
         tree.write("proc/self/mounts",
                    "/dev/sdz1 /media/b ext4 rw 0 0\n/dev/sdz2 /media/A ext4 rw 0 0\n"
@@ -82,8 +83,8 @@ TEST_F(MonitorOnFixtures, TheFirstSampleReadsZeroLoadsTheNextRealOnes) {
     EXPECT_EQ(monitor.cpuTotal(), 0);
     EXPECT_EQ(monitor.loadAverage(), (stats::LoadAverage{1, 2, 3}));
     EXPECT_EQ(monitor.ramUsedBytes(), 500 * 1024);
-    EXPECT_EQ(monitor.ramWiredBytes(), 100 * 1024);
-    EXPECT_EQ(monitor.ramCompressedBytes(), 100 * 1024);
+    EXPECT_EQ(monitor.ramCacheBytes(), 300 * 1024);
+    EXPECT_EQ(monitor.ramSwapUsedBytes(), 100 * 1024);
     EXPECT_TRUE(monitor.lastSample());
 
     tree.write("proc/stat", "cpu0 150 0 150 900\ncpu1 0 0 0 0\n");

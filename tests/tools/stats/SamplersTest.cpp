@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace orvelo::stats {
 namespace {
 
@@ -70,19 +74,48 @@ TEST(LoadAverages, OnlyThreeValuesCount) {
     EXPECT_FALSE(readLoadAverage(FixtureTree().root()));
 }
 
-TEST(Memory, LinuxCountersMapToWiredActiveAndCompressed) {
+// A /proc/meminfo captured on a 24 GiB machine without swap, and the same with one line
+// changed: what the kernel can give back on demand is not counted as used.
+std::string capturedMeminfo() {
+    std::ifstream file(ORVELO_TEST_DATA "/proc/meminfo-24g-no-swap");
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string withLine(std::string meminfo, const std::string& key, const std::string& line) {
+    const size_t at = meminfo.find("\n" + key + ":");
+    if (at == std::string::npos) return meminfo + line + "\n";
+    const size_t end = meminfo.find('\n', at + 1);
+    return meminfo.replace(at + 1, end - at - 1, line);
+}
+
+std::string withoutLine(std::string meminfo, const std::string& key) {
+    const size_t at = meminfo.find("\n" + key + ":");
+    return meminfo.erase(at + 1, meminfo.find('\n', at + 1) - at);
+}
+
+TEST(Memory, UsedIsWhatTheKernelCannotMakeAvailable) {
+    constexpr int64_t kKiB = 1024;
+    const std::string captured = capturedMeminfo();
+    ASSERT_FALSE(captured.empty());
     const struct {
         const char* name;
         std::string meminfo;
-        int64_t total, wired, compressed, used;
+        int64_t total, used, cache, swap;
     } cases[] = {
-        {"all counters",
-         "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 10 kB\nMlocked: 4 kB\nSUnreclaim: 20 kB\n"
-         "KernelStack: 5 kB\nPageTables: 15 kB\nZswap: 50 kB\n",
-         1024000, 50 * 1024, 50 * 1024, 400 * 1024},
-        {"no zswap", "MemTotal: 1000 kB\nActive: 300 kB\nUnevictable: 0 kB\n", 1024000, 0, 0, 300 * 1024},
-        {"more in use than there is", "MemTotal: 100 kB\nActive: 90 kB\nSUnreclaim: 20 kB\nZswap: 30 kB\n", 102400,
-         20 * 1024, 30 * 1024, 102400},
+        // Used: MemTotal 24682084 − MemAvailable 21235648; cache: Buffers 41120 + Cached 2886404 +
+        // SReclaimable 189064.
+        {"captured", captured, 24682084 * kKiB, 3446436 * kKiB, 3116588 * kKiB, 0},
+        {"swap in use",
+         withLine(withLine(captured, "SwapTotal", "SwapTotal:       2097148 kB"), "SwapFree",
+                  "SwapFree:        1572860 kB"),
+         24682084 * kKiB, 3446436 * kKiB, 3116588 * kKiB, 524288 * kKiB},
+        {"a large page cache is available, not used",
+         withLine(withLine(captured, "Cached", "Cached:         14000000 kB"), "MemAvailable",
+                  "MemAvailable:   18000000 kB"),
+         24682084 * kKiB, 6682084 * kKiB, 14230184 * kKiB, 0},
+        {"more available than there is reads nothing used",
+         withLine(captured, "MemAvailable", "MemAvailable:   30000000 kB"), 24682084 * kKiB, 0, 3116588 * kKiB, 0},
+        {"the bare minimum", "MemTotal: 1000 kB\nMemAvailable: 400 kB\n", 1000 * kKiB, 600 * kKiB, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,13 +124,17 @@ TEST(Memory, LinuxCountersMapToWiredActiveAndCompressed) {
         const auto counters = readMemoryCounters(tree.root());
         ASSERT_TRUE(counters);
         EXPECT_EQ(counters->totalBytes, c.total);
-        EXPECT_EQ(counters->wiredBytes, c.wired);
-        EXPECT_EQ(counters->compressedBytes, c.compressed);
-        EXPECT_EQ(usedBytes(*counters, counters->totalBytes), c.used);
+        EXPECT_EQ(counters->usedBytes, c.used);
+        EXPECT_EQ(counters->cacheBytes, c.cache);
+        EXPECT_EQ(counters->swapUsedBytes, c.swap);
     }
-    FixtureTree broken;
-    broken.write("proc/meminfo", "MemFree: 10 kB\n");
-    EXPECT_FALSE(readMemoryCounters(broken.root()));
+    for (const char* key : {"MemTotal", "MemAvailable"}) {
+        SCOPED_TRACE(key);
+        FixtureTree tree;
+        tree.write("proc/meminfo", withoutLine(captured, key));
+        EXPECT_FALSE(readMemoryCounters(tree.root()));
+    }
+    EXPECT_FALSE(readMemoryCounters(FixtureTree().root()));
 }
 
 TEST(Thermal, TheHottestZoneAgainstItsTripPoints) {

@@ -112,7 +112,7 @@ TEST(StatsTexts, DriveBadgesSpaceAndShares) {
     EXPECT_EQ(memoryShare(500, 1000), 0.5);
     EXPECT_EQ(memoryShare(500, 0), 0);
     EXPECT_EQ(coresCaption(8, {1, 2.5, 0.125}), "8 cores · load average 1.00  2.50  0.13");
-    EXPECT_EQ(memoryCaption(2'000'000'000, 0), "wired 2 GB · compressed 0 bytes");
+    EXPECT_EQ(memoryCaption(2'000'000'000, 0), "cache 2 GB · swap 0 bytes");
 }
 
 TEST(StatsTexts, DrivesInternalFirstThenByNameIgnoringCase) {

@@ -40,7 +40,8 @@ protected:
     bool writeFixture() {
         applyDarkAppearance(*qApp);
         tree.write("proc/stat", "cpu0 0 0 0 0\ncpu1 0 0 0 0\n");
-        tree.write("proc/meminfo", "MemTotal: 1000000 kB\nActive: 700000 kB\n");
+        tree.write("proc/meminfo",
+                   "MemTotal: 1000000 kB\nMemAvailable: 300000 kB\nBuffers: 1500 kB\nSwapTotal: 0 kB\n");
         tree.write("proc/loadavg", "0.50 1.25 2.00 1/2 3\n");
         tree.write("proc/self/mounts", "");
         return true;
@@ -136,7 +137,7 @@ TEST_F(StatsWindow, CPUAndMemoryCardsColouredByShare) {
     // 700 000 of 1 000 000 kB in use: orange.
     EXPECT_EQ(view().ramCard()->valueLabel()->text(), "716.8 MB / 1.02 GB");
     EXPECT_EQ(textColor(view().ramCard()->valueLabel()), toneColor(Tone::orange));
-    EXPECT_EQ(view().ramCaption()->text(), "wired 0 bytes · compressed 0 bytes");
+    EXPECT_EQ(view().ramCaption()->text(), "cache 1.5 MB · swap 0 bytes");
 
     tree.write("proc/stat", "intr 0\n");
     monitor.stop();

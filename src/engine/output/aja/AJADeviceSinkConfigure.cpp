@@ -19,8 +19,9 @@ constexpr const char* kLegacyRoutingKey = "AJAOutputLegacyRouting";
 constexpr uint32_t kRingFrames = uint32_t(AJADeviceSink::kRingEndFrame - AJADeviceSink::kRingStartFrame + 1);
 
 constexpr const char* kClassicTransportHint =
-    " (b300 and earlier ignored 2SI and drove one 12G/6G cable on SDI3; to get that back: defaults write "
-    "qv.Brennascope AJA4KTransportOverride -int 5, or set Control Panel to 12G/6G 1 wire)";
+    " (b300 and earlier ignored 2SI and drove one 12G/6G cable on SDI3; to get that back: with ORVELO closed, "
+    "add \"AJA4KTransportOverride\": {\"i\": \"5\"} to ~/.config/orvelo/settings.json, or set the AJA Control "
+    "Panel to 12G/6G 1 wire)";
 
 bool hasConnector(uint32_t mask, int connector) { return (mask & (1u << (connector - 1))) != 0; }
 
