@@ -48,6 +48,7 @@
 #include "ui/GlobalFocusDismisser.h"
 #include "ui/ScreenProvider.h"
 #include "ui/Theme.h"
+#include "ui/WindowPlacement.h"
 
 #include <atomic>
 #include <memory>
@@ -300,6 +301,8 @@ void BrennascopeApp::showSettingsWindow() {
         settingsWindow_ =
             new SettingsView(services_.settingsNavigation, services_.settings, settingsPanelMakers(services_));
         settingsWindow_->setWindowTitle(QStringLiteral("ORVELO Settings"));
+        const QScreen* screen = mainWindow_ ? mainWindow_->screen() : QGuiApplication::primaryScreen();
+        if (screen) placeInsideScreen(*settingsWindow_, *screen);
     }
     settingsWindow_->show();
     settingsWindow_->raise();

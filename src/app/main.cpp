@@ -2,6 +2,7 @@
 #include "app/BrennascopeApp.h"
 #include "app/BuildInfo.h"
 #include "app/DocumentHandoff.h"
+#include "app/TerminationSignals.h"
 #include "core/UserDefaults.h"
 #include "player/EngineMetadataProbe.h"
 #include "player/EngineSettingsBridge.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     orvelo::installEngineMetadataProbe();
     orvelo::installSystemAudioDeviceLists();
     orvelo::BrennascopeApp brennascope(orvelo::AppServices::shared());
+    // A signal to end asks and releases as a desktop logout does.
+    orvelo::TerminationSignals terminationSignals([&brennascope] { brennascope.appDelegate().sessionMayEnd(); });
     brennascope.buildMainWindow();
     brennascope.showMainWindow();
     QObject::connect(&handoff, &orvelo::DocumentHandoff::documentsReceived, &application,

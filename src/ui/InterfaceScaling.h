@@ -78,6 +78,8 @@ void scaledFont(QWidget* widget, TextStyle style, std::optional<FontDesign> desi
                 std::optional<QFont::Weight> weight = std::nullopt);
 void scaledFont(QWidget* widget, double size, std::optional<QFont::Weight> weight = std::nullopt,
                 std::optional<FontDesign> design = std::nullopt);
+// A control's size sets its minimum height and its text size (a later scaledFont wins); a
+// button is as wide as its text and the size's padding.
 void scaledControlSize(QWidget* widget, ControlSize base);
 // The control size last given to a widget by scaledControlSize, resolved at its scale.
 std::optional<ControlSize> controlSize(const QWidget* widget);

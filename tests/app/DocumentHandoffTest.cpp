@@ -4,9 +4,10 @@
 #include "app/DocumentHandoff.h"
 #include "log/Log.h"
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,54 +78,18 @@ TEST(DocumentHandoff, AStaleSocketOfACrashedCopyDoesNotBlockTheNextLaunch) {
 }
 
 // The program itself: started on the offscreen platform with its own folders.
-class ProgramRun {
-public:
-    explicit ProgramRun(const QTemporaryDir& home, int instance) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_DATA_HOME", home.filePath("data"));
-        environment.insert("XDG_RUNTIME_DIR", home.path());  // private (0700), as the platform expects
-        environment.insert("ZK_SYNC_INSTANCE", QString::number(instance));
-        environment.remove("DBUS_SESSION_BUS_ADDRESS");
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-    }
-    ~ProgramRun() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(test::kPatienceMs);
-        }
-    }
-    void start(const QStringList& arguments) { process.start(QStringLiteral(ORVELO_EXECUTABLE), arguments); }
-    // Reads standard error until a line with the text appears or the time is up.
-    bool waitForLine(const QString& text, int timeoutMs = test::kPatienceMs) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            output += QString::fromUtf8(process.readAllStandardError());
-            if (output.contains(text)) return true;
-            process.waitForReadyRead(100);
-        }
-        return false;
-    }
-    QProcess process;
-    QString output;
-};
-
 TEST(Program, StartsUpInOrderAndOpensTheFilesOfALaterLaunch) {
     QTemporaryDir home;
     // A private instance number keeps parallel runs apart; above 1 it is preview-only.
     const int instance = 1000 + int(QCoreApplication::applicationPid() % 100000);
-    ProgramRun first(home, instance);
+    test::ProgramRun first(home, instance);
     first.start({});
     ASSERT_TRUE(first.waitForLine("[SYNC-SANDBOX]")) << first.output.toStdString();
     const qsizetype appInit = first.output.indexOf("[APP INIT] Brennascope Started at ");
     ASSERT_GE(appInit, 0) << first.output.toStdString();
     EXPECT_LT(appInit, first.output.indexOf(QStringLiteral("[SYNC-SANDBOX] instance %1: preview-only").arg(instance)));
 
-    ProgramRun second(home, instance);
+    test::ProgramRun second(home, instance);
     second.start({"Show.orvelo", home.filePath("Other.ZKPROJ")});
     ASSERT_TRUE(second.process.waitForFinished(test::kPatienceMs));
     EXPECT_EQ(second.process.exitCode(), 0);

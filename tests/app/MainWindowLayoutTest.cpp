@@ -18,12 +18,15 @@
 #include "mainwindow/transport/TransportPanel.h"
 #include "mainwindow/window/WindowController.h"
 #include "model/PlaylistManager.h"
+#include "model/ProjectManager.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
+#include "settingsui/SettingsView.h"
 #include "sync/SyncEngine.h"
 #include "syncui/MirrorModeBanner.h"
 #include "ui/InterfaceScaling.h"
 #include "ui/Theme.h"
+#include "ui/WindowPlacement.h"
 
 #include "../player/SimulatedCardRig.h"
 #include "../remote/Screenshots.h"
@@ -38,6 +41,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace orvelo {
@@ -216,6 +221,68 @@ TEST_P(MainWindowLayout, TheAreaMenuOpensTheWebPageSheetOverTheWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }));
     EXPECT_FALSE(controller().state().webPageEditTarget());
     EXPECT_TRUE(controller().playlist().items().isEmpty());
+}
+
+// Opened at its stored scale (a relaunch), every text of the window is as large as after a
+// change of the scale made while it is open: the lower panel, built after the window, too.
+TEST_P(MainWindowLayout, EveryTextTakesTheScaleTheWindowOpensWith) {
+    QList<std::pair<QPointer<QWidget>, QFont>> opened;
+    for (QWidget* widget : window().findChildren<QWidget*>()) opened.append({widget, widget->font()});
+    const UIFontScale launched = GetParam().scale;
+    services.settings.uiFontScale.set(launched == UIFontScale::x1 ? UIFontScale::x1_25 : UIFontScale::x1);
+    services.settings.uiFontScale.set(launched);
+    settle();
+    QStringList differing;
+    for (const auto& [widget, font] : opened)
+        if (widget && widget->font() != font)
+            differing << describe(widget, &window()) + QStringLiteral(" opened at %1 points, %2 after a change")
+                                                           .arg(designPointSize(font))
+                                                           .arg(designPointSize(widget->font()));
+    EXPECT_TRUE(differing.isEmpty()) << differing.join(u'\n').toStdString();
+}
+
+// The header's buttons are as wide as their texts, so the project's name beside them shows
+// whole at scale 1 and mostly at 1.25, where the column keeps its narrowest width.
+TEST_P(MainWindowLayout, TheProjectNameHasRoomBesideTheHeaderButtons) {
+    QTemporaryDir folder;
+    PlaylistManager& playlist = controller().playlist();
+    ASSERT_TRUE(controller().project().saveProject(QStringLiteral("Spring Gala 2026"), playlist,
+                                                   folder.filePath(QStringLiteral("Spring Gala 2026.orvelo"))));
+    PlaylistSidebar& sidebar = *window().contentView()->playlistSidebar();
+    const auto labelShowing = [&sidebar](const QString& text) -> QLabel* {
+        for (QLabel* label : sidebar.findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible()) return label;
+        return nullptr;
+    };
+    // The save's own bookkeeping lands first; the edit after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelShowing(QStringLiteral("(Spring Gala 2026)")) != nullptr; }));
+    controller().project().setHasUnsavedChanges(true);
+    QLabel* name = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (name = labelShowing(QStringLiteral("(Spring Gala 2026*)"))) != nullptr; }));
+    settle();
+    const int ideal = name->fontMetrics().horizontalAdvance(name->text());
+    if (GetParam().scale == UIFontScale::x1)
+        EXPECT_GE(name->width(), ideal);
+    else
+        EXPECT_GE(name->width(), ideal * 2 / 3);
+    for (QPushButton* button : name->parentWidget()->findChildren<QPushButton*>()) {
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(button->width(), text + 8) << button->text().toStdString();
+        EXPECT_LE(button->width(), text + 24) << button->text().toStdString();
+    }
+}
+
+// The Settings window opens inside the screen's free area, title bar included.
+TEST_P(MainWindowLayout, TheSettingsWindowOpensInsideTheScreen) {
+    app.showSettingsWindow();
+    SettingsView& settings = *app.settingsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    const QRect available = settings.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(settings.geometry().marginsAdded(kAssumedWindowFrame)))
+        << settings.geometry().x() << "," << settings.geometry().y() << " " << settings.width() << "x"
+        << settings.height() << " in " << available.width() << "x" << available.height();
+    settings.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowLayout,

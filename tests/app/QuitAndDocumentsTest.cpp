@@ -7,6 +7,7 @@
 #include "app/BrennascopeApp.h"
 #include "app/DocumentHandoff.h"
 #include "app/EngineHooks.h"
+#include "app/TerminationSignals.h"
 #include "core/AppTermination.h"
 #include "countdown/CountdownSurfaceCoordinator.h"
 #include "log/Log.h"
@@ -38,7 +39,9 @@
 #include <QUdpSocket>
 #include <QUuid>
 
+#include <unistd.h>
 #include <algorithm>
+#include <csignal>
 
 namespace orvelo {
 namespace {
@@ -335,6 +338,29 @@ TEST_F(ThroughTheMainWindow, ALogoutAsksOnceAndACancelKeepsTheApplication) {
         << "the application ends";
     EXPECT_EQ(answerer.questions, QStringList{"Save changes to “Untitled”?"});
     EXPECT_FALSE(rig.card(0).currentOwner().has_value());
+}
+
+// A signal to end (a service manager's SIGTERM, Ctrl+C, a closed terminal) takes the
+// logout's road: asked once, the output kept through a cancel, released as the application
+// ends.
+TEST_F(ThroughTheMainWindow, ATerminationSignalAsksAsALogoutDoes) {
+    addUnsavedRow();
+    TerminationSignals catcher([this] { app->appDelegate().sessionMayEnd(); });
+    {
+        QuitAlertAnswerer answerer({QStringLiteral("Cancel")});
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.questions.size() == 1; }, test::kPatienceMs));
+    }
+    EXPECT_TRUE(outputOnAir()) << "a cancelled quit leaves the card and the listener running";
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(AppTermination::flag());
+
+    QuitAlertAnswerer answerer({QStringLiteral("Quit Without Saving")});
+    EXPECT_EQ(runUntilTheApplicationEnds([] { ::kill(::getpid(), SIGHUP); }), 0) << "the application ends";
+    EXPECT_EQ(answerer.questions, QStringList{"Save changes to “Untitled”?"});
+    EXPECT_TRUE(recorder.contains("[APP-LIFECYCLE] willTerminate — releasing AJA device lease"));
+    EXPECT_FALSE(rig.card(0).currentOwner().has_value()) << "the card is free for another program";
+    EXPECT_TRUE(AppTermination::flag());
 }
 
 TEST_F(ThroughTheMainWindow, NewOpenOpenRecentAndAHandedOverDocumentOfferToSaveFirst) {

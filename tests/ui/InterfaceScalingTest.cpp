@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -119,6 +120,60 @@ TEST(InterfaceScaling, ALaterRequestReplacesTheEarlierOne) {
     scaledFont(label, 11.0);
     appFontScale(&window, UIFontScale::x1_25);
     EXPECT_DOUBLE_EQ(designPointSize(label->font()), 13.75);
+}
+
+// Views are often built first and placed in their window afterwards: once placed, what they
+// asked for follows that window's scale, however deep the request sits, and follows it out
+// again when moved to a window at another scale.
+TEST(InterfaceScaling, AViewBuiltBeforeItIsPlacedTakesItsWindowsScale) {
+    QWidget enlarged;
+    auto* layout = new QVBoxLayout(&enlarged);
+    appFontScale(&enlarged, UIFontScale::x1_25);
+    QWidget plain;
+    appFontScale(&plain, UIFontScale::x1);
+
+    auto* panel = new QWidget;
+    auto* row = new QWidget(panel);
+    auto* hint = new QLabel("No bookmarks yet", row);
+    auto* add = new QPushButton("Add", row);
+    scaledFont(hint, TextStyle::caption);
+    scaledControlSize(add, ControlSize::small);
+    EXPECT_DOUBLE_EQ(designPointSize(hint->font()), 10);
+
+    layout->addWidget(panel);
+    EXPECT_DOUBLE_EQ(designPointSize(hint->font()), 12.5);
+    EXPECT_EQ(controlSize(add), ControlSize::regular);
+
+    panel->setParent(&plain);
+    EXPECT_DOUBLE_EQ(designPointSize(hint->font()), 10);
+    EXPECT_EQ(controlSize(add), ControlSize::small);
+}
+
+// A button given a control size takes that size's text and is as wide as its text with a
+// little room either side, not the desktop style's wide minimum; one given a text style
+// afterwards keeps it.
+TEST(InterfaceScaling, AControlSizeSetsTheButtonsTextAndAWidthFromItsText) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* clear = new QPushButton("Clear", &window);
+    auto* settings = new QPushButton("Settings", &window);
+    layout->addWidget(clear);
+    layout->addWidget(settings);
+    scaledControlSize(clear, ControlSize::small);
+    scaledControlSize(settings, ControlSize::small);
+    scaledFont(settings, TextStyle::caption);
+
+    for (const UIFontScale scale : {UIFontScale::x1, UIFontScale::x1_25}) {
+        SCOPED_TRACE(scaleFactor(scale));
+        appFontScale(&window, scale);
+        EXPECT_DOUBLE_EQ(designPointSize(clear->font()), scale == UIFontScale::x1 ? 11 : 13);
+        EXPECT_DOUBLE_EQ(designPointSize(settings->font()), 10 * scaleFactor(scale));
+        for (QPushButton* button : {clear, settings}) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GE(button->sizeHint().width(), text + 8) << button->text().toStdString();
+            EXPECT_LE(button->sizeHint().width(), text + 30) << button->text().toStdString();
+        }
+    }
 }
 
 }  // namespace

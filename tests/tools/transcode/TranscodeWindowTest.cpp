@@ -380,5 +380,42 @@ TEST_F(TranscodeWindow, TextsAndRowsFollowTheInterfaceScale) {
     test::saveScreenshotIfAsked(*controller.window(), QStringLiteral("transcode-clips-1.25"));
 }
 
+// Every button shows its whole text: opened at either scale, and after the scale changes
+// with the window open, with one clip ticked and with many.
+TEST_F(TranscodeWindow, EveryButtonShowsItsWholeTextAtEitherScale) {
+    fourClips();
+    const struct {
+        const char* name;
+        UIFontScale opensAt;
+        std::optional<UIFontScale> changesTo;
+    } cases[] = {
+        {"opened at 1.0", UIFontScale::x1, std::nullopt},
+        {"opened at 1.25", UIFontScale::x1_25, std::nullopt},
+        {"changed to 1.25 while open", UIFontScale::x1, UIFontScale::x1_25},
+    };
+    for (const auto& [name, opensAt, changesTo] : cases) {
+        SCOPED_TRACE(name);
+        settings.uiFontScale.set(opensAt);
+        TranscodeWindowController window(manager, settings);
+        window.show(playlist, project, h264.id);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window()));
+        if (changesTo) settings.uiFontScale.set(*changesTo);
+        for (const int ticked : {1, 4}) {
+            QSet<QUuid> ids{h264.id};
+            if (ticked > 1) ids = {h264.id, hevc.id, prores.id, unnamed.id};
+            window.view()->tableModel().setSelectedIDs(ids);
+            for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+            for (QPushButton* button : window.window()->findChildren<QPushButton*>()) {
+                if (!button->isVisible()) continue;
+                const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+                EXPECT_GE(button->width(), textWidth + 8) << button->text().toStdString();
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            }
+        }
+        test::saveScreenshotIfAsked(*window.window(),
+                                    QStringLiteral("transcode-buttons-%1").arg(QString::fromUtf8(name)));
+    }
+}
+
 }  // namespace
 }  // namespace orvelo
