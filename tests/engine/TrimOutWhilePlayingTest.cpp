@@ -92,33 +92,29 @@ protected:
         ASSERT_EQ(player_->activeOutputKind(), device() == Device::Aja ? kSinkKindAJA : kSinkKindDeckLink);
     }
 
-    // The clip frames that reached the output or are queued to, in the order written; frames
-    // a flush withdrew from the device before it showed them are left out.
-    std::vector<int64_t> framesOnOutput() const {
+    // The clip frames the device was given from record `from` on, in order, but for those a
+    // flush withdrew before the device showed them: what reached the output or is queued to.
+    std::vector<int64_t> framesOnOutput(size_t from = 0) const {
         std::vector<int64_t> numbers;
         if (device() == Device::Aja) {
-            for (const aja::TransferRecord& record : driver_->card(0)->transfers())
-                if (record.frameNumber >= 0 && !record.flushed) numbers.push_back(record.frameNumber);
+            const std::vector<aja::TransferRecord> records = driver_->card(0)->transfers();
+            for (size_t index = from; index < records.size(); ++index)
+                if (records[index].frameNumber >= 0 && !records[index].flushed)
+                    numbers.push_back(records[index].frameNumber);
         } else {
-            for (const OrveloSimDeckLinkFrame& frame : hook().frames())
-                if (frame.frameNumber >= 0 && frame.result != bmdOutputFrameFlushed)
-                    numbers.push_back(frame.frameNumber);
+            const std::vector<OrveloSimDeckLinkFrame> records = hook().frames();
+            for (size_t index = from; index < records.size(); ++index)
+                if (records[index].frameNumber >= 0 && records[index].result != bmdOutputFrameFlushed)
+                    numbers.push_back(records[index].frameNumber);
         }
         return numbers;
     }
     size_t recordCount() const {
         return device() == Device::Aja ? driver_->card(0)->transfers().size() : hook().frames().size();
     }
-    // The device was given `frame` from record `from` on.
-    bool deviceGot(int64_t frame, size_t from) const {
-        if (device() == Device::Aja) {
-            const std::vector<aja::TransferRecord> records = driver_->card(0)->transfers();
-            return std::any_of(records.begin() + std::min(from, records.size()), records.end(),
-                               [&](const aja::TransferRecord& record) { return record.frameNumber == frame; });
-        }
-        const std::vector<OrveloSimDeckLinkFrame> records = hook().frames();
-        return std::any_of(records.begin() + std::min(from, records.size()), records.end(),
-                           [&](const OrveloSimDeckLinkFrame& record) { return record.frameNumber == frame; });
+    bool outputGot(int64_t frame, size_t from) const {
+        const std::vector<int64_t> numbers = framesOnOutput(from);
+        return std::find(numbers.begin(), numbers.end(), frame) != numbers.end();
     }
 
     // Plays the cued clip and sets OUT `outAhead` frames past the frame on the output, just
@@ -178,7 +174,7 @@ TEST_P(TrimOutWhilePlaying, NoFrameAtOrPastTheNewOutReachesTheOutput) {
             // Twice round the loop, then stopped.
             size_t from = recordCount();
             for (int wrap = 0; wrap < 2; ++wrap) {
-                ASSERT_TRUE(test::waitUntil([&] { return deviceGot(kLoopIn + 2, from); }));
+                ASSERT_TRUE(test::waitUntil([&] { return outputGot(kLoopIn + 2, from); }));
                 from = recordCount();
             }
             EXPECT_TRUE(player.isPlaying()) << "a looping clip goes on playing";
