@@ -62,6 +62,13 @@ bool SimulatedAjaCard::autoCirculateFlush(AjaChannel channel, bool clearDropCoun
     if (!present() || !isValid(channel) || !rings_[size_t(channel)].isSetUp()) return false;
     SimulatedRing& ring = rings_[size_t(channel)];
     ring.advanceTo(interruptNow(channel));
+    // The newest transfers of the channel are the frames still queued.
+    uint32_t withdrawn = ring.status().bufferLevel;
+    for (auto record = records_.rbegin(); withdrawn > 0 && record != records_.rend(); ++record) {
+        if (record->channel != channel) continue;
+        record->flushed = true;
+        --withdrawn;
+    }
     ring.flush(clearDropCount);
     return true;
 }
@@ -110,6 +117,7 @@ bool SimulatedAjaCard::autoCirculateTransfer(AjaChannel channel, const AjaTransf
     }
     SimulatedRing& ring = rings_[size_t(channel)];
     record.verticalInterrupt = interruptNow(channel);
+    record.channel = channel;
     record.cardFrame = ring.queueFrame(record.verticalInterrupt);
     if (record.cardFrame < 0) {
         ++failedTransfers_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "devices/aja/AjaTimecode.h"
+#include "devices/aja/AjaTypes.h"
 
 namespace orvelo::devices::aja {
 
@@ -31,6 +32,9 @@ struct TransferRecord {
     AjaRp188 ltc1 = AjaRp188::invalid();
     // The output's vertical interrupt count when the frame arrived.
     uint64_t verticalInterrupt = 0;
+    AjaChannel channel = AjaChannel::Channel1;
+    // A flush of the ring took the frame back before the card showed it.
+    bool flushed = false;
 };
 
 }  // namespace orvelo::devices::aja

@@ -63,6 +63,14 @@ bool DecodedFrameQueue::peekFrontKind(DecodedFrame::Kind& out) const {
     return true;
 }
 
+bool DecodedFrameQueue::peekFront(DecodedFrame::Kind& kind, int64_t& frameNumber) const {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) return false;
+    kind = items_[0].kind;
+    frameNumber = items_[0].frameNumber;
+    return true;
+}
+
 void DecodedFrameQueue::drain() {
     // The pictures go back to their pools outside the lock.
     RingBuffer<DecodedFrame> released(kDefaultCapacity);

@@ -36,6 +36,8 @@ public:
     bool waitUntilFull(std::chrono::steady_clock::time_point deadline);
     // The front item's kind without taking it; false when empty.
     bool peekFrontKind(DecodedFrame::Kind& out) const;
+    // The front item's kind and frame number without taking it; false when empty.
+    bool peekFront(DecodedFrame::Kind& kind, int64_t& frameNumber) const;
     // Releases every item and wakes a producer waiting for room.
     void drain();
     // Wakes every waiter; push fails from now on, pop once the queue is empty.

@@ -35,6 +35,13 @@ public:
         --count_;
         return item;
     }
+    T popBack() {
+        T& slot = back();
+        T item = std::move(slot);
+        slot = T();
+        --count_;
+        return item;
+    }
     // Puts `item` at the back; `item` takes what the slot held, the leftovers of an item
     // taken by exchangeFront, so that storage inside items circulates instead of being
     // freed and made again.

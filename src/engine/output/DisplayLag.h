@@ -39,10 +39,16 @@ public:
     // those are kept in `caughtUp` (and count as previewed).
     void trimTo(size_t depth, CaughtUp& caughtUp);
     void dropOldest() { entries_.popFront(); }
+    // Drops the newest entry: a frame that was not written after all.
+    void dropNewest() { entries_.popBack(); }
+    // Drops the entry at `index` (0 = the oldest) and every newer one.
+    void cutFrom(size_t index);
     bool empty() const { return entries_.empty(); }
     size_t size() const { return entries_.size(); }
     // The frame on the output; the lag must not be empty.
     const DisplayLagEntry& oldest() const { return entries_[0]; }
+    // 0 = the oldest; `index` below size().
+    const DisplayLagEntry& at(size_t index) const { return entries_[index]; }
     // True the first time an entry is offered: the preview gets it then.
     bool claimForPreview(const DisplayLagEntry& entry);
     void clear() { entries_.clear(); }

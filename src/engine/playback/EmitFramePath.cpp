@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/audio/MonitorAudio.h"
 #include "engine/base/DecodedFrameQueue.h"
@@ -72,10 +73,15 @@ void EmitLoop::framePath(DecodedFrame& item) {
     Pacing decision = Pacing::VSync;
     const bool written = pace(item, audio, audioBytes, decision);
     if (frameTraceEnabled()) writeFrameTraceLine(decision, framesPerWrite, item);
-    if (!written)
-        parts_.writer.emitFrameWithAudio(item.picture, audio, audioBytes, item.kind == DecodedFrame::Kind::AfterSeek,
-                                         item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
-                                         item.monitorAudio.size(), item.monitorLanes);
+    if (!written) {
+        // OUT may have moved during the wait for the slot; checked and written under one lock.
+        std::lock_guard range(parts_.transport.playedRangeMutex());
+        if (!withdrawnPastTrimOut(item.frameNumber))
+            parts_.writer.emitFrameWithAudio(item.picture, audio, audioBytes,
+                                             item.kind == DecodedFrame::Kind::AfterSeek,
+                                             item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
+                                             item.monitorAudio.size(), item.monitorLanes);
+    }
 
     item.picture.reset();
     parts_.transport.keepWithin(parts_.clipInfo.totalFrames());
@@ -91,7 +97,10 @@ void EmitLoop::consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, cons
     if (gather) gatheredAudio_.assign(item.audio.begin(), item.audio.end());
     for (int consumed = 1; consumed < framesPerWrite; ++consumed) {
         DecodedFrame::Kind front;
-        if (!parts_.queue.peekFrontKind(front) || front != DecodedFrame::Kind::Frame) break;
+        int64_t frontFrame = 0;
+        if (!parts_.queue.peekFront(front, frontFrame) || front != DecodedFrame::Kind::Frame) break;
+        // The write stays inside the played range.
+        if (parts_.transport.pastTrimOut(frontFrame)) break;
         if (!parts_.queue.tryPop(item)) break;
         if (gather) gatheredAudio_.insert(gatheredAudio_.end(), item.audio.begin(), item.audio.end());
     }
@@ -172,6 +181,8 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
             publish(false);
         }
         if (device_->deviceBufferLevel() >= kRepeatWaitLevel) device_->waitForNextFrameTime();
+        std::lock_guard range(parts_.transport.playedRangeMutex());
+        if (withdrawnPastTrimOut(item.frameNumber)) return;
         const size_t sliceBytes = (share + (size_t(i) < remainder ? 1 : 0)) * kSinkAudioBytesPerSampleFrame;
         // Review mode plays fast-forward silent.
         const bool silent = parts_.transport.silencesAudio(false);

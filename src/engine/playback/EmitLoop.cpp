@@ -73,6 +73,8 @@ void EmitLoop::run() {
 
         if (!heldForResume_ && !parts_.queue.pop(item)) break;
         heldForResume_ = false;
+        // Right after a write, so well before the device's next slot.
+        if (parts_.transport.takeTrimOutMoved()) keepDeviceInsidePlayedRange();
         if (parts_.transport.paused()) {
             // Paused while this landing was awaited: it shows as a paused landing does,
             // black included, and is not played on.
@@ -91,6 +93,11 @@ void EmitLoop::run() {
         }
         // Frames decoded before the latest seek are dropped unseen.
         if (item.kind == DecodedFrame::Kind::Frame && item.generation < parts_.seeks.generation()) {
+            item.picture.reset();
+            continue;
+        }
+        // So are frames past trim OUT: the decoder ends the clip or wraps it behind them.
+        if (pastTrimOut(item)) {
             item.picture.reset();
             continue;
         }

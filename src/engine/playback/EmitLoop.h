@@ -82,6 +82,14 @@ private:
     void pushMonitorSlice(const DecodedFrame& item, size_t audioOffset, size_t audioBytes);
     void writeFrameTraceLine(Pacing decision, int framesConsumed, const DecodedFrame& item);
 
+    // Trim OUT. A frame from the queue that lies past it (a loop restart never does).
+    bool pastTrimOut(const DecodedFrame& item) const;
+    // Under the played-range lock, just before `frame` is written: true when it lies past
+    // trim OUT by now, its display-lag entry then withdrawn and nothing to be written.
+    bool withdrawnPastTrimOut(int64_t frame);
+    // After OUT moved: frames the device holds past it are withdrawn.
+    void keepDeviceInsidePlayedRange();
+
     void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);
     void publish(bool newFrame);
     void publishOldestAfterEnd();

@@ -52,7 +52,12 @@ void TransportState::setRate(int rate) { rate_ = std::clamp(rate, kMinPlaybackRa
 
 void TransportState::setTrims(int64_t inFrame, int64_t outFrame) {
     trimIn_ = inFrame;
-    trimOut_ = outFrame;
+    if (trimOut_.exchange(outFrame) != outFrame) trimOutMoved_ = true;
+}
+
+bool TransportState::pastTrimOut(int64_t frame) const {
+    const int64_t out = trimOut_;
+    return out >= 1 && frame >= out;
 }
 
 void TransportState::reportEnded() const {

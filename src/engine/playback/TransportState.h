@@ -4,11 +4,13 @@
 // playback rate, looping with its trim IN and OUT, review mode, and the report that a
 // clip has played out.
 //
-// No lock: every field is an atomic, set from the caller's thread and from the
-// decoder and emit threads, each value on its own.
+// Every field is an atomic, set from the caller's thread and from the decoder and emit
+// threads, each value on its own. The played-range lock ties trim OUT to the emit
+// thread's writes (see playedRangeMutex).
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace orvelo::engine {
 
@@ -49,10 +51,19 @@ public:
 
     void setLooping(bool looping) { looping_ = looping; }
     bool looping() const { return looping_; }
-    // Trim IN and OUT frames, -1 for none.
+    // Trim IN and OUT frames, -1 for none. Set under playedRangeMutex while a run may
+    // be writing; a new OUT is noted for the emit thread.
     void setTrims(int64_t inFrame, int64_t outFrame);
     int64_t trimIn() const { return trimIn_; }
     int64_t trimOut() const { return trimOut_; }
+    // `frame` lies at or past trim OUT, so it must not reach the output.
+    bool pastTrimOut(int64_t frame) const;
+    // Held by the emit thread from checking a frame against trim OUT until the frame is
+    // written, and by whoever moves OUT, so that no frame checked against the old OUT
+    // reaches the output after the new one is in place.
+    std::mutex& playedRangeMutex() const { return playedRangeMutex_; }
+    // True once after trim OUT moved.
+    bool takeTrimOutMoved() { return trimOutMoved_.exchange(false); }
 
     // The clip's gain in dB, kept as a linear factor: -60 dB and below mutes, above
     // +24 dB is held at +24.
@@ -80,6 +91,8 @@ private:
     std::atomic<bool> looping_{false};
     std::atomic<int64_t> trimIn_{-1};
     std::atomic<int64_t> trimOut_{-1};
+    std::atomic<bool> trimOutMoved_{false};
+    mutable std::mutex playedRangeMutex_;
     std::atomic<float> clipGain_{1.0f};
     std::atomic<bool> reviewMode_{false};
     std::atomic<Callback> endedCallback_{nullptr};

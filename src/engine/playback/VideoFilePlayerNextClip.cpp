@@ -5,6 +5,7 @@
 // switch ever waits for the file.
 
 #include <algorithm>
+#include <mutex>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -191,7 +192,10 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
 
 void VideoFilePlayer::Impl::adoptNextClipPlayRules(const NextClip& clip, double gainDb) {
     transport_.setLooping(clip.loop);
-    transport_.setTrims(clip.inFrame, clip.outFrame);
+    {
+        std::lock_guard range(transport_.playedRangeMutex());
+        transport_.setTrims(clip.inFrame, clip.outFrame);
+    }
     transport_.setClipGainDb(gainDb);
     transitions_.setFadeToBlack(clip.fadeInSeconds, clip.fadeOutSeconds);
     fades_.skip();

@@ -2,6 +2,7 @@
 // the decoder and emit threads of a playback run.
 
 #include <chrono>
+#include <mutex>
 
 #include "engine/playback/EmitLoop.h"
 #include "engine/playback/VideoFilePlayer.h"
@@ -69,7 +70,15 @@ void VideoFilePlayer::setReviewMode(bool enabled) { impl_->transport().setReview
 
 void VideoFilePlayer::setLoopRange(int64_t inFrame, int64_t outFrame) {
     TransportState& transport = impl_->transport();
-    transport.setTrims(inFrame, outFrame);
+    {
+        std::lock_guard range(transport.playedRangeMutex());
+        transport.setTrims(inFrame, outFrame);
+        // The device holds the frames written after the one on the output, the next one a
+        // playback rate on. When all of them lie past the new OUT, the next slot would show
+        // one: they go at once, and the emit thread puts the range's last frame back.
+        if (transport.playing() && !transport.paused() && transport.pastTrimOut(transport.frame() + transport.rate()))
+            impl_->sink().flushPendingFrames();
+    }
     log::line("TRIM-SET", log::format("in=%lld out=%lld (currentFrame=%lld, isPlaying=%d)",
                                       static_cast<long long>(inFrame), static_cast<long long>(outFrame),
                                       static_cast<long long>(transport.frame()), int(transport.playing())));

@@ -1,11 +1,13 @@
 // AutoCirculate on the simulated card: a ring of 15 card frames that the card empties
-// at the format's rate by its own clock, the output's vertical interrupts, and drops.
+// at the format's rate by its own clock, the output's vertical interrupts, drops, and the
+// frames a flush withdrew.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "SimulatedCardSetup.h"
 
@@ -129,9 +131,17 @@ TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
     setUpRing(*card, AjaVideoFormat::F1080p2500);
     EXPECT_FALSE(card->waitForOutputFieldId(1, kChannel)) << "progressive output has no second field";
 
+    const size_t before = card->transfers().size();
     for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(test::transferBlank(*card, k1080p50FrameBytes));
     ASSERT_TRUE(card->autoCirculateFlush(kChannel, false));
     EXPECT_EQ(card->autoCirculateStatus(kChannel)->bufferLevel, 0u);
+    // The record tells the frames the flush withdrew from those given after it.
+    ASSERT_TRUE(test::transferBlank(*card, k1080p50FrameBytes));
+    std::vector<bool> flushed;
+    for (size_t index = before; index < card->transfers().size(); ++index)
+        flushed.push_back(card->transfers()[index].flushed);
+    EXPECT_EQ(flushed, (std::vector<bool>{true, true, true, true, true, false}));
+    ASSERT_TRUE(card->autoCirculateFlush(kChannel, false));
 
     ASSERT_TRUE(card->autoCirculateStart(kChannel));
     EXPECT_FALSE(card->autoCirculateInitForOutput(kChannel, 0, AjaAudioSystem::System1, 0, 1, 0, 14))
