@@ -103,6 +103,9 @@ typedef struct CVideoFileInfo {
 typedef struct CPlaybackState {
     bool isPlaying;
     bool isPaused;
+    /* Playing, but the output ran out of frames while the clip's source left a read
+       unanswered: the picture on it is frozen until frames come again or the clip ends. */
+    bool sourceNotResponding;
     int64_t currentFrame;
     double currentTime;
     double remainingTime;
@@ -136,6 +139,7 @@ PLAYER_API_STATIC_ASSERT(offsetof(CVideoFileInfo, hasAlpha) == 473, "CVideoFileI
 PLAYER_API_STATIC_ASSERT(sizeof(CPlaybackState) == 48, "CPlaybackState is 48 bytes");
 PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, isPlaying) == 0, "CPlaybackState.isPlaying");
 PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, isPaused) == 1, "CPlaybackState.isPaused");
+PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, sourceNotResponding) == 2, "CPlaybackState.sourceNotResponding");
 PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, currentFrame) == 8, "CPlaybackState.currentFrame");
 PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, currentTime) == 16, "CPlaybackState.currentTime");
 PLAYER_API_STATIC_ASSERT(offsetof(CPlaybackState, remainingTime) == 24, "CPlaybackState.remainingTime");

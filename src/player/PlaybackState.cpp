@@ -8,6 +8,7 @@ PlaybackState playbackStateFrom(const CPlaybackState& record) {
     PlaybackState state;
     state.isPlaying = record.isPlaying;
     state.isPaused = record.isPaused;
+    state.sourceNotResponding = record.sourceNotResponding;
     state.currentFrame = record.currentFrame;
     state.currentTime = record.currentTime;
     state.remainingTime = record.remainingTime;

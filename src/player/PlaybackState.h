@@ -13,6 +13,8 @@ namespace orvelo {
 struct PlaybackState {
     bool isPlaying = false;
     bool isPaused = false;
+    // Playing, but the output stands on a frozen picture: the clip's source stopped answering.
+    bool sourceNotResponding = false;
     std::int64_t currentFrame = 0;
     double currentTime = 0.0;    // seconds from the clip's start
     double remainingTime = 0.0;  // seconds to the clip's end

@@ -86,6 +86,7 @@ TEST(ConvertFileInfo, FileNameKeepsItsBytesAsTheyAre) {
 TEST(ConvertPlaybackState, CutsTheTimecodeToFifteenBytes) {
     PlaybackState state;
     state.isPlaying = true;
+    state.sourceNotResponding = true;
     state.currentFrame = 42;
     state.currentTime = 1.68;
     state.remainingTime = 8.32;
@@ -93,6 +94,7 @@ TEST(ConvertPlaybackState, CutsTheTimecodeToFifteenBytes) {
     const CPlaybackState record = convertPlaybackState(state);
     EXPECT_TRUE(record.isPlaying);
     EXPECT_FALSE(record.isPaused);
+    EXPECT_TRUE(record.sourceNotResponding);
     EXPECT_EQ(record.currentFrame, 42);
     EXPECT_EQ(record.currentTime, 1.68);
     EXPECT_EQ(record.remainingTime, 8.32);

@@ -191,5 +191,42 @@ TEST(DecodedFrameQueue, WaitUntilFullEndsWhenFullOrEndingOrGivenUp) {
     }
 }
 
+// The emit thread's wait that looks up at intervals: it takes a frame pushed while it
+// waits, comes back empty at its deadline, and reports a shut-down queue once emptied.
+TEST(DecodedFrameQueue, PopBeforeTakesAFrameOrEndsAtItsDeadlineOrTheShutdown) {
+    using Pop = DecodedFrameQueue::Pop;
+    struct Case {
+        const char* name;
+        bool pushed;
+        bool shutDown;
+        Pop first;
+        Pop second;
+    };
+    const Case cases[] = {
+        {"a frame pushed meanwhile", true, false, Pop::Taken, Pop::Empty},
+        {"nothing by the deadline", false, false, Pop::Empty, Pop::Empty},
+        {"shut down while waiting", false, true, Pop::Closed, Pop::Closed},
+        {"shut down holding a frame", true, true, Pop::Taken, Pop::Closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedFrameQueue queue;
+        std::thread producer([&] {
+            std::this_thread::sleep_for(5ms);
+            if (c.pushed) queue.push(frame(4));
+            if (c.shutDown) queue.shutdown();
+        });
+        // A deadline the producer meets by far when it does anything at all.
+        const auto longWait = std::chrono::steady_clock::now() + (c.pushed || c.shutDown ? 10s : 100ms);
+        DecodedFrame out;
+        if (c.pushed && c.shutDown) producer.join();
+        EXPECT_EQ(queue.popBefore(out, longWait), c.first);
+        if (c.first == Pop::Taken) EXPECT_EQ(out.frameNumber, 4);
+        if (c.first != Pop::Empty) EXPECT_LT(std::chrono::steady_clock::now(), longWait) << "woken, not timed out";
+        if (producer.joinable()) producer.join();
+        EXPECT_EQ(queue.popBefore(out, std::chrono::steady_clock::now() + 20ms), c.second);
+    }
+}
+
 }  // namespace
 }  // namespace orvelo::engine

@@ -192,8 +192,8 @@ TEST(FaultyMediaEnd, AClipCutShortReportsTheLastPictureShownAndThePlayableLength
 }
 
 // A mounted file that stops answering while the clip plays: once its read has waited out
-// its deadline and the file does not answer a re-open either, the clip ends, once, on the
-// last picture shown, and the time left never reads below zero.
+// its deadline the clip ends, with no re-open to wait on, once, on the last picture shown,
+// and the time left never reads below zero.
 TEST(FaultyMediaEnd, ASourceThatStopsAnsweringEndsTheClipOnceOnTheLastPictureShown) {
     const std::string clip = test::testMediaPath(h264Mp4());
     ASSERT_FALSE(clip.empty());
@@ -208,11 +208,10 @@ TEST(FaultyMediaEnd, ASourceThatStopsAnsweringEndsTheClipOnceOnTheLastPictureSho
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 24; }));
     mounted.stall();
-    // The read's deadline, then the re-open's.
-    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, kMediaOpenTimeLimit + 20s));
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
     EXPECT_TRUE(
         test::loggedWith(recorder, "[DECODER] read of \u201cstops-answering.mp4\u201d got no answer within 0.3 s"));
-    EXPECT_TRUE(test::loggedWith(recorder, "treating as end of clip"));
+    EXPECT_TRUE(test::loggedWith(recorder, "[DECODER] \u201cstops-answering.mp4\u201d is not responding at frame"));
     EXPECT_EQ(gEndReports.load(), 1);
     const int64_t lastShown = watched.lastShown();
     EXPECT_LT(lastShown, kTenSecondClipFrames - 1) << "every picture came: the file never stopped answering";

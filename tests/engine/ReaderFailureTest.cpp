@@ -79,6 +79,7 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
         std::vector<int64_t> frames;
         int64_t totalAfter;
         std::vector<std::string> absent;
+        bool looping = false;
     };
     const Case cases[] = {
         {"the reader ends before the counted frames",
@@ -143,15 +144,26 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
          framesFromTo(0, 29),
          kTwoSecondClipFrames,
          {reconciled}},
-        {"a read that gets no answer in time fails and recovers",
+        {"a read that gets no answer in time ends the clip with no re-open to wait on",
          readFaults({{1, 26, ReaderFault::Stall}}),
          {"[DECODER] read of \u201c" + clipName +
               "\u201d got no answer within 0.1 s \u2014 treating it as a failed read; check that its drive or "
               "network share responds",
-          "[DECODER] reader Failed at frame 25 \u2014 recovered at frame 25 (attempt 1)"},
-         framesFromTo(0, 49),
+          "[DECODER] \u201c" + clipName +
+              "\u201d is not responding at frame 25 \u2014 ending the clip without re-opening it",
+          "[DECODER] reader ended: cursor=25 total=50 (not a clean end: failed or stuck reader)"},
+         framesFromTo(0, 24),
          kTwoSecondClipFrames,
-         {}},
+         {"[DECODER] reader Failed at frame 25 \u2014 recovered at frame 25 (attempt 1)"}},
+        {"a looping clip too, instead of wrapping to a re-open",
+         readFaults({{1, 26, ReaderFault::Stall}}),
+         {"[DECODER] \u201c" + clipName +
+              "\u201d is not responding at frame 25 \u2014 ending the clip without re-opening it",
+          "[DECODER] reader ended: cursor=25 total=50 (not a clean end: failed or stuck reader)"},
+         framesFromTo(0, 24),
+         kTwoSecondClipFrames,
+         {"[DECODER] EOF \u2014 restarting for LOOP"},
+         true},
     };
     setMediaReadTimeLimit(100ms);
     for (const Case& c : cases) {
@@ -159,6 +171,7 @@ TEST(ReaderFailures, EachFailureRoadEndsOrRecoversAsTheDecoderPromises) {
         auto recorded = test::loadWithRecordingSink(twoSecondClip());
         ASSERT_TRUE(recorded.player);
         VideoFilePlayer& player = *recorded.player;
+        player.setLooping(c.looping);
         ScopedReaderFaults faults(c.rule);
         log::Recorder recorder;
         ASSERT_TRUE(player.play());

@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "PlaybackTestSupport.h"
@@ -185,10 +187,11 @@ void awaitTheStall(test::RecordedPlayer& recorded) {
     EXPECT_LT(int64_t(written), recorded.player->getFileInfo().totalFrames) << "the clip played to its end";
 }
 
-// The clip is loaded from a file that plays from a pipe: its path is a link, turned to
-// the FIFO once the clip has loaded and a stopped seek has read through the load's own
-// open, so that the playing reader opens the path again and finds the pipe.
-StalledPlayer playUntilThePipeStalls(const std::string& clip, std::unique_ptr<test::StallingFifo>& fifo) {
+// The clip is loaded from a file that plays from a pipe that stops after `bytes`: its path
+// is a link, turned to the FIFO once the clip has loaded and a stopped seek has read
+// through the load's own open, so that the playing reader opens the path again and finds
+// the pipe. Returns once the pipe holds the last of its bytes.
+StalledPlayer playFromAPipeThatStops(const std::string& clip, size_t bytes, std::unique_ptr<test::StallingFifo>& fifo) {
     StalledPlayer stalled;
     stalled.path = test::scratchFolder() + "/stalls-while-playing.ts";
     const std::string fifoPath = test::scratchFolder() + "/stalls-while-playing.fifo";
@@ -197,14 +200,20 @@ StalledPlayer playUntilThePipeStalls(const std::string& clip, std::unique_ptr<te
     stalled.recorded = test::loadWithRecordingSink(stalled.path);
     if (!stalled.recorded.player) return stalled;
     EXPECT_TRUE(stalled.recorded.player->seekToFrame(0));
-    fifo = std::make_unique<test::StallingFifo>(fifoPath, clip, partBytes(clip));
+    fifo = std::make_unique<test::StallingFifo>(fifoPath, clip, bytes);
     const std::string swap = stalled.path + ".swap";
     ::unlink(swap.c_str());
     EXPECT_EQ(::symlink(fifoPath.c_str(), swap.c_str()), 0);
     EXPECT_EQ(::rename(swap.c_str(), stalled.path.c_str()), 0);
     EXPECT_TRUE(stalled.recorded.player->play());
     EXPECT_TRUE(test::waitUntil([&] { return fifo->partWritten(); }));
-    awaitTheStall(stalled.recorded);
+    return stalled;
+}
+
+// As above, stopping after a third of the clip; returns once the frames have stopped.
+StalledPlayer playUntilThePipeStalls(const std::string& clip, std::unique_ptr<test::StallingFifo>& fifo) {
+    StalledPlayer stalled = playFromAPipeThatStops(clip, partBytes(clip), fifo);
+    if (stalled.recorded.player) awaitTheStall(stalled.recorded);
     return stalled;
 }
 
@@ -468,20 +477,111 @@ TEST(StalledMedia, ASoundReadWithNoAnswerEndsTheSoundAndThePicturesPlayOn) {
     recorded.player.reset();
 }
 
-// With its deadline shortened, the playing read on the stalled pipe fails with its line
-// and the decoder goes on to recover, until a stop ends the recovery's open.
-TEST(StalledMedia, APlayingReadOnAStalledPipeFailsAtItsDeadline) {
-    const std::string clip = streamedClip();
+// A transport stream of a steady 2.2 Mbit/s, so that its first megabyte holds a few
+// seconds of its pictures and the rest is still to come.
+test::MediaRecipe steadyRateTransportStream() {
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", 8);
+    for (const char* argument : {"-c:v",     "libx264", "-preset",      "veryfast",    "-pix_fmt", "yuv420p",  "-g",
+                                 "50",       "-b:v",    "2M",           "-minrate",    "2M",       "-maxrate", "2M",
+                                 "-bufsize", "1M",      "-x264-params", "nal-hrd=cbr", "-muxrate", "2.2M"})
+        arguments.emplace_back(argument);
+    return {"band25-h264-cbr.ts", arguments};
+}
+
+// The start of the line that says the clip's source is not responding.
+std::string notRespondingLine(const std::string& path) {
+    return "[EMIT] \u201c" + fileName(path) + "\u201d is not responding: ";
+}
+
+// How many times the log said that the clip at `path` is not responding.
+size_t notRespondingLines(const log::Recorder& recorder, const std::string& path) {
+    const std::vector<std::string> lines = recorder.lines();
+    return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(notRespondingLine(path)) != std::string::npos;
+    }));
+}
+
+// A stream played from a pipe that stops after its first megabyte: once the frame queue
+// has run dry on the unanswered read, the transport says that the source is not responding
+// and the log says so once; the read's deadline then ends the clip, with no re-open that
+// would wait a second deadline out on a frozen picture, and the flag goes down with the run.
+TEST(StalledMedia, AStreamThatStopsMidPlayIsNotRespondingThenEndsAtItsReadDeadline) {
+    const std::string clip = test::testMediaPath(steadyRateTransportStream());
     ASSERT_FALSE(clip.empty());
-    const test::ReadTimeLimit limit(300ms);
+    constexpr size_t kStopsAfter = size_t(1) << 20;
+    ASSERT_GT(fileSize(clip), 2 * kStopsAfter) << "the stream ends within the part the pipe carries";
+    constexpr auto kDeadline = 4s;
+    const test::ReadTimeLimit limit(kDeadline);
     log::Recorder recorder;
     std::unique_ptr<test::StallingFifo> fifo;
-    StalledPlayer stalled = playUntilThePipeStalls(clip, fifo);
+    StalledPlayer stalled = playFromAPipeThatStops(clip, kStopsAfter, fifo);
     ASSERT_TRUE(stalled.recorded.player);
-    EXPECT_TRUE(test::waitUntil([&] { return recorder.contains(unansweredReadLine(stalled.path, "0.3")); }));
-    const auto started = Clock::now();
-    EXPECT_TRUE(stalled.recorded.player->stop());
-    EXPECT_LT(Clock::now() - started, kMediaOpenTimeLimit / 5);
+    VideoFilePlayer& player = *stalled.recorded.player;
+
+    // From the last time the queue ran dry until the flag went up.
+    std::optional<Clock::time_point> dry;
+    bool raised = false;
+    EXPECT_TRUE(test::waitUntil([&] {
+        if (player.getPlaybackState().sourceNotResponding) return raised = true;
+        if (player.parts().frameQueue.size() > 0)
+            dry.reset();
+        else if (!dry && player.isPlaying())
+            dry = Clock::now();
+        return !player.isPlaying();
+    })) << "the clip did not end";
+    ASSERT_TRUE(raised) << "the source was never said to be not responding";
+    ASSERT_TRUE(dry);
+    const Clock::time_point raisedAt = Clock::now();
+    EXPECT_LT(raisedAt - *dry, 2500ms) << "the flag went up long after the queue ran dry";
+    EXPECT_TRUE(player.isPlaying()) << "the flag went up only as the clip ended";
+    EXPECT_GT(test::writtenCount(*stalled.recorded.log), 25u) << "the pipe's part did not play before the stop";
+    EXPECT_TRUE(test::waitUntil([&] { return test::loggedWith(recorder, notRespondingLine(stalled.path)); }));
+
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 30s)) << "the clip did not end";
+    // The read that waited began before the queue ran dry; a re-open would wait as long again.
+    EXPECT_LT(Clock::now() - *dry, 2 * kDeadline) << "the clip ended after a second deadline";
+    EXPECT_FALSE(player.getPlaybackState().sourceNotResponding);
+    EXPECT_TRUE(recorder.contains(unansweredReadLine(stalled.path, "4.0")));
+    EXPECT_TRUE(test::loggedWith(recorder, "is not responding at frame"))
+        << "the clip did not end on the unanswered read";
+    EXPECT_FALSE(test::loggedWith(recorder, "recovered at frame"));
+    EXPECT_EQ(notRespondingLines(recorder, stalled.path), 1u);
+}
+
+// A mounted file that stops answering while it plays, then answers again: the flag goes
+// up while the output has nothing to show, and down again once frames flow, the clip
+// playing on in order to its end.
+TEST(StalledMedia, TheSourceIsNotRespondingOnlyUntilItAnswersAgain) {
+    const std::string clip = test::testMediaPath(test::media::proRes2997DropFrame());
+    ASSERT_FALSE(clip.empty());
+    test::StallingFuseFile mounted(clip, "answers-late.mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    // Far beyond the release, however slowly the machine gets there.
+    const test::ReadTimeLimit limit(60s);
+    auto recorded = test::loadWithRecordingSink(mounted.path());
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    log::Recorder recorder;
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) >= 5; }));
+    EXPECT_FALSE(player.getPlaybackState().sourceNotResponding) << "raised while frames flowed";
+    mounted.stall();
+    ASSERT_TRUE(test::waitUntil([&] { return test::loggedWith(recorder, notRespondingLine(mounted.path())); }));
+    EXPECT_TRUE(player.getPlaybackState().sourceNotResponding);
+    EXPECT_TRUE(player.isPlaying());
+    const size_t writtenInTheStall = test::writtenCount(*recorded.log);
+
+    mounted.release();
+    EXPECT_TRUE(test::waitUntil([&] { return !player.getPlaybackState().sourceNotResponding; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return recorder.contains("[EMIT] \u201canswers-late.mov\u201d answers again \u2014 playing on"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > writtenInTheStall + 5; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, 30s));
+    const std::vector<int64_t> played = test::writtenFrameNumbers(*recorded.log);
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), player.getFileInfo().totalFrames - 1) << "the clip did not play to its end";
+    for (size_t i = 1; i < played.size(); ++i) EXPECT_EQ(played[i], played[i - 1] + 1) << "at write " << i;
+    EXPECT_EQ(notRespondingLines(recorder, mounted.path()), 1u);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST(VideoFileInfoFromRecord, UnloadedValueIsEmptyAt25Fps) {
 TEST(PlaybackStateFromRecord, CopiesFieldsAndTimecode) {
     CPlaybackState record{};
     record.isPlaying = true;
+    record.sourceNotResponding = true;
     record.currentFrame = 1234;
     record.currentTime = 49.36;
     record.remainingTime = 10.64;
@@ -88,6 +89,7 @@ TEST(PlaybackStateFromRecord, CopiesFieldsAndTimecode) {
     const PlaybackState state = playbackStateFrom(record);
     EXPECT_TRUE(state.isPlaying);
     EXPECT_FALSE(state.isPaused);
+    EXPECT_TRUE(state.sourceNotResponding);
     EXPECT_EQ(state.currentFrame, 1234);
     EXPECT_EQ(state.currentTime, 49.36);
     EXPECT_EQ(state.remainingTime, 10.64);

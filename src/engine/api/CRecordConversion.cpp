@@ -27,6 +27,7 @@ CPlaybackState convertPlaybackState(const PlaybackState& state) {
     CPlaybackState record = zeroedRecord<CPlaybackState>();
     record.isPlaying = state.isPlaying;
     record.isPaused = state.isPaused;
+    record.sourceNotResponding = state.sourceNotResponding;
     record.currentFrame = state.currentFrame;
     record.currentTime = state.currentTime;
     record.remainingTime = state.remainingTime;

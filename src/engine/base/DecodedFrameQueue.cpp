@@ -32,6 +32,15 @@ bool DecodedFrameQueue::pop(DecodedFrame& out) {
     return true;
 }
 
+DecodedFrameQueue::Pop DecodedFrameQueue::popBefore(DecodedFrame& out, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    notEmpty_.wait_until(lock, deadline, [&] { return isShutdown_ || !items_.empty(); });
+    if (items_.empty()) return isShutdown_ ? Pop::Closed : Pop::Empty;
+    takeFront(out);
+    notFull_.notify_one();
+    return Pop::Taken;
+}
+
 bool DecodedFrameQueue::waitUntilFull(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     notEmpty_.wait_until(lock, deadline, [&] { return isShutdown_ || fullOrEndingLocked(); });

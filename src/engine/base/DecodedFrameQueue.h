@@ -29,6 +29,10 @@ public:
     // Waits for an item; still delivers what it holds after shutdown, then false. The
     // picture `out` held is released; its audio storage goes back to the producer.
     bool pop(DecodedFrame& out);
+    enum class Pop { Taken, Empty, Closed };
+    // As pop, but waits only until `deadline`: Empty when nothing came by then, Closed once
+    // shut down and empty.
+    Pop popBefore(DecodedFrame& out, std::chrono::steady_clock::time_point deadline);
     // Never waits; ignores shutdown. Hands over `out` as pop does.
     bool tryPop(DecodedFrame& out);
     // Waits until the queue is full or holds the clip's end, or until shutdown or

@@ -144,6 +144,7 @@ void ClipReader::endInterruptedRead() {
     }
     log::line("DECODER", source_->describeUnansweredRead());
     lastErrorCode_ = AVERROR(ETIMEDOUT);
+    ranOutOfTime_ = true;
     status_ = Status::Failed;
 }
 

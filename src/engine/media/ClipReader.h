@@ -95,6 +95,9 @@ public:
     void reuseConverter(std::unique_ptr<PictureConverter> converter);
 
     Status status() const { return status_; }
+    // The reader failed because a read got no answer within its deadline: the media
+    // stopped answering, so opening it again would only wait once more.
+    bool ranOutOfTime() const { return status_ == Status::Failed && ranOutOfTime_; }
     uint32_t pixelFormat() const { return pixelFormat_; }
     // Every picture of the track is a key frame.
     bool intraOnly() const;
@@ -139,6 +142,7 @@ private:
     bool packetPending_ = false;  // a packet (or the flush) still to be sent
     bool frameHeld_ = false;      // frame_ holds the picture a seek landed on
     int lastErrorCode_ = 0;
+    bool ranOutOfTime_ = false;
     UnreadableData unreadable_;
     int failuresSinceSend_ = 0;
     int64_t startCalls_ = 0;

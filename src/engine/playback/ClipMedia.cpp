@@ -407,6 +407,7 @@ ClipMedia::DecoderRead ClipMedia::readForDecoder() {
         read.unreadable = reader_->takeUnreadable();
     }
     read.status = reader_->status();
+    read.ranOutOfTime = reader_->ranOutOfTime();
     return read;
 }
 

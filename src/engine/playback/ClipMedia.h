@@ -50,6 +50,8 @@ public:
         bool fromCarry = false;
         // Damaged data the reader read past before this sample (or before its end).
         UnreadableData unreadable;
+        // The reader failed on a read that got no answer within its deadline.
+        bool ranOutOfTime = false;
     };
 
     // What opening a reader to park a frame came to.

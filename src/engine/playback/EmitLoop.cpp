@@ -51,7 +51,8 @@ constexpr int64_t kNearbyFrames = 90;
 
 }  // namespace
 
-EmitLoop::EmitLoop(const EmitParts& parts) : parts_(parts), device_(parts.sink.pacing().device) {}
+EmitLoop::EmitLoop(const EmitParts& parts)
+    : parts_(parts), device_(parts.sink.pacing().device), stallWatch_(parts.run, parts.transport, parts.clipInfo) {}
 
 void EmitLoop::run() {
     startRun();
@@ -71,7 +72,7 @@ void EmitLoop::run() {
             pausedEntered_ = false;
         }
 
-        if (!heldForResume_ && !parts_.queue.pop(item)) break;
+        if (!heldForResume_ && !stallWatch_.pop(parts_.queue, item)) break;
         heldForResume_ = false;
         // Right after a write, so well before the device's next slot.
         if (parts_.transport.takeTrimOutMoved()) keepDeviceInsidePlayedRange();

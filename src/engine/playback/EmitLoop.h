@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/DecodedFrame.h"
+#include "engine/playback/SourceStallWatch.h"
 
 namespace orvelo::engine {
 
@@ -100,6 +101,7 @@ private:
     const EmitParts parts_;
     // The run's pacing device; null when the run paces by the fallback sink's slots.
     IDeviceSink* const device_;
+    SourceStallWatch stallWatch_;
     double sourceRate_ = 0;
     double outputRate_ = 0;
     bool fixedOutput_ = false;

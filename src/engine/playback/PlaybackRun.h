@@ -46,6 +46,14 @@ public:
     pthread_t emitThreadHandle() const { return emitThread_.handle(); }
     pthread_t decoderThreadHandle() const { return decoderThread_.handle(); }
 
+    // The decoder thread marks its work on each frame (reading the clip's pictures and
+    // sound, and queueing the frame), so that the emit thread can tell a source that
+    // stopped answering from a decoder that is merely behind.
+    void noteFrameWorkBegins(int64_t engineNs) { frameWorkSinceNs_ = engineNs; }
+    void noteFrameWorkEnds() { frameWorkSinceNs_ = 0; }
+    // The engine clock's time at which the frame work in progress began; 0 when none is.
+    int64_t frameWorkSinceNs() const { return frameWorkSinceNs_; }
+
     // The number of the next frame the decoder queues.
     int64_t decoderPosition() const { return decoderPosition_; }
     void setDecoderPosition(int64_t frame) { decoderPosition_ = frame; }
@@ -61,6 +69,7 @@ private:
     std::atomic<bool> decoderStopRequested_{false};
     std::atomic<bool> decoderRunning_{false};
     std::atomic<int64_t> decoderPosition_{0};
+    std::atomic<int64_t> frameWorkSinceNs_{0};
     std::atomic<int32_t> bufferDepth_{DecodedFrameQueue::kDefaultCapacity};
 };
 

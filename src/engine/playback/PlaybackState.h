@@ -10,6 +10,8 @@ namespace orvelo::engine {
 struct PlaybackState {
     bool isPlaying = false;
     bool isPaused = false;
+    // Playing, but the output stands on a frozen picture: the source stopped answering.
+    bool sourceNotResponding = false;
     int64_t currentFrame = 0;
     double currentTime = 0.0;    // seconds
     double remainingTime = 0.0;  // seconds

@@ -26,7 +26,10 @@ public:
     void startNextRunPaused() { startPaused_ = true; }
     bool startsNextRunPaused() const { return startPaused_; }
     // The emit thread's run is over.
-    void endRun() { playing_ = false; }
+    void endRun() {
+        playing_ = false;
+        sourceNotResponding_ = false;
+    }
     // Neither playing nor paused.
     void halt();
     // False when not playing or already paused.
@@ -37,6 +40,11 @@ public:
     void noteOutputFlushedOnPause() { flushedOnPause_ = true; }
     bool takeOutputFlushedOnPause() { return flushedOnPause_.exchange(false); }
     void forgetOutputFlushedOnPause() { flushedOnPause_ = false; }
+
+    // The output ran out of frames while the clip's source left a read unanswered: the
+    // picture on it is frozen, not playing. Cleared when frames come again or the run ends.
+    void setSourceNotResponding(bool notResponding) { sourceNotResponding_ = notResponding; }
+    bool sourceNotResponding() const { return sourceNotResponding_; }
 
     int64_t frame() const { return currentFrame_; }
     void setFrame(int64_t frame) { currentFrame_ = frame; }
@@ -86,6 +94,7 @@ private:
     // A run takes the flag when it begins.
     std::atomic<bool> startPaused_{false};
     std::atomic<bool> flushedOnPause_{false};
+    std::atomic<bool> sourceNotResponding_{false};
     std::atomic<int64_t> currentFrame_{0};
     std::atomic<int32_t> rate_{1};
     std::atomic<bool> looping_{false};

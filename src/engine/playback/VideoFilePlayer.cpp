@@ -87,6 +87,7 @@ PlaybackState VideoFilePlayer::getPlaybackState() const {
     PlaybackState state;
     state.isPlaying = impl_->transport().playing();
     state.isPaused = impl_->transport().paused();
+    state.sourceNotResponding = impl_->transport().sourceNotResponding();
     state.currentFrame = impl_->transport().frame();
     const VideoFileInfo info = impl_->clipInfo().snapshot();
     const double rate = info.frameRate;

@@ -1,10 +1,12 @@
 // The decoder thread's loop for movie clips: reads pictures from the clip's reader,
 // serves seeks, loops and trims, and turns every picture into a queue slot for the
 // emit thread. A reader that fails or stalls is rebuilt or retried before the clip is
-// given up as ended, so that one bad read never stops a show. Across a damaged stretch
-// of the file each picture is numbered by its timestamp: the pictures the damage cost
-// leave their numbers out, the sound goes on from the next picture's time, and the
-// numbers on the output stay those of the pictures shown up to the clip's real end.
+// given up as ended, so that one bad read never stops a show; one whose read got no
+// answer within its deadline ends the clip at once, since a re-open would wait again.
+// Across a damaged stretch of the file each picture is numbered by its timestamp: the
+// pictures the damage cost leave their numbers out, the sound goes on from the next
+// picture's time, and the numbers on the output stay those of the pictures shown up to
+// the clip's real end.
 // However the run ends short of a stop (the clip's end, a reader given up, a seek or
 // loop that cannot land), the emit thread gets the end-of-clip marker: an output left
 // without one would freeze on its last picture while the player reports playing.
@@ -14,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/base/EngineClock.h"
 #include "engine/media/MediaProbe.h"
 #include "engine/playback/VideoFilePlayer.h"
 #include "engine/playback/VideoFilePlayerImpl.h"
@@ -31,6 +34,18 @@ constexpr int kFailedReaderRecoveries = 3;
 constexpr int64_t kDamageStretchFrames = 50;
 
 using Kind = DecodedFrame::Kind;
+
+// Marks the decoder's work on one frame, from its read on, for as long as it lives.
+class FrameWork {
+public:
+    explicit FrameWork(PlaybackRun& run) : run_(run) { run_.noteFrameWorkBegins(engineClockNs()); }
+    ~FrameWork() { run_.noteFrameWorkEnds(); }
+    FrameWork(const FrameWork&) = delete;
+    FrameWork& operator=(const FrameWork&) = delete;
+
+private:
+    PlaybackRun& run_;
+};
 
 class MovieDecoderRun {
 public:
@@ -57,8 +72,10 @@ private:
     bool lostPastTrimOut(int64_t position) const;
     Next handlePicture(RetainedPixelBuffer picture, int64_t position);
     Next atTrimOut();
-    Next handleEndOfReader(ClipReader::Status status);
-    Next endClip(bool cleanEnd);
+    // `ranOutOfTime`: the reader failed on a read that got no answer within its deadline.
+    Next handleEndOfReader(ClipReader::Status status, bool ranOutOfTime);
+    // A looping clip wraps to its start (or through its loop window) unless `mayLoop` is false.
+    Next endClip(bool cleanEnd, bool mayLoop = true);
     // The clip's sound from the decoder's position on.
     void attachAudio();
     // After a loop window's last frame: true when the pre-rolled IN carries on; otherwise
@@ -115,6 +132,7 @@ void MovieDecoderRun::run() {
             std::this_thread::sleep_for(kPausedPoll);
             continue;
         }
+        const FrameWork work(run_);
         ClipMedia::DecoderRead read = media_.readForDecoder();
         if (!read.readerValid) {
             if (!run_.decoderStopRequested()) log::error("DECODER", "reader invalid \u2014 ending the clip");
@@ -123,7 +141,7 @@ void MovieDecoderRun::run() {
         if (!read.sample) {
             if (run_.decoderStopRequested()) break;
             noteUnreadable(read.unreadable, run_.decoderPosition());
-            next = handleEndOfReader(read.status);
+            next = handleEndOfReader(read.status, read.ranOutOfTime);
             continue;
         }
         // The picture a recovery carried proves only the re-open; the reader itself has
@@ -263,9 +281,17 @@ MovieDecoderRun::Next MovieDecoderRun::atTrimOut() {
     return Next::Finish;
 }
 
-MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status status) {
+MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status status, bool ranOutOfTime) {
     const int64_t position = run_.decoderPosition();
     if (status == ClipReader::Status::Failed) {
+        if (ranOutOfTime) {
+            // Media that let a read wait out its deadline would let a re-open wait as long
+            // again while the output stands on a frozen picture: the clip ends now.
+            log::error("DECODER", log::format("\u201c%s\u201d is not responding at frame %lld \u2014 ending the clip "
+                                              "without re-opening it",
+                                              clip_.filename.c_str(), static_cast<long long>(position)));
+            return endClip(false, false);
+        }
         if (failedRecoveries_ < kFailedReaderRecoveries) {
             const int attempt = ++failedRecoveries_;
             if (restartAt(position, true, nextKind_)) {
@@ -303,15 +329,15 @@ MovieDecoderRun::Next MovieDecoderRun::handleEndOfReader(ClipReader::Status stat
     return endClip(false);
 }
 
-MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd) {
+MovieDecoderRun::Next MovieDecoderRun::endClip(bool cleanEnd, bool mayLoop) {
     // The reader ran out inside a window: the next clip is credited with what it showed.
     if (p_.window().isOpen()) {
         const bool loopWindow = p_.window().loopWindow();
         p_.finishFadeWindow();
-        if (loopWindow && carryOnThroughLoopWindow()) return Next::Decode;
+        if (loopWindow && mayLoop && carryOnThroughLoopWindow()) return Next::Decode;
     }
     const int64_t position = run_.decoderPosition();
-    if (!transport_.looping() || run_.decoderStopRequested()) {
+    if (!mayLoop || !transport_.looping() || run_.decoderStopRequested()) {
         VideoFileInfo info = p_.clipInfo().snapshot();
         log::line("DECODER", log::format("reader ended: cursor=%lld total=%lld%s", static_cast<long long>(position),
                                          static_cast<long long>(info.totalFrames),

@@ -37,6 +37,10 @@ constexpr int kCentreSpacing = 4;
 enum CentrePage { timecodePage, countdownPage, entryPage };
 
 const QString kTimeReadoutHelp = QStringLiteral("Click to cycle: MM:SS \u2194 HH:MM:SS");
+const QString kSourceNotResponding = QStringLiteral("SOURCE NOT RESPONDING");
+const QString kSourceNotRespondingHelp = QStringLiteral(
+    "The clip's file has not answered a read: the output holds its last picture until it answers, or "
+    "the clip ends once the read has waited too long. Check that its drive or network share responds.");
 
 QColor primary() { return Qt::white; }
 QColor cyan() { return QColor(100, 210, 255); }
@@ -60,6 +64,23 @@ ReadoutBlock* timeReadout(QWidget* parent, const QString& caption, QColor valueC
     block->setValue(valuePart(parent, valueColour, withOpacity(valueColour, kHoveredTimeOpacity)));
     block->setToolTip(kTimeReadoutHelp);
     return block;
+}
+
+// The caption over the centre readout names its mode; a frozen picture is never shown as
+// playing: while the clip's source leaves the output without frames, the caption says so.
+void showStateCaption(ReadoutBlock& label, bool sourceNotResponding, TCCenterMode mode, bool hasBookmarks) {
+    if (sourceNotResponding) {
+        const QColor red = transport_colors::red();
+        if (label.captionText() != kSourceNotResponding)
+            label.setCaption(captionPart(&label, kSourceNotResponding, red, red));
+        label.setToolTip(kSourceNotRespondingHelp);
+        return;
+    }
+    if (label.captionText() == kSourceNotResponding)
+        label.setCaption(captionPart(&label, QString(), transport_colors::secondary(), primary()));
+    label.setCaptionText(tcCenterModeLabel(mode));
+    label.setToolTip(QStringLiteral("Click to cycle the readout: embedded TC \u2192 relative TC") +
+                     (hasBookmarks ? QStringLiteral(" \u2192 seconds to next bookmark") : QString()));
 }
 
 template <typename Button>
@@ -257,10 +278,8 @@ void TransportPanel::refreshReadouts() {
     elapsed_->setValueText(displayElapsedText(source));
     remaining_->setValueText(displayRemainingText(source));
 
-    modeLabel_->setCaptionText(tcCenterModeLabel(source.centerMode));
-    const bool hasBookmarks = current && !current->bookmarks.isEmpty();
-    modeLabel_->setToolTip(QStringLiteral("Click to cycle the readout: embedded TC \u2192 relative TC") +
-                           (hasBookmarks ? QStringLiteral(" \u2192 seconds to next bookmark") : QString()));
+    showStateCaption(*modeLabel_, context_.player.playbackState().sourceNotResponding, source.centerMode,
+                     current && !current->bookmarks.isEmpty());
     if (state.isEditingTimecode()) {
         centreStack_->setCurrentIndex(entryPage);
     } else if (source.centerMode == TCCenterMode::nextBookmark) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The transport panel under the preview: the readouts row (elapsed, the centre timecode with
-// its mode label, remaining, and the shuttle pill), the seek bar, the button row (LOOP,
-// previous, J, play/pause, L, next, AUTO) and, in review mode, the review jog row. It binds
+// its mode label, which says instead when the clip's source is not responding, remaining,
+// and the shuttle pill), the seek bar, the button row (LOOP, previous, J, play/pause, L,
+// next, AUTO) and, in review mode, the review jog row. It binds
 // to the shared view state, the playlist and the player, and forwards each action to its
 // controller; it takes no keyboard focus. Play/pause carries the Space key.
 //

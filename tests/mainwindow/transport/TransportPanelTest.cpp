@@ -2,8 +2,9 @@
 // enabled for each row and editing flag, LOOP, the readout clicks, a drag on the scrub bar
 // that seeks live and resumes play after release (and never plays into a later drag or past
 // a pause), the scrub that ends a reverse shuttle, the overlay that follows the engine while
-// the clip rolls, and the centre mode that survives a restart. With ORVELO_SCREENSHOT_DIR set,
-// pictures of the panel are kept there for a look by eye.
+// the clip rolls, the centre mode that survives a restart, and the caption that says when the
+// clip's file stops answering. With ORVELO_SCREENSHOT_DIR set, pictures of the panel are kept
+// there for a look by eye.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -20,6 +22,9 @@
 
 #include <cmath>
 
+#include "Patience.h"
+#include "StallingFuseFile.h"
+#include "TestMedia.h"
 #include "TransportWorld.h"
 #include "mainwindow/transport/AutoModeLabel.h"
 #include "mainwindow/transport/ClipRange.h"
@@ -30,6 +35,7 @@
 #include "mainwindow/transport/ScrubController.h"
 #include "mainwindow/transport/ScrubFrameFollower.h"
 #include "mainwindow/transport/SeekBarPanel.h"
+#include "mainwindow/transport/TransportButtonLook.h"
 #include "mainwindow/transport/TransportPanel.h"
 #include "mainwindow/transport/TransportRoundButton.h"
 #include "mainwindow/transport/TrimButton.h"
@@ -42,6 +48,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using test::clipRow;
+using test::fileNameOf;
+using test::kPatienceMs;
 using test::transportClip;
 using test::transportClipAt;
 
@@ -373,6 +381,61 @@ TEST_F(TransportPanelTest, TheCentreModeSurvivesARestart) {
     world.playlist.setCurrentIndex(0);
     EXPECT_EQ(panel.modeLabel().captionText(), "EMBEDDED TIMECODE") << "no bookmarks: the countdown reads as embedded";
     EXPECT_EQ(world.state.tcCenterMode(), TCCenterMode::nextBookmark) << "the stored mode is kept";
+}
+
+// An 8 s ProRes clip with no sound, large enough that its file is still being read while it
+// plays, and a row of it.
+PlaylistItem largeClipRow(const std::string& path) {
+    VideoFileInfo info;
+    info.filename = QString::fromStdString(fileNameOf(path));
+    info.frameRate = 25;
+    info.totalFrames = 200;
+    info.duration = 8;
+    return PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(path)), info);
+}
+
+std::string largeClip() {
+    return engine::test::testMediaPath(
+        {"transport-prores-8s.mov",
+         {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=8", "-c:v", "prores_ks", "-profile:v", "3"}});
+}
+
+// A clip whose file stops answering while it plays: the caption over the timecode says in
+// red that the source is not responding, in place of the readout's mode, and gives the
+// mode back once the file answers again.
+TEST_F(TransportPanelTest, TheCaptionSaysSoWhileTheClipsSourceIsNotResponding) {
+    const std::string clip = largeClip();
+    ASSERT_FALSE(clip.empty());
+    engine::test::StallingFuseFile mounted(clip, "stops-answering.mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    // The player lets go of the file before its mount goes.
+    const auto unloadFirst = qScopeGuard([&] {
+        world.player->unloadFile();
+        world.settle();
+    });
+    cue({largeClipRow(mounted.path())}, 0);
+    const QString modeCaption = panel.modeLabel().captionText();
+    EXPECT_EQ(modeCaption, "EMBEDDED TIMECODE");
+    play();
+    mounted.stall();
+    const auto captionBecomes = [&](const QString& caption) {
+        return QTest::qWaitFor(
+            [&] {
+                world.player->updatePlaybackState();
+                return panel.modeLabel().captionText() == caption;
+            },
+            kPatienceMs);
+    };
+    ASSERT_TRUE(captionBecomes("SOURCE NOT RESPONDING"));
+    EXPECT_EQ(panel.modeLabel().captionColour(), transport_colors::red());
+    EXPECT_TRUE(panel.modeLabel().toolTip().contains("drive or network share"))
+        << panel.modeLabel().toolTip().toStdString();
+    keepScreenshot("transport-panel-source-not-responding");
+
+    mounted.release();
+    ASSERT_TRUE(captionBecomes(modeCaption));
+    EXPECT_EQ(panel.modeLabel().captionColour(), transport_colors::secondary());
+    EXPECT_TRUE(panel.modeLabel().toolTip().startsWith("Click to cycle the readout"));
 }
 
 TEST(ScrubFrameFollowing, PinsAtTheEndKeepsBeforeInAndClamps) {
