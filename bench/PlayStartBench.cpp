@@ -7,7 +7,8 @@
 //    dropped by the device);
 //  - dropped: the frames the engine counts as dropped on the device over that second.
 // Averaged over the starts. Goal: 0 for each on an otherwise idle machine, at every format.
-// Mbps: the clip's bitrate.
+// The 2160p50 starts are measured again with an ordinary thread spinning on every core
+// ("busy"), a machine busy with other work. Mbps: the clip's bitrate.
 
 #include <DeckLinkAPI.h>
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BusyCores.h"
 #include "ClipBitrate.h"
 #include "DeckLinkSinkRig.h"
 #include "OutputFixtures.h"
@@ -117,7 +119,8 @@ size_t recordCount(Device device, const aja::SimulatedAjaDriver* driver) {
     return device == Device::Aja ? driver->card(0)->transfers().size() : test::simulatedDeckLink().frames().size();
 }
 
-void playStart(benchmark::State& state, Device device, BenchCodec codec, int width, int height, const char* rate) {
+void playStart(benchmark::State& state, Device device, BenchCodec codec, int width, int height, const char* rate,
+               bool busy) {
     const double fps = rate == std::string("60000/1001") ? 60000.0 / 1001.0 : std::stod(rate);
     test::installScreens({{"eDP-1", 1}});
     std::shared_ptr<aja::SimulatedAjaDriver> driver;
@@ -141,6 +144,7 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
     double late = 0;
     double dropped = 0;
     double frames = 0;
+    const orvelo::bench::BusyCores load(busy);
     for (auto _ : state) {
         auto player = std::make_unique<VideoFilePlayer>();
         player->setDefaultOutputFormat(width, height, fps);
@@ -171,26 +175,32 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
     if (!clip.empty()) reportClipBitrate(state, clip);
 }
 
-#define PLAY_START(device, codec, name, width, height, rate)                                                        \
-    BENCHMARK_CAPTURE(playStart, device##_##codec##_##name, Device::device, BenchCodec::codec, width, height, rate) \
+#define PLAY_START_LOADED(device, codec, name, width, height, rate, busy)                                           \
+    BENCHMARK_CAPTURE(playStart, device##_##codec##_##name, Device::device, BenchCodec::codec, width, height, rate, \
+                      busy)                                                                                         \
         ->Iterations(3)                                                                                             \
         ->Unit(benchmark::kMillisecond)                                                                             \
         ->UseRealTime()
+#define PLAY_START(device, codec, name, width, height, rate) \
+    PLAY_START_LOADED(device, codec, name, width, height, rate, false)
 
-// The same formats on each device.
-#define PLAY_START_ON(device)                                          \
-    PLAY_START(device, ProResHq, 1080p25, 1920, 1080, "25");           \
-    PLAY_START(device, ProResHq, 1080p5994, 1920, 1080, "60000/1001"); \
-    PLAY_START(device, ProResHq, 2160p25, 3840, 2160, "25");           \
-    PLAY_START(device, ProResHq, 2160p50, 3840, 2160, "50");           \
-    PLAY_START(device, H264, 2160p25, 3840, 2160, "25");               \
-    PLAY_START(device, H264, 2160p50, 3840, 2160, "50")
+// The same formats on each device; 2160p50 on a busy machine too.
+#define PLAY_START_ON(device)                                                  \
+    PLAY_START(device, ProResHq, 1080p25, 1920, 1080, "25");                   \
+    PLAY_START(device, ProResHq, 1080p5994, 1920, 1080, "60000/1001");         \
+    PLAY_START(device, ProResHq, 2160p25, 3840, 2160, "25");                   \
+    PLAY_START(device, ProResHq, 2160p50, 3840, 2160, "50");                   \
+    PLAY_START(device, H264, 2160p25, 3840, 2160, "25");                       \
+    PLAY_START(device, H264, 2160p50, 3840, 2160, "50");                       \
+    PLAY_START_LOADED(device, ProResHq, 2160p50_busy, 3840, 2160, "50", true); \
+    PLAY_START_LOADED(device, H264, 2160p50_busy, 3840, 2160, "50", true)
 
 PLAY_START_ON(Aja);
 PLAY_START_ON(DeckLink);
 
 #undef PLAY_START_ON
 #undef PLAY_START
+#undef PLAY_START_LOADED
 
 }  // namespace
 }  // namespace orvelo::engine::bench

@@ -4,6 +4,7 @@
 // maximum in microseconds. Real-time priority needs root (or RLIMIT_RTPRIO); the label says
 // whether the thread got it.
 
+#include "BusyCores.h"
 #include "core/ThreadHandOff.h"
 #include "sync/SyncClock.h"
 #include "sync/SyncScheduler.h"
@@ -37,33 +38,12 @@ void reportLateness(benchmark::State& state, std::vector<double> latenessUs) {
     state.counters["max_us"] = latenessUs.back();
 }
 
-// Ordinary threads spinning on every core while it lives.
-class BusyCores {
-public:
-    explicit BusyCores(bool busy) {
-        if (!busy) return;
-        for (unsigned core = 0; core < std::max(1u, std::thread::hardware_concurrency()); ++core)
-            spinners_.emplace_back([this] {
-                while (!stopping_.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~BusyCores() {
-        stopping_ = true;
-        for (std::thread& spinner : spinners_) spinner.join();
-    }
-
-private:
-    std::atomic<bool> stopping_{false};
-    std::vector<std::thread> spinners_;
-};
-
 // The scheduler thread's wake: its action runs where it is posted, on that thread.
 // Arguments: 0 real-time / 1 normal priority; 0 idle / 1 every core busy.
 void BM_WakeLateness(benchmark::State& state) {
     const auto policy =
         state.range(0) == 0 ? SyncScheduler::ThreadPolicy::realTime : SyncScheduler::ThreadPolicy::normal;
-    const BusyCores load(state.range(1) != 0);
+    const bench::BusyCores load(state.range(1) != 0);
     std::mutex mutex;
     std::condition_variable woke;
     bool done = false;

@@ -1,9 +1,11 @@
 // The AJA sink's measurements of its output, fed the AutoCirculate status a card reports
-// after each frame: drop reporting (failed transfers counted as lost frames) with its
-// suppress and baseline windows, the observed rate over windows of at least a second, and the regularity of the writer.
+// after each frame: drop reporting (the card's count of the slots it repeated, failed
+// transfers adding nothing of their own) with its suppress and baseline windows, the observed rate over windows of at
+// least a second, and the regularity of the writer.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/output/aja/AjaOutputMeter.h"
@@ -26,41 +28,57 @@ AjaAutoCirculateStatus runningStatus(uint64_t processed, uint64_t dropped) {
     return status;
 }
 
-// In place of the card's count: the frame's transfer failed, so no status was read.
-constexpr uint64_t kFailed = ~uint64_t(0);
+// One played frame: its transfer went through or failed, and the card's dropped count read
+// after it, none when the card did not answer.
+struct Frame {
+    bool failed = false;
+    std::optional<uint64_t> cardDropped;
+};
+Frame shown(uint64_t cardDropped) { return {false, cardDropped}; }
+Frame failed(uint64_t cardDropped) { return {true, cardDropped}; }
+const Frame kFailedUnanswered{true, std::nullopt};
 
 struct DropCase {
     const char* name;
     int suppress;
-    // The card's dropped count after each frame (or kFailed), and what the sink reports after it.
-    std::vector<uint64_t> cardDropped;
+    std::vector<Frame> frames;
+    // What the sink reports after each frame.
     std::vector<uint64_t> reported;
 };
 
 TEST(AjaOutputMeter, ReportsDropsThroughItsWindows) {
     const DropCase cases[] = {
-        {"no window: every drop since the baseline", 0, {0, 1, 1, 4}, {0, 1, 1, 4}},
+        {"no window: every drop since the baseline", 0, {shown(0), shown(1), shown(1), shown(4)}, {0, 1, 1, 4}},
         {"suppress: zero for n frames, then counting from the card's count at the last",
          3,
-         {5, 7, 9, 9, 10},
+         {shown(5), shown(7), shown(9), shown(9), shown(10)},
          {0, 0, 0, 0, 1}},
-        {"suppress of one: the first frame is the baseline and every later drop counts", 1, {4, 4, 6, 7}, {0, 0, 2, 3}},
-        {"suppress of one: a failure at the first frame is the baseline's", 1, {kFailed, 0, kFailed}, {0, 0, 1}},
-        {"a failed transfer is a frame lost, counted with the card's drops",
+        {"suppress of one: the first frame is the baseline and every later drop counts",
+         1,
+         {shown(4), shown(4), shown(6), shown(7)},
+         {0, 0, 2, 3}},
+        {"suppress of one: a failure at the first frame takes the card's count as the baseline",
+         1,
+         {failed(2), shown(2), failed(3)},
+         {0, 0, 1}},
+        {"a failure adds nothing of its own: the card counts the slots it repeats for want of the frame",
          0,
-         {0, kFailed, kFailed, 1, kFailed},
-         {0, 1, 2, 3, 4}},
+         {shown(0), failed(1), failed(2), shown(2), kFailedUnanswered, failed(3)},
+         {0, 1, 2, 2, 2, 3}},
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.name);
         AjaOutputMeter meter;
         meter.suppressDropReportingForFrames(c.suppress);
-        for (size_t frame = 0; frame < c.cardDropped.size(); ++frame) {
-            if (c.cardDropped[frame] == kFailed)
-                meter.noteFailedTransfer();
+        for (size_t index = 0; index < c.frames.size(); ++index) {
+            const Frame& frame = c.frames[index];
+            std::optional<AjaAutoCirculateStatus> status;
+            if (frame.cardDropped) status = runningStatus(index, *frame.cardDropped);
+            if (frame.failed)
+                meter.noteFailedTransfer(status);
             else
-                meter.noteFrameStatus(runningStatus(frame, c.cardDropped[frame]), 1.0 + 0.04 * double(frame));
-            EXPECT_EQ(meter.framesDropped(), c.reported[frame]) << "after frame " << frame;
+                meter.noteFrameStatus(*status, 1.0 + 0.04 * double(index));
+            EXPECT_EQ(meter.framesDropped(), c.reported[index]) << "after frame " << index;
         }
     }
 }
@@ -77,11 +95,13 @@ TEST(AjaOutputMeter, BaselinesAndIdleFramesHideEarlierDrops) {
     EXPECT_EQ(meter.framesDropped(), 0u);
     meter.noteFrameStatus(runningStatus(13, 31), 1.12);
     EXPECT_EQ(meter.framesDropped(), 1u);
-    meter.noteFailedTransfer();
-    EXPECT_EQ(meter.framesDropped(), 2u);
-    meter.resetDropBaseline(31);  // covers the failed transfers before it too
+    meter.noteFailedTransfer(std::nullopt);  // the card did not answer: its last count stands
+    EXPECT_EQ(meter.framesDropped(), 1u);
+    meter.noteFailedTransfer(runningStatus(13, 33));
+    EXPECT_EQ(meter.framesDropped(), 3u);
+    meter.resetDropBaseline(33);
     EXPECT_EQ(meter.framesDropped(), 0u);
-    meter.noteFrameStatus(runningStatus(14, 31), 1.16);
+    meter.noteFrameStatus(runningStatus(14, 33), 1.16);
     EXPECT_EQ(meter.framesDropped(), 0u);
     meter.suppressDropReportingForFrames(-4);  // counts as 0 and clears the report
     EXPECT_EQ(meter.framesDropped(), 0u);

@@ -211,19 +211,24 @@ TEST_F(AjaSinkOutput, AFailedTransferIsReportedAndTheNextFrameTriesAgain) {
     EXPECT_EQ(sink_->totalFramesWritten(), 1u);
 }
 
-// A frame whose transfer failed is lost: it counts as dropped. A card that takes no frame
-// for half a second of its own clock (its output interrupts) is not ready, says why in
-// lastError() and logs it once; the first frame it takes makes it ready again.
-TEST_F(AjaSinkOutput, FailedTransfersCountAsDroppedAndACardThatTakesNoneIsNotReady) {
+// A frame whose transfer failed leaves the card to show its last frame again at each slot
+// the ring runs dry: the card counts those slots, and the sink reports the card's count
+// and never adds the failures on top. A card that takes no frame for half a second of its
+// own clock (its output interrupts) is not ready, says why in lastError() and logs it
+// once; the first frame it takes makes it ready again.
+TEST_F(AjaSinkOutput, FailedTransfersCountTheSlotsTheCardRepeatsAndACardThatTakesNoneIsNotReady) {
     struct Case {
         const char* name;
         uint32_t failing;
         bool stalls;
     };
     const Case cases[] = {
-        {"a few transfers fail: dropped, still ready", 3, false},
-        {"every transfer fails: dropped, not ready within a second of the card's clock", aja::kEveryTransfer, true},
+        {"a few transfers fail: the slots repeated, still ready", 3, false},
+        {"every transfer fails: a repeat at every slot, not ready within a second of the card's clock",
+         aja::kEveryTransfer, true},
     };
+    // Frames the card shows before the failures start, so that its ring is flowing.
+    constexpr int kGoodSlots = 5;
     constexpr int kSlots = 40;  // 1.6 s of 25 fps
     const std::string stalledText =
         "The AJA card takes no frames: every transfer to it fails \u2014 check the card and its driver, then choose "
@@ -231,56 +236,71 @@ TEST_F(AjaSinkOutput, FailedTransfersCountAsDroppedAndACardThatTakesNoneIsNotRea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The card's clock runs on while the writer may be held off the processor: judged in
-        // a run where it was held off less than two frames, and where only the failures are
-        // counted as drops, less than one (a writer held off a whole frame drops one more).
-        orvelo::test::judgeWhileMachineKeepsTime(
-            c.stalls ? 80ms : 30ms, [&](const orvelo::test::SchedulingJitterProbe&) {
-                attach();
-                configure(1920, 25.0);
-                const auto pictures = bandedPictures(1920, 2, 1920);
-                ASSERT_EQ(pictures.size(), 2u);
-                const auto interrupts = [&] { return *card().outputVerticalInterruptCount(aja::AjaChannel::Channel1); };
-                log::Recorder recorder;
-                card().failTransfers(c.failing);
-                const uint64_t failingFrom = interrupts();
-                std::optional<uint64_t> notReadyAt;
-                for (int slot = 0; slot < kSlots; ++slot) {
-                    sink_->waitForNextFrameTime();
-                    sink_->writeFrame(pictures[size_t(slot % 2)].get(), nullptr, 0);
-                    if (!notReadyAt && !sink_->isReady()) notReadyAt = interrupts();
-                }
-                const auto errors = [&] {
-                    int count = 0;
-                    for (const std::string& line : recorder.linesTagged("[AJA-SINK]"))
-                        count += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
-                    return count;
-                };
-                if (!c.stalls) {
-                    EXPECT_FALSE(notReadyAt);
-                    EXPECT_EQ(sink_->framesDropped(), 3u);
-                    EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kSlots - 3));
-                    EXPECT_EQ(sink_->lastError(), "");
-                    EXPECT_EQ(errors(), 0);
-                    return;
-                }
-                ASSERT_TRUE(notReadyAt) << "still ready after " << kSlots << " refused frames";
-                EXPECT_GE(*notReadyAt - failingFrom, 12u) << "reported before half a second of the card's clock";
-                EXPECT_LE(*notReadyAt - failingFrom, 25u) << "not reported within a second of the card's clock";
-                EXPECT_EQ(sink_->framesDropped(), uint64_t(kSlots));
-                EXPECT_EQ(sink_->totalFramesWritten(), 0u);
-                EXPECT_TRUE(sink_->isStalled());
-                EXPECT_EQ(sink_->lastError(), stalledText);
-                EXPECT_EQ(errors(), 1) << "the stall is logged once";
-                EXPECT_EQ(recorder.linesTagged("[AJA-SINK]").front(), "[AJA-SINK] AutoCirculateTransfer failed");
-
-                card().failTransfers(0);
+        // a run where it was held off less than two frames. A writer held off a frame leaves
+        // the ring dry too, and the card counts that slot as well.
+        orvelo::test::judgeWhileMachineKeepsTime(80ms, [&](const orvelo::test::SchedulingJitterProbe&) {
+            attach();
+            configure(1920, 25.0);
+            const auto pictures = bandedPictures(1920, 2, 1920);
+            ASSERT_EQ(pictures.size(), 2u);
+            const auto interrupts = [&] { return *card().outputVerticalInterruptCount(aja::AjaChannel::Channel1); };
+            const auto cardDropped = [&] {
+                return card().autoCirculateStatus(aja::AjaChannel::Channel1)->framesDropped;
+            };
+            const uint64_t droppedAtConfigure = cardDropped();
+            const auto writeSlot = [&](int slot) {
                 sink_->waitForNextFrameTime();
-                ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
-                EXPECT_TRUE(sink_->isReady()) << "ready again at the first frame the card takes";
-                EXPECT_FALSE(sink_->isStalled());
+                return sink_->writeFrame(pictures[size_t(slot % 2)].get(), nullptr, 0);
+            };
+            for (int slot = 0; slot < kGoodSlots; ++slot) ASSERT_TRUE(writeSlot(slot)) << slot;
+            log::Recorder recorder;
+            card().failTransfers(c.failing);
+            const uint64_t failingFrom = interrupts();
+            std::optional<uint64_t> notReadyAt;
+            uint64_t lastWriteFrom = 0;
+            for (int slot = kGoodSlots; slot < kSlots; ++slot) {
+                lastWriteFrom = interrupts();
+                writeSlot(slot);
+                if (!notReadyAt && !sink_->isReady()) notReadyAt = interrupts();
+            }
+            // The sink read the card's count at its last write; the card counts on by at
+            // most one a slot.
+            const uint64_t repeated = cardDropped() - droppedAtConfigure;
+            const uint64_t slotsSinceLastWrite = interrupts() - lastWriteFrom;
+            EXPECT_LE(sink_->framesDropped(), repeated);
+            EXPECT_GE(sink_->framesDropped() + slotsSinceLastWrite, repeated);
+            const auto errors = [&] {
+                int count = 0;
+                for (const std::string& line : recorder.linesTagged("[AJA-SINK]"))
+                    count += line.rfind("[AJA-SINK] ERROR: ", 0) == 0 ? 1 : 0;
+                return count;
+            };
+            if (!c.stalls) {
+                EXPECT_FALSE(notReadyAt);
+                EXPECT_GT(sink_->framesDropped(), 0u) << "the ring ran dry";
+                EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kSlots - 3));
                 EXPECT_EQ(sink_->lastError(), "");
-                EXPECT_TRUE(recorder.contains("[AJA-SINK] the card takes frames again"));
-            });
+                EXPECT_EQ(errors(), 0);
+                return;
+            }
+            ASSERT_TRUE(notReadyAt) << "still ready after " << kSlots - kGoodSlots << " refused frames";
+            EXPECT_GE(*notReadyAt - failingFrom, 12u) << "reported before half a second of the card's clock";
+            EXPECT_LE(*notReadyAt - failingFrom, 25u) << "not reported within a second of the card's clock";
+            EXPECT_GE(sink_->framesDropped(), 12u) << "a repeat at every slot once the ring ran dry";
+            EXPECT_EQ(sink_->totalFramesWritten(), uint64_t(kGoodSlots));
+            EXPECT_TRUE(sink_->isStalled());
+            EXPECT_EQ(sink_->lastError(), stalledText);
+            EXPECT_EQ(errors(), 1) << "the stall is logged once";
+            EXPECT_EQ(recorder.linesTagged("[AJA-SINK]").front(), "[AJA-SINK] AutoCirculateTransfer failed");
+
+            card().failTransfers(0);
+            sink_->waitForNextFrameTime();
+            ASSERT_TRUE(sink_->writeFrame(pictures[0].get(), nullptr, 0));
+            EXPECT_TRUE(sink_->isReady()) << "ready again at the first frame the card takes";
+            EXPECT_FALSE(sink_->isStalled());
+            EXPECT_EQ(sink_->lastError(), "");
+            EXPECT_TRUE(recorder.contains("[AJA-SINK] the card takes frames again"));
+        });
     }
 }
 

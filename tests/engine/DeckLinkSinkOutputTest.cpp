@@ -3,9 +3,9 @@
 // order with its audio at the cadence's positions and its timecodes; a stall moves the
 // schedule once; a flush empties the timeline; a device that stops completing never
 // holds the writer or the stop, is reported not ready with its reason within a second of
-// its clock and is ready again at its next completion; idle frames carry silence; drops
-// are counted from the device's completions. Every DeckLink object the sink obtained is
-// released.
+// its clock and is ready again at its next completion; idle frames carry silence; every
+// slot the device repeats, reported late or left empty by a stalled writer, counts once as
+// dropped. Every DeckLink object the sink obtained is released.
 
 #include <DeckLinkAPI.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 
 #include "DeckLinkSinkRig.h"
 #include "JudgeWhileMachineKeepsTime.h"
+#include "OutputSlots.h"
 #include "PlaybackTestSupport.h"
 #include "V210Pictures.h"
 #include "engine/base/FourCC.h"
@@ -350,6 +351,47 @@ TEST_F(DeckLinkSinkOutput, LateAndDroppedFramesCountFromTheBaselineUnlessSuppres
         ASSERT_TRUE(drained());
         EXPECT_EQ(sink_->framesDropped(), 0u) << "one frame of the window is left";
     });
+}
+
+// Every slot in which the device shows its last frame again counts once as dropped: the
+// slots a writer that fell behind leaves empty when the schedule moves on past them, and
+// the frames the device reports late. The count is the device's own record of its slots,
+// however long the machine held the writer back.
+TEST_F(DeckLinkSinkOutput, EverySlotTheDeviceRepeatsCountsOnceAsDropped) {
+    struct Case {
+        const char* name;
+        const char* faults;
+        // Pauses of the writer, each followed by four more frames.
+        std::vector<std::chrono::milliseconds> stalls;
+    };
+    const Case cases[] = {
+        {"the writer stalls once", "", {400ms}},
+        {"the writer stalls again and again", "", {120ms, 300ms, 90ms}},
+        {"the writer stalls on a device that also reports frames late", R"("faults": {"lateEvery": 3})", {200ms}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        open(c.faults);
+        configure25();
+        int next = 0;
+        const auto playFour = [&] {
+            play(next, next + 4);
+            next += 4;
+        };
+        playFour();
+        for (const auto stall : c.stalls) {
+            std::this_thread::sleep_for(stall);
+            playFour();
+        }
+        // Every frame has left the screen and reported how it went.
+        ASSERT_TRUE(test::waitUntil([&] { return sink_->deviceBufferLevel() == 0; }, 10s));
+        const test::OutputSlots slots = test::deckLinkOutputSlots(hook().frames());
+        EXPECT_GT(slots.repeatedSlots, 0) << "the stalls left slots empty";
+        EXPECT_EQ(sink_->framesDropped(), uint64_t(slots.repeatedSlots));
+        sink_->resetDropBaseline();
+        EXPECT_EQ(sink_->framesDropped(), 0u) << "the baseline covers the skipped slots too";
+    }
 }
 
 TEST_F(DeckLinkSinkOutput, APictureOfAnotherFormatGoesOutBlack) {

@@ -1,15 +1,18 @@
 // A clip made by ffmpeg, cued (its first frame parked on the output) or only loaded, on a
 // simulated AJA card or DeckLink device, and then played at once, as an operator does: from
 // the first frame the play writes, every frame slot of the device shows the next frame of
-// the clip, each exactly once, with nothing repeated while the decoder gets going. Judged
-// from what the device recorded, on its own clock.
+// the clip, each exactly once, with nothing repeated while the decoder gets going, on media
+// slow to give its first pictures too; and the drops the play reports are the slots the
+// device repeated. Judged from what the device recorded, on its own clock.
 
 #include <DeckLinkAPI.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -24,6 +27,7 @@
 #include "devices/aja/SimulatedAjaDriver.h"
 #include "engine/base/EngineSettings.h"
 #include "engine/base/FourCC.h"
+#include "engine/media/ReaderFaults.h"
 #include "engine/playback/PlayerParts.h"
 
 namespace orvelo::engine {
@@ -141,6 +145,39 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
     }
 
+    // From record `before` on, the play's frames reached the device's slots one after the
+    // other, each once, with none repeated or late: the clip's `total` frames, after the
+    // copies a DeckLink device is primed with.
+    void expectEverySlotShowsTheNextFrameOnce(size_t before, int64_t total) const {
+        test::OutputSlots slots;
+        if (device_ == Device::Aja) {
+            const std::vector<aja::TransferRecord> played = cardClipFrames(before);
+            EXPECT_EQ(frameNumbers(played), clipFrameNumbers(total));
+            slots = test::ajaOutputSlots(played);
+            EXPECT_EQ(slots.frames, total);
+        } else {
+            // Every frame has left the screen and reported how it went.
+            ASSERT_TRUE(test::waitUntil([&] {
+                const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
+                return std::none_of(played.begin(), played.end(), [](const OrveloSimDeckLinkFrame& frame) {
+                    return frame.result == ORVELO_SIM_DECKLINK_PENDING;
+                });
+            }));
+            const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
+            slots = test::deckLinkOutputSlots(played);
+            // The copies the device is primed with show the cued picture on until the next frame's slot.
+            ASSERT_GT(played.size(), kPrimeCopies);
+            std::vector<int64_t> numbers = frameNumbers(played);
+            EXPECT_EQ(std::vector<int64_t>(numbers.begin(), numbers.begin() + kPrimeCopies + 1),
+                      std::vector<int64_t>(kPrimeCopies + 1, 0));
+            numbers.erase(numbers.begin(), numbers.begin() + kPrimeCopies);
+            EXPECT_EQ(numbers, clipFrameNumbers(total));
+            EXPECT_EQ(slots.frames, total + int64_t(kPrimeCopies));
+        }
+        EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
+        EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
+    }
+
     std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
         auto settings = std::make_shared<InMemoryEngineSettings>();
         installEngineSettings(settings);
@@ -188,33 +225,7 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));
 
-        test::OutputSlots slots;
-        if (format.device == Device::Aja) {
-            const std::vector<aja::TransferRecord> played = cardClipFrames(before);
-            EXPECT_EQ(frameNumbers(played), clipFrameNumbers(total));
-            slots = test::ajaOutputSlots(played);
-            EXPECT_EQ(slots.frames, total);
-        } else {
-            // Every frame has left the screen and reported how it went.
-            ASSERT_TRUE(test::waitUntil([&] {
-                const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
-                return std::none_of(played.begin(), played.end(), [](const OrveloSimDeckLinkFrame& frame) {
-                    return frame.result == ORVELO_SIM_DECKLINK_PENDING;
-                });
-            }));
-            const std::vector<OrveloSimDeckLinkFrame> played = deckLinkClipFrames(before);
-            slots = test::deckLinkOutputSlots(played);
-            // The copies the device is primed with show the cued picture on until the next frame's slot.
-            ASSERT_GT(played.size(), kPrimeCopies);
-            std::vector<int64_t> numbers = frameNumbers(played);
-            EXPECT_EQ(std::vector<int64_t>(numbers.begin(), numbers.begin() + kPrimeCopies + 1),
-                      std::vector<int64_t>(kPrimeCopies + 1, 0));
-            numbers.erase(numbers.begin(), numbers.begin() + kPrimeCopies);
-            EXPECT_EQ(numbers, clipFrameNumbers(total));
-            EXPECT_EQ(slots.frames, total + int64_t(kPrimeCopies));
-        }
-        EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
-        EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
+        expectEverySlotShowsTheNextFrameOnce(before, total);
     });
 }
 
@@ -231,15 +242,58 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<Readied>(info.param) == Readied::Cued ? "Cued" : "Loaded");
     });
 
+// Media slow to give its first pictures, as a busy machine or a slow share makes it, but
+// giving them steadily: the play waits for the queue to fill for as long as pictures keep
+// coming, though that takes longer than a second, and then every slot of the device shows
+// the next frame once.
+class SlowSourceAtPlayStart : public DeviceStart, public testing::WithParamInterface<Format> {};
+
+TEST_P(SlowSourceAtPlayStart, StartsWithTheQueueFullAndRepeatsNoSlot) {
+    const Format& format = GetParam();
+    constexpr double kSeconds = 2;
+    // The play's first reads each take this long: together longer than a second.
+    static constexpr int kSlowReads = 12;
+    static constexpr auto kSlowRead = std::chrono::milliseconds(150);
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / format.fps));
+    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+        startAttemptOnDevice(format.device);
+        if (!player_) return;
+        cueFlatClip(format, kSeconds);
+        const int64_t total = player_->parts().clipInfo.totalFrames();
+        const size_t before = recordCount();
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        ScopedReaderFaults slowMedia([reads](const ReaderCallSite& site) -> ReaderFaultAction {
+            if (site.call != ReaderCall::Read || reads->fetch_add(1) >= kSlowReads) return {};
+            return {ReaderFault::Stall, kSlowRead};
+        });
+        log::Recorder recorder;
+        ASSERT_TRUE(player_->play());
+        ASSERT_TRUE(test::waitUntil([&] { return !player_->isPlaying(); }));
+
+        EXPECT_EQ(slowMedia.faultsGiven(), kSlowReads);
+        const std::optional<test::ColdStartFill> fill = test::coldStartFill(recorder);
+        ASSERT_TRUE(fill);
+        EXPECT_FALSE(fill->gaveUp);
+        EXPECT_EQ(fill->decoded, fill->capacity);
+        EXPECT_GT(fill->waitedMs, 1000) << "the slow reads were waited for";
+        expectEverySlotShowsTheNextFrameOnce(before, total);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SlowSourceAtPlayStart,
+                         testing::Values(Format{"Aja1080p50", Device::Aja, 1920, 1080, "50", 50},
+                                         Format{"DeckLink1080p25", Device::DeckLink, 1920, 1080, "25", 25}),
+                         [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
+
 // The drops a play reports count from its first played frame on: what the device did
-// while it held the cued picture is not the play's, and a frame lost just after the start
-// is reported like any other.
+// while it held the cued picture is not the play's, and every slot the device repeats
+// after the start, such as for frames lost just after it, is reported once, as the
+// device's own record has it.
 struct StartDropCase {
     const char* name;
     Device device;
     // Transfers that fail once the first played frames are on the device.
     uint32_t failedTransfers;
-    uint64_t reportedDrops;
 };
 
 class DropsAtPlayStart : public DeviceStart {};
@@ -250,9 +304,9 @@ TEST_F(DropsAtPlayStart, CountFromTheFirstPlayedFrameOn) {
     // Read while the clip still plays: at its end the device goes idle and starts afresh.
     constexpr int64_t kJudgedAtFrame = 40;
     const StartDropCase cases[] = {
-        {"AJA, a clean start", Device::Aja, 0, 0},
-        {"AJA, three transfers fail just after the start", Device::Aja, 3, 3},
-        {"DeckLink, a clean start", Device::DeckLink, 0, 0},
+        {"AJA, a clean start", Device::Aja, 0},
+        {"AJA, three transfers fail just after the start", Device::Aja, 3},
+        {"DeckLink, a clean start", Device::DeckLink, 0},
     };
     for (const StartDropCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +325,13 @@ TEST_F(DropsAtPlayStart, CountFromTheFirstPlayedFrameOn) {
             VideoFilePlayer::DeviceMetrics metrics;
             ASSERT_TRUE(player_->getDeviceMetrics(metrics));
             ASSERT_TRUE(player_->isPlaying()) << "judged while the clip plays";
-            EXPECT_EQ(metrics.framesDropped, c.reportedDrops);
+            const test::OutputSlots slots = c.device == Device::Aja
+                                                ? test::ajaOutputSlots(cardClipFrames(before))
+                                                : test::deckLinkOutputSlots(deckLinkClipFrames(before));
+            EXPECT_EQ(metrics.framesDropped, uint64_t(slots.repeatedSlots)) << slots.firstFault;
+            if (c.failedTransfers == 0) {
+                EXPECT_EQ(metrics.framesDropped, 0u);
+            }
         });
     }
 }

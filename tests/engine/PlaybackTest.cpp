@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "FrameBand.h"
 #include "PlaybackTestSupport.h"
 #include "SchedulingJitterProbe.h"
+#include "engine/media/ReaderFaults.h"
 #include "engine/playback/PlayerParts.h"
 #include "log/Log.h"
 
@@ -99,6 +101,54 @@ TEST(Playback, APlayIntoThePreviewWaitsForTheQueueToFillAsOnADevice) {
         return line.starts_with(full);
     })) << "the first frame left with the queue full";
     player.stop();
+}
+
+// The fill before a play's first frame lasts while the decoder keeps delivering: media
+// slow but steady is waited for past a second until the queue is full; media that stops
+// giving pictures is given up a second after the last one came; media slow throughout is
+// given up at five seconds in all.
+TEST(Playback, TheFillBeforeTheFirstFrameLastsWhilePicturesKeepComing) {
+    constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        // The play's reads from `firstSlowRead` (from 1) on take `readTime`, `slowReads` of them.
+        int firstSlowRead;
+        int slowReads;
+        std::chrono::milliseconds readTime;
+        bool full;
+        double leastMs;
+        double mostMs;
+    };
+    const Case cases[] = {
+        {"slow but steady: waited for past a second, until full", 1, 12, 150ms, true, 1000, kUnbounded},
+        {"stops giving pictures: given up a second after the last", 4, 1, 4000ms, false, 1000, 3500},
+        {"slow throughout: given up at five seconds in all", 1, std::numeric_limits<int>::max(), 450ms, false, 5000,
+         7000},
+    };
+    const std::string path = clip25(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFilePlayer player;
+        auto log = std::make_shared<test::RecordingSinkLog>();
+        player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        ASSERT_TRUE(player.loadVideoFile(path));
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        ScopedReaderFaults slowMedia([reads, c](const ReaderCallSite& site) -> ReaderFaultAction {
+            if (site.call != ReaderCall::Read) return {};
+            const int read = ++*reads;
+            if (read < c.firstSlowRead || read - c.firstSlowRead >= c.slowReads) return {};
+            return {ReaderFault::Stall, c.readTime};
+        });
+        log::Recorder recorder;
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return test::coldStartFill(recorder).has_value(); }, 20s));
+        const test::ColdStartFill fill = *test::coldStartFill(recorder);
+        player.stop();
+        EXPECT_EQ(fill.gaveUp, !c.full);
+        EXPECT_EQ(fill.decoded == fill.capacity, c.full) << fill.decoded << " of " << fill.capacity;
+        EXPECT_GE(fill.waitedMs, c.leastMs);
+        EXPECT_LT(fill.waitedMs, c.mostMs);
+    }
 }
 
 TEST(Playback, PauseHoldsAndResumeContinuesWithoutLosingFrames) {

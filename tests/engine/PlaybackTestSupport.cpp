@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
@@ -71,6 +72,18 @@ bool loggedWith(const log::Recorder& recorder, std::string_view part) {
     for (const std::string& line : recorder.lines())
         if (line.find(part) != std::string::npos) return true;
     return false;
+}
+
+std::optional<ColdStartFill> coldStartFill(const log::Recorder& recorder) {
+    for (const std::string& line : recorder.linesTagged("[EMIT]")) {
+        ColdStartFill fill;
+        if (std::sscanf(line.c_str(), "[EMIT] cold start: %d of %d frames decoded ahead in %lf ms", &fill.decoded,
+                        &fill.capacity, &fill.waitedMs) != 3)
+            continue;
+        fill.gaveUp = line.find("starting before the queue is full") != std::string::npos;
+        return fill;
+    }
+    return std::nullopt;
 }
 
 bool pauseAndAwaitIt(VideoFilePlayer& player) {

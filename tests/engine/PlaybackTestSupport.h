@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,17 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // Whether a logged line holds `part`.
 bool loggedWith(const log::Recorder& recorder, std::string_view part);
+
+// How a play filled its queue before its first frame, from the line it logs then.
+struct ColdStartFill {
+    int decoded = 0;
+    int capacity = 0;
+    double waitedMs = 0;
+    // It started before the queue was full.
+    bool gaveUp = false;
+};
+// The fill of the first play logged while `recorder` lived; none before its line.
+std::optional<ColdStartFill> coldStartFill(const log::Recorder& recorder);
 
 // Pauses a playing player and waits until its output's thread has taken the pause: a
 // frame it was writing at that moment has gone out, and nothing more goes until a resume.

@@ -39,9 +39,11 @@ constexpr uint64_t kEveryGeneration = ~uint64_t(0);
 // so that gathering does not allocate per frame.
 constexpr size_t kGatheredAudioReserve = size_t(4) * 2048 * kSinkAudioBytesPerSampleFrame;
 constexpr int kUpsampleLagDepth = 4;
-// The longest a play waits for the decoder to fill the queue before its first frame, and
-// how often the wait looks at the transport meanwhile.
+// A play waits for the decoder to fill the queue before its first frame for as long as
+// the decoder keeps delivering: it gives up after this long without a new frame, or after
+// the cap in all. The wait looks at the transport and the queue this often meanwhile.
 constexpr auto kStartFillPatience = std::chrono::seconds(1);
+constexpr auto kStartFillCap = std::chrono::seconds(5);
 constexpr auto kStartFillLook = std::chrono::milliseconds(10);
 // The fill ends this long before an armed start instant, so the gate's wait meets it.
 constexpr auto kStartFillGateMargin = std::chrono::milliseconds(2);
@@ -156,15 +158,21 @@ void EmitLoop::fillQueueBeforeStart() {
     // The output shows a frame at every one of its slots from the first on. The decoder
     // is slowest over a clip's first frames (a UHD clip's above all), so the play starts
     // with the queue full: the frames decoded ahead carry the output over that, instead
-    // of it showing pictures again. The cued picture stays up meanwhile. A start instant
-    // armed on the gate is kept: the fill gives way before it.
+    // of it showing pictures again. The cued picture stays up meanwhile. A busy machine
+    // decodes slowly but steadily, so the wait lasts while frames keep coming. A start
+    // instant armed on the gate is kept: the fill gives way before it.
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
-    const auto deadline = started + kStartFillPatience;
+    auto lastArrival = started;
+    int decoded = parts_.queue.size();
     bool full = false;
     while (!full && !parts_.run.stopRequested() && !parts_.transport.paused() && parts_.run.decoderRunning()) {
         const auto now = Clock::now();
-        auto until = std::min(deadline, now + kStartFillLook);
+        if (const int size = parts_.queue.size(); size != decoded) {
+            decoded = size;
+            lastArrival = now;
+        }
+        auto until = std::min({started + kStartFillCap, lastArrival + kStartFillPatience, now + kStartFillLook});
         if (const int64_t beforeInstant = parts_.startGate.nsLeftBeforeInstant(); beforeInstant != INT64_MAX)
             until = std::min(until, now + std::chrono::nanoseconds(beforeInstant) - kStartFillGateMargin);
         if (until <= now) break;

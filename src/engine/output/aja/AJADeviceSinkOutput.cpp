@@ -166,7 +166,7 @@ bool AJADeviceSink::writeFrame(const PixelBuffer* picture, const uint8_t* audio,
     if (!outcome.ok) {
         // Once per run of failures: a card that refuses every frame is reported as stalled.
         if (outcome.firstFailure) log::error("AJA-SINK", "AutoCirculateTransfer failed");
-        meter_.noteFailedTransfer();
+        meter_.noteFailedTransfer(card_->autoCirculateStatus(channel_));
         return false;
     }
     const double now = engineClockSeconds();

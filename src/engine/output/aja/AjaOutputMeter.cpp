@@ -42,9 +42,8 @@ void AjaOutputMeter::noteFrameStatus(const AjaAutoCirculateStatus& status, doubl
     reportDrops(status.framesDropped);
 }
 
-void AjaOutputMeter::noteFailedTransfer() {
-    failedTransfers_.fetch_add(1, kRelaxed);
-    reportDrops(lastCardDropped_.load(kRelaxed));
+void AjaOutputMeter::noteFailedTransfer(const std::optional<AjaAutoCirculateStatus>& status) {
+    reportDrops(status ? status->framesDropped : lastCardDropped_.load(kRelaxed));
 }
 
 void AjaOutputMeter::noteIdleStatus(const AjaAutoCirculateStatus& status, double now) {
@@ -66,7 +65,7 @@ void AjaOutputMeter::noteConfigured(const AjaAutoCirculateStatus& status) {
 
 void AjaOutputMeter::resetDropBaseline(uint64_t cardDropped) {
     lastCardDropped_.store(cardDropped, kRelaxed);
-    dropBaseline_.store(cardDropped + failedTransfers_.load(kRelaxed), kRelaxed);
+    dropBaseline_.store(cardDropped, kRelaxed);
     framesDropped_.store(0, kRelaxed);
 }
 
@@ -127,16 +126,15 @@ void AjaOutputMeter::restartObservedRate(uint64_t processed, double now) {
 
 void AjaOutputMeter::reportDrops(uint64_t cardDropped) {
     lastCardDropped_.store(cardDropped, kRelaxed);
-    const uint64_t lost = cardDropped + failedTransfers_.load(kRelaxed);
     const int32_t suppress = suppressFrames_.load(kRelaxed);
     if (suppress >= 1) {
         framesDropped_.store(0, kRelaxed);
-        if (suppress == 1) dropBaseline_.store(lost, kRelaxed);
+        if (suppress == 1) dropBaseline_.store(cardDropped, kRelaxed);
         countDown(suppressFrames_, suppress);
         return;
     }
     const uint64_t baseline = dropBaseline_.load(kRelaxed);
-    framesDropped_.store(lost > baseline ? lost - baseline : 0, kRelaxed);
+    framesDropped_.store(cardDropped > baseline ? cardDropped - baseline : 0, kRelaxed);
 }
 
 void AjaOutputMeter::countDown(std::atomic<int32_t>& window, int32_t seen) {

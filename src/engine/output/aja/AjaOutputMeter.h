@@ -2,8 +2,8 @@
 
 // What the AJA sink measures of its output from the card's AutoCirculate status after
 // each transfer: the ring's level, capacity and active frame, the frames dropped since a
-// baseline (the card's own count and the played frames it refused, with the engine's
-// suppress and warm-up windows), the rate the card really shows frames at and how
+// baseline (the card's own count of the slots it showed its last frame again in, with the
+// engine's suppress and warm-up windows), the rate the card really shows frames at and how
 // regularly the writer hands them over.
 //
 // The writer thread (emit or idle) feeds it; the main thread reads it and arms its
@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "devices/aja/AjaAutoCirculate.h"
 
@@ -23,15 +24,17 @@ public:
     void recordFramePaced(double now);
     // After a status read of a played frame: ring figures, observed rate, drop report.
     void noteFrameStatus(const devices::aja::AjaAutoCirculateStatus& status, double now);
-    // After a played frame's transfer failed: the frame is lost, so it counts as dropped.
-    void noteFailedTransfer();
+    // After a played frame's transfer failed, with the card's status read after it when it
+    // answered: a frame of the suppress window passes. The slots the card fills again for
+    // want of the frame are in its own drop count, so the failure itself adds nothing.
+    void noteFailedTransfer(const std::optional<devices::aja::AjaAutoCirculateStatus>& status);
     // After a status read of an idle frame: ring figures, and every measurement starts
     // afresh, since nothing counts while idle and drops while idle are never reported.
     void noteIdleStatus(const devices::aja::AjaAutoCirculateStatus& status, double now);
     // After a configure: ring figures, the drop baseline at the card's count, the rate afresh.
     void noteConfigured(const devices::aja::AjaAutoCirculateStatus& status);
 
-    // The drop count starts from `cardDropped`, the card's count now, and the failed transfers so far.
+    // The drop count starts from `cardDropped`, the card's count now.
     void resetDropBaseline(uint64_t cardDropped);
     void suppressDropReportingForFrames(int n);
     void armFpsWarmupFrames(int n);
@@ -48,7 +51,7 @@ private:
     void noteRing(const devices::aja::AjaAutoCirculateStatus& status);
     void updateObservedRate(uint64_t processed, double now);
     void restartObservedRate(uint64_t processed, double now);
-    // Reports the frames lost since the baseline: the card's drops and the failed transfers.
+    // Reports the card's drops since the baseline.
     void reportDrops(uint64_t cardDropped);
     // Counts an armed window down by one frame unless the main thread re-armed it meanwhile.
     static void countDown(std::atomic<int32_t>& window, int32_t seen);
@@ -72,10 +75,8 @@ private:
     // baseline and its time are only ever written by the writer and never read half reset.
     std::atomic<bool> rateRestartRequested_{false};
 
-    // The baseline counts the card's drops and the failed transfers together.
     std::atomic<uint64_t> dropBaseline_{0};
-    std::atomic<uint64_t> failedTransfers_{0};
-    // The card's drop count at its last status read, for a report after a failed transfer.
+    // The card's drop count at its last status read, for a failed transfer it did not answer.
     std::atomic<uint64_t> lastCardDropped_{0};
     std::atomic<uint64_t> framesDropped_{0};
     std::atomic<int32_t> suppressFrames_{0};

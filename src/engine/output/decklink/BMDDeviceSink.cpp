@@ -157,12 +157,12 @@ int32_t BMDDeviceSink::deviceBufferCapacity() const { return BMDDeviceSinkImpl::
 
 uint64_t BMDDeviceSink::framesDropped() const {
     if (impl_->dropReportSuppress.load() > 0) return 0;
-    const uint64_t dropped = impl_->lateOrDropped.load();
+    const uint64_t dropped = impl_->slotsRepeated();
     const uint64_t baseline = impl_->dropBaseline.load();
     return dropped > baseline ? dropped - baseline : 0;
 }
 
-void BMDDeviceSink::resetDropBaseline() { impl_->dropBaseline = impl_->lateOrDropped.load(); }
+void BMDDeviceSink::resetDropBaseline() { impl_->dropBaseline = impl_->slotsRepeated(); }
 void BMDDeviceSink::suppressDropReportingForFrames(int n) { impl_->dropReportSuppress = std::max(n, 0); }
 
 void BMDDeviceSink::armFpsWarmupFrames(int n) {

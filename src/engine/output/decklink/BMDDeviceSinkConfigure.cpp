@@ -87,6 +87,7 @@ bool BMDDeviceSink::configure(const VideoFormatSpec& spec) {
     s.keyFill = spec.keyFill;
     s.dropBaseline = 0;
     s.lateOrDropped = 0;
+    s.slotsSkipped = 0;
     s.framesWritten = 0;
     s.observedFPS = 0;
     s.measurementResetPending = true;

@@ -172,7 +172,11 @@ public:
     std::string lastError;
 
     // --- counters
+    // Slots the device filled with its last frame again: frames it reported late or
+    // dropped, and slots a resync passed over with nothing scheduled.
     std::atomic<uint64_t> lateOrDropped{0};
+    std::atomic<uint64_t> slotsSkipped{0};
+    uint64_t slotsRepeated() const { return lateOrDropped.load() + slotsSkipped.load(); }
     std::atomic<uint64_t> framesWritten{0};
     std::atomic<uint64_t> dropBaseline{0};
     std::atomic<int32_t> dropReportSuppress{0};

@@ -245,9 +245,14 @@ void BMDDeviceSinkImpl::resyncScheduleIfBehind() {
     if (output->GetScheduledStreamTime(timeScale, &hardware, &speed) != S_OK) return;
     if (hardware + frameDuration < nextScheduleTime) return;
     const int64_t moved = (hardware / frameDuration + 2) * frameDuration;
-    log::line("BMD-SINK", log::format("resync: schedule fell behind hw clock (next=%lld hw=%lld) -> %lld",
-                                      static_cast<long long>(nextScheduleTime), static_cast<long long>(hardware),
-                                      static_cast<long long>(moved)));
+    // Nothing is scheduled in the slots passed over: the device shows its last frame again
+    // in each, and each counts as dropped.
+    const int64_t skipped = (moved - nextScheduleTime) / frameDuration;
+    slotsSkipped += uint64_t(skipped);
+    log::line("BMD-SINK",
+              log::format("resync: schedule fell behind hw clock (next=%lld hw=%lld) -> %lld, slots repeated: %lld",
+                          static_cast<long long>(nextScheduleTime), static_cast<long long>(hardware),
+                          static_cast<long long>(moved), static_cast<long long>(skipped)));
     nextScheduleTime = moved;
     output->FlushBufferedAudioSamples();
     audioStreamTime = moved * kAudioRate / timeScale;
