@@ -7,7 +7,9 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "AjaSinkRig.h"
 #include "FrameBand.h"
@@ -32,67 +34,59 @@ std::vector<int64_t> descending(int64_t from, int64_t to, int64_t step) {
     return frames;
 }
 
-TEST(ReversePlayback, ShowsEveryStepthFrameBackToTheClipsStart) {
-    struct Case {
-        const char* name;
-        int64_t from;
-        int step;
-        std::vector<int64_t> shown;
-    };
-    const Case cases[] = {
-        // Batches of 16 end at 59, 43, 27 and 11, across the key frames at 50 and 25.
-        {"step 1 across key frames", 60, 1, descending(59, 0, 1)},
-        {"step 2", 40, 2, descending(38, 0, 2)},
-        // The only batch is clamped to start at 0: frames 0, 3 and 6 are kept, 7 is not.
-        {"step 3 clamped at the start", 10, 3, {6, 3, 0}},
-        {"step 8, one frame per batch", 40, 8, {32, 24, 16, 8, 0}},
-        // Frames counted from each batch's start: the start itself is never reached.
-        {"step 5 ends above the start", 23, 5, {18, 13, 8, 3}},
-        {"already at the start", 0, 1, {}},
-    };
-    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+// One reverse run: where it starts, its step, and the frames it must show, in order.
+struct ReverseRun {
+    const char* name;
+    int64_t from;
+    int step;
+    std::vector<int64_t> shown;
+};
+
+// Runs each reverse run on the clip and checks what reached the output; the playhead and the
+// picture left up must be the last frame shown.
+void expectReverseRuns(const std::string& clip, const std::vector<ReverseRun>& runs) {
+    auto recorded = test::loadWithRecordingSink(clip);
     ASSERT_TRUE(recorded.player);
     VideoFilePlayer& player = *recorded.player;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(player.seekToFrame(c.from));
+    for (const ReverseRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        ASSERT_TRUE(player.seekToFrame(run.from));
         const size_t from = test::writtenCount(*recorded.log);
-        player.startReverse(c.step);
+        player.startReverse(run.step);
         ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
-        EXPECT_EQ(writtenSince(*recorded.log, from), c.shown);
-        EXPECT_EQ(player.getCurrentFrameNumber(), c.shown.empty() ? c.from : c.shown.back());
-        if (!c.shown.empty()) {
-            EXPECT_EQ(test::readFrameBand(*player.getCurrentFrameAsPixelBuffer()), c.shown.back());
+        EXPECT_EQ(writtenSince(*recorded.log, from), run.shown);
+        EXPECT_EQ(player.getCurrentFrameNumber(), run.shown.empty() ? run.from : run.shown.back());
+        if (!run.shown.empty()) {
+            EXPECT_EQ(test::readFrameBand(*player.getCurrentFrameAsPixelBuffer()), run.shown.back());
         }
     }
+}
+
+TEST(ReversePlayback, ShowsEveryStepthFrameBackToTheClipsStart) {
+    expectReverseRuns(tenSecondClip(),
+                      {
+                          // Batches of 16 end at 59, 43, 27 and 11, across the key frames at 50 and 25.
+                          {"step 1 across key frames", 60, 1, descending(59, 0, 1)},
+                          {"step 2", 40, 2, descending(38, 0, 2)},
+                          // The only batch is clamped to start at 0: frames 0, 3 and 6 are kept, 7 is not.
+                          {"step 3 clamped at the start", 10, 3, {6, 3, 0}},
+                          {"step 8, one frame per batch", 40, 8, {32, 24, 16, 8, 0}},
+                          // Frames counted from each batch's start: the start itself is never reached.
+                          {"step 5 ends above the start", 23, 5, {18, 13, 8, 3}},
+                          {"already at the start", 0, 1, {}},
+                      });
 }
 
 // A codec whose every picture is a key frame reads each kept picture on its own: the frames
 // a step passes over are never decoded, and each picture still carries its own number.
 TEST(ReversePlayback, AnIntraOnlyClipShowsEveryStepthFrameBack) {
-    struct Case {
-        const char* name;
-        int64_t from;
-        int step;
-        std::vector<int64_t> shown;
-    };
-    const Case cases[] = {
-        {"step 1", 40, 1, descending(39, 0, 1)},
-        // Within 15 steps of the start the stretch is counted from frame 0.
-        {"step 3 from frame 0", 40, 3, descending(36, 0, 3)},
-        {"step 8", 48, 8, {40, 32, 24, 16, 8, 0}},
-    };
-    auto recorded = test::loadWithRecordingSink(test::testMediaPath(test::media::proRes4444Opaque()));
-    ASSERT_TRUE(recorded.player);
-    VideoFilePlayer& player = *recorded.player;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(player.seekToFrame(c.from));
-        const size_t from = test::writtenCount(*recorded.log);
-        player.startReverse(c.step);
-        ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
-        EXPECT_EQ(writtenSince(*recorded.log, from), c.shown);
-    }
+    expectReverseRuns(test::testMediaPath(test::media::proRes4444Opaque()),
+                      {
+                          {"step 1", 40, 1, descending(39, 0, 1)},
+                          // Within 15 steps of the start the stretch is counted from frame 0.
+                          {"step 3 from frame 0", 40, 3, descending(36, 0, 3)},
+                          {"step 8", 48, 8, {40, 32, 24, 16, 8, 0}},
+                      });
 }
 
 TEST(ReversePlayback, PacesAtTheClipsRate) {
