@@ -13,8 +13,8 @@ QString timecodeLabel(std::int64_t frames, std::int64_t quanta, bool dropFrame) 
                              dropFrame ? ';' : ':', static_cast<long long>(label.frames));
 }
 
-std::optional<QString> retimedTimecode(const QString& sourcePath, std::uint32_t trackID, TranscodeFrameRate rate,
-                                       MediaTime videoDuration) {
+std::optional<WrittenTimecode> retimedTimecode(const QString& sourcePath, std::uint32_t trackID,
+                                               TranscodeFrameRate rate, MediaTime videoDuration) {
     const std::optional<MediaTime> frame = exactFrameDuration(rate);
     const std::optional<std::uint32_t> quanta = timecodeRate(rate);
     const std::optional<TimecodeSample> source = firstSample(sourcePath, trackID);
@@ -28,8 +28,15 @@ std::optional<QString> retimedTimecode(const QString& sourcePath, std::uint32_t 
     }
     const auto byte = [&rewritten](int i) { return std::uint32_t(std::uint8_t(rewritten->data[i])); };
     const auto frameNumber = std::int32_t(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
-    return timecodeLabel(frameNumber, rewritten->format.frameQuanta,
-                         (rewritten->format.flags & kTimecodeDropFrame) != 0);
+    return WrittenTimecode{
+        timecodeLabel(frameNumber, rewritten->format.frameQuanta, (rewritten->format.flags & kTimecodeDropFrame) != 0),
+        rewritten->format.flags};
+}
+
+WrittenTimecode passedThroughTimecode(const QString& sourcePath, std::uint32_t trackID, const QString& label) {
+    const std::optional<TimecodeSample> source = firstSample(sourcePath, trackID);
+    if (!source || source->format.formatType != kTimecodeMediaType) return {label, std::nullopt};
+    return {label, source->format.flags};
 }
 
 }  // namespace orvelo

@@ -1,5 +1,7 @@
 #include "tools/transcode/TimecodeTrackReader.h"
 
+#include "tools/transcode/QuickTimeAtoms.h"
+
 #include <QFile>
 
 #include <vector>
@@ -11,70 +13,8 @@ namespace {
 // A timecode sample is 4 bytes; anything much larger is not one worth reading.
 constexpr std::int64_t kLargestSample = 64 * 1024;
 
-struct Atom {
-    std::uint32_t type = 0;
-    std::int64_t body = 0;  // first byte after the header
-    std::int64_t end = 0;
-};
-
-// Big-endian fields of a movie file, read where they stand; every read is checked against
-// the end of the atom that holds it, so a damaged size leads nowhere outside it.
-class MovieFile {
-public:
-    explicit MovieFile(const QString& path) : file_(path) {}
-
-    bool open() { return file_.open(QIODevice::ReadOnly); }
-    std::int64_t size() const { return file_.size(); }
-
-    std::optional<QByteArray> bytes(std::int64_t at, std::int64_t count, std::int64_t limit) {
-        if (at < 0 || count < 0 || count > limit - at || !file_.seek(at)) return std::nullopt;
-        QByteArray data = file_.read(count);
-        if (data.size() != count) return std::nullopt;
-        return data;
-    }
-
-    std::optional<std::uint64_t> number(std::int64_t at, int width, std::int64_t limit) {
-        const std::optional<QByteArray> data = bytes(at, width, limit);
-        if (!data) return std::nullopt;
-        std::uint64_t value = 0;
-        for (char byte : *data) value = value << 8 | std::uint8_t(byte);
-        return value;
-    }
-
-    // The atoms inside [start, end), up to the first damaged header.
-    std::vector<Atom> children(std::int64_t start, std::int64_t end) {
-        std::vector<Atom> atoms;
-        std::int64_t at = start;
-        while (at <= end - 8) {
-            const std::optional<std::uint64_t> size32 = number(at, 4, end);
-            const std::optional<std::uint64_t> type = number(at + 4, 4, end);
-            if (!size32 || !type) break;
-            std::int64_t header = 8;
-            std::uint64_t size = *size32;
-            if (size == 1) {
-                const std::optional<std::uint64_t> size64 = number(at + 8, 8, end);
-                if (!size64) break;
-                header = 16;
-                size = *size64;
-            } else if (size == 0) {
-                size = std::uint64_t(end - at);
-            }
-            if (size < std::uint64_t(header) || size > std::uint64_t(end - at)) break;
-            atoms.push_back({std::uint32_t(*type), at + header, at + std::int64_t(size)});
-            at += std::int64_t(size);
-        }
-        return atoms;
-    }
-
-    std::optional<Atom> child(const Atom& parent, std::uint32_t type) {
-        for (const Atom& atom : children(parent.body, parent.end))
-            if (atom.type == type) return atom;
-        return std::nullopt;
-    }
-
-private:
-    QFile file_;
-};
+using Atom = QuickTimeAtom;
+using MovieFile = QuickTimeAtoms;
 
 // The 1-based sample description used by the first chunk, from the sample-to-chunk table.
 std::uint32_t firstDescriptionIndex(MovieFile& movie, const Atom& stsc) {
@@ -182,9 +122,10 @@ std::optional<TimecodeSample> readFirstSample(MovieFile& movie, const Atom& trak
 }  // namespace
 
 std::optional<TimecodeSample> firstSample(const QString& moviePath, std::uint32_t trackID) {
-    MovieFile movie(moviePath);
-    if (!movie.open()) return std::nullopt;
-    const Atom whole{0, 0, movie.size()};
+    QFile file(moviePath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    MovieFile movie(file);
+    const Atom whole{.end = movie.size()};
     const std::optional<Atom> moov = movie.child(whole, fourCharCode("moov"));
     if (!moov) return std::nullopt;
     for (const Atom& atom : movie.children(moov->body, moov->end))

@@ -3,6 +3,7 @@
 #include "tools/transcode/BoundedQueue.h"
 #include "tools/transcode/FdOutput.h"
 #include "tools/transcode/FfmpegPointers.h"
+#include "tools/transcode/MovieDescriptionEdits.h"
 #include "tools/transcode/MovieTimecode.h"
 #include "tools/transcode/PicturePump.h"
 #include "tools/transcode/PictureRetiming.h"
@@ -195,17 +196,25 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
     std::optional<SoundSetup> sound =
         soundSource ? openSound(*soundSource, origin(*input, *soundSource), *movie) : std::nullopt;
 
+    MovieDescriptionEdits descriptionEdits;
+    // Sound whose channels name no speaker is described as discrete channels in order.
+    if (sound && sound->encoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC &&
+        sound->encoder->ch_layout.nb_channels >= 3)
+        descriptionEdits.discreteSoundChannels = sound->encoder->ch_layout.nb_channels;
+
     if (timecodeSource) {
-        std::optional<QString> label;
+        const auto trackID = std::uint32_t(timecodeSource->id);
+        std::optional<WrittenTimecode> timecode;
         if (retimedFrame) {
-            label = retimedTimecode(request.sourcePath, std::uint32_t(timecodeSource->id), request.frameRate,
-                                    videoDuration);
+            timecode = retimedTimecode(request.sourcePath, trackID, request.frameRate, videoDuration);
         } else if (const AVDictionaryEntry* entry = av_dict_get(timecodeSource->metadata, "timecode", nullptr, 0)) {
-            label = QString::fromUtf8(entry->value);
+            timecode = passedThroughTimecode(request.sourcePath, trackID, QString::fromUtf8(entry->value));
         }
         // The muxer writes a timecode track for a picture stream that carries a label and a rate.
-        if (label && picture.output->avg_frame_rate.num > 0 && picture.output->avg_frame_rate.den > 0)
-            av_dict_set(&picture.output->metadata, "timecode", label->toUtf8().constData(), 0);
+        if (timecode && picture.output->avg_frame_rate.num > 0 && picture.output->avg_frame_rate.den > 0) {
+            av_dict_set(&picture.output->metadata, "timecode", timecode->label.toUtf8().constData(), 0);
+            descriptionEdits.timecodeFlags = timecode->flags;
+        }
     }
 
     result = avformat_write_header(movie.get(), nullptr);
@@ -254,6 +263,8 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
         result = movie->pb->error;
     }
     if (result < 0) return errorText(result, QStringLiteral("finalize failed"));
+    if (std::optional<QString> failure = applyMovieDescriptionEdits(request.destinationFd, descriptionEdits))
+        return failure;
     if (progress) progress(1.0);
     return std::nullopt;
 }

@@ -77,6 +77,12 @@ protected:
         make("sound.m4a", {"-f", "lavfi", "-i", "sine=d=2:r=48000", "-c:a", "aac"}, {});
         make("rotated.mov", {"-f", "lavfi", "-i", "testsrc2=d=2:s=320x180:r=25"}, h264);
         turnQuarter(path("rotated.mov"));
+        QFile::copy(path("pal.mov"), path("pal24h.mov"));
+        setTimecodeFlags(path("pal24h.mov"), 2);
+        // Six channels that name no speaker, as a recorder's discrete tracks come: ffmpeg always
+        // names six channels, so the copy's layout atom is made free space.
+        QFile::copy(path("six.mov"), path("sixDiscrete.mov"));
+        renameLastAtom(path("sixDiscrete.mov"), "chan", "free");
         QFile broken(path("broken.mov"));
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, 'x'));
@@ -101,6 +107,30 @@ protected:
         qsizetype at = header - 4 + 48;
         for (std::uint32_t value : matrix)
             for (int shift = 24; shift >= 0; shift -= 8) bytes[at++] = char(value >> shift);
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // ffmpeg writes a timecode description's flags as 0 or 1 (drop frame): the sample description
+    // ("tmcd", reserved, data reference 1, reserved) gets `flags` in place.
+    static void setTimecodeFlags(const QString& movie, std::uint32_t flags) {
+        QFile file(movie);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype entry = bytes.lastIndexOf(QByteArray("tmcd\0\0\0\0\0\0\0\x01", 12));
+        ASSERT_GT(entry, 0);
+        for (int i = 0; i < 4; ++i) bytes[entry + 16 + i] = char(flags >> (24 - 8 * i));
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static void renameLastAtom(const QString& movie, const char* type, const char* newType) {
+        QFile file(movie);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype atom = bytes.lastIndexOf(type);
+        ASSERT_GT(atom, 4);
+        bytes.replace(atom, 4, newType);
         ASSERT_TRUE(file.seek(0));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
@@ -248,6 +278,51 @@ TEST_F(TranscodePipeline, SoundBecomes24BitPCMAtTheSourcesRateAndChannels) {
     }
 }
 
+// The layout tag of the movie's channel layout atom ("chan": version and flags, then the tag);
+// none without one.
+std::optional<std::uint32_t> channelLayoutTag(const QString& movie) {
+    QFile file(movie);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const qsizetype atom = bytes.lastIndexOf("chan");
+    if (atom < 4 || atom + 12 > bytes.size()) return std::nullopt;
+    std::uint32_t tag = 0;
+    for (int i = 8; i < 12; ++i) tag = tag << 8 | std::uint8_t(bytes[atom + i]);
+    return tag;
+}
+
+TEST_F(TranscodePipeline, ChannelsThatNameNoSpeakerAreDescribedAsDiscreteInOrder) {
+    constexpr std::uint32_t kDiscreteInOrder = 147u << 16;
+    struct Case {
+        const char* source;
+        TranscodeFrameRate rate;
+        int channels;
+        bool named;  // named speakers keep the layout the muxer writes for them
+    };
+    for (const Case& c : {Case{"sixDiscrete.mov", TranscodeFrameRate::original, 6, false},
+                          Case{"sixDiscrete.mov", TranscodeFrameRate::fps50, 6, false},
+                          Case{"six.mov", TranscodeFrameRate::original, 6, true},
+                          Case{"mono.mov", TranscodeFrameRate::original, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.source << " at " << int(c.rate));
+        const Result result = convert(c.source, TranscodePreset::proResProxy, TranscodeResolution::original, c.rate);
+        ASSERT_EQ(result.error, std::nullopt) << result.error->toStdString();
+        const std::optional<std::uint32_t> tag = channelLayoutTag(result.movie);
+        ASSERT_TRUE(tag);
+        if (c.named)
+            EXPECT_NE(*tag & 0xffff0000u, kDiscreteInOrder);
+        else
+            EXPECT_EQ(*tag, kDiscreteInOrder | std::uint32_t(c.channels));
+        // The movie with its description grown still reads whole.
+        const QJsonObject sound = stream(probe(result.movie), "audio");
+        EXPECT_EQ(sound["channels"].toInt(), c.channels);
+        EXPECT_NEAR(sound["duration"].toString().toDouble(), 2.0, 0.05);
+        const ToolRun decode = runTool("ffmpeg", {"-v", "error", "-i", result.movie, "-f", "null", "-"});
+        EXPECT_TRUE(decode.finished);
+        EXPECT_EQ(decode.exitCode, 0);
+        EXPECT_EQ(decode.errors, QByteArray());
+    }
+}
+
 std::int32_t frameNumber(const TimecodeSample& sample) {
     const auto byte = [&sample](int i) { return std::uint32_t(std::uint8_t(sample.data[i])); };
     return std::int32_t(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
@@ -260,18 +335,20 @@ TEST_F(TranscodePipeline, TimecodePassesThroughOrIsReTimed) {
         const char* label;
         std::int32_t frameNumber;
         std::uint32_t quanta;
-        const char* logged;  // the re-timing line, or none when passed through
+        const char* logged;   // the re-timing line, or none when passed through
+        std::uint32_t flags;  // of the timecode description: bit 0 drop frame, bit 1 24-hour maximum
     };
     for (const Case& c : {
-             Case{"pal.mov", TranscodeFrameRate::original, "01:00:00:12", 90012, 25, nullptr},
-             Case{"pal.mov", TranscodeFrameRate::fps25, "01:00:00:12", 90012, 25, nullptr},
-             Case{"ntsc.mov", TranscodeFrameRate::fps2997, "01:00:00;00", 107892, 30, nullptr},
+             Case{"pal.mov", TranscodeFrameRate::original, "01:00:00:12", 90012, 25, nullptr, 0},
+             Case{"pal24h.mov", TranscodeFrameRate::original, "01:00:00:12", 90012, 25, nullptr, 2},
+             Case{"pal.mov", TranscodeFrameRate::fps25, "01:00:00:12", 90012, 25, nullptr, 0},
+             Case{"ntsc.mov", TranscodeFrameRate::fps2997, "01:00:00;00", 107892, 30, nullptr, 1},
              Case{"pal.mov", TranscodeFrameRate::fps50, "01:00:00:24", 180024, 50,
-                  "[TRANSCODE] timecode 01:00:00:12 re-timed 25 → 50 fps"},
+                  "[TRANSCODE] timecode 01:00:00:12 re-timed 25 → 50 fps", 2},
              Case{"ntsc.mov", TranscodeFrameRate::fps5994, "01:00:00;00", 215784, 60,
-                  "[TRANSCODE] timecode 01:00:00:00 re-timed 30 → 60 fps (drop-frame)"},
+                  "[TRANSCODE] timecode 01:00:00:00 re-timed 30 → 60 fps (drop-frame)", 3},
              Case{"ntsc.mov", TranscodeFrameRate::fps30, "01:00:00:00", 108000, 30,
-                  "[TRANSCODE] timecode 01:00:00:00 re-timed 30 → 30 fps"},
+                  "[TRANSCODE] timecode 01:00:00:00 re-timed 30 → 30 fps", 2},
          }) {
         SCOPED_TRACE(testing::Message() << c.source << " → " << int(c.rate));
         log::Recorder recorder;
@@ -285,6 +362,7 @@ TEST_F(TranscodePipeline, TimecodePassesThroughOrIsReTimed) {
         ASSERT_TRUE(sample);
         EXPECT_EQ(frameNumber(*sample), c.frameNumber);
         EXPECT_EQ(sample->format.frameQuanta, c.quanta);
+        EXPECT_EQ(sample->format.flags, c.flags);
         const std::vector<std::string> lines = recorder.linesTagged("[TRANSCODE]");
         EXPECT_EQ(lines, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
     }
