@@ -110,12 +110,13 @@ std::optional<QString> normalized(const QString& typed) {
 
 namespace {
 
-// Where an address's user information lies: the user name, and the password after its
-// colon. None without a password.
+// Where an address's user information lies and the part of it kept secret: the password
+// after the user name's colon, or a bare user name, which carries an access token as often
+// as a name. None without a secret.
 struct UserInformation {
     qsizetype userStart = 0;
-    qsizetype passwordStart = 0;
-    qsizetype passwordLength = 0;
+    qsizetype secretStart = 0;
+    qsizetype secretLength = 0;
 };
 
 std::optional<UserInformation> userInformation(const QString& address) {
@@ -123,18 +124,21 @@ std::optional<UserInformation> userInformation(const QString& address) {
     const qsizetype authorityStart = separator < 0 ? 0 : separator + 3;
     const QStringView authority = QStringView(address).mid(authorityStart);
     const qsizetype at = authority.left(endOfAuthority(authority)).lastIndexOf(u'@');
-    if (at < 0) return std::nullopt;
+    if (at <= 0) return std::nullopt;
     const qsizetype colon = authority.left(at).indexOf(u':');
-    if (colon < 0 || colon + 1 == at) return std::nullopt;
+    if (colon < 0) return UserInformation{authorityStart, authorityStart, at};
+    if (colon + 1 == at) return std::nullopt;
     return UserInformation{authorityStart, authorityStart + colon + 1, at - colon - 1};
 }
 
-QStringView userName(const QString& address, const UserInformation& info) {
-    return QStringView(address).mid(info.userStart, info.passwordStart - 1 - info.userStart);
+// What the user information shows before its secret: "name:" before a password, nothing for
+// a bare user name.
+QStringView shownUser(const QString& address, const UserInformation& info) {
+    return QStringView(address).mid(info.userStart, info.secretStart - info.userStart);
 }
 
-QStringView password(const QString& address, const UserInformation& info) {
-    return QStringView(address).mid(info.passwordStart, info.passwordLength);
+QStringView secret(const QString& address, const UserInformation& info) {
+    return QStringView(address).mid(info.secretStart, info.secretLength);
 }
 
 const QString kMask = QStringLiteral("***");
@@ -145,18 +149,17 @@ QString withPasswordMasked(const QString& address) {
     const auto info = userInformation(address);
     if (!info) return address;
     QString shown = address;
-    return shown.replace(info->passwordStart, info->passwordLength, kMask);
+    return shown.replace(info->secretStart, info->secretLength, kMask);
 }
 
 QString withPasswordRestored(const QString& edited, const QString& stored) {
     const auto editedInfo = userInformation(edited);
     const auto storedInfo = userInformation(stored);
-    if (!editedInfo || !storedInfo || password(edited, *editedInfo) != kMask ||
-        userName(edited, *editedInfo) != userName(stored, *storedInfo))
+    if (!editedInfo || !storedInfo || secret(edited, *editedInfo) != kMask ||
+        shownUser(edited, *editedInfo) != shownUser(stored, *storedInfo))
         return edited;
     QString restored = edited;
-    return restored.replace(editedInfo->passwordStart, editedInfo->passwordLength,
-                            password(stored, *storedInfo).toString());
+    return restored.replace(editedInfo->secretStart, editedInfo->secretLength, secret(stored, *storedInfo).toString());
 }
 
 }  // namespace orvelo::WebPageURL

@@ -15,12 +15,13 @@ namespace orvelo::WebPageURL {
 std::optional<QString> normalized(const QString& typed);
 
 // `address` as it may be shown or written to a log: a password in its user information is
-// replaced by "***" ("user:***@host"); everything else, a bare user name too, stays.
+// replaced by "***" ("user:***@host"), and so is a bare user name, which carries an access
+// token as often as a name ("***@host"); everything else stays.
 QString withPasswordMasked(const QString& address);
 
 // An address edited from the masked form of `stored`: the "***" password of the same user
-// name is `stored`'s password again, so that editing a page's address never shows its
-// password nor loses it. Any other `edited` stays as it is.
+// name, or the "***" in place of a bare user name, is `stored`'s again, so that editing a
+// page's address never shows its secret nor loses it. Any other `edited` stays as it is.
 QString withPasswordRestored(const QString& edited, const QString& stored);
 
 }  // namespace orvelo::WebPageURL

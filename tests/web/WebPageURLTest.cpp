@@ -213,7 +213,7 @@ TEST(WebPageURL, ANormalizedAddressNormalizesToItself) {
     }
 }
 
-TEST(WebPageURL, ShownFormMasksOnlyAPassword) {
+TEST(WebPageURL, ShownFormMasksAPasswordOrABareUserName) {
     const struct {
         const char* shows;
         QString address;
@@ -222,7 +222,9 @@ TEST(WebPageURL, ShownFormMasksOnlyAPassword) {
         {"a password", "https://user:secret@example.com/x", "https://user:***@example.com/x"},
         {"an encoded password before an IPv6 literal", "http://u:p%40ss@[::1]:8080/", "http://u:***@[::1]:8080/"},
         {"a password holding a colon", "https://user:a:b@example.com", "https://user:***@example.com"},
-        {"a user without a password", "https://user@example.com", "https://user@example.com"},
+        {"a user name alone, which may be a token", "https://t0k3n@example.com", "https://***@example.com"},
+        {"a user name alone before a port", "http://t0k3n@10.0.0.5:8080/", "http://***@10.0.0.5:8080/"},
+        {"an empty user information", "https://@example.com", "https://@example.com"},
         {"a user with an empty password", "https://user:@example.com", "https://user:@example.com"},
         {"no user information", "https://example.com:8080/x", "https://example.com:8080/x"},
         {"an at sign in the query is not user information", "https://example.com/?to=a:b@c",
@@ -257,6 +259,9 @@ TEST(WebPageURL, AnEditedAddressStillCarryingTheMaskGetsTheStoredPasswordBack) {
         {"https://wall:***@example.org/live", "https://wall@example.org/live", "https://wall:***@example.org/live"},
         {"https://example.org/live", "https://wall:S3cret@example.org/live", "https://example.org/live"},
         {"https://wall:***@example.org/a@b", "https://wall:p@ss@example.org/", "https://wall:p@ss@example.org/a@b"},
+        {"https://***@example.org/replay", "https://t0k3n@example.org/live", "https://t0k3n@example.org/replay"},
+        {"https://***@example.org/live", "https://wall:S3cret@example.org/live", "https://***@example.org/live"},
+        {"https://wall:***@example.org/live", "https://t0k3n@example.org/live", "https://wall:***@example.org/live"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edited);

@@ -131,7 +131,7 @@ TEST_F(WebPageSheet, StatusLineAndButtonFollowWhatIsTyped) {
         {"studio.local:8080/cue", Look::address, "http://studio.local:8080/cue"},
         // Credentials are stored with the address but never shown.
         {"https://operator:s3cret@example.org/board", Look::address, "https://operator:***@example.org/board"},
-        {"https://operator@example.org/", Look::address, "https://operator@example.org/"},
+        {"https://operator@example.org/", Look::address, "https://***@example.org/"},
     };
     WebPageEditorView& shown = open(addTarget());
     for (const Case& c : cases) {
