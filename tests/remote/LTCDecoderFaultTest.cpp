@@ -16,6 +16,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvelo {
@@ -123,6 +124,18 @@ FaultySignal flippedHalfCells(const LtcSignal& signal) {
     return faulty;
 }
 
+// 3 ms of silence every 100 ms: shorter than a frame, often enough to touch most.
+FaultySignal shortHoles(const LtcSignal& signal) {
+    FaultySignal faulty = unchanged(signal);
+    const auto every = std::size_t(0.1 * kSampleRate);
+    const auto length = std::size_t(0.003 * kSampleRate);
+    for (std::size_t first = every / 3; first + length < kFaultyEnd; first += every) {
+        std::fill_n(faulty.samples.begin() + std::ptrdiff_t(first), length, 0.0f);
+        std::fill_n(faulty.faulty.begin() + std::ptrdiff_t(first), length, true);
+    }
+    return faulty;
+}
+
 struct FaultCase {
     const char* name;
     std::function<FaultySignal(const LtcSignal&)> fault;
@@ -191,18 +204,19 @@ TEST_P(LTCDecoderFaults, ReportsOnlyTheFrameJustEndedAndEveryFrameClearOfAFault)
     }
     EXPECT_EQ(wrong, 0) << "wrong frames among " << reported.size() << " reported";
 
-    // Recovery: a fault costs the frame it touches and the next one, which the decoder reads
-    // only to check the one after it against; one in the last two cells of a frame may cost
-    // the frame after it too, whose cells then pair up out of step until its first 0 bit.
-    // Every frame whose own cells and those of the frame before it (and the two cells before
-    // that) are clear of faults is reported.
+    // Recovery: a fault costs the frame it touches, and one in the last two cells of a frame
+    // may cost the frame after it too, whose cells then pair up out of step until its first 0
+    // bit. Every frame whose own cells and the two cells before them are clear of faults is
+    // reported, but the first such frame of the signal, which only a later one confirms.
     std::vector<std::size_t> faultsBefore(faulty.faulty.size() + 1, 0);
     for (std::size_t k = 0; k < faulty.faulty.size(); ++k) faultsBefore[k + 1] = faultsBefore[k] + faulty.faulty[k];
     int missed = 0;
-    for (std::size_t index = 0; index < signal.frames.size(); ++index) {
-        const std::size_t from = index < 2 ? 0 : signal.frameEnds[index - 2] - 2 * cell;
+    bool firstClear = true;
+    for (std::size_t index = 1; index < signal.frames.size(); ++index) {
+        const std::size_t from = signal.frameEnds[index - 1] - 2 * cell;
         const std::size_t to = signal.frameEnds[index] + cell;
-        if (to >= faulty.faulty.size() || faultsBefore[to] != faultsBefore[from] || wasReported[index]) continue;
+        if (to >= faulty.faulty.size() || faultsBefore[to] != faultsBefore[from]) continue;
+        if (std::exchange(firstClear, false) || wasReported[index]) continue;
         if (++missed <= 5) ADD_FAILURE() << "frame " << signal.frames[index].display() << " (" << index << ") missed";
     }
     EXPECT_EQ(missed, 0) << "frames clear of faults not reported";
@@ -218,8 +232,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(LtcRate{24, false}, LtcRate{25, false}, LtcRate{29.97, true}, LtcRate{30, false}),
         ::testing::Values(FaultCase{"Clean", clean}, FaultCase{"Dropouts", dropouts}, FaultCase{"Overruns", overruns},
-                          FaultCase{"BrokenSamples", brokenSamples}, FaultCase{"FlippedHalfCells", flippedHalfCells})),
+                          FaultCase{"BrokenSamples", brokenSamples}, FaultCase{"FlippedHalfCells", flippedHalfCells},
+                          FaultCase{"ShortHoles", shortHoles})),
     caseName);
+
+TEST(LTCDecoderGlitches, ALoneSampleThatIsNotANumberCostsNoFrame) {
+    // One NaN every 997 samples lands in nearly every frame, at every place in its cells.
+    for (const LtcRate rate : {LtcRate{24, false}, LtcRate{25, false}, LtcRate{29.97, true}, LtcRate{30, false}}) {
+        SCOPED_TRACE(rate.fps);
+        const LtcSignal& signal = encodedAt(rate);
+        std::vector<float> samples = signal.samples;
+        for (std::size_t k = 500; k < samples.size(); k += 997) samples[k] = std::numeric_limits<float>::quiet_NaN();
+        std::vector<LTCFrame> decoded;
+        for (const Reported& report : decode(samples)) decoded.push_back(report.frame);
+        const std::vector<LTCFrame> expected(signal.frames.begin() + 1, signal.frames.end());
+        ASSERT_GE(decoded.size(), expected.size() - 1);
+        EXPECT_EQ(decoded, std::vector<LTCFrame>(expected.begin(), expected.begin() + std::ptrdiff_t(decoded.size())));
+    }
+}
+
+TEST(LTCDecoderGlitches, RandomBiphaseNeverPassesAFrame) {
+    // Ten minutes of cells of random bits at the 30 fps bit rate: a sync word and valid fields
+    // turn up by chance, but never twice in step.
+    constexpr double kBitsPerSecond = 2400;
+    constexpr int kMinutes = 10;
+    std::mt19937 random(14);
+    std::bernoulli_distribution one(0.5);
+    LTCDecoder decoder(kSampleRate);
+    std::vector<float> cells;
+    const double cell = kSampleRate / kBitsPerSecond;
+    float level = 0.5f;
+    double position = 0;
+    int passed = 0;
+    for (int second = 0; second < kMinutes * 60; ++second) {
+        cells.clear();
+        for (int bit = 0; bit < int(kBitsPerSecond); ++bit) {
+            const bool isOne = one(random);
+            level = -level;
+            const double end = position + cell;
+            while (double(cells.size()) + double(second) * kSampleRate < end) {
+                const double at = double(cells.size()) + double(second) * kSampleRate;
+                if (isOne && at >= position + cell / 2 && at - 1 < position + cell / 2) level = -level;
+                cells.push_back(level);
+            }
+            position = end;
+        }
+        passed += int(decoder.process(cells.data(), cells.size(), 1).size());
+    }
+    EXPECT_EQ(passed, 0);
+}
 
 }  // namespace
 }  // namespace orvelo

@@ -25,7 +25,8 @@ std::vector<LTCFrame> decodeAll(const std::vector<float>& samples, double sample
     return decoded;
 }
 
-// The encoded frames from `first` on, as far as the decoded list goes.
+// The encoded frames from `first` on, as far as the decoded list goes. The decoder passes a
+// frame once the next confirms it, so a signal reads from its second frame on.
 std::vector<LTCFrame> encodedFrom(const LtcSignal& signal, std::size_t first, std::size_t count) {
     return {signal.frames.begin() + std::ptrdiff_t(first), signal.frames.begin() + std::ptrdiff_t(first + count)};
 }
@@ -44,10 +45,10 @@ TEST_P(LTCDecoderRates, ReturnsExactlyTheEncodedSequenceWithItsRateAndDropFrameF
     const LtcSignal signal = test::encodeLtc(param.rate, param.sampleRate, param.start, kFrames);
     const std::vector<LTCFrame> decoded = decodeAll(signal.samples, param.sampleRate);
 
-    // Every frame whose sync word ends inside the signal: all of them, the last one only
+    // Every frame from the second whose sync word ends inside the signal: the last one only
     // once the crossing after its last bit has come, which the end of the signal may withhold.
-    ASSERT_GE(decoded.size(), std::size_t(kFrames - 1));
-    EXPECT_EQ(decoded, encodedFrom(signal, 0, decoded.size()));
+    ASSERT_GE(decoded.size(), std::size_t(kFrames - 2));
+    EXPECT_EQ(decoded, encodedFrom(signal, 1, decoded.size()));
 }
 
 const LTCFrame kLateEvening{23, 59, 57, 0};
@@ -60,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{{25, false}, 48000, kLateEvening}, RateCase{{25, false}, 96000, kLateEvening},
                       RateCase{{29.97, true}, 44100, kMinuteNine}, RateCase{{29.97, true}, 48000, kMinuteNine},
                       RateCase{{29.97, true}, 96000, kMinuteNine}, RateCase{{30, false}, 44100, kLateEvening},
-                      RateCase{{30, false}, 48000, kLateEvening}, RateCase{{30, false}, 96000, kLateEvening}),
+                      RateCase{{30, false}, 48000, kLateEvening}, RateCase{{30, false}, 96000, kLateEvening},
+                      // A telephone-grade input: under four samples a cell.
+                      RateCase{{25, false}, 8000, kLateEvening}, RateCase{{30, false}, 8000, kLateEvening}),
     [](const ::testing::TestParamInfo<RateCase>& info) {
         const RateCase& param = info.param;
         return "At" + std::to_string(int(param.rate.fps * 100)) + (param.rate.dropFrame ? "DF" : "") + "fps" +
@@ -73,8 +76,8 @@ TEST(LTCDecoder, DecodesOneChannelOfAnInterleavedBlockByStride) {
         test::interleave(signal.samples, 0, int(signal.samples.size()), 3, 2, /*others=*/0.5f);
     LTCDecoder decoder(48000);
     const LTCFrameList frames = decoder.process(block.data() + 2, signal.samples.size(), 3);
-    ASSERT_GE(frames.size(), 9u);
-    EXPECT_EQ(std::vector<LTCFrame>(frames.begin(), frames.end()), encodedFrom(signal, 0, frames.size()));
+    ASSERT_GE(frames.size(), 8u);
+    EXPECT_EQ(std::vector<LTCFrame>(frames.begin(), frames.end()), encodedFrom(signal, 1, frames.size()));
 }
 
 TEST(LTCDecoder, IgnoresSignalsItMustNotRead) {
@@ -116,7 +119,7 @@ TEST(LTCDecoder, ReportsTheTimecodeAfterAJumpFromItsSecondFrame) {
     std::vector<float> samples = before.samples;
     samples.insert(samples.end(), after.samples.begin(), after.samples.end());
 
-    std::vector<LTCFrame> expected = before.frames;
+    std::vector<LTCFrame> expected(before.frames.begin() + 1, before.frames.end());
     expected.insert(expected.end(), after.frames.begin() + 1, after.frames.end());
     const std::vector<LTCFrame> decoded = decodeAll(samples, 48000);
     ASSERT_GE(decoded.size(), expected.size() - 1);
@@ -137,13 +140,14 @@ TEST(LTCDecoder, IgnoresABounceBackWithinAQuarterBitOfATransition) {
     }
     ASSERT_GT(bounces, 100);
     const std::vector<LTCFrame> decoded = decodeAll(signal.samples, 48000);
-    ASSERT_GE(decoded.size(), 19u);
-    EXPECT_EQ(decoded, encodedFrom(signal, 0, decoded.size()));
+    ASSERT_GE(decoded.size(), 18u);
+    EXPECT_EQ(decoded, encodedFrom(signal, 1, decoded.size()));
 }
 
 TEST(LTCDecoder, DropsAFrameNumberTheGuessedRateCannotHave) {
     // 30 fps frames written at 57.6 kHz and read at 48 kHz have the bit length of 25 fps:
-    // frames 25 to 29 of each second cannot exist at that rate.
+    // frames 25 to 29 of each second cannot exist at that rate, and the frame after them
+    // is a jump that the next one confirms.
     const LtcSignal signal = test::encodeLtc({30, false}, 57600, {5, 0, 0, 20}, 16);
     const std::vector<LTCFrame> decoded = decodeAll(signal.samples, 48000);
     std::vector<int> numbers;
@@ -151,11 +155,11 @@ TEST(LTCDecoder, DropsAFrameNumberTheGuessedRateCannotHave) {
         EXPECT_EQ(frame.fps, 25);
         numbers.push_back(frame.frames);
     }
-    EXPECT_EQ(numbers, (std::vector<int>{20, 21, 22, 23, 24, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(numbers, (std::vector<int>{21, 22, 23, 24, 1, 2, 3, 4}));
 }
 
 // The signal resumes after an interruption. Nothing but the two signals' own frames is
-// reported, in order: the first one's, then the second one's from its second frame on (its
+// reported, in order: the first one's from its second frame on, then the second one's from its second frame on (its
 // first is read only to check the next against), or its third when the interruption left the
 // cells out of step for the first.
 void expectResumes(const std::vector<float>& interruption, LtcRate rate) {
@@ -167,10 +171,10 @@ void expectResumes(const std::vector<float>& interruption, LtcRate rate) {
 
     const std::vector<LTCFrame> decoded = decodeAll(samples, 48000);
     std::size_t fromBefore = 0;
-    while (fromBefore < decoded.size() && fromBefore < before.frames.size() &&
-           decoded[fromBefore] == before.frames[fromBefore])
+    while (fromBefore < decoded.size() && fromBefore + 1 < before.frames.size() &&
+           decoded[fromBefore] == before.frames[fromBefore + 1])
         ++fromBefore;
-    EXPECT_GE(fromBefore, before.frames.size() - 1);
+    EXPECT_GE(fromBefore, before.frames.size() - 2);
     ASSERT_LT(fromBefore, decoded.size()) << "nothing decoded after the interruption";
     const auto resumed = std::find(after.frames.begin(), after.frames.end(), decoded[fromBefore]);
     ASSERT_NE(resumed, after.frames.end()) << "misread " << decoded[fromBefore].display();
@@ -201,8 +205,8 @@ TEST(LTCDecoder, ReportsTwentyFourFpsAsTwentyFourWhenTheHalfCellsAreUneven) {
             LtcSignal signal = test::encodeLtc({24, false}, sampleRate, {0, 0, 0, 0}, 96, 0.7f, 200);
             for (float& sample : signal.samples) sample += offset;
             const std::vector<LTCFrame> decoded = decodeAll(signal.samples, sampleRate);
-            ASSERT_GE(decoded.size(), 95u) << sampleRate << " Hz, offset " << offset;
-            EXPECT_EQ(decoded, encodedFrom(signal, 0, decoded.size())) << sampleRate << " Hz, offset " << offset;
+            ASSERT_GE(decoded.size(), 94u) << sampleRate << " Hz, offset " << offset;
+            EXPECT_EQ(decoded, encodedFrom(signal, 1, decoded.size())) << sampleRate << " Hz, offset " << offset;
         }
     }
 }

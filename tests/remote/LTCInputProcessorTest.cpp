@@ -90,7 +90,7 @@ TEST(LTCInputProcessor, DecodesTheChannelItReads) {
     const int frames = int(signal.samples.size());
     const std::vector<float> block = test::interleave(signal.samples, 0, frames, 4, 3);
     LTCInputProcessor forced(48000, 4);
-    EXPECT_GE(forced.processInterleaved(block.data(), frames, 4, 4, 0s).frames.size(), 5u);
+    EXPECT_GE(forced.processInterleaved(block.data(), frames, 4, 4, 0s).frames.size(), 4u);
     LTCInputProcessor wrongChannel(48000, 4);
     EXPECT_TRUE(wrongChannel.processInterleaved(block.data(), frames, 4, 1, 0s).frames.empty());
 }

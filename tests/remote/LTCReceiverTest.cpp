@@ -108,9 +108,10 @@ TEST(LTCReceiver, PublishesTheLastFrameAdvancedAndHandsEveryFrameToOnFrameInOrde
     // Blocks of 8192 frames: several frames are decoded from one block.
     world.playLtc(signal, 0, 8192);
 
-    ASSERT_GE(world.received.size(), 29u);
+    // From the second frame, which confirms the first.
+    ASSERT_GE(world.received.size(), 28u);
     for (std::size_t index = 0; index < world.received.size(); ++index)
-        EXPECT_EQ(world.received[index], signal.frames[index].advancedByOneFrame()) << index;
+        EXPECT_EQ(world.received[index], signal.frames[index + 1].advancedByOneFrame()) << index;
     const LTCFrame shown = world.received.back();
     EXPECT_EQ(world.receiver.lastFrame(), shown);
     EXPECT_EQ(world.receiver.timecodeText(), QString::fromStdString(shown.display()));

@@ -3,30 +3,41 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace orvelo {
 
 LTCDecoder::LTCDecoder(double sampleRate)
     : sampleRate_(sampleRate), bitPeriod_(sampleRate / kStartBitsPerSecond),
-      shortestBitPeriod_(sampleRate / kFastestBitsPerSecond), longestBitPeriod_(sampleRate / kSlowestBitsPerSecond) {}
+      shortestBitPeriod_(sampleRate / kFastestBitsPerSecond), longestBitPeriod_(sampleRate / kSlowestBitsPerSecond),
+      gate_(sampleRate) {}
 
 LTCFrameList LTCDecoder::process(const float* samples, std::size_t count, std::size_t stride) {
     LTCFrameList frames;
     for (std::size_t k = 0; k < count; ++k) {
         const float x = samples[k * stride];
-        const double d = ++samplesSinceTransition_;
+        ++samplesRead_;
+        const double sinceCrossing = ++samplesSinceTransition_;
         if (!std::isfinite(x)) {
-            // A broken sample is silence: it neither crosses zero nor lifts the envelope.
+            // A broken sample says nothing: it neither crosses zero nor lifts the envelope, and
+            // the cell it lies in is measured on; a run of them too long for a cell breaks the
+            // signal at the next crossing.
             envelope_ *= kEnvelopeDecay;
-            breakSignal();
             continue;
         }
+        const float before = lastFinite_;
+        lastFinite_ = x;
         envelope_ = std::max(envelope_ * kEnvelopeDecay, std::fabs(x));
         const bool positive = x > 0;
         if (positive == lastPositive_) continue;
 
+        // Where the signal crossed zero between the two samples, so that a cell of a few
+        // samples (a low sample rate) is measured to a fraction of one.
+        const double lag = x != before ? std::clamp(double(x) / double(x - before), 0.0, 1.0) : 0.0;
+        const double d = sinceCrossing - lag + crossingLag_;
         lastPositive_ = positive;
         samplesSinceTransition_ = 0;
+        const double lastLag = std::exchange(crossingLag_, lag);
         if (envelope_ <= kSilentEnvelope) {
             breakSignal();
             continue;
@@ -35,7 +46,8 @@ LTCFrameList LTCDecoder::process(const float* samples, std::size_t count, std::s
         const double period = bitPeriod_;
         if (d < kGlitchLimit * period) {
             // A spike: keep measuring the interval as if it had not crossed.
-            samplesSinceTransition_ = d;
+            samplesSinceTransition_ = sinceCrossing;
+            crossingLag_ = lastLag;
         } else if (d > kFullCellLimit * period) {
             breakSignal();
         } else if (d > kHalfCellLimit * period) {
@@ -63,7 +75,6 @@ void LTCDecoder::adaptBitPeriod(double measured) {
 }
 
 void LTCDecoder::breakSignal() {
-    if (bitsSinceBreak_ > 0) gate_.interrupt();
     halfPending_ = false;
     bitsSinceBreak_ = 0;
     bitsSinceSync_ = -1;
@@ -75,10 +86,15 @@ void LTCDecoder::push(std::uint8_t bit, LTCFrameList& frames) {
     bits_[kWindowBits - 1] = bit;
     lastSixteen_ = std::uint16_t((lastSixteen_ << 1) | bit);
     bitsSinceBreak_ = std::min(bitsSinceBreak_ + 1, kWindowBits);
-    if (bitsSinceSync_ >= 0) bitsSinceSync_ = std::min(bitsSinceSync_ + 1, kWindowBits + 1);
+    if (bitsSinceSync_ >= 0) bitsSinceSync_ = (bitsSinceSync_ + 1) % kStepCheckBits;
     if (lastSixteen_ != kSyncWord) return;
 
-    const bool followsPrevious = bitsSinceSync_ == kWindowBits;
+    // A sync word lost to a fault leaves the next one a whole number of frames on; any other
+    // count means bits were lost or made up unseen, inside this window when it is short.
+    using Step = LTCFrameGate::Step;
+    const Step step = bitsSinceSync_ < 0 || bitsSinceSync_ % kWindowBits == 0 ? Step::inStep
+                      : bitsSinceSync_ < kWindowBits                          ? Step::overlapping
+                                                                              : Step::shiftedBefore;
     bitsSinceSync_ = 0;
     // Part of the window came before the last break.
     if (bitsSinceBreak_ < kWindowBits) return;
@@ -93,7 +109,7 @@ void LTCDecoder::push(std::uint8_t bit, LTCFrameList& frames) {
     frame.dropFrame = bits_[10] != 0;
     frame.fps = fps;
     if (frame.hours > 23 || frame.minutes > 59 || frame.seconds > 59 || frame.frames >= fps) return;
-    if (gate_.admit(frame, followsPrevious)) frames.push(frame);
+    if (gate_.admit(frame, step, samplesRead_)) frames.push(frame);
 }
 
 int LTCDecoder::field(int first, int last) const {

@@ -4,9 +4,9 @@
 // follows the zero crossings of one channel, measures each interval against an adaptive
 // bit period, shifts the bits into an 80-bit window and reads a frame whenever the window
 // ends in the forward sync word. The rate is guessed from the bit period. A break in the
-// signal (silence, a sample that is not a finite number, an interval too long for a cell,
-// a whole cell after a lone half) empties the window, so that a frame is read only from 80 bits
-// received since; which frames are passed on is the gate's to say. One decoder per
+// signal (silence, an interval too long for a cell, a whole cell after a lone half) empties
+// the window, so that a frame is read only from 80 bits received since; a sample that is not
+// a finite number is skipped. Which frames are passed on is the gate's to say. One decoder per
 // capture, used by one thread at a time; no allocation and no lock per sample.
 
 #include "remote/ltc/LTCFrameGate.h"
@@ -57,6 +57,9 @@ private:
     const double longestBitPeriod_;
     bool lastPositive_ = false;
     double samplesSinceTransition_ = 0;
+    // How far before the sample that showed it the last crossing lay, in samples.
+    double crossingLag_ = 0;
+    float lastFinite_ = 0;
     bool halfPending_ = false;
     // The first half cell of a pending "1", so that the bit adapts from both halves.
     double firstHalfLength_ = 0;
@@ -66,9 +69,12 @@ private:
     std::uint16_t lastSixteen_ = 0;
     // Bits pushed since the last break, counted up to a full window.
     int bitsSinceBreak_ = 0;
-    // Bits pushed since the last sync word, or -1 when none has come since the last break.
+    // Bits pushed since the last sync word (counted round a multiple of a frame's bits), or
+    // -1 when none has come since the last break.
+    static constexpr int kStepCheckBits = kWindowBits * 1000;
     int bitsSinceSync_ = -1;
     float envelope_ = 0;
+    std::uint64_t samplesRead_ = 0;
     LTCFrameGate gate_;
 };
 
