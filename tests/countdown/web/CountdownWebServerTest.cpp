@@ -253,12 +253,14 @@ TEST_F(CountdownWebServerTest, SlowAndIdleClientsAreCutOffUnanswered) {
 }
 
 TEST_F(CountdownWebServerTest, AFloodFromOneAddressKeepsOnlyItsNewestConnections) {
-    start();
-    const CountdownWebLimits limits;
+    CountdownWebLimits limits;
+    // Only giving way closes a connection here.
+    limits.headTime = limits.connectionTime = 60s;
+    start(limits);
     constexpr int kFlood = 40;
     std::vector<std::unique_ptr<RawClient>> flood;
     for (int i = 0; i < kFlood; ++i) flood.push_back(std::make_unique<RawClient>(port));
-    // Well inside the head time, the oldest have given way to the newer ones from their address.
+    // The oldest have given way to the newer ones from their address.
     std::vector<bool> closed(kFlood, false);
     const auto countClosed = [&] {
         for (int i = 0; i < kFlood; ++i)
@@ -266,7 +268,7 @@ TEST_F(CountdownWebServerTest, AFloodFromOneAddressKeepsOnlyItsNewestConnections
         return std::count(closed.begin(), closed.end(), true);
     };
     const int givenWay = kFlood - limits.connectionsPerAddress;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countClosed() >= givenWay; }, int(limits.headTime.count() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countClosed() >= givenWay; }, test::kPatienceMs));
     QTest::qWait(200);
     EXPECT_EQ(countClosed(), givenWay);
     for (int i = 0; i < kFlood; ++i) EXPECT_EQ(closed[i], i < givenWay) << i;
