@@ -1,7 +1,8 @@
 // The countdown page server's "/state" under many phones polling at once over loopback: each
-// iteration, every client sends one request on a connection of its own, as the page does, and
-// waits for the whole answer. Reports requests per second and the mean and 99th-percentile
-// latency of one request; the main thread publishes a new countdown state every iteration.
+// iteration, every client (each from a loopback address of its own) sends one request on a
+// connection of its own, as the page does, and waits for the whole answer. Reports requests
+// per second and the mean and 99th-percentile latency of one request; the main thread
+// publishes a new countdown state every iteration.
 
 #include "core/UserDefaults.h"
 #include "countdown/CountdownEngine.h"
@@ -32,15 +33,23 @@ namespace {
 using namespace orvelo;
 using Clock = std::chrono::steady_clock;
 
-// One poll as the page makes it; false when the answer is not the state.
-bool pollState(quint16 port) {
+// One poll as the page makes it, from the loopback address 127.0.0.<source> (one per client,
+// as each phone on the network has its own); false when the answer is not the state.
+bool pollState(quint16 port, int source) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl((127u << 24) | unsigned(source));
+    // The port is chosen at connect, so that many polls do not run out of ports.
+    const int noPort = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &noPort, sizeof noPort);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool answered = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         static constexpr char kRequest[] = "GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n";
         if (::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) == ssize_t(sizeof kRequest - 1)) {
             char buffer[4096];
@@ -61,12 +70,12 @@ class PollingClients {
 public:
     PollingClients(int count, quint16 port) : start_(count + 1), done_(count + 1) {
         for (int i = 0; i < count; ++i)
-            threads_.emplace_back([this, port] {
+            threads_.emplace_back([this, port, source = 10 + i] {
                 for (;;) {
                     start_.arrive_and_wait();
                     if (stopping_.load()) return;
                     const auto began = Clock::now();
-                    const bool answered = pollState(port);
+                    const bool answered = pollState(port, source);
                     const double micros = std::chrono::duration<double, std::micro>(Clock::now() - began).count();
                     {
                         std::lock_guard lock(mutex_);

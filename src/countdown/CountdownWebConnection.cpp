@@ -1,6 +1,6 @@
 #include "countdown/CountdownWebConnection.h"
 
-#include "countdown/CountdownLocalAddresses.h"
+#include "countdown/CountdownHostNames.h"
 #include "countdown/CountdownStateSnapshot.h"
 #include "countdown/CountdownWebResponse.h"
 
@@ -14,8 +14,9 @@ constexpr qint64 kReadSize = 8192;
 }  // namespace
 
 CountdownWebConnection::CountdownWebConnection(QTcpSocket* socket, const CountdownWebLimits& limits,
-                                               const CountdownStateSnapshot& state, QObject* parent)
-    : QObject(parent), socket_(socket), state_(state) {
+                                               const CountdownStateSnapshot& state, CountdownHostNames& hostNames,
+                                               QObject* parent)
+    : QObject(parent), socket_(socket), state_(state), hostNames_(hostNames) {
     socket_->setParent(this);
     // Qt reads no more from the kernel than this until it is taken.
     socket_->setReadBufferSize(kReadSize);
@@ -37,7 +38,6 @@ CountdownWebConnection::CountdownWebConnection(QTcpSocket* socket, const Countdo
     });
     headTimer_.start(limits.headTime);
     connectionTimer_.start(limits.connectionTime);
-    readHead();
 }
 
 void CountdownWebConnection::readHead() {
@@ -58,7 +58,7 @@ void CountdownWebConnection::answer() {
     const CountdownRequest request = parseCountdownRequest(head_.bytes());
     // A page reached under a name that is not this machine's is another site's
     // (DNS rebinding): it gets nothing but "not found".
-    const bool hostAllowed = request.host && countdownHostAllowed(*request.host, countdownHostNames());
+    const bool hostAllowed = request.host && countdownHostAllowed(*request.host, hostNames_.current());
     const CountdownRoute route = hostAllowed ? routeCountdownRequest(request) : CountdownRoute::notFound;
     socket_->write(countdownResponse(route, state_.load()));
     // Closes once the answer is written; `disconnected` ends the connection then.
@@ -72,6 +72,7 @@ void CountdownWebConnection::drop() {
     connectionTimer_.stop();
     socket_->abort();
     deleteLater();
+    emit ended();
 }
 
 }  // namespace orvelo

@@ -3,7 +3,7 @@
 // One client of the countdown page server, on the server's thread: it gathers one request
 // head, writes one answer and closes. A head that is too large, a client that closes early or
 // that does not finish its head or take its answer in time is dropped without an answer.
-// The object deletes itself when the connection ends.
+// The object deletes itself when the connection ends, and says so first (`ended`).
 
 #include "countdown/CountdownHttpHead.h"
 #include "countdown/CountdownWebLimits.h"
@@ -15,6 +15,7 @@ class QTcpSocket;
 
 namespace orvelo {
 
+class CountdownHostNames;
 class CountdownStateSnapshot;
 
 class CountdownWebConnection final : public QObject {
@@ -22,15 +23,23 @@ class CountdownWebConnection final : public QObject {
 public:
     // Takes the socket over.
     CountdownWebConnection(QTcpSocket* socket, const CountdownWebLimits& limits, const CountdownStateSnapshot& state,
-                           QObject* parent);
+                           CountdownHostNames& hostNames, QObject* parent);
+
+    // Whether the whole head has arrived (the answer is then on its way).
+    bool headComplete() const { return answered_; }
+    // Ends the connection without an answer (or the rest of it).
+    void drop();
+
+signals:
+    void ended();
 
 private:
     void readHead();
     void answer();
-    void drop();
 
     QTcpSocket* socket_;
     const CountdownStateSnapshot& state_;
+    CountdownHostNames& hostNames_;
     CountdownHeadBuffer head_;
     QTimer headTimer_;
     QTimer connectionTimer_;

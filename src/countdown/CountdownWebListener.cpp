@@ -1,17 +1,32 @@
 #include "countdown/CountdownWebListener.h"
 
 #include "countdown/CountdownWebConnection.h"
+#include "log/Log.h"
 
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace orvelo {
+
+namespace {
+// Clients taken at one wake-up of the thread at most, so that a flood of arrivals leaves
+// room for the heads and answers of those already taken.
+constexpr int kAcceptsAtOnce = 64;
+}  // namespace
 
 CountdownWebListener::CountdownWebListener(const CountdownWebLimits& limits, const CountdownStateSnapshot& state,
                                            Report report)
-    : limits_(limits), state_(state), report_(std::move(report)) {}
+    : limits_(limits), state_(state), report_(std::move(report)),
+      clients_(limits.connectionsAtOnce, limits.connectionsPerAddress), hostNames_(limits.hostNamesRefreshTime) {}
 
 CountdownWebListener::~CountdownWebListener() = default;
 
@@ -31,6 +46,11 @@ void CountdownWebListener::stopListener() {
     if (!listener_) return;
     ++generation_;
     // Connections already accepted are not the listener's children: they run on to their end.
+    dropListener();
+}
+
+void CountdownWebListener::dropListener() {
+    arrivals_.reset();
     listener_.reset();
     activePort_ = 0;
 }
@@ -50,7 +70,6 @@ void CountdownWebListener::startListener(quint16 port, const QString& interfaceI
     }
     listener_ = std::make_unique<QTcpServer>();
     activePort_ = port;
-    connect(listener_.get(), &QTcpServer::newConnection, this, &CountdownWebListener::accept);
     listenNow(++generation_);
 }
 
@@ -59,6 +78,11 @@ void CountdownWebListener::listenNow(int generation) {
     const QHostAddress address =
         activeInterfaceIP_.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(activeInterfaceIP_);
     if (listener_->listen(address, activePort_)) {
+        // Clients are taken here, straight from the socket: Qt's own accepting keeps reporting
+        // the first failure it met (out of descriptors) after every later arrival.
+        listener_->pauseAccepting();
+        arrivals_ = std::make_unique<QSocketNotifier>(listener_->socketDescriptor(), QSocketNotifier::Read);
+        connect(arrivals_.get(), &QSocketNotifier::activated, this, [this, generation] { accept(generation); });
         report_(true, {});
         return;
     }
@@ -73,21 +97,58 @@ void CountdownWebListener::listenNow(int generation) {
         return;
     }
     ++generation_;
-    listener_.reset();
-    activePort_ = 0;
+    dropListener();
 }
 
-void CountdownWebListener::accept() {
-    while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        if (connections_ >= limits_.connectionsAtOnce) {
-            socket->abort();
+void CountdownWebListener::accept(int generation) {
+    for (int taken = 0; taken < kAcceptsAtOnce; ++taken) {
+        const int descriptor =
+            ::accept4(int(listener_->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) pauseAccepting(generation, errno);
+            return;
+        }
+        acceptFailureLogged_ = false;
+        auto* socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
+            ::close(descriptor);
             continue;
         }
-        ++connections_;
-        auto* connection = new CountdownWebConnection(socket, limits_, state_, this);
-        connect(connection, &QObject::destroyed, this, [this] { --connections_; });
+        take(socket);
     }
+}
+
+void CountdownWebListener::take(QTcpSocket* socket) {
+    const QHostAddress peer = socket->peerAddress();
+    const CountdownWebClients::Admission admission = clients_.admit(peer);
+    if (admission.givesWay) admission.givesWay->drop();
+    if (!admission.admitted) {
+        socket->abort();
+        delete socket;
+        return;
+    }
+    auto* connection = new CountdownWebConnection(socket, limits_, state_, hostNames_, this);
+    clients_.add(connection, peer);
+    connect(connection, &CountdownWebConnection::ended, this, [this, connection] { clients_.remove(connection); });
+}
+
+void CountdownWebListener::pauseAccepting(int generation, int error) {
+    // Tried again at once, accepting would fail at once, as fast as the thread runs, for as
+    // long as the process has no descriptor to spare.
+    arrivals_->setEnabled(false);
+    if (!acceptFailureLogged_) {
+        acceptFailureLogged_ = true;
+        log::warning("COUNTDOWN-WEB",
+                     log::format("The countdown page cannot take new clients (%s); it tries again every %lld ms. "
+                                 "If this lasts, close programs or connections this machine does not need, or "
+                                 "raise the limit of open files.",
+                                 std::strerror(error), static_cast<long long>(limits_.acceptRetryTime.count())));
+    }
+    QTimer::singleShot(limits_.acceptRetryTime, this, [this, generation] {
+        if (generation == generation_ && arrivals_) arrivals_->setEnabled(true);
+    });
 }
 
 }  // namespace orvelo

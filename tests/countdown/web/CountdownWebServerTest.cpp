@@ -1,14 +1,18 @@
 // The countdown page server on loopback: what curl gets for each route, method and Host; what
-// happens to slow, idle, oversized and flooding clients while others keep their answers; and
-// the published running state and error texts as it is switched on, off, to another port and
-// onto a port another program holds.
+// happens to slow, idle, oversized and flooding clients while others keep their answers; how
+// it bears running out of descriptors; what its Host check costs; and the published running
+// state and error texts as it is switched on, off, to another port and onto a port another
+// program holds.
 #include "countdown/CountdownEngine.h"
+#include "countdown/CountdownLocalAddresses.h"
 #include "countdown/CountdownPage.h"
 #include "countdown/CountdownWebServer.h"
+#include "log/Log.h"
 #include "settings/AppSettings.h"
 
 #include "../../settings/SettingsTestStore.h"
 #include "Patience.h"
+#include "ProcessLimits.h"
 #include "WebClients.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +24,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <time.h>
 
 namespace orvelo {
 namespace {
@@ -31,6 +39,8 @@ using test::HttpAnswer;
 using test::RawClient;
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
+// The server's thread, as the system names it.
+constexpr auto kServerThreadName = "orvelo.cd.web";
 
 class CountdownWebServerTest : public testing::Test {
 protected:
@@ -242,27 +252,185 @@ TEST_F(CountdownWebServerTest, SlowAndIdleClientsAreCutOffUnanswered) {
     EXPECT_EQ(curlAnswer(port, QStringLiteral("/state")).statusLine, "HTTP/1.1 200 OK");
 }
 
-TEST_F(CountdownWebServerTest, AFloodPastTheLimitIsClosedAtOnceAndTheServerAnswersAfter) {
-    start();
-    const CountdownWebLimits limits;
-    constexpr int kFlood = 100;
+TEST_F(CountdownWebServerTest, AFloodFromOneAddressKeepsOnlyItsNewestConnections) {
+    CountdownWebLimits limits;
+    // Only giving way closes a connection here.
+    limits.headTime = limits.connectionTime = 60s;
+    start(limits);
+    constexpr int kFlood = 40;
     std::vector<std::unique_ptr<RawClient>> flood;
     for (int i = 0; i < kFlood; ++i) flood.push_back(std::make_unique<RawClient>(port));
-    // Well inside the head time, only the connections past the limit are closed.
+    // The oldest have given way to the newer ones from their address.
     std::vector<bool> closed(kFlood, false);
     const auto countClosed = [&] {
         for (int i = 0; i < kFlood; ++i)
             if (!closed[i]) closed[i] = flood[i]->readUntilClosed(1ms).closed;
         return std::count(closed.begin(), closed.end(), true);
     };
-    const int pastTheLimit = kFlood - limits.connectionsAtOnce;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countClosed() >= pastTheLimit; }, int(limits.headTime.count() / 2)));
+    const int givenWay = kFlood - limits.connectionsPerAddress;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countClosed() >= givenWay; }, test::kPatienceMs));
     QTest::qWait(200);
-    EXPECT_EQ(countClosed(), pastTheLimit);
+    EXPECT_EQ(countClosed(), givenWay);
+    for (int i = 0; i < kFlood; ++i) EXPECT_EQ(closed[i], i < givenWay) << i;
+}
 
-    // Once the idle ones have met their head time, clients are answered again.
-    for (const auto& client : flood) EXPECT_TRUE(client->readUntilClosed(test::kPatience).closed);
+TEST_F(CountdownWebServerTest, AFullServerTakesTheSlotFromTheAddressHoldingTheMost) {
+    CountdownWebLimits limits;
+    limits.connectionsAtOnce = 4;
+    limits.connectionsPerAddress = 3;
+    // Only giving way closes a connection here.
+    limits.headTime = limits.connectionTime = 60s;
+    start(limits);
+    RawClient lone(port, "127.0.0.2");
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    for (int i = 0; i < 3; ++i) crowd.push_back(std::make_unique<RawClient>(port, "127.0.0.3"));
+    // The server is full; a newcomer from a third address takes the crowd's oldest slot,
+    // although the lone client waits longer.
+    RawClient newcomer(port, "127.0.0.4");
+    EXPECT_TRUE(crowd[0]->readUntilClosed(test::kPatience).closed);
+    for (RawClient* client : {&lone, crowd[1].get(), crowd[2].get(), &newcomer})
+        EXPECT_FALSE(client->readUntilClosed(200ms).closed);
+    ASSERT_TRUE(newcomer.send("GET /state HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    EXPECT_TRUE(newcomer.readUntilClosed(test::kPatience).bytes.startsWith("HTTP/1.1 200 OK"));
+}
+
+// Clients that send half a head and, whenever the server drops them, come back after a
+// moment, as a slow-head attack does, from `sources` loopback addresses at once.
+class SlowHeadFlood {
+public:
+    SlowHeadFlood(quint16 port, int sources, int clientsPerSource) : port_(port) {
+        for (int source = 0; source < sources; ++source) {
+            const std::string address = "127.0.0." + std::to_string(10 + source);
+            for (int i = 0; i < clientsPerSource; ++i) clients_.push_back({address, nullptr, {}});
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SlowHeadFlood() {
+        stop_ = true;
+        thread_.join();
+    }
+    // Once every client has been connected once.
+    bool started() const { return started_; }
+
+private:
+    struct Client {
+        std::string source;
+        std::unique_ptr<RawClient> socket;
+        std::chrono::steady_clock::time_point closedAt;
+    };
+
+    void run() {
+        while (!stop_) {
+            const auto now = std::chrono::steady_clock::now();
+            for (Client& client : clients_) {
+                if (client.socket && client.socket->readUntilClosed(0ms).closed) {
+                    client.socket.reset();
+                    client.closedAt = now;
+                }
+                if (!client.socket && now - client.closedAt >= 250ms) {
+                    client.socket = std::make_unique<RawClient>(port_, client.source.c_str());
+                    client.socket->send("GET /state HTTP/1.1\r\nHost: loc");
+                }
+            }
+            started_ = true;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    const quint16 port_;
+    std::vector<Client> clients_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<bool> started_ = false;
+    std::thread thread_;
+};
+
+TEST_F(CountdownWebServerTest, PollsFromAnotherAddressAreAnsweredThroughAFloodOfSlowHeads) {
+    const struct {
+        int sources;
+        int clientsPerSource;
+    } floods[] = {{1, 100}, {16, 10}};
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(std::to_string(flood.sources) + " flooding addresses");
+        start();
+        SlowHeadFlood attack(port, flood.sources, flood.clientsPerSource);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return attack.started(); }, test::kPatienceMs));
+        QTest::qWait(300);
+        constexpr int kPolls = 30;
+        int answered = 0;
+        for (int i = 0; i < kPolls; ++i) {
+            const HttpAnswer answer = curlAnswer(port, QStringLiteral("/state"), {"--interface", "127.0.0.2"});
+            if (answer.statusLine == "HTTP/1.1 200 OK") ++answered;
+        }
+        EXPECT_EQ(answered, kPolls);
+    }
+}
+
+TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTheClientOnceSomeAreFree) {
+    start();
+    test::ThreadCpuTime serverCpu(kServerThreadName);
+    ASSERT_TRUE(serverCpu.found());
+    log::Recorder recorder;
+    auto usedUp = std::make_unique<test::DescriptorsUsedUp>();
+    // The client takes the last descriptor: the server has none left to accept it with.
+    usedUp->freeOne();
+    RawClient waiting(port);
+    ASSERT_TRUE(waiting.connected());
+    ASSERT_TRUE(waiting.send("GET /state HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    // Failing accepts, each tried again no sooner than the pause, cost next to nothing and are
+    // told once. (Plain waits: the main thread's events are left alone while nothing can be opened.)
+    const auto cpuBefore = serverCpu.used();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(CountdownWebLimits{}.acceptRetryTime * 2.5);
+    const auto cpu = serverCpu.used() - cpuBefore;
+    const auto wall = std::chrono::steady_clock::now() - wallBefore;
+    EXPECT_LT(cpu, wall / 20) << "server thread busy " << cpu.count() / 1000 << " us in " << wall.count() / 1000
+                              << " us";
+    EXPECT_EQ(recorder.linesTagged("[COUNTDOWN-WEB]").size(), 1u);
+
+    usedUp.reset();
+    EXPECT_TRUE(waiting.readUntilClosed(test::kPatience).bytes.startsWith("HTTP/1.1 200 OK"));
     EXPECT_EQ(curlAnswer(port, QStringLiteral("/state")).statusLine, "HTTP/1.1 200 OK");
+}
+
+TEST_F(CountdownWebServerTest, TheMachinesNamesAreNotGatheredAgainForEveryRequest) {
+    start();
+    test::ThreadCpuTime serverCpu(kServerThreadName);
+    ASSERT_TRUE(serverCpu.found());
+    // What gathering the names once costs on this machine and build.
+    constexpr int kGatherings = 20;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    for (int i = 0; i < kGatherings; ++i) ASSERT_FALSE(countdownHostNames().isEmpty());
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const auto gathering = (std::chrono::seconds(after.tv_sec - before.tv_sec) +
+                            std::chrono::nanoseconds(after.tv_nsec - before.tv_nsec)) /
+                           kGatherings;
+
+    // The same request and the same "not found", with a Host the server checks against the
+    // names and without one, which needs no names; taken in turns so that both meet the same
+    // load, and compared by their medians, which the first requests and the odd refresh of
+    // the names leave alone.
+    const QByteArray heads[] = {"GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n", "GET /nothing HTTP/1.1\r\n\r\n"};
+    constexpr int kRequests = 101;
+    std::vector<std::chrono::nanoseconds> served[2];
+    for (int i = 0; i < kRequests; ++i) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const auto cpuBefore = serverCpu.used();
+            RawClient client(port);
+            ASSERT_TRUE(client.send(heads[kind]));
+            ASSERT_TRUE(client.readUntilClosed(test::kPatience).bytes.startsWith("HTTP/1.1 404 Not Found"));
+            served[kind].push_back(serverCpu.used() - cpuBefore);
+        }
+    }
+    const auto median = [](std::vector<std::chrono::nanoseconds>& times) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    };
+    const auto withHost = median(served[0]);
+    const auto withoutHost = median(served[1]);
+    EXPECT_LT(withHost - withoutHost, gathering / 2)
+        << "a request with Host " << withHost.count() / 1000.0 << " us, without " << withoutHost.count() / 1000.0
+        << " us; one gathering " << gathering.count() / 1000.0 << " us";
 }
 
 TEST_F(CountdownWebServerTest, PublishesRunningAndEveryErrorText) {

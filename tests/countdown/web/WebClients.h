@@ -28,7 +28,8 @@ struct HttpAnswer {
 // Splits an answer as it came over the wire.
 HttpAnswer splitHttpAnswer(const QByteArray& bytes);
 
-// curl against 127.0.0.1:port with the extra arguments (-X POST, -H "Host: …").
+// curl against 127.0.0.1:port with the extra arguments (-X POST, -H "Host: …",
+// --interface 127.0.0.2 to come from another loopback address).
 HttpAnswer curlAnswer(quint16 port, const QString& target, const std::vector<std::string>& extraArguments = {});
 
 // A loopback port free at the time of asking.
@@ -36,7 +37,9 @@ quint16 freeLoopbackPort();
 
 class RawClient {
 public:
-    explicit RawClient(quint16 port);
+    // Connects to 127.0.0.1:port from `from`, another loopback address when given (all of
+    // 127.0.0.0/8 is this machine's).
+    explicit RawClient(quint16 port, const char* from = "127.0.0.1");
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
