@@ -331,6 +331,12 @@ void SinkSlot::flushPacingDevice(bool resetAudio) {
     if (resetAudio) pacing_.device->resetAudioOutput();
 }
 
+void SinkSlot::flushPacingDeviceToRewrite() {
+    if (pacing_.device == nullptr) return;
+    std::lock_guard lock(mutex_);
+    pacing_.device->flushPendingFramesToRewrite();
+}
+
 void SinkSlot::cuePacingDevice(const DecodedFrame& frame) {
     if (pacing_.device == nullptr) return;
     std::lock_guard lock(mutex_);

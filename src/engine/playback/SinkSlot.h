@@ -181,6 +181,7 @@ public:
     const RunPacing& pacing() const { return pacing_; }
     // On the run's pacing device, under the sink mutex; nothing without one.
     void flushPacingDevice(bool resetAudio);
+    void flushPacingDeviceToRewrite();
     void cuePacingDevice(const DecodedFrame& frame);
     void resetPacingDropBaseline();
 
