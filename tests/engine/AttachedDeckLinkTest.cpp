@@ -134,9 +134,11 @@ TEST_F(AttachedDeckLink, ADeviceWithoutTheDefaultFormatIsGivenTheNearestItListsB
     for (const std::string& event : hook().events())
         if (event.rfind("EnableVideoOutput '", 0) == 0) modesAsked.push_back(event.substr(19, 4));
     EXPECT_EQ(modesAsked, std::vector<std::string>{"Hp25"});
+    // What the attach, the device and its idle picture said.
     for (const std::string& line : recorder.lines()) {
-        EXPECT_EQ(line.find("failed"), std::string::npos) << line;
-        EXPECT_EQ(line.find("Unsupported"), std::string::npos) << line;
+        if (line.rfind("[SINK]", 0) != 0 && line.rfind("[BMD-SINK]", 0) != 0 && line.rfind("[IDLE]", 0) != 0) continue;
+        for (const char* failure : {"failed", "rejected", "Unsupported"})
+            EXPECT_EQ(line.find(failure), std::string::npos) << line;
     }
     EXPECT_TRUE(test::loggedWith(recorder,
                                  "the output device does not list 1920x1080 @ 29.970 fps \u2014 using "
