@@ -199,6 +199,11 @@ int64_t player_aligned_play_deadline_wall_ns(orvelo_player* player, double lead_
 
 /* ---- Output format, idle picture, cue in black ------------------------------------- */
 void player_set_default_output_format(orvelo_player* player, int32_t width, int32_t height, double fps);
+/* The formats a device is given in turn, nearest first, when it does not list the default
+ * output format: chosen as it is attached, before it is first configured. Each call replaces
+ * the list; a count of 0 empties it. */
+void player_set_output_format_fallbacks(orvelo_player* player, const int32_t* widths, const int32_t* heights,
+                                        const double* rates, int32_t count);
 void player_set_aja_output_mode(orvelo_player* player, bool fixed);
 /* kind: 0 black, 1 text, 2 image. */
 void player_set_idle_content(orvelo_player* player, int32_t kind, const char* text);

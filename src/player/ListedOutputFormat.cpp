@@ -1,28 +1,33 @@
 #include "player/ListedOutputFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 
 namespace orvelo {
 
 AJAOutputFormat listedOutputFormat(AJAOutputFormat configured,
                                    const std::function<bool(const OutputFormatSpec&)>& deviceLists) {
+    if (deviceLists(outputFormatSpec(configured))) return configured;
+    for (AJAOutputFormat format : formatsNearestFirst(configured))
+        if (deviceLists(outputFormatSpec(format))) return format;
+    return configured;
+}
+
+std::vector<AJAOutputFormat> formatsNearestFirst(AJAOutputFormat configured) {
     const OutputFormatSpec wanted = outputFormatSpec(configured);
-    if (deviceLists(wanted)) return configured;
-    std::optional<AJAOutputFormat> nearest;
-    std::pair<double, int> nearestDistance;
-    for (AJAOutputFormat format : allCases<AJAOutputFormat>()) {
+    const auto distance = [&](AJAOutputFormat format) {
         const OutputFormatSpec spec = outputFormatSpec(format);
-        if (!deviceLists(spec)) continue;
-        const std::pair<double, int> distance{std::fabs(spec.fps - wanted.fps), std::abs(spec.height - wanted.height)};
-        if (!nearest || distance < nearestDistance) {
-            nearest = format;
-            nearestDistance = distance;
-        }
-    }
-    return nearest.value_or(configured);
+        return std::pair<double, int>{std::fabs(spec.fps - wanted.fps), std::abs(spec.height - wanted.height)};
+    };
+    std::vector<AJAOutputFormat> others;
+    for (AJAOutputFormat format : allCases<AJAOutputFormat>())
+        if (format != configured) others.push_back(format);
+    // Stable: among equally near formats the earlier one comes first.
+    std::stable_sort(others.begin(), others.end(),
+                     [&](AJAOutputFormat a, AJAOutputFormat b) { return distance(a) < distance(b); });
+    return others;
 }
 
 }  // namespace orvelo

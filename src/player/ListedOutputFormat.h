@@ -5,6 +5,7 @@
 // listed format nearest to it, so that the device never asked for a mode it cannot show.
 
 #include <functional>
+#include <vector>
 
 #include "player/VideoPlayerRules.h"
 #include "settings/SettingsEnums.h"
@@ -17,5 +18,9 @@ namespace orvelo {
 // device) leaves the configured one.
 AJAOutputFormat listedOutputFormat(AJAOutputFormat configured,
                                    const std::function<bool(const OutputFormatSpec&)>& deviceLists);
+
+// Every other format, nearest to `configured` first: the order in which a device that does
+// not list it is offered the others.
+std::vector<AJAOutputFormat> formatsNearestFirst(AJAOutputFormat configured);
 
 }  // namespace orvelo

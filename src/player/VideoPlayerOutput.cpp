@@ -1,6 +1,9 @@
 // VideoPlayer: the output device, the idle picture, mutes, the synthetic raster and the
 // preview drain.
 
+#include <cstdint>
+#include <vector>
+
 #include "log/Log.h"
 #include "player/AudioMeterState.h"
 #include "player/ListedOutputFormat.h"
@@ -38,6 +41,19 @@ void VideoPlayer::setDefaultOutputFormat(AJAOutputFormat format) {
     if (listed != format)
         log::line("OUTPUT", "the output device does not list " + displayName(format).toStdString() + " \u2014 using " +
                                 displayName(listed).toStdString() + ", the nearest format it lists");
+    // A device attached later that does not list the format is offered the others in turn,
+    // before its first configure.
+    std::vector<std::int32_t> widths;
+    std::vector<std::int32_t> heights;
+    std::vector<double> rates;
+    for (AJAOutputFormat fallback : formatsNearestFirst(format)) {
+        const OutputFormatSpec fallbackSpec = outputFormatSpec(fallback);
+        widths.push_back(fallbackSpec.width);
+        heights.push_back(fallbackSpec.height);
+        rates.push_back(fallbackSpec.fps);
+    }
+    player_set_output_format_fallbacks(playerRef_, widths.data(), heights.data(), rates.data(),
+                                       std::int32_t(widths.size()));
     const OutputFormatSpec spec = outputFormatSpec(listed);
     player_set_default_output_format(playerRef_, spec.width, spec.height, spec.fps);
     // The idle picture was engaged again at the new format, which may bring the device up.

@@ -105,6 +105,46 @@ TEST_F(AttachedDeckLink, IdlesThenPlaysAClipPrimedThenFrameByFrame) {
     EXPECT_EQ(metrics.framesDropped, 0u);
 }
 
+// A device that lists only 25p and 50p modes is attached while the default output format is
+// 1080p 29.97: before its first configure it is given the nearest format it lists of those
+// offered, so that nothing fails on the way and it idles in that format at once.
+TEST_F(AttachedDeckLink, ADeviceWithoutTheDefaultFormatIsGivenTheNearestItListsBeforeItsFirstConfigure) {
+    test::DeckLinkDeviceJson device;
+    device.displayModes = R"([
+        {"code": "Hp25", "width": 1920, "height": 1080, "frameDuration": 1000, "timeScale": 25000},
+        {"code": "Hp50", "width": 1920, "height": 1080, "frameDuration": 1000, "timeScale": 50000},
+        {"code": "4k25", "width": 3840, "height": 2160, "frameDuration": 1000, "timeScale": 25000},
+        {"code": "4k50", "width": 3840, "height": 2160, "frameDuration": 1000, "timeScale": 50000}])";
+    useDevice(device);
+    VideoFilePlayer& player = *player_;
+    player.setDefaultOutputFormat(1920, 1080, 29.97);
+    // Nearest first, as the application orders them: the rate, then the raster.
+    player.setOutputFormatFallbacks(
+        {{3840, 2160, 29.97, false}, {1920, 1080, 30, false}, {1920, 1080, 25, false}, {3840, 2160, 25, false}});
+    log::Recorder recorder;
+    ASSERT_TRUE(player.initializeOutputByStableID("bmd:1001")) << player.getLastAJAError();
+    ASSERT_TRUE(test::waitUntil([&] { return frameCount() >= 5; })) << "the device idles";
+
+    const VideoFormatSpec given = player.parts().sink.outputFormat();
+    EXPECT_EQ(given.width, 1920);
+    EXPECT_EQ(given.height, 1080);
+    EXPECT_EQ(given.fps, 25);
+    // Each "EnableVideoOutput 'code' flags=…" line names the mode asked for.
+    std::vector<std::string> modesAsked;
+    for (const std::string& event : hook().events())
+        if (event.rfind("EnableVideoOutput '", 0) == 0) modesAsked.push_back(event.substr(19, 4));
+    EXPECT_EQ(modesAsked, std::vector<std::string>{"Hp25"});
+    // What the attach, the device and its idle picture said.
+    for (const std::string& line : recorder.lines()) {
+        if (line.rfind("[SINK]", 0) != 0 && line.rfind("[BMD-SINK]", 0) != 0 && line.rfind("[IDLE]", 0) != 0) continue;
+        for (const char* failure : {"failed", "rejected", "Unsupported"})
+            EXPECT_EQ(line.find(failure), std::string::npos) << line;
+    }
+    EXPECT_TRUE(test::loggedWith(recorder,
+                                 "the output device does not list 1920x1080 @ 29.970 fps \u2014 using "
+                                 "1920x1080 @ 25.000 fps, the nearest format it lists"));
+}
+
 TEST_F(AttachedDeckLink, ADeviceThatRefusesTheClipLeavesAWorkingPreview) {
     struct Case {
         const char* name;

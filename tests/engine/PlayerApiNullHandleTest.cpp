@@ -82,6 +82,13 @@ std::vector<Row> nullHandleRows() {
         {"player_aligned_play_deadline_wall_ns", [=] { return player_aligned_play_deadline_wall_ns(none, 50) == 0; }},
         {"player_set_default_output_format",
          [=] { return nothing([=] { player_set_default_output_format(none, 1920, 1080, 25); }); }},
+        {"player_set_output_format_fallbacks",
+         [=] {
+             const int32_t widths[] = {1920};
+             const int32_t heights[] = {1080};
+             const double rates[] = {25};
+             return nothing([&] { player_set_output_format_fallbacks(none, widths, heights, rates, 1); });
+         }},
         {"player_set_aja_output_mode", [=] { return nothing([=] { player_set_aja_output_mode(none, true); }); }},
         {"player_set_idle_content", [=] { return nothing([=] { player_set_idle_content(none, 1, "Break"); }); }},
         {"player_set_idle_image_path", [=] { return nothing([=] { player_set_idle_image_path(none, "/x.png"); }); }},

@@ -1,9 +1,10 @@
-// A frame-numbered clip made by ffmpeg plays on a simulated AJA card or DeckLink device, and
-// while it plays trim OUT is set just ahead of the frame on the output, as the O key sets it
-// at the playhead. By then the engine has frames past the new OUT decoded and queued, and
-// the device holds some of them. Judged from what the device itself recorded: no frame at or
-// past OUT reaches the output, the range's last frame does, and a looping clip wraps to IN
-// there instead of ending.
+// A frame-numbered clip made by ffmpeg, its sound a ramp whose every sample tells its time,
+// plays on a simulated AJA card or DeckLink device, and while it plays trim OUT is set just
+// ahead of the frame on the output, as the O key sets it at the playhead. By then the engine
+// has frames past the new OUT decoded and queued, and the device holds some of them. Judged
+// from what the device itself recorded: no frame at or past OUT reaches the output, the
+// range's last frame does, a looping clip wraps to IN there instead of ending (and a wrap
+// already queued plays on uncut), and every frame slot inside the range carries its own sound.
 
 #include <DeckLinkAPI.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,9 @@ struct TrimCase {
     int64_t outAhead;
     // Fast-forward consumes this many frames per output frame.
     int rate = 1;
+    // The loop's OUT stood at kWrapOut from the play on, and moves one frame earlier while
+    // the output is `outAhead` frames before the new OUT: the device then holds the wrap.
+    bool wrapQueued = false;
 };
 
 void PrintTo(const TrimCase& c, std::ostream* out) { *out << c.name; }
@@ -51,6 +55,27 @@ constexpr double kClipSeconds = 6;
 // OUT is set once the clip has played this far, with the queues full.
 constexpr int64_t kSetOutAfter = 25;
 constexpr int64_t kLoopIn = 5;
+constexpr int64_t kWrapOut = 40;
+constexpr int64_t kAudioRate = 48000;
+// The ramp rises by one in this many seconds, so that a 6 s clip stays below full scale.
+constexpr double kRampSeconds = 8;
+
+// Flat pictures with the frame band, and stereo sound whose samples rise with time.
+test::MediaRecipe bandAndRampClip() {
+    std::vector<std::string> arguments = test::frameNumberedFlatInput("25", kClipSeconds, 128, 1280, 720);
+    const std::string ramp = "t/" + std::to_string(int(kRampSeconds));
+    for (const std::string& argument :
+         {std::string("-f"), std::string("lavfi"), std::string("-i"),
+          "aevalsrc=" + ramp + "|" + ramp + ":s=48000:d=" + std::to_string(int(kClipSeconds)), std::string("-c:v"),
+          std::string("libx264"), std::string("-preset"), std::string("veryfast"), std::string("-pix_fmt"),
+          std::string("yuv420p"), std::string("-g"), std::string("25"), std::string("-crf"), std::string("18"),
+          std::string("-c:a"), std::string("pcm_s24le")})
+        arguments.push_back(argument);
+    return {"trim-out-band-ramp-1280x720.mov", arguments};
+}
+
+// The frame whose sound reaches `peak` (a 32-bit sample's magnitude) on its last sample.
+int64_t frameOfRampPeak(uint32_t peak) { return std::llround(double(peak) / 2147483648.0 * kRampSeconds * kRate) - 1; }
 
 int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
     return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
@@ -117,24 +142,91 @@ protected:
         return std::find(numbers.begin(), numbers.end(), frame) != numbers.end();
     }
 
+    // The frames from record `from` (and, on the DeckLink device, audio block `audioFrom`) on
+    // that the output shows inside the range before `out` but whose slot lacks their own sound.
+    std::vector<int64_t> slotsWithoutTheirSound(size_t from, size_t audioFrom, int64_t out) const {
+        return device() == Device::Aja ? ajaSlotsWithoutTheirSound(from, out)
+                                       : deckLinkSlotsWithoutTheirSound(from, audioFrom, out);
+    }
+    // The card takes each frame's sound with it: the ramp's peak names the frame it belongs to.
+    std::vector<int64_t> ajaSlotsWithoutTheirSound(size_t from, int64_t out) const {
+        std::vector<int64_t> lacking;
+        const std::vector<aja::TransferRecord> records = driver_->card(0)->transfers();
+        for (size_t index = from; index < records.size(); ++index) {
+            const aja::TransferRecord& record = records[index];
+            if (record.frameNumber < 0 || record.frameNumber >= out || record.flushed) continue;
+            if (record.audioBytes == 0 || record.audioSilent ||
+                frameOfRampPeak(record.audioPeaks[0]) != record.frameNumber)
+                lacking.push_back(record.frameNumber);
+        }
+        return lacking;
+    }
+    // The device plays sound by its timeline: each frame's slot must be covered by sound
+    // scheduled on the same timeline. A flush starts a new one, frames from time 0 again
+    // and sound from an earlier stream time than before.
+    std::vector<int64_t> deckLinkSlotsWithoutTheirSound(size_t from, size_t audioFrom, int64_t out) const {
+        const std::vector<OrveloSimDeckLinkAudioBlock> blocks = hook().audioBlocks();
+        std::vector<std::vector<OrveloSimDeckLinkAudioBlock>> soundByTimeline(1);
+        for (size_t index = audioFrom; index < blocks.size(); ++index) {
+            if (index > 0 && blocks[index].streamTime < blocks[index - 1].streamTime) soundByTimeline.emplace_back();
+            soundByTimeline.back().push_back(blocks[index]);
+        }
+        std::vector<int64_t> lacking;
+        const std::vector<OrveloSimDeckLinkFrame> records = hook().frames();
+        size_t timeline = 0;
+        for (size_t index = from; index < records.size(); ++index) {
+            const OrveloSimDeckLinkFrame& record = records[index];
+            if (record.displayTime == 0) ++timeline;
+            if (record.frameNumber < 0 || record.frameNumber >= out || record.result == bmdOutputFrameFlushed ||
+                record.result == bmdOutputFrameDropped || record.timeScale <= 0)
+                continue;
+            const int64_t start = record.displayTime * kAudioRate / record.timeScale;
+            const int64_t end = (record.displayTime + record.duration) * kAudioRate / record.timeScale;
+            int64_t heard = 0;
+            if (timeline < soundByTimeline.size())
+                for (const OrveloSimDeckLinkAudioBlock& block : soundByTimeline[timeline])
+                    if (!block.silent)
+                        heard += std::max<int64_t>(0, std::min(end, block.streamTime + int64_t(block.sampleFrames)) -
+                                                          std::max(start, block.streamTime));
+            if (heard < end - start) lacking.push_back(record.frameNumber);
+        }
+        return lacking;
+    }
+    size_t audioBlockCount() const { return device() == Device::Aja ? 0 : hook().audioBlocks().size(); }
+
+    // Where the device's records stood when OUT moved.
+    struct OutMove {
+        int64_t out = 0;
+        size_t records = 0;
+        size_t audioBlocks = 0;
+    };
+
     // Plays the cued clip and sets OUT `outAhead` frames past the frame on the output, just
     // after the output moved on to it, so that the new OUT is in place well before the next
-    // slot. Returns OUT.
-    int64_t playAndSetOutAhead(const TrimCase& c) {
+    // slot.
+    OutMove playAndSetOutAhead(const TrimCase& c) {
         VideoFilePlayer& player = *player_;
-        const std::string clip = test::testMediaPath(test::flatFrameNumberedClip("25", kClipSeconds, 128, 1280, 720));
+        const std::string clip = test::testMediaPath(bandAndRampClip());
         EXPECT_TRUE(player.preloadAndShowFirstFrame(clip, 0));
         player.awaitFirstFrame();
         player.setLooping(c.looping);
-        player.setLoopRange(c.looping ? kLoopIn : -1, -1);
+        player.setLoopRange(c.looping ? kLoopIn : -1, c.wrapQueued ? kWrapOut : -1);
         player.setPlaybackRate(c.rate);
         EXPECT_TRUE(player.play());
-        EXPECT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= kSetOutAfter; }));
-        const int64_t before = player.getCurrentFrameNumber();
-        EXPECT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() != before; }));
-        const int64_t out = player.getCurrentFrameNumber() + c.outAhead;
-        player.setLoopRange(c.looping ? kLoopIn : -1, out);
-        return out;
+        OutMove move;
+        if (c.wrapQueued) {
+            move.out = kWrapOut - 1;
+            EXPECT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= move.out - c.outAhead; }));
+        } else {
+            EXPECT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= kSetOutAfter; }));
+            const int64_t before = player.getCurrentFrameNumber();
+            EXPECT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() != before; }));
+            move.out = player.getCurrentFrameNumber() + c.outAhead;
+        }
+        move.records = recordCount();
+        move.audioBlocks = audioBlockCount();
+        player.setLoopRange(c.looping ? kLoopIn : -1, move.out);
+        return move;
     }
 
     std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
@@ -156,7 +248,7 @@ std::vector<int64_t> atOrPast(const std::vector<int64_t>& frames, int64_t out) {
 // normal speed.
 bool atRangeEnd(int64_t frame, int64_t out, int rate) { return frame < out && frame >= out - rate; }
 
-TEST_P(TrimOutWhilePlaying, NoFrameAtOrPastTheNewOutReachesTheOutput) {
+TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
     const TrimCase& c = GetParam();
     // The engine has until the device's slot for OUT to keep that frame off the output; a
     // machine that held the process off the processors for about as long leaves the attempt
@@ -167,7 +259,8 @@ TEST_P(TrimOutWhilePlaying, NoFrameAtOrPastTheNewOutReachesTheOutput) {
         attachFreshDevice();
         if (HasFatalFailure()) return;
         VideoFilePlayer& player = *player_;
-        const int64_t out = playAndSetOutAhead(c);
+        const OutMove move = playAndSetOutAhead(c);
+        const int64_t out = move.out;
         if (HasFailure()) return;
 
         if (c.looping) {
@@ -193,6 +286,16 @@ TEST_P(TrimOutWhilePlaying, NoFrameAtOrPastTheNewOutReachesTheOutput) {
         if (c.looping) {
             EXPECT_NE(std::find(end, shown.end(), kLoopIn), shown.end()) << "the loop wrapped to IN";
         }
+        if (c.wrapQueued) {
+            std::vector<int64_t> played;
+            std::unique_copy(end, shown.end(), std::back_inserter(played));
+            ASSERT_GE(played.size(), 4u);
+            EXPECT_EQ(std::vector<int64_t>(played.begin(), played.begin() + 4),
+                      (std::vector<int64_t>{out - 1, kLoopIn, kLoopIn + 1, kLoopIn + 2}))
+                << "the wrap the device held plays on uncut";
+        }
+        EXPECT_EQ(slotsWithoutTheirSound(move.records, move.audioBlocks, out), std::vector<int64_t>{})
+            << "frames shown inside the range without their own sound";
     });
 }
 
@@ -202,12 +305,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimOutWhilePlaying,
                                          TrimCase{"AjaOutPastDeviceQueue", Device::Aja, false, 10},
                                          TrimCase{"AjaLoopingOutAtPlayhead", Device::Aja, true, 1},
                                          TrimCase{"AjaLoopingOutInsideDeviceQueue", Device::Aja, true, 3},
+                                         TrimCase{"AjaLoopingWrapQueued", Device::Aja, true, 2, 1, true},
                                          TrimCase{"AjaFastForwardOutBeforeNextWrite", Device::Aja, false, 3, 4},
                                          TrimCase{"AjaFastForwardOutInsideDeviceQueue", Device::Aja, false, 9, 4},
                                          TrimCase{"DeckLinkOutAtPlayhead", Device::DeckLink, false, 1},
                                          TrimCase{"DeckLinkOutInsideDeviceQueue", Device::DeckLink, false, 2},
                                          TrimCase{"DeckLinkLoopingOutAtPlayhead", Device::DeckLink, true, 1},
-                                         TrimCase{"DeckLinkLoopingOutInsideDeviceQueue", Device::DeckLink, true, 2}),
+                                         TrimCase{"DeckLinkLoopingOutInsideDeviceQueue", Device::DeckLink, true, 2},
+                                         TrimCase{"DeckLinkLoopingWrapQueued", Device::DeckLink, true, 2, 1, true}),
                          [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "player/ListedOutputFormat.h"
@@ -44,6 +45,17 @@ TEST(ListedOutputFormat, TheConfiguredFormatOrTheNearestTheDeviceLists) {
         });
         EXPECT_EQ(rawValue(given).toStdString(), rawValue(c.given).toStdString());
     }
+}
+
+TEST(ListedOutputFormat, ADeviceIsOfferedTheOthersNearestFirst) {
+    const std::vector<F> offered = formatsNearestFirst(F::hd1080p2997);
+    EXPECT_EQ(offered.size() + 1, allCases<F>().size());
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), F::hd1080p2997), 0) << "the configured one is not offered";
+    // The same rate at the nearer rasters first, then the next nearest rates.
+    const std::vector<F> nearest{F::uhd2160p2997, F::uhd4320p2997, F::hd1080p30, F::uhd2160p30,
+                                 F::uhd4320p30,   F::hd1080p25,    F::uhd2160p25};
+    ASSERT_GE(offered.size(), nearest.size());
+    EXPECT_EQ(std::vector<F>(offered.begin(), offered.begin() + std::ptrdiff_t(nearest.size())), nearest);
 }
 
 }  // namespace

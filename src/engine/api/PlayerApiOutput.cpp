@@ -1,6 +1,9 @@
 // The C interface: output attachment, device queries, start gate, output format, idle
 // picture and cue in black.
 
+#include <utility>
+#include <vector>
+
 #include "engine/api/PlayerApiSupport.h"
 #include "engine/base/EngineClock.h"
 
@@ -149,6 +152,16 @@ int64_t player_aligned_play_deadline_wall_ns(orvelo_player* handle, double leadM
 
 void player_set_default_output_format(orvelo_player* handle, int32_t width, int32_t height, double fps) {
     if (VideoFilePlayer* player = playerFrom(handle)) player->setDefaultOutputFormat(width, height, fps);
+}
+
+void player_set_output_format_fallbacks(orvelo_player* handle, const int32_t* widths, const int32_t* heights,
+                                        const double* rates, int32_t count) {
+    VideoFilePlayer* player = playerFrom(handle);
+    if (player == nullptr) return;
+    std::vector<VideoFormatSpec> formats;
+    if (widths != nullptr && heights != nullptr && rates != nullptr)
+        for (int32_t i = 0; i < count; ++i) formats.push_back({widths[i], heights[i], rates[i], false});
+    player->setOutputFormatFallbacks(std::move(formats));
 }
 
 void player_set_aja_output_mode(orvelo_player* handle, bool fixed) {

@@ -34,10 +34,6 @@ void DisplayLag::trimTo(size_t depth, CaughtUp& caughtUp) {
     }
 }
 
-void DisplayLag::cutFrom(size_t index) {
-    while (entries_.size() > index) entries_.popBack();
-}
-
 bool DisplayLag::claimForPreview(const DisplayLagEntry& entry) {
     if (entry.sequence <= lastPreviewedSequence_) return false;
     lastPreviewedSequence_ = entry.sequence;

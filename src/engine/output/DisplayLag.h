@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "engine/base/PixelBuffer.h"
 #include "engine/base/RingBuffer.h"
@@ -41,14 +42,18 @@ public:
     void dropOldest() { entries_.popFront(); }
     // Drops the newest entry: a frame that was not written after all.
     void dropNewest() { entries_.popBack(); }
-    // Drops the entry at `index` (0 = the oldest) and every newer one.
-    void cutFrom(size_t index);
+    // Drops the entries from `index` on (0 = the oldest) whose frame `withdrawn` names; the
+    // others keep their order.
+    template <typename Withdrawn>
+    void withdrawFrom(size_t index, Withdrawn withdrawn);
     bool empty() const { return entries_.empty(); }
     size_t size() const { return entries_.size(); }
     // The frame on the output; the lag must not be empty.
     const DisplayLagEntry& oldest() const { return entries_[0]; }
     // 0 = the oldest; `index` below size().
     const DisplayLagEntry& at(size_t index) const { return entries_[index]; }
+    // The latest written frame; the lag must not be empty.
+    const DisplayLagEntry& newest() const { return entries_[entries_.size() - 1]; }
     // True the first time an entry is offered: the preview gets it then.
     bool claimForPreview(const DisplayLagEntry& entry);
     void clear() { entries_.clear(); }
@@ -64,5 +69,16 @@ private:
     uint64_t lastPreviewedSequence_ = 0;
     bool primed_ = false;
 };
+
+template <typename Withdrawn>
+void DisplayLag::withdrawFrom(size_t index, Withdrawn withdrawn) {
+    size_t kept = index;
+    for (size_t i = index; i < entries_.size(); ++i) {
+        if (withdrawn(entries_[i].frame)) continue;
+        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        ++kept;
+    }
+    while (entries_.size() > kept) entries_.popBack();
+}
 
 }  // namespace orvelo::engine

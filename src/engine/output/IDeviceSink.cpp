@@ -24,6 +24,7 @@ uint32_t IDeviceSink::currentDeviceFrameIndex() const { return 0; }
 int32_t IDeviceSink::deviceBufferLevel() const { return 0; }
 int32_t IDeviceSink::deviceBufferCapacity() const { return 0; }
 void IDeviceSink::flushPendingFrames() {}
+void IDeviceSink::flushPendingFramesToRewrite() { flushPendingFrames(); }
 void IDeviceSink::resetAudioOutput() {}
 
 }  // namespace orvelo::engine

@@ -68,6 +68,10 @@ public:
     // Drops since the last baseline.
     virtual uint64_t framesDropped() const = 0;
     virtual void flushPendingFrames();
+    // As flushPendingFrames, for a caller that writes some of those frames again at once: a
+    // device that restarts its output on the next write restarts it on that frame alone, so
+    // that every frame written back keeps a slot of its own, and its sound there.
+    virtual void flushPendingFramesToRewrite();
     virtual void resetAudioOutput();
     virtual void resetDropBaseline() = 0;
     // framesDropped() reads 0 for the next n frames; a negative n counts as 0.

@@ -76,11 +76,13 @@ void EmitLoop::framePath(DecodedFrame& item) {
     if (!written) {
         // OUT may have moved during the wait for the slot; checked and written under one lock.
         std::lock_guard range(parts_.transport.playedRangeMutex());
-        if (!withdrawnPastTrimOut(item.frameNumber))
+        if (!withdrawnPastTrimOut(item.frameNumber)) {
             parts_.writer.emitFrameWithAudio(item.picture, audio, audioBytes,
                                              item.kind == DecodedFrame::Kind::AfterSeek,
                                              item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
                                              item.monitorAudio.size(), item.monitorLanes);
+            keepWrittenAudio(audio, audioBytes);
+        }
     }
 
     item.picture.reset();
@@ -188,6 +190,7 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
         const bool silent = parts_.transport.silencesAudio(false);
         if (!silent && converted) pushMonitorSlice(item, offset, sliceBytes);
         parts_.sink.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent);
+        keepWrittenAudio(sliceBytes > 0 ? audio + offset : nullptr, sliceBytes);
         offset += sliceBytes;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "engine/base/DecodedFrame.h"
 #include "engine/playback/SourceStallWatch.h"
+#include "engine/playback/WrittenAudio.h"
 
 namespace orvelo::engine {
 
@@ -90,6 +91,8 @@ private:
     bool withdrawnPastTrimOut(int64_t frame);
     // After OUT moved: frames the device holds past it are withdrawn.
     void keepDeviceInsidePlayedRange();
+    // The programme audio just written with the display lag's newest entry.
+    void keepWrittenAudio(const uint8_t* audio, size_t audioBytes);
 
     void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);
     void publish(bool newFrame);
@@ -124,6 +127,7 @@ private:
     bool shownFrame_ = false;
     // Programme audio of frames consumed together; reused from frame to frame.
     std::vector<uint8_t> gatheredAudio_;
+    WrittenAudio writtenAudio_;
 };
 
 }  // namespace orvelo::engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <span>
 
 #include "engine/output/DisplayLag.h"
 #include "engine/output/IDeviceSink.h"
@@ -28,30 +29,39 @@ bool EmitLoop::withdrawnPastTrimOut(int64_t frame) {
     return true;
 }
 
+void EmitLoop::keepWrittenAudio(const uint8_t* audio, size_t audioBytes) {
+    if (!parts_.lag.empty()) writtenAudio_.keep(parts_.lag.newest().sequence, audio, audioBytes);
+}
+
 void EmitLoop::keepDeviceInsidePlayedRange() {
     DisplayLag& lag = parts_.lag;
     // Without a publication in this run, the lag does not describe what the device holds.
     if (device_ == nullptr || !lag.primed() || lag.empty()) return;
     std::lock_guard range(parts_.transport.playedRangeMutex());
+    const TransportState& transport = parts_.transport;
     // The oldest entry is on the output, the newest ones still wait in the device.
     const size_t size = lag.size();
     size_t firstPast = 1;
-    while (firstPast < size && !parts_.transport.pastTrimOut(lag.at(firstPast).frame)) ++firstPast;
+    while (firstPast < size && !transport.pastTrimOut(lag.at(firstPast).frame)) ++firstPast;
     if (firstPast == size) return;
     const size_t firstQueued = size - std::min<size_t>(size_t(std::max(device_->deviceBufferLevel(), 0)), size - 1);
 
     log::line("TRIM-OUT", log::format("OUT=%lld moved before frame %lld written to the output \u2014 withdrawn",
-                                      static_cast<long long>(parts_.transport.trimOut()),
+                                      static_cast<long long>(transport.trimOut()),
                                       static_cast<long long>(lag.at(firstPast).frame)));
-    // The device drops its whole queue: the frames inside the range go in again, without
-    // their sound, which went with the first write. With none of them queued, the range's
-    // last frame is put back, so that the device holds it.
-    parts_.sink.flushPacingDevice(false);
-    const size_t firstRewrite = std::min(firstQueued, firstPast - 1);
-    for (size_t i = firstRewrite; i < firstPast; ++i)
-        if (!parts_.transport.pastTrimOut(lag.at(i).frame))
-            parts_.writer.emitFrameWithAudio(lag.at(i).picture, nullptr, 0, false, nullptr, 0, 0);
-    lag.cutFrom(firstPast);
+    // The device drops its whole queue: the frames inside the range go in again with the
+    // sound they carried, those of a loop wrap queued behind OUT included. With none of them
+    // queued before the first past OUT, the range's last frame is put back, so that the
+    // device holds it.
+    parts_.sink.flushPacingDeviceToRewrite();
+    for (size_t i = std::min(firstQueued, firstPast - 1); i < size; ++i) {
+        const DisplayLagEntry& entry = lag.at(i);
+        if (transport.pastTrimOut(entry.frame)) continue;
+        const std::span<const uint8_t> audio = writtenAudio_.of(entry.sequence);
+        parts_.writer.emitFrameWithAudio(entry.picture, audio.empty() ? nullptr : audio.data(), audio.size(), false,
+                                         nullptr, 0, 0);
+    }
+    lag.withdrawFrom(firstPast, [&](int64_t frame) { return transport.pastTrimOut(frame); });
 }
 
 }  // namespace orvelo::engine

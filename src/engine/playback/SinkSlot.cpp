@@ -92,6 +92,27 @@ void SinkSlot::setOutputFormat(const VideoFormatSpec& format) {
     fixedFailureReported_ = false;
 }
 
+void SinkSlot::setOutputFormatFallbacks(std::vector<VideoFormatSpec> formats) {
+    std::lock_guard lock(mutex_);
+    outputFormatFallbacks_ = std::move(formats);
+}
+
+bool SinkSlot::fitOutputFormatTo(const IDeviceSink& device) {
+    std::lock_guard lock(mutex_);
+    if (device.supportsOutputFormat(outputFormat_)) return false;
+    for (const VideoFormatSpec& fallback : outputFormatFallbacks_) {
+        if (!device.supportsOutputFormat(fallback)) continue;
+        log::line("SINK", log::format("the output device does not list %dx%d @ %.3f fps \u2014 using %dx%d @ %.3f fps, "
+                                      "the nearest format it lists",
+                                      outputFormat_.width, outputFormat_.height, outputFormat_.fps, fallback.width,
+                                      fallback.height, fallback.fps));
+        outputFormat_ = fallback;
+        fixedFailureReported_ = false;
+        return true;
+    }
+    return false;
+}
+
 void SinkSlot::setKeyFill(bool enabled, bool external) {
     keyEnabled_ = enabled;
     keyExternal_ = external;
@@ -329,6 +350,12 @@ void SinkSlot::flushPacingDevice(bool resetAudio) {
     std::lock_guard lock(mutex_);
     pacing_.device->flushPendingFrames();
     if (resetAudio) pacing_.device->resetAudioOutput();
+}
+
+void SinkSlot::flushPacingDeviceToRewrite() {
+    if (pacing_.device == nullptr) return;
+    std::lock_guard lock(mutex_);
+    pacing_.device->flushPendingFramesToRewrite();
 }
 
 void SinkSlot::cuePacingDevice(const DecodedFrame& frame) {

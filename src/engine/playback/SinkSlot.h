@@ -107,6 +107,11 @@ public:
     int64_t outputConnector() const { return outputConnector_; }
     VideoFormatSpec outputFormat() const;
     void setOutputFormat(const VideoFormatSpec& format);
+    // Stored for the next attach.
+    void setOutputFormatFallbacks(std::vector<VideoFormatSpec> formats);
+    // Before `device` is first configured: when it does not list the output format, the
+    // first fallback it lists takes its place. True when the format changed.
+    bool fitOutputFormatTo(const IDeviceSink& device);
     // True: a device keeps the output format; false: it follows each clip.
     void setFixedOutputFormat(bool fixed) { fixedOutputFormat_ = fixed; }
     bool fixedOutputFormat() const { return fixedOutputFormat_; }
@@ -181,6 +186,7 @@ public:
     const RunPacing& pacing() const { return pacing_; }
     // On the run's pacing device, under the sink mutex; nothing without one.
     void flushPacingDevice(bool resetAudio);
+    void flushPacingDeviceToRewrite();
     void cuePacingDevice(const DecodedFrame& frame);
     void resetPacingDropBaseline();
 
@@ -224,6 +230,7 @@ private:
     std::string attachedDeviceName_;
     std::string attachNotice_;
     VideoFormatSpec outputFormat_{3840, 2160, 29.97, false};
+    std::vector<VideoFormatSpec> outputFormatFallbacks_;
     FrameConverter fixedConverter_;
     RetainedPixelBuffer fixedFallbackBlack_;
     bool fixedFailureReported_ = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/PixelBuffer.h"
 #include "engine/media/VideoFileInfo.h"
@@ -78,6 +79,9 @@ public:
     // clip in fixed mode is configured to it at once, in follow-source mode it applies
     // from the next unload. With nothing loaded the device shows its idle picture in it.
     void setDefaultOutputFormat(int width, int height, double fps);
+    // The formats a device is given in turn, nearest first, when it does not list the
+    // default output format: chosen as it is attached, before it is first configured.
+    void setOutputFormatFallbacks(std::vector<VideoFormatSpec> formats);
     // Fixed: a device stays at the default output format and every frame is fitted into
     // it; follow-source: the device follows each clip's raster and rate.
     void setAJAOutputMode(bool fixed);

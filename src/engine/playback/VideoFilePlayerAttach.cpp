@@ -122,6 +122,8 @@ bool VideoFilePlayer::Impl::attachAJADevice(int index) {
         sink_.installPreview();
         return false;
     }
+    // A format the device does not list would fail its first configure.
+    if (sink_.fitOutputFormatTo(*sink) && sink_.fixedOutputFormat()) configureFrameConverters();
     if (media_.loaded()) {
         const VideoFormatSpec format = sink_.formatForClip(clipInfo_.snapshot(), synth_.isCurrent(), true,
                                                            media_.decodeFormat() == kPixelFormatBGRA);

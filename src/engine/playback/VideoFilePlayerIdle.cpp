@@ -24,6 +24,10 @@ void VideoFilePlayer::setDefaultOutputFormat(int width, int height, double fps) 
         impl_->configureSinkForCurrentClip();
 }
 
+void VideoFilePlayer::setOutputFormatFallbacks(std::vector<VideoFormatSpec> formats) {
+    impl_->sink().setOutputFormatFallbacks(std::move(formats));
+}
+
 void VideoFilePlayer::setAJAOutputMode(bool fixed) {
     SinkSlot& sink = impl_->sink();
     if (sink.fixedOutputFormat() == fixed) return;

@@ -8,16 +8,7 @@ namespace orvelo::engine::test {
 
 std::string DeckLinkDeviceJson::text() const {
     return R"({"modelName": "DeckLink Duo 2", "attributes": )" + attributes + R"(, "status": )" + status +
-           R"(, "displayModes": [
-        {"code": "Hp25", "width": 1920, "height": 1080, "frameDuration": 1000, "timeScale": 25000},
-        {"code": "Hp29", "width": 1920, "height": 1080, "frameDuration": 1001, "timeScale": 30000},
-        {"code": "Hp50", "width": 1920, "height": 1080, "frameDuration": 1000, "timeScale": 50000},
-        {"code": "Hp59", "width": 1920, "height": 1080, "frameDuration": 1001, "timeScale": 60000},
-        {"code": "4k25", "width": 3840, "height": 2160, "frameDuration": 1000, "timeScale": 25000},
-        {"code": "4k50", "width": 3840, "height": 2160, "frameDuration": 1000, "timeScale": 50000},
-        {"code": "8k25", "width": 7680, "height": 4320, "frameDuration": 1000, "timeScale": 25000},
-        {"code": "hp50", "width": 1280, "height": 720, "frameDuration": 1000, "timeScale": 50000}])" +
-           (extra.empty() ? "" : ", " + extra) + "}";
+           R"(, "displayModes": )" + displayModes + (extra.empty() ? "" : ", " + extra) + "}";
 }
 
 void useDeckLinkDevices(const std::string& devicesJson) {

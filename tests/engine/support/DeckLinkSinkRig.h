@@ -19,6 +19,16 @@ inline constexpr uint32_t kSampleFrames25 = 1920;
 struct DeckLinkDeviceJson {
     std::string attributes = R"({"peid": 1001, "keyi": true, "keye": true, "sqls": true, "vocn": 3})";
     std::string status = R"({"busy": 0, "refl": true})";
+    // The JSON array of the device's display modes.
+    std::string displayModes = R"([
+        {"code": "Hp25", "width": 1920, "height": 1080, "frameDuration": 1000, "timeScale": 25000},
+        {"code": "Hp29", "width": 1920, "height": 1080, "frameDuration": 1001, "timeScale": 30000},
+        {"code": "Hp50", "width": 1920, "height": 1080, "frameDuration": 1000, "timeScale": 50000},
+        {"code": "Hp59", "width": 1920, "height": 1080, "frameDuration": 1001, "timeScale": 60000},
+        {"code": "4k25", "width": 3840, "height": 2160, "frameDuration": 1000, "timeScale": 25000},
+        {"code": "4k50", "width": 3840, "height": 2160, "frameDuration": 1000, "timeScale": 50000},
+        {"code": "8k25", "width": 7680, "height": 4320, "frameDuration": 1000, "timeScale": 25000},
+        {"code": "hp50", "width": 1280, "height": 720, "frameDuration": 1000, "timeScale": 50000}])";
     // Further members, e.g. R"("faults": {"refuseAudio": true})".
     std::string extra;
 

@@ -83,6 +83,7 @@ public:
     void setNextFrameAnalogLTC(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
     bool supportsSDIEmbeddedAudio() const override { return true; }
     void flushPendingFrames() override;
+    void flushPendingFramesToRewrite() override;
     void resetAudioOutput() override;
 
     // Idle and hold pictures.
@@ -105,6 +106,9 @@ public:
     void armFpsWarmupFrames(int n) override;
 
 private:
+    // Stops the timeline, dropping what it holds; the next write primes a new one.
+    void flushTimeline(bool rewriteFollows);
+
     std::unique_ptr<BMDDeviceSinkImpl> impl_;
     // The rate paced at while not configured; replaced by every configure with a rate.
     std::atomic<double> fallbackFps_{30.0};

@@ -138,6 +138,9 @@ public:
     int64_t timeScale = 0;
     int64_t frameDuration = 0;
     int64_t nextScheduleTime = 0;
+    // The next prime starts the timeline on its frame alone, without repeating it: the
+    // frames after it are written at once.
+    bool primeWithoutCopies = false;
     std::atomic<int32_t> framesInFlight{0};
     OutputStallWatch stallWatch;
     // When each pool frame leaves the screen (timeline ns), by its place in the pool.

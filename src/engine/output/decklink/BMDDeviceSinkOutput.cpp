@@ -176,9 +176,11 @@ bool BMDDeviceSinkImpl::scheduleOrPrime(IDeckLinkMutableVideoFrame* frame) {
 bool BMDDeviceSinkImpl::primeAndStart(IDeckLinkMutableVideoFrame* frame) {
     IDeckLinkMutableVideoFrame* copies[kPrimeCopies] = {};
     int copyCount = 0;
+    const int wantedCopies = primeWithoutCopies ? 0 : kPrimeCopies;
+    primeWithoutCopies = false;
     {
         std::lock_guard lock(poolMutex);
-        while (copyCount < kPrimeCopies && !freeFrames.empty()) copies[copyCount++] = freeFrames.popFront();
+        while (copyCount < wantedCopies && !freeFrames.empty()) copies[copyCount++] = freeFrames.popFront();
     }
     for (int i = 0; i < copyCount; ++i) copyFrameBytes(frame, copies[i]);
 
@@ -353,9 +355,13 @@ void BMDDeviceSinkImpl::classifyWire(const uint8_t* pixels, int64_t rowBytes, in
 
 // --- Flushing and audio restart ----------------------------------------------------
 
-void BMDDeviceSink::flushPendingFrames() {
+void BMDDeviceSink::flushPendingFrames() { flushTimeline(false); }
+void BMDDeviceSink::flushPendingFramesToRewrite() { flushTimeline(true); }
+
+void BMDDeviceSink::flushTimeline(bool rewriteFollows) {
     BMDDeviceSinkImpl& s = *impl_;
     std::lock_guard timeline(s.timelineMutex);
+    s.primeWithoutCopies = rewriteFollows;
     if (!s.playbackRunning || !s.output) return;
     BMDTimeValue actualStop = 0;
     s.output->StopScheduledPlayback(0, &actualStop, s.timeScale);
