@@ -424,6 +424,50 @@ TEST_F(LogCaptureTest, ShowingTheFolderMakesItOnlyTheUsersAndOpensIt) {
     EXPECT_TRUE(capture.lastMessage().isEmpty());
 }
 
+TEST_F(LogCaptureTest, AFolderThatWasAlreadyThereBecomesOnlyTheUsersWhateverMadeIt) {
+    for (const mode_t before : {mode_t(0755), mode_t(0777), mode_t(0750), mode_t(0500)}) {
+        SCOPED_TRACE(testing::Message() << std::oct << before);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), before), 0);
+        LogCapture capture(services(fakeTool(10, 0)));
+        capture.saveSnapshot(15);
+        ASSERT_TRUE(waitUntil([&] { return !capture.busy(); }));
+        EXPECT_EQ(capture.lastMessage(), QStringLiteral("Saved %1 (1 KB)").arg(kSnapshot));
+        EXPECT_EQ(modeOf(folder()), mode_t(0700));
+    }
+}
+
+TEST_F(LogCaptureRecording, ALinkInTheFoldersPlaceIsRefusedAndNothingIsWrittenWhereItPoints) {
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder()).absolutePath()));
+    const QString refusal = folder() + QStringLiteral(" is a symbolic link: remove it so that the folder can be made");
+    for (const QString& target : {elsewhere, dir.path() + QStringLiteral("/nothing-there")}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(folder());
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(folder()).constData()), 0);
+        const auto errBefore = fileOf(STDERR_FILENO);
+        capture = std::make_unique<LogCapture>(services(fakeTool(10, 0)));
+        capture->startRecording();
+        EXPECT_FALSE(capture->isRecording());
+        EXPECT_EQ(capture->lastMessage(), QStringLiteral("Couldn't create logs folder: ") + refusal);
+        EXPECT_EQ(fileOf(STDERR_FILENO), errBefore);
+
+        capture->saveSnapshot(15);
+        ASSERT_TRUE(waitUntil([&] { return !capture->busy(); }));
+        EXPECT_EQ(capture->lastMessage(), QStringLiteral("Snapshot failed: ") + refusal);
+
+        capture->revealFolder();
+        EXPECT_TRUE(QFileInfo(folder()).isSymLink());
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        EXPECT_EQ(modeOf(elsewhere), mode_t(0755));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/nothing-there")));
+        EXPECT_TRUE(revealed.isEmpty());
+    }
+}
+
 TEST_F(LogCaptureTest, TheDefaultFolderIsInTheUsersDocuments) {
     EXPECT_TRUE(LogCapture::defaultLogsFolder().endsWith(QStringLiteral("/ORVELO Logs")));
 }
