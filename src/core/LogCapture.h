@@ -73,6 +73,10 @@ private:
     struct SnapshotResult;
 
     void setMessage(const QString& message);
+    // On the snapshot's thread: makes the file and writes the identity line and the journal's
+    // answers into it as they come, or removes it again on failure.
+    static void collectSnapshot(const QString& stamped, const QString& tool, const LogIdentity& identity,
+                                SnapshotResult& result);
     void takeSnapshotResult(const SnapshotResult& result);
 
     LogCaptureServices services_;
