@@ -4,6 +4,7 @@
 #include "core/FileDescriptor.h"
 #include "core/JournalSnapshot.h"
 #include "core/LogFiles.h"
+#include "core/OwnOutputKeeper.h"
 #include "core/ThreadHandOff.h"
 #include "log/Log.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -51,6 +53,8 @@ struct LogCapture::SnapshotResult {
     int minutes = 0;
     QString file;
     JournalRun ownLines;
+    // What the program kept of its own output, when it keeps it.
+    std::optional<qint64> keptBytes;
     JournalRun driverLines;
     QString error;
 };
@@ -73,6 +77,20 @@ bool writeQuery(const QString& tool, const QStringList& query, const JournalOutp
     if (!runJournalTool(tool, query, output, kJournalQueryBytes, run, error)) return false;
     const QString note = run.bytes == 0 ? nothingNote : run.cut ? cutNote : QString();
     if (note.isEmpty() || writeNote(output.descriptor, note)) return true;
+    *error = systemReason(errno) + QStringLiteral(" (") + output.path + u')';
+    return false;
+}
+
+// Where the program's output reaches no journal, what it kept of it, under a heading line.
+bool writeKeptOutput(const JournalOutput& output, int minutes, std::optional<qint64>& keptBytes, QString* error) {
+    const std::optional<QByteArray> kept = own_output::keptSince(minutes);
+    if (!kept) return true;
+    keptBytes = kept->size();
+    const QString heading = kept->isEmpty()
+                                ? QStringLiteral("ORVELO kept no output of its own from the last %1 minutes")
+                                : QStringLiteral("ORVELO's own output from the last %1 minutes, as it kept it:");
+    if (writeNote(output.descriptor, heading.arg(minutes)) && writeAllToDescriptor(output.descriptor, *kept))
+        return true;
     *error = systemReason(errno) + QStringLiteral(" (") + output.path + u')';
     return false;
 }
@@ -181,6 +199,7 @@ void LogCapture::collectSnapshot(const QString& stamped, const QString& tool, co
         writeQuery(tool, queries.ownLines, output, QStringLiteral("The journal holds no lines of ORVELO ") + since,
                    QStringLiteral("Cut here: ORVELO's lines in the journal ") + cutAt, result.ownLines,
                    &result.error) &&
+        writeKeptOutput(output, result.minutes, result.keptBytes, &result.error) &&
         writeQuery(tool, queries.driverLines, output,
                    QStringLiteral("The journal holds no kernel lines about the AJA or DeckLink drivers ") + since,
                    QStringLiteral("Cut here: the drivers' kernel lines ") + cutAt, result.driverLines, &result.error);
@@ -201,13 +220,22 @@ void LogCapture::takeSnapshotResult(const SnapshotResult& result) {
         setMessage(QStringLiteral("Snapshot failed: ") + result.error);
         return;
     }
-    const qint64 toolBytes = result.ownLines.bytes + result.driverLines.bytes;
+    const qint64 savedBytes = result.ownLines.bytes + result.keptBytes.value_or(0) + result.driverLines.bytes;
     QString message = QStringLiteral("Saved ") + fileName(result.file);
-    // No size is claimed for a file that holds nothing from the journal.
-    if (toolBytes > 0) message += QStringLiteral(" (%1 KB)").arg(std::max<qint64>(1, toolBytes / 1024));
-    if (result.ownLines.bytes == 0)
-        message +=
-            QStringLiteral("; the journal holds no lines of ORVELO from the last %1 minutes").arg(result.minutes);
+    // No size is claimed for a file that holds nothing but its own lines.
+    if (savedBytes > 0) message += QStringLiteral(" (%1 KB)").arg(std::max<qint64>(1, savedBytes / 1024));
+    if (result.ownLines.bytes == 0) {
+        if (result.keptBytes.value_or(0) > 0)
+            message += QStringLiteral("; ORVELO's lines are from its own record, the journal holding none");
+        else if (result.keptBytes)
+            message += QStringLiteral(
+                           "; neither the journal nor ORVELO's own record holds lines of ORVELO from the "
+                           "last %1 minutes")
+                           .arg(result.minutes);
+        else
+            message +=
+                QStringLiteral("; the journal holds no lines of ORVELO from the last %1 minutes").arg(result.minutes);
+    }
     if (result.ownLines.cut || result.driverLines.cut)
         message += QStringLiteral("; cut at %1 MiB").arg(kJournalQueryMiB);
     setMessage(message);

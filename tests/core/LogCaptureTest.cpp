@@ -1,4 +1,6 @@
 #include "core/LogCapture.h"
+#include "core/OwnOutputKeeper.h"
+#include "log/Log.h"
 
 #include "FaultyDisk.h"
 
@@ -18,6 +20,7 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -347,6 +350,46 @@ TEST_F(LogCaptureSnapshot, SavesTheIdentityLineAndTheJournalsAnswersAndSaysWhich
         EXPECT_EQ(modeOf(file), mode_t(0600));
         EXPECT_EQ(modeOf(folder()), mode_t(0700));
     }
+}
+
+// Started from a terminal, the program's lines reach no journal: the snapshot takes those it
+// kept itself.
+TEST_F(LogCaptureSnapshot, WhereTheJournalHoldsNoneOfItsLinesTheProgramsOwnRecordIsSaved) {
+    const int savedError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const QString terminal = dir.path() + QStringLiteral("/terminal.txt");
+    const int file = ::open(QFile::encodeName(terminal).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    ASSERT_TRUE(own_output::startKeeping());
+    log::line("SNAPSHOT-TEST", "a line of the program's own");
+    const QByteArray ownLine = "[SNAPSHOT-TEST] a line of the program's own\n";
+    const bool kept = waitUntil([&] {
+        const auto lines = own_output::keptSince(15);
+        return lines && lines->contains(ownLine);
+    });
+
+    LogCapture capture(services(fakeTool(0, 10)));
+    capture.saveSnapshot(15);
+    const bool collected = waitUntil([&] { return !capture.busy(); });
+    own_output::stopKeeping();
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(collected);
+
+    EXPECT_EQ(capture.lastMessage(),
+              QStringLiteral("Saved %1 (1 KB); ORVELO's lines are from its own record, the journal holding none")
+                  .arg(kSnapshot));
+    const QByteArray text = contents(inFolder(kSnapshot));
+    const QByteArray heading =
+        kNoOwnLines + "[LOG-CAPTURE] ORVELO's own output from the last 15 minutes, as it kept it:\n";
+    const qsizetype keptAt = text.indexOf(heading);
+    ASSERT_GE(keptAt, 0) << text.toStdString();
+    const QByteArray keptPart = text.mid(keptAt + heading.size());
+    EXPECT_TRUE(keptPart.contains(ownLine));
+    EXPECT_TRUE(keptPart.endsWith(QByteArray(10, 'k')));
+    EXPECT_TRUE(contents(terminal).contains(ownLine));
 }
 
 TEST_F(LogCaptureSnapshot, TheJournalsAnswerReachesTheFileAsItComes) {
