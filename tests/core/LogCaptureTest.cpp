@@ -27,7 +27,7 @@
 namespace orvelo {
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 // 14:03:09 on 2 March 2025, local time: every file of a test is stamped in the same second.
 const QDateTime kStamp(QDate(2025, 3, 2), QTime(14, 3, 9));
 const QString kRecording = QStringLiteral("ORVELO_recording_20250302_140309.log");

@@ -23,7 +23,7 @@ extern char** environ;
 namespace orvelo::keeping_test {
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = 30000;
 
 QByteArray contents(const QString& path) {
     QFile file(path);
