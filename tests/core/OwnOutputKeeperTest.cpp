@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -79,8 +80,10 @@ TEST_F(OwnOutputKeeper, PassesEveryThreadsLinesOnAtOnceAndKeepsThoseOfTheLastMin
     }).join();
     const QByteArray logLine = "[KEEP-TEST] from the main thread\n";
     const QByteArray rawLine = "raw write from another thread\n";
-    EXPECT_TRUE(waitUntil([&] { return contents(terminal()) == logLine + rawLine; }));
-    EXPECT_TRUE(waitUntil([&] { return keptHolds(15, logLine + rawLine); }));
+    // Other lines of the process (a library's warning) may come between.
+    EXPECT_TRUE(
+        waitUntil([&] { return contents(terminal()).contains(logLine) && contents(terminal()).contains(rawLine); }));
+    EXPECT_TRUE(waitUntil([&] { return keptHolds(15, logLine) && keptHolds(15, rawLine); }));
     // Nothing of it was written within no time at all.
     ASSERT_TRUE(own_output::keptSince(0).has_value());
     EXPECT_FALSE(own_output::keptSince(0)->contains(logLine));
@@ -96,20 +99,22 @@ TEST_F(OwnOutputKeeper, PassesEveryThreadsLinesOnAtOnceAndKeepsThoseOfTheLastMin
 
 TEST_F(OwnOutputKeeper, KeepsOnlyTheLatestOutputWhenItOutgrowsItsRoom) {
     ASSERT_TRUE(own_output::startKeeping());
-    // 12 MiB in lines of 1 KiB, numbered: more than the 8 MiB kept.
-    constexpr int kLines = 12 * 1024;
+    // 12 MiB in lines of 4 KiB, numbered: more than the 8 MiB kept.
+    constexpr int kLines = 3 * 1024;
+    constexpr qsizetype kLineBytes = 4096;
+    const auto numbered = [](int line) { return QByteArray::number(line).rightJustified(8, '0') + ' '; };
     for (int line = 0; line < kLines; ++line) {
-        QByteArray text = QByteArray::number(line).rightJustified(8, '0') + ' ' + QByteArray(1014, 'x') + '\n';
+        const QByteArray text = numbered(line) + QByteArray(kLineBytes - 10, 'x') + '\n';
         ASSERT_EQ(::write(STDERR_FILENO, text.constData(), size_t(text.size())), ssize_t(text.size()));
     }
-    const QByteArray last = QByteArray::number(kLines - 1).rightJustified(8, '0') + ' ';
-    ASSERT_TRUE(waitUntil([&] { return keptHolds(15, last); }));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(terminal()).size() >= kLines * kLineBytes; }));
+    EXPECT_TRUE(contents(terminal()).contains(numbered(kLines - 1)));
+    ASSERT_TRUE(waitUntil([&] { return keptHolds(15, numbered(kLines - 1)); }));
     const QByteArray kept = *own_output::keptSince(15);
     EXPECT_LE(kept.size(), 8 * 1024 * 1024);
     EXPECT_GE(kept.size(), 7 * 1024 * 1024);
-    EXPECT_FALSE(kept.contains("00000000 "));
-    EXPECT_TRUE(kept.endsWith(QByteArray(1014, 'x') + '\n'));
-    EXPECT_TRUE(waitUntil([&] { return contents(terminal()).size() == qsizetype(kLines) * 1024; }));
+    EXPECT_FALSE(kept.contains(numbered(0)));
+    EXPECT_TRUE(kept.endsWith(QByteArray(kLineBytes - 10, 'x') + '\n'));
 }
 
 struct CrashCase {
