@@ -24,8 +24,9 @@ bool startKeeping();
 // nothing when not keeping. Any thread.
 std::optional<QByteArray> keptSince(int minutes);
 
-// Puts standard error back where it went before and ends the keeping once its process has
-// passed on what is left.
+// Puts standard error back where it went before and waits until the keeping process has passed
+// on what is left and ended, which it does once nothing writes into its pipe any more (a
+// recording that holds the pipe aside must have stopped).
 void stopKeeping();
 
 }  // namespace orvelo::own_output
