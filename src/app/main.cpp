@@ -3,6 +3,7 @@
 #include "app/BuildInfo.h"
 #include "app/DocumentHandoff.h"
 #include "app/TerminationSignals.h"
+#include "core/OwnOutputKeeper.h"
 #include "core/UserDefaults.h"
 #include "player/EngineMetadataProbe.h"
 #include "player/EngineSettingsBridge.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    // Before any thread starts: where no journal takes the program's lines, it keeps them for
+    // log snapshots itself.
+    orvelo::own_output::startKeeping();
     orvelo::setPlayoutEnvironment();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvelo"));

@@ -3,7 +3,8 @@
 // Hands a diagnostic log to support: a recording sends everything the process writes to its
 // standard output and standard error (every thread, every library) into a file until it is
 // stopped, and a snapshot copies the last minutes of the system journal about this program and
-// the output drivers into a file after the fact. Files go into one folder of the user's
+// the output drivers into a file after the fact, with the program's own output of those minutes
+// where it keeps it (see OwnOutputKeeper). Files go into one folder of the user's
 // Documents folder. Main thread only, apart from identityLine().
 
 #include <QDateTime>
@@ -73,6 +74,10 @@ private:
     struct SnapshotResult;
 
     void setMessage(const QString& message);
+    // On the snapshot's thread: makes the file and writes the identity line and the journal's
+    // answers into it as they come, or removes it again on failure.
+    static void collectSnapshot(const QString& stamped, const QString& tool, const LogIdentity& identity,
+                                SnapshotResult& result);
     void takeSnapshotResult(const SnapshotResult& result);
 
     LogCaptureServices services_;

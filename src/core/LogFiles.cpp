@@ -1,6 +1,7 @@
 #include "core/LogFiles.h"
 
 #include "core/ExclusiveFile.h"
+#include "core/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvelo {
 namespace {
@@ -17,6 +19,8 @@ constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 // Far beyond what a second can make; stops a loop over a folder that answers EEXIST to all.
 constexpr int kLastSuffix = 9999;
+
+QString reasonText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 }  // namespace
 
@@ -33,11 +37,26 @@ bool makeLogsFolder(const QString& folder, QString* error) {
         return false;
     }
     if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = reasonText(errno);
         return false;
     }
-    if (!std::filesystem::is_directory(path, failure)) {
-        *error = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    // Opened without following a link, so that the folder checked is the folder changed.
+    const FileDescriptor opened(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.isOpen()) {
+        const int code = errno;
+        // A link put in the folder's place would send the logs wherever it points.
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode))
+            *error = QStringLiteral("%1 is a symbolic link: remove it so that the folder can be made").arg(folder);
+        else
+            *error = reasonText(code);
+        return false;
+    }
+    // A folder made earlier, by an older version or by hand, is made only the user's too.
+    struct stat status {};
+    if (::fstat(opened.get(), &status) != 0 ||
+        ((status.st_mode & 07777) != kFolderMode && ::fchmod(opened.get(), kFolderMode) != 0)) {
+        *error = reasonText(errno) + QStringLiteral(" (") + folder + u')';
         return false;
     }
     return true;

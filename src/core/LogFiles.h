@@ -8,8 +8,9 @@
 
 namespace orvelo {
 
-// Creates the folder (mode 0700) and any missing folders above it; true when it exists as a
-// folder afterwards. `error` gets the system's reason.
+// Creates the folder and any missing folders above it, and makes the folder mode 0700 whether
+// it was there or not; true when it is a folder afterwards. A symbolic link in its place is
+// refused, never followed. `error` gets the reason.
 bool makeLogsFolder(const QString& folder, QString* error);
 
 // folder/prefix_yyyyMMdd_HHmmss.log at that local time.

@@ -1,6 +1,7 @@
 #include "core/UserDefaults.h"
 
 #include "core/AtomicFileWrite.h"
+#include "core/FileDescriptor.h"
 #include "core/FolderLock.h"
 #include "core/StrictInteger.h"
 #include "core/UserDefaultsCoding.h"
@@ -15,7 +16,14 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvelo {
 namespace {
@@ -65,16 +73,59 @@ std::mutex& saveMutex() {
 
 enum class SettingsFile { absent, read, unreadable };
 
+// The settings take a few kilobytes; a file far larger is not this store's, and reading it
+// would take its size in memory twice over (bytes and parse).
+constexpr qint64 kLargestSettingsFile = 8 * 1024 * 1024;
+
+// The whole of a regular file of at most kLargestSettingsFile bytes. A device, a folder or a
+// FIFO (or a link to one) is refused by what it is, before anything is read.
+std::optional<QByteArray> readBoundedRegularFile(int descriptor, QString& problem) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        problem = QStringLiteral("not a regular file");
+        return std::nullopt;
+    }
+    QByteArray bytes(std::min<qint64>(status.st_size, kLargestSettingsFile) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        // A file that grew past the bound since it was measured is refused as well.
+        if (filled > kLargestSettingsFile) {
+            problem = QStringLiteral("larger than %1 MiB").arg(kLargestSettingsFile / (1024 * 1024));
+            return std::nullopt;
+        }
+        if (filled == bytes.size()) bytes.resize(std::min<qint64>(bytes.size() * 2, kLargestSettingsFile + 1));
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got > 0) {
+            filled += got;
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+            return std::nullopt;
+        }
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 // The file's entries; `problem` says why a file that is there cannot be read.
 SettingsFile readSettingsFile(const QString& path, QJsonObject& entries, QString& problem) {
-    QFile file(path);
-    if (!file.exists()) return SettingsFile::absent;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
+    // Opening never waits: a FIFO in the file's place would hold the start for good.
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // A dangling link counts as no file too: the next save puts one in its place.
+    if (!file.isOpen() && (errno == ENOENT || errno == ENOTDIR)) return SettingsFile::absent;
+    if (!file.isOpen()) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
         return SettingsFile::unreadable;
     }
+    const std::optional<QByteArray> bytes = readBoundedRegularFile(file.get(), problem);
+    if (!bytes) return SettingsFile::unreadable;
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         problem = parseError.errorString();
         return SettingsFile::unreadable;

@@ -1,4 +1,8 @@
 #include "core/LogCapture.h"
+#include "core/OwnOutputKeeper.h"
+#include "log/Log.h"
+
+#include "FaultyDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +14,20 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvelo {
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 // 14:03:09 on 2 March 2025, local time: every file of a test is stamped in the same second.
 const QDateTime kStamp(QDate(2025, 3, 2), QTime(14, 3, 9));
 const QString kRecording = QStringLiteral("ORVELO_recording_20250302_140309.log");
@@ -96,6 +103,14 @@ protected:
         return path;
     }
     QString runsFile() const { return dir.path() + QStringLiteral("/runs.txt"); }
+
+    // A journal tool that runs `script` with /bin/sh, in the test's folder.
+    QString scriptTool(const QByteArray& script) {
+        const QString path = dir.path() + QStringLiteral("/script-journalctl");
+        writeFile(path, "#!/bin/sh\ncd '" + QFile::encodeName(dir.path()) + "' || exit 1\n" + script,
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
 
     QStringList logFiles() const {
         return QDir(folder()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -292,15 +307,28 @@ TEST_F(LogCaptureTest, IdentityLineNamesBuildMachineAndSystemInOneLine) {
 
 class LogCaptureSnapshot : public LogCaptureTest {};
 
+const QByteArray kNoOwnLines = "[LOG-CAPTURE] The journal holds no lines of ORVELO from the last 15 minutes\n";
+const QByteArray kNoDriverLines =
+    "[LOG-CAPTURE] The journal holds no kernel lines about the AJA or DeckLink drivers from the last 15 minutes\n";
+const QString kNoOwnLinesMessage = QStringLiteral("; the journal holds no lines of ORVELO from the last 15 minutes");
+
 struct KilobyteCase {
     int own;
     int kernel;
-    int kilobytes;
+    // What the report says after the file's name.
+    QString report;
 };
 
-TEST_F(LogCaptureSnapshot, SavesTheIdentityLineAndTheToolsOutputAndReportsWholeKilobytes) {
-    const std::vector<KilobyteCase> cases = {{0, 0, 1},    {2047, 0, 1},    {1024, 1023, 1},
-                                             {2048, 0, 2}, {1024, 1024, 2}, {5000, 300, 5}};
+TEST_F(LogCaptureSnapshot, SavesTheIdentityLineAndTheJournalsAnswersAndSaysWhichHadNothing) {
+    const std::vector<KilobyteCase> cases = {
+        {0, 0, kNoOwnLinesMessage},
+        {0, 3000, QStringLiteral(" (2 KB)") + kNoOwnLinesMessage},
+        {2047, 0, QStringLiteral(" (1 KB)")},
+        {1024, 1023, QStringLiteral(" (1 KB)")},
+        {2048, 0, QStringLiteral(" (2 KB)")},
+        {1024, 1024, QStringLiteral(" (2 KB)")},
+        {5000, 300, QStringLiteral(" (5 KB)")},
+    };
     for (const KilobyteCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.own << " + " << c.kernel << " bytes");
         QDir(folder()).removeRecursively();
@@ -312,15 +340,112 @@ TEST_F(LogCaptureSnapshot, SavesTheIdentityLineAndTheToolsOutputAndReportsWholeK
         EXPECT_EQ(capture.lastMessage(), QStringLiteral("Collecting last 15 minutes\u2026"));
         ASSERT_TRUE(waitUntil([&] { return !capture.busy(); }));
         const QString file = inFolder(kSnapshot);
-        EXPECT_EQ(capture.lastMessage(), QStringLiteral("Saved %1 (%2 KB)").arg(kSnapshot).arg(c.kilobytes));
+        EXPECT_EQ(capture.lastMessage(), QStringLiteral("Saved ") + kSnapshot + c.report);
         EXPECT_EQ(revealed, QStringList{file});
         const QByteArray text = contents(file);
         const qsizetype identityEnd = text.indexOf('\n') + 1;
         EXPECT_TRUE(text.startsWith("[LOG-ID] ORVELO build 42 | "));
-        EXPECT_EQ(text.mid(identityEnd), QByteArray(c.own, 'o') + QByteArray(c.kernel, 'k'));
+        EXPECT_EQ(text.mid(identityEnd), (c.own > 0 ? QByteArray(c.own, 'o') : kNoOwnLines) +
+                                             (c.kernel > 0 ? QByteArray(c.kernel, 'k') : kNoDriverLines));
         EXPECT_EQ(modeOf(file), mode_t(0600));
         EXPECT_EQ(modeOf(folder()), mode_t(0700));
     }
+}
+
+// Started from a terminal, the program's lines reach no journal: the snapshot takes those it
+// kept itself.
+TEST_F(LogCaptureSnapshot, WhereTheJournalHoldsNoneOfItsLinesTheProgramsOwnRecordIsSaved) {
+    const int savedError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const QString terminal = dir.path() + QStringLiteral("/terminal.txt");
+    const int file = ::open(QFile::encodeName(terminal).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    ASSERT_TRUE(own_output::startKeeping());
+    log::line("SNAPSHOT-TEST", "a line of the program's own");
+    const QByteArray ownLine = "[SNAPSHOT-TEST] a line of the program's own\n";
+    const bool kept = waitUntil([&] {
+        const auto lines = own_output::keptSince(15);
+        return lines && lines->contains(ownLine);
+    });
+
+    LogCapture capture(services(fakeTool(0, 10)));
+    capture.saveSnapshot(15);
+    const bool collected = waitUntil([&] { return !capture.busy(); });
+    own_output::stopKeeping();
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(collected);
+
+    EXPECT_EQ(capture.lastMessage(),
+              QStringLiteral("Saved %1 (1 KB); ORVELO's lines are from its own record, the journal holding none")
+                  .arg(kSnapshot));
+    const QByteArray text = contents(inFolder(kSnapshot));
+    const QByteArray heading =
+        kNoOwnLines + "[LOG-CAPTURE] ORVELO's own output from the last 15 minutes, as it kept it:\n";
+    const qsizetype keptAt = text.indexOf(heading);
+    ASSERT_GE(keptAt, 0) << text.toStdString();
+    const QByteArray keptPart = text.mid(keptAt + heading.size());
+    EXPECT_TRUE(keptPart.contains(ownLine));
+    EXPECT_TRUE(keptPart.endsWith(QByteArray(10, 'k')));
+    EXPECT_TRUE(contents(terminal).contains(ownLine));
+}
+
+TEST_F(LogCaptureSnapshot, TheJournalsAnswerReachesTheFileAsItComes) {
+    // Prints a first part, then waits (a minute at most) until the test has seen it in the file.
+    LogCapture capture(
+        services(scriptTool("case \"$*\" in *_TRANSPORT=kernel*) exit 0 ;; esac\n"
+                            "printf 'first part\\n'\n"
+                            "i=0\n"
+                            "while [ ! -e go ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                            "printf 'second part\\n'\n")));
+    capture.saveSnapshot(15);
+    const QString file = inFolder(kSnapshot);
+    EXPECT_TRUE(waitUntil([&] { return contents(file).endsWith("first part\n"); }));
+    EXPECT_TRUE(capture.busy());
+    writeFile(dir.path() + QStringLiteral("/go"), {});
+    ASSERT_TRUE(waitUntil([&] { return !capture.busy(); }));
+    EXPECT_TRUE(contents(file).endsWith("first part\nsecond part\n" + kNoDriverLines));
+    EXPECT_EQ(capture.lastMessage(), QStringLiteral("Saved %1 (1 KB)").arg(kSnapshot));
+}
+
+TEST_F(LogCaptureSnapshot, AJournalThatPrintsOnIsCutAtItsBoundAndTheDriversLinesStillFollow) {
+    const QString pidFile = dir.path() + QStringLiteral("/tool.pid");
+    LogCapture capture(
+        services(scriptTool("case \"$*\" in *_TRANSPORT=kernel*) printf 'driver line\\n'; exit 0 ;; esac\n"
+                            "echo $$ > tool.pid\n"
+                            "exec yes 'ORVELO line'\n")));
+    capture.saveSnapshot(15);
+    ASSERT_TRUE(waitUntil([&] { return !capture.busy(); }));
+    constexpr qsizetype kBound = 32 * 1024 * 1024;
+    EXPECT_EQ(capture.lastMessage(),
+              QStringLiteral("Saved %1 (%2 KB); cut at 32 MiB").arg(kSnapshot).arg(kBound / 1024));
+    const QByteArray text = contents(inFolder(kSnapshot));
+    const qsizetype identityEnd = text.indexOf('\n') + 1;
+    const QByteArray line = "ORVELO line\n";
+    EXPECT_TRUE(text.mid(identityEnd, kBound) == line.repeated(kBound / line.size() + 1).left(kBound));
+    EXPECT_EQ(text.mid(identityEnd + kBound),
+              "[LOG-CAPTURE] Cut here: ORVELO's lines in the journal went on past 32 MiB\ndriver line\n");
+    // The tool that went on printing was ended, not left behind.
+    const pid_t tool = contents(pidFile).trimmed().toInt();
+    ASSERT_GT(tool, 0);
+    EXPECT_TRUE(waitUntil([&] { return ::kill(tool, 0) != 0 && errno == ESRCH; }));
+}
+
+TEST_F(LogCaptureSnapshot, ADiskThatFillsWhileTheJournalIsWrittenFailsTheSnapshotAndLeavesNoPartOfIt) {
+    test::FaultyDisk disk(test::DiskFault::fillsPartWay);
+    if (!disk.error().isEmpty()) GTEST_SKIP() << "no disk can be mounted here: " << disk.error().toStdString();
+    ASSERT_TRUE(disk.breakDown());
+    LogCaptureServices made = services(fakeTool(1024 * 1024, 10));
+    made.logsFolder = disk.filePath(QStringLiteral("ORVELO Logs"));
+    LogCapture capture(made);
+    capture.saveSnapshot(15);
+    ASSERT_TRUE(waitUntil([&] { return !capture.busy(); }));
+    EXPECT_EQ(capture.lastMessage(),
+              QStringLiteral("Snapshot failed: No space left on device (%1/%2)").arg(made.logsFolder, kSnapshot));
+    EXPECT_TRUE(QDir(made.logsFolder).isEmpty());
+    EXPECT_TRUE(revealed.isEmpty());
 }
 
 TEST_F(LogCaptureSnapshot, AsksTheJournalOnlyForThisProgramOfThisUserAndTheOutputDriversKernelLines) {
@@ -332,12 +457,12 @@ TEST_F(LogCaptureSnapshot, AsksTheJournalOnlyForThisProgramOfThisUserAndTheOutpu
     const QStringList runs = QString::fromUtf8(contents(runsFile())).split(QStringLiteral("--\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0].split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("--no-pager"), QStringLiteral("--since=-15min"),
+              (QStringList{QStringLiteral("--no-pager"), QStringLiteral("--quiet"), QStringLiteral("--since=-15min"),
                            QStringLiteral("_COMM=") + command, user, QStringLiteral("+"),
                            QStringLiteral("SYSLOG_IDENTIFIER=") + QString::fromLocal8Bit(program_invocation_short_name),
                            user}));
     EXPECT_EQ(runs[1].split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("--no-pager"), QStringLiteral("--since=-15min"),
+              (QStringList{QStringLiteral("--no-pager"), QStringLiteral("--quiet"), QStringLiteral("--since=-15min"),
                            QStringLiteral("_TRANSPORT=kernel"), QStringLiteral("--case-sensitive=false"),
                            QStringLiteral("--grep=ntv2|blackmagic|decklink")}));
 }
@@ -422,6 +547,50 @@ TEST_F(LogCaptureTest, ShowingTheFolderMakesItOnlyTheUsersAndOpensIt) {
     EXPECT_EQ(modeOf(folder()), mode_t(0700));
     EXPECT_EQ(openedFolders, QStringList{folder()});
     EXPECT_TRUE(capture.lastMessage().isEmpty());
+}
+
+TEST_F(LogCaptureTest, AFolderThatWasAlreadyThereBecomesOnlyTheUsersWhateverMadeIt) {
+    for (const mode_t before : {mode_t(0755), mode_t(0777), mode_t(0750), mode_t(0500)}) {
+        SCOPED_TRACE(testing::Message() << std::oct << before);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), before), 0);
+        LogCapture capture(services(fakeTool(10, 0)));
+        capture.saveSnapshot(15);
+        ASSERT_TRUE(waitUntil([&] { return !capture.busy(); }));
+        EXPECT_EQ(capture.lastMessage(), QStringLiteral("Saved %1 (1 KB)").arg(kSnapshot));
+        EXPECT_EQ(modeOf(folder()), mode_t(0700));
+    }
+}
+
+TEST_F(LogCaptureRecording, ALinkInTheFoldersPlaceIsRefusedAndNothingIsWrittenWhereItPoints) {
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder()).absolutePath()));
+    const QString refusal = folder() + QStringLiteral(" is a symbolic link: remove it so that the folder can be made");
+    for (const QString& target : {elsewhere, dir.path() + QStringLiteral("/nothing-there")}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(folder());
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(folder()).constData()), 0);
+        const auto errBefore = fileOf(STDERR_FILENO);
+        capture = std::make_unique<LogCapture>(services(fakeTool(10, 0)));
+        capture->startRecording();
+        EXPECT_FALSE(capture->isRecording());
+        EXPECT_EQ(capture->lastMessage(), QStringLiteral("Couldn't create logs folder: ") + refusal);
+        EXPECT_EQ(fileOf(STDERR_FILENO), errBefore);
+
+        capture->saveSnapshot(15);
+        ASSERT_TRUE(waitUntil([&] { return !capture->busy(); }));
+        EXPECT_EQ(capture->lastMessage(), QStringLiteral("Snapshot failed: ") + refusal);
+
+        capture->revealFolder();
+        EXPECT_TRUE(QFileInfo(folder()).isSymLink());
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        EXPECT_EQ(modeOf(elsewhere), mode_t(0755));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/nothing-there")));
+        EXPECT_TRUE(revealed.isEmpty());
+    }
 }
 
 TEST_F(LogCaptureTest, TheDefaultFolderIsInTheUsersDocuments) {

@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvelo {
 namespace {
@@ -146,6 +150,88 @@ TEST(UserDefaults, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         store.setBool("appSettings.osc.enabled", true);
         EXPECT_TRUE(store.flush());
     }
+}
+
+// What sits at the settings path when it is not the store's file. Each is kept aside as it
+// is (the link itself, not what it names), the start goes on from defaults at once, and the
+// next save writes a file of its own there.
+struct OddSettingsEntryCase {
+    const char* name;
+    std::function<void(const QString& path, const QString& dir)> plant;
+    const char* reason;
+};
+
+TEST(UserDefaults, SomethingOtherThanAModestRegularFileIsKeptAsideWithoutWaitingOrFillingMemory) {
+    const auto link = [](const QString& target) {
+        return [target](const QString& path, const QString&) {
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+        };
+    };
+    const OddSettingsEntryCase cases[] = {
+        // A reader that waited for a writer would hold the start for good.
+        {"a FIFO",
+         [](const QString& path, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "not a regular file"},
+        {"a link to a FIFO",
+         [](const QString& path, const QString& dir) {
+             const QString fifo = dir + QStringLiteral("/fifo");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+             ASSERT_EQ(::symlink(QFile::encodeName(fifo).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         "not a regular file"},
+        // Read to its end, an endless device takes all the memory there is.
+        {"a link to /dev/zero", link(QStringLiteral("/dev/zero")), "not a regular file"},
+        {"a link to /dev/urandom", link(QStringLiteral("/dev/urandom")), "not a regular file"},
+        {"a folder", [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkdir(path)); },
+         "not a regular file"},
+        {"a file of 9 MiB",
+         [](const QString& path, const QString&) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(9 * 1024 * 1024));
+         },
+         "larger than 8 MiB"},
+    };
+    for (const OddSettingsEntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        c.plant(path, dir.path());
+        struct stat planted {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &planted), 0);
+
+        log::Recorder recorder;
+        UserDefaults store(path);
+        EXPECT_FALSE(store.contains("appSettings.osc.port"));
+        const auto lines = recorder.linesTagged("[SETTINGS]");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::string("(") + c.reason + "): starting from defaults"), std::string::npos)
+            << lines[0];
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        struct stat kept {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dir.filePath(aside.first())).constData(), &kept), 0);
+        EXPECT_EQ(std::make_pair(kept.st_dev, kept.st_ino), std::make_pair(planted.st_dev, planted.st_ino));
+
+        store.setInteger("appSettings.osc.port", 9000);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(UserDefaults(path).integerValue("appSettings.osc.port"), 9000);
+    }
+}
+
+TEST(UserDefaults, ALinkToARegularSettingsFileIsReadAndSavedThrough) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("kept-elsewhere.json");
+    writeFile(real, R"({"appSettings.osc.port": {"i": "7000"}})");
+    const QString path = dir.filePath("settings.json");
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(path).constData()), 0);
+    UserDefaults store(path);
+    EXPECT_EQ(store.integerValue("appSettings.osc.port"), 7000);
+    store.setInteger("appSettings.osc.port", 7001);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(UserDefaults(real).integerValue("appSettings.osc.port"), 7001);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
 }
 
 TEST(UserDefaults, UnreadableEntriesAreDroppedOneByOneAndTheFileIsCopiedAside) {
