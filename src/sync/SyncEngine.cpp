@@ -4,6 +4,7 @@
 #include "core/LoopScheduler.h"
 #include "core/OwnThread.h"
 #include "core/ThreadHandOff.h"
+#include "sync/SyncNumbers.h"
 #include "sync/discovery/SyncDiscovery.h"
 #include "sync/engine/SyncEngineCore.h"
 #include "sync/engine/SyncEngineOutbox.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <cmath>
 
 #ifndef ORVELO_SYNC_BUNDLE_VERSION
@@ -307,9 +309,11 @@ void SyncEngine::applyHeartbeat(const SyncMessage::Heartbeat& heartbeat) {
     emit peerChanged();
 
     if (!isPairedBackup()) return;
-    if (heartbeat.behindSec && hooks_.backupDelaySec && hooks_.setBackupDelaySec &&
-        std::abs(*heartbeat.behindSec - hooks_.backupDelaySec()) > 0.001)
-        hooks_.setBackupDelaySec(*heartbeat.behindSec);
+    if (heartbeat.behindSec && hooks_.backupDelaySec && hooks_.setBackupDelaySec) {
+        // Taken as the setting itself would be, so that no peer's number moves plays beyond it.
+        const double behind = std::clamp(*heartbeat.behindSec, kShortestBackupDelaySec, kLongestBackupDelaySec);
+        if (std::abs(behind - hooks_.backupDelaySec()) > 0.001) hooks_.setBackupDelaySec(behind);
+    }
     const bool clockHealthy = hooks_.clockHealthy && hooks_.clockHealthy();
     if (!clockHealthy && hooks_.refreshClockTarget) hooks_.refreshClockTarget();
 }

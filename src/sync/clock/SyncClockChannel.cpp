@@ -73,7 +73,6 @@ void SyncClockChannel::stop() {
     stepTimer_.stop();
     burstCountdown_ = 0;
     socket_.reset();
-    lastProber_.reset();
     answerer_.reset();
     receiver_.reset();
     estimate_.reset();
@@ -188,13 +187,9 @@ void SyncClockChannel::readDatagrams() {
 
 void SyncClockChannel::answerProbe(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort) {
     if (peerFilter_ && !isPeer(sender)) return;
-    // A Backup that started again probes from a new port and counts from the start: its
-    // numbers are compared with its own, not with those of the run before.
-    if (lastProber_ && (lastProber_->first != sender || lastProber_->second != senderPort)) answerer_.reset();
-    const std::optional<QByteArray> echo = answerer_.answer(outlets_.linkSecret(), datagram, &SyncClock::nowNs);
-    if (!echo) return;
-    lastProber_ = {sender, senderPort};
-    socket_->writeDatagram(*echo, sender, senderPort);
+    const std::optional<QByteArray> echo =
+        answerer_.answer(outlets_.linkSecret(), datagram, {sender.toString(), senderPort}, &SyncClock::nowNs);
+    if (echo) socket_->writeDatagram(*echo, sender, senderPort);
 }
 
 void SyncClockChannel::takeFromPrimary(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort) {
@@ -214,7 +209,8 @@ bool SyncClockChannel::isPeer(const QHostAddress& sender) const {
 }
 
 void SyncClockChannel::sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing) {
-    if (!socket_ || !lastProber_) return;
+    const std::optional<ClockSender>& prober = answerer_.prober();
+    if (!socket_ || !prober) return;
     const QByteArray secret = outlets_.linkSecret();
     if (secret.isEmpty()) return;
     QUuid clip = QUuid::fromString(clipUUID);
@@ -222,7 +218,7 @@ void SyncClockChannel::sendBeacon(const QString& clipUUID, std::int64_t frame, b
     if (clip.isNull()) clip = QUuid::createUuid();
     const QByteArray beacon =
         clockpacket::beaconBytes(secret, {++beaconSeq_, clip, frame, playing, SyncClock::nowNs()});
-    socket_->writeDatagram(beacon, lastProber_->first, lastProber_->second);
+    socket_->writeDatagram(beacon, QHostAddress(prober->host), prober->port);
 }
 
 void SyncClockChannel::wake() {

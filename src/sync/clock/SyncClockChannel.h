@@ -20,7 +20,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QUdpSocket;
 
@@ -87,8 +86,6 @@ private:
     quint32 seq_ = 0;        // the last probe's; survives stops
     quint32 beaconSeq_ = 0;  // the last beacon's; survives stops
     int burstCountdown_ = 0;
-    // The Primary's last prober, to which beacons go.
-    std::optional<std::pair<QHostAddress, quint16>> lastProber_;
 
     ClockProbeAnswerer answerer_;
     ClockBackupReceiver receiver_;

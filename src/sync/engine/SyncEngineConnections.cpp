@@ -86,30 +86,48 @@ void SyncEngineCore::acceptPending() {
 }
 
 void SyncEngineCore::acceptInbound(QTcpSocket* socket) {
-    const bool linkBusy = stateQ_ == SyncLinkState::connecting || stateQ_ == SyncLinkState::connected;
-    // A connection that has not proved itself gives way, so that an idle or hostile one can
-    // never keep the real peer out.
-    if (connection_ && linkBusy && connectionIsTrusted()) {
+    // A connection that proved itself keeps the link; anything new would only be turned away.
+    if (linkHeld() && connectionIsTrusted()) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    teardownConnection();
     socket->setParent(this);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    lobby_.admit(socket, storedSecret());
+}
+
+void SyncEngineCore::inboundSpoke(QTcpSocket* socket, SyncWire* wire, const SyncMessage& message, bool authenticated) {
+    const SyncLinkRules::InboundRoute route = SyncLinkRules::routeInbound(message, authenticated);
+    // Its wire was keyed as it arrived: a pairing made or dropped since leaves it speaking
+    // under a secret the link no longer holds.
+    if (wire->secret() != storedSecret() ||
+        SyncLinkRules::judgeFirstMessage(route, linkHeld(), connectionIsTrusted()) ==
+            SyncLinkRules::InboundFirstMessage::turnAway) {
+        lobby_.turnAway(socket);
+        return;
+    }
+    lobby_.takeOver(socket);
+    teardownConnection();
     connection_ = socket;
     connectionDialled_ = false;
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    attachWire(storedSecret());
+    wire_ = wire;
+    installWireHandlers();
     publishState(SyncLinkState::connecting);
     inboundWatchdog_.start(SyncLinkRules::kInboundHandshakeLimit, [this, socket] {
         if (socket != connection_ || stateQ_ != SyncLinkState::connecting || connectionIsTrusted()) return;
         linkClosed(QStringLiteral("inbound connection did not complete its handshake in 5 s"));
     });
+    handleInbound(message, authenticated);
 }
 
 bool SyncEngineCore::connectionIsTrusted() const {
     return connectionDialled_ || connectionAuthenticated_ ||
            (pairingSession_ && pairingSession_->stage != PairingSession::Stage::exchanging);
+}
+
+bool SyncEngineCore::linkHeld() const {
+    return connection_ && (stateQ_ == SyncLinkState::connecting || stateQ_ == SyncLinkState::connected);
 }
 
 QByteArray SyncEngineCore::storedSecret() const {
@@ -186,7 +204,9 @@ void SyncEngineCore::startLossGrace(std::chrono::milliseconds delay) {
 
 void SyncEngineCore::lossGraceEnded() {
     if (!pairingQ_) return;
-    if (stateQ_ == SyncLinkState::connecting) {
+    // Only a handshake of a connection that proved itself, or that this machine dialled, may
+    // hold the notice back: a stranger's could do so for ever.
+    if (stateQ_ == SyncLinkState::connecting && connectionIsTrusted()) {
         synclog::info(QStringLiteral("loss grace expired mid-handshake — extending 5 s"));
         startLossGrace(SyncLinkRules::kLossGraceExtension);
         return;
@@ -201,12 +221,19 @@ void SyncEngineCore::lossGraceEnded() {
 void SyncEngineCore::scheduleReconnect() {
     if (!enabled_ || !pairingQ_) return;
     ++reconnectAttempt_;
-    reconnectTimer_.start(SyncLinkRules::reconnectDelay(reconnectAttempt_), [this] {
-        if (!enabled_ || stateQ_ == SyncLinkState::connecting || stateQ_ == SyncLinkState::connected) return;
-        if (!isPairedAs(SyncRole::primary)) return;
-        startBrowser();
-        dialBestKnown();
-    });
+    reconnectTimer_.start(SyncLinkRules::reconnectDelay(reconnectAttempt_), [this] { reconnectDue(); });
+}
+
+void SyncEngineCore::reconnectDue() {
+    if (!enabled_ || !isPairedAs(SyncRole::primary) || stateQ_ == SyncLinkState::connected) return;
+    // A handshake holds the link: look again later, since not every way out of it (an
+    // operator's question that runs out, say) redials.
+    if (stateQ_ == SyncLinkState::connecting) {
+        reconnectTimer_.start(SyncLinkRules::reconnectDelay(reconnectAttempt_), [this] { reconnectDue(); });
+        return;
+    }
+    startBrowser();
+    dialBestKnown();
 }
 
 }  // namespace orvelo

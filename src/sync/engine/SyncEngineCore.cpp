@@ -17,7 +17,11 @@ SyncEngineCore::SyncEngineCore(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), heartbeatTimer_(services_.scheduler),
       dialWatchdog_(services_.scheduler), inboundWatchdog_(services_.scheduler),
       pairingAnswerDeadline_(services_.scheduler), lostGraceTask_(services_.scheduler),
-      reconnectTimer_(services_.scheduler), unpairDelay_(services_.scheduler) {
+      reconnectTimer_(services_.scheduler), unpairDelay_(services_.scheduler),
+      lobby_(*this, services_.clock, services_.scheduler,
+             [this](QTcpSocket* socket, SyncWire* wire, const SyncMessage& message, bool authenticated) {
+                 inboundSpoke(socket, wire, message, authenticated);
+             }) {
     services_.discovery.setCallbacks({
         [this](const std::vector<SyncBrowseResult>& results) { browseResults(results); },
         [this](SyncDiscovery::BrowserState state, const QString& description) { browserState(state, description); },
@@ -27,6 +31,7 @@ SyncEngineCore::SyncEngineCore(Services services, QObject* parent)
 }
 
 SyncEngineCore::~SyncEngineCore() {
+    lobby_.clear();
     teardownConnection();
     services_.discovery.setCallbacks({});
 }
@@ -41,6 +46,7 @@ void SyncEngineCore::configure(bool enabled, const QString& interfaceName) {
     setPairingQ(services_.store.load());
 
     teardownConnection();
+    lobby_.clear();
     stopListener();
     services_.discovery.stopBrowsing();
     lastResults_.clear();

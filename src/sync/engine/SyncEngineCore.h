@@ -14,6 +14,7 @@
 
 #include "core/AppTime.h"
 #include "sync/discovery/SyncDiscovery.h"
+#include "sync/engine/InboundLobby.h"
 #include "sync/engine/ScheduledTask.h"
 #include "sync/engine/SyncLinkRules.h"
 #include "sync/model/SyncLinkState.h"
@@ -116,6 +117,8 @@ private:
     void dialledConnectionReady(bool forPairing, const QString& candidateName);
     void acceptPending();
     void acceptInbound(QTcpSocket* socket);
+    // The first message of a connection waiting in the lobby: it takes the link, or goes.
+    void inboundSpoke(QTcpSocket* socket, SyncWire* wire, const SyncMessage& message, bool authenticated);
     void attachWire(QByteArray secret);
     QByteArray storedSecret() const;
     void rememberEndpoint();
@@ -124,9 +127,12 @@ private:
     void startLossGrace(std::chrono::milliseconds delay);
     void lossGraceEnded();
     void scheduleReconnect();
+    void reconnectDue();
     // The current connection proved itself: it authenticated, or reached the operator's
     // question, or this machine dialled it. A new inbound connection does not replace it.
     bool connectionIsTrusted() const;
+    // A connection holds the link: it is connecting or connected.
+    bool linkHeld() const;
 
     // Pairing.
     void startPairingExchange(const QString& candidateName);
@@ -182,6 +188,8 @@ private:
     ScheduledTask lostGraceTask_;
     ScheduledTask reconnectTimer_;
     ScheduledTask unpairDelay_;
+    // Inbound connections that have not spoken yet; none of them is the link's.
+    InboundLobby lobby_;
 };
 
 }  // namespace orvelo

@@ -58,6 +58,8 @@ void SyncEngineCore::handleHello(const SyncMessage::Hello& hello) {
     dialWatchdog_.cancel();
     inboundWatchdog_.cancel();
     publishState(SyncLinkState::connected);
+    // Whoever still waits to speak would only be turned away now.
+    lobby_.clear();
     services_.providers.connected();
 }
 

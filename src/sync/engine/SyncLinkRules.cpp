@@ -51,6 +51,13 @@ InboundRoute routeInbound(const SyncMessage& message, bool authenticated) {
     return InboundRoute::toOwner;
 }
 
+InboundFirstMessage judgeFirstMessage(InboundRoute route, bool linkHeld, bool heldConnectionTrusted) {
+    if (route == InboundRoute::closeUnauthenticated) return InboundFirstMessage::turnAway;
+    if (route == InboundRoute::pairing) return linkHeld ? InboundFirstMessage::turnAway : InboundFirstMessage::takeOver;
+    // Every other route is an authenticated message's: its sender proved the secret.
+    return linkHeld && heldConnectionTrusted ? InboundFirstMessage::turnAway : InboundFirstMessage::takeOver;
+}
+
 bool peerTakesUnpair(qint64 peerBuild) { return peerBuild > 166; }
 bool peerTakesMirrorControl(qint64 peerBuild) { return peerBuild >= 167; }
 bool peerTakesPlayHandshake(qint64 peerBuild) { return peerBuild > 279; }

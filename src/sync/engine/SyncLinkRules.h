@@ -58,6 +58,14 @@ enum class InboundRoute {
 };
 InboundRoute routeInbound(const SyncMessage& message, bool authenticated);
 
+// What becomes of a waiting inbound connection whose first message takes that route, while
+// the link is held by a connection (connecting or connected) or not, and that connection is
+// trusted (dialled here, authenticated, or at the operators' question) or not. An unproven
+// connection never displaces another: only one that proved the secret displaces a connection
+// that has not, and a pairing request, which anyone may send, takes a free link only.
+enum class InboundFirstMessage { takeOver, turnAway };
+InboundFirstMessage judgeFirstMessage(InboundRoute route, bool linkHeld, bool heldConnectionTrusted);
+
 // What a peer of that build understands.
 bool peerTakesUnpair(qint64 peerBuild);
 bool peerTakesMirrorControl(qint64 peerBuild);

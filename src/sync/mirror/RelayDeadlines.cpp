@@ -2,6 +2,7 @@
 
 #include "core/SaturatingMath.h"
 #include "log/Log.h"
+#include "sync/SyncNumbers.h"
 #include "sync/mirror/RelayCommands.h"
 
 #include <algorithm>
@@ -19,9 +20,7 @@ constexpr double kJourneyMs = 3;
 constexpr std::int64_t kFireLeadNs = 80'000'000;
 // No sound Primary sets a deadline this far beyond its lead and the Backup's delay.
 constexpr std::int64_t kFarthestDeadlineNs = 60'000'000'000;
-// The largest Backup delay the settings allow, and the longest lead a sender uses (a play
-// towards an older peer).
-constexpr double kMaxBehindSec = 30;
+// The longest lead a sender uses (a play towards an older peer).
 constexpr double kMaxLeadMs = 800;
 
 bool wallClocksAgree(std::int64_t untilNs) { return untilNs >= -kWallAgreementNs && untilNs <= kWallAgreementNs; }
@@ -34,7 +33,8 @@ std::optional<RelayTimes> usableTimes(const SyncMessage::Relay& relay) {
         return std::nullopt;
     }
     RelayTimes times{relay.atPrimaryNs, relay.atWallNs, relay.leadMs, relay.behindSec};
-    if (times.behindSec) times.behindSec = std::clamp(*times.behindSec, 0.0, kMaxBehindSec);
+    if (times.behindSec)
+        times.behindSec = std::clamp(*times.behindSec, kShortestBackupDelaySec, kLongestBackupDelaySec);
     if (times.leadMs) times.leadMs = std::min(*times.leadMs, kMaxLeadMs);
     return times;
 }

@@ -29,8 +29,9 @@ struct SyncFrame {
     // A body of one byte.
     static constexpr quint32 kSmallestLength = kLengthOverhead + 1;
     static constexpr quint32 kLargestLength = (1u << 23) - 1;
-    // Until the link holds connection keys nobody is authenticated: a whole frame, its
-    // length field included, is then at most 64 KiB, plenty for the pairing messages.
+    // Until a frame from the peer has opened under the connection's keys nobody is
+    // authenticated: a whole frame, its length field included, is then at most 64 KiB, plenty
+    // for the pairing messages and the hello.
     static constexpr quint32 kLargestLengthBeforeKeys = 64 * 1024 - kLengthFieldBytes;
 
     quint64 seq = 0;

@@ -35,7 +35,7 @@ public:
 
     // The next item from the bytes appended so far. A frame whose L lies outside
     // kSmallestLength..largestLength stops the reader with "bad frame length " and L; the
-    // bound is the caller's, as it changes once the connection has keys.
+    // bound is the caller's, as it changes once the peer has proved the keys.
     Item next(quint32 largestLength);
 
     // The stream ended: "peer closed" before a frame's body began (the nonce cut short

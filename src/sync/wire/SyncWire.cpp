@@ -125,6 +125,7 @@ void SyncWire::handleFrame(SyncFrame frame) {
             return;
         }
         frame.body = std::move(*plain);
+        peerProvedKeys_ = true;
     }
     // Replayed or reordered: dropped without a word, as a retransmission would be.
     if (frame.seq <= lastReceivedSeq_) {
@@ -172,6 +173,7 @@ void SyncWire::noteBytesWritten(qint64 bytes) { backlog_.bytesWritten(bytes); }
 
 void SyncWire::updateKeys() {
     keys_.reset();
+    peerProvedKeys_ = false;
     if (secret_.isEmpty() || peerNonce_.isEmpty() || connectionUnusable_) {
         return;
     }
@@ -235,7 +237,7 @@ bool SyncWire::isCancelled() const {
 }
 
 quint32 SyncWire::largestFrameLength() const {
-    return keys_ ? SyncFrame::kLargestLength : SyncFrame::kLargestLengthBeforeKeys;
+    return peerProvedKeys_ ? SyncFrame::kLargestLength : SyncFrame::kLargestLengthBeforeKeys;
 }
 
 }  // namespace orvelo

@@ -87,6 +87,9 @@ private:
     const QByteArray ownNonce_;
     QByteArray peerNonce_;
     std::optional<SyncCrypto::ConnectionKeys> keys_;
+    // A frame from the peer opened under keys_: the peer holds the secret. Until then frames
+    // stay within the bound of an unauthenticated connection, since a nonce alone proves nothing.
+    bool peerProvedKeys_ = false;
     // No frame can be sealed or opened on this connection; already reported.
     bool connectionUnusable_ = false;
     bool started_ = false;

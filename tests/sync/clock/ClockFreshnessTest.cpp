@@ -15,6 +15,7 @@ namespace orvelo {
 namespace {
 
 using test::kClockSecret;
+using test::kOtherSecret;
 using test::kSecond;
 
 std::int64_t nowAtTenSeconds() { return 10 * kSecond; }
@@ -62,16 +63,60 @@ TEST(ClockFreshness, ABeaconMustBeSentNearNowOnceTheClockIsHealthy) {
     }
 }
 
-TEST(ClockFreshness, AProbeHeardAgainGetsNoSecondEcho) {
+std::int64_t steppedNow = 0;
+std::int64_t readSteppedNow() { return steppedNow; }
+
+TEST(ClockFreshness, OnlyAProbeNewerThanTheLastOneAnsweredGetsAnEchoAndOnlyALaterRunTakesTheBeacons) {
+    const ClockSender otherPort{test::kProber.host, quint16(test::kProber.port + 1)};
+    const ClockSender thirdPort{test::kProber.host, quint16(test::kProber.port + 2)};
+    struct Step {
+        const char* name;
+        ClockSender from;
+        quint32 seq;
+        std::int64_t t1;
+        std::int64_t arrivesNs;
+        bool echoed;
+        ClockSender proberAfter;
+    };
+    // t1 is the Backup's clock; the Primary's runs apart from it.
+    const Step steps[] = {
+        {"the first probe", test::kProber, 3, 100 * kSecond, 5 * kSecond, true, test::kProber},
+        {"heard again", test::kProber, 3, 100 * kSecond, 5 * kSecond, false, test::kProber},
+        {"an older one", test::kProber, 2, 99 * kSecond, 5 * kSecond, false, test::kProber},
+        {"the next one", test::kProber, 4, 101 * kSecond, 6 * kSecond, true, test::kProber},
+        {"the last one again from another port", otherPort, 4, 101 * kSecond, 7 * kSecond, false, test::kProber},
+        {"an older one from another port", otherPort, 1, 50 * kSecond, 7 * kSecond, false, test::kProber},
+        {"the prober goes on", test::kProber, 5, 102 * kSecond, 8 * kSecond, true, test::kProber},
+        {"a restarted program, counting from 1", otherPort, 1, 110 * kSecond, 16 * kSecond, true, otherPort},
+        {"the earlier run's port, still counting on", test::kProber, 6, 103 * kSecond, 16 * kSecond, false, otherPort},
+        {"an earlier time after 9.9 s of silence", thirdPort, 1, 5 * kSecond, 25'900'000'000, false, otherPort},
+        {"an earlier time after 10 s of silence: a restarted machine", thirdPort, 1, 5 * kSecond, 26 * kSecond, true,
+         thirdPort},
+        {"the restarted machine's next", thirdPort, 2, 6 * kSecond, 27 * kSecond, true, thirdPort},
+    };
     ClockProbeAnswerer answerer;
-    const QByteArray three = clockpacket::probeBytes(kClockSecret, {3, 100});
-    EXPECT_TRUE(answerer.answer(kClockSecret, three, &nowAtTenSeconds));
-    EXPECT_FALSE(answerer.answer(kClockSecret, three, &nowAtTenSeconds)) << "replayed";
-    EXPECT_FALSE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {2, 100}), &nowAtTenSeconds))
-        << "older";
-    EXPECT_TRUE(answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {4, 100}), &nowAtTenSeconds));
+    EXPECT_FALSE(answerer.prober());
+    for (const Step& step : steps) {
+        steppedNow = step.arrivesNs;
+        const auto echo = answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {step.seq, step.t1}),
+                                          step.from, &readSteppedNow);
+        EXPECT_EQ(echo.has_value(), step.echoed) << step.name;
+        EXPECT_EQ(answerer.prober(), step.proberAfter) << step.name;
+    }
+    // A probe that fails its tag changes nothing: the prober's silence still counts from 27 s.
+    steppedNow = 36 * kSecond;
+    EXPECT_FALSE(answerer.answer(kClockSecret, clockpacket::probeBytes(kOtherSecret, {3, 7 * kSecond}), thirdPort,
+                                 &readSteppedNow));
+    EXPECT_EQ(answerer.prober(), thirdPort);
+    steppedNow = 37 * kSecond;
+    EXPECT_TRUE(
+        answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {9, kSecond}), otherPort, &readSteppedNow));
+    EXPECT_EQ(answerer.prober(), otherPort);
     answerer.reset();
-    EXPECT_TRUE(answerer.answer(kClockSecret, three, &nowAtTenSeconds)) << "a new run";
+    EXPECT_FALSE(answerer.prober());
+    EXPECT_TRUE(
+        answerer.answer(kClockSecret, clockpacket::probeBytes(kClockSecret, {1, 1}), otherPort, &readSteppedNow))
+        << "a new run answers the first good probe from anywhere";
 }
 
 QByteArray echoOf(quint32 seq, std::int64_t t1) {

@@ -89,7 +89,7 @@ struct HeardCase {
 bool heardBy(Side side, const QByteArray& secret, const QByteArray& datagram) {
     if (side == Side::primary) {
         ClockProbeAnswerer answerer;
-        return answerer.answer(secret, datagram, &nowAtSevenSeconds).has_value();
+        return answerer.answer(secret, datagram, test::kProber, &nowAtSevenSeconds).has_value();
     }
     ClockBackupReceiver receiver;
     receiver.beginBurst();
@@ -142,7 +142,7 @@ TEST(ClockPackets, EachSideHearsOnlyWholeTaggedPacketsOfItsOwnTypes) {
 
 TEST(ClockPackets, TheEchoCopiesTheProbesSequenceAndT1) {
     ClockProbeAnswerer answerer;
-    const auto answer = answerer.answer(kClockSecret, probe(77, 123456789), &nowAtSevenSeconds);
+    const auto answer = answerer.answer(kClockSecret, probe(77, 123456789), test::kProber, &nowAtSevenSeconds);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->sliced(1, 12), probe(77, 123456789).sliced(1, 12));
     const auto read = clockpacket::read(kClockSecret, *answer);

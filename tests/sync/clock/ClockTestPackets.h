@@ -4,6 +4,7 @@
 // the second their times are counted in.
 
 #include "sync/clock/ClockPackets.h"
+#include "sync/clock/ClockProbeAnswerer.h"
 
 #include <QByteArray>
 
@@ -15,6 +16,9 @@ inline constexpr std::int64_t kSecond = 1'000'000'000;
 
 inline const QByteArray kClockSecret = QByteArray(32, '\x5a');
 inline const QByteArray kOtherSecret = QByteArray(32, '\x3c');
+
+// The Backup a Primary hears its probes from.
+inline const ClockSender kProber{QStringLiteral("192.0.2.7"), 50123};
 
 // Extra bytes between a packet's fixed fields and a tag made over them all.
 inline QByteArray paddedBeforeTag(QByteArrayView secret, const QByteArray& datagram, int extraBytes) {

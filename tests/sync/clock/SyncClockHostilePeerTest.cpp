@@ -176,14 +176,65 @@ TEST(SyncClockHostilePeer, ThePrimaryEchoesEachProbeOfItsPeerOnceAndSendsBeacons
     ASSERT_TRUE(beacon && std::holds_alternative<clockpacket::Beacon>(*beacon));
     EXPECT_EQ(std::get<clockpacket::Beacon>(*beacon).frame, 77);
 
-    // The peer's program started again: from a new port, counting from the start.
+    // The peer's program started again: from a new port, counting from the start, on a clock
+    // that has moved on. It is answered and the beacons follow it.
     auto restarted = socketOn(kPeer);
-    probe(*restarted, 1);
+    restarted->writeDatagram(clockpacket::probeBytes(kClockSecret, {1, 2000}), kPeer, primary.boundPort());
     const auto again = nextDatagram(*restarted);
     ASSERT_TRUE(again);
     const auto echo = clockpacket::read(kClockSecret, again->data());
     ASSERT_TRUE(echo && std::holds_alternative<clockpacket::Echo>(*echo));
     EXPECT_EQ(std::get<clockpacket::Echo>(*echo).seq, 1u);
+    // A probe from the earlier run's port and time moves nothing back.
+    probe(*peer, 5);
+    primary.sendBeacon(QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), 78, true);
+    const auto followed = nextDatagram(*restarted);
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->data().size(), clockpacket::kBeaconBytes);
+    EXPECT_FALSE(peer->hasPendingDatagrams());
+}
+
+TEST(SyncClockHostilePeer, AProbeReplayedFromAnotherPortOfThePeerGetsNoEchoAndTakesNoBeacons) {
+    SyncClock primary(SyncClock::Services{{}, {}, 0});
+    primary.setLinkSecret(kClockSecret);
+    primary.start(SyncRole::primary, kPeer.toString(), 0, QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primary.boundPort() != 0; }, kPatienceMs));
+    auto backup = socketOn(kPeer);
+    auto replayer = socketOn(kPeer);
+    const auto toPrimary = [&](QUdpSocket& from, const QByteArray& datagram) {
+        from.writeDatagram(datagram, kPeer, primary.boundPort());
+    };
+    const auto probe = [](quint32 seq) { return clockpacket::probeBytes(kClockSecret, {seq, SyncClock::nowNs()}); };
+    const auto nextPacket = [](QUdpSocket& socket) -> std::optional<clockpacket::Packet> {
+        const auto datagram = nextDatagram(socket);
+        if (!datagram) return std::nullopt;
+        return clockpacket::read(kClockSecret, datagram->data());
+    };
+    const auto echoed = [](const std::optional<clockpacket::Packet>& packet) -> std::optional<quint32> {
+        if (!packet || !std::holds_alternative<clockpacket::Echo>(*packet)) return std::nullopt;
+        return std::get<clockpacket::Echo>(*packet).seq;
+    };
+
+    const QByteArray heard = probe(1);
+    toPrimary(*backup, heard);
+    ASSERT_EQ(echoed(nextPacket(*backup)), 1u);
+    // The one probe heard, sent again and again from another port between the Backup's own;
+    // the Primary takes its datagrams in order, so each replay was judged before the echo the
+    // Backup waits for.
+    for (quint32 seq = 2; seq <= 4; ++seq) {
+        for (int replay = 0; replay < 8; ++replay) toPrimary(*replayer, heard);
+        toPrimary(*backup, probe(seq));
+        EXPECT_EQ(echoed(nextPacket(*backup)), seq);
+    }
+    EXPECT_FALSE(replayer->hasPendingDatagrams()) << "a replay was echoed";
+    toPrimary(*replayer, heard);
+    for (std::int64_t frame = 1; frame <= 3; ++frame) {
+        primary.sendBeacon(QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), frame, true);
+        const auto beacon = nextPacket(*backup);
+        ASSERT_TRUE(beacon && std::holds_alternative<clockpacket::Beacon>(*beacon));
+        EXPECT_EQ(std::get<clockpacket::Beacon>(*beacon).frame, frame);
+    }
+    EXPECT_FALSE(replayer->hasPendingDatagrams()) << "the beacons moved to the replayer";
 }
 
 TEST(SyncClockHostilePeer, WithoutALinkSecretNothingIsSentOrHeard) {

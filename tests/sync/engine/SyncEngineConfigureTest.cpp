@@ -17,12 +17,6 @@ using test::SyncMachine;
 using test::waitUntil;
 using Txt = std::vector<std::pair<QString, QString>>;
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
 TEST(SyncEngineConfigure, TheSameConfigurationTwiceDoesNothingAndOffKeepsTheNoticeButNotTheLostPeer) {
     SyncMachine machine(QStringLiteral("Stage Right"));
     machine.engine.configure(false, {});
@@ -147,7 +141,7 @@ TEST(SyncEngineConfigure, PairingWithAListedCandidateDialsItAndAVanishedOneSaysS
 
 TEST(SyncEngineConfigure, ASecondCopyOnTheFixedPortTakesAFreeOneAndSaysWhy) {
     log::Recorder recorder;
-    const quint16 fixed = freePort();
+    const quint16 fixed = test::freeTcpPort();
     SyncMachine first(QStringLiteral("Stage Left"), fixed);
     SyncMachine second(QStringLiteral("Stage Left (2)"), fixed);
     first.enable();

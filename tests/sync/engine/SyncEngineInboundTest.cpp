@@ -5,6 +5,7 @@
 #include "SyncMachine.h"
 #include "log/Log.h"
 #include "sync/crypto/HexText.h"
+#include "sync/crypto/SyncCrypto.h"
 #include "sync/wire/SyncWire.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,68 @@ SyncMessage::Hello helloFrom(const QString& name, SyncRole role, qint64 proto = 
     hello.role = role;
     hello.name = name;
     return hello;
+}
+
+// Connections to a machine from an address of their own on loopback that never say a word:
+// each one the machine closes is opened again at the next refill. Churning ones are dropped
+// the moment they are connected and opened again at once, as fast as the loop turns.
+class SilentCrowd {
+public:
+    enum class Mode { hold, churn };
+
+    SilentCrowd(quint16 port, int size, Mode mode, const QHostAddress& from = QHostAddress(QStringLiteral("127.0.0.2")))
+        : port_(port), mode_(mode), from_(from) {
+        for (int i = 0; i < size; ++i) {
+            sockets_.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket* socket = sockets_.back().get();
+            if (mode_ == Mode::churn) {
+                QObject::connect(socket, &QTcpSocket::connected, socket, [socket] { socket->abort(); });
+                // However it ended (dropped here, or closed or refused there), it dials again.
+                QObject::connect(socket, &QTcpSocket::stateChanged, socket,
+                                 [this, socket](QAbstractSocket::SocketState state) {
+                                     if (state != QAbstractSocket::UnconnectedState) return;
+                                     QMetaObject::invokeMethod(
+                                         socket, [this, socket] { dial(*socket); }, Qt::QueuedConnection);
+                                 });
+            }
+            dial(*socket);
+        }
+    }
+
+    void refill() {
+        for (const auto& socket : sockets_) dial(*socket);
+    }
+    // The connection opened nth, counted from 0, as the machine left it.
+    QTcpSocket& socket(std::size_t nth) { return *sockets_.at(nth); }
+    int dials() const { return dials_; }
+
+private:
+    void dial(QTcpSocket& socket) {
+        if (socket.state() != QAbstractSocket::UnconnectedState) return;  // dialled already
+        socket.bind(from_, 0);
+        socket.connectToHost(QHostAddress::LocalHost, port_);
+        ++dials_;
+    }
+
+    quint16 port_;
+    Mode mode_;
+    QHostAddress from_;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets_;
+    int dials_ = 0;
+};
+
+bool bothConnected(SyncMachine& a, SyncMachine& b) {
+    return a.engine.linkState() == SyncLinkState::connected && b.engine.linkState() == SyncLinkState::connected;
+}
+
+// Moves both machines' time on, refilling the crowd between steps, until both are connected
+// or the time is up; true when they are.
+bool connectThroughCrowd(SyncMachine& a, SyncMachine& b, SilentCrowd& crowd, std::chrono::milliseconds limit) {
+    for (auto spent = 0ms; spent < limit && !bothConnected(a, b); spent += 250ms) {
+        test::advanceBoth(a, b, 250ms);
+        crowd.refill();
+    }
+    return waitUntil([&] { return bothConnected(a, b); });
 }
 
 // A Backup paired with a Primary that has gone; returns the Backup's secret.
@@ -131,17 +194,14 @@ TEST(SyncEngineInbound, IdleOrGarbageConnectionsNeverKeepTheRealPeerOut) {
     primary.pairWith(backup);
     ASSERT_TRUE(primary.goOffline(backup));
 
-    // An idle connection holds the slot...
+    // An idle connection waits aside (it has the machine's nonce) and the link stays lost...
     QTcpSocket idle;
     idle.connectToHost(QHostAddress::LocalHost, backup.port());
-    ASSERT_TRUE(idle.waitForConnected(5000));
-    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::connecting; }));
-    // ...until the real Primary comes: it takes the place of the connection that never spoke.
+    ASSERT_TRUE(waitUntil([&] { return idle.bytesAvailable() >= SyncCrypto::kNonceBytes; }));
+    EXPECT_EQ(backup.engine.linkState(), SyncLinkState::lost);
+    // ...the real Primary comes past it, and once the link is up the idle one is closed.
     primary.enable();
-    ASSERT_TRUE(waitUntil([&] {
-        return primary.engine.linkState() == SyncLinkState::connected &&
-               backup.engine.linkState() == SyncLinkState::connected;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return bothConnected(primary, backup); }));
     ASSERT_TRUE(waitUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; }));
 
     // While the real link runs, a new connection is turned away at once.
@@ -159,14 +219,90 @@ TEST(SyncEngineInbound, IdleOrGarbageConnectionsNeverKeepTheRealPeerOut) {
     ASSERT_TRUE(waitUntil([&] { return garbage.state() == QAbstractSocket::UnconnectedState; }));
     QTcpSocket silent;
     silent.connectToHost(QHostAddress::LocalHost, backup.port());
-    ASSERT_TRUE(silent.waitForConnected(5000));
-    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::connecting; }));
+    ASSERT_TRUE(waitUntil([&] { return silent.bytesAvailable() >= SyncCrypto::kNonceBytes; }));
     backup.advance(4900ms);
     EXPECT_EQ(silent.state(), QAbstractSocket::ConnectedState);
     backup.advance(200ms);
     ASSERT_TRUE(waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(backup.engine.linkState(), SyncLinkState::searching);
+    EXPECT_EQ(backup.engine.linkState(), SyncLinkState::lost);
     EXPECT_TRUE(backup.engine.pairing().has_value());
+}
+
+TEST(SyncEngineInbound, AtMostFourSilentConnectionsWaitFromOneAddressTheOldestGivingWay) {
+    SyncMachine backup(QStringLiteral("Stage Right"));
+    pairedBackupAlone(backup);
+    // One from elsewhere first: the bound is each address's own.
+    SilentCrowd elsewhere(backup.port(), 1, SilentCrowd::Mode::hold, QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(waitUntil([&] { return elsewhere.socket(0).bytesAvailable() >= SyncCrypto::kNonceBytes; }));
+    // One at a time, so that the order they are taken in is the order they were opened in.
+    std::vector<std::unique_ptr<SilentCrowd>> crowd;
+    for (int nth = 0; nth < 10; ++nth) {
+        crowd.push_back(std::make_unique<SilentCrowd>(backup.port(), 1, SilentCrowd::Mode::hold));
+        ASSERT_TRUE(waitUntil([&] { return crowd.back()->socket(0).bytesAvailable() >= SyncCrypto::kNonceBytes; }));
+    }
+    const auto closed = [&](std::size_t nth) {
+        return crowd[nth]->socket(0).state() == QAbstractSocket::UnconnectedState;
+    };
+    ASSERT_TRUE(waitUntil([&] { return closed(0) && closed(1) && closed(2) && closed(3) && closed(4) && closed(5); }));
+    test::settle();
+    for (std::size_t nth = 6; nth < crowd.size(); ++nth) EXPECT_FALSE(closed(nth)) << "connection " << nth;
+    EXPECT_EQ(elsewhere.socket(0).state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(backup.engine.linkState(), SyncLinkState::lost);
+}
+
+TEST(SyncEngineInbound, ConnectionsChurningFromAnotherAddressNeverDisplaceThePrimary) {
+    SyncMachine primary(QStringLiteral("Stage Left"));
+    SyncMachine backup(QStringLiteral("Stage Right"));
+    primary.pairWith(backup);
+    ASSERT_TRUE(primary.goOffline(backup));
+
+    SilentCrowd crowd(backup.port(), 16, SilentCrowd::Mode::churn);
+    ASSERT_TRUE(waitUntil([&] { return crowd.dials() > 200; }));
+    primary.enable();
+    ASSERT_TRUE(connectThroughCrowd(primary, backup, crowd, 20s));
+    // The churn goes on against a link that is up: turned away, it changes nothing.
+    const int dialsBefore = crowd.dials();
+    ASSERT_TRUE(waitUntil([&] { return crowd.dials() > dialsBefore + 200; }));
+    EXPECT_TRUE(bothConnected(primary, backup));
+}
+
+TEST(SyncEngineInbound, IdleConnectionsNeitherHoldBackThePrimarysRedialsNorItsNoticeOfTheLoss) {
+    SyncMachine primary(QStringLiteral("Stage Left"));
+    SyncMachine backup(QStringLiteral("Stage Right"), test::freeTcpPort());
+    primary.pairWith(backup);
+    ASSERT_TRUE(backup.goOffline(primary));
+
+    SilentCrowd crowd(primary.port(), 14, SilentCrowd::Mode::hold);
+    // The loss grace ends on time with its notice, whatever waits at the Primary's door.
+    for (auto spent = 0ms; spent < 10500ms; spent += 250ms) {
+        test::advanceBoth(primary, backup, 250ms);
+        crowd.refill();
+    }
+    EXPECT_TRUE(waitUntil([&] { return primary.engine.lostNotice().has_value(); }));
+    // The Backup returns on its port; the next redial of the back-off (at most 8 s) finds it.
+    backup.enable();
+    EXPECT_TRUE(connectThroughCrowd(primary, backup, crowd, 9s));
+}
+
+TEST(SyncEngineInbound, ABackupTakesThePrimarysDelayOnlyWithinTheSettingsRange) {
+    SyncMachine backup(QStringLiteral("Stage Right"));
+    const QByteArray secret = pairedBackupAlone(backup);
+    WirePeer primary(backup.port(), secret);
+    primary.send({helloFrom(QStringLiteral("Stage Left"), SyncRole::primary)});
+    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::connected; }));
+    struct Case {
+        double sent;
+        double taken;
+    };
+    // Each differs from the one before, so that each is seen to arrive.
+    const Case cases[] = {{1e9, 30}, {12.5, 12.5}, {-5, 0}, {30.5, 30}, {0.25, 0.25}};
+    for (const Case& c : cases) {
+        SyncMessage::Heartbeat heartbeat;
+        heartbeat.behindSec = c.sent;
+        primary.send({heartbeat});
+        EXPECT_TRUE(waitUntil([&] { return backup.backupDelaySec == c.taken; }))
+            << c.sent << " was taken as " << backup.backupDelaySec;
+    }
 }
 
 TEST(SyncEngineInbound, MessagesTheLinkDoesNotHandleGoToTheOwnerInOrder) {

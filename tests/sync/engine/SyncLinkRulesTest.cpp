@@ -95,6 +95,28 @@ TEST(SyncLinkRules, OnlyThePairingMessagesMayArriveUnauthenticated) {
     }
 }
 
+TEST(SyncLinkRules, AnInboundConnectionsFirstMessageTakesTheLinkOnlyFromOneThatProvedLess) {
+    using enum InboundFirstMessage;
+    struct Case {
+        const char* name;
+        InboundRoute route;
+        bool linkHeld;
+        bool heldTrusted;
+        InboundFirstMessage outcome;
+    };
+    const Case cases[] = {
+        {"a hello on a free link", InboundRoute::hello, false, false, takeOver},
+        {"a hello past an unproven connection", InboundRoute::hello, true, false, takeOver},
+        {"a hello against a proven one", InboundRoute::hello, true, true, turnAway},
+        {"any authenticated message past an unproven connection", InboundRoute::toOwner, true, false, takeOver},
+        {"a pairing request on a free link", InboundRoute::pairing, false, false, takeOver},
+        {"a pairing request against an unproven connection", InboundRoute::pairing, true, false, turnAway},
+        {"a pairing request against a proven one", InboundRoute::pairing, true, true, turnAway},
+        {"an unauthenticated frame on a free link", InboundRoute::closeUnauthenticated, false, false, turnAway},
+    };
+    for (const Case& c : cases) EXPECT_EQ(judgeFirstMessage(c.route, c.linkHeld, c.heldTrusted), c.outcome) << c.name;
+}
+
 TEST(SyncLinkRules, FeatureGatesOpenAtTheirBuilds) {
     struct Case {
         qint64 build;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTcpServer>
 
 namespace orvelo::test {
 namespace {
@@ -93,6 +94,12 @@ void SyncMachine::pairWith(SyncMachine& backup) {
 bool SyncMachine::goOffline(SyncMachine& peer) {
     engine.configure(false, {});
     return waitUntil([&] { return peer.engine.linkState() == SyncLinkState::lost; });
+}
+
+quint16 freeTcpPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
 }
 
 bool waitUntil(const std::function<bool()>& condition) {

@@ -75,6 +75,9 @@ public:
     SyncEngine engine;
 };
 
+// A TCP port on loopback that nothing listens on just now, for a machine that must keep its
+// port across a restart.
+quint16 freeTcpPort();
 // Lets the event loop run until the condition holds or a generous real-time limit passes.
 bool waitUntil(const std::function<bool()>& condition);
 // Runs the event loop briefly so queued work and arrived bytes are handled.

@@ -13,6 +13,7 @@ using namespace orvelo;
 
 const QByteArray kSecret(32, '\x5a');
 constexpr std::int64_t kNow = 1'000'000'000'000;
+const ClockSender kSender{QStringLiteral("192.0.2.7"), 50123};
 
 std::int64_t fuzzNow() { return kNow; }
 
@@ -25,7 +26,7 @@ void require(bool holds, const char* property) {
 
 void asPrimary(QByteArrayView secret, QByteArrayView datagram) {
     ClockProbeAnswerer answerer;
-    const auto echo = answerer.answer(secret, datagram, &fuzzNow);
+    const auto echo = answerer.answer(secret, datagram, kSender, &fuzzNow);
     if (!echo) return;
     require(echo->size() == clockpacket::kEchoBytes, "an echo is 45 bytes");
     const auto probe = clockpacket::read(secret, datagram);
@@ -33,7 +34,10 @@ void asPrimary(QByteArrayView secret, QByteArrayView datagram) {
     const auto read = clockpacket::read(secret, *echo);
     require(read && std::holds_alternative<clockpacket::Echo>(*read), "the echo reads back");
     require(echo->sliced(1, 12) == datagram.sliced(1, 12), "the echo copies the probe's sequence and t1");
-    require(!answerer.answer(secret, datagram, &fuzzNow), "a probe is answered once");
+    require(!answerer.answer(secret, datagram, kSender, &fuzzNow), "a probe is answered once");
+    require(!answerer.answer(secret, datagram, {kSender.host, quint16(kSender.port + 1)}, &fuzzNow),
+            "a probe heard again from another port is not answered");
+    require(answerer.prober() == kSender, "beacons stay with the probe's own sender");
 }
 
 void asBackup(QByteArrayView secret, QByteArrayView datagram, bool healthy) {

@@ -142,17 +142,30 @@ TEST(SyncWireWithSecret, DeliversOnlyFramesSealedForItAndReportsEachFault) {
         {"a sealed one-byte body",
          [](const Keys& keys) { return undecodableFrame(keys.sendKey, 1, 1) + frame(keys.sendKey, 2); },
          {"closed: undecodable frame", "message 2 authenticated", "closed: peer closed"}},
-        {"past 64 KiB once keyed",
-         [](const Keys& keys) { return undecodableFrame(keys.sendKey, 1, 100'000) + frame(keys.sendKey, 2); },
-         {"closed: undecodable frame", "message 2 authenticated", "closed: peer closed"}},
+        // Keys alone prove nothing: anyone may send a nonce. The peer proves the secret with
+        // its first frame that opens, and only then may frames be large.
+        {"past 64 KiB before a frame opened",
+         [](const Keys& keys) { return undecodableFrame(keys.sendKey, 1, 65533 - 24) + frame(keys.sendKey, 2); },
+         {"closed: bad frame length 65533"}},
+        {"a frame that does not open keeps the bound",
+         [](const Keys& keys) {
+             return flipped(frame(keys.sendKey, 1), 20) + undecodableFrame(keys.sendKey, 2, 65533 - 24);
+         },
+         {"closed: bad frame MAC", "closed: bad frame length 65533"}},
+        {"past 64 KiB once a frame opened",
+         [](const Keys& keys) {
+             return frame(keys.sendKey, 1) + undecodableFrame(keys.sendKey, 2, 100'000) + frame(keys.sendKey, 3);
+         },
+         {"message 1 authenticated", "closed: undecodable frame", "message 3 authenticated", "closed: peer closed"}},
         {"the largest frame",
          [](const Keys& keys) {
-             return undecodableFrame(keys.sendKey, 1, SyncFrame::kLargestLength - 24) + frame(keys.sendKey, 2);
+             return frame(keys.sendKey, 1) + undecodableFrame(keys.sendKey, 2, SyncFrame::kLargestLength - 24) +
+                    frame(keys.sendKey, 3);
          },
-         {"closed: undecodable frame", "message 2 authenticated", "closed: peer closed"}},
+         {"message 1 authenticated", "closed: undecodable frame", "message 3 authenticated", "closed: peer closed"}},
         {"one byte past the largest frame",
-         [](const Keys& keys) { return lengthField(SyncFrame::kLargestLength + 1) + frame(keys.sendKey, 1); },
-         {"closed: bad frame length 8388608"}},
+         [](const Keys& keys) { return frame(keys.sendKey, 1) + lengthField(SyncFrame::kLargestLength + 1); },
+         {"message 1 authenticated", "closed: bad frame length 8388608"}},
     };
     expectEvents(kHostileSecret, cases);
 }
