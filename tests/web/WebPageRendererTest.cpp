@@ -16,9 +16,11 @@
 
 #include <functional>
 #include <memory>
+#include <regex>
 
 #include "EngineLiveFramePlayer.h"
 #include "LocalPageServer.h"
+#include "MainThreadGapMeter.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 #include "web/WebPageProfile.h"
@@ -100,6 +102,32 @@ TEST_F(WebPageRendererTest, AnAnimatedPageReachesTheEngineAndKeepsChanging) {
         const auto now = centreOfEnginePicture(player_.handle());
         return now && qRed(*now) != qRed(*first);
     }));
+    stopAndDrain(*renderer);
+}
+
+TEST_F(WebPageRendererTest, SnapshotsOfAnAnimatedPageArriveWithoutStallingTheMainThread) {
+    log::Recorder recorder;
+    auto renderer = rendererFor(QStringLiteral("/counter"));
+    renderer->start();
+    ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+    // From the first snapshot on; the page's loading is the web engine's own affair.
+    const test::MainThreadGapMeter gaps;
+    // The statistics line of a 5-second window in which snapshots were pushed.
+    const std::regex statistics(R"(snapshot ([0-9.]+) ms, push ([0-9.]+) ms, ([0-9.]+) fps)");
+    std::smatch found;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const std::string& line : recorder.linesTagged("[WEB]"))
+                if (line.find(" fps,") != std::string::npos && std::regex_search(line, found, statistics)) return true;
+            return false;
+        },
+        30s));
+    EXPECT_GE(std::stod(found[3]), 1.0) << found[0];
+    // Snapshots drawn by the view on the main thread kept it at work for 65 to 140 ms at the
+    // page's first frames here; taking the picture it has painted anyway costs it a copy of a
+    // few milliseconds, and the web engine's own work between two turns stays well below.
+    EXPECT_LT(gaps.longestWorkMs(), 80.0)
+        << "the main thread worked " << gaps.longestWorkMs() << " ms without a turn of its event loop";
     stopAndDrain(*renderer);
 }
 
