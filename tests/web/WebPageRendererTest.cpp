@@ -1,7 +1,7 @@
 // A web row's page rendered by the real web engine, its snapshots pushed into a real
-// engine player: the page's picture reaches the engine and keeps changing, its host window
-// stays out of the operator's sight and reach, what a page may not do is refused, failed
-// loads are retried and a page that never finishes still plays.
+// engine player: the page's picture reaches the engine and keeps changing, without stalling
+// the main thread, its host window stays out of the operator's sight and reach, what a page
+// may not do is refused, failed loads are retried and a page that never finishes still plays.
 
 #include <gtest/gtest.h>
 
