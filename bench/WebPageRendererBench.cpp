@@ -1,8 +1,9 @@
 // Web rows on the real web engine pushing into a real engine player at 1080p50: what one
 // snapshot and one push cost, how many frames reach the engine each second against the
 // loop's rate (min(output fps, 30), so 25 at 50 fps once halved, 30 otherwise), for a
-// still page and one animating every display frame; and the memory three live pages take,
-// the web engine's own processes included.
+// still page and one animating every display frame; the main thread's longest stall with a
+// page on air at 1080p and UHD, idle and on a busy machine; and the memory three live pages
+// take, the web engine's own processes included.
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "BusyCores.h"
 #include "EngineLiveFramePlayer.h"
 #include "LocalPageServer.h"
+#include "MainThreadGapMeter.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 #include "web/WebPageProfile.h"
@@ -79,6 +82,47 @@ void BM_WebPageFrames(benchmark::State& state, const char* path) {
 }
 BENCHMARK_CAPTURE(BM_WebPageFrames, still_page, "/green")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_WebPageFrames, busy_page, "/counter")->Iterations(1)->Unit(benchmark::kSecond);
+
+// A page animating every display frame on air at 1080p or UHD (output at 25 fps), on an
+// idle machine or with a busy loop on every core: the main thread's longest stall from the
+// page's readiness on, as time on the clock and as the main thread's own work in it, and
+// the renderer's own statistics of its second 5-second window.
+void BM_WebPageOnAir(benchmark::State& state) {
+    const int height = int(state.range(0));
+    const bool busy = state.range(1) != 0;
+    QTemporaryDir data;
+    const auto profile = makeWebPageProfile(data.path());
+    test::LocalPageServer server;
+    test::EngineLiveFramePlayer player{height * 16 / 9, height, 25.0};
+    const std::regex stats(R"(snapshot ([0-9.]+) ms, push ([0-9.]+) ms, ([0-9.]+) fps)");
+    for (auto _ : state) {
+        const bench::BusyCores cores(busy);
+        log::Recorder recorder;
+        std::vector<std::unique_ptr<WebPageRenderer>> renderers;
+        renderers.push_back(rendererOn(server.url(QStringLiteral("/counter")), player, profile));
+        QDeadlineTimer ready(std::chrono::seconds(30));
+        while (!renderers.front()->pageReady() && !ready.hasExpired()) QCoreApplication::processEvents();
+        const test::MainThreadGapMeter gaps;
+        runEventsFor(std::chrono::milliseconds(10500));
+        std::smatch last;
+        for (const std::string& line : recorder.linesTagged("[WEB]")) std::regex_search(line, last, stats);
+        if (last.empty()) {
+            state.SkipWithError("no statistics line: the page pushed no frame");
+        } else {
+            state.counters["snapshot_ms"] = std::stod(last[1]);
+            state.counters["push_ms"] = std::stod(last[2]);
+            state.counters["frames_per_s"] = std::stod(last[3]);
+        }
+        state.counters["longest_stall_ms"] = gaps.longestMs();
+        state.counters["longest_stall_work_ms"] = gaps.longestWorkMs();
+        stopAll(renderers);
+    }
+}
+BENCHMARK(BM_WebPageOnAir)
+    ->ArgNames({"height", "busy"})
+    ->ArgsProduct({{1080, 2160}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Resident memory of this process and of its children (the web engine's processes), in MiB.
 double residentMebibytesWithChildren() {

@@ -122,6 +122,7 @@ void WebPageRenderer::fitViewTo(QSize raster) {
     if (view_->size() == size) return;
     view_->resize(size);
     page_->setZoomFactor(points / kPageSize.width());
+    capture_.prepare(*view_);
     park();
 }
 
@@ -153,6 +154,8 @@ void WebPageRenderer::onCommitted() {
     page_->setAudioMuted(true);
     cancel(loadTimeoutTask_);
     committedSinceLoad_ = true;
+    // The window has been painted by now: its pictures are made while the page settles.
+    capture_.prepare(*view_);
     const int generation = loadState_.commit();
     later(std::chrono::duration_cast<milliseconds>(WebPageLoadState::kReadyAfterCommit),
           [generation](WebPageRenderer& self) {
@@ -229,7 +232,9 @@ void WebPageRenderer::tick() {
 
     fitViewTo(lastRaster_);
     const int generation = loop_.snapshotRequested(time);
-    snapshotFinished(generation, view_->grab().toImage(), lastRaster_);
+    capture_.request(*view_, [self = QPointer(this), generation, raster = lastRaster_](const QImage& picture) {
+        if (self) self->snapshotFinished(generation, picture, raster);
+    });
 }
 
 void WebPageRenderer::snapshotFinished(int generation, const QImage& image, QSize raster) {

@@ -4,7 +4,7 @@
 // loads the page (retrying failures with a growing delay), waits until it is ready, then
 // snapshots it at the output's rate (at most 30 per second, half that while snapshots and
 // pushes cost too much) and hands each snapshot to its pusher. Main thread only; the
-// pusher's drawing and pushing run on its own thread.
+// snapshot's copy and the pusher's drawing and pushing run on threads of their own.
 
 #include <QImage>
 #include <QObject>
@@ -19,6 +19,7 @@
 #include "web/WebPageLoadState.h"
 #include "web/WebRowRenderer.h"
 #include "web/WebSnapshotLoop.h"
+#include "web/WebViewCapture.h"
 
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
@@ -78,6 +79,7 @@ private:
     LiveFrameReceiver& player_;
     std::shared_ptr<QWebEngineProfile> profile_;
     WebFramePusher pusher_;
+    WebViewCapture capture_;
 
     std::unique_ptr<QWebEngineView> view_;
     QPointer<GuardedWebPage> page_;

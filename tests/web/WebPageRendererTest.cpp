@@ -1,7 +1,7 @@
 // A web row's page rendered by the real web engine, its snapshots pushed into a real
-// engine player: the page's picture reaches the engine and keeps changing, its host window
-// stays out of the operator's sight and reach, what a page may not do is refused, failed
-// loads are retried and a page that never finishes still plays.
+// engine player: the page's picture reaches the engine and keeps changing, without stalling
+// the main thread, its host window stays out of the operator's sight and reach, what a page
+// may not do is refused, failed loads are retried and a page that never finishes still plays.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <regex>
 
 #include "EngineLiveFramePlayer.h"
 #include "LocalPageServer.h"
+#include "MainThreadGapMeter.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 #include "web/WebPageProfile.h"
@@ -100,6 +103,30 @@ TEST_F(WebPageRendererTest, AnAnimatedPageReachesTheEngineAndKeepsChanging) {
         const auto now = centreOfEnginePicture(player_.handle());
         return now && qRed(*now) != qRed(*first);
     }));
+    stopAndDrain(*renderer);
+}
+
+TEST_F(WebPageRendererTest, SnapshotsOfAnAnimatedPageArriveWithoutStallingTheMainThread) {
+    log::Recorder recorder;
+    auto renderer = rendererFor(QStringLiteral("/counter"));
+    renderer->start();
+    ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
+    // From the first snapshot on; the page's loading is the web engine's own affair.
+    const test::MainThreadGapMeter gaps;
+    // The statistics line of a 5-second window in which snapshots were pushed.
+    const std::regex statistics(R"(snapshot [0-9.]+ ms, push [0-9.]+ ms, [0-9.]+ fps)");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto lines = recorder.linesTagged("[WEB]");
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return std::regex_search(line, statistics); });
+        },
+        30s));
+    // Snapshots drawn by the view on the main thread kept it at work for 65 to 140 ms at the
+    // page's first frames here; taking the picture it has painted anyway costs it a copy of a
+    // few milliseconds, and the web engine's own work between two turns stays well below.
+    EXPECT_LT(gaps.longestWorkMs(), 80.0)
+        << "the main thread worked " << gaps.longestWorkMs() << " ms without a turn of its event loop";
     stopAndDrain(*renderer);
 }
 
