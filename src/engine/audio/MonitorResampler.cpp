@@ -25,9 +25,21 @@ constexpr int64_t kPullFrames = 2048;
 
 double sinc(double x) { return x == 0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
 
+// The modified Bessel function of order 0, by its power series (a few dozen terms for the
+// window's arguments).
+double besselI0(double x) {
+    double sum = 1;
+    double term = 1;
+    for (int k = 1; term > 1e-12 * sum; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
 double kaiser(double u) {
     if (std::abs(u) >= 1) return 0;
-    return std::cyl_bessel_i(0.0, kKaiserBeta * std::sqrt(1 - u * u)) / std::cyl_bessel_i(0.0, kKaiserBeta);
+    return besselI0(kKaiserBeta * std::sqrt(1 - u * u)) / besselI0(kKaiserBeta);
 }
 
 }  // namespace
@@ -38,11 +50,25 @@ void MonitorResampler::configure(uint32_t inputRate, uint32_t outputRate, int la
     if (!converts_) return;
 
     const uint32_t common = std::gcd(inputRate, outputRate);
-    step_ = inputRate / common;
-    den_ = outputRate / common;
+    // A reopen at the same rates (another lane count) keeps the table.
+    if (table_.empty() || step_ != inputRate / common || den_ != outputRate / common) {
+        step_ = inputRate / common;
+        den_ = outputRate / common;
+        buildTable(double(outputRate) / inputRate);
+    }
+
+    // The frames before the source's first are silence.
+    const int64_t taps = 2 * half_;
+    capacity_ = taps + kPullFrames;
+    input_.assign(size_t(capacity_ * lanes), 0.0F);
+    filled_ = half_ - 1;
+    index_ = half_ - 1;
+    frac_ = 0;
+}
+
+void MonitorResampler::buildTable(double ratio) {
     // The cut-off in cycles per input frame: below both rates' Nyquist frequencies.
-    const double ratio = std::max(double(outputRate) / inputRate, 1 / kLongestFilterRatio);
-    const double cutoff = 0.5 * kPassBand * std::min(1.0, ratio);
+    const double cutoff = 0.5 * kPassBand * std::min(1.0, std::max(ratio, 1 / kLongestFilterRatio));
     half_ = int64_t(std::ceil(kZeroCrossings / (2 * cutoff)));
     const int64_t taps = 2 * half_;
 
@@ -61,13 +87,6 @@ void MonitorResampler::configure(uint32_t inputRate, uint32_t outputRate, int la
         for (int64_t j = 0; j < taps; ++j) row[j] = float(row[j] / sum);
     }
     coefficients_.assign(size_t(taps), 0.0F);
-
-    // The frames before the source's first are silence.
-    capacity_ = taps + kPullFrames;
-    input_.assign(size_t(capacity_ * lanes), 0.0F);
-    filled_ = half_ - 1;
-    index_ = half_ - 1;
-    frac_ = 0;
 }
 
 void MonitorResampler::render(float* out, int64_t frames, int lanes, Source source, void* context) {

@@ -28,6 +28,8 @@ public:
     void render(float* out, int64_t frames, int lanes, Source source, void* context);
 
 private:
+    // The filter for an output rate `ratio` times the input's.
+    void buildTable(double ratio);
     void writeFrame(float* out);
 
     bool converts_ = false;
