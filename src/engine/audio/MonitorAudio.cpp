@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kMonitorAudioTag = "MONITOR-AUDIO";
 
+// The rate asked of the stream for `hz`: the engine's for 0 or any rate not above 0.
 uint32_t streamRateFor(double hz) {
     if (!(hz > 0) || !std::isfinite(hz)) return MonitorAudio::kEngineRate;
     return uint32_t(std::min(std::round(hz), double(std::numeric_limits<uint32_t>::max())));
