@@ -323,6 +323,9 @@ void player_set_ram_buffer_depth(orvelo_player* player, int32_t frames);
 void player_set_monitor_audio(orvelo_player* player, bool enabled, const char* device_uid);
 /* lane_count is clamped to 1..16 and that many entries are copied first; map may be null. */
 void player_set_monitor_routing(orvelo_player* player, const int32_t* map, int32_t lane_count);
+/* hz: the rate the monitor's stream runs at; 0 (or not above 0) for the engine's 48 kHz. A
+ * rate the device refuses plays at 48 kHz, said once in the log. */
+void player_set_monitor_sample_rate(orvelo_player* player, double hz);
 void player_set_monitor_audio_delay_ms(orvelo_player* player, int32_t ms);
 
 /* ---- Timecode outputs ---------------------------------------------------------------- */

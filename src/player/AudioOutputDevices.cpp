@@ -1,15 +1,9 @@
 #include "player/AudioOutputDevices.h"
 
-#include "devices/sound/SoundStream.h"
-#include "log/Log.h"
 #include "player/SampleRateRanges.h"
-
-#include <QMutex>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace orvelo {
@@ -22,18 +16,6 @@ constexpr int kChannelCountWhenUnknown = 2;
 std::optional<devices::sound::SoundDevice> findDevice(const QString& uid) {
     return uid.isEmpty() ? devices::sound::findDefaultOutputDevice()
                          : devices::sound::findSoundDevice(uid.toStdString());
-}
-
-// Each device and rate is reported once per run: the routing is applied again at every
-// settings change, and the answer does not change with it.
-bool firstReportOf(const QString& uid, double rate) {
-    static QMutex mutex;
-    static QSet<QString> reported;
-    const QMutexLocker lock(&mutex);
-    const QString key = uid + QLatin1Char('@') + QString::number(rate, 'f', 0);
-    if (reported.contains(key)) return false;
-    reported.insert(key);
-    return true;
 }
 
 }  // namespace
@@ -62,16 +44,7 @@ int AudioOutputDevices::channelCount(const QString& uid) {
 bool AudioOutputDevices::setSampleRate(double rate, const QString& uid) {
     if (!(rate > 0) || !std::isfinite(rate)) return false;
     const std::optional<devices::sound::SoundDevice> device = findDevice(uid);
-    if (!device || device->outputChannels < 1) return false;
-    if (rate <= double(std::numeric_limits<unsigned int>::max()) &&
-        devices::sound::outputStreamOpensAt(*device, static_cast<unsigned int>(std::lround(rate))))
-        return true;
-    if (firstReportOf(uid, rate)) {
-        const QByteArray shown = uid.isEmpty() ? QByteArrayLiteral("(default)") : uid.toUtf8();
-        log::warning("MONITOR-AUDIO", log::format("sample rate %.0f cannot be set on '%s': it follows the sound server",
-                                                  rate, shown.constData()));
-    }
-    return false;
+    return device && device->outputChannels > 0 && expandSampleRateRanges(device->sampleRates).contains(rate);
 }
 
 }  // namespace orvelo

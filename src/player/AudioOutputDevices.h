@@ -31,11 +31,12 @@ public:
     // The device's output channels, at least 1; 2 for the empty identifier or a device that
     // is not present.
     static int channelCount(const QString& uid);
-    // True when the output device runs a stream at `rate`: its back end opens one there
-    // (ALSA sets the card to it, PulseAudio resamples it, JACK takes only its server's
-    // rate). False without touching anything for a rate not above 0 or a device not found
-    // (the empty identifier means the default output device). A rate the device refuses
-    // follows the sound server: said once per device and rate, returned false every time.
+    // True when the output device offers `rate` (availableSampleRates), so that the
+    // monitor's stream opens there: a device here runs at the rate of the stream opened on
+    // it, and the player opens the monitor's at the rate it is given
+    // (VideoPlayer::setMonitorSampleRate), off the calling thread. Opens no stream and
+    // changes nothing; false for a rate not above 0 or a device not found (the empty
+    // identifier means the default output device).
     static bool setSampleRate(double rate, const QString& uid);
 };
 

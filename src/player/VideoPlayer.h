@@ -275,6 +275,8 @@ public:
     void setAudioRouting(const std::array<int, kAudioChannelCount>& sdiMap, bool deviceEnabled);
     void setMonitorRouting(const std::array<int, kAudioChannelCount>& map, int laneCount);
     void setMonitorAudio(bool enabled, const QString& deviceUID);
+    // The rate the monitor's stream runs at, in hertz; 0 for the engine's own.
+    void setMonitorSampleRate(double hz);
     void setMonitorAudioDelayMs(int milliseconds);
     void applyTimecodeSettings(const TimecodeOutputSettings& settings);
 

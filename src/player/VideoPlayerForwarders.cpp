@@ -164,6 +164,10 @@ void VideoPlayer::setMonitorAudio(bool enabled, const QString& deviceUID) {
     if (playerRef_ != nullptr) player_set_monitor_audio(playerRef_, enabled, deviceUID.toUtf8().constData());
 }
 
+void VideoPlayer::setMonitorSampleRate(double hz) {
+    if (playerRef_ != nullptr) player_set_monitor_sample_rate(playerRef_, hz);
+}
+
 void VideoPlayer::setMonitorAudioDelayMs(int milliseconds) {
     if (playerRef_ != nullptr) player_set_monitor_audio_delay_ms(playerRef_, toEngineInt32(milliseconds));
 }

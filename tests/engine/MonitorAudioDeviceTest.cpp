@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <RtAudio.h>
 
 #include "MonitorSourceRecorder.h"
 #include "PulseAudioNullSink.h"
@@ -84,6 +89,26 @@ int64_t recordTone(MonitorAudio& monitor) {
     return toneFrames(recorder.stop());
 }
 
+// The sample specification of each stream playing into the server, as it reports them
+// (e.g. "float32le 2ch 44100Hz").
+std::vector<std::string> playingStreamFormats() {
+    std::vector<std::string> formats;
+    std::FILE* listing = ::popen("pactl list sink-inputs 2>/dev/null", "r");
+    if (listing == nullptr) return formats;
+    const std::string field = "Sample Specification: ";
+    std::array<char, 512> line{};
+    while (std::fgets(line.data(), int(line.size()), listing) != nullptr) {
+        std::string text(line.data());
+        const size_t at = text.find(field);
+        if (at == std::string::npos) continue;
+        text = text.substr(at + field.size());
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        formats.push_back(text);
+    }
+    ::pclose(listing);
+    return formats;
+}
+
 TEST(MonitorAudioDevice, PlaysIntoAPulseAudioNullSinkOnTheNamedOrTheDefaultDevice) {
     if (!PulseAudioNullSink::isInstalled())
         GTEST_SKIP() << "pulseaudio is not installed (scripts/bootstrap installs it)";
@@ -107,9 +132,54 @@ TEST(MonitorAudioDevice, PlaysIntoAPulseAudioNullSinkOnTheNamedOrTheDefaultDevic
         MonitorAudio monitor;
         log::Recorder recorder;
         monitor.setMonitorAudio(true, c.deviceId);
+        monitor.waitUntilApplied();
         ASSERT_TRUE(monitor.enabled());
         EXPECT_EQ(recorder.linesTagged("[MONITOR-AUDIO]"), c.expectedLines);
         EXPECT_GE(recordTone(monitor), 48000);
+    }
+}
+
+TEST(MonitorAudioDevice, PlaysAtTheChosenRateOrAtTheEnginesWhereTheServerRefusesItAndSaysSoOnce) {
+    if (!PulseAudioNullSink::isInstalled())
+        GTEST_SKIP() << "pulseaudio is not installed (scripts/bootstrap installs it)";
+    const std::string reason = MonitorSourceRecorder::unavailableReason();
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    PulseAudioNullSink server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+
+    struct Case {
+        double chosen;
+        uint32_t expectedRate;
+        std::vector<std::string> expectedNotices;
+    };
+    // The server takes no stream above 384 kHz: RtAudio calls that a system error.
+    const std::vector<Case> cases = {
+        {44100, 44100, {}},
+        {400000,
+         48000,
+         {"[MONITOR-AUDIO] set sample rate 400000 on 'pulse:Null Output' failed: " +
+          std::to_string(RtAudioError::SYSTEM_ERROR) +
+          " \u2014 playing at 48000 Hz; choose a rate the device offers in Settings \u2192 Audio"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        MonitorAudio monitor;
+        log::Recorder recorder;
+        monitor.setSampleRate(c.chosen);
+        monitor.setMonitorAudio(true, "pulse:Null Output");
+        monitor.waitUntilApplied();
+        ASSERT_TRUE(monitor.enabled());
+        EXPECT_EQ(monitor.streamSampleRate(), c.expectedRate);
+        EXPECT_EQ(playingStreamFormats(),
+                  std::vector<std::string>{"float32le 2ch " + std::to_string(c.expectedRate) + "Hz"});
+        // Heard at 1 kHz on the sink at 48 kHz: resampled to the stream's rate on the way out.
+        EXPECT_GE(recordTone(monitor), 48000);
+
+        monitor.setMonitorAudio(false, "pulse:Null Output");
+        monitor.setMonitorAudio(true, "pulse:Null Output");
+        monitor.waitUntilApplied();
+        EXPECT_TRUE(monitor.enabled());
+        EXPECT_EQ(recorder.linesTagged("[MONITOR-AUDIO] set sample rate"), c.expectedNotices);
     }
 }
 

@@ -35,6 +35,7 @@ TEST(MonitorAudioPlayback, EveryWrittenFrameFeedsTheMonitorWholeOnceOrUpsampled)
         MonitorAudio& monitor = player.parts().monitorAudio;
         monitor.useOutputFactory(device->factory());
         player.setMonitorAudio(true, "");
+        monitor.waitUntilApplied();
         const int64_t before = monitor.framesPushed();
 
         ASSERT_TRUE(player.play());
@@ -69,6 +70,7 @@ TEST(MonitorAudioPlayback, LanesPlayTheClipChannelsTheirRoutingPicks) {
     const int32_t map[4] = {5, 0, 3, 9};
     player.setMonitorRouting(map, 4);
     player.setMonitorAudio(true, "");
+    player.parts().monitorAudio.waitUntilApplied();
 
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }));

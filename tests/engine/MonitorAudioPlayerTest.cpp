@@ -50,18 +50,22 @@ TEST(MonitorAudioPlayer, TheCInterfaceSettersReachTheMonitor) {
     for (int lane = 0; lane < 16; ++lane) map[size_t(lane)] = 15 - lane;
     player_set_monitor_routing(handle, map.data(), 20);
     player_set_monitor_audio(handle, true, nullptr);
+    player_set_monitor_sample_rate(handle, 44100);
     player_set_monitor_audio_delay_ms(handle, -120);
 
     MonitorAudio& monitor = player.parts().monitorAudio;
+    monitor.waitUntilApplied();
     EXPECT_EQ(monitor.laneCount(), 16);
     EXPECT_EQ(monitor.sourceChannel(0), 15);
     EXPECT_EQ(monitor.sourceChannel(15), 0);
     EXPECT_EQ(device->openRequests(), std::vector<std::string>{""});
     EXPECT_EQ(device->channels(), 16);
+    EXPECT_EQ(device->sampleRate(), 44100U);
     EXPECT_EQ(monitor.delayMs(), -120);
     EXPECT_EQ(sinkLog->extraVideoLatenciesMs, std::vector<int>{120});
 
     player_set_monitor_audio(handle, false, "");
+    monitor.waitUntilApplied();
     EXPECT_EQ(device->channels(), 0);
     player_destroy(handle);
 }
@@ -99,6 +103,7 @@ TEST(MonitorAudioPlayer, WrittenFramesCarryTheirMonitorSoundUnlessSilenced) {
         VideoFilePlayer player;
         const std::shared_ptr<DrivenMonitorDevice> device = driveMonitorOf(player);
         player.setMonitorAudio(true, "");
+        player.parts().monitorAudio.waitUntilApplied();
         player.setReviewMode(c.reviewMode);
         const std::vector<int32_t> block = test::monitorBlock(0, 1920, 2);
         for (int frame = 0; frame < 2; ++frame)
@@ -142,6 +147,7 @@ TEST(MonitorAudioPlayer, LoadingUnloadingOrPlayingAClipSkipsTheSoundBufferedBefo
         // Held back by the delay, the old clip's sound is still in the ring at the change.
         monitor.setDelayMs(250);
         monitor.setMonitorAudio(true, "");
+        monitor.waitUntilApplied();
         const std::vector<int32_t> old = test::monitorBlock(0, 20000, 2);
         monitor.push(old.data(), old.size() * sizeof(int32_t), 2);
         ASSERT_FALSE(silent(device->pull(kBuffer)));

@@ -16,13 +16,15 @@ namespace {
 using test::DrivenMonitorDevice;
 
 // The device's thread may still be inside a buffer when the device is closed, and the
-// emit thread inside a push when the monitor turns off: a rebuild of the ring must wait
-// for both, or they write into freed storage (which the sanitizers report).
+// emit thread inside a push when the monitor turns off: a rebuild of the ring (and of the
+// resampler, at another stream rate) must wait for both, or they write into freed storage
+// (which the sanitizers report).
 TEST(MonitorAudioStress, RebuildingTheRingWhilePushesAndBuffersRunKeepsItIntact) {
     auto device = std::make_shared<DrivenMonitorDevice>();
     MonitorAudio monitor;
     monitor.useOutputFactory(device->factory());
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
 
     std::atomic<bool> stop{false};
     std::atomic<int64_t> pushes{0};
@@ -40,9 +42,10 @@ TEST(MonitorAudioStress, RebuildingTheRingWhilePushesAndBuffersRunKeepsItIntact)
         while (!stop.load()) {
             std::fill(out.begin(), out.end(), 0.0F);
             device->pullInto(out.data(), 1024);
-            // The signal is positive and below full scale, whatever gain a fade gives it.
+            // The signal is positive and below full scale, whatever gain a fade gives it;
+            // resampled, it rings a little past its jumps.
             for (float sample : out)
-                if (!(sample >= 0.0F && sample < 1.0F)) ++outOfRange;
+                if (!(sample > -0.5F && sample < 1.5F)) ++outOfRange;
             ++buffers;
         }
     });
@@ -54,7 +57,10 @@ TEST(MonitorAudioStress, RebuildingTheRingWhilePushesAndBuffersRunKeepsItIntact)
             monitor.setMonitorAudio(true, "");
         }
         if (round % 5 == 0) monitor.markFlush();
+        monitor.setSampleRate(round % 3 == 0 ? 44100 : 0);
         monitor.setDelayMs((round % 3) * 100);
+        // Each round's reconfiguration runs while the two threads do.
+        monitor.waitUntilApplied();
     }
     stop = true;
     emit.join();

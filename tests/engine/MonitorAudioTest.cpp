@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <thread>
@@ -76,6 +78,7 @@ protected:
 TEST_F(MonitorAudioTest, StartsOnceItIsPrimedAndFadesIn) {
     log::Recorder recorder;
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     EXPECT_TRUE(recorder.contains("[MONITOR-AUDIO] on \u2014 device '(system default)', 2 channel(s)"));
     ASSERT_EQ(device->channels(), 2);
     EXPECT_EQ(device->openRequests(), std::vector<std::string>{""});
@@ -91,6 +94,7 @@ TEST_F(MonitorAudioTest, StartsOnceItIsPrimedAndFadesIn) {
 
 TEST_F(MonitorAudioTest, ARingRunDryFadesOutAndPrimesAgain) {
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     push(kPrime);
     for (int i = 0; i < 3; ++i) device->pull(kBuffer);
 
@@ -108,6 +112,7 @@ TEST_F(MonitorAudioTest, ARingRunDryFadesOutAndPrimesAgain) {
 TEST_F(MonitorAudioTest, APositiveDelayHoldsTheNewestFramesBack) {
     EXPECT_EQ(monitor.setDelayMs(250), 0);
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     const int64_t delay = 250 * 48;
 
     push(delay + kPrime - 1);
@@ -138,6 +143,7 @@ TEST_F(MonitorAudioTest, DelaysAreClampedAndANegativeOneBecomesPictureLatency) {
     // The monitor itself is not delayed by a negative delay.
     monitor.setDelayMs(-200);
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     push(kPrime);
     expectFrames(device->pull(kBuffer), 2, 0, fadeInGain);
 }
@@ -145,6 +151,7 @@ TEST_F(MonitorAudioTest, DelaysAreClampedAndANegativeOneBecomesPictureLatency) {
 TEST_F(MonitorAudioTest, AFlushSkipsTheSoundBufferedBeforeItEvenBehindTheDelay) {
     monitor.setDelayMs(250);
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     push(16000);
     expectFrames(device->pull(kBuffer), 2, 0, fadeInGain);
 
@@ -160,6 +167,7 @@ TEST_F(MonitorAudioTest, AFlushSkipsTheSoundBufferedBeforeItEvenBehindTheDelay) 
 
 TEST_F(MonitorAudioTest, AFullRingDropsTheNewestFrames) {
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     push(40000);
     for (int64_t played = 0; played < MonitorRing::kFrames; played += kBuffer) {
         const std::vector<float> out = device->pull(kBuffer);
@@ -176,7 +184,9 @@ TEST_F(MonitorAudioTest, LanesBeyondTheSourceAreSilentAndSpareSourceLanesAreLeft
     for (const Case& c : {Case{4, 2}, Case{2, 6}, Case{16, 16}}) {
         SCOPED_TRACE(testing::Message() << c.ringLanes << " lanes from " << c.sourceLanes);
         monitor.setRouting(nullptr, c.ringLanes);
+        monitor.waitUntilApplied();
         monitor.setMonitorAudio(true, "");
+        monitor.waitUntilApplied();
         ASSERT_EQ(device->channels(), c.ringLanes);
         push(kPrime, c.sourceLanes, 0);
         const std::vector<float> out = device->pull(kBuffer);
@@ -187,6 +197,7 @@ TEST_F(MonitorAudioTest, LanesBeyondTheSourceAreSilentAndSpareSourceLanesAreLeft
             }
         }
         monitor.setMonitorAudio(false, "");
+        monitor.waitUntilApplied();
     }
 }
 
@@ -221,27 +232,33 @@ TEST_F(MonitorAudioTest, RoutingClampsTheLaneCountAndTheSources) {
 TEST_F(MonitorAudioTest, ANewLaneCountReopensTheDeviceOnlyWhileOn) {
     log::Recorder recorder;
     monitor.setRouting(nullptr, 6);
+    monitor.waitUntilApplied();
     EXPECT_TRUE(device->openRequests().empty());
 
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     EXPECT_EQ(device->channels(), 6);
     const int32_t map[4] = {0, 1, 2, 3};
     monitor.setRouting(map, 4);
+    monitor.waitUntilApplied();
     EXPECT_EQ(device->channels(), 4);
     EXPECT_EQ(device->openRequests().size(), 2U);
     EXPECT_TRUE(recorder.contains("[MONITOR-AUDIO] on \u2014 device '(system default)', 4 channel(s)"));
 
     monitor.setRouting(map, 4);
+    monitor.waitUntilApplied();
     EXPECT_EQ(device->openRequests().size(), 2U);
 }
 
 TEST_F(MonitorAudioTest, EnablingAgainWithTheSameSettingsChangesNothing) {
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     push(kPrime + kBuffer);
     device->pull(kBuffer);
 
     log::Recorder recorder;
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     EXPECT_TRUE(recorder.lines().empty());
     EXPECT_EQ(device->openRequests().size(), 1U);
     // Still primed: the next buffer carries straight on, without a fade.
@@ -268,6 +285,7 @@ TEST_F(MonitorAudioTest, ADeviceIsFoundByItsIdentifierOrReplacedByTheDefault) {
         player.useOutputFactory(fresh->factory());
         log::Recorder recorder;
         player.setMonitorAudio(true, c.deviceId);
+        player.waitUntilApplied();
         EXPECT_EQ(fresh->openRequests(), c.expectedOpens) << c.deviceId;
         EXPECT_EQ(recorder.linesTagged("[MONITOR-AUDIO]"), c.expectedLines) << c.deviceId;
         EXPECT_TRUE(player.enabled());
@@ -290,6 +308,7 @@ TEST_F(MonitorAudioTest, ADeviceThatCannotOpenOrStartLeavesTheMonitorOff) {
         player.useOutputFactory(failing->factory());
         log::Recorder recorder;
         player.setMonitorAudio(true, "");
+        player.waitUntilApplied();
         EXPECT_EQ(recorder.linesTagged("[MONITOR-AUDIO]"), std::vector<std::string>{c.expectedLine});
         EXPECT_FALSE(player.enabled());
         EXPECT_EQ(failing->closeCount(), c.expectedCloses);
@@ -299,11 +318,14 @@ TEST_F(MonitorAudioTest, ADeviceThatCannotOpenOrStartLeavesTheMonitorOff) {
 
 TEST_F(MonitorAudioTest, TurningOffClosesTheDeviceAndIgnoresPushes) {
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     push(kPrime);
     {
         log::Recorder recorder;
         monitor.setMonitorAudio(false, "");
+        monitor.waitUntilApplied();
         monitor.setMonitorAudio(false, "");
+        monitor.waitUntilApplied();
         EXPECT_EQ(recorder.linesTagged("[MONITOR-AUDIO]"), std::vector<std::string>{"[MONITOR-AUDIO] off"});
     }
     EXPECT_EQ(device->closeCount(), 1);
@@ -312,6 +334,7 @@ TEST_F(MonitorAudioTest, TurningOffClosesTheDeviceAndIgnoresPushes) {
 
     // A fresh ring: neither the sound before turning off nor the pushes while off play.
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
     push(kPrime, 2, 90000);
     expectFrames(device->pull(kBuffer), 2, 90000, fadeInGain);
 }
@@ -323,9 +346,143 @@ TEST_F(MonitorAudioTest, TheMonitorTurnsOffWhenItGoes) {
         MonitorAudio player;
         player.useOutputFactory(owned->factory());
         player.setMonitorAudio(true, "");
+        player.waitUntilApplied();
     }
     EXPECT_EQ(owned->closeCount(), 1);
     EXPECT_TRUE(recorder.contains("[MONITOR-AUDIO] off"));
+}
+
+TEST_F(MonitorAudioTest, AChosenRateOpensTheStreamThereOnTheMonitorsThreadAndGetsTheSoundResampled) {
+    log::Recorder recorder;
+    monitor.setSampleRate(44100);
+    monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
+    EXPECT_EQ(device->openRates(), std::vector<uint32_t>{44100});
+    EXPECT_EQ(device->openThreadNames(), std::vector<std::string>{"ORVELO monitor"});
+    EXPECT_EQ(monitor.streamSampleRate(), 44100U);
+    EXPECT_EQ(recorder.linesTagged("[MONITOR-AUDIO]"),
+              std::vector<std::string>{"[MONITOR-AUDIO] on \u2014 device '(system default)', 2 channel(s)"});
+
+    // A 1 kHz tone pushed at the engine's rate, lane 1 in opposite phase.
+    const auto tone = [](double frame, int lane) {
+        return (lane == 0 ? 0.5 : -0.5) * std::sin(2 * std::numbers::pi * 1000 * frame / 48000);
+    };
+    std::vector<int32_t> block(20000 * 2);
+    for (size_t k = 0; k < 20000; ++k)
+        for (int lane = 0; lane < 2; ++lane)
+            block[k * 2 + size_t(lane)] = int32_t(tone(double(k), lane) * 2147483648.0);
+    monitor.push(block.data(), block.size() * sizeof(int32_t), 2);
+
+    // Plays at 1 kHz at the stream's rate: frame k is the tone at engine frame k × 48000 / 44100.
+    std::vector<float> out;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<float> buffer = device->pull(kBuffer);
+        out.insert(out.end(), buffer.begin(), buffer.end());
+    }
+    // Past the fade-in of 512 engine frames.
+    for (size_t k = 600; k < out.size() / 2; ++k)
+        for (int lane = 0; lane < 2; ++lane)
+            ASSERT_NEAR(out[k * 2 + size_t(lane)], tone(double(k) * 48000 / 44100, lane), 1e-3)
+                << "frame " << k << " lane " << lane;
+}
+
+TEST_F(MonitorAudioTest, ARateTheDeviceDoesNotTakePlaysAtAnotherAndIsSaidOnce) {
+    const std::string advice = " Hz; choose a rate the device offers in Settings \u2192 Audio";
+    struct Case {
+        const char* name;
+        std::string deviceId;
+        double chosen;
+        uint32_t refused;  // the device refuses this rate with status -9
+        uint32_t runsAt;   // the device runs every stream at this rate (0: as asked)
+        std::vector<uint32_t> expectedOpens;
+        uint32_t expectedRate;
+        std::string expectedLine;
+    };
+    const std::vector<Case> cases = {
+        {"refused",
+         "",
+         96000,
+         96000,
+         0,
+         {96000, 48000},
+         48000,
+         "[MONITOR-AUDIO] set sample rate 96000 on '(default)' failed: -9 \u2014 playing at 48000" + advice},
+        {"refused by the named device",
+         "pulse:Desk",
+         192000,
+         192000,
+         0,
+         {192000, 48000},
+         48000,
+         "[MONITOR-AUDIO] set sample rate 192000 on 'pulse:Desk' failed: -9 \u2014 playing at 48000" + advice},
+        {"beyond what the monitor plays",
+         "",
+         1000,
+         0,
+         0,
+         {48000},
+         48000,
+         "[MONITOR-AUDIO] set sample rate 1000 on '(default)' failed: the monitor plays 4000 to 768000 Hz \u2014 "
+         "playing at 48000" +
+             advice},
+        {"run at another by the back end",
+         "",
+         96000,
+         0,
+         44100,
+         {96000},
+         44100,
+         "[MONITOR-AUDIO] set sample rate 96000 on '(default)' failed: the device runs at 44100 Hz \u2014 playing "
+         "at 44100" +
+             advice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<DrivenMonitorDevice>();
+        fresh->addDevice("pulse:Desk");
+        if (c.refused != 0) fresh->refuseRate(c.refused, -9);
+        fresh->runStreamsAt(c.runsAt);
+        MonitorAudio player;
+        player.useOutputFactory(fresh->factory());
+        log::Recorder recorder;
+        player.setSampleRate(c.chosen);
+        player.setMonitorAudio(true, c.deviceId);
+        player.waitUntilApplied();
+        EXPECT_EQ(fresh->openRates(), c.expectedOpens);
+        EXPECT_EQ(player.streamSampleRate(), c.expectedRate);
+        EXPECT_TRUE(player.enabled());
+
+        // Reopened for another lane count, and turned off and on: the same answer, not said again.
+        player.setRouting(nullptr, 1);
+        player.setMonitorAudio(false, c.deviceId);
+        player.setMonitorAudio(true, c.deviceId);
+        player.waitUntilApplied();
+        EXPECT_EQ(player.streamSampleRate(), c.expectedRate);
+        const std::vector<std::string> lines = recorder.linesTagged("[MONITOR-AUDIO] set sample rate");
+        EXPECT_EQ(lines, std::vector<std::string>{c.expectedLine});
+    }
+}
+
+TEST_F(MonitorAudioTest, ANewRateReopensTheDeviceOnlyWhileOnAndWhenItChanged) {
+    monitor.setSampleRate(44100);
+    monitor.waitUntilApplied();
+    EXPECT_TRUE(device->openRates().empty());
+
+    monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
+    monitor.setSampleRate(44100.2);
+    monitor.waitUntilApplied();
+    EXPECT_EQ(device->openRates(), std::vector<uint32_t>{44100});
+
+    // 0 is the engine's own rate, which plays without resampling.
+    for (double rate : {0.0, 48000.0, -1.0}) {
+        monitor.setSampleRate(rate);
+        monitor.waitUntilApplied();
+    }
+    EXPECT_EQ(device->openRates(), (std::vector<uint32_t>{44100, 48000}));
+    EXPECT_EQ(device->sampleRate(), 48000U);
+    push(kPrime);
+    expectFrames(device->pull(kBuffer), 2, 0, fadeInGain);
 }
 
 TEST(MonitorAudioDiagnostics, EachPlacePrintsOneLineASecondWhenSwitchedOn) {
@@ -348,6 +505,7 @@ TEST(MonitorAudioDiagnostics, EachPlacePrintsOneLineASecondWhenSwitchedOn) {
     auto device = std::make_shared<DrivenMonitorDevice>();
     monitor.useOutputFactory(device->factory());
     monitor.setMonitorAudio(true, "");
+    monitor.waitUntilApplied();
 
     testing::internal::CaptureStderr();
     const std::vector<int32_t> block = monitorBlock(0, 1920, 2);

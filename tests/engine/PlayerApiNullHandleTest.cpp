@@ -185,6 +185,8 @@ std::vector<Row> nullHandleRows() {
         {"player_set_ram_buffer_depth", [=] { return nothing([=] { player_set_ram_buffer_depth(none, 8); }); }},
         {"player_set_monitor_audio", [=] { return nothing([=] { player_set_monitor_audio(none, true, nullptr); }); }},
         {"player_set_monitor_routing", [=] { return nothing([=] { player_set_monitor_routing(none, nullptr, 99); }); }},
+        {"player_set_monitor_sample_rate",
+         [=] { return nothing([=] { player_set_monitor_sample_rate(none, 44100); }); }},
         {"player_set_monitor_audio_delay_ms",
          [=] { return nothing([=] { player_set_monitor_audio_delay_ms(none, -40); }); }},
         {"player_set_sdi_timecode_embed_enabled",

@@ -162,38 +162,30 @@ TEST_F(AudioDevicesOnNullSinkTest, OfferedRatesAreRatesTheDeviceOpensAt) {
     for (double rate : kPulseRates) EXPECT_TRUE(opensAt(*sink, rate)) << rate;
 }
 
-TEST_F(AudioDevicesOnNullSinkTest, ARateIsSetWhereTheServerTakesItAndARefusalIsSaidOnce) {
-    // PulseAudio takes a stream at any rate up to its limit of 384 kHz and resamples it.
-    const QString refusedOnce = QStringLiteral(
-        "[MONITOR-AUDIO] sample rate 400000 cannot be set on 'pulse:Null Output': it follows the sound "
-        "server");
+TEST_F(AudioDevicesOnNullSinkTest, ARateCanBeSetWhereTheDeviceOffersItAndAskingSaysNothing) {
+    // The monitor's stream reports a rate it does not get; the answer here is only whether
+    // the device offers it.
     const struct {
         const char* name;
         double rate;
         QString uid;
         bool set;
-        QString line;  // empty: nothing logged
     } cases[] = {
-        {"no rate", 0, kSinkUID, false, {}},
-        {"negative rate", -48000, kSinkUID, false, {}},
-        {"device not present", 48000, kUnpluggedUID, false, {}},
-        {"the sink's own rate", 48000, kSinkUID, true, {}},
-        {"a rate the server resamples", 96000, kSinkUID, true, {}},
-        {"the default output", 44100, QString(), true, {}},
-        {"input-only device", 48000, kMonitorUID, false, {}},
-        {"above the server's limit", 400000, kSinkUID, false, refusedOnce},
-        {"the same again", 400000, kSinkUID, false, {}},
-        {"again on the default output", 400000, QString(), false,
-         QStringLiteral(
-             "[MONITOR-AUDIO] sample rate 400000 cannot be set on '(default)': it follows the sound server")},
+        {"no rate", 0, kSinkUID, false},
+        {"negative rate", -48000, kSinkUID, false},
+        {"device not present", 48000, kUnpluggedUID, false},
+        {"the sink's own rate", 48000, kSinkUID, true},
+        {"a rate the server resamples", 96000, kSinkUID, true},
+        {"the default output", 44100, QString(), true},
+        {"input-only device", 48000, kMonitorUID, false},
+        {"a rate not offered", 32000, kSinkUID, false},
+        {"above the server's limit", 400000, kSinkUID, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        recorder.clear();
         EXPECT_EQ(AudioOutputDevices::setSampleRate(c.rate, c.uid), c.set);
-        EXPECT_EQ(recorder.linesTagged("[MONITOR-AUDIO]"),
-                  c.line.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{c.line.toStdString()});
     }
+    EXPECT_TRUE(recorder.linesTagged("[MONITOR-AUDIO]").empty());
 }
 
 TEST_F(AudioDevicesOnNullSinkTest, DevicesOfAServerThatStoppedAreGone) {

@@ -1,7 +1,5 @@
 #include "devices/sound/SoundStream.h"
 
-#include <algorithm>
-
 namespace orvelo::devices::sound {
 namespace {
 
@@ -66,6 +64,10 @@ int SoundStream::start() {
     }
 }
 
+unsigned int SoundStream::sampleRate() const {
+    return audio_ && audio_->isStreamOpen() ? audio_->getStreamSampleRate() : 0;
+}
+
 void SoundStream::close() {
     if (!audio_) return;
     try {
@@ -88,21 +90,6 @@ int SoundStream::onBuffer(void* output, void* input, unsigned int frames, double
     void* samples = stream->direction_ == SoundDirection::output ? output : input;
     if (samples) stream->buffer_(stream->context_, static_cast<float*>(samples), frames);
     return 0;
-}
-
-bool outputStreamOpensAt(const SoundDevice& device, unsigned int rate) {
-    constexpr unsigned int kProbeChannels = 2;
-    constexpr unsigned int kProbeFrames = 512;
-    SoundStream probe;
-    const SoundStreamRequest request{
-        .direction = SoundDirection::output,
-        .deviceUid = device.uid,
-        .channels = std::min(unsigned(device.outputChannels), kProbeChannels),
-        .sampleRate = rate,
-        .framesPerBuffer = kProbeFrames,
-    };
-    return probe.open(
-               request, [](void*, float*, unsigned int) {}, nullptr) == 0;
 }
 
 }  // namespace orvelo::devices::sound

@@ -48,6 +48,10 @@ public:
     // returned. Harmless when nothing is open.
     void close();
 
+    // The rate the open stream runs at (a back end may pick one near the rate asked for); 0
+    // while none is open.
+    unsigned int sampleRate() const;
+
     const std::string& errorText() const { return errorText_; }
 
 private:
@@ -61,10 +65,5 @@ private:
     void* context_ = nullptr;
     std::string errorText_;
 };
-
-// Whether the device's back end opens an output stream on it at `rate`: ALSA then runs the
-// card at that rate, JACK only at its server's own, PulseAudio resamples any rate it takes
-// to the sink's. The stream is closed unstarted, so no buffer is ever asked for.
-bool outputStreamOpensAt(const SoundDevice& device, unsigned int rate);
 
 }  // namespace orvelo::devices::sound

@@ -67,6 +67,10 @@ void player_set_monitor_routing(orvelo_player* handle, const int32_t* map, int32
     player->setMonitorRouting(map != nullptr ? lanes.data() : nullptr, count);
 }
 
+void player_set_monitor_sample_rate(orvelo_player* handle, double hz) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->setMonitorSampleRate(hz);
+}
+
 void player_set_monitor_audio_delay_ms(orvelo_player* handle, int32_t ms) {
     if (VideoFilePlayer* player = playerFrom(handle)) player->setMonitorAudioDelayMs(ms);
 }

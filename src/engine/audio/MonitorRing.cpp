@@ -28,7 +28,7 @@ bool MonitorRing::enter() {
 
 void MonitorRing::leave() { inside_.fetch_sub(1, std::memory_order_release); }
 
-void MonitorRing::rebuild(int lanes) {
+void MonitorRing::rebuild(int lanes, const std::function<void()>& alongside) {
     lanes = std::clamp(lanes, 1, kMaxLanes);
     // Allocated before the sides are turned away, so that they wait no longer than a swap.
     auto fresh = std::make_unique<float[]>(size_t(kFrames) * size_t(lanes));
@@ -39,6 +39,7 @@ void MonitorRing::rebuild(int lanes) {
     lanes_.store(lanes, std::memory_order_relaxed);
     readIndex_.store(writeIndex_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_relaxed);
+    if (alongside) alongside();
     open_.store(true, std::memory_order_seq_cst);
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace orvelo::engine {
@@ -42,9 +43,10 @@ public:
     MonitorRing();
 
     // Replaces the storage by `lanes` × kFrames zero samples and empties the ring (read
-    // index = write index). Waits for a push or a consumer still inside. Not concurrent
-    // with itself (the caller's lock).
-    void rebuild(int lanes);
+    // index = write index). Waits for a push or a consumer still inside. `alongside` runs
+    // while both sides are turned away, to replace what else they read with the ring. Not
+    // concurrent with itself (the caller's one thread).
+    void rebuild(int lanes, const std::function<void()>& alongside = nullptr);
 
     int lanes() const { return lanes_.load(std::memory_order_relaxed); }
     // Raised by every rebuild, so that the consumer knows to start over.

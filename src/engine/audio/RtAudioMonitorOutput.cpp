@@ -18,7 +18,8 @@ RtAudioMonitorOutput::RtAudioMonitorOutput() = default;
 
 RtAudioMonitorOutput::~RtAudioMonitorOutput() { close(); }
 
-int RtAudioMonitorOutput::open(const std::string& deviceId, int channels, Render render, void* context) {
+int RtAudioMonitorOutput::open(const std::string& deviceId, int channels, uint32_t sampleRate, Render render,
+                               void* context) {
     close();  // first: the running stream's thread reads what is set below
     render_ = render;
     context_ = context;
@@ -28,7 +29,7 @@ int RtAudioMonitorOutput::open(const std::string& deviceId, int channels, Render
             .direction = devices::sound::SoundDirection::output,
             .deviceUid = deviceId,
             .channels = unsigned(channels),
-            .sampleRate = kSampleRate,
+            .sampleRate = sampleRate,
             .framesPerBuffer = kFramesPerBuffer,
             .bufferCount = kBufferCount,
             .name = "ORVELO monitor",
@@ -36,6 +37,8 @@ int RtAudioMonitorOutput::open(const std::string& deviceId, int channels, Render
         },
         &RtAudioMonitorOutput::onBuffer, this);
 }
+
+uint32_t RtAudioMonitorOutput::sampleRate() const { return stream_.sampleRate(); }
 
 int RtAudioMonitorOutput::start() { return stream_.start(); }
 

@@ -16,7 +16,8 @@ public:
     RtAudioMonitorOutput();
     ~RtAudioMonitorOutput() override;
 
-    int open(const std::string& deviceId, int channels, Render render, void* context) override;
+    int open(const std::string& deviceId, int channels, uint32_t sampleRate, Render render, void* context) override;
+    uint32_t sampleRate() const override;
     int start() override;
     void close() override;
 

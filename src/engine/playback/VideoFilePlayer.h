@@ -190,10 +190,12 @@ public:
     int drainPreviewFrames(PixelBuffer** out, int max, PixelBuffer** current, double* paceFps);
 
     // The operator's monitor on a local sound device (`deviceUid` empty: the default
-    // output), its lanes' source channels (`map` may be null) and its delay in ms
-    // (-500..500; a negative delay holds the attached device's picture back instead).
+    // output), its lanes' source channels (`map` may be null), the rate its stream runs at
+    // (0: the engine's 48 kHz) and its delay in ms (-500..500; a negative delay holds the
+    // attached device's picture back instead). The device opens on the monitor's own thread.
     void setMonitorAudio(bool enabled, const std::string& deviceUid);
     void setMonitorRouting(const int32_t* map, int laneCount);
+    void setMonitorSampleRate(double hz);
     void setMonitorAudioDelayMs(int ms);
 
     // The RAM buffer: decoded frames waiting for the output, and its depth (2 to 256).

@@ -124,12 +124,12 @@ void EngineConfigPushes::cancelHostSettle() {
 
 void EngineConfigPushes::applyAudioRouting() {
     const QString monitorUID = settings_.monitorDeviceUID.value();
-    const double rate = settings_.monitorSampleRate.value();
-    // A rate the device refuses follows the sound server, said once there; the routing goes on.
-    if (settings_.monitorAudioEnabled.value() && rate > 0) AudioOutputDevices::setSampleRate(rate, monitorUID);
     player_.setAudioRouting(channelArray(settings_.sdiChannelMap.value()), settings_.deviceAudioEnabled.value());
     player_.setMonitorRouting(channelArray(settings_.monitorChannelMap.value()),
                               std::min(AudioOutputDevices::channelCount(monitorUID), kMonitorLaneLimit));
+    // The monitor opens its stream at this rate on its own thread; a rate the device refuses
+    // plays at the engine's, said once there.
+    player_.setMonitorSampleRate(settings_.monitorSampleRate.value());
     player_.setMonitorAudio(settings_.monitorAudioEnabled.value(), monitorUID);
     player_.setMonitorAudioDelayMs(truncatedMilliseconds(settings_.monitorDelayMs.value()));
 }

@@ -1,6 +1,9 @@
 #include "DrivenMonitorOutput.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <array>
 
 namespace orvelo::engine::test {
 
@@ -9,11 +12,12 @@ public:
     explicit DrivenMonitorOutput(std::shared_ptr<DrivenMonitorDevice> device) : device_(std::move(device)) {}
     ~DrivenMonitorOutput() override { close(); }
 
-    int open(const std::string& deviceId, int channels, Render render, void* context) override {
-        const int status = device_->open(deviceId, channels, render, context);
+    int open(const std::string& deviceId, int channels, uint32_t sampleRate, Render render, void* context) override {
+        const int status = device_->open(deviceId, channels, sampleRate, render, context);
         opened_ = status == 0;
         return status;
     }
+    uint32_t sampleRate() const override { return opened_ ? device_->openedRate() : 0; }
     int start() override { return device_->start(); }
     void close() override {
         if (opened_) device_->close();
@@ -45,6 +49,16 @@ void DrivenMonitorDevice::failStarts(int status) {
     startFailure_ = status;
 }
 
+void DrivenMonitorDevice::refuseRate(uint32_t rate, int status) {
+    std::lock_guard lock(mutex_);
+    refusedRates_.emplace_back(rate, status);
+}
+
+void DrivenMonitorDevice::runStreamsAt(uint32_t rate) {
+    std::lock_guard lock(mutex_);
+    forcedRate_ = rate;
+}
+
 std::vector<float> DrivenMonitorDevice::pull(int64_t frames) {
     std::vector<float> buffer(size_t(frames) * size_t(std::max(channels(), 1)));
     pullInto(buffer.data(), frames);
@@ -71,9 +85,29 @@ std::vector<std::string> DrivenMonitorDevice::openRequests() const {
     return openRequests_;
 }
 
+std::vector<uint32_t> DrivenMonitorDevice::openRates() const {
+    std::lock_guard lock(mutex_);
+    return openRates_;
+}
+
+std::vector<std::string> DrivenMonitorDevice::openThreadNames() const {
+    std::lock_guard lock(mutex_);
+    return openThreadNames_;
+}
+
 int DrivenMonitorDevice::channels() const {
     std::lock_guard lock(mutex_);
     return running_ ? channels_ : 0;
+}
+
+uint32_t DrivenMonitorDevice::sampleRate() const {
+    std::lock_guard lock(mutex_);
+    return running_ ? sampleRate_ : 0;
+}
+
+uint32_t DrivenMonitorDevice::openedRate() const {
+    std::lock_guard lock(mutex_);
+    return sampleRate_;
 }
 
 int DrivenMonitorDevice::startCount() const {
@@ -86,16 +120,23 @@ int DrivenMonitorDevice::closeCount() const {
     return closes_;
 }
 
-int DrivenMonitorDevice::open(const std::string& deviceId, int channels, MonitorAudioOutput::Render render,
-                              void* context) {
+int DrivenMonitorDevice::open(const std::string& deviceId, int channels, uint32_t sampleRate,
+                              MonitorAudioOutput::Render render, void* context) {
+    std::array<char, 16> threadName{};
+    pthread_getname_np(pthread_self(), threadName.data(), threadName.size());
     std::lock_guard lock(mutex_);
     openRequests_.push_back(deviceId);
+    openRates_.push_back(sampleRate);
+    openThreadNames_.emplace_back(threadName.data());
     if (openFailure_ != 0) return openFailure_;
     if (!deviceId.empty() && std::find(devices_.begin(), devices_.end(), deviceId) == devices_.end())
         return kUnknownDeviceStatus;
+    for (const auto& [rate, status] : refusedRates_)
+        if (rate == sampleRate) return status;
     render_ = render;
     context_ = context;
     channels_ = channels;
+    sampleRate_ = forcedRate_ != 0 ? forcedRate_ : sampleRate;
     return 0;
 }
 
