@@ -6,12 +6,15 @@
 // seeks a continuous drag on the seek bar issues per second, and a Right arrow key press
 // until the engine stands on the next frame. Last, the main thread's longest stall while an
 // operator's cue, play, next clip, LTC-triggered start, unload during a cue and frame step,
-// and the end of an auto-follow clip, run to their end (goal under 16 ms, one screen refresh).
+// the end of an auto-follow clip, the open of a 50,000-row show whose files are all present
+// (until every file has been read again) and a transcode handing its movie back to a row of
+// such a playlist, run to their end (goal under 16 ms, one screen refresh).
 // prores_Mbps and h264_Mbps: the bitrates of the clips a case plays.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <memory>
 
+#include "BenchPlaylistColumn.h"
 #include "ClipBitrate.h"
 #include "MainThreadStallWatch.h"
 #include "TestMedia.h"
@@ -44,8 +48,10 @@
 #include "mainwindow/transport/TransportKeyRouter.h"
 #include "mainwindow/transport/TransportReadouts.h"
 #include "model/PlaylistManager.h"
+#include "model/ProjectFile.h"
 #include "model/ProjectManager.h"
 #include "player/AudioMeterState.h"
+#include "player/EngineMetadataProbe.h"
 #include "player/EnginePicture.h"
 #include "player/VideoPlayer.h"
 #include "remote/ltc/LTCFrame.h"
@@ -53,6 +59,7 @@
 #include "settings/SettingsNavigation.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
+#include "tools/transcode/TranscodeManager.h"
 
 namespace {
 
@@ -452,6 +459,100 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
     state.counters["longest_stall_ms"] = longest * 1000.0;
 }
 
+constexpr int kProjectRows = 50000;
+
+// A show of kProjectRows rows over real files that are all present: movies of two codecs
+// and stills (small, so that reading them all again takes a minute, not a quarter of an
+// hour), each row with the information a save stored.
+QString writeLargeProject(const QTemporaryDir& folder) {
+    using namespace engine::test::media;
+    const QString movies[] = {QString::fromStdString(engine::test::testMediaPath(h264LongGop25())),
+                              QString::fromStdString(engine::test::testMediaPath(proRes2997DropFrame())),
+                              QString::fromStdString(engine::test::testMediaPath(pngStill())),
+                              QString::fromStdString(engine::test::testMediaPath(jpegStill()))};
+    ProjectFile file;
+    file.name = QStringLiteral("Fifty thousand rows");
+    for (int index = 0; index < kProjectRows; ++index) {
+        ProjectClip clip;
+        clip.id = QUuid::createUuid();
+        clip.filePath = movies[index % std::size(movies)];
+        clip.filename = clip.filePath.section('/', -1);
+        clip.displayName = QStringLiteral("Scene %1 take %2").arg(index / 10).arg(index % 10);
+        clip.fileInfo = {1920, 1080, 25, 4, "apch", "MOV", "Rec. 709", true, 2, 48000, 100, 90000, false, false};
+        file.clips.append(clip);
+    }
+    const QString document = folder.filePath("fifty-thousand.orvelo");
+    QFile out(document);
+    if (out.open(QIODevice::WriteOnly)) out.write(*file.encode(nullptr));
+    return document;
+}
+
+// The open of a kProjectRows-row show into the window's playlist column, until every file has
+// been read again; each iteration's time is its longest stall.
+void mainThreadLongestStallOfProjectOpen(benchmark::State& state) {
+    ensureApplication();
+    installEngineMetadataProbe();
+    QTemporaryDir files;
+    const QString document = writeLargeProject(files);
+    double longest = 0;
+    double longestCpu = 0;
+    for (auto _ : state) {
+        bench::PlaylistColumnWorld window;
+        window.show();
+        StallWatch watch;
+        bool opened = false;
+        watch.run([&] { window.project.loadProject(document, window.playlist, [&](bool) { opened = true; }); });
+        if (!watch.turnUntil([&] { return opened && !window.project.isReadingFiles(); }, std::chrono::seconds(600)))
+            state.SkipWithError("the project was not opened and read");
+        if (window.playlist.items().size() != kProjectRows) state.SkipWithError("rows are missing");
+        state.SetIterationTime(watch.longest());
+        if (watch.longest() >= longest) longestCpu = watch.longestCpu();
+        longest = std::max(longest, watch.longest());
+    }
+    state.counters["longest_stall_ms"] = longest * 1000.0;
+    state.counters["longest_stall_cpu_ms"] = longestCpu * 1000.0;
+}
+
+// A transcode of a row of a kProjectRows-row playlist, from its start until the finished movie
+// has replaced the row; each iteration's time is its longest stall.
+void mainThreadLongestStallOfTranscodeHandBack(benchmark::State& state) {
+    ensureApplication();
+    installEngineMetadataProbe();
+    const QString source = QString::fromStdString(engine::test::testMediaPath(engine::test::media::h264LongGop25()));
+    QTemporaryDir folder;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The source lies in a folder of this iteration: its movie lands beside it.
+        const QString copy = folder.filePath(QStringLiteral("take-%1.mp4").arg(state.iterations()));
+        QFile::copy(source, copy);
+        bench::PlaylistColumnWorld window;
+        window.show();
+        QList<PlaylistItem> rows;
+        rows.reserve(kProjectRows);
+        for (int index = 0; index < kProjectRows; ++index)
+            rows.append(benchRow(index == 0 ? copy.toStdString() : source.toStdString()));
+        const PlaylistItem converted = rows.constFirst();
+        // The playlist alone holds its rows, as after an open.
+        window.playlist.setItems(std::move(rows));
+        window.transcode.setPlaylist(&window.playlist);
+        window.transcode.setProject(&window.project);
+        state.ResumeTiming();
+        StallWatch watch;
+        watch.run([&] {
+            window.transcode.start({converted}, TranscodePreset::proRes422, TranscodeResolution::original,
+                                   TranscodeFrameRate::original);
+        });
+        const QUuid id = converted.id;
+        if (!watch.turnUntil([&] { return !window.transcode.isRunning(); }, std::chrono::seconds(120)) ||
+            window.transcode.statusByItem().value(id) != TranscodeManager::kReplaced)
+            state.SkipWithError("the movie did not replace its row");
+        state.SetIterationTime(watch.longest());
+        longest = std::max(longest, watch.longest());
+    }
+    state.counters["longest_stall_ms"] = longest * 1000.0;
+}
+
 BENCHMARK_CAPTURE(activationToCuedFrame, ProResHq1080p, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(activationToCuedFrame, H264Gop50At1080p, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadShareOfALoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -476,5 +577,8 @@ BENCHMARK_CAPTURE(mainThreadLongestStall, LtcTriggeredStart, Action::ltcTriggere
 BENCHMARK_CAPTURE(mainThreadLongestStall, UnloadDuringCue, Action::unloadDuringCue)->Apply(stallCase);
 BENCHMARK_CAPTURE(mainThreadLongestStall, FrameStep, Action::frameStep)->Apply(stallCase);
 BENCHMARK_CAPTURE(mainThreadLongestStall, EndOfClip, Action::endOfClip)->Apply(stallCase);
+// Reading 50,000 files again takes a while: one try each.
+BENCHMARK(mainThreadLongestStallOfProjectOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(mainThreadLongestStallOfTranscodeHandBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -17,6 +17,20 @@ void PlaylistManager::setItems(QList<PlaylistItem> items) {
     emit itemsChanged();
 }
 
+void PlaylistManager::changeRowsInPlace(const QList<std::pair<int, QUuid>>& rows,
+                                        const std::function<bool(PlaylistItem& row)>& change) {
+    bool changed = false;
+    for (const auto& [hint, id] : rows) {
+        const std::optional<int> index =
+            namesRow(hint) && items_.at(hint).id == id ? std::optional<int>(hint) : indexOfId(id);
+        if (index && change(items_[*index])) changed = true;
+    }
+    if (!changed) return;
+    rowsKeepTheirPlaces_ = true;
+    emit itemsChanged();
+    rowsKeepTheirPlaces_ = false;
+}
+
 void PlaylistManager::setCurrentIndex(int index) {
     if (currentIndex_ == index) return;
     currentIndex_ = index;

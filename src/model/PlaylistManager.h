@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace orvelo {
 
@@ -49,6 +50,16 @@ public:
     void setCurrentIndex(int index);
     void setSelectedIndex(int index);
     void setSelectedIndices(IndexSet indices);
+    // What the files brought, not an edit of the show (a new reading, a converted movie):
+    // `change` is given each row named in `rows` (by index, the row's id checked, else
+    // found by id) and says whether it changed it; no undo step, and one itemsChanged when
+    // any did. Rows change where they stand, so that a large playlist is not copied; a
+    // change keeps the row's kind, folder, folding and attachment, its place in the list.
+    void changeRowsInPlace(const QList<std::pair<int, QUuid>>& rows,
+                           const std::function<bool(PlaylistItem& row)>& change);
+    // True while the itemsChanged of changeRowsInPlace is delivered: every row kept its
+    // place, so that a view need not place tens of thousands of rows again.
+    bool rowsKeepTheirPlaces() const { return rowsKeepTheirPlaces_; }
 
     // The window's undo stack, not owned; handed over while it is empty, it keeps
     // kUndoLevels levels.
@@ -157,6 +168,7 @@ private:
     int selectedIndex_ = -1;
     IndexSet selectedIndices_;
     bool isReordering_ = false;
+    bool rowsKeepTheirPlaces_ = false;
     QPointer<QUndoStack> undoStack_;
 };
 

@@ -282,12 +282,23 @@ std::optional<QByteArray> readDocument(const QString& path, std::atomic<std::uin
     return text;
 }
 
+// Each clip row's file with where the row stands.
+QList<RowFile> filesToReadAgain(const QList<PlaylistItem>& rows) {
+    QList<RowFile> files;
+    for (int index = 0; index < rows.size(); ++index) {
+        const PlaylistItem& row = rows[index];
+        if (row.kind == PlaylistItemKind::clip) files.append({row.id, row.filePath(), index});
+    }
+    return files;
+}
+
 }  // namespace
 
 // What the worker made of a project document.
 struct ProjectManager::OpenedDocument {
-    std::optional<ProjectFile> file;
+    std::optional<ProjectFile> file;  // without its clips: they are the rows by now
     QList<PlaylistItem> rows;
+    QList<RowFile> files;  // the clip rows' files, to be read again
     QString path;
     QString error;
 };
@@ -308,13 +319,19 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
     // drops its result once the deadline has passed.
     std::thread([this, mailbox = openMailbox_, answers = openDriveAnswers_, generation, path] {
         pthread_setname_np(pthread_self(), "ORVELO open");
-        OpenedDocument opened{std::nullopt, {}, path, {}};
+        OpenedDocument opened{std::nullopt, {}, {}, path, {}};
         const std::optional<QByteArray> text = readDocument(path, answers->count, opened.error);
         answers->complete.store(true);
         if (text) opened.file = ProjectFile::decode(*text, &opened.error);
-        if (opened.file) opened.rows = buildItems(*opened.file);
-        mailbox->post(generation,
-                      [this, generation, opened = std::move(opened)] { takeOpenedDocument(generation, opened); });
+        if (opened.file) {
+            opened.rows = buildItems(*opened.file);
+            // Made and let go of here: tens of thousands of rows cost the window no turn.
+            opened.file->clips.clear();
+            opened.files = filesToReadAgain(opened.rows);
+        }
+        mailbox->post(generation, [this, generation, opened = std::move(opened)]() mutable {
+            takeOpenedDocument(generation, opened);
+        });
     }).detach();
 }
 
@@ -365,7 +382,7 @@ void ProjectManager::cancelOpenDeadline() {
     if (openDeadline_ != 0) appScheduler().cancel(std::exchange(openDeadline_, 0));
 }
 
-void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened) {
+void ProjectManager::takeOpenedDocument(std::uint64_t generation, OpenedDocument& opened) {
     const std::optional<PendingOpen> open = takePendingOpen(generation);
     if (!open) return;
     if (!opened.file) {
@@ -379,7 +396,8 @@ void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDo
     PlaylistManager* playlist = open->playlist.data();
     readingsFor_ = playlist;
     if (playlist) {
-        playlist->setItems(opened.rows);
+        // Moved, not shared: the first change of a shared list would copy every row.
+        playlist->setItems(std::move(opened.rows));
         playlist->sanitizeAttachedLinks(std::nullopt);
         playlist->setCurrentIndex(-1);
         playlist->setSelectedIndex(-1);
@@ -387,32 +405,28 @@ void ProjectManager::takeOpenedDocument(std::uint64_t generation, const OpenedDo
     }
     setCurrentProject(opened.file->name, opened.path);
     if (services_.settings) services_.settings->lastOpenedProjectPath.set(opened.path);
-    QList<RowFile> files;
-    for (const PlaylistItem& row : opened.rows)
-        if (row.kind == PlaylistItemKind::clip) files.append({row.id, row.filePath()});
-    rowReaders_.read(std::move(files));
+    rowReaders_.read(opened.files);
     if (open->completion) open->completion(true);
 }
 
-// Rows are found by id; a row whose file changed meanwhile keeps what it has. The file
-// changed, not the show: no undo step, and nothing for the project to save.
+// A row whose file changed meanwhile keeps what it has. The file changed, not the show: no
+// undo step, and nothing for the project to save.
 void ProjectManager::takeReadings(const QList<RowReading>& batch) {
     if (!readingsFor_) return;
-    QList<PlaylistItem> rows = readingsFor_->items();
-    QHash<QUuid, qsizetype> rowOfId;
-    rowOfId.reserve(rows.size());
-    for (qsizetype index = 0; index < rows.size(); ++index) rowOfId.insert(rows[index].id, index);
-    bool changed = false;
+    QList<std::pair<int, QUuid>> rows;
+    QHash<QUuid, const RowReading*> readingOf;
     for (const RowReading& reading : batch) {
-        const auto found = rowOfId.constFind(reading.id);
-        if (!reading.info || found == rowOfId.constEnd()) continue;
-        PlaylistItem& row = rows[*found];
-        if (row.filePath() != reading.path) continue;
-        row.fileInfo = *reading.info;
-        row.fileInfoVersion = reading.info->fileInfoVersion;
-        changed = true;
+        if (!reading.info) continue;
+        rows.append({reading.index, reading.id});
+        readingOf.insert(reading.id, &reading);
     }
-    if (changed) readingsFor_->setItems(std::move(rows));
+    readingsFor_->changeRowsInPlace(rows, [&readingOf](PlaylistItem& row) {
+        const RowReading* reading = readingOf.value(row.id);
+        if (reading == nullptr || row.filePath() != reading->path) return false;
+        row.fileInfo = *reading->info;
+        row.fileInfoVersion = reading->info->fileInfoVersion;
+        return true;
+    });
 }
 
 void ProjectManager::newProject() {

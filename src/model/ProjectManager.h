@@ -115,7 +115,7 @@ private:
     };
     // The open of this generation, ending it; nothing when a newer one (or none) is pending.
     std::optional<PendingOpen> takePendingOpen(std::uint64_t generation);
-    void takeOpenedDocument(std::uint64_t generation, const OpenedDocument& opened);
+    void takeOpenedDocument(std::uint64_t generation, OpenedDocument& opened);
     void takeReadings(const QList<RowReading>& batch);
     // What the reader thread has had from the drive so far, for the deadline's checks.
     struct DriveAnswers {

@@ -27,7 +27,7 @@ struct RowFileReaders::Round {
 };
 
 RowReading readRowFile(const RowFile& file) {
-    RowReading reading{file.id, file.path, std::nullopt};
+    RowReading reading{file.id, file.path, file.index, std::nullopt};
     if (!QFileInfo::exists(file.path)) {
         reading.missing = true;
         return reading;

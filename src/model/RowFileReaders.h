@@ -27,11 +27,13 @@ namespace orvelo {
 struct RowFile {
     QUuid id;
     QString path;
+    int index = -1;  // where the row stood when its read was asked for
 };
 
 struct RowReading {
     QUuid id;
     QString path;
+    int index = -1;
     // Nothing when the file is missing or is no file to read: the stored information stays.
     std::optional<VideoFileInfo> info;
     bool missing = false;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -288,14 +289,32 @@ TEST(VideoFilePlayer, PlaybackStateCountsTimeAndTimecodeAtTheClipRate) {
     EXPECT_EQ(player.getPlaybackState().timecode, "00:01:00:00");
 }
 
-TEST(VideoFilePlayer, PlaybackStateWithoutARateReadsTimeZeroAndSaysWhy) {
+// Said once when the rate turns unusable, not on each of the window's sixty polls a second,
+// and again after a usable rate.
+TEST(VideoFilePlayer, PlaybackStateWithoutARateReadsTimeZeroAndSaysWhyOnce) {
     VideoFilePlayer player;
     player.parts().transport.setFrame(12);
     log::Recorder recorder;
     const PlaybackState state = player.getPlaybackState();
     EXPECT_EQ(state.currentTime, 0);
     EXPECT_EQ(state.timecode, "00:00:12:00");  // one frame to the second
-    EXPECT_TRUE(recorder.contains("[PLAYBACK-STATE] WARNING: Invalid frame rate 0.000000, using time 0.0"));
+    for (int poll = 0; poll < 60; ++poll) player.getPlaybackState();
+    const std::string warning = "[PLAYBACK-STATE] WARNING: Invalid frame rate 0.000000, using time 0.0";
+    const auto warnings = [&] {
+        const std::vector<std::string> lines = recorder.lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(warning) != std::string::npos; });
+    };
+    EXPECT_EQ(warnings(), 1);
+
+    VideoFileInfo info;
+    info.frameRate = 25;
+    player.parts().clipInfo.store(info, "/media/clip.mov");
+    player.getPlaybackState();
+    player.parts().clipInfo.store(VideoFileInfo{}, "/media/other.mov");
+    player.getPlaybackState();
+    player.getPlaybackState();
+    EXPECT_EQ(warnings(), 2);
 }
 
 TEST(VideoFilePlayer, CurrentFrameComesBackWithTheCallersOwnReference) {

@@ -92,6 +92,7 @@ PlaybackState VideoFilePlayer::getPlaybackState() const {
     const VideoFileInfo info = impl_->clipInfo().snapshot();
     const double rate = info.frameRate;
     if (rate > 0) {
+        invalidRateReported_.store(false, std::memory_order_relaxed);
         state.currentTime = double(state.currentFrame) / rate;
         const auto verified = int64_t(std::llround(rate * state.currentTime));
         if (verified != state.currentFrame)
@@ -100,7 +101,7 @@ PlaybackState VideoFilePlayer::getPlaybackState() const {
                 log::format("PRECISION WARNING: Frame %lld -> Time %.12f -> Verify Frame %lld (diff: %lld)",
                             static_cast<long long>(state.currentFrame), state.currentTime,
                             static_cast<long long>(verified), static_cast<long long>(verified - state.currentFrame)));
-    } else {
+    } else if (!invalidRateReported_.exchange(true, std::memory_order_relaxed)) {
         log::warning("PLAYBACK-STATE", log::format("WARNING: Invalid frame rate %.6f, using time 0.0", rate));
     }
     // A clip that ended short of its counted length has nothing left, not less.

@@ -4,6 +4,7 @@
 // the C interface; everything it knows lives in the parts of its private state, Impl,
 // which only the player's own files see. Tests and tools reach a part through parts().
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -268,6 +269,9 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+    // The state is polled sixty times a second: a rate it cannot use is reported once, when
+    // it turns up, not on every poll.
+    mutable std::atomic<bool> invalidRateReported_{false};
 };
 
 }  // namespace orvelo::engine

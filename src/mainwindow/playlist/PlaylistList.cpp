@@ -38,7 +38,13 @@ PlaylistList::PlaylistList(PlaylistListController& controller,
     canvas_->setAutoFillBackground(false);
 
     const PlaylistColumnServices& services = controller_.services();
-    connect(&services.playlist, &PlaylistManager::itemsChanged, this, &PlaylistList::relayoutRows);
+    connect(&services.playlist, &PlaylistManager::itemsChanged, this, [this, &playlist = services.playlist] {
+        // Readings of files change what rows show, not where they stand.
+        if (playlist.rowsKeepTheirPlaces())
+            realizeVisibleRows();
+        else
+            relayoutRows();
+    });
     connect(&services.playlist, &PlaylistManager::currentIndexChanged, this, &PlaylistList::refreshRows);
     connect(&services.playlist, &PlaylistManager::selectedIndicesChanged, this, &PlaylistList::refreshRows);
     connect(&controller_, &PlaylistListController::rowInputsChanged, this, &PlaylistList::refreshRows);
@@ -78,13 +84,11 @@ void PlaylistList::relayoutRows() {
                               rowHeight(RowVariant::clip, scale)};
     slots_.clear();
     slots_.reserve(std::size_t(items.size()));
-    slotOfIndex_.clear();
     double y = 0;
     for (int i = 0; i < items.size(); ++i) {
         const PlaylistItem& item = items[i];
         if (item.groupID && collapsedFolders.contains(*item.groupID)) continue;
         const double height = std::ceil(heights[int(rowVariant(item))]);
-        slotOfIndex_.insert(i, slots_.size());
         slots_.push_back({i, y, height});
         y += height;
     }
@@ -209,10 +213,10 @@ std::vector<PlaylistItemView*> PlaylistList::rowViews() const {
 }
 
 QRectF PlaylistList::rowRect(int index) const {
-    const auto slot = slotOfIndex_.find(index);
-    if (slot == slotOfIndex_.end()) return {};
-    const Slot& found = slots_[*slot];
-    return QRectF(0, found.y, canvas_->width(), found.height);
+    const auto found = std::lower_bound(slots_.begin(), slots_.end(), index,
+                                        [](const Slot& slot, int row) { return slot.index < row; });
+    if (found == slots_.end() || found->index != index) return {};
+    return QRectF(0, found->y, canvas_->width(), found->height);
 }
 
 void PlaylistList::scrollToRow(int index) {

@@ -73,8 +73,7 @@ private:
     std::function<bool(const QMimeData&, const QUuid&)> folderDrop_;
     RowDragHandlers dragHandlers_;
     QWidget* canvas_;
-    std::vector<Slot> slots_;
-    QHash<int, std::size_t> slotOfIndex_;
+    std::vector<Slot> slots_;  // in row order, hidden rows left out
     QHash<QUuid, int> folderMemberCounts_;
     QHash<QUuid, PlaylistItemView*> built_;
     double builtScale_ = 0;

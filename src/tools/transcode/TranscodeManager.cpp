@@ -106,8 +106,8 @@ void TranscodeManager::convertRow(const Row& row, const Options& options) {
                                    .resolution = options.resolution,
                                    .frameRate = options.frameRate,
                                    .durationSeconds = row.durationSeconds};
-    const std::optional<QString> failure = conversion_(
-        request, cancelRequested_, [this](double fraction) { post([this, fraction] { setProgress(fraction); }); });
+    const std::optional<QString> failure =
+        conversion_(request, cancelRequested_, [this](double fraction) { postProgress(fraction); });
 
     if (failure) {
         // A movie that broke off cannot be played; left there, it would also push the next
@@ -133,6 +133,17 @@ void TranscodeManager::convertRow(const Row& row, const Options& options) {
 
 void TranscodeManager::post(std::function<void()> change) { mainThread_->post(std::move(change)); }
 
+void TranscodeManager::postProgress(double fraction) {
+    latestProgress_.store(fraction, std::memory_order_relaxed);
+    // One report on its way at a time, carrying the newest fraction when it lands: a
+    // converter faster than the window would otherwise queue a redraw per frame.
+    if (progressPosted_.exchange(true, std::memory_order_acq_rel)) return;
+    post([this] {
+        progressPosted_.store(false, std::memory_order_release);
+        setProgress(latestProgress_.load(std::memory_order_relaxed));
+    });
+}
+
 void TranscodeManager::setStatus(const QUuid& id, const QString& status) {
     statusByItem_[id] = status;
     emit changed();
@@ -156,20 +167,22 @@ void TranscodeManager::finishRun() {
 bool TranscodeManager::replaceInPlaylist(const QUuid& oldItemID, const QString& sourcePath, const QString& newPath,
                                          const VideoFileInfo& newInfo) {
     if (!playlist_ || !project_) return false;
-    QList<PlaylistItem> rows = playlist_->items();
-    auto found = std::find_if(rows.begin(), rows.end(), [&](const PlaylistItem& row) { return row.id == oldItemID; });
-    if (found == rows.end())
-        found = std::find_if(rows.begin(), rows.end(),
+    const QList<PlaylistItem>& rows = playlist_->items();
+    auto found = std::find_if(rows.cbegin(), rows.cend(), [&](const PlaylistItem& row) { return row.id == oldItemID; });
+    if (found == rows.cend())
+        found = std::find_if(rows.cbegin(), rows.cend(),
                              [&](const PlaylistItem& row) { return row.filePath() == sourcePath; });
-    if (found == rows.end()) return false;
-    const int index = int(found - rows.begin());
-    *found = transcodedRow(*found, newPath, newInfo);
-    const QUuid newID = found->id;
-    // One assignment, and no undo step: undoing would point the row at a file it no longer
-    // has a reason to play.
-    playlist_->setItems(std::move(rows));
+    if (found == rows.cend()) return false;
+    const int index = int(found - rows.cbegin());
+    const PlaylistItem replacement = transcodedRow(*found, newPath, newInfo);
+    // In place, and no undo step: undoing would point the row at a file it no longer has a
+    // reason to play.
+    playlist_->changeRowsInPlace({{index, found->id}}, [&replacement](PlaylistItem& row) {
+        row = replacement;
+        return true;
+    });
     project_->setHasUnsavedChanges(true);
-    recentlyCompletedIDs_.insert(newID);
+    recentlyCompletedIDs_.insert(replacement.id);
     if (index == playlist_->currentIndex()) emit reloadCurrentClipRequested();
     return true;
 }

@@ -99,6 +99,8 @@ private:
     void convertRows(const QList<Row>& rows, const Options& options);
     void convertRow(const Row& row, const Options& options);
     void post(std::function<void()> change);
+    // Worker thread: the converting row's progress, coalesced.
+    void postProgress(double fraction);
 
     bool replaceInPlaylist(const QUuid& oldItemID, const QString& sourcePath, const QString& newPath,
                            const VideoFileInfo& newInfo);
@@ -119,6 +121,8 @@ private:
     QHash<QUuid, QString> statusByItem_;
     QSet<QUuid> recentlyCompletedIDs_;
     std::atomic<bool> cancelRequested_{false};
+    std::atomic<double> latestProgress_{0.0};
+    std::atomic<bool> progressPosted_{false};
 
     // Changes of the worker reach the main thread through it, in order; dropped with it.
     ThreadHandOff* mainThread_;

@@ -230,6 +230,40 @@ TEST_F(TranscodeManagerTest, TheFinishedMovieIsReadOffTheMainThread) {
     EXPECT_EQ(playlist.items()[0].fileInfo.frameRate, 50.0);
 }
 
+// A converter faster than the window: its reports wait as one, carrying the newest fraction,
+// so that a burst costs the window one redraw, not one per picture; and the finished movie
+// takes its row where it stands in the list, which is not copied for it.
+TEST_F(TranscodeManagerTest, ABurstOfProgressCostsTheWindowOneRedrawAndTheRowChangesInPlace) {
+    constexpr int kReports = 1000;
+    std::atomic<bool> burstDone = false;
+    std::atomic<bool> mayFinish = false;
+    TranscodeManager fast(nullptr,
+                          [&](const TranscodeRequest&, const std::atomic<bool>&,
+                              const TranscodeProgress& progress) -> std::optional<QString> {
+                              for (int report = 1; report <= kReports; ++report) progress(double(report) / kReports);
+                              burstDone = true;
+                              while (!mayFinish) QThread::msleep(1);
+                              return std::nullopt;
+                          });
+    fast.setPlaylist(&playlist);
+    fast.setProject(&project);
+    const PlaylistItem converting = clip(QStringLiteral("Burst.mp4"));
+    playlist.setItems({clip(QStringLiteral("Before.mp4")), converting});
+    const PlaylistItem* listed = playlist.items().constData();
+
+    fast.start({converting}, TranscodePreset::proResHQ, TranscodeResolution::original, TranscodeFrameRate::original);
+    // The window is busy while the burst comes: nothing of it is taken yet.
+    while (!burstDone) QThread::msleep(1);
+    QSignalSpy changes(&fast, &TranscodeManager::changed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fast.currentProgress() == 1.0; }, test::kPatienceMs));
+    EXPECT_LE(changes.count(), 3) << "one redraw per report";
+    mayFinish = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fast.isRunning(); }, test::kPatienceMs));
+    EXPECT_EQ(fast.statusByItem().value(converting.id), TranscodeManager::kReplaced);
+    EXPECT_NE(playlist.items()[1].filePath(), converting.filePath());
+    EXPECT_EQ(playlist.items().constData(), listed) << "the list was copied to switch one row";
+}
+
 TEST_F(TranscodeManagerTest, OnlySwitchingTheLoadedRowAsksForItToBeCuedAgain) {
     for (const int current : {1, 0}) {
         SCOPED_TRACE(current);
