@@ -21,7 +21,6 @@
 
 #include "EngineLiveFramePlayer.h"
 #include "LocalPageServer.h"
-#include "MainThreadGapMeter.h"
 #include "engine/player_api.h"
 #include "log/Log.h"
 #include "web/WebPageProfile.h"
@@ -106,27 +105,22 @@ TEST_F(WebPageRendererTest, AnAnimatedPageReachesTheEngineAndKeepsChanging) {
     stopAndDrain(*renderer);
 }
 
-TEST_F(WebPageRendererTest, SnapshotsOfAnAnimatedPageArriveWithoutStallingTheMainThread) {
+// How long the main thread works between two turns while a page is on air is measured by the
+// web page benchmark (BM_WebPageOnAir); here, that the snapshots taken off it keep coming.
+TEST_F(WebPageRendererTest, SnapshotsOfAnAnimatedPageKeepArrivingAndAreCounted) {
     log::Recorder recorder;
     auto renderer = rendererFor(QStringLiteral("/counter"));
     renderer->start();
     ASSERT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
-    // From the first snapshot on; the page's loading is the web engine's own affair.
-    const test::MainThreadGapMeter gaps;
     // The statistics line of a 5-second window in which snapshots were pushed.
     const std::regex statistics(R"(snapshot [0-9.]+ ms, push [0-9.]+ ms, [0-9.]+ fps)");
-    ASSERT_TRUE(waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             const auto lines = recorder.linesTagged("[WEB]");
             return std::any_of(lines.begin(), lines.end(),
                                [&](const std::string& line) { return std::regex_search(line, statistics); });
         },
         30s));
-    // Snapshots drawn by the view on the main thread kept it at work for 65 to 140 ms at the
-    // page's first frames here; taking the picture it has painted anyway costs it a copy of a
-    // few milliseconds, and the web engine's own work between two turns stays well below.
-    EXPECT_LT(gaps.longestWorkMs(), 80.0)
-        << "the main thread worked " << gaps.longestWorkMs() << " ms without a turn of its event loop";
     stopAndDrain(*renderer);
 }
 
