@@ -1,7 +1,8 @@
 // The Backup page on real links between two machines on loopback: the switch starts the
 // link and the page shows where to dial it, showing the page again leaves a running link
 // alone, pairing with a found machine or by a typed address reaches the other machine's
-// operator, and the link's failures show until sync is switched off.
+// operator, the link's failures show until sync is switched off, and the header warns while
+// no discovery service answers.
 
 #include "BackupPageWorld.h"
 
@@ -124,6 +125,27 @@ TEST_F(BackupPageOnALink, TheLinksFailureShowsUntilSyncIsSwitchedOff) {
 
     world.side.world.settings.syncEnabled.set(false);
     EXPECT_FALSE(world.page->findChild<WarningLabel*>("linkError")->isVisibleTo(world.page.get()));
+}
+
+TEST_F(BackupPageOnALink, WithoutADiscoveryServiceTheHeaderSaysSoUntilBrowsingWorks) {
+    world.side.world.settings.syncEnabled.set(true);
+    world.open();
+    ASSERT_TRUE(waitUntil([&] { return primary.engine.linkState() == SyncLinkState::searching; }));
+    const auto warning = [&] { return world.page->findChild<WarningLabel*>("localNetworkBlocked"); };
+    ASSERT_NE(warning(), nullptr);
+    EXPECT_FALSE(warning()->isVisibleTo(world.page.get()));
+
+    // As the discovery layer reports a machine where avahi-daemon does not run.
+    primary.discovery->callbacks.browserStateChanged(SyncDiscovery::BrowserState::waiting,
+                                                     QStringLiteral("avahi-daemon is not running"));
+    ASSERT_TRUE(waitUntil([&] { return warning()->isVisibleTo(world.page.get()); }));
+    EXPECT_TRUE(primary.engine.localNetworkLikelyDenied());
+    EXPECT_TRUE(warning()->text().startsWith("Local-network discovery is blocked.")) << warning()->text().toStdString();
+    world.screenshot(QStringLiteral("backup-page-discovery-blocked"));
+
+    primary.discovery->callbacks.browserStateChanged(SyncDiscovery::BrowserState::ready, QString());
+    ASSERT_TRUE(waitUntil([&] { return !warning()->isVisibleTo(world.page.get()); }));
+    EXPECT_FALSE(primary.engine.localNetworkLikelyDenied());
 }
 
 }  // namespace
