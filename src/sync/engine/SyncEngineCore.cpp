@@ -43,7 +43,9 @@ void SyncEngineCore::configure(bool enabled, const QString& interfaceName) {
     lostGraceTask_.cancel();
     reconnectTimer_.cancel();
 
-    setPairingQ(services_.store.load());
+    SyncPairingStore::Reading reading = services_.store.read();
+    setPairingQ(std::move(reading.pairing));
+    notePairingFile(reading.problem);
 
     teardownConnection();
     lobby_.clear();

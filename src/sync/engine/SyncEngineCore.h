@@ -72,6 +72,7 @@ public:
     void beginPairing(const QString& host, quint16 port);
     void unpair();
     void rePair();
+    void replaceUnreadablePairingFile();
     // The operator's answer to the pairing question with that token.
     void answerPairing(quint64 token, bool accepted);
 
@@ -151,6 +152,8 @@ private:
     void completePairing(SyncRole role, const QByteArray& secret, const QString& peerName, const QString& peerID);
     void endPairingAttempt(const QString& error);
     void unpairLocalQ(const std::optional<QString>& notice);
+    // Says once, in the log and on the page, that the pairing file cannot be read.
+    void notePairingFile(const QString& problem);
     void clearPairingSession();
     SyncMessage::PairIntroduction introduction(const QByteArray& publicKey) const;
     // Why a pairing request from that address must wait now: a question already stands, or
@@ -195,6 +198,9 @@ private:
     std::optional<PairingSession> pairingSession_;
     quint64 lastQuestionToken_ = 0;
     PairingAttempts pairingAttempts_;
+    // The pairing file cannot be read: it is kept until the operator agrees to replace it.
+    QString pairingFileProblem_;
+    bool pairingFileReplaceAllowed_ = false;
 
     ScheduledTask heartbeatTimer_;
     ScheduledTask dialWatchdog_;

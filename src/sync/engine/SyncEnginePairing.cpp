@@ -21,10 +21,17 @@ constexpr auto kRefusalLinger = std::chrono::seconds(2);
 qint64 wholeSecondsOf(std::chrono::nanoseconds wait) {
     return std::max<qint64>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
 }
+
+const QString kReplaceFirst = QStringLiteral(
+    "This machine's pairing file cannot be read. Agree to replace it on the Backup page, then pair again.");
 }  // namespace
 
 void SyncEngineCore::beginPairing(const SyncPeerCandidate& candidate) {
     if (!enabled_) return;
+    if (!pairingFileProblem_.isEmpty() && !pairingFileReplaceAllowed_) {
+        publishError(kReplaceFirst);
+        return;
+    }
     const auto found = std::find_if(lastResults_.begin(), lastResults_.end(), [&](const SyncBrowseResult& result) {
         return result.endpointDescription == candidate.id;
     });
@@ -37,6 +44,10 @@ void SyncEngineCore::beginPairing(const SyncPeerCandidate& candidate) {
 
 void SyncEngineCore::beginPairing(const QString& host, quint16 port) {
     if (!enabled_ || port == 0 || host.trimmed().isEmpty()) return;
+    if (!pairingFileProblem_.isEmpty() && !pairingFileReplaceAllowed_) {
+        publishError(kReplaceFirst);
+        return;
+    }
     openConnection(host.trimmed(), port, true, host.trimmed());
 }
 
@@ -137,7 +148,9 @@ void SyncEngineCore::askOperator() {
     inboundWatchdog_.cancel();
     const QString code = SyncCrypto::comparisonCode(*session.derivedSecret, *session.remotePub, session.localPub);
     services_.outbox.publishPairingCode(code);
-    services_.outbox.askPairingQuestion({session.candidateName, code}, session.questionToken);
+    // Accepting is the operator's word to replace a pairing file that cannot be read.
+    services_.outbox.askPairingQuestion({session.candidateName, code, !pairingFileProblem_.isEmpty()},
+                                        session.questionToken);
     synclog::info(QStringLiteral("'%1' asks to pair — waiting for this operator's answer").arg(session.candidateName));
     pairingAnswerDeadline_.start(SyncLinkRules::kOperatorAnswerLimit, [this, token = session.questionToken] {
         if (!pairingSession_ || pairingSession_->questionToken != token) return;
@@ -156,6 +169,7 @@ void SyncEngineCore::answerPairing(quint64 token, bool accepted) {
         return;
     }
     pairingSession_->accepted = true;
+    pairingFileReplaceAllowed_ = true;
     const PairingSession session = *pairingSession_;
     pairingAttempts_.succeeded(session.peerAddress);
     completePairing(SyncRole::backup, *session.derivedSecret, session.candidateName, session.candidateID);
@@ -248,7 +262,7 @@ void SyncEngineCore::completePairing(SyncRole role, const QByteArray& secret, co
                        pairingQ_ ? pairingQ_->roleEpoch + 1 : 1,
                        pairingQ_ ? pairingQ_->lastEndpoint : std::nullopt};
     setPairingQ(record);
-    services_.store.save(record);
+    if (services_.store.save(record)) notePairingFile({});
     lostPeerQ_.reset();
     services_.outbox.publishLostNotice(std::nullopt);
     services_.outbox.publishLostPeer(std::nullopt);
@@ -270,7 +284,8 @@ void SyncEngineCore::unpairLocalQ(const std::optional<QString>& notice) {
     services_.outbox.forgetPairingSettings();
     lostGraceTask_.cancel();
     const std::optional<SyncPairing> kept = notice ? pairingQ_ : std::nullopt;
-    services_.store.clear();
+    // A file that could not be read is not this machine's to remove.
+    if (pairingFileProblem_.isEmpty()) services_.store.clear();
     setPairingQ(std::nullopt);
     teardownConnection();
     lostPeerQ_ = kept;
@@ -278,6 +293,19 @@ void SyncEngineCore::unpairLocalQ(const std::optional<QString>& notice) {
     services_.outbox.publishLostPeer(kept);
     publishState(enabled_ ? SyncLinkState::searching : SyncLinkState::disabled);
     if (enabled_) startBrowser();
+}
+
+void SyncEngineCore::replaceUnreadablePairingFile() { pairingFileReplaceAllowed_ = true; }
+
+void SyncEngineCore::notePairingFile(const QString& problem) {
+    if (problem == pairingFileProblem_) return;
+    pairingFileProblem_ = problem;
+    pairingFileReplaceAllowed_ = false;
+    if (!problem.isEmpty())
+        synclog::warning(QStringLiteral("the pairing file cannot be read: %1 — running unpaired; the file stays as "
+                                        "it is until a new pairing replaces it")
+                             .arg(problem));
+    services_.outbox.publishPairingFileProblem(problem.isEmpty() ? std::nullopt : std::optional<QString>(problem));
 }
 
 void SyncEngineCore::rePair() {

@@ -40,6 +40,7 @@ public:
         QObject::connect(&socket_, &QTcpSocket::connected, [this] { wire_->start(); });
         QObject::connect(&socket_, &QTcpSocket::disconnected, [this] { closed_ = true; });
     }
+    ~PairingAsker() { QObject::disconnect(&socket_, nullptr, nullptr, nullptr); }
 
     void request(const QString& name) {
         keys_ = SyncCrypto::generateKeyPair();
