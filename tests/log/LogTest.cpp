@@ -79,8 +79,11 @@ protected:
                                     (folder_ / "decimalcomma").string() + "' >/dev/null 2>&1";
         std::system(command.c_str());
         setenv("LOCPATH", folder_.c_str(), 1);
-        comma_ = newlocale(LC_NUMERIC_MASK, "decimalcomma", static_cast<locale_t>(0));
-        ASSERT_NE(comma_, static_cast<locale_t>(0)) << "localedef (package locales) could not make the locale";
+        // Taken through the process's locale: glibc's newlocale keeps a copy of LOCPATH for good.
+        ASSERT_NE(setlocale(LC_NUMERIC, "decimalcomma"), nullptr) << "localedef (package locales) made no locale";
+        comma_ = duplocale(LC_GLOBAL_LOCALE);
+        setlocale(LC_NUMERIC, "C");
+        ASSERT_NE(comma_, static_cast<locale_t>(0));
     }
     void TearDown() override {
         uselocale(LC_GLOBAL_LOCALE);
