@@ -25,10 +25,15 @@ void PairingConfirmationDialog::ask(const SyncPairingQuestion& question, Answer 
     box->setWindowTitle(title);
     // The peer's name comes from the network: shown as text, never as markup.
     box->setTextFormat(Qt::RichText);
+    const QString replaces = question.replacesUnreadablePairing
+                                 ? QStringLiteral(
+                                       "<p>This machine's pairing file cannot be read: pairing replaces "
+                                       "it.</p>")
+                                 : QString();
     box->setText(QStringLiteral("<p><b>%1</b></p><p>Check that %2 shows the same code, then pair.</p>"
-                                "<p style=\"font-size: 30pt; font-weight: 600;\">%3</p>")
+                                "<p style=\"font-size: 30pt; font-weight: 600;\">%3</p>%4")
                      .arg(title.toHtmlEscaped(), question.peerName.toHtmlEscaped(),
-                          groupedPairingCode(question.code).toHtmlEscaped()));
+                          groupedPairingCode(question.code).toHtmlEscaped(), replaces));
     QPushButton* pairButton = box->addButton(QStringLiteral("Pair"), QMessageBox::AcceptRole);
     QPushButton* declineButton = box->addButton(QStringLiteral("Decline"), QMessageBox::RejectRole);
     box->setDefaultButton(declineButton);

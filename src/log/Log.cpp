@@ -1,5 +1,6 @@
 #include "log/Log.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -86,6 +87,16 @@ void writeLine(std::initializer_list<std::string_view> parts) {
 
 void writeTagged(std::string_view tag, std::string_view message) { writeLine({"[", tag, "] ", message}); }
 
+// Lines read the same whatever locale the desktop gives the process: "1.23 ms", never
+// "1,23 ms". The C locale is the C library's own object, so taking it allocates nothing.
+int formatInCLocale(char* buffer, std::size_t size, const char* format, va_list arguments) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const locale_t previous = uselocale(cLocale);
+    const int length = std::vsnprintf(buffer, size, format, arguments);
+    uselocale(previous);
+    return length;
+}
+
 void writeAt(Level level, std::string_view tag, std::string_view message) {
     if (written(level)) writeTagged(tag, message);
 }
@@ -124,7 +135,7 @@ void diagnosticf(SwitchedOn, std::string_view tag, const char* format, ...) {
     char message[kStackMessageBytes];
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(message, sizeof message, format, arguments);
+    const int length = formatInCLocale(message, sizeof message, format, arguments);
     va_end(arguments);
     if (length < 0) return;
     writeTagged(tag, std::string_view(message, std::min(std::size_t(length), sizeof message - 1)));
@@ -139,10 +150,10 @@ std::string format(const char* format, ...) {
     va_start(arguments, format);
     va_list measuring;
     va_copy(measuring, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    const int length = formatInCLocale(nullptr, 0, format, measuring);
     va_end(measuring);
     std::string text(length > 0 ? std::size_t(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    if (length > 0) formatInCLocale(text.data(), text.size() + 1, format, arguments);
     va_end(arguments);
     return text;
 }

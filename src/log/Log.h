@@ -6,6 +6,7 @@
 // Each line has a level. The environment variable ORVELO_LOG_LEVEL (error, warning, info or
 // debug; info when unset) names the least severe level written, read as the first line goes
 // out. The level never shows in the text: operators and tests read the lines as they stand.
+// Formatted numbers follow the C locale whatever the process's locale ("1.23", never "1,23").
 
 #include <memory>
 #include <string>

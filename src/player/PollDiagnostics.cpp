@@ -1,7 +1,8 @@
 #include "player/PollDiagnostics.h"
 
+#include "log/Log.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 
 namespace orvelo {
@@ -17,10 +18,8 @@ std::string statisticsLine(std::vector<double> sorted) {
     const double p95 = sorted[std::size_t(double(n) * 0.95)];
     const double max = sorted[n - 1];
     const auto late = std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > kLateMs; });
-    char text[160];
-    std::snprintf(text, sizeof text, "n=%d mean=%.1fms median=%.1f p95=%.1f max=%.1f  >25ms=%d/%d", int(n), mean,
-                  median, p95, max, int(late), int(n));
-    return text;
+    return log::format("n=%d mean=%.1fms median=%.1f p95=%.1f max=%.1f  >25ms=%d/%d", int(n), mean, median, p95, max,
+                       int(late), int(n));
 }
 
 }  // namespace

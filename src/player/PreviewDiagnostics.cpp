@@ -1,7 +1,6 @@
 #include "player/PreviewDiagnostics.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "log/Log.h"
@@ -17,17 +16,15 @@ bool PreviewDiagnostics::logIfDue(const PreviewPacerStats& stats, double display
     if (displayPeriod * double(stats.refreshes) < 1.0 && oneShots_ < 30) return false;
     if (stats.arrived > 0 || stats.shown > 0 || oneShots_ > 0) {
         const double drawableWait = takeDrawableWaitMax ? takeDrawableWaitMax() : 0.0;
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "preview: %.1f Hz, rate %.4f | arrived %d shown %d | stalls %d, held %d, skipped %d, dropped %d, "
-                      "no-new-frame refreshes %d | missed refreshes %d | lead %.2f..%.2f, queue max %d | render max "
-                      "%.1f ms (drawable wait %.1f ms) | one-shot %d",
-                      1.0 / displayPeriod, stats.rate, int(stats.arrived), int(stats.shown), int(stats.stalls),
-                      int(stats.held), int(stats.skipped), int(stats.dropped), int(stats.idle),
-                      int(stats.missedRefreshes), stats.leadMin > 90 ? 0.0 : stats.leadMin,
-                      stats.leadMax < -90 ? 0.0 : stats.leadMax, int(stats.queueMax), renderMax_ * 1000.0,
-                      drawableWait * 1000.0, oneShots_);
-        log::diagnostic(log::switchedOn, "PREVDIAG", text);
+        log::diagnosticf(
+            log::switchedOn, "PREVDIAG",
+            "preview: %.1f Hz, rate %.4f | arrived %d shown %d | stalls %d, held %d, skipped %d, dropped %d, "
+            "no-new-frame refreshes %d | missed refreshes %d | lead %.2f..%.2f, queue max %d | render max "
+            "%.1f ms (drawable wait %.1f ms) | one-shot %d",
+            1.0 / displayPeriod, stats.rate, int(stats.arrived), int(stats.shown), int(stats.stalls), int(stats.held),
+            int(stats.skipped), int(stats.dropped), int(stats.idle), int(stats.missedRefreshes),
+            stats.leadMin > 90 ? 0.0 : stats.leadMin, stats.leadMax < -90 ? 0.0 : stats.leadMax, int(stats.queueMax),
+            renderMax_ * 1000.0, drawableWait * 1000.0, oneShots_);
     }
     oneShots_ = 0;
     renderMax_ = 0;

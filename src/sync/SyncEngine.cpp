@@ -79,6 +79,13 @@ public:
             emit e.lostNoticeChanged();
         });
     }
+    void publishPairingFileProblem(const std::optional<QString>& problem) override {
+        later([problem](SyncEngine& e) {
+            if (e.pairingFileProblem_ == problem) return;
+            e.pairingFileProblem_ = problem;
+            emit e.pairingFileProblemChanged();
+        });
+    }
     void publishPairingCode(const std::optional<QString>& code) override {
         later([code](SyncEngine& e) {
             if (e.pairingCode_ == code) return;
@@ -237,6 +244,10 @@ void SyncEngine::unpair() {
 
 void SyncEngine::rePair() {
     onLinkThread([](SyncEngineCore& core) { core.rePair(); });
+}
+
+void SyncEngine::replaceUnreadablePairingFile() {
+    onLinkThread([](SyncEngineCore& core) { core.replaceUnreadablePairingFile(); });
 }
 
 QList<SyncEngine::Interface> SyncEngine::availableInterfaces() {

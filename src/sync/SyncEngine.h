@@ -95,6 +95,8 @@ public:
     void beginPairing(const QString& host, quint16 port);
     void unpair();
     void rePair();
+    // The operator's word that a pairing may replace a pairing file that cannot be read.
+    void replaceUnreadablePairingFile();
 
     // The machine's usable IPv4 interfaces, for the interface picker: up, not loopback, the
     // first IPv4 address of each.
@@ -133,6 +135,9 @@ public:
     quint16 localPort() const { return localPort_; }
     const std::optional<QString>& lostNotice() const { return lostNotice_; }
     const std::optional<SyncPairing>& lostPeer() const { return lostPeer_; }
+    // Why the pairing file could not be read: this machine then runs unpaired and keeps the
+    // file until the operator agrees to replace it.
+    const std::optional<QString>& pairingFileProblem() const { return pairingFileProblem_; }
     // The six digits both operators compare while a pairing waits for an answer.
     const std::optional<QString>& pairingCode() const { return pairingCode_; }
 
@@ -154,6 +159,7 @@ signals:
     void localNetworkChanged();
     void lostNoticeChanged();
     void pairingCodeChanged();
+    void pairingFileProblemChanged();
 
 private:
     class MainThreadOutbox;
@@ -187,6 +193,7 @@ private:
     std::optional<QString> lostNotice_;
     std::optional<SyncPairing> lostPeer_;
     std::optional<QString> pairingCode_;
+    std::optional<QString> pairingFileProblem_;
 
     SyncLocalProviders providers_;
     MainThreadHooks hooks_;

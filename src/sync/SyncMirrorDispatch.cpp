@@ -58,6 +58,7 @@ void SyncMirror::handle(const SyncMessage& message) {
                                  std::is_same_v<Case, SyncMessage::PairRequest> ||
                                  std::is_same_v<Case, SyncMessage::PairResponse> ||
                                  std::is_same_v<Case, SyncMessage::PairConfirm> ||
+                                 std::is_same_v<Case, SyncMessage::PairWait> ||
                                  std::is_same_v<Case, SyncMessage::VerifyMedia> ||
                                  std::is_same_v<Case, SyncMessage::VerifyResult> ||
                                  std::is_same_v<Case, SyncMessage::Unpair>) {

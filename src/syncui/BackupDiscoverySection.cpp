@@ -2,6 +2,7 @@
 
 #include "settingsui/SettingsForm.h"
 #include "sync/SyncEngine.h"
+#include "syncui/PairingStart.h"
 #include "ui/InterfaceScaling.h"
 
 #include <QLabel>
@@ -15,7 +16,8 @@ namespace {
 constexpr int kLineSpacing = 2;
 
 // One found machine: its name and build, and the button that pairs with it.
-QWidget* candidateRow(SyncEngine& engine, const SyncPeerCandidate& candidate, QWidget* parent) {
+QWidget* candidateRow(SyncEngine& engine, ConfirmationPresenter& confirmations, const SyncPeerCandidate& candidate,
+                      QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("candidate"));
     QHBoxLayout* layout = rowLayout(row);
@@ -32,14 +34,18 @@ QWidget* candidateRow(SyncEngine& engine, const SyncPeerCandidate& candidate, QW
     layout->addLayout(lines);
     layout->addStretch();
     auto* pair = new QPushButton(QStringLiteral("Pair as my Backup"), row);
-    QObject::connect(pair, &QPushButton::clicked, row, [&engine, candidate] { engine.beginPairing(candidate); });
+    QObject::connect(pair, &QPushButton::clicked, row, [&engine, &confirmations, candidate] {
+        startPairing(engine, confirmations, [&engine, candidate] { engine.beginPairing(candidate); });
+    });
     layout->addWidget(pair);
     return row;
 }
 
 }  // namespace
 
-BackupDiscoverySection::BackupDiscoverySection(SyncEngine& engine, QWidget* parent) : QWidget(parent), engine_(engine) {
+BackupDiscoverySection::BackupDiscoverySection(SyncEngine& engine, ConfirmationPresenter& confirmations,
+                                               QWidget* parent)
+    : QWidget(parent), engine_(engine), confirmations_(confirmations) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     searching_ = new QLabel(QStringLiteral("Searching for ORVELO on the network…"), this);
@@ -60,7 +66,7 @@ void BackupDiscoverySection::redraw() {
         delete item;
     }
     for (const SyncPeerCandidate& candidate : engine_.candidates())
-        candidates_->addWidget(candidateRow(engine_, candidate, this));
+        candidates_->addWidget(candidateRow(engine_, confirmations_, candidate, this));
 }
 
 }  // namespace orvelo

@@ -10,17 +10,19 @@ class QVBoxLayout;
 
 namespace orvelo {
 
+class ConfirmationPresenter;
 class SyncEngine;
 
 class BackupDiscoverySection final : public QWidget {
     Q_OBJECT
 public:
-    explicit BackupDiscoverySection(SyncEngine& engine, QWidget* parent = nullptr);
+    BackupDiscoverySection(SyncEngine& engine, ConfirmationPresenter& confirmations, QWidget* parent = nullptr);
 
 private:
     void redraw();
 
     SyncEngine& engine_;
+    ConfirmationPresenter& confirmations_;
     QLabel* searching_;
     QVBoxLayout* candidates_;
 };

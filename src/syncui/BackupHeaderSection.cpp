@@ -39,6 +39,10 @@ BackupHeaderSection::BackupHeaderSection(AppSettings& settings, SyncEngine& engi
     blocked_->setObjectName(QStringLiteral("localNetworkBlocked"));
     layout->addWidget(blocked_);
 
+    pairingFile_ = new WarningLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(), this);
+    pairingFile_->setObjectName(QStringLiteral("pairingFileProblem"));
+    layout->addWidget(pairingFile_);
+
     const auto settingChanged = [this] {
         redraw();
         reconfigureSyncLink(engine_, settings_);
@@ -46,6 +50,7 @@ BackupHeaderSection::BackupHeaderSection(AppSettings& settings, SyncEngine& engi
     connect(&settings.syncEnabled, &SettingBase::changed, this, settingChanged);
     connect(&settings.syncInterface, &SettingBase::changed, this, settingChanged);
     connect(&engine, &SyncEngine::localNetworkChanged, this, &BackupHeaderSection::redraw);
+    connect(&engine, &SyncEngine::pairingFileProblemChanged, this, &BackupHeaderSection::redraw);
     redraw();
 }
 
@@ -59,6 +64,12 @@ void BackupHeaderSection::redraw() {
                 settings_.syncInterface.value());
     picker_->setEnabled(settings_.syncEnabled.value());
     blocked_->setVisible(engine_.localNetworkLikelyDenied());
+    const std::optional<QString>& problem = engine_.pairingFileProblem();
+    pairingFile_->setVisible(problem.has_value());
+    if (problem)
+        pairingFile_->setText(QStringLiteral("The pairing file cannot be read: %1. This machine runs unpaired and "
+                                             "keeps the file as it is; pairing again asks before replacing it.")
+                                  .arg(*problem));
 }
 
 }  // namespace orvelo

@@ -33,6 +33,7 @@ private:
     QList<SyncEngine::Interface> interfaces_;
     QComboBox* picker_;
     WarningLabel* blocked_;
+    WarningLabel* pairingFile_;
 };
 
 // Puts the link in the stored configuration; the link ignores a configuration it already runs.

@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "settingsui/SettingsForm.h"
 #include "syncui/BackupPageRules.h"
+#include "syncui/PairingStart.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +16,9 @@ namespace {
 constexpr int kFieldSpacing = 6;
 }
 
-BackupManualConnectSection::BackupManualConnectSection(AppSettings& settings, SyncEngine& engine, QWidget* parent)
-    : QWidget(parent), settings_(settings), engine_(engine) {
+BackupManualConnectSection::BackupManualConnectSection(AppSettings& settings, SyncEngine& engine,
+                                                       ConfirmationPresenter& confirmations, QWidget* parent)
+    : QWidget(parent), settings_(settings), engine_(engine), confirmations_(confirmations) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     localAddress_ = new QLabel;
@@ -60,7 +62,8 @@ void BackupManualConnectSection::redraw() {
 void BackupManualConnectSection::connectToTyped() {
     const std::optional<quint16> port = parseManualPort(port_->text());
     if (!port || host_->text().isEmpty()) return;
-    engine_.beginPairing(host_->text(), *port);
+    startPairing(engine_, confirmations_,
+                 [&engine = engine_, host = host_->text(), port = *port] { engine.beginPairing(host, port); });
 }
 
 }  // namespace orvelo

@@ -16,6 +16,7 @@ class QPushButton;
 namespace orvelo {
 
 class AppSettings;
+class ConfirmationPresenter;
 
 class BackupManualConnectSection final : public QWidget {
     Q_OBJECT
@@ -23,7 +24,8 @@ public:
     static constexpr int kHostFieldWidth = 140;
     static constexpr int kPortFieldWidth = 64;
 
-    BackupManualConnectSection(AppSettings& settings, SyncEngine& engine, QWidget* parent = nullptr);
+    BackupManualConnectSection(AppSettings& settings, SyncEngine& engine, ConfirmationPresenter& confirmations,
+                               QWidget* parent = nullptr);
 
     // The interfaces whose addresses "This machine" lists, read as the page appeared.
     void showInterfaces(const QList<SyncEngine::Interface>& interfaces);
@@ -34,6 +36,7 @@ private:
 
     AppSettings& settings_;
     SyncEngine& engine_;
+    ConfirmationPresenter& confirmations_;
     QList<SyncEngine::Interface> interfaces_;
     QLabel* localAddress_;
     QLineEdit* host_;

@@ -31,11 +31,11 @@ BackupSettingsPanel::BackupSettingsPanel(BackupPageServices services, QWidget* p
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     header_ = new BackupHeaderSection(services_.settings, services_.engine);
-    manualConnect_ = new BackupManualConnectSection(services_.settings, services_.engine);
+    manualConnect_ = new BackupManualConnectSection(services_.settings, services_.engine, services_.confirmations);
     using enum BackupPageSection;
     sections_[header] = settingsSection(QStringLiteral("Primary / Backup"), header_, {}, this);
     sections_[discovery] = settingsSection(
-        QStringLiteral("Found on network"), new BackupDiscoverySection(services_.engine),
+        QStringLiteral("Found on network"), new BackupDiscoverySection(services_.engine, services_.confirmations),
         QStringLiteral("Pairing makes this machine the Primary and the chosen machine its Backup."), this);
     sections_[manualConnect] = settingsSection(
         QStringLiteral("Connect by IP"), manualConnect_,

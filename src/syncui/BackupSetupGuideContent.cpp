@@ -50,10 +50,14 @@ const std::vector<SetupQuestion>& setupTroubleshooting() {
                         "reel in about 7 minutes; 10 Gb Ethernet or a direct Thunderbolt cable cuts that to well "
                         "under a minute. Check the link speed with ethtool, or the switch's port lights.")},
         {QStringLiteral("The Backup rebooted mid-show. Now what?"),
-         QStringLiteral("A dropout under about 10 seconds just reconnects. Longer — and certainly a reboot — and "
-                        "ORVELO unpairs: the surviving machine shows a red notice with a Pair button. When the Backup "
-                        "is back, click Pair, then arm mirroring again from the top bar: after a fresh pair both "
-                        "machines start in local control. Nothing re-locks behind your back.")},
+         QStringLiteral("Nothing to pair again: the pairing survives any outage, a reboot included. While the "
+                        "Backup is away the Primary's top bar is red — \"BACKUP LINK LOST — commands are not "
+                        "mirrored\" — and the Primary keeps calling the Backup, so the link comes back by itself "
+                        "within seconds of ORVELO running on the Backup again. A restarted Backup follows the "
+                        "Primary again at once (its bar reads \"MIRRORING FROM\" and the Primary's name). One that "
+                        "only lost the network runs on independently and asks \"Primary is back — follow it "
+                        "again?\": click Mirror from Primary there. Nothing re-locks behind your back. Unpair "
+                        "only to pair with another machine.")},
     };
     return answers;
 }

@@ -109,6 +109,20 @@ TEST_F(PairingDialog, ShowsThePeerAndTheCodeGroupedOverTheWindow) {
     dialog.withdraw();
 }
 
+TEST_F(PairingDialog, SaysSoWhenPairingReplacesAPairingFileThatCannotBeRead) {
+    for (const bool replaces : {false, true}) {
+        SCOPED_TRACE(replaces);
+        Answers answers;
+        QMessageBox& box =
+            asked(answers,
+                  {.peerName = QStringLiteral("Stage Left"), .code = "123456", .replacesUnreadablePairing = replaces});
+        EXPECT_EQ(
+            shownText(box).contains(QStringLiteral("This machine's pairing file cannot be read: pairing replaces it.")),
+            replaces);
+        dialog.withdraw();
+    }
+}
+
 TEST_F(PairingDialog, ShowsAPeerNameAsTextNotMarkup) {
     Answers answers;
     QMessageBox& box = asked(answers, {.peerName = QStringLiteral("<img src=x>Booth & Co"), .code = "000042"});

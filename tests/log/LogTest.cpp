@@ -3,8 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <unistd.h>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -58,6 +63,65 @@ TEST(Log, LinesLongerThanTheStackBufferArriveWholeAndStackDiagnosticsAreCut) {
     ASSERT_EQ(recorder.lines().size(), 2u);
     EXPECT_EQ(recorder.lines()[0], "[LONG] " + longMessage);
     EXPECT_EQ(recorder.lines()[1], "[MON-DIAG] " + std::string(511, 'x'));
+}
+
+// A locale whose numbers use a decimal comma, as German desktops give the process. It is
+// compiled for the case with localedef, since the machine may have no such locale installed.
+class CommaLocale : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("orvelo-comma-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        const std::filesystem::path source = folder_ / "comma.src";
+        std::ofstream(source) << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+        // Categories other than numbers are left out, which localedef warns about (-c).
+        const std::string command = "localedef -c -i '" + source.string() + "' -f ANSI_X3.4-1968 '" +
+                                    (folder_ / "decimalcomma").string() + "' >/dev/null 2>&1";
+        std::system(command.c_str());
+        setenv("LOCPATH", folder_.c_str(), 1);
+        // Taken through the process's locale: glibc's newlocale keeps a copy of LOCPATH for good.
+        ASSERT_NE(setlocale(LC_NUMERIC, "decimalcomma"), nullptr) << "localedef (package locales) made no locale";
+        comma_ = duplocale(LC_GLOBAL_LOCALE);
+        setlocale(LC_NUMERIC, "C");
+        ASSERT_NE(comma_, static_cast<locale_t>(0));
+    }
+    void TearDown() override {
+        uselocale(LC_GLOBAL_LOCALE);
+        setlocale(LC_ALL, "C");
+        if (comma_ != static_cast<locale_t>(0)) freelocale(comma_);
+        unsetenv("LOCPATH");
+        std::filesystem::remove_all(folder_);
+    }
+
+    locale_t comma_ = static_cast<locale_t>(0);
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST_F(CommaLocale, NumbersInLinesKeepTheirDecimalPoint) {
+    // The whole process's locale, as a Qt application sets it from the environment, and one
+    // thread's own.
+    for (const bool wholeProcess : {true, false}) {
+        SCOPED_TRACE(wholeProcess ? "the process's locale" : "this thread's locale");
+        if (wholeProcess)
+            ASSERT_NE(setlocale(LC_NUMERIC, "decimalcomma"), nullptr);
+        else
+            uselocale(comma_);
+        char plain[32];
+        std::snprintf(plain, sizeof plain, "%+.2f", 1.23);
+        ASSERT_STREQ(plain, "+1,23") << "the locale in force writes a comma";
+
+        Recorder recorder;
+        EXPECT_EQ(format("%+.2f ms", 1.23), "+1.23 ms");
+        diagnosticf(switchedOn, "MON-DIAG", "late %.1f ms of %g", 2.5, 0.75);
+        EXPECT_EQ(recorder.lines(), std::vector<std::string>{"[MON-DIAG] late 2.5 ms of 0.75"});
+        std::snprintf(plain, sizeof plain, "%.1f", 2.5);
+        EXPECT_STREQ(plain, "2,5") << "the caller's locale is in force again after a line";
+
+        uselocale(LC_GLOBAL_LOCALE);
+        setlocale(LC_NUMERIC, "C");
+    }
 }
 
 // Sets ORVELO_LOG_LEVEL (or clears it) for one case and puts the default back after it.

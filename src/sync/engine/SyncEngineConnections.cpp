@@ -86,6 +86,12 @@ void SyncEngineCore::acceptPending() {
 }
 
 void SyncEngineCore::acceptInbound(QTcpSocket* socket) {
+    // An unpaired machine takes one pairing at a time, and none from an address while its
+    // failed attempts make it wait: the dialler is told why and for how long.
+    if (const auto wait = pairingWaitFor(PairingAttempts::keyOf(socket->peerAddress()))) {
+        refuseWithWait(socket, nullptr, *wait);
+        return;
+    }
     // A connection that proved itself keeps the link; anything new would only be turned away.
     if (linkHeld() && connectionIsTrusted()) {
         socket->abort();

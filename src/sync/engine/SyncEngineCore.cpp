@@ -43,7 +43,9 @@ void SyncEngineCore::configure(bool enabled, const QString& interfaceName) {
     lostGraceTask_.cancel();
     reconnectTimer_.cancel();
 
-    setPairingQ(services_.store.load());
+    SyncPairingStore::Reading reading = services_.store.read();
+    setPairingQ(std::move(reading.pairing));
+    notePairingFile(reading.problem);
 
     teardownConnection();
     lobby_.clear();
@@ -156,7 +158,9 @@ void SyncEngineCore::browserState(SyncDiscovery::BrowserState state, const QStri
     switch (state) {
     case SyncDiscovery::BrowserState::failed: publishError(QStringLiteral("browse failed: ") + description); break;
     case SyncDiscovery::BrowserState::waiting:
-        // Here this means no discovery service at all, not a refused permission.
+        // Here this means no discovery service to reach: the local network is as good as
+        // closed to discovery, which the page's header says until the browser is ready.
+        services_.outbox.publishDenied(true);
         publishError(
             QStringLiteral("Discovery is off: %1. Type the other machine's address to pair.").arg(description));
         break;

@@ -15,6 +15,7 @@
 #include "core/AppTime.h"
 #include "sync/discovery/SyncDiscovery.h"
 #include "sync/engine/InboundLobby.h"
+#include "sync/engine/PairingAttempts.h"
 #include "sync/engine/ScheduledTask.h"
 #include "sync/engine/SyncLinkRules.h"
 #include "sync/model/SyncLinkState.h"
@@ -71,6 +72,7 @@ public:
     void beginPairing(const QString& host, quint16 port);
     void unpair();
     void rePair();
+    void replaceUnreadablePairingFile();
     // The operator's answer to the pairing question with that token.
     void answerPairing(quint64 token, bool accepted);
 
@@ -93,6 +95,11 @@ private:
         QString candidateID;
         Stage stage = Stage::exchanging;
         quint64 questionToken = 0;
+        // The asking machine's address (responder), whose failed attempts make it wait.
+        QString peerAddress{};
+        bool accepted = false;
+        // When the operator's answer is due, once someone is asked.
+        std::chrono::nanoseconds answerDue{0};
     };
 
     // Configuration and discovery.
@@ -145,8 +152,18 @@ private:
     void completePairing(SyncRole role, const QByteArray& secret, const QString& peerName, const QString& peerID);
     void endPairingAttempt(const QString& error);
     void unpairLocalQ(const std::optional<QString>& notice);
+    // Says once, in the log and on the page, that the pairing file cannot be read.
+    void notePairingFile(const QString& problem);
     void clearPairingSession();
     SyncMessage::PairIntroduction introduction(const QByteArray& publicKey) const;
+    // Why a pairing request from that address must wait now: a question already stands, or
+    // the address failed too recently. None on a paired machine, whose wire refuses requests.
+    std::optional<SyncMessage::PairWait> pairingWaitFor(const QString& address) const;
+    // Tells the peer of the current connection, or of a new one, to wait, and closes it once
+    // the message is out.
+    void refuseCurrentConnection(const SyncMessage::PairWait& wait);
+    void refuseWithWait(QTcpSocket* socket, SyncWire* wire, const SyncMessage::PairWait& wait);
+    void handlePairWait(const SyncMessage::PairWait& wait);
 
     // Hello, heartbeat and dispatch.
     void sendHello();
@@ -180,6 +197,10 @@ private:
     qint64 peerBuild_ = 0;
     std::optional<PairingSession> pairingSession_;
     quint64 lastQuestionToken_ = 0;
+    PairingAttempts pairingAttempts_;
+    // The pairing file cannot be read: it is kept until the operator agrees to replace it.
+    QString pairingFileProblem_;
+    bool pairingFileReplaceAllowed_ = false;
 
     ScheduledTask heartbeatTimer_;
     ScheduledTask dialWatchdog_;

@@ -28,6 +28,8 @@ public:
     virtual void publishLocalPort(quint16 port) = 0;
     virtual void publishLostNotice(const std::optional<QString>& notice) = 0;
     virtual void publishLostPeer(const std::optional<SyncPairing>& pairing) = 0;
+    // Why the pairing file could not be read; none once it is read or replaced.
+    virtual void publishPairingFileProblem(const std::optional<QString>& problem) = 0;
     // The comparison code of a pairing in progress; none when there is none.
     virtual void publishPairingCode(const std::optional<QString>& code) = 0;
 

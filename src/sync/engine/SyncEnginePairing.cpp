@@ -10,11 +10,28 @@
 #include "sync/wire/SyncWire.h"
 
 #include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
 
 namespace orvelo {
+namespace {
+// How long a turned-away connection may take to read why before it is closed regardless.
+constexpr auto kRefusalLinger = std::chrono::seconds(2);
+
+qint64 wholeSecondsOf(std::chrono::nanoseconds wait) {
+    return std::max<qint64>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
+}
+
+const QString kReplaceFirst = QStringLiteral(
+    "This machine's pairing file cannot be read. Agree to replace it on the Backup page, then pair again.");
+}  // namespace
 
 void SyncEngineCore::beginPairing(const SyncPeerCandidate& candidate) {
     if (!enabled_) return;
+    if (!pairingFileProblem_.isEmpty() && !pairingFileReplaceAllowed_) {
+        publishError(kReplaceFirst);
+        return;
+    }
     const auto found = std::find_if(lastResults_.begin(), lastResults_.end(), [&](const SyncBrowseResult& result) {
         return result.endpointDescription == candidate.id;
     });
@@ -27,6 +44,10 @@ void SyncEngineCore::beginPairing(const SyncPeerCandidate& candidate) {
 
 void SyncEngineCore::beginPairing(const QString& host, quint16 port) {
     if (!enabled_ || port == 0 || host.trimmed().isEmpty()) return;
+    if (!pairingFileProblem_.isEmpty() && !pairingFileReplaceAllowed_) {
+        publishError(kReplaceFirst);
+        return;
+    }
     openConnection(host.trimmed(), port, true, host.trimmed());
 }
 
@@ -48,18 +69,30 @@ void SyncEngineCore::handlePairMessage(const SyncMessage& message) {
         handlePairResponse(*response);
     else if (const auto* confirm = std::get_if<SyncMessage::PairConfirm>(&message.payload))
         handlePairConfirm(*confirm);
+    else if (const auto* wait = std::get_if<SyncMessage::PairWait>(&message.payload))
+        handlePairWait(*wait);
 }
 
 void SyncEngineCore::handlePairRequest(const SyncMessage::PairRequest& request) {
     // A machine being asked already (its operator has the question) hears no second request.
     if (pairingSession_ && pairingSession_->stage != PairingSession::Stage::exchanging) return;
+    const QString address = connection_ ? PairingAttempts::keyOf(connection_->peerAddress()) : QString();
+    // Another request on the same connection ends the one before it as failed.
+    clearPairingSession();
+    if (const auto wait = pairingWaitFor(address)) {
+        refuseCurrentConnection(*wait);
+        return;
+    }
     const SyncCrypto::KeyPair keys = SyncCrypto::generateKeyPair();
     const auto remotePub = bytesFromHexString(request.pubKeyHex);
-    if (!remotePub) return;
-    const auto shared = SyncCrypto::agree(keys.privateKey, *remotePub);
-    if (!shared) return;
+    const auto shared = remotePub ? SyncCrypto::agree(keys.privateKey, *remotePub) : std::nullopt;
+    if (!shared) {
+        pairingAttempts_.failed(address, services_.clock.now());
+        return;
+    }
     pairingSession_ = PairingSession{keys.privateKey, keys.publicKey, *remotePub,    SyncCrypto::deriveSecret(*shared),
                                      false,           request.name,   request.peerID};
+    pairingSession_->peerAddress = address;
     if (wire_) wire_->send({SyncMessage::PairResponse{introduction(keys.publicKey)}});
     publishState(SyncLinkState::connecting);
 }
@@ -83,6 +116,7 @@ void SyncEngineCore::handlePairResponse(const SyncMessage::PairResponse& respons
     pairingSession_->candidateName = response.name;
     pairingSession_->candidateID = response.peerID;
     pairingSession_->stage = PairingSession::Stage::awaitingPeerOperator;
+    pairingSession_->answerDue = services_.clock.now() + SyncLinkRules::kPeerAnswerLimit;
     if (wire_) wire_->setSecret(secret);
     services_.outbox.publishPairingCode(SyncCrypto::comparisonCode(secret, pairingSession_->localPub, *remotePub));
     synclog::info(QStringLiteral("pairing with '%1' — waiting for its operator to accept").arg(response.name));
@@ -110,10 +144,13 @@ void SyncEngineCore::askOperator() {
     PairingSession& session = *pairingSession_;
     session.stage = PairingSession::Stage::awaitingOperator;
     session.questionToken = ++lastQuestionToken_;
+    session.answerDue = services_.clock.now() + SyncLinkRules::kOperatorAnswerLimit;
     inboundWatchdog_.cancel();
     const QString code = SyncCrypto::comparisonCode(*session.derivedSecret, *session.remotePub, session.localPub);
     services_.outbox.publishPairingCode(code);
-    services_.outbox.askPairingQuestion({session.candidateName, code}, session.questionToken);
+    // Accepting is the operator's word to replace a pairing file that cannot be read.
+    services_.outbox.askPairingQuestion({session.candidateName, code, !pairingFileProblem_.isEmpty()},
+                                        session.questionToken);
     synclog::info(QStringLiteral("'%1' asks to pair — waiting for this operator's answer").arg(session.candidateName));
     pairingAnswerDeadline_.start(SyncLinkRules::kOperatorAnswerLimit, [this, token = session.questionToken] {
         if (!pairingSession_ || pairingSession_->questionToken != token) return;
@@ -131,7 +168,10 @@ void SyncEngineCore::answerPairing(quint64 token, bool accepted) {
         endPairingAttempt(QStringLiteral("Pairing with '%1' declined.").arg(pairingSession_->candidateName));
         return;
     }
+    pairingSession_->accepted = true;
+    pairingFileReplaceAllowed_ = true;
     const PairingSession session = *pairingSession_;
+    pairingAttempts_.succeeded(session.peerAddress);
     completePairing(SyncRole::backup, *session.derivedSecret, session.candidateName, session.candidateID);
     clearPairingSession();
 }
@@ -151,11 +191,65 @@ void SyncEngineCore::endPairingAttempt(const QString& error) {
 
 void SyncEngineCore::clearPairingSession() {
     if (!pairingSession_) return;
+    if (!pairingSession_->isInitiator && !pairingSession_->accepted)
+        pairingAttempts_.failed(pairingSession_->peerAddress, services_.clock.now());
     if (pairingSession_->stage == PairingSession::Stage::awaitingOperator && pairingSession_->questionToken != 0)
         services_.outbox.withdrawPairingQuestion();
     if (pairingSession_->stage != PairingSession::Stage::exchanging) services_.outbox.publishPairingCode(std::nullopt);
     pairingAnswerDeadline_.cancel();
     pairingSession_.reset();
+}
+
+std::optional<SyncMessage::PairWait> SyncEngineCore::pairingWaitFor(const QString& address) const {
+    if (pairingQ_) return std::nullopt;
+    const auto now = services_.clock.now();
+    if (pairingSession_ && pairingSession_->stage != PairingSession::Stage::exchanging)
+        return SyncMessage::PairWait{QStringLiteral("busy"), wholeSecondsOf(pairingSession_->answerDue - now)};
+    const auto wait = pairingAttempts_.waitFor(address, now);
+    if (wait <= std::chrono::nanoseconds(0)) return std::nullopt;
+    return SyncMessage::PairWait{QStringLiteral("backoff"), wholeSecondsOf(wait)};
+}
+
+void SyncEngineCore::refuseCurrentConnection(const SyncMessage::PairWait& wait) {
+    QTcpSocket* socket = connection_;
+    SyncWire* wire = wire_;
+    if (!socket) return;
+    // Taken out of the link first, so that the tear-down leaves the socket to the refusal.
+    socket->disconnect(this);
+    if (wire) {
+        wire->setOnMessage({});
+        wire->setOnClosed({});
+    }
+    connection_ = nullptr;
+    wire_ = nullptr;
+    teardownConnection();
+    publishState(enabled_ ? SyncLinkState::searching : SyncLinkState::disabled);
+    refuseWithWait(socket, wire, wait);
+}
+
+void SyncEngineCore::refuseWithWait(QTcpSocket* socket, SyncWire* wire, const SyncMessage::PairWait& wait) {
+    socket->setParent(this);
+    if (wire) {
+        wire->setParent(socket);
+    } else {
+        wire = new SyncWire(socket, {}, socket);
+        wire->start();
+    }
+    wire->send({wait});
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
+    QTimer::singleShot(kRefusalLinger, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+void SyncEngineCore::handlePairWait(const SyncMessage::PairWait& wait) {
+    if (!pairingSession_ || !pairingSession_->isInitiator ||
+        pairingSession_->stage != PairingSession::Stage::exchanging)
+        return;
+    publishError(SyncLinkRules::pairWaitText(pairingSession_->candidateName, wait));
+    linkClosed(QStringLiteral("asked to wait before pairing"));
 }
 
 void SyncEngineCore::completePairing(SyncRole role, const QByteArray& secret, const QString& peerName,
@@ -168,7 +262,7 @@ void SyncEngineCore::completePairing(SyncRole role, const QByteArray& secret, co
                        pairingQ_ ? pairingQ_->roleEpoch + 1 : 1,
                        pairingQ_ ? pairingQ_->lastEndpoint : std::nullopt};
     setPairingQ(record);
-    services_.store.save(record);
+    if (services_.store.save(record)) notePairingFile({});
     lostPeerQ_.reset();
     services_.outbox.publishLostNotice(std::nullopt);
     services_.outbox.publishLostPeer(std::nullopt);
@@ -190,7 +284,8 @@ void SyncEngineCore::unpairLocalQ(const std::optional<QString>& notice) {
     services_.outbox.forgetPairingSettings();
     lostGraceTask_.cancel();
     const std::optional<SyncPairing> kept = notice ? pairingQ_ : std::nullopt;
-    services_.store.clear();
+    // A file that could not be read is not this machine's to remove.
+    if (pairingFileProblem_.isEmpty()) services_.store.clear();
     setPairingQ(std::nullopt);
     teardownConnection();
     lostPeerQ_ = kept;
@@ -198,6 +293,19 @@ void SyncEngineCore::unpairLocalQ(const std::optional<QString>& notice) {
     services_.outbox.publishLostPeer(kept);
     publishState(enabled_ ? SyncLinkState::searching : SyncLinkState::disabled);
     if (enabled_) startBrowser();
+}
+
+void SyncEngineCore::replaceUnreadablePairingFile() { pairingFileReplaceAllowed_ = true; }
+
+void SyncEngineCore::notePairingFile(const QString& problem) {
+    if (problem == pairingFileProblem_) return;
+    pairingFileProblem_ = problem;
+    pairingFileReplaceAllowed_ = false;
+    if (!problem.isEmpty())
+        synclog::warning(QStringLiteral("the pairing file cannot be read: %1 — running unpaired; the file stays as "
+                                        "it is until a new pairing replaces it")
+                             .arg(problem));
+    services_.outbox.publishPairingFileProblem(problem.isEmpty() ? std::nullopt : std::optional<QString>(problem));
 }
 
 void SyncEngineCore::rePair() {

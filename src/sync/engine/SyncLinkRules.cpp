@@ -26,6 +26,22 @@ QString endpointText(const QString& host, quint16 port) {
     return host.section(QLatin1Char('%'), 0, 0) + QLatin1Char(':') + QString::number(port);
 }
 
+QString pairWaitText(const QString& peerName, const SyncMessage::PairWait& wait) {
+    // The number comes from the network: an hour at most is what a person can wait.
+    const qint64 seconds = std::clamp<qint64>(wait.retryAfterSec, 1, 3600);
+    if (wait.reason == QLatin1String("busy"))
+        return QStringLiteral("'%1' is answering another pairing request. Try again in %2 s.")
+            .arg(peerName)
+            .arg(seconds);
+    if (wait.reason == QLatin1String("backoff"))
+        return QStringLiteral(
+                   "'%1' turns pairing requests from this machine away for %2 s after one that failed. Try "
+                   "again then.")
+            .arg(peerName)
+            .arg(seconds);
+    return QStringLiteral("'%1' cannot pair now. Try again in %2 s.").arg(peerName).arg(seconds);
+}
+
 std::optional<QString> helloRefusal(const SyncMessage::Hello& hello, SyncRole ownRole) {
     if (hello.proto < kMinProto || hello.minProto > kProto)
         return QStringLiteral(
@@ -43,7 +59,8 @@ std::optional<QString> helloRefusal(const SyncMessage::Hello& hello, SyncRole ow
 InboundRoute routeInbound(const SyncMessage& message, bool authenticated) {
     const bool pairingMessage = std::holds_alternative<SyncMessage::PairRequest>(message.payload) ||
                                 std::holds_alternative<SyncMessage::PairResponse>(message.payload) ||
-                                std::holds_alternative<SyncMessage::PairConfirm>(message.payload);
+                                std::holds_alternative<SyncMessage::PairConfirm>(message.payload) ||
+                                std::holds_alternative<SyncMessage::PairWait>(message.payload);
     if (!authenticated) return pairingMessage ? InboundRoute::pairing : InboundRoute::closeUnauthenticated;
     if (std::holds_alternative<SyncMessage::Unpair>(message.payload)) return InboundRoute::unpairFromPeer;
     if (std::holds_alternative<SyncMessage::Heartbeat>(message.payload)) return InboundRoute::heartbeat;

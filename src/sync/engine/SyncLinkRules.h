@@ -45,6 +45,9 @@ std::optional<HostPort> parseLastEndpoint(const QString& text);
 // "host:port" of a reached peer, the host without a zone.
 QString endpointText(const QString& host, quint16 port);
 
+// What the operator of a machine that asked to pair is told when the asked one says to wait.
+QString pairWaitText(const QString& peerName, const SyncMessage::PairWait& wait);
+
 // Why a received hello is refused, or none when it is accepted.
 std::optional<QString> helloRefusal(const SyncMessage::Hello& hello, SyncRole ownRole);
 

@@ -13,6 +13,8 @@ namespace orvelo {
 struct SyncPairingQuestion {
     QString peerName;
     QString code;  // six digits, the same on both machines when no one sits between them
+    // This machine's pairing file cannot be read: pairing replaces it.
+    bool replacesUnreadablePairing = false;
 };
 
 class SyncPairingPresenter {

@@ -6,11 +6,18 @@ namespace orvelo {
 
 namespace {
 
-constexpr std::array<const char*, SyncMessage::kCaseCount> kCaseNames{
-    "hello",         "heartbeat",    "pairRequest",   "pairResponse",       "pairConfirm",  "project",
-    "projectAck",    "relay",        "playReady",     "playFire",           "frameMark",    "mediaManifest",
-    "mediaNeed",     "checkUpdates", "verifyMedia",   "verifyMediaResult",  "mediaMissing", "mediaApprove",
-    "mirrorControl", "unpair",       "mediaResolved", "applyOutputSettings"};
+constexpr std::array<const char*, SyncMessage::kCaseCount> kCaseNames{"hello",         "heartbeat",
+                                                                      "pairRequest",   "pairResponse",
+                                                                      "pairConfirm",   "project",
+                                                                      "projectAck",    "relay",
+                                                                      "playReady",     "playFire",
+                                                                      "frameMark",     "mediaManifest",
+                                                                      "mediaNeed",     "checkUpdates",
+                                                                      "verifyMedia",   "verifyMediaResult",
+                                                                      "mediaMissing",  "mediaApprove",
+                                                                      "mirrorControl", "unpair",
+                                                                      "mediaResolved", "applyOutputSettings",
+                                                                      "pairWait"};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The control link's one message type: 22 cases, each with its own payload type, in the
+// The control link's one message type: 23 cases, each with its own payload type, in the
 // declared order of the wire format. Plain values, copied freely between threads.
 
 #include "remote/osc/OSCCommand.h"
@@ -73,6 +73,14 @@ struct PairResponse : PairIntroduction {};
 
 struct PairConfirm {
     QString confirmMACHex;
+};
+
+// The asked machine's word that it will not take a pairing request now: another request waits
+// for its operator ("busy"), or attempts from this address failed too recently ("backoff").
+// An older peer does not know the case and closes the link on it, as it would on a refusal.
+struct PairWait {
+    QString reason;
+    qint64 retryAfterSec = 0;
 };
 
 struct ProjectPush {
@@ -206,12 +214,13 @@ struct SyncMessage {
     using MirrorControl = syncrecords::MirrorControl;
     using Unpair = syncrecords::Unpair;
     using ResolvedReport = syncrecords::ResolvedReport;
+    using PairWait = syncrecords::PairWait;
 
     // One alternative per case, in the wire format's declared case order.
-    using Payload =
-        std::variant<Hello, Heartbeat, PairRequest, PairResponse, PairConfirm, ProjectPush, ProjectAck, Relay,
-                     PlayReady, PlayFire, FrameMark, MediaManifest, MediaNeed, CheckUpdates, VerifyMedia, VerifyResult,
-                     MissingReport, MediaApprove, MirrorControl, Unpair, ResolvedReport, OutputSettingsSnapshot>;
+    using Payload = std::variant<Hello, Heartbeat, PairRequest, PairResponse, PairConfirm, ProjectPush, ProjectAck,
+                                 Relay, PlayReady, PlayFire, FrameMark, MediaManifest, MediaNeed, CheckUpdates,
+                                 VerifyMedia, VerifyResult, MissingReport, MediaApprove, MirrorControl, Unpair,
+                                 ResolvedReport, OutputSettingsSnapshot, PairWait>;
     static constexpr std::size_t kCaseCount = std::variant_size_v<Payload>;
 
     Payload payload;

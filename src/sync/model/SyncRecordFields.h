@@ -71,6 +71,12 @@ void fields(V& v, SyncMessage::PairConfirm& r) {
 }
 
 template <typename V>
+void fields(V& v, SyncMessage::PairWait& r) {
+    v.required("reason", r.reason);
+    v.required("retryAfterSec", r.retryAfterSec);
+}
+
+template <typename V>
 void fields(V& v, SyncMessage::ProjectPush& r) {
     v.required("rev", r.rev);
     v.required("projectName", r.projectName);

@@ -77,17 +77,34 @@ bool replace(const QString& folderPath, const QString& name, const QByteArray& b
     return true;
 }
 
-std::optional<QByteArray> read(const QString& path, qint64 maxBytes) {
+std::optional<QByteArray> read(const QString& path, qint64 maxBytes, QString* problem) {
     FileDescriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isOpen()) return std::nullopt;
+    if (!file.isOpen()) {
+        if (errno != ENOENT) fileFailed(problem, path);
+        return std::nullopt;
+    }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes) return std::nullopt;
+    if (::fstat(file.get(), &status) != 0) {
+        fileFailed(problem, path);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size > maxBytes) {
+        if (problem)
+            *problem = QStringLiteral("%1 (%2)").arg(S_ISREG(status.st_mode)
+                                                         ? QStringLiteral("larger than %1 bytes").arg(maxBytes)
+                                                         : QStringLiteral("not a regular file"),
+                                                     path);
+        return std::nullopt;
+    }
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
+        if (got < 0) {
+            fileFailed(problem, path);
+            return std::nullopt;
+        }
         if (got == 0) break;
         filled += got;
     }

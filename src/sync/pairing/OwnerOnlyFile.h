@@ -22,8 +22,9 @@ bool prepareFolder(const QString& folder, QString* error = nullptr);
 bool replace(const QString& folder, const QString& name, const QByteArray& bytes, QString* error = nullptr);
 
 // The content of the regular file at `path`, when it is one (a link is not followed) and no
-// longer than `maxBytes`; nothing otherwise.
-std::optional<QByteArray> read(const QString& path, qint64 maxBytes);
+// longer than `maxBytes`; nothing otherwise. `problem` gets why a file that is there could
+// not be read, and stays empty when there is no file.
+std::optional<QByteArray> read(const QString& path, qint64 maxBytes, QString* problem = nullptr);
 
 // Removes the file (a link itself, not what it points to). A missing file is no failure.
 bool remove(const QString& path, QString* error = nullptr);

@@ -68,9 +68,15 @@ bool SyncPairingStore::clear() {
     return false;
 }
 
-std::optional<SyncPairing> SyncPairingStore::load() {
-    const auto json = owner_only_file::read(QDir(folder_).filePath(fileNameFor(instance_)), kMaximumFileBytes);
-    return json ? decodeSyncPairing(*json) : std::nullopt;
+SyncPairingStore::Reading SyncPairingStore::read() {
+    const QString path = QDir(folder_).filePath(fileNameFor(instance_));
+    Reading reading;
+    const auto json = owner_only_file::read(path, kMaximumFileBytes, &reading.problem);
+    if (!json) return reading;
+    QString error;
+    reading.pairing = decodeSyncPairing(*json, &error);
+    if (!reading.pairing) reading.problem = QStringLiteral("not a pairing record: %1 (%2)").arg(error, path);
+    return reading;
 }
 
 QString SyncPairingStore::localMachineID() {

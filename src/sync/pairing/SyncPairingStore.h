@@ -34,9 +34,16 @@ public:
     bool clear();
     // The full path of the file; computing it creates the folder.
     QString url();
-    // The record in the file; nothing when there is none or it cannot be read, quietly:
-    // that only means this machine is not paired.
-    std::optional<SyncPairing> load();
+    struct Reading {
+        std::optional<SyncPairing> pairing;
+        // Why a file that is there holds no record this machine can use; empty when the file
+        // was read or there is none.
+        QString problem;
+    };
+    // The record in the file, or why there is none although a file is there.
+    Reading read();
+    // The record in the file; nothing when there is none or it cannot be read.
+    std::optional<SyncPairing> load() { return read().pairing; }
 
     // This machine's identifier towards the peer: an upper-case UUID made on first use and
     // kept in the user defaults; a stored text is returned as it stands.

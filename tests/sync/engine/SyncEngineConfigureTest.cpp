@@ -1,9 +1,11 @@
-// Switching the link on and off, what it advertises, whom it finds and whom it dials.
+// Switching the link on and off, what it advertises, whom it finds and whom it dials, and a
+// pairing file it cannot read.
 
 #include "SyncMachine.h"
 #include "log/Log.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTcpServer>
@@ -195,6 +197,55 @@ TEST(SyncEngineConfigure, TheInterfaceListHasEveryUpNonLoopbackIPv4InterfaceOnce
     }
     EXPECT_EQ(listed, expected);
     EXPECT_GE(SyncEngine::localBuildNumber(), 317);
+}
+
+TEST(SyncEngineConfigure, AnUnreadablePairingFileIsSaidOnceAndKeptUntilTheOperatorAgreesToReplaceIt) {
+    log::Recorder log;
+    SyncMachine backup(QStringLiteral("Stage Right"));
+    const QByteArray garbled = R"({"peerName":"Stage Left","role":"backup","secretHex":)";
+    {
+        QFile file(backup.store.url());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbled);
+    }
+    const auto fileContent = [&] {
+        QFile file(backup.store.url());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    backup.enable();
+    ASSERT_TRUE(waitUntil([&] { return backup.engine.pairingFileProblem().has_value(); }));
+    EXPECT_TRUE(backup.engine.pairingFileProblem()->startsWith("not a pairing record: "));
+    EXPECT_FALSE(backup.engine.pairing());
+    // Said once, however often the link starts again.
+    backup.engine.configure(false, {});
+    backup.enable();
+    const auto said = [&] {
+        const auto lines = log.linesTagged("[SYNC]");
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("the pairing file cannot be read: not a pairing record: ") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(said(), 1);
+
+    // An unpair with nothing paired, and a pairing begun without the operator's word, leave it alone.
+    backup.engine.unpair();
+    backup.advance(300ms);
+    backup.engine.beginPairing(QStringLiteral("127.0.0.1"), 9);
+    ASSERT_TRUE(waitUntil([&] { return !backup.engine.lastError().isEmpty(); }));
+    EXPECT_EQ(backup.engine.lastError(),
+              "This machine's pairing file cannot be read. Agree to replace it on the Backup page, then pair again.");
+    EXPECT_EQ(fileContent(), garbled);
+
+    // Asked by another machine, the operator's accept is the word: the question says so.
+    SyncMachine primary(QStringLiteral("Stage Left"));
+    ASSERT_TRUE(primary.askToPair(backup));
+    EXPECT_TRUE(backup.presenter.questions.back().replacesUnreadablePairing);
+    EXPECT_EQ(fileContent(), garbled);
+    ASSERT_TRUE(backup.presenter.answer(true));
+    ASSERT_TRUE(waitUntil([&] { return backup.engine.linkState() == SyncLinkState::connected; }));
+    EXPECT_EQ(backup.store.load(), backup.engine.pairing());
+    ASSERT_TRUE(waitUntil([&] { return !backup.engine.pairingFileProblem(); }));
+    EXPECT_EQ(said(), 1);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ QJsonObject publishedState(const SyncEngine& engine) {
                       {"peerGenlock", engine.peerGenlock()},
                       {"peerOutputKind", engine.peerOutputKind()},
                       {"lastError", engine.lastError()},
+                      {"localNetworkLikelyDenied", engine.localNetworkLikelyDenied()},
                       {"localPort", engine.localPort()},
                       {"lostNotice", engine.lostNotice().value_or(QString())},
                       {"pairingCode", engine.pairingCode().value_or(QString())}};

@@ -37,10 +37,13 @@ TEST_F(SyncTwoProcess, TwoCopiesPairByAddressWithoutDiscoveryAndSurviveACrash) {
     backup->send("enable");
     ASSERT_TRUE(backup->waitForState([](const QJsonObject& s) { return s.value("localPort").toInt() == 42125; }));
     primary.send("enable");
-    // The second copy cannot have the fixed port; with no discovery service it says so.
+    // The second copy cannot have the fixed port; with no discovery service it says so, and
+    // the Backup page's header warns.
     ASSERT_TRUE(primary.waitForLog("[SYNC] port 42125 taken — retrying ephemeral"));
-    ASSERT_TRUE(primary.waitForState(
-        [](const QJsonObject& s) { return s.value("lastError").toString().startsWith("Discovery is off:"); }));
+    ASSERT_TRUE(primary.waitForState([](const QJsonObject& s) {
+        return s.value("lastError").toString().startsWith("Discovery is off:") &&
+               s.value("localNetworkLikelyDenied").toBool();
+    }));
 
     primary.send("pair 127.0.0.1 42125");
     const QString code = backup->waitForQuestion();

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+#include <utility>
+
 namespace orvelo::test {
 
 MediaSide::MediaSide(SyncRole role) : world(world.ownEngine, &media) {
@@ -98,6 +101,23 @@ bool makeClip(const QString& path, int seconds, int pattern) {
     const CommandResult made = runCommand({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                                            source.toStdString(), "-c:v", "mpeg4", path.toStdString()});
     return made.exitCode == 0 && QFileInfo(path).size() > 0;
+}
+
+CopiedChunks::CopiedChunks(SyncMedia& media, const QString& fileName, qint64 fileBytes) {
+    connection_ = QObject::connect(&media, &SyncMedia::progressChanged, [this, &media, fileName, fileBytes] {
+        if (media.currentFileName() != fileName || media.currentFileProgress() <= 0) return;
+        const auto total = std::llround(media.currentFileProgress() * double(fileBytes));
+        if (totals_.empty() || totals_.back() != total) totals_.push_back(total);
+    });
+}
+
+CopiedChunks::~CopiedChunks() { QObject::disconnect(connection_); }
+
+std::vector<qint64> CopiedChunks::sizes() const {
+    std::vector<qint64> sizes;
+    qint64 before = 0;
+    for (const qint64 total : totals_) sizes.push_back(total - std::exchange(before, total));
+    return sizes;
 }
 
 }  // namespace orvelo::test

@@ -47,6 +47,22 @@ private:
     std::vector<SyncMessage> sent_;
 };
 
+// The chunks a copy of one file went in, as the media work publishes its progress after each.
+class CopiedChunks {
+public:
+    CopiedChunks(SyncMedia& media, const QString& fileName, qint64 fileBytes);
+    ~CopiedChunks();
+
+    // The bytes copied so far after each chunk.
+    const std::vector<qint64>& totals() const { return totals_; }
+    // The bytes of each chunk.
+    std::vector<qint64> sizes() const;
+
+private:
+    QMetaObject::Connection connection_;
+    std::vector<qint64> totals_;
+};
+
 // A short movie of `seconds` made by ffmpeg at `path` (its folder made); `pattern` tells
 // otherwise equal clips apart. False when ffmpeg failed.
 bool makeClip(const QString& path, int seconds = 1, int pattern = 0);

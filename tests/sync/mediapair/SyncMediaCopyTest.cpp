@@ -1,7 +1,8 @@
 // The Primary's copies into the Backup's shared show folder, with a local folder or a real
 // small disk standing for the share: the write gate on a read-only share, a full share and a
 // vanished source reported and never counted as landed, a single copy asked for during a
-// run waiting its turn, web pages never copied, and the presence sweep following the share.
+// run waiting its turn, web pages never copied, a copy paced while a clip plays, and the
+// presence sweep following the share.
 
 #include "../media/MediaTestFiles.h"
 #include "FaultyDisk.h"
@@ -10,11 +11,15 @@
 #include "../engine/SyncMachine.h"
 #include "log/Log.h"
 #include "model/UuidText.h"
+#include "sync/media/CopyPacing.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace orvelo {
 namespace {
@@ -145,6 +150,39 @@ TEST_F(SyncMediaCopy, ASingleCopyAskedForDuringARunWaitsItsTurn) {
     EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/single.mp4")), test::readMediaFile(single));
     EXPECT_FALSE(log.contains(".orveloWEB")) << "a web page is never copied";
     ASSERT_TRUE(waitUntil([&] { return !primary.media.isSyncing() && primary.media.totalFiles() == 1; }));
+}
+
+TEST_F(SyncMediaCopy, WhileAClipPlaysTheCopyGoesInSmallChunksAtTheSlowRateAndSpeedsUpWhenItStops) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr qint64 kSize = 40 * kMiB;
+    useShare(primary.path(QStringLiteral("Share/ShowA")));
+    QDir().mkpath(share);
+    const auto playing = std::make_shared<std::atomic<bool>>(true);
+    primary.world.engine.providers().setIsPlaying([playing] { return playing->load(); });
+    const QString big = primary.path(QStringLiteral("Work/ShowA/Clips/big.mp4"));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(big, test::patternBytes(kSize, __LINE__)));
+    pushClips({big});
+    test::CopiedChunks chunks(primary.media, QStringLiteral("big.mp4"), kSize);
+
+    const auto started = std::chrono::steady_clock::now();
+    primary.media.copyMissing();
+    ASSERT_TRUE(waitUntil([&] { return chunks.totals().size() >= 3; }));
+    // Three 2 MiB chunks at 15 MiB/s cannot land sooner than the two pauses between them
+    // (less a timer's rounding).
+    EXPECT_GE(std::chrono::steady_clock::now() - started,
+              2 * media::pauseAfter(2 * kMiB, media::copyPace(true)) - std::chrono::milliseconds(10));
+    // The clip stops: the next chunk is a full one.
+    playing->store(false);
+    ASSERT_TRUE(runEnded(1));
+    ASSERT_TRUE(waitUntil([&] { return chunks.totals().back() == kSize; }));
+
+    const std::vector<qint64> sizes = chunks.sizes();
+    const auto firstFull = std::find(sizes.begin(), sizes.end(), 8 * kMiB);
+    ASSERT_NE(firstFull, sizes.end()) << "full chunks once nothing plays";
+    EXPECT_GE(firstFull - sizes.begin(), 3);
+    for (auto chunk = sizes.begin(); chunk != firstFull; ++chunk) EXPECT_EQ(*chunk, 2 * kMiB);
+    for (auto chunk = firstFull; chunk + 1 < sizes.end(); ++chunk) EXPECT_EQ(*chunk, 8 * kMiB);
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/Clips/big.mp4")), test::readMediaFile(big));
 }
 
 TEST_F(SyncMediaCopy, ThePresenceSweepFollowsTheShareBySizeAndSpeaksOnlyOfChanges) {

@@ -2,7 +2,7 @@
 // clips made by ffmpeg: the Backup finds what it already holds without a transfer and reports
 // the rest, the Primary publishes the counts and the presence in the share, and "copy
 // missing" lands every file in the Backup's shared show folder, after which the Backup holds
-// them all.
+// them all; a copy while the Backup plays goes slowly.
 
 #include "../media/MediaTestFiles.h"
 #include "MediaSide.h"
@@ -146,6 +146,30 @@ TEST_F(SyncMediaPair, TheBackupFindsWhatItHoldsAndCopyMissingBringsTheRest) {
     EXPECT_DOUBLE_EQ(primary.media.overallProgress(), 1.0);
     EXPECT_TRUE(log.contains("[SYNC-MEDIA] manifest: everything resolved locally"));
     ASSERT_TRUE(waitUntil([&] { return rowPathOnBackup(QStringLiteral("finale.mp4")).startsWith(share); }));
+}
+
+TEST_F(SyncMediaPair, WhileTheBackupPlaysTheCopyGoesInSmallChunks) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr qint64 kSize = 7 * kMiB;
+    // The Backup plays a clip; its heartbeats say so.
+    backupMachine.engine.providers().setIsPlaying([] { return true; });
+    for (int beat = 0; beat < 40 && !primaryMachine.engine.peerIsPlaying(); ++beat)
+        test::advanceBoth(primaryMachine, backupMachine, std::chrono::milliseconds(250));
+    ASSERT_TRUE(primaryMachine.engine.peerIsPlaying());
+    const QString clip = primary.path(QStringLiteral("Work/ShowA/Clips/long.mp4"));
+    ASSERT_NO_FATAL_FAILURE(test::writeMediaFile(clip, test::patternBytes(kSize, __LINE__)));
+    primary.addClipRows({clip});
+    primary.push();
+    ASSERT_TRUE(waitUntil([&] { return primary.media.scanMissing() == 1; }));
+    test::CopiedChunks chunks(primary.media, QStringLiteral("long.mp4"), kSize);
+
+    primary.media.copyMissing();
+    ASSERT_TRUE(waitUntil([&] {
+        return QFile::exists(share + QStringLiteral("/Clips/long.mp4")) && !chunks.totals().empty() &&
+               chunks.totals().back() == kSize;
+    }));
+    EXPECT_EQ(test::readMediaFile(share + QStringLiteral("/Clips/long.mp4")), test::readMediaFile(clip));
+    EXPECT_EQ(chunks.sizes(), (std::vector<qint64>{2 * kMiB, 2 * kMiB, 2 * kMiB, 1 * kMiB}));
 }
 
 TEST_F(SyncMediaPair, WithoutARemoteShowFolderThePresenceIsTheBackupsReport) {

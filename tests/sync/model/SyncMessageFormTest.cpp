@@ -48,11 +48,18 @@ TEST(SyncMessageForm, ReadingIgnoresMemberOrderAndWhitespace) {
 }
 
 TEST(SyncMessageForm, TheSamplesCoverEveryCaseInDeclaredOrder) {
-    const std::vector<const char*> expected{
-        "hello",         "heartbeat",    "pairRequest",   "pairResponse",       "pairConfirm",  "project",
-        "projectAck",    "relay",        "playReady",     "playFire",           "frameMark",    "mediaManifest",
-        "mediaNeed",     "checkUpdates", "verifyMedia",   "verifyMediaResult",  "mediaMissing", "mediaApprove",
-        "mirrorControl", "unpair",       "mediaResolved", "applyOutputSettings"};
+    const std::vector<const char*> expected{"hello",         "heartbeat",
+                                            "pairRequest",   "pairResponse",
+                                            "pairConfirm",   "project",
+                                            "projectAck",    "relay",
+                                            "playReady",     "playFire",
+                                            "frameMark",     "mediaManifest",
+                                            "mediaNeed",     "checkUpdates",
+                                            "verifyMedia",   "verifyMediaResult",
+                                            "mediaMissing",  "mediaApprove",
+                                            "mirrorControl", "unpair",
+                                            "mediaResolved", "applyOutputSettings",
+                                            "pairWait"};
     ASSERT_EQ(SyncMessage::kCaseCount, expected.size());
     std::vector<bool> covered(SyncMessage::kCaseCount);
     for (std::size_t index = 0; index < expected.size(); ++index) EXPECT_STREQ(caseNameAt(index), expected[index]);

@@ -208,6 +208,9 @@ std::vector<SyncMessageSample> syncMessageSamples() {
                                       .keyFillExternal = false}},
          R"({"applyOutputSettings":{"_0":{"kind":"aja","mode":"followSource","format":"uhd2160p2997",)"
          R"("idle":"black","keyFill":true,"keyFillExternal":false}}})"},
+        {"pairWait",
+         {Msg::PairWait{QStringLiteral("busy"), 42}},
+         R"({"pairWait":{"_0":{"reason":"busy","retryAfterSec":42}}})"},
     };
 }
 

@@ -140,32 +140,45 @@ TEST(SyncPairingStore, CopiesOfOneMachineKeepTheirOwnPairing) {
     EXPECT_EQ(first.load(), pairing());
 }
 
-TEST(SyncPairingStore, AMissingOrUnreadableFileIsNoPairingAndSaysNothing) {
+TEST(SyncPairingStore, AMissingFileIsNoPairingAndAnUnreadableOneSaysWhy) {
     QJsonObject withoutSecret = QJsonDocument::fromJson(*encodeSyncPairing(pairing())).object();
     withoutSecret.remove("secretHex");
     QJsonObject unknownRole = QJsonDocument::fromJson(*encodeSyncPairing(pairing())).object();
     unknownRole.insert("role", "observer");
     QJsonObject extraKey = QJsonDocument::fromJson(*encodeSyncPairing(pairing())).object();
     extraKey.insert("comment", "from a newer build");
-    const std::pair<const char*, std::optional<QByteArray>> cases[] = {
-        {"missing", std::nullopt},
-        {"not JSON", "sync-pairing"},
-        {"empty", ""},
-        {"an array", "[]"},
-        {"no secret", QJsonDocument(withoutSecret).toJson()},
-        {"an unknown role", QJsonDocument(unknownRole).toJson()},
+    const struct {
+        const char* name;
+        std::optional<QByteArray> bytes;
+        QString problem;  // how the reason begins
+    } cases[] = {
+        {"missing", std::nullopt, {}},
+        {"not JSON", "sync-pairing", "not a pairing record: "},
+        {"empty", "", "not a pairing record: "},
+        {"an array", "[]", "not a pairing record: "},
+        {"no secret", QJsonDocument(withoutSecret).toJson(), "not a pairing record: "},
+        {"an unknown role", QJsonDocument(unknownRole).toJson(), "not a pairing record: "},
+        {"larger than any record", QByteArray(64 * 1024 + 1, ' '), "larger than 65536 bytes"},
+        {"a folder", QByteArray("folder"), "not a regular file"},
     };
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         PairingWorld world;
         auto store = world.store();
-        if (bytes) {
+        if (c.bytes == "folder") {
+            ASSERT_TRUE(QDir().mkpath(store.url()));
+        } else if (c.bytes) {
             QFile file(store.url());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(*bytes);
+            file.write(*c.bytes);
         }
         const log::Recorder recorder;
-        EXPECT_EQ(store.load(), std::nullopt);
+        const SyncPairingStore::Reading reading = store.read();
+        EXPECT_EQ(reading.pairing, std::nullopt);
+        EXPECT_TRUE(reading.problem.startsWith(c.problem)) << reading.problem.toStdString();
+        if (!c.problem.isEmpty()) EXPECT_TRUE(reading.problem.endsWith(" (" + store.url() + ")"));
+        EXPECT_EQ(reading.problem.isEmpty(), c.problem.isEmpty());
+        // The engine says it once; reading never logs.
         EXPECT_TRUE(recorder.lines().empty());
     }
     // Members a reader does not know are ignored.

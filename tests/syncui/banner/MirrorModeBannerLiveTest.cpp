@@ -1,14 +1,19 @@
 // The banner over two machines on a real link on loopback: it follows the link as it comes
-// up, is lost and returns, on both sides; the notice bar after the peer unpaired, with the
+// up, is lost and returns, on both sides; a Backup restarted mid-show coming back by itself,
+// still paired, as the setup guide tells the operator; the notice bar after the peer unpaired, with the
 // peer advertised again or not, dismissed, and without a kept pairing; and "Unpair" and
 // "Re-Pair" acting on the real link.
 
 #include "BannerWorld.h"
 
 #include "engine/SyncMachine.h"
+#include "syncui/BackupSetupGuideContent.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QTcpServer>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -62,6 +67,63 @@ TEST(MirrorModeBannerLive, FollowsTheLinkComingUpLostAndBack) {
 
     ASSERT_TRUE(backup.click("Mirror from Primary"));
     EXPECT_EQ(backup.banner->shownText(), "MIRRORING FROM Stage Left");
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// What the setup guide tells an operator whose Backup rebooted is what the link and the bars do.
+TEST(MirrorModeBannerLive, ABackupRestartedMidShowComesBackByItselfAsTheGuideSays) {
+    const auto rebootAnswer = std::find_if(setupTroubleshooting().begin(), setupTroubleshooting().end(),
+                                           [](const SetupQuestion& q) { return q.question.contains("rebooted"); });
+    ASSERT_NE(rebootAnswer, setupTroubleshooting().end());
+    const QString& answer = rebootAnswer->answer;
+
+    const quint16 backupPort = freePort();
+    SyncMachine primaryMachine(QStringLiteral("Stage Left"));
+    BannerWorld primary(primaryMachine.engine);
+    auto backupMachine = std::make_unique<SyncMachine>(QStringLiteral("Stage Right"), backupPort);
+    primaryMachine.pairWith(*backupMachine);
+    primary.world.attach();
+    const std::optional<SyncPairing> backupRecord = backupMachine->store.load();
+    ASSERT_TRUE(backupRecord.has_value());
+    const QString backupID = backupMachine->store.localMachineID();
+
+    // The Backup goes down and stays away for longer than the loss grace.
+    backupMachine.reset();
+    ASSERT_TRUE(waitUntil([&] { return primaryMachine.engine.linkState() != SyncLinkState::connected; }));
+    primaryMachine.advance(15s);
+    EXPECT_TRUE(primaryMachine.engine.pairing().has_value()) << "the pairing survives the outage";
+    EXPECT_EQ(primary.banner->shownBar(), MirrorBar::banner);
+    EXPECT_EQ(primary.banner->shownText(), kBackupLost);
+    EXPECT_TRUE(primary.buttonLabels().isEmpty()) << "nothing to click: no Pair button";
+    EXPECT_TRUE(answer.contains("\"" + kBackupLost + "\"")) << answer.toStdString();
+    EXPECT_FALSE(answer.contains("unpairs")) << answer.toStdString();
+
+    // It starts again, with its pairing file and its listener where it was.
+    SyncMachine restarted(QStringLiteral("Stage Right"), backupPort);
+    restarted.defaults.setString(SyncPairingStore::machineIDKeyFor(1), backupID);
+    ASSERT_TRUE(restarted.store.save(*backupRecord));
+    BannerWorld backup(restarted.engine);
+    backup.world.attach();
+    restarted.enable();
+    // The Primary calls again at least every 8 s: nobody clicks anything.
+    for (int step = 0; step < 40 && restarted.engine.linkState() != SyncLinkState::connected; ++step)
+        test::advanceBoth(primaryMachine, restarted, 500ms);
+    ASSERT_TRUE(waitUntil([&] {
+        return primaryMachine.engine.linkState() == SyncLinkState::connected &&
+               restarted.engine.linkState() == SyncLinkState::connected;
+    }));
+    EXPECT_EQ(primaryMachine.engine.pairing()->roleEpoch, 1);
+    EXPECT_EQ(backup.banner->shownText(), "MIRRORING FROM Stage Left");
+    EXPECT_TRUE(answer.contains("\"MIRRORING FROM\"")) << answer.toStdString();
+    EXPECT_NE(primary.banner->shownText(), kBackupLost);
+    // A Backup that only lost the network asks to follow again (the case above).
+    EXPECT_TRUE(answer.contains("\"Primary is back — follow it again?\": click Mirror from Primary"))
+        << answer.toStdString();
 }
 
 TEST(MirrorModeBannerLive, UnpairWhileTheLinkIsDownEndsThePairingHere) {

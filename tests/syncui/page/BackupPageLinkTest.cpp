@@ -1,7 +1,8 @@
 // The Backup page on real links between two machines on loopback: the switch starts the
 // link and the page shows where to dial it, showing the page again leaves a running link
 // alone, pairing with a found machine or by a typed address reaches the other machine's
-// operator, and the link's failures show until sync is switched off.
+// operator, the link's failures show until sync is switched off, and the header warns while
+// no discovery service answers and while the pairing file cannot be read.
 
 #include "BackupPageWorld.h"
 
@@ -11,6 +12,7 @@
 #include "settingsui/WarningLabel.h"
 #include "syncui/PairingCodeText.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -124,6 +126,62 @@ TEST_F(BackupPageOnALink, TheLinksFailureShowsUntilSyncIsSwitchedOff) {
 
     world.side.world.settings.syncEnabled.set(false);
     EXPECT_FALSE(world.page->findChild<WarningLabel*>("linkError")->isVisibleTo(world.page.get()));
+}
+
+TEST_F(BackupPageOnALink, AnUnreadablePairingFileShowsAndIsReplacedOnlyOnceTheOperatorAgrees) {
+    {
+        QFile file(primary.store.url());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a pairing");
+    }
+    world.side.world.settings.syncEnabled.set(true);
+    world.open();
+    backup.enable();
+    const auto notice = [&] { return world.page->findChild<WarningLabel*>("pairingFileProblem"); };
+    ASSERT_TRUE(waitUntil([&] { return notice()->isVisibleTo(world.page.get()); }));
+    EXPECT_TRUE(notice()->text().startsWith("The pairing file cannot be read: not a pairing record: "))
+        << notice()->text().toStdString();
+    world.screenshot(QStringLiteral("backup-page-pairing-file-unreadable"));
+
+    QTest::keyClicks(world.field("manualHost"), "127.0.0.1");
+    world.field("manualPort")->clear();
+    QTest::keyClicks(world.field("manualPort"), QString::number(backup.port()));
+    QTest::mouseClick(world.button("Connect"), Qt::LeftButton);
+    ASSERT_EQ(world.confirmations.requests.size(), 1u);
+    EXPECT_EQ(world.confirmations.requests[0].confirmText, "Replace and Pair");
+    ASSERT_TRUE(world.confirmations.answer(false));
+    test::settle();
+    EXPECT_FALSE(backup.presenter.isAsked());
+    EXPECT_EQ(primary.engine.linkState(), SyncLinkState::searching);
+
+    QTest::mouseClick(world.button("Connect"), Qt::LeftButton);
+    ASSERT_TRUE(world.confirmations.answer(true));
+    ASSERT_TRUE(waitUntil([&] { return backup.presenter.isAsked(); }));
+    backup.presenter.answer(true);
+    ASSERT_TRUE(waitUntil([&] { return primary.engine.linkState() == SyncLinkState::connected; }));
+    EXPECT_EQ(primary.store.load(), primary.engine.pairing());
+    ASSERT_TRUE(waitUntil([&] { return !notice()->isVisibleTo(world.page.get()); }));
+}
+
+TEST_F(BackupPageOnALink, WithoutADiscoveryServiceTheHeaderSaysSoUntilBrowsingWorks) {
+    world.side.world.settings.syncEnabled.set(true);
+    world.open();
+    ASSERT_TRUE(waitUntil([&] { return primary.engine.linkState() == SyncLinkState::searching; }));
+    const auto warning = [&] { return world.page->findChild<WarningLabel*>("localNetworkBlocked"); };
+    ASSERT_NE(warning(), nullptr);
+    EXPECT_FALSE(warning()->isVisibleTo(world.page.get()));
+
+    // As the discovery layer reports a machine where avahi-daemon does not run.
+    primary.discovery->callbacks.browserStateChanged(SyncDiscovery::BrowserState::waiting,
+                                                     QStringLiteral("avahi-daemon is not running"));
+    ASSERT_TRUE(waitUntil([&] { return warning()->isVisibleTo(world.page.get()); }));
+    EXPECT_TRUE(primary.engine.localNetworkLikelyDenied());
+    EXPECT_TRUE(warning()->text().startsWith("Local-network discovery is blocked.")) << warning()->text().toStdString();
+    world.screenshot(QStringLiteral("backup-page-discovery-blocked"));
+
+    primary.discovery->callbacks.browserStateChanged(SyncDiscovery::BrowserState::ready, QString());
+    ASSERT_TRUE(waitUntil([&] { return !warning()->isVisibleTo(world.page.get()); }));
+    EXPECT_FALSE(primary.engine.localNetworkLikelyDenied());
 }
 
 }  // namespace
