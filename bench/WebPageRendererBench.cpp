@@ -56,27 +56,34 @@ void stopAll(std::vector<std::unique_ptr<WebPageRenderer>>& renderers) {
 }
 
 // The renderer's statistics line, written every 5 s while frames are pushed.
+// The counters of the renderer's last statistics line; an error when it pushed no frame.
+void reportLastStatistics(benchmark::State& state, const log::Recorder& recorder) {
+    static const std::regex stats(R"(snapshot ([0-9.]+) ms, push ([0-9.]+) ms, ([0-9.]+) fps)");
+    // The matches point into the lines, which must outlive them.
+    const std::vector<std::string> lines = recorder.linesTagged("[WEB]");
+    std::smatch last;
+    for (const std::string& line : lines) std::regex_search(line, last, stats);
+    if (last.empty()) {
+        state.SkipWithError("no statistics line: the page pushed no frame");
+        return;
+    }
+    state.counters["snapshot_ms"] = std::stod(last[1]);
+    state.counters["push_ms"] = std::stod(last[2]);
+    state.counters["frames_per_s"] = std::stod(last[3]);
+}
+
 void BM_WebPageFrames(benchmark::State& state, const char* path) {
     QTemporaryDir data;
     const auto profile = makeWebPageProfile(data.path());
     test::LocalPageServer server;
     test::EngineLiveFramePlayer player{1920, 1080, 50.0};
-    const std::regex stats(R"(snapshot ([0-9.]+) ms, push ([0-9.]+) ms, ([0-9.]+) fps)");
     for (auto _ : state) {
         std::vector<std::unique_ptr<WebPageRenderer>> renderers;
         renderers.push_back(rendererOn(server.url(QString::fromLatin1(path)), player, profile));
         log::Recorder recorder;
         // Two statistics windows: the first holds the page's loading.
         runEventsFor(std::chrono::milliseconds(10500));
-        std::smatch last;
-        for (const std::string& line : recorder.linesTagged("[WEB]")) std::regex_search(line, last, stats);
-        if (last.empty()) {
-            state.SkipWithError("no statistics line: the page pushed no frame");
-        } else {
-            state.counters["snapshot_ms"] = std::stod(last[1]);
-            state.counters["push_ms"] = std::stod(last[2]);
-            state.counters["frames_per_s"] = std::stod(last[3]);
-        }
+        reportLastStatistics(state, recorder);
         stopAll(renderers);
     }
 }
@@ -94,7 +101,6 @@ void BM_WebPageOnAir(benchmark::State& state) {
     const auto profile = makeWebPageProfile(data.path());
     test::LocalPageServer server;
     test::EngineLiveFramePlayer player{height * 16 / 9, height, 25.0};
-    const std::regex stats(R"(snapshot ([0-9.]+) ms, push ([0-9.]+) ms, ([0-9.]+) fps)");
     for (auto _ : state) {
         const bench::BusyCores cores(busy);
         log::Recorder recorder;
@@ -104,15 +110,7 @@ void BM_WebPageOnAir(benchmark::State& state) {
         while (!renderers.front()->pageReady() && !ready.hasExpired()) QCoreApplication::processEvents();
         const test::MainThreadGapMeter gaps;
         runEventsFor(std::chrono::milliseconds(10500));
-        std::smatch last;
-        for (const std::string& line : recorder.linesTagged("[WEB]")) std::regex_search(line, last, stats);
-        if (last.empty()) {
-            state.SkipWithError("no statistics line: the page pushed no frame");
-        } else {
-            state.counters["snapshot_ms"] = std::stod(last[1]);
-            state.counters["push_ms"] = std::stod(last[2]);
-            state.counters["frames_per_s"] = std::stod(last[3]);
-        }
+        reportLastStatistics(state, recorder);
         state.counters["longest_stall_ms"] = gaps.longestMs();
         state.counters["longest_stall_work_ms"] = gaps.longestWorkMs();
         stopAll(renderers);
