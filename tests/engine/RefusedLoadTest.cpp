@@ -39,8 +39,9 @@ std::vector<BadFile> badFiles() {
     };
 }
 
-// A ten-second frame-numbered clip, long enough to stay playing through every refusal.
-std::string onAirClip() { return test::testMediaPath(test::frameNumberedClip("25", 10)); }
+// A frame-numbered clip long enough to stay playing through every refusal, under a thread
+// sanitizer on a busy machine too (ten seconds ran out there).
+std::string onAirClip() { return test::testMediaPath(test::frameNumberedClip("25", 60)); }
 
 int holdImageClears(test::RecordingSinkLog& log) {
     std::lock_guard lock(log.mutex);
