@@ -45,6 +45,11 @@ bool ReversePlayback::start(int step) {
                          .durationSeconds = clip.duration,
                          .width = clip.width,
                          .height = clip.height};
+    // The drops shown count from this run's first write on, as a play's do: slots the device
+    // repeated while the clip stood parked, or while its fresh timeline took the first
+    // picture, are none of the run's.
+    parts_.sink.resetDropBaseline();
+    parts_.sink.suppressDropReporting(1);
     reversing_ = true;
     thread_ = std::thread([this, source = std::move(source), step] { reverseLoop(source, step); });
     return true;
