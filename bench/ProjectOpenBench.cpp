@@ -6,6 +6,7 @@
 // for a processor.
 
 #include "BenchPlaylistColumn.h"
+#include "BenchProjectDocument.h"
 #include "MainThreadStallWatch.h"
 #include "TestMedia.h"
 #include "model/ProjectFile.h"
@@ -32,21 +33,12 @@ QString writeProject(const QTemporaryDir& folder) {
     const QString movie = QString::fromStdString(engine::test::testMediaPath(engine::test::media::h264LongGop25()));
     const QString pipe = folder.filePath("nobody-writes.mov");
     ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
-    ProjectFile file;
-    file.name = QStringLiteral("Five thousand rows");
-    for (int index = 0; index < kRows; ++index) {
-        ProjectClip clip;
-        clip.id = QUuid::createUuid();
-        clip.filePath = index == kRows / 2 ? pipe : movie;
-        clip.filename = clip.filePath.section('/', -1);
-        clip.displayName = QStringLiteral("Clip %1").arg(index);
-        clip.fileInfo = {1920, 1080, 25, 6, "avc1", "MOV", "Rec. 709", true, 2, 48000, 150, 90000, false, false};
-        file.clips.append(clip);
-    }
-    const QString document = folder.filePath("five-thousand.orvelo");
-    QFile out(document);
-    if (out.open(QIODevice::WriteOnly)) out.write(*file.encode(nullptr));
-    return document;
+    return bench::writeBenchProject(
+        folder, QStringLiteral("Five thousand rows"), QStringLiteral("five-thousand.orvelo"),
+        {.count = kRows,
+         .filePath = [&](int index) { return index == kRows / 2 ? pipe : movie; },
+         .displayName = [](int index) { return QStringLiteral("Clip %1").arg(index); },
+         .fileInfo = {1920, 1080, 25, 6, "avc1", "MOV", "Rec. 709", true, 2, 48000, 150, 90000, false, false}});
 }
 
 void OpenAProjectWithAFileThatNeverAnswers(benchmark::State& state) {

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "BenchPlaylistColumn.h"
+#include "BenchProjectDocument.h"
 #include "ClipBitrate.h"
 #include "MainThreadStallWatch.h"
 #include "TestMedia.h"
@@ -470,21 +471,12 @@ QString writeLargeProject(const QTemporaryDir& folder) {
                               QString::fromStdString(engine::test::testMediaPath(proRes2997DropFrame())),
                               QString::fromStdString(engine::test::testMediaPath(pngStill())),
                               QString::fromStdString(engine::test::testMediaPath(jpegStill()))};
-    ProjectFile file;
-    file.name = QStringLiteral("Fifty thousand rows");
-    for (int index = 0; index < kProjectRows; ++index) {
-        ProjectClip clip;
-        clip.id = QUuid::createUuid();
-        clip.filePath = movies[index % std::size(movies)];
-        clip.filename = clip.filePath.section('/', -1);
-        clip.displayName = QStringLiteral("Scene %1 take %2").arg(index / 10).arg(index % 10);
-        clip.fileInfo = {1920, 1080, 25, 4, "apch", "MOV", "Rec. 709", true, 2, 48000, 100, 90000, false, false};
-        file.clips.append(clip);
-    }
-    const QString document = folder.filePath("fifty-thousand.orvelo");
-    QFile out(document);
-    if (out.open(QIODevice::WriteOnly)) out.write(*file.encode(nullptr));
-    return document;
+    return bench::writeBenchProject(
+        folder, QStringLiteral("Fifty thousand rows"), QStringLiteral("fifty-thousand.orvelo"),
+        {.count = kProjectRows,
+         .filePath = [&movies](int index) { return movies[index % std::size(movies)]; },
+         .displayName = [](int index) { return QStringLiteral("Scene %1 take %2").arg(index / 10).arg(index % 10); },
+         .fileInfo = {1920, 1080, 25, 4, "apch", "MOV", "Rec. 709", true, 2, 48000, 100, 90000, false, false}});
 }
 
 // The open of a kProjectRows-row show into the window's playlist column, until every file has

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,14 +110,22 @@ std::vector<std::string> playingStreamFormats() {
     return formats;
 }
 
-TEST(MonitorAudioDevice, PlaysIntoAPulseAudioNullSinkOnTheNamedOrTheDefaultDevice) {
-    if (!PulseAudioNullSink::isInstalled())
-        GTEST_SKIP() << "pulseaudio is not installed (scripts/bootstrap installs it)";
-    const std::string reason = MonitorSourceRecorder::unavailableReason();
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    PulseAudioNullSink server;
-    ASSERT_TRUE(server.isRunning()) << server.failure();
+// A PulseAudio server of the test's own with one null sink, whose monitor records what is played.
+class MonitorAudioDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!PulseAudioNullSink::isInstalled())
+            GTEST_SKIP() << "pulseaudio is not installed (scripts/bootstrap installs it)";
+        const std::string reason = MonitorSourceRecorder::unavailableReason();
+        if (!reason.empty()) GTEST_SKIP() << reason;
+        server_.emplace();
+        ASSERT_TRUE(server_->isRunning()) << server_->failure();
+    }
 
+    std::optional<PulseAudioNullSink> server_;
+};
+
+TEST_F(MonitorAudioDevice, PlaysIntoAPulseAudioNullSinkOnTheNamedOrTheDefaultDevice) {
     struct Case {
         std::string deviceId;
         std::vector<std::string> expectedLines;
@@ -139,14 +148,7 @@ TEST(MonitorAudioDevice, PlaysIntoAPulseAudioNullSinkOnTheNamedOrTheDefaultDevic
     }
 }
 
-TEST(MonitorAudioDevice, PlaysAtTheChosenRateOrAtTheEnginesWhereTheServerRefusesItAndSaysSoOnce) {
-    if (!PulseAudioNullSink::isInstalled())
-        GTEST_SKIP() << "pulseaudio is not installed (scripts/bootstrap installs it)";
-    const std::string reason = MonitorSourceRecorder::unavailableReason();
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    PulseAudioNullSink server;
-    ASSERT_TRUE(server.isRunning()) << server.failure();
-
+TEST_F(MonitorAudioDevice, PlaysAtTheChosenRateOrAtTheEnginesWhereTheServerRefusesItAndSaysSoOnce) {
     struct Case {
         double chosen;
         uint32_t expectedRate;
