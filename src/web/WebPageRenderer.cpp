@@ -71,6 +71,13 @@ void WebPageRenderer::cancel(std::optional<Scheduler::TaskId>& task) {
     task.reset();
 }
 
+void WebPageRenderer::resetRetries() {
+    loadState_.resetRetries();
+    if (pageProblem_.isEmpty()) return;
+    pageProblem_.clear();
+    pageProblemChanged();
+}
+
 void WebPageRenderer::start() {
     if (view_ || stopped_) return;
     view_ = std::make_unique<QWebEngineView>();
@@ -157,9 +164,17 @@ void WebPageRenderer::onRenderProcessEnded() {
     }
     loadState_.holdBackOff();
     constexpr std::int64_t kMegabyte = 1024 * 1024;
-    scheduleRetry("page stopped for using too much memory",
-                  QString::asprintf("%lld MB, more than the %lld MB a page may use", (long long)(*used / kMegabyte),
-                                    (long long)(memoryBound_.limitBytes() / kMegabyte)));
+    const long long limitMB = memoryBound_.limitBytes() / kMegabyte;
+    scheduleRetry(
+        "page stopped for using too much memory",
+        QString::asprintf("%lld MB, more than the %lld MB a page may use", (long long)(*used / kMegabyte), limitMB));
+    const QString problem = QStringLiteral(
+                                "The page was stopped for using more than %1 MB of memory. It is loaded again "
+                                "after a pause that grows each time it is stopped; reload the row to load it now.")
+                                .arg(limitMB);
+    if (problem == pageProblem_) return;
+    pageProblem_ = problem;
+    pageProblemChanged();
 }
 
 void WebPageRenderer::scheduleMemoryCheck() {

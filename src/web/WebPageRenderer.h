@@ -47,7 +47,8 @@ public:
     QString rowKey() const override { return rowKey_; }
     QString urlString() const override { return urlString_; }
     void setUrlString(const QString& address) override { urlString_ = address; }
-    void resetRetries() override { loadState_.resetRetries(); }
+    void resetRetries() override;
+    QString pageProblem() const override { return pageProblem_; }
 
     void start() override;
     void load() override;
@@ -102,6 +103,7 @@ private:
     const WebRendererMemoryBound memoryBound_;
     // The bytes the page's process held when it was ended for them, until it is reported gone.
     std::optional<std::int64_t> endedForMemory_;
+    QString pageProblem_;
 
     WebSnapshotLoop loop_;
     bool pushBusy_ = false;

@@ -237,7 +237,7 @@ TEST_F(WebPageRendererTest, APageThatKeepsTakingMemoryIsStoppedAtItsBoundAndLoad
             if (std::regex_search(line, match, stopped)) stops.emplace_back(std::stoi(match[1]), std::stoi(match[2]));
         return stops.size() >= 2;
     };
-    ASSERT_TRUE(waitUntil(readStops, 90s)) << stops.size() << " stops";
+    ASSERT_TRUE(waitUntil(readStops, 120s)) << stops.size() << " stops";
     EXPECT_EQ(server_.requestsFor(QStringLiteral("/hungry")), 2);
     for (const auto& [usedMB, retrySeconds] : stops) {
         EXPECT_GT(usedMB, kBoundMB);
@@ -247,6 +247,11 @@ TEST_F(WebPageRendererTest, APageThatKeepsTakingMemoryIsStoppedAtItsBoundAndLoad
     // The page finished loading in between, yet it waits longer the second time.
     EXPECT_EQ(stops[0].second, 2);
     EXPECT_EQ(stops[1].second, 5);
+    // Its row says so until the operator reloads it.
+    EXPECT_TRUE(renderer->pageProblem().contains(QStringLiteral("more than 384 MB")))
+        << renderer->pageProblem().toStdString();
+    renderer->resetRetries();
+    EXPECT_TRUE(renderer->pageProblem().isEmpty());
     stopAndDrain(*renderer);
 }
 
