@@ -46,6 +46,8 @@ struct RowInputs {
     std::optional<double> transcodeProgress;
     bool transcodeDone = false;
     bool tcControlEnabled = false;
+    // Web rows: why the row's page is held back from playing; empty while nothing is wrong.
+    QString webPageProblem;
 
     // Member by member in declaration order, stopping at the first difference.
     friend bool operator==(const RowInputs&, const RowInputs&) = default;
