@@ -43,9 +43,12 @@ std::string solidStill(const std::string& fileName, const std::string& colour, i
 std::string redStill() { return solidStill("red-synth.png", "red", 160, 90); }
 std::string stereoWav() { return test::testMediaPath(test::media::wavStereo()); }  // 3 s
 
-// A player whose output is a recording device at the small output format.
-test::RecordedPlayer synthPlayer() {
-    test::RecordedPlayer recorded = test::playerWithRecordingSink();
+// A player whose output is a recording device at the small output format, taking frames
+// at `waitRate` a second (0: as fast as they come).
+test::RecordedPlayer synthPlayer(double waitRate = 0) {
+    test::RecordingSinkOptions options;
+    options.waitRate = waitRate;
+    test::RecordedPlayer recorded = test::playerWithRecordingSink(options);
     recorded.player->setDefaultOutputFormat(kOutWidth, kOutHeight, kOutFps);
     return recorded;
 }
@@ -236,7 +239,8 @@ TEST(SynthClip, TrimsBoundThePlayAndLoopingReturnsToIn) {
 }
 
 TEST(SynthClip, ParkedAndSoughtFramesShowThePictureAtTheirFrame) {
-    test::RecordedPlayer recorded = synthPlayer();
+    // Paced at the clip's rate, so that the run is still playing when the seek comes.
+    test::RecordedPlayer recorded = synthPlayer(25);
     VideoFilePlayer& player = *recorded.player;
     log::Recorder recorder;
     ASSERT_TRUE(player.preloadAndShowMedia(redStill(), "", 2.0, 20));
@@ -270,6 +274,35 @@ TEST(SynthClip, ParkedAndSoughtFramesShowThePictureAtTheirFrame) {
     const auto played = writtenFrames(*recorded.log);
     EXPECT_EQ(played.back(), 49);
     EXPECT_NE(std::find(played.begin(), played.end(), 40), played.end());
+}
+
+// A frame seek that comes while a run plays out the clip's last frames, its decoder done:
+// the seek lands on the parked clip, and the frames the run still held do not follow it.
+TEST(SynthClip, AFrameSeekWhileTheRunPlaysOutItsLastFramesLandsOnTheParkedClip) {
+    // A slow output: the run plays out its last frames for seconds after its decoder is done.
+    test::RecordedPlayer recorded = synthPlayer(5);
+    VideoFilePlayer& player = *recorded.player;
+    log::Recorder recorder;
+    ASSERT_TRUE(player.preloadAndShowMedia(redStill(), "", 2.0, 30));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return recorder.contains("[FIRST-FRAME] synth cued at frame 30 (blackout=no)"); }));
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.contains("[DECODER] decoderLoopSynth finished"); }, 30s));
+    ASSERT_TRUE(player.isPlaying()) << "the run still plays out its last frames";
+
+    ASSERT_TRUE(player.seekToFrame(10));
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.getCurrentFrameNumber(), 10);
+    EXPECT_EQ(writtenFrames(*recorded.log).back(), 10);
+
+    // Played from there, the clip runs on from the sought frame.
+    const size_t before = writtenFrames(*recorded.log).size();
+    ASSERT_TRUE(player.play());
+    ASSERT_TRUE(test::waitUntil([&] { return writtenFrames(*recorded.log).size() >= before + 3; }, 30s));
+    player.stop();
+    const auto played = writtenFrames(*recorded.log);
+    EXPECT_EQ(std::vector<int64_t>(played.begin() + long(before), played.begin() + long(before) + 3),
+              (std::vector<int64_t>{10, 11, 12}));
 }
 
 // What a picture written to the output shows at its centre.

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 extern "C" {
@@ -16,6 +17,22 @@ namespace orvelo::engine {
 namespace {
 
 thread_local FfmpegErrorCapture* tCapture = nullptr;
+thread_local PictureSizeRefusals* tSizeRefusals = nullptr;
+
+// The start of both messages of FFmpeg's picture size check ("… is invalid", "… exceeds
+// specified max pixel count"), whose first two arguments are the refused width and height.
+constexpr const char kSizeCheckPrefix[] = "Picture size %ux%u ";
+
+void noteRefusedSize(const char* format, va_list arguments) {
+    if (tSizeRefusals == nullptr || std::strncmp(format, kSizeCheckPrefix, sizeof kSizeCheckPrefix - 1) != 0) return;
+    va_list copy;
+    va_copy(copy, arguments);
+    const unsigned width = va_arg(copy, unsigned);
+    const unsigned height = va_arg(copy, unsigned);
+    va_end(copy);
+    // A zero or negative side is damage, not size.
+    if (int(width) > 0 && int(height) > 0) tSizeRefusals->note({width, height});
+}
 
 // A codec's context: a decoder, one of its frame threads, or the parser a demuxer runs
 // over a track's packets.
@@ -34,6 +51,7 @@ std::string withoutLineBreaks(std::string message) {
 // reports each stretch it reads past in one line of its own.
 void forwardFfmpegLog(void* object, int level, const char* format, va_list arguments) {
     if (level > AV_LOG_ERROR) return;
+    noteRefusedSize(format, arguments);
     if (tCapture != nullptr) {
         char bare[1024];
         std::vsnprintf(bare, sizeof bare, format, arguments);
@@ -64,6 +82,17 @@ FfmpegErrorCapture::~FfmpegErrorCapture() { tCapture = outer_; }
 
 void FfmpegErrorCapture::note(const std::string& message) {
     if (firstError_.empty()) firstError_ = message;
+}
+
+PictureSizeRefusals::PictureSizeRefusals() : outer_(tSizeRefusals) {
+    routeFfmpegLog();
+    tSizeRefusals = this;
+}
+
+PictureSizeRefusals::~PictureSizeRefusals() { tSizeRefusals = outer_; }
+
+void PictureSizeRefusals::note(PictureSize size) {
+    if (!first_) first_ = size;
 }
 
 }  // namespace orvelo::engine

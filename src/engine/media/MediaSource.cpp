@@ -2,6 +2,7 @@
 
 #include "engine/base/FfmpegLog.h"
 #include "engine/base/SteadyClock.h"
+#include "engine/media/OversizedPictureText.h"
 #include "engine/media/ReaderFaults.h"
 #include "log/Log.h"
 #include "mediaio/MediaIo.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 extern "C" {
@@ -29,7 +31,9 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string describeOpenFailure(const std::string& path, int code) {
+std::string describeOpenFailure(const std::string& path, int code, const std::optional<PictureSize>& refusedSize) {
+    // The reader's code for a size it refused names something else (EBUSY, EINVAL).
+    if (refusedSize) return oversizedPictureText(path, *refusedSize);
     const std::string name = lastComponent(path);
     if (code == AVERROR(ENOENT))
         return "The file \u201c" + name +
@@ -64,6 +68,7 @@ struct MediaSource::Interrupt {
     AVFormatContext* context = nullptr;
     std::unique_ptr<MediaIo> io;
     int result = 0;
+    std::optional<PictureSize> refusedSize;  // a picture size the open refused as too large
     // The caller's flag, which it may free once it has abandoned the open, while the
     // opening thread still asks: the pointer is read and followed under the lock, and an
     // abandoned open lets go of it.
@@ -153,8 +158,10 @@ void runOpen(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::
     AVFormatContext* context = nullptr;
     std::unique_ptr<MediaIo> io;
     int result = injectedOpenFailure(injected.fault);
+    const PictureSizeRefusals sizeRefusals;
     if (result == 0) result = openDemuxer(attempt, path, probe, context, io);
     std::lock_guard lock(attempt->mutex);
+    if (result < 0) attempt->refusedSize = sizeRefusals.first();
     if (result < 0 || attempt->abandoned) {
         // The context goes before the I/O it reads through.
         avformat_close_input(&context);
@@ -216,7 +223,7 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
     if (!attempt->context) {
         // A read that gave up on the flag ends the open as FFmpeg's "immediate exit".
         const bool givenUp = attempt->result == AVERROR_EXIT && giveUp && giveUp->load();
-        error = givenUp ? describeGivenUpOpen(path) : describeOpenFailure(path, attempt->result);
+        error = givenUp ? describeGivenUpOpen(path) : describeOpenFailure(path, attempt->result, attempt->refusedSize);
         return nullptr;
     }
     AVFormatContext* context = attempt->context;

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "engine/media/MediaProbe.h"
 #include "engine/media/MediaSource.h"
+#include "engine/media/OversizedPictureText.h"
 #include "log/Log.h"
 
 namespace orvelo::engine {
@@ -169,11 +170,22 @@ HeaderReading readHeader(const std::string& path) {
     reading.packets = std::make_unique<TrackPackets>(*reading.source, reading.track->index);
 
     Header& header = reading.header;
+    // A size beyond what the decoder can hold ends its read of the header without one.
+    const PictureSizeRefusals sizeRefusals;
     const CodecContextPointer headerReader = openDecoder(*reading.track, 0, noteHeaderAndRefuse, &header);
     // A decoder that hands out a picture of its own without asking gives its size that way.
     if (headerReader &&
         decodeFirstPicture(*headerReader, *reading.packets, *reading.frame, [&] { return header.known(); }))
         header = {reading.frame->width, reading.frame->height, reading.frame->sample_aspect_ratio};
+    if (!header.known() && sizeRefusals.first()) {
+        const PictureSize refused = *sizeRefusals.first();
+        if (int64_t(refused.width) * refused.height <= kStillPixelLimit) {
+            reading.error = oversizedPictureText(path, refused);
+            return reading;
+        }
+        // Above the still's own limit: refused as any such still is, its size known.
+        header = {int32_t(refused.width), int32_t(refused.height), {0, 1}};
+    }
     if (!header.known()) {
         reading.error = describeFailure(*reading.source, path);
         return reading;

@@ -75,6 +75,13 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
         log::warning("FRAME-SEEK", "Decoder gone; falling back to sync path");
         seeks.withdraw();
     }
+    if (p.transport().playing() && p.run().emitActive()) {
+        // The decoder is done and the run only plays out the clip's last frames, which would
+        // land after the sought one: the run ends here and the seek lands on the parked clip.
+        log::line("FRAME-SEEK", "Run ending at the clip's end; it stops so that the seek lands on the parked clip");
+        p.transport().halt();
+        p.stopPlaybackThread();
+    }
     log::line("FRAME-SEEK", "No active playback, performing immediate seek");
     return p.performSeekToFrameInPlaybackThread(clamped, rate);
 }

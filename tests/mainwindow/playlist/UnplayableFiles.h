@@ -2,9 +2,11 @@
 
 // Files the engine cannot play, written for real into the test's scratch folder beside the
 // good clips ffmpeg makes: an empty file, random bytes under a movie's name, a movie cut
-// short inside its header, and stills that are empty, random bytes or, by their header,
-// above the engine's pixel limit.
+// short inside its header, a movie whose header claims pictures larger than any decoder
+// holds, and stills that are empty, random bytes or, by their header, above the engine's
+// pixel limit or the decoder's.
 
+#include "OversizedMedia.h"
 #include "TestMedia.h"
 
 #include <fstream>
@@ -50,11 +52,16 @@ inline std::vector<UnplayableFile> unplayableFiles() {
         {"random bytes named .mp4", writeScratchFile("noise.mp4", randomBytes(20000, 2)), kNotMedia},
         {"a header cut short", writeScratchFile("cut-header.mp4", fileBytes(headerFirstMovie()).substr(0, 600)),
          kNotMedia},
+        {"a movie whose header claims 100000 \u00d7 100000", engine::test::y4mClaiming(100000, 100000),
+         "is too large to play: its pictures are 100000 \u00d7 100000 pixels, and ORVELO decodes pictures of up to "
+         "about 16000 \u00d7 16000. Transcode it"},
         {"an empty still", writeScratchFile("empty.png", ""), "is empty; it holds no picture."},
         {"random bytes named .jpg", writeScratchFile("noise.jpg", randomBytes(20000, 3)),
          "is not a picture ORVELO can read; it may be damaged, incomplete or of an unsupported kind."},
         {"a still above the pixel limit", engine::test::testMediaPath(engine::test::media::pngAbovePixelLimit()),
          "is too large: 16000 \u00d7 16000 pixels, the limit is 200 megapixels. Scale it down"},
+        {"a still whose header claims more than the decoder holds", engine::test::pngClaiming(30000, 30000),
+         "is too large: 30000 \u00d7 30000 pixels, the limit is 200 megapixels. Scale it down"},
     };
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+// Small files made by ffmpeg whose headers are rewritten to claim a picture size far beyond
+// what any decoder holds: a y4m movie (its header is text) and a PNG (its IHDR rewritten
+// with a mended checksum). A few hundred bytes each, whatever size they claim.
+
+#include <string>
+
+namespace orvelo::engine::test {
+
+// A one-frame y4m movie in the scratch folder whose header claims `width` × `height`.
+std::string y4mClaiming(unsigned width, unsigned height);
+
+// A one-picture PNG in the scratch folder whose header claims `width` × `height`.
+std::string pngClaiming(unsigned width, unsigned height);
+
+}  // namespace orvelo::engine::test
