@@ -46,6 +46,8 @@ struct RowInputs {
     std::optional<double> transcodeProgress;
     bool transcodeDone = false;
     bool tcControlEnabled = false;
+    // The row is current and its clip is still being cued: the clip before it is on air.
+    bool isCueing = false;
 
     // Member by member in declaration order, stopping at the first difference.
     friend bool operator==(const RowInputs&, const RowInputs&) = default;
