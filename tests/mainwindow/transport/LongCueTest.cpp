@@ -1,6 +1,6 @@
 // A cue that takes seconds (a large still drawn for the output) runs on the player's worker
 // while the clip before it stays on air. Meanwhile the window shows that clip: the transport's
-// readouts, the playhead and the metrics bar carry its figures, not the cued row's, and the
+// readouts, the seek bar and the metrics bar carry its figures, not the cued row's, and the
 // cued row says it is being cued; once the cue lands they all show the cued row. The still
 // is a real PNG made by ffmpeg, held mid-read on a FUSE mount of the test's own. With
 // ORVELO_SCREENSHOT_DIR set, pictures of the panel and the rows are kept there for a look by eye.
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -24,6 +25,7 @@
 #include "mainwindow/playlist/PlaylistListController.h"
 #include "mainwindow/transport/ReadoutBlock.h"
 #include "mainwindow/transport/ScrubController.h"
+#include "mainwindow/transport/SeekBarPanel.h"
 #include "mainwindow/transport/TransportPanel.h"
 #include "player/PreviewMetrics.h"
 #include "tools/transcode/TranscodeManager.h"
@@ -139,6 +141,7 @@ TEST_F(LongCue, TheWindowShowsTheClipOnAirUntilTheCuedStillTakesTheAir) {
     EXPECT_EQ(rowOnAir(world.playlist, *world.player)->id, clipOnAir.id);
     EXPECT_EQ(panel.elapsedReadout().valueText(), "00:00");
     EXPECT_EQ(panel.remainingReadout().valueText(), "00:02") << "the still's 10 s are not on air yet";
+    EXPECT_EQ(panel.seekBar().frameCounter().text().trimmed(), "1 / 50");
     EXPECT_EQ(metricsReadout().nativeText, "(native 25.00)");
     ASSERT_NE(list.rowView(1), nullptr);
     EXPECT_TRUE(list.rowView(1)->inputs().isCueing);
@@ -158,6 +161,7 @@ TEST_F(LongCue, TheWindowShowsTheClipOnAirUntilTheCuedStillTakesTheAir) {
     QApplication::processEvents();
     EXPECT_EQ(rowOnAir(world.playlist, *world.player)->id, still.id);
     EXPECT_EQ(panel.remainingReadout().valueText(), "00:10");
+    EXPECT_EQ(panel.seekBar().frameCounter().text().trimmed(), "1 / 300");
     EXPECT_EQ(metricsReadout().nativeText, "(native 30.00)");
     EXPECT_FALSE(list.rowView(1)->inputs().isCueing);
     EXPECT_EQ(elementWithText(*list.rowView(1), QStringLiteral("Cueing\u2026")), nullptr);
