@@ -1,7 +1,8 @@
 // Converting clips to ProRes through the transcode pipeline, against the ffmpeg command line on
 // the same file: 1080p H.264 to ProRes 422 HQ, and UHD H.264 scaled down to 1080p. Goal: a
 // `ratio` (pipeline frames per second over ffmpeg's) of at least 0.9. Mbps: the source clip's
-// bitrate.
+// bitrate. And how long a conversion waiting on a FIFO nobody writes takes to end once
+// cancelled. Goal: well under a second.
 
 #include <benchmark/benchmark.h>
 
@@ -9,10 +10,13 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "ClipBitrate.h"
 #include "TestMedia.h"
@@ -102,6 +106,34 @@ BENCHMARK_CAPTURE(BM_TranscodeAgainstFfmpeg, uhdScaledTo1080, 3840, 2160, Transc
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+void BM_CancelWhileTheSourceGivesNothing(benchmark::State& state) {
+    const QString fifo = folder().filePath("live.mov");
+    const QString movie = folder().filePath("cancelled.mov");
+    if (!QFile::exists(fifo) && ::mkfifo(fifo.toUtf8().constData(), 0600) != 0) {
+        state.SkipWithError("mkfifo failed");
+        return;
+    }
+    for (auto _ : state) {
+        QFile::remove(movie);
+        const int fd = ::open(movie.toUtf8().constData(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        std::atomic<bool> cancel{false};
+        auto conversion = std::async(std::launch::async, [&] {
+            return transcodeMovie(
+                {fifo, fd, TranscodePreset::proResHQ, TranscodeResolution::original, TranscodeFrameRate::original, 2.0},
+                cancel, [](double) {});
+        });
+        // Long enough for the conversion to be waiting on the source.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto cancelled = std::chrono::steady_clock::now();
+        cancel.store(true);
+        conversion.wait();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled).count());
+        ::close(fd);
+    }
+}
+
+BENCHMARK(BM_CancelWhileTheSourceGivesNothing)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvelo

@@ -146,6 +146,17 @@ std::optional<double> parseDouble(const QString& text) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// A stored value read as text: texts as they are, numbers in decimal, anything else nothing.
+std::optional<QString> textOf(const std::optional<QVariant>& value) {
+    if (!value) return std::nullopt;
+    switch (value->typeId()) {
+    case QMetaType::QString: return value->toString();
+    case QMetaType::LongLong: return QString::number(value->toLongLong());
+    case QMetaType::Double: return QString::number(value->toDouble(), 'g', 17);
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(QString filePath, QObject* parent)
@@ -276,15 +287,25 @@ double UserDefaults::doubleValue(const QString& key) const {
     }
 }
 
-std::optional<QString> UserDefaults::stringValue(const QString& key) const {
-    const auto value = object(key);
-    if (!value) return std::nullopt;
-    switch (value->typeId()) {
-    case QMetaType::QString: return value->toString();
-    case QMetaType::LongLong: return QString::number(value->toLongLong());
-    case QMetaType::Double: return QString::number(value->toDouble(), 'g', 17);
-    default: return std::nullopt;
+std::optional<QString> UserDefaults::stringValue(const QString& key) const { return textOf(object(key)); }
+
+std::optional<QString> UserDefaults::savedStringValue(const QString& key) const {
+    // A save under way has taken this copy's change out of the unsaved keys before the file
+    // holds it: reading meanwhile would see the value it replaces.
+    std::lock_guard saving(saveMutex());
+    QJsonObject entries;
+    QString problem;
+    if (readSettingsFile(filePath_, entries, problem) != SettingsFile::read) return stringValue(key);
+    {
+        std::lock_guard lock(mutex_);
+        if (unsaved_.contains(key)) {
+            const auto found = values_.constFind(key);
+            return textOf(found == values_.constEnd() ? std::nullopt : std::optional(*found));
+        }
     }
+    const auto entry = entries.constFind(key);
+    if (entry == entries.constEnd()) return std::nullopt;
+    return textOf(defaults_coding::decode(*entry));
 }
 
 std::optional<QVariantList> UserDefaults::arrayValue(const QString& key) const {

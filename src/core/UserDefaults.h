@@ -57,6 +57,10 @@ public:
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QVariantList> arrayValue(const QString& key) const;
     std::optional<QByteArray> dataValue(const QString& key) const;
+    // The text as the file holds it now, for a key that the other copy of the program writes:
+    // its latest save counts at once, not from this copy's next save. A value written here and
+    // not saved yet wins; without a readable file, the value in memory.
+    std::optional<QString> savedStringValue(const QString& key) const;
 
     void setBool(const QString& key, bool value);
     void setInteger(const QString& key, qint64 value);

@@ -26,7 +26,7 @@ int WebPageLoadState::commit() {
 bool WebPageLoadState::commitSettled(int generation) { return generation == loadGeneration_ && becomeReady(); }
 
 bool WebPageLoadState::finished() {
-    retryCount_ = 0;
+    if (!backOffHeld_) retryCount_ = 0;
     return becomeReady();
 }
 

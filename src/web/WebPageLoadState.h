@@ -33,14 +33,21 @@ public:
     bool commitSettled(int generation);
 
     // The page finished loading: ready, and the next failure waits the shortest delay
-    // again. True when it was not ready before.
+    // again, unless the back-off is held. True when it was not ready before.
     bool finished();
 
     // A failure to be retried: the delay before the next load, growing with each failure
     // since the last finished load: 2, 5, 10, 20, then 30 s for ever.
     std::chrono::seconds nextRetryDelay();
+    // The page's process was ended for holding too much memory: until the row is reloaded
+    // or given a new address, a finished load no longer shortens the wait, so a page that
+    // fills its memory again each time it loads is loaded less and less often.
+    void holdBackOff() { backOffHeld_ = true; }
     // The row was reloaded or given a new address: its next failure waits the shortest delay.
-    void resetRetries() { retryCount_ = 0; }
+    void resetRetries() {
+        retryCount_ = 0;
+        backOffHeld_ = false;
+    }
 
 private:
     bool becomeReady();
@@ -48,6 +55,7 @@ private:
     bool pageReady_ = false;
     int loadGeneration_ = 0;
     int retryCount_ = 0;
+    bool backOffHeld_ = false;
 };
 
 }  // namespace orvelo

@@ -43,9 +43,9 @@ std::vector<QRect> screenRects() {
 }  // namespace
 
 WebPageRenderer::WebPageRenderer(const WebRenderTarget& target, LiveFrameReceiver& player, LiveSynthPushGate& gate,
-                                 std::shared_ptr<QWebEngineProfile> profile)
+                                 std::shared_ptr<QWebEngineProfile> profile, WebRendererMemoryBound memoryBound)
     : rowKey_(target.rowKey), urlString_(target.urlString), player_(player), profile_(std::move(profile)),
-      pusher_(target.rowKey, gate) {}
+      pusher_(target.rowKey, gate), memoryBound_(memoryBound) {}
 
 WebPageRenderer::~WebPageRenderer() {
     stop([] {});
@@ -71,6 +71,13 @@ void WebPageRenderer::cancel(std::optional<Scheduler::TaskId>& task) {
     task.reset();
 }
 
+void WebPageRenderer::resetRetries() {
+    loadState_.resetRetries();
+    if (pageProblem_.isEmpty()) return;
+    pageProblem_.clear();
+    pageProblemChanged();
+}
+
 void WebPageRenderer::start() {
     if (view_ || stopped_) return;
     view_ = std::make_unique<QWebEngineView>();
@@ -91,12 +98,10 @@ void WebPageRenderer::start() {
     view_->resize(kPageSize);
     connect(page, &GuardedWebPage::committed, this, &WebPageRenderer::onCommitted);
     connect(page, &QWebEnginePage::loadingChanged, this, &WebPageRenderer::onLoadingChanged);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        loadState_.restart();
-        scheduleRetry("web content process ended", {});
-    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &WebPageRenderer::onRenderProcessEnded);
     park();
     scheduleHousekeeping();
+    scheduleMemoryCheck();
     load();
 }
 
@@ -147,6 +152,44 @@ void WebPageRenderer::onLoadTimedOut() {
     if (stopped_ || !page_) return;
     page_->triggerAction(QWebEnginePage::Stop);
     scheduleRetry("page failed to load", QStringLiteral("The request timed out."));
+}
+
+void WebPageRenderer::onRenderProcessEnded() {
+    if (stopped_) return;
+    loadState_.restart();
+    const std::optional<std::int64_t> used = std::exchange(endedForMemory_, std::nullopt);
+    if (!used) {
+        scheduleRetry("web content process ended", {});
+        return;
+    }
+    loadState_.holdBackOff();
+    constexpr std::int64_t kMegabyte = 1024 * 1024;
+    const long long limitMB = memoryBound_.limitBytes() / kMegabyte;
+    scheduleRetry(
+        "page stopped for using too much memory",
+        QString::asprintf("%lld MB, more than the %lld MB a page may use", (long long)(*used / kMegabyte), limitMB));
+    const QString problem = QStringLiteral(
+                                "The page was stopped for using more than %1 MB of memory. It is loaded again "
+                                "after a pause that grows each time it is stopped; reload the row to load it now.")
+                                .arg(limitMB);
+    if (problem == pageProblem_) return;
+    pageProblem_ = problem;
+    pageProblemChanged();
+}
+
+void WebPageRenderer::scheduleMemoryCheck() {
+    memoryCheckTask_ = later(WebRendererMemoryBound::kCheckInterval, [](WebPageRenderer& self) {
+        self.memoryCheckTask_.reset();
+        self.checkMemory();
+    });
+}
+
+void WebPageRenderer::checkMemory() {
+    if (stopped_ || !page_) return;
+    scheduleMemoryCheck();
+    // Already ended: its end is on its way.
+    if (endedForMemory_) return;
+    endedForMemory_ = memoryBound_.endIfOver(pid_t(page_->renderProcessPid()));
 }
 
 void WebPageRenderer::onCommitted() {
@@ -304,6 +347,7 @@ void WebPageRenderer::stop(std::function<void()> drained) {
     }
     stopped_ = true;
     cancel(housekeepingTask_);
+    cancel(memoryCheckTask_);
     cancel(retryTask_);
     cancel(loadTimeoutTask_);
     cancel(tickTask_);

@@ -3,7 +3,8 @@
 // Renders one web row's page off screen and feeds its snapshots to the row's live clip:
 // loads the page (retrying failures with a growing delay), waits until it is ready, then
 // snapshots it at the output's rate (at most 30 per second, half that while snapshots and
-// pushes cost too much) and hands each snapshot to its pusher. Main thread only; the
+// pushes cost too much) and hands each snapshot to its pusher. A page whose process holds
+// more memory than its bound is ended and loaded again later. Main thread only; the
 // snapshot's copy and the pusher's drawing and pushing run on threads of their own.
 
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "core/AppTime.h"
 #include "web/WebFramePusher.h"
 #include "web/WebPageLoadState.h"
+#include "web/WebRendererMemoryBound.h"
 #include "web/WebRowRenderer.h"
 #include "web/WebSnapshotLoop.h"
 #include "web/WebViewCapture.h"
@@ -38,13 +40,15 @@ public:
     static constexpr QSize kPageSize{1920, 1080};
 
     WebPageRenderer(const WebRenderTarget& target, LiveFrameReceiver& player, LiveSynthPushGate& gate,
-                    std::shared_ptr<QWebEngineProfile> profile);
+                    std::shared_ptr<QWebEngineProfile> profile,
+                    WebRendererMemoryBound memoryBound = WebRendererMemoryBound());
     ~WebPageRenderer() override;
 
     QString rowKey() const override { return rowKey_; }
     QString urlString() const override { return urlString_; }
     void setUrlString(const QString& address) override { urlString_ = address; }
-    void resetRetries() override { loadState_.resetRetries(); }
+    void resetRetries() override;
+    QString pageProblem() const override { return pageProblem_; }
 
     void start() override;
     void load() override;
@@ -57,6 +61,9 @@ private:
     void onCommitted();
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onLoadTimedOut();
+    void onRenderProcessEnded();
+    void scheduleMemoryCheck();
+    void checkMemory();
     void scheduleRetry(const char* reason, const QString& error);
 
     void scheduleTick();
@@ -91,6 +98,12 @@ private:
     std::optional<Scheduler::TaskId> loadTimeoutTask_;
     std::optional<Scheduler::TaskId> tickTask_;
     std::optional<Scheduler::TaskId> housekeepingTask_;
+    std::optional<Scheduler::TaskId> memoryCheckTask_;
+
+    const WebRendererMemoryBound memoryBound_;
+    // The bytes the page's process held when it was ended for them, until it is reported gone.
+    std::optional<std::int64_t> endedForMemory_;
+    QString pageProblem_;
 
     WebSnapshotLoop loop_;
     bool pushBusy_ = false;

@@ -79,6 +79,7 @@ void WebRenderCoordinator::startRenderer(const Target& target, const QSet<QUuid>
     std::unique_ptr<WebRowRenderer> made = factory_(target);
     if (!made) return;
     WebRowRenderer& renderer = *made;
+    renderer.observePageProblem([this] { emit pageProblemsChanged(); });
     renderers_.push_back(LiveRenderer{target.id, std::move(made)});
     renderer.start();
     log::line(kTag,
@@ -112,6 +113,8 @@ void WebRenderCoordinator::tearDown(const QUuid& id, const QString& reason) {
     if (found == renderers_.end()) return;
     std::unique_ptr<WebRowRenderer> renderer = std::move(found->renderer);
     renderers_.erase(found);
+    renderer->observePageProblem({});
+    if (!renderer->pageProblem().isEmpty()) emit pageProblemsChanged();
     log::line(kTag, log::format("renderer stopped for %s — %s", shown(renderer->urlString()).c_str(),
                                 reason.toStdString().c_str()));
 
@@ -159,6 +162,11 @@ void WebRenderCoordinator::reload(const QUuid& id) {
     if (renderer == nullptr) return;
     renderer->resetRetries();
     renderer->load();
+}
+
+QString WebRenderCoordinator::pageProblem(const QUuid& id) const {
+    const WebRowRenderer* renderer = rendererFor(id);
+    return renderer == nullptr ? QString() : renderer->pageProblem();
 }
 
 void WebRenderCoordinator::stopAll() {

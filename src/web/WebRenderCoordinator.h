@@ -45,9 +45,16 @@ public:
     void reconcile(const std::optional<Target>& current, const std::optional<Target>& next);
     // Loads the row's page again; nothing when the row has no live renderer.
     void reload(const QUuid& id);
+    // Why the row's page is held back from playing; empty while nothing is wrong or the
+    // row has no live renderer.
+    QString pageProblem(const QUuid& id) const;
     // Stops every renderer (each drops its row from the engine's live-frame cache once
     // drained) and stops watching the screens. Safe to call more than once.
     void stopAll();
+
+signals:
+    // pageProblem() of some row may have changed.
+    void pageProblemsChanged();
 
 private:
     struct LiveRenderer {

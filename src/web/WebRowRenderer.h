@@ -34,6 +34,20 @@ public:
     // has gone to the engine (at once when already stopped); the renderer is not to be
     // destroyed before, nor from inside `drained` itself.
     virtual void stop(std::function<void()> drained) = 0;
+
+    // Why the page is held back from playing, for its row to show until the row is reloaded
+    // or given a new address; empty while nothing is wrong.
+    virtual QString pageProblem() const = 0;
+    // `observer` runs each time pageProblem() changes.
+    void observePageProblem(std::function<void()> observer) { pageProblemObserver_ = std::move(observer); }
+
+protected:
+    void pageProblemChanged() const {
+        if (pageProblemObserver_) pageProblemObserver_();
+    }
+
+private:
+    std::function<void()> pageProblemObserver_;
 };
 
 using WebRowRendererFactory = std::function<std::unique_ptr<WebRowRenderer>(const WebRenderTarget&)>;

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
@@ -68,6 +70,20 @@ int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
     return test::readFrameBand(v210, kPixelFormatV210, width, height, rowBytes);
 }
 
+// A reader that holds the transfer it reads back once: the card takes the frame only after
+// sleeping, so that it shows what it had again meanwhile. Armed with the index of the
+// transfer, counted among those carrying a clip picture from the arming on; -1 holds none.
+std::atomic<int> heldTransfer{-1};
+std::atomic<int> transfersSinceArming{0};
+std::atomic<int64_t> holdNs{0};
+
+int64_t readBandHoldingOne(const uint8_t* v210, int width, int height, size_t rowBytes) {
+    const int64_t frame = readBand(v210, width, height, rowBytes);
+    if (frame >= 0 && transfersSinceArming.fetch_add(1) == heldTransfer.load())
+        std::this_thread::sleep_for(std::chrono::nanoseconds(holdNs.load()));
+    return frame;
+}
+
 // One picture of the run and the slots it was written for, in the order written.
 struct Written {
     int64_t frame = 0;
@@ -98,8 +114,9 @@ protected:
         installEngineSettings(nullptr);
     }
 
-    // A new player on the case's device, with nothing recorded yet.
-    void attach() {
+    // A new player on the case's device, with nothing recorded yet; the AJA card reads each
+    // transfer's frame number with `reader`.
+    void attach(aja::FrameNumberReader reader = readBand) {
         const ReverseCase& c = GetParam();
         player_.reset();
         if (c.device == Device::Aja) {
@@ -109,7 +126,7 @@ protected:
                               R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
             driver_ = aja::SimulatedAjaDriver::fromEnvironment();
             ASSERT_TRUE(driver_);
-            driver_->card(0)->setFrameNumberReader(readBand);
+            driver_->card(0)->setFrameNumberReader(reader);
         } else {
             test::useAjaCards("", "");
             test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
@@ -145,8 +162,9 @@ protected:
             std::vector<aja::TransferRecord> played;
             for (size_t index = from; index < all.size(); ++index)
                 if (all[index].frameNumber >= 0) played.push_back(all[index]);
-            const auto judgedFrom = firstJudged(played);
-            slots = test::ajaOutputSlots(std::vector<aja::TransferRecord>(judgedFrom, played.cend()));
+            // The run's first write meets the flushed ring; its first picture's copies still
+            // queued there set when the next ones are shown.
+            slots = test::ajaOutputSlots(played, size_t(firstJudged(played) - played.cbegin()));
             for (const auto& record : played) frames.push_back(record.frameNumber);
             return frames;
         }
@@ -246,6 +264,58 @@ TEST_P(ReverseShuttleOnDevice, EverySlotShowsTheNextPictureBackAndNoneIsDropped)
     });
     EXPECT_EQ(firstShort, "") << "every picture fills the slots the output's rate gives it";
 }
+
+using ReverseShuttleDropReadout = ReverseShuttleOnDevice;
+
+// A frame held back from the AJA card at twice the clip's rate: while the run's first
+// picture still fills the flushed ring, the slots the card shows its first copy again are
+// the run's start and no drop; later, every slot it shows a picture again is one.
+TEST_P(ReverseShuttleDropReadout, CountsEverySlotTheCardRepeatsAfterTheFirstPictureOnce) {
+    const ReverseCase& c = GetParam();
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / c.outputFps));
+    const struct {
+        const char* name;
+        // The run's transfer held back: two to a picture.
+        int held;
+        // The slots the card repeats for it are judged.
+        bool judged;
+    } cases[] = {{"the first picture's second copy", 1, false}, {"the third picture's second copy", 5, true}};
+    for (const auto& held : cases) {
+        SCOPED_TRACE(held.name);
+        orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+            attach(readBandHoldingOne);
+            if (!player_) return;
+            VideoFilePlayer& player = *player_;
+            ASSERT_TRUE(player.loadVideoFile(clip_));
+            ASSERT_TRUE(player.seekToFrame(kFromFrame));
+            ASSERT_TRUE(test::waitUntil([&] { return lastRecordedFrame() == kFromFrame; }));
+            const size_t before = recordCount();
+            // Past the ring's queue of three frames: the card runs dry whichever copy it is.
+            holdNs = (6 * slot).count();
+            transfersSinceArming = 0;
+            heldTransfer = held.held;
+
+            player.startReverse(c.step);
+            uint64_t mostDropped = 0;
+            ASSERT_TRUE(test::waitUntil([&] {
+                VideoFilePlayer::DeviceMetrics metrics;
+                if (player.getDeviceMetrics(metrics)) mostDropped = std::max(mostDropped, metrics.framesDropped);
+                return !player.isReversing();
+            }));
+            heldTransfer = -1;
+            test::OutputSlots slots;
+            judgedFrames(before, slots);
+            if (held.judged) {
+                EXPECT_GT(slots.repeatedSlots, 0) << "the card ran dry for the held frame";
+            }
+            EXPECT_EQ(mostDropped, uint64_t(slots.repeatedSlots)) << slots.firstFault;
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldFrame, ReverseShuttleDropReadout,
+                         testing::Values(ReverseCase{"Aja50At2x", Device::Aja, 50, 2}),
+                         [](const testing::TestParamInfo<ReverseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(JKeySpeeds, ReverseShuttleOnDevice,
                          testing::Values(ReverseCase{"Aja25At1x", Device::Aja, 25, 1},

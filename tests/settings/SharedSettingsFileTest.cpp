@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -77,6 +78,46 @@ TEST(SharedSettingsFile, CopiesWritingInTurnKeepEachOthersKeys) {
     EXPECT_EQ(file.stringValue(QStringLiteral("appSettings.sync.interface")), QStringLiteral("eth1"));
     // A removal by one copy is not brought back by the other's later save.
     EXPECT_FALSE(file.contains(QStringLiteral("appSettings.osc.host")));
+}
+
+// The Backup copy reads the show folder that the Primary copy chooses, whenever it chooses it.
+TEST(SharedSettingsFile, ASavedReadSeesTheOtherCopysLatestSaveAndThisCopysUnsavedWrite) {
+    const QString key = QStringLiteral("appSettings.sync.remoteShowFolderPath");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    UserDefaults backup(path);
+    StoreProcess primary(path);
+    ASSERT_TRUE(primary.started());
+    EXPECT_EQ(backup.savedStringValue(key), std::nullopt);
+
+    EXPECT_EQ(primary.ask(QStringLiteral("set %1 /srv/ShowA").arg(key)), "ok");
+    EXPECT_EQ(backup.savedStringValue(key), QStringLiteral("/srv/ShowA"));
+    EXPECT_EQ(primary.ask(QStringLiteral("set %1 /srv/ShowB").arg(key)), "ok");
+    EXPECT_EQ(backup.savedStringValue(key), QStringLiteral("/srv/ShowB"));
+    EXPECT_EQ(primary.ask(QStringLiteral("remove %1").arg(key)), "ok");
+    EXPECT_EQ(backup.savedStringValue(key), std::nullopt);
+
+    // Written here and not saved yet: this copy's own value, until its save puts it in the file.
+    backup.setString(key, QStringLiteral("/srv/Own"));
+    EXPECT_EQ(backup.savedStringValue(key), QStringLiteral("/srv/Own"));
+    backup.remove(key);
+    EXPECT_EQ(backup.savedStringValue(key), std::nullopt);
+    ASSERT_TRUE(backup.flush());
+    EXPECT_EQ(primary.ask(QStringLiteral("set %1 /srv/ShowC").arg(key)), "ok");
+    EXPECT_EQ(backup.savedStringValue(key), QStringLiteral("/srv/ShowC"));
+
+    // A file that cannot be read: the value this copy holds, and the read leaves the file be.
+    backup.setString(key, QStringLiteral("/srv/Held"));
+    ASSERT_TRUE(backup.flush());
+    {
+        QFile broken(path);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("{\"appSettings.sync");
+    }
+    EXPECT_EQ(backup.savedStringValue(key), QStringLiteral("/srv/Held"));
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("{\"appSettings.sync"));
 }
 
 TEST(SharedSettingsFile, CopiesSavingAtTheSameTimeLoseNoKey) {

@@ -46,6 +46,19 @@ navigator.mediaDevices.getUserMedia({video: true}).then(
     document.body.style.background = 'rgb(0,0,255)'; });
 </script></body></html>)page";
 
+// Keeps 50 MB more in typed arrays every quarter second, each filled so that it is really
+// held, up to 2 GB: about 200 MB/s, memory no script heap limit would see.
+constexpr char kHungryPage[] = R"page(<!doctype html><html><body style="margin:0;background:rgb(0,255,0)">
+<script>
+const kept = [];
+setInterval(() => {
+  if (kept.length >= 40) return;
+  const chunk = new Uint8Array(50 * 1024 * 1024);
+  chunk.fill(1);
+  kept.push(chunk);
+}, 250);
+</script></body></html>)page";
+
 QByteArray response(const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
     return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
@@ -85,6 +98,8 @@ void LocalPageServer::answer(QTcpSocket* socket, const QString& path) {
         socket->write(page(kBandPage));
     } else if (path == u"/green") {
         socket->write(page(kGreenPage));
+    } else if (path == u"/hungry") {
+        socket->write(page(kHungryPage));
     } else if (path == u"/camera") {
         socket->write(page(kCameraPage));
     } else if (path == u"/to-file") {

@@ -2,7 +2,8 @@
 
 // Serves the pages the web-row tests load, over real HTTP on 127.0.0.1: a page whose
 // colour changes every frame, one counting its frames in the test clips' frame band, a page that never finishes
-// loading, a redirect to a local file, a page asking for the camera, and a page that stops answering on request.
+// loading, a redirect to a local file, a page asking for the camera, a page that holds more
+// memory all the time, and a page that stops answering on request.
 
 #include <QByteArray>
 #include <QHash>

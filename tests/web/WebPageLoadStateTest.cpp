@@ -41,6 +41,23 @@ TEST(WebPageLoadState, AFinishedLoadOrAResetStartsTheBackOffAgain) {
     EXPECT_EQ(state.nextRetryDelay(), seconds{20});
 }
 
+TEST(WebPageLoadState, AHeldBackOffOutlastsFinishedLoadsUntilTheRowIsReloaded) {
+    WebPageLoadState state;
+    state.holdBackOff();
+    EXPECT_EQ(state.nextRetryDelay(), seconds{2});
+    // The page loads each time, and each time ends up stopped again.
+    state.finished();
+    EXPECT_EQ(state.nextRetryDelay(), seconds{5});
+    state.finished();
+    EXPECT_EQ(state.nextRetryDelay(), seconds{10});
+
+    // The operator reloads the row: the back-off starts again, and is no longer held.
+    state.resetRetries();
+    EXPECT_EQ(state.nextRetryDelay(), seconds{2});
+    state.finished();
+    EXPECT_EQ(state.nextRetryDelay(), seconds{2});
+}
+
 TEST(WebPageLoadState, AFinishedPageIsReadyAtOnceWhateverCameBefore) {
     WebPageLoadState state;
     state.restart();

@@ -1,7 +1,8 @@
 // A web row's page rendered by the real web engine, its snapshots pushed into a real
 // engine player: the page's picture reaches the engine and keeps changing, without stalling
 // the main thread, its host window stays out of the operator's sight and reach, what a page
-// may not do is refused, failed loads are retried and a page that never finishes still plays.
+// may not do is refused, failed loads are retried, a page that never finishes still plays and
+// a page that takes memory without end is stopped.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "EngineLiveFramePlayer.h"
 #include "LocalPageServer.h"
@@ -56,10 +60,11 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 class WebPageRendererTest : public ::testing::Test {
 protected:
-    std::unique_ptr<WebPageRenderer> rendererFor(const QString& path) {
+    std::unique_ptr<WebPageRenderer> rendererFor(const QString& path,
+                                                 WebRendererMemoryBound memoryBound = WebRendererMemoryBound()) {
         key_ = QStringLiteral("/ORVELO-Web/%1.orveloweb").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         return std::make_unique<WebPageRenderer>(WebRenderTarget{QUuid::createUuid(), key_, server_.url(path)}, player_,
-                                                 player_.gate(), profile_);
+                                                 player_.gate(), profile_, memoryBound);
     }
     // Loads the row's live clip in the engine, which takes the newest pushed picture.
     bool cueRow() { return player_load_video_file(player_.handle(), key_.toUtf8().constData()); }
@@ -210,6 +215,43 @@ TEST_F(WebPageRendererTest, APageThatStopsAnsweringIsRetriedUntilItAnswersAgain)
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, port));
     EXPECT_TRUE(waitUntil([&] { return renderer->pageReady(); }));
     EXPECT_EQ(server_.requestsFor(QStringLiteral("/green")), 2);
+    stopAndDrain(*renderer);
+}
+
+TEST_F(WebPageRendererTest, APageThatKeepsTakingMemoryIsStoppedAtItsBoundAndLoadedLessOften) {
+    // Low enough for a test, and well above what the page's process needs to show it.
+    constexpr int kBoundMB = 384;
+    log::Recorder recorder;
+    auto renderer = rendererFor(QStringLiteral("/hungry"), WebRendererMemoryBound(std::int64_t{kBoundMB} << 20));
+    renderer->start();
+
+    const std::regex stopped("\\[WEB\\] page stopped for using too much memory for " +
+                             server_.url(QStringLiteral("/hungry")).toStdString() + " \\(([0-9]+) MB, more than the " +
+                             std::to_string(kBoundMB) + " MB a page may use\\) \u2014 retry in ([0-9]+) s");
+    // Each stop: the memory the process held when it was ended, and the wait before the next load.
+    std::vector<std::pair<int, int>> stops;
+    const auto readStops = [&] {
+        stops.clear();
+        std::smatch match;
+        for (const std::string& line : recorder.linesTagged("[WEB]"))
+            if (std::regex_search(line, match, stopped)) stops.emplace_back(std::stoi(match[1]), std::stoi(match[2]));
+        return stops.size() >= 2;
+    };
+    ASSERT_TRUE(waitUntil(readStops, 120s)) << stops.size() << " stops";
+    EXPECT_EQ(server_.requestsFor(QStringLiteral("/hungry")), 2);
+    for (const auto& [usedMB, retrySeconds] : stops) {
+        EXPECT_GT(usedMB, kBoundMB);
+        // The page would go on to 2 GB; it is stopped within a few of its steps of the bound.
+        EXPECT_LT(usedMB, kBoundMB + 640);
+    }
+    // The page finished loading in between, yet it waits longer the second time.
+    EXPECT_EQ(stops[0].second, 2);
+    EXPECT_EQ(stops[1].second, 5);
+    // Its row says so until the operator reloads it.
+    EXPECT_TRUE(renderer->pageProblem().contains(QStringLiteral("more than 384 MB")))
+        << renderer->pageProblem().toStdString();
+    renderer->resetRetries();
+    EXPECT_TRUE(renderer->pageProblem().isEmpty());
     stopAndDrain(*renderer);
 }
 

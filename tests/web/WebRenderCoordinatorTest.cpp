@@ -244,6 +244,29 @@ TEST_F(WebRenderCoordinatorWorld, ReloadLoadsALiveRowAgainAndNothingElse) {
     EXPECT_EQ(fleet.made().size(), 2u);
 }
 
+TEST_F(WebRenderCoordinatorWorld, ARowsPageProblemIsToldWhileItsRendererLives) {
+    int told = 0;
+    QObject::connect(coordinator.get(), &WebRenderCoordinator::pageProblemsChanged, [&told] { ++told; });
+    reconcile('A', 'B');
+    const auto a = fleet.made()[0];
+    EXPECT_TRUE(coordinator->pageProblem(rowId('A')).isEmpty());
+
+    a->reportPageProblem(QStringLiteral("stopped"));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(coordinator->pageProblem(rowId('A')), QStringLiteral("stopped"));
+    EXPECT_TRUE(coordinator->pageProblem(rowId('B')).isEmpty());
+    EXPECT_TRUE(coordinator->pageProblem(rowId('Z')).isEmpty());
+
+    // Torn down, the row has no problem left to show: its next renderer starts afresh.
+    reconcile('B', std::nullopt);
+    time.advance(milliseconds(2000));
+    ASSERT_TRUE(a->stopped);
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(coordinator->pageProblem(rowId('A')).isEmpty());
+    a->reportPageProblem(QStringLiteral("late"));
+    EXPECT_EQ(told, 2) << "a stopped renderer tells nothing";
+}
+
 TEST_F(WebRenderCoordinatorWorld, WithoutAPlayerReconcileLeavesEverythingAsItIs) {
     reconcile('A', 'B');
     coordinator->setPlayer(nullptr);

@@ -2,9 +2,9 @@
 
 #include "engine/base/FfmpegLog.h"
 #include "engine/base/SteadyClock.h"
-#include "engine/media/MediaIo.h"
 #include "engine/media/ReaderFaults.h"
 #include "log/Log.h"
+#include "mediaio/MediaIo.h"
 
 #include <atomic>
 #include <cmath>
@@ -96,10 +96,10 @@ struct MediaSource::Interrupt {
         giveUpFlag = flag;
     }
 
-    // Whether a read of the file that began at `readStartedNs` ends now, and with which code.
-    int readVerdict(int64_t readStartedNs) {
+    // Whether a read of the file that began at `readStarted` ends now, and with which code.
+    int readVerdict(std::chrono::steady_clock::time_point readStarted) {
         const bool outOfTime = handedOver.load(std::memory_order_relaxed) &&
-                               steadyNowNs() - readStartedNs > std::chrono::nanoseconds(mediaReadTimeLimit()).count();
+                               std::chrono::steady_clock::now() - readStarted > mediaReadTimeLimit();
         if (outOfTime) timedOut = true;
         if (!requested() && !outOfTime) return 0;
         readGaveUp = true;
@@ -128,7 +128,9 @@ int openDemuxer(const std::shared_ptr<MediaSource::Interrupt>& attempt, const st
     int result = 0;
     MediaSource::Interrupt* interrupt = attempt.get();
     io = MediaIo::open(
-        path, [interrupt](int64_t readStartedNs) { return interrupt->readVerdict(readStartedNs); }, result);
+        path,
+        [interrupt](std::chrono::steady_clock::time_point readStarted) { return interrupt->readVerdict(readStarted); },
+        result);
     if (!io) return result;
     context = avformat_alloc_context();
     if (!context) return AVERROR(ENOMEM);

@@ -19,9 +19,11 @@ struct AVFormatContext;
 struct AVPacket;
 struct AVStream;
 
-namespace orvelo::engine {
-
+namespace orvelo {
 class MediaIo;
+}
+
+namespace orvelo::engine {
 
 // Data a reader could not use and read past: packets the demuxer could not make out and
 // packets or pictures the decoder could not decode. A damaged stretch of a file costs

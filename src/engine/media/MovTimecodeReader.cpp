@@ -11,8 +11,8 @@ extern "C" {
 }
 
 #include "engine/base/FourCC.h"
-#include "engine/media/MediaIo.h"
 #include "engine/media/MediaSource.h"
+#include "mediaio/MediaIo.h"
 
 namespace orvelo::engine {
 
@@ -184,7 +184,10 @@ int64_t readMovTimecodeStartFrame(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + mediaReadTimeLimit();
     int opened = 0;
     const auto io = MediaIo::open(
-        path, [deadline](int64_t) { return std::chrono::steady_clock::now() > deadline ? AVERROR(ETIMEDOUT) : 0; },
+        path,
+        [deadline](std::chrono::steady_clock::time_point) {
+            return std::chrono::steady_clock::now() > deadline ? AVERROR(ETIMEDOUT) : 0;
+        },
         opened);
     if (!io) return 0;
     AVIOContext* context = io->context();

@@ -111,6 +111,7 @@ void ReversePlayback::show(const ReverseFrame& entry, bool& firstPicture, Revers
     const int slots = bySlots ? pacing->slotsForNextPicture() : 1;
     // A picture a slower output passes over is not shown, but for the run's first.
     if (slots < 1 && !firstPicture) return;
+    const bool startsRun = firstPicture;
     parts_.transport.setFrame(entry.frame);
     // Queued for the preview like a played frame, so that its pacer shows every picture.
     parts_.preview.publish({}, entry.picture, true);
@@ -119,14 +120,16 @@ void ReversePlayback::show(const ReverseFrame& entry, bool& firstPicture, Revers
             // A fresh queue: what the device held before reverse play is not shown after it.
             if (pacing != nullptr) parts_.sink.flushPendingFrames();
             parts_.writer.emitFrame(entry.picture, true, 0);
-            // The slots the device repeated the held picture at before are not reverse play's.
-            if (pacing != nullptr) parts_.sink.resetDropBaseline();
             firstPicture = false;
             continue;
         }
         if (bySlots) pacing->awaitSlot();
         parts_.writer.emitFrame(entry.picture, false, 0);
     }
+    // The drops shown count once the run's first picture is queued for all its slots: until
+    // then the device repeats the held picture, or the first one while its other copies
+    // follow onto the flushed queue, and neither is a picture the run failed to deliver.
+    if (startsRun && pacing != nullptr) parts_.sink.resetDropBaseline();
     if (!bySlots) std::this_thread::sleep_until(noted + period);
 }
 

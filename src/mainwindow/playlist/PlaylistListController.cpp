@@ -11,6 +11,7 @@
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
 #include "tools/transcode/TranscodeManager.h"
+#include "web/WebRenderCoordinator.h"
 
 #include <QPointer>
 
@@ -31,6 +32,7 @@ PlaylistListController::PlaylistListController(PlaylistColumnServices services, 
     connect(&services_.settings.outputMode, &SettingBase::changed, this, changed);
     connect(&services_.settings.tcControlEnabled, &SettingBase::changed, this, changed);
     connect(&services_.transcode, &TranscodeManager::changed, this, changed);
+    connect(&services_.player.webRenderer(), &WebRenderCoordinator::pageProblemsChanged, this, changed);
     connect(&services_.state, &PlaylistViewState::inlineRenameIDChanged, this, changed);
     connect(&services_.state, &PlaylistViewState::dragChanged, this, changed);
 }
@@ -84,6 +86,7 @@ RowInputs PlaylistListController::rowInputs(int index, const PlaylistItem& item,
     if (!item.isFolder() && converting) inputs.transcodeProgress = transcode.currentProgress();
     inputs.transcodeDone = !item.isFolder() && transcode.recentlyCompletedIDs().contains(item.id);
     inputs.tcControlEnabled = services_.settings.tcControlEnabled.value();
+    if (item.kind == PlaylistItemKind::web) inputs.webPageProblem = services_.player.webRenderer().pageProblem(item.id);
     return inputs;
 }
 

@@ -46,6 +46,8 @@ struct RowInputs {
     std::optional<double> transcodeProgress;
     bool transcodeDone = false;
     bool tcControlEnabled = false;
+    // Web rows: why the row's page is held back from playing; empty while nothing is wrong.
+    QString webPageProblem;
     // The row is current and its clip is still being cued: the clip before it is on air.
     bool isCueing = false;
 

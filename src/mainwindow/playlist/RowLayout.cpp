@@ -51,15 +51,18 @@ const QString kAutoHelp = QStringLiteral(
     "otherwise)");
 
 // The red word a row shows when its file cannot be played, with its help: the file is not
-// there to read, or it is there and its probe found why it will not play.
+// there to read, it is there and its probe found why it will not play, or its web page was
+// stopped.
 struct FileStateBadge {
     QString text;
     QString help;
 };
-std::optional<FileStateBadge> fileStateBadge(const PlaylistItem& item) {
+std::optional<FileStateBadge> fileStateBadge(const RowInputs& inputs) {
+    const PlaylistItem& item = inputs.item;
     if (!item.isAvailable()) return FileStateBadge{QStringLiteral("Offline"), kOfflineHelp};
     if (item.kind == PlaylistItemKind::web) {
         if (auto blocker = webRenderingBlocker()) return FileStateBadge{QStringLiteral("Offline"), *blocker};
+        if (!inputs.webPageProblem.isEmpty()) return FileStateBadge{QStringLiteral("Stopped"), inputs.webPageProblem};
     }
     if (!item.fileInfo.problem.isEmpty()) return FileStateBadge{QStringLiteral("Unplayable"), item.fileInfo.problem};
     return std::nullopt;
@@ -179,7 +182,7 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
     const QFont caption = rowFont(scale, TextStyle::caption);
     const QFont mono = rowFont(scale, TextStyle::caption, std::nullopt, FontDesign::monospaced);
     const QFont nameFont = rowFont(scale, TextStyle::body, inputs.isSelected ? QFont::DemiBold : QFont::Normal);
-    const std::optional<FileStateBadge> fileState = fileStateBadge(item);
+    const std::optional<FileStateBadge> fileState = fileStateBadge(inputs);
     if (!inputs.isRenaming) {
         const double iconSide = symbolSide(caption);
         const QString icon = item.kind == PlaylistItemKind::web ? QStringLiteral("globe")
@@ -325,7 +328,7 @@ void layoutAttachedAudio(RowLayout& layout, const RowInputs& inputs, double widt
     const PlaylistItem& item = inputs.item;
     const QFont caption = rowFont(scale, TextStyle::caption);
     const QFont caption2 = rowFont(scale, TextStyle::caption2);
-    const std::optional<FileStateBadge> fileState = fileStateBadge(item);
+    const std::optional<FileStateBadge> fileState = fileStateBadge(inputs);
     LinePlacer line(layout.elements, height / 2);
     double x = inputs.isMember ? kMemberIndent : kEdgeInset;
     addPlayingBar(layout, inputs, x, 2, height - 4);

@@ -68,6 +68,9 @@ void SyncMedia::healTick() {
 }
 
 void SyncMedia::handleManifest(const SyncMessage::MediaManifest& manifest) {
+    // A second copy's show folder is the Primary's choice, which raises no change here: every
+    // pass reads the places afresh.
+    refreshView();
     onMediaThread([this, manifest] { resolve(manifest, true); });
 }
 

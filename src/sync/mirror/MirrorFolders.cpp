@@ -34,7 +34,7 @@ QString safeProjectName(const QString& name) {
 
 QString backupLocalShowFolder(const AppSettings& settings, qint64 instance) {
     if (instance < 2) return settings.syncShowFolderPath.value();
-    return settings.store().stringValue(kRemoteShowFolderKey).value_or(QString());
+    return settings.store().savedStringValue(kRemoteShowFolderKey).value_or(QString());
 }
 
 QString mirrorRoot(const QString& projectName, const MirrorFolderPlaces& places) {

@@ -25,8 +25,8 @@ struct MirrorFolderPlaces {
 QString safeProjectName(const QString& name);
 
 // The Backup's local show folder: the show folder setting for the first copy on a machine; a
-// second copy uses the Primary's remote show folder, read straight from the store ("" when
-// not stored).
+// second copy uses the Primary's remote show folder as the shared settings file holds it now,
+// since the Primary may choose it at any time ("" when not stored).
 QString backupLocalShowFolder(const AppSettings& settings, qint64 instance);
 
 // <show folder>/.orvelo/<safe name> with a local show folder, else

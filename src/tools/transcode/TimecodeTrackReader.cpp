@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <vector>
 
 namespace orvelo {
@@ -122,8 +126,20 @@ std::optional<TimecodeSample> readFirstSample(MovieFile& movie, const Atom& trak
 }  // namespace
 
 std::optional<TimecodeSample> firstSample(const QString& moviePath, std::uint32_t trackID) {
-    QFile file(moviePath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Atoms are walked only in a regular file: the open of a FIFO would wait for a writer.
+    const int fd = ::open(QFile::encodeName(moviePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     MovieFile movie(file);
     const Atom whole{.end = movie.size()};
     const std::optional<Atom> moov = movie.child(whole, fourCharCode("moov"));

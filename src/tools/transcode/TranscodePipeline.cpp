@@ -9,6 +9,7 @@
 #include "tools/transcode/PictureRetiming.h"
 #include "tools/transcode/SoundPump.h"
 #include "tools/transcode/TranscodeRun.h"
+#include "tools/transcode/TranscodeSource.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -20,18 +21,15 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <variant>
 
 namespace orvelo {
 
 namespace {
 
-struct InputClose {
-    void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
-};
 struct OutputFree {
     void operator()(AVFormatContext* output) const { avformat_free_context(output); }
 };
-using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
 
 // Compressed source packets waiting for their decoder: a few dozen keep the decoders busy
@@ -130,16 +128,20 @@ AVStream* addPictureStream(AVFormatContext& movie, const AVCodecContext& encoder
     return stream;
 }
 
-void readPackets(AVFormatContext& input, int pictureIndex, int soundIndex, TranscodeRun& run,
+void readPackets(const TranscodeSource& source, int pictureIndex, int soundIndex, TranscodeRun& run,
                  BoundedQueue<PacketPtr>& pictures, BoundedQueue<PacketPtr>& sounds) {
     // "orvelo.transcode.read", cut to the 15 characters a thread name holds.
     pthread_setname_np(pthread_self(), "orvelo.tc.read");
+    AVFormatContext& input = source.context();
     while (!run.stopped()) {
         PacketPtr packet(av_packet_alloc());
-        const int read = packet ? av_read_frame(&input, packet.get()) : AVERROR(ENOMEM);
+        int read = packet ? av_read_frame(&input, packet.get()) : AVERROR(ENOMEM);
+        // A read that gave up (cancel, a source that stopped answering) ends many demuxers as
+        // the end of the file would: it is no end.
+        if (read == AVERROR_EOF && input.pb && input.pb->error < 0) read = input.pb->error;
         if (read == AVERROR_EOF) break;
         if (read < 0) {
-            run.readerFailed(errorText(read, QStringLiteral("decode failed")));
+            if (!run.stopped()) run.readerFailed(source.failureText(read, QStringLiteral("decode failed")));
             break;
         }
         if (packet->stream_index == pictureIndex)
@@ -155,17 +157,17 @@ void readPackets(AVFormatContext& input, int pictureIndex, int soundIndex, Trans
 
 std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std::atomic<bool>& cancelRequested,
                                       const TranscodeProgress& progress) {
-    const QString readerFailed = QStringLiteral("reader failed to start");
-    AVFormatContext* opened = nullptr;
-    int result = avformat_open_input(&opened, request.sourcePath.toUtf8().constData(), nullptr, nullptr);
-    if (result < 0) return errorText(result, readerFailed);
-    const InputPtr input(opened);
-    result = avformat_find_stream_info(input.get(), nullptr);
-    if (result < 0) return errorText(result, readerFailed);
-    const AVStream* pictureSource = firstStream(*input, AVMEDIA_TYPE_VIDEO);
+    auto opened = TranscodeSource::open(request.sourcePath, cancelRequested, request.sourceReadTimeLimit);
+    // A cancel is no failure: the caller goes by its flag.
+    if (cancelRequested.load(std::memory_order_relaxed)) return std::nullopt;
+    if (const QString* failure = std::get_if<QString>(&opened)) return *failure;
+    const std::unique_ptr<TranscodeSource> source = std::move(std::get<std::unique_ptr<TranscodeSource>>(opened));
+    const AVFormatContext& input = source->context();
+    int result = 0;
+    const AVStream* pictureSource = firstStream(input, AVMEDIA_TYPE_VIDEO);
     if (!pictureSource) return QStringLiteral("no video track");
-    const AVStream* soundSource = firstStream(*input, AVMEDIA_TYPE_AUDIO);
-    const AVStream* timecodeSource = firstStream(*input, AVMEDIA_TYPE_DATA, MKTAG('t', 'm', 'c', 'd'));
+    const AVStream* soundSource = firstStream(input, AVMEDIA_TYPE_AUDIO);
+    const AVStream* timecodeSource = firstStream(input, AVMEDIA_TYPE_DATA, MKTAG('t', 'm', 'c', 'd'));
 
     const FdOutput destination(request.destinationFd);
     AVFormatContext* created = nullptr;
@@ -181,7 +183,7 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
 
     const AVCodecParameters& natural = *pictureSource->codecpar;
     const std::optional<QSize> target = targetSize(request.resolution, QSizeF(natural.width, natural.height));
-    const MediaTime videoDuration = trackDuration(*input, *pictureSource);
+    const MediaTime videoDuration = trackDuration(input, *pictureSource);
     const std::optional<MediaTime> retimedFrame =
         retimedFrameDuration(request.frameRate, nominalFrameRate(*pictureSource));
 
@@ -190,11 +192,11 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
     picture.output = picture.encoder ? addPictureStream(*movie, *picture.encoder, *pictureSource) : nullptr;
     if (!picture.output) return QStringLiteral("writer rejected video");
     picture.sourceTimeBase = pictureSource->time_base;
-    picture.origin = origin(*input, *pictureSource);
+    picture.origin = origin(input, *pictureSource);
     if (retimedFrame) picture.grid.emplace(*retimedFrame, videoDuration);
 
     std::optional<SoundSetup> sound =
-        soundSource ? openSound(*soundSource, origin(*input, *soundSource), *movie) : std::nullopt;
+        soundSource ? openSound(*soundSource, origin(input, *soundSource), *movie) : std::nullopt;
 
     MovieDescriptionEdits descriptionEdits;
     // Sound whose channels name no speaker is described as discrete channels in order.
@@ -231,8 +233,8 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
     PicturePump picturePump(std::move(picture), run, picturePackets, muxed);
     std::optional<SoundPump> soundPump;
     if (sound) soundPump.emplace(std::move(*sound), run, soundPackets, muxed);
-    std::thread reader(readPackets, std::ref(*input), pictureIndex, soundIndex, std::ref(run), std::ref(picturePackets),
-                       std::ref(soundPackets));
+    std::thread reader(readPackets, std::cref(*source), pictureIndex, soundIndex, std::ref(run),
+                       std::ref(picturePackets), std::ref(soundPackets));
     std::thread pictureThread(&PicturePump::run, &picturePump);
     std::thread soundThread;
     if (soundPump) soundThread = std::thread(&SoundPump::run, &*soundPump);

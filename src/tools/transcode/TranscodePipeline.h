@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,9 @@ struct TranscodeRequest {
     TranscodeFrameRate frameRate = TranscodeFrameRate::original;
     // The row's length, for progress only; below 0.001 it counts as 0.001.
     double durationSeconds = 0;
+    // How long one read of the source may wait for data before the source counts as not
+    // responding and the conversion fails.
+    std::chrono::milliseconds sourceReadTimeLimit{10000};
 };
 
 // Called once per written picture, with 0…1, and with 1 once the movie is complete; on the
@@ -37,7 +41,8 @@ using TranscodeProgress = std::function<void(double fraction)>;
 
 // None when the movie is complete, and also when `cancelRequested` was seen set (the caller
 // tells the two apart by the flag, and deletes what was written). Otherwise why it failed:
-// "no video track", "decode failed", … or FFmpeg's own description of its error.
+// "no video track", "decode failed", that the source is not responding, … or FFmpeg's own
+// description of its error.
 std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std::atomic<bool>& cancelRequested,
                                       const TranscodeProgress& progress);
 

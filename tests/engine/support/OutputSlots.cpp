@@ -8,25 +8,28 @@
 
 namespace orvelo::engine::test {
 
-OutputSlots ajaOutputSlots(const std::vector<devices::aja::TransferRecord>& played) {
+OutputSlots ajaOutputSlots(const std::vector<devices::aja::TransferRecord>& played, size_t judgedFrom) {
     OutputSlots slots;
     uint64_t previousShown = 0;
-    for (const devices::aja::TransferRecord& record : played) {
+    for (size_t index = 0; index < played.size(); ++index) {
+        const devices::aja::TransferRecord& record = played[index];
         // Queued frames leave one per interrupt, each at the earliest on the interrupt after its transfer.
         const uint64_t earliest = record.verticalInterrupt + 1;
-        const uint64_t shown = slots.frames == 0 ? earliest : std::max(earliest, previousShown + 1);
-        if (slots.frames > 0 && shown > previousShown + 1) {
-            slots.repeatedSlots += int64_t(shown - previousShown - 1);
+        const uint64_t shown = index == 0 ? earliest : std::max(earliest, previousShown + 1);
+        const uint64_t repeated = index == 0 ? 0 : shown - previousShown - 1;
+        previousShown = shown;
+        if (index < judgedFrom) continue;
+        if (repeated > 0) {
+            slots.repeatedSlots += int64_t(repeated);
             ++slots.lateFrames;
             if (slots.firstFault.empty())
                 slots.firstFault = log::format(
-                    "played transfer %d (frame %lld) reached the card at interrupt %llu, "
+                    "played transfer %zu (frame %lld) reached the card at interrupt %llu, "
                     "%llu after its slot",
-                    slots.frames, static_cast<long long>(record.frameNumber),
+                    index, static_cast<long long>(record.frameNumber),
                     static_cast<unsigned long long>(record.verticalInterrupt),
-                    static_cast<unsigned long long>(shown - previousShown - 1));
+                    static_cast<unsigned long long>(repeated));
         }
-        previousShown = shown;
         ++slots.frames;
     }
     return slots;

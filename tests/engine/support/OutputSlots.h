@@ -31,7 +31,9 @@ struct OutputSlots {
 };
 
 // `played`: the transfers of the play in order, the first one made onto an empty ring.
-OutputSlots ajaOutputSlots(const std::vector<devices::aja::TransferRecord>& played);
+// Those before `judgedFrom` only place the later ones in the ring's queue: the slots lost
+// before they are shown are not looked at.
+OutputSlots ajaOutputSlots(const std::vector<devices::aja::TransferRecord>& played, size_t judgedFrom = 0);
 // `played`: the frames the play scheduled, in order.
 OutputSlots deckLinkOutputSlots(const std::vector<OrveloSimDeckLinkFrame>& played);
 

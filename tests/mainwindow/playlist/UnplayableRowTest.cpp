@@ -1,11 +1,13 @@
 // Files that cannot be played (empty, random bytes, a header cut short, a still above the
 // pixel limit) entering the playlist beside a good clip made by ffmpeg: each row says why,
 // on the row and in the information panel, and the availability sweep clears the error
-// once a good file stands in its place, reading an unchanged file only once.
+// once a good file stands in its place, reading an unchanged file only once. A web row
+// whose page was stopped says why too.
 
 #include "../../remote/Screenshots.h"
 #include "AnsweringPicker.h"
 #include "ColumnWorld.h"
+#include "FakeWebRowRenderer.h"
 #include "UnplayableFiles.h"
 #include "log/Log.h"
 #include "mainwindow/playlist/AvailabilitySweep.h"
@@ -14,6 +16,7 @@
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "mainwindow/playlist/RowLayout.h"
 #include "player/EngineMetadataProbe.h"
+#include "web/WebRenderCoordinator.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -104,6 +107,29 @@ TEST_F(UnplayableRows, ImportedFilesThatCannotPlaySayWhyOnTheRowAndInThePanel) {
         EXPECT_TRUE(texts.contains(reason));
     }
     test::saveScreenshotIfAsked(sidebar, QStringLiteral("playlist-unplayable-rows"));
+}
+
+TEST_F(UnplayableRows, AWebRowWhosePageWasStoppedSaysWhyWhileItIsHeldBack) {
+    const std::optional<int> index = world.playlist.addWebPage(QStringLiteral("https://example.org/scores"));
+    ASSERT_TRUE(index.has_value());
+    const PlaylistItem row = world.playlist.items()[*index];
+    test::FakeRendererFleet renderers;
+    world.player.webRenderer().setRendererFactory(renderers.factory());
+    world.player.webRenderer().reconcile(WebRenderTarget{row.id, row.filePath(), *row.webURLString}, std::nullopt);
+    ASSERT_EQ(renderers.made().size(), 1u);
+    ASSERT_NE(viewOf(row.id), nullptr);
+    EXPECT_EQ(elementWithText(*viewOf(row.id), "Stopped"), nullptr);
+
+    const QString reason = QStringLiteral("The page was stopped for using more than 1024 MB of memory.");
+    renderers.made().front()->reportPageProblem(reason);
+    const RowElement* badge = elementWithText(*viewOf(row.id), "Stopped");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->color, rowcolor::red());
+    EXPECT_EQ(viewOf(row.id)->toolTipAt(badge->rect.center()), reason);
+
+    renderers.made().front()->reportPageProblem({});
+    EXPECT_EQ(elementWithText(*viewOf(row.id), "Stopped"), nullptr);
+    world.player.webRenderer().stopAll();
 }
 
 TEST_F(UnplayableRows, AProjectKeepsNoReasonAndFindsItAgainWhenItOpens) {

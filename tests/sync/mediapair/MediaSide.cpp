@@ -3,9 +3,11 @@
 #include "SpawnedProcess.h"
 #include "SyncPairingOfRole.h"
 #include "sync/media/FileNameSearch.h"
+#include "sync/mirror/MirrorFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -34,7 +36,7 @@ void MediaSide::installMedia(bool forwardToLink) {
                 sent_.push_back(message);
                 if (forwardToLink) world.engine.send(message);
             },
-        .folderPlaces = [this] { return world.places; },
+        .folderPlaces = [this] { return world.currentPlaces(); },
         .mediaResolved =
             [this](const QByteArray& resolution) {
                 resolutions.push_back(resolution);
@@ -59,6 +61,17 @@ QString MediaSide::path(const QString& relative) const {
 void MediaSide::setLocalShowFolder(const QString& folder) {
     QDir().mkpath(folder);
     world.settings.syncShowFolderPath.set(folder);
+}
+
+void MediaSide::runAsSecondCopy(const QString& sharedSettingsFile) {
+    sharedStore_ = std::make_unique<UserDefaults>(sharedSettingsFile);
+    sharedSettings_ = std::make_unique<AppSettings>(*sharedStore_);
+    world.places.instance = 2;
+    world.currentPlaces = [this] {
+        MirrorFolderPlaces places = world.places;
+        places.localShowFolder = backupLocalShowFolder(*sharedSettings_, places.instance);
+        return places;
+    };
 }
 
 void MediaSide::addClipRows(const QStringList& paths) {
@@ -91,6 +104,11 @@ std::vector<SyncMessage::ResolvedReport> MediaSide::reportsSent() const {
 void MediaSide::settle() {
     media.waitForMediaThread();
     QCoreApplication::processEvents();
+}
+
+bool copyFile(const QString& from, const QString& to) {
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    return QFile::copy(from, to);
 }
 
 bool makeClip(const QString& path, int seconds, int pattern) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace orvelo::test {
@@ -26,6 +27,10 @@ public:
     QString path(const QString& relative) const;
     // The Backup's local show folder, as the operator sets it.
     void setLocalShowFolder(const QString& folder);
+    // Runs as the second copy of the program on the machine whose settings file is given (the
+    // first copy's): the mirror and the media work find their folders there as the
+    // application does, the show folder being whatever that file holds at the time.
+    void runAsSecondCopy(const QString& sharedSettingsFile);
     // Rows of the given files, in order, as the operator adds them.
     void addClipRows(const QStringList& paths);
     // Pushes the project now (the Primary's mirror offers the manifest with it).
@@ -45,6 +50,9 @@ private:
     void installMedia(bool forwardToLink);
 
     std::vector<SyncMessage> sent_;
+    // This copy's store on the shared settings file, and its settings on it.
+    std::unique_ptr<UserDefaults> sharedStore_;
+    std::unique_ptr<AppSettings> sharedSettings_;
 };
 
 // The chunks a copy of one file went in, as the media work publishes its progress after each.
@@ -62,6 +70,9 @@ private:
     QMetaObject::Connection connection_;
     std::vector<qint64> totals_;
 };
+
+// Copies a file to `to`, making its folders; false when it could not.
+bool copyFile(const QString& from, const QString& to);
 
 // A short movie of `seconds` made by ffmpeg at `path` (its folder made); `pattern` tells
 // otherwise equal clips apart. False when ffmpeg failed.

@@ -22,14 +22,10 @@
 namespace orvelo {
 namespace {
 
+using test::copyFile;
 using test::MediaSide;
 using test::SyncMachine;
 using test::waitUntil;
-
-bool copyFile(const QString& from, const QString& to) {
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    return QFile::copy(from, to);
-}
 
 QStringList partFilesUnder(const QString& folder) {
     QStringList found;

@@ -38,7 +38,7 @@ SyncMirrorServices MirrorWorld::mirrorServices() {
     services.time = syncTime.timeBase();
     services.applyRemoteSettings = [this](const std::optional<ProjectSettings>&) { ++remoteSettingsApplied; };
     services.addRecentProject = [this](const QString& path) { recentProjects.append(path); };
-    services.folderPlaces = [this] { return places; };
+    services.folderPlaces = [this] { return currentPlaces(); };
     services.holdTimingActivity = [this](bool held) { activityHolds.push_back(held); };
     return services;
 }

@@ -19,6 +19,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     PlaylistManager playlist;
     std::unique_ptr<ProjectManager> project;
     MirrorFolderPlaces places;
+    // The folders the mirror (and the media work) ask for, afresh on every use: `places`,
+    // unless a test puts the application's own reading of the settings in its stead.
+    std::function<MirrorFolderPlaces()> currentPlaces = [this] { return places; };
     std::vector<SyncMessage> sent;
     QStringList recentProjects;
     int remoteSettingsApplied = 0;

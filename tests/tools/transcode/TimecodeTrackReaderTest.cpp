@@ -1,5 +1,6 @@
 #include "tools/transcode/TimecodeTrackReader.h"
 
+#include "Patience.h"
 #include "log/Log.h"
 #include "tools/transcode/TimecodeRetiming.h"
 #include "tools/transcode/TranscodeFrameRate.h"
@@ -9,6 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace orvelo {
@@ -122,6 +129,22 @@ TEST_F(TimecodeTrackReader, NothingWithoutTheTrackOrTheMovie) {
     EXPECT_EQ(firstSample(path("missing.mov"), kTimecodeTrack), std::nullopt);
     EXPECT_EQ(firstSample(write("text.mov", "not a movie at all\n"), kTimecodeTrack), std::nullopt);
     EXPECT_EQ(firstSample(write("empty.mov", {}), kTimecodeTrack), std::nullopt);
+}
+
+// A FIFO in the movie's place (a source the conversion read once already) would hold the
+// open until some program writes it again.
+TEST_F(TimecodeTrackReader, AFifoIsNotWaitedOn) {
+    const QString fifo = path("live.mov");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto read = std::async(std::launch::async, [&fifo] { return firstSample(fifo, kTimecodeTrack); });
+    const bool ended = read.wait_for(test::kPatience) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "waiting for a writer";
+    if (!ended) {
+        // A writer that comes and goes lets the open end.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(read.get(), std::nullopt);
 }
 
 TEST_F(TimecodeTrackReader, ACutMovieGivesNothing) {

@@ -5,9 +5,19 @@
 namespace orvelo::test {
 
 FakeWebRowRenderer::FakeWebRowRenderer(std::shared_ptr<FakeRendererRecord> record, bool drainAtOnce)
-    : record_(std::move(record)), drainAtOnce_(drainAtOnce) {}
+    : record_(std::move(record)), drainAtOnce_(drainAtOnce) {
+    record_->reportPageProblem = [this](const QString& problem) {
+        record_->pageProblem = problem;
+        pageProblemChanged();
+    };
+}
 
-FakeWebRowRenderer::~FakeWebRowRenderer() { record_->destroyed = true; }
+FakeWebRowRenderer::~FakeWebRowRenderer() {
+    record_->destroyed = true;
+    record_->reportPageProblem = [](const QString&) {};
+}
+
+QString FakeWebRowRenderer::pageProblem() const { return record_->pageProblem; }
 
 QString FakeWebRowRenderer::rowKey() const { return record_->target.rowKey; }
 

@@ -26,6 +26,10 @@ struct FakeRendererRecord {
     bool destroyedInsideStop = false;
     // Set by stop() unless the renderer drains at once.
     std::function<void()> drained;
+    QString pageProblem;
+    // Sets pageProblem and tells the coordinator, as a real renderer does; a no-op once the
+    // renderer is gone.
+    std::function<void(const QString&)> reportPageProblem = [](const QString&) {};
 };
 
 class FakeWebRowRenderer final : public WebRowRenderer {
@@ -41,6 +45,7 @@ public:
     void load() override;
     void park() override;
     void stop(std::function<void()> drained) override;
+    QString pageProblem() const override;
 
 private:
     std::shared_ptr<FakeRendererRecord> record_;

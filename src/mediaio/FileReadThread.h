@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace orvelo::engine {
+namespace orvelo {
 
 class FileReadThread {
 public:
@@ -39,4 +39,4 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace orvelo::engine
+}  // namespace orvelo

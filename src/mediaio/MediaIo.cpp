@@ -1,4 +1,4 @@
-#include "engine/media/MediaIo.h"
+#include "mediaio/MediaIo.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,10 +13,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "engine/base/SteadyClock.h"
-#include "engine/media/FileReadThread.h"
+#include "mediaio/FileReadThread.h"
 
-namespace orvelo::engine {
+namespace orvelo {
 
 namespace {
 
@@ -81,14 +80,14 @@ int MediaIo::readPacket(void* opaque, uint8_t* into, int size) {
 }
 
 int MediaIo::readFile(uint8_t* into, int size) {
-    const int64_t started = steadyNowNs();
+    const auto started = std::chrono::steady_clock::now();
     const int count = fileReads_->read(position_, into, size, [&] { return verdict_(started); });
     if (count > 0) position_ += count;
     return count;
 }
 
 int MediaIo::readStream(uint8_t* into, int size) {
-    const int64_t started = steadyNowNs();
+    const auto started = std::chrono::steady_clock::now();
     while (true) {
         pollfd ready{streamFd_, POLLIN, 0};
         const int polled = ::poll(&ready, 1, kStreamPollMs);
@@ -116,7 +115,7 @@ int64_t MediaIo::seekFile(int64_t offset, int whence) {
         return position_;
     }
     if (whence != AVSEEK_SIZE && whence != SEEK_END) return AVERROR(EINVAL);
-    const int64_t started = steadyNowNs();
+    const auto started = std::chrono::steady_clock::now();
     const int64_t size = fileReads_->size([&] { return verdict_(started); });
     if (size < 0 || whence == AVSEEK_SIZE) return size;
     if (size + offset < 0) return AVERROR(EINVAL);
@@ -124,4 +123,4 @@ int64_t MediaIo::seekFile(int64_t offset, int whence) {
     return position_;
 }
 
-}  // namespace orvelo::engine
+}  // namespace orvelo

@@ -1,12 +1,14 @@
 #pragma once
 
-// The bytes under the demuxer of every media file the engine opens. FFmpeg's own file
+// The bytes under the demuxer of a media file read by the engine or the transcoder, so
+// that a stop or a deadline ends every wait on the file. FFmpeg's own file
 // protocol waits inside the kernel's read() on a pipe nobody writes or on a mounted file
 // that stopped answering, where its interrupt callback is never asked; here no read waits
 // longer than its caller allows. Pipes, FIFOs and sockets are read without blocking,
 // polled in short slices; regular files are read on a thread of their own
 // (FileReadThread) that the caller stops waiting for.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,15 +16,15 @@
 
 struct AVIOContext;
 
-namespace orvelo::engine {
+namespace orvelo {
 
 class FileReadThread;
 
 class MediaIo {
 public:
-    // Asked between the waits of a read with the steady-clock nanoseconds the read began:
-    // 0 lets it wait on, anything else ends it with that AVERROR code.
-    using ReadVerdict = std::function<int(int64_t readStartedNs)>;
+    // Asked between the waits of a read with the moment the read began: 0 lets it wait on,
+    // anything else ends it with that AVERROR code.
+    using ReadVerdict = std::function<int(std::chrono::steady_clock::time_point readStarted)>;
 
     // Opens `path` for reading, never waiting for a writer; null with `result` set to
     // the AVERROR code of the failure.
@@ -50,4 +52,4 @@ private:
     AVIOContext* context_ = nullptr;
 };
 
-}  // namespace orvelo::engine
+}  // namespace orvelo

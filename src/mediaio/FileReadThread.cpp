@@ -1,4 +1,4 @@
-#include "engine/media/FileReadThread.h"
+#include "mediaio/FileReadThread.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-namespace orvelo::engine {
+namespace orvelo {
 
 namespace {
 
@@ -123,4 +123,4 @@ int64_t FileReadThread::size(const GiveUpCheck& giveUp) {
     return shared_->call(lock, Shared::Job::Size, 0, 0, giveUp);
 }
 
-}  // namespace orvelo::engine
+}  // namespace orvelo
