@@ -391,6 +391,9 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
     LTCTriggerController triggers(context, *transport.activation, [&playPause] { playPause.togglePlayPause(); });
     FrameStepper stepper(context, *transport.shuttle, playPause);
     double longest = 0;
+    double longestCpu = 0;
+    long longestPreemptions = 0;
+    long longestWaits = 0;
     int row = 0;
     for (auto _ : state) {
         // Untimed: from a parked clip that is not the one the action brings; the last row has
@@ -454,10 +457,19 @@ void mainThreadLongestStall(benchmark::State& state, Action action) {
         }
         if (!done) state.SkipWithError("the action did not run to its end");
         state.SetIterationTime(watch.longest());
+        if (watch.longest() >= longest) {
+            longestCpu = watch.longestCpu();
+            longestPreemptions = watch.longestPreemptions();
+            longestWaits = watch.longestWaits();
+        }
         longest = std::max(longest, watch.longest());
         row = target;
     }
     state.counters["longest_stall_ms"] = longest * 1000.0;
+    // The main thread's own work in that stretch; the rest is waiting, for a lock or a processor.
+    state.counters["longest_stall_cpu_ms"] = longestCpu * 1000.0;
+    state.counters["longest_stall_preemptions"] = double(longestPreemptions);
+    state.counters["longest_stall_waits"] = double(longestWaits);
 }
 
 constexpr int kProjectRows = 50000;

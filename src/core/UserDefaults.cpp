@@ -3,6 +3,7 @@
 #include "core/AtomicFileWrite.h"
 #include "core/FileDescriptor.h"
 #include "core/FolderLock.h"
+#include "core/SaveWorker.h"
 #include "core/StrictInteger.h"
 #include "core/UserDefaultsCoding.h"
 #include "log/Log.h"
@@ -158,11 +159,16 @@ std::optional<QString> textOf(const std::optional<QVariant>& value) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(QString filePath, QObject* parent) : QObject(parent), filePath_(std::move(filePath)) {
+UserDefaults::UserDefaults(QString filePath, QObject* parent)
+    : QObject(parent), filePath_(std::move(filePath)), saver_(std::make_unique<SaveWorker>([this] { flush(); })) {
     load();
 }
 
-UserDefaults::~UserDefaults() { flush(); }
+UserDefaults::~UserDefaults() {
+    // The save running finishes first; what it did not take is written here.
+    saver_.reset();
+    flush();
+}
 
 QString UserDefaults::standardFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -323,7 +329,7 @@ void UserDefaults::setData(const QString& key, const QByteArray& value) { store(
 void UserDefaults::remove(const QString& key) { store(key, std::nullopt); }
 
 void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
-    bool queueFlush = false;
+    bool queueSave = false;
     {
         std::lock_guard lock(mutex_);
         if (value)
@@ -331,12 +337,21 @@ void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
         else
             values_.remove(key);
         unsaved_.insert(key);
-        queueFlush = !flushQueued_;
-        flushQueued_ = true;
+        queueSave = !saveQueued_;
+        saveQueued_ = true;
     }
-    if (queueFlush)
+    // The writes of one turn of the loop go out in one save, written on the saver's thread.
+    if (queueSave)
         QMetaObject::invokeMethod(
-            this, [this] { flush(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                {
+                    std::lock_guard lock(mutex_);
+                    saveQueued_ = false;
+                }
+                saver_->request();
+            },
+            Qt::QueuedConnection);
     emit keyWritten(key);
 }
 
@@ -346,7 +361,6 @@ bool UserDefaults::flush() {
     QHash<QString, std::optional<QVariant>> changes;
     {
         std::lock_guard lock(mutex_);
-        flushQueued_ = false;
         if (unsaved_.isEmpty()) return true;
         if (!persistenceAllowed_) return false;
         for (const QString& key : std::as_const(unsaved_)) {

@@ -3,7 +3,9 @@
 // The application's typed key-value store: one JSON file in the user's config folder.
 // Every value keeps its type (flag, 64-bit integer, real, text, list, bytes) because the
 // settings' load rules depend on it ("only a stored flag counts"). Writes change the
-// in-memory store at once; the file follows on the next main-loop turn, atomically.
+// in-memory store at once; after the next main-loop turn the file follows atomically on a
+// thread of the store's own, so a busy disk never holds up the window (a setting written as
+// play starts).
 // Safe to read and write from any thread; keyWritten is emitted on the writer's thread.
 //
 // Two copies of the program (a Primary and its Backup on one machine) share the file: a
@@ -19,10 +21,13 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace orvelo {
+
+class SaveWorker;
 
 class UserDefaults : public QObject {
     Q_OBJECT
@@ -68,8 +73,9 @@ public:
     void setValue(const QString& key, const QVariant& value) { store(key, value); }
     void remove(const QString& key);
 
-    // Writes this copy's changes into the file now; false (with a log line) when it cannot
-    // be written.
+    // Writes this copy's changes into the file now, after a save already running; false (with
+    // a log line) when it cannot be written. Called at quit and by the destructor, so that the
+    // last write is on disk when the program ends.
     bool flush();
 
 signals:
@@ -91,10 +97,12 @@ private:
     QHash<QString, QVariant> values_;
     // Keys written or removed here since the last save.
     QSet<QString> unsaved_;
-    bool flushQueued_ = false;
+    bool saveQueued_ = false;
     // False after the file could neither be read nor moved aside: writing would destroy it.
     bool persistenceAllowed_ = true;
     bool lastWriteFailed_ = false;
+    // Last, so that it stops before the rest goes.
+    std::unique_ptr<SaveWorker> saver_;
 };
 
 }  // namespace orvelo

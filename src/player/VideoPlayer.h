@@ -159,6 +159,9 @@ public:
                                   std::optional<bool> cueBlack = std::nullopt, CueDone done = {});
     // A load, cue, seek or start handed to the background worker has not finished yet.
     bool clipWorkPending() const { return clipWork_.busy(); }
+    // The file of the newest load or cue while its outcome is not yet published; none
+    // otherwise. Meanwhile the clip before it stays on air.
+    const std::optional<QString>& clipInFlight() const { return clipInFlight_; }
     // How many loads and cues the engine has refused so far. The engine keeps the clip on air
     // through a refusal, so what was asked for the refused clip (a play or seek waiting for
     // it, a reserved start) is dropped rather than falling on the clip on air; a caller's own
@@ -304,6 +307,7 @@ signals:
     void deviceMetricsChanged();
     void audioChannelMutedChanged();
     void isInternalSeekingChanged();
+    void clipInFlightChanged();
     // The last seek asked for has landed (or the engine refused it) and the published state
     // is the engine's: a view that moved ahead of the engine follows where it stands.
     void seekLanded();
@@ -386,6 +390,7 @@ private:
     DeviceMetrics deviceMetrics_;
     ChannelMutes audioChannelMuted_{};
     bool isInternalSeeking_ = false;
+    std::optional<QString> clipInFlight_;
 
     PollTimer* updateTimer_ = nullptr;
     std::optional<PollDiagnostics> pollDiag_;

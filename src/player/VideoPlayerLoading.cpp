@@ -39,6 +39,7 @@ bool VideoPlayer::loadVideoFile(const QString& path, const std::optional<QString
     orvelo_player* const handle = playerRef_;
     // Work not yet begun is superseded by this load; only the newest need run.
     const std::uint64_t generation = supersedeClipWork();
+    publish(clipInFlight_, std::optional(path), &VideoPlayer::clipInFlightChanged);
     clipWork_.submit([this, handle, generation, fileName, clip = path.toUtf8(), linked = OptionalPath(linkedAudio),
                       stillDuration, cueBlack, done = std::move(done)]() -> ClipWorker::Finish {
         if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
@@ -80,6 +81,7 @@ void VideoPlayer::finishLoad(std::uint64_t generation, bool loaded, const QStrin
         setErrorMessage(QStringLiteral("Failed to load video file: ") + fileName +
                         (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason));
     }
+    publish(clipInFlight_, std::optional<QString>(), &VideoPlayer::clipInFlightChanged);
     if (done) done(loaded);
 }
 
@@ -126,6 +128,7 @@ void VideoPlayer::unloadFile() {
     publish(fileInfo_, unloadedVideoFileInfo(), &VideoPlayer::fileInfoChanged);
     publish(playbackState_, PlaybackState{}, &VideoPlayer::playbackStateChanged);
     publish(isFileLoaded_, false, &VideoPlayer::isFileLoadedChanged);
+    publish(clipInFlight_, std::optional<QString>(), &VideoPlayer::clipInFlightChanged);
     publishDeviceReady();
     setErrorMessage(std::nullopt);
 }
@@ -137,6 +140,7 @@ bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t sta
     hasTriggeredEnd_ = false;
     orvelo_player* const handle = playerRef_;
     const std::uint64_t generation = supersedeClipWork();
+    publish(clipInFlight_, std::optional(path), &VideoPlayer::clipInFlightChanged);
     clipWork_.submit([this, handle, generation, fileName = QFileInfo(path).fileName(), clip = path.toUtf8(),
                       linked = OptionalPath(linkedAudio), startFrame, stillDuration, cueBlack,
                       done = std::move(done)]() -> ClipWorker::Finish {
@@ -178,6 +182,7 @@ void VideoPlayer::finishCue(std::uint64_t generation, bool shown, const QString&
                             .arg(fileName, reason.isEmpty() ? QStringLiteral("the engine gave no reason.") : reason));
     }
     publishDeviceReady();
+    publish(clipInFlight_, std::optional<QString>(), &VideoPlayer::clipInFlightChanged);
     if (done) done(shown);
 }
 

@@ -1,3 +1,4 @@
+#include "core/FolderLock.h"
 #include "core/UserDefaults.h"
 #include "log/Log.h"
 
@@ -10,11 +11,16 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,14 +123,72 @@ TEST(UserDefaults, ReportsEveryWriteAlsoWhenUnchanged) {
     EXPECT_EQ(written.at(2).at(0).toString(), QStringLiteral("appSettings.osc.port"));
 }
 
-TEST(UserDefaults, WritesReachTheFileOnTheNextMainLoopTurn) {
+// The value the file holds for the key, as a new launch would read it.
+qint64 savedInteger(const QString& path, const QString& key) { return UserDefaults(path).integerValue(key); }
+
+// Holds the settings folder, as a save of the other copy of the program or a disk that does
+// not answer does, until let go or until half a minute has passed.
+class FolderHolder {
+public:
+    explicit FolderHolder(const QString& folder)
+        : thread_([this, folder] {
+              const FolderLock lock(folder);
+              std::unique_lock guard(mutex_);
+              held_ = true;
+              changed_.notify_all();
+              if (!changed_.wait_for(guard, std::chrono::seconds(30), [this] { return letGo_; })) gaveUp_ = true;
+          }) {
+        std::unique_lock guard(mutex_);
+        changed_.wait(guard, [this] { return held_; });
+    }
+    ~FolderHolder() {
+        letGo();
+        thread_.join();
+    }
+    void letGo() {
+        std::lock_guard guard(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
+    bool gaveUp() {
+        std::lock_guard guard(mutex_);
+        return gaveUp_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool letGo_ = false;
+    bool gaveUp_ = false;
+    std::thread thread_;
+};
+
+// A save waits on the disk on a thread of its own: the window's loop turns on meanwhile, the
+// writes made meanwhile reach the file in the order each thread made them, and the last
+// write is on disk when the store goes, without a turn of the loop after it.
+TEST(UserDefaults, TheLoopTurnsOnWhileTheFileCannotBeWrittenAndTheWritesFollowInOrder) {
     SettingsTestStore fixture;
-    fixture.store().setBool("appSettings.osc.enabled", true);
-    EXPECT_FALSE(QFile::exists(fixture.path()));
+    auto holder = std::make_unique<FolderHolder>(QFileInfo(fixture.path()).absolutePath());
+    constexpr int kWrites = 200;
+    std::thread other([&fixture] {
+        for (int value = 1; value <= kWrites; ++value) fixture.store().setInteger("other", value);
+    });
+    for (int value = 1; value <= kWrites; ++value) {
+        fixture.store().setInteger("main", value);
+        QCoreApplication::processEvents();
+    }
+    other.join();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QFile::exists(fixture.path()));
-    UserDefaults other(fixture.path());
-    EXPECT_TRUE(other.boolValue("appSettings.osc.enabled"));
+    EXPECT_FALSE(holder->gaveUp()) << "the loop waited for the folder to be let go";
+    holder.reset();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return savedInteger(fixture.path(), "main") == kWrites && savedInteger(fixture.path(), "other") == kWrites;
+        },
+        30'000));
+    fixture.store().setInteger("main", kWrites + 1);
+    EXPECT_EQ(fixture.relaunch().integerValue("main"), kWrites + 1);
 }
 
 TEST(UserDefaults, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {

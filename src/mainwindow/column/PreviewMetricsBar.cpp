@@ -1,5 +1,6 @@
 #include "mainwindow/column/PreviewMetricsBar.h"
 
+#include "mainwindow/RowOnAir.h"
 #include "mainwindow/column/ColumnPainting.h"
 #include "mainwindow/column/PlaybackMetricsView.h"
 #include "mainwindow/column/TCOutputsIndicator.h"
@@ -34,8 +35,8 @@ PreviewMetricsBar::PreviewMetricsBar(const PreviewColumnServices& services, QWid
     layout->addWidget(metrics_, 0, Qt::AlignVCenter);
 
     VideoPlayer& player = services_.player;
-    for (auto signal :
-         {&VideoPlayer::deviceMetricsChanged, &VideoPlayer::playbackStateChanged, &VideoPlayer::isFileLoadedChanged})
+    for (auto signal : {&VideoPlayer::deviceMetricsChanged, &VideoPlayer::playbackStateChanged,
+                        &VideoPlayer::isFileLoadedChanged, &VideoPlayer::clipInFlightChanged})
         connect(&player, signal, this, &PreviewMetricsBar::refresh);
     connect(&services_.playlist, &PlaylistManager::currentIndexChanged, this, &PreviewMetricsBar::refresh);
     connect(&services_.playlist, &PlaylistManager::itemsChanged, this, &PreviewMetricsBar::refresh);
@@ -47,7 +48,7 @@ PreviewMetricsBar::PreviewMetricsBar(const PreviewColumnServices& services, QWid
 void PreviewMetricsBar::refresh() {
     const VideoPlayer& player = services_.player;
     const DeviceMetrics& device = player.deviceMetrics();
-    const std::optional<PlaylistItem> current = services_.playlist.currentItem();
+    const std::optional<PlaylistItem> current = rowOnAir(services_.playlist, player);
     const MetricsInputs inputs = metricsInputs(
         player.isFileLoaded(), player.playbackState(), device.deviceFPS, current ? current->fileInfo.frameRate : 0.0,
         services_.settings.outputMode.value(), services_.settings.defaultOutputFormat.value());

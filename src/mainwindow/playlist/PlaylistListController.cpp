@@ -3,6 +3,7 @@
 #include "core/AppTime.h"
 #include "mainwindow/GenlockMatch.h"
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/RowOnAir.h"
 #include "mainwindow/playlist/DefaultDisplayName.h"
 #include "mainwindow/playlist/RowEdits.h"
 #include "model/PlaylistManager.h"
@@ -25,6 +26,7 @@ PlaylistListController::PlaylistListController(PlaylistColumnServices services, 
     const auto changed = [this] { emit rowInputsChanged(); };
     connect(&services_.player, &VideoPlayer::playbackStateChanged, this, changed);
     connect(&services_.player, &VideoPlayer::isFileLoadedChanged, this, changed);
+    connect(&services_.player, &VideoPlayer::clipInFlightChanged, this, changed);
     connect(&services_.player, &VideoPlayer::genlockFramerateChanged, this, changed);
     connect(&services_.settings.selectedOutputStableID, &SettingBase::changed, this, changed);
     connect(&services_.settings.outputMode, &SettingBase::changed, this, changed);
@@ -71,7 +73,9 @@ RowInputs PlaylistListController::rowInputs(int index, const PlaylistItem& item,
     RowInputs inputs(item, index);
     inputs.isSelected = playlist.selectedIndices().contains(index);
     inputs.isCurrentlyPlaying = countsAsCurrent;
-    inputs.isActivelyPlaying = countsAsCurrent && playing;
+    inputs.isCueing = !item.isFolder() && isRowCueing(playlist, services_.player, item);
+    // What plays meanwhile is the clip before it.
+    inputs.isActivelyPlaying = countsAsCurrent && playing && !inputs.isCueing;
     inputs.mismatchesGenlock = !item.isFolder() && clipMismatchWarning(item);
     inputs.isMember = item.groupID.has_value();
     inputs.folderMemberCount = item.isFolder() ? folderMemberCount : 0;

@@ -48,6 +48,8 @@ struct RowInputs {
     bool tcControlEnabled = false;
     // Web rows: why the row's page is held back from playing; empty while nothing is wrong.
     QString webPageProblem;
+    // The row is current and its clip is still being cued: the clip before it is on air.
+    bool isCueing = false;
 
     // Member by member in declaration order, stopping at the first difference.
     friend bool operator==(const RowInputs&, const RowInputs&) = default;

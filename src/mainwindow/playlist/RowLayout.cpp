@@ -44,6 +44,8 @@ const QString kOfflineHelp = QStringLiteral(
 const QString kGenlockHelp = QStringLiteral(
     "This clip's framerate doesn't match the external genlock rate — the card will free-run on this clip instead "
     "of locking to the reference.");
+const QString kCueingHelp =
+    QStringLiteral("Being prepared for the output. The clip before it stays on air until it is ready.");
 const QString kAutoHelp = QStringLiteral(
     "Auto mode: off → play next clip → jump to first clip (of the folder for clips inside one, of the playlist "
     "otherwise)");
@@ -200,6 +202,7 @@ void layoutClipNameLine(RowLayout& layout, LinePlacer& line, const RowInputs& in
     };
     std::vector<Badge> badges;
     if (fileState) badges.push_back({fileState->text, caption, rowcolor::red(), fileState->help});
+    if (inputs.isCueing) badges.push_back({QStringLiteral("Cueing\u2026"), caption, orveloAccent(), kCueingHelp});
     if (item.inFrame || item.outFrame) badges.push_back({QStringLiteral("[Trim]"), caption, rowcolor::orange(), {}});
     for (const QString& badge : stateBadges(item)) badges.push_back({badge, caption, rowcolor::secondary(), {}});
     if (inputs.tcControlEnabled && item.triggerTC) {

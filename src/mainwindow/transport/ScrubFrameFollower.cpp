@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/RowOnAir.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "model/PlaylistManager.h"
 #include "player/VideoPlayer.h"
@@ -32,7 +33,8 @@ std::optional<double> ScrubFrameFollower::followedFrame(const PlaylistItem& row,
 
 void ScrubFrameFollower::follow() {
     if (state_.isScrubbing() || player_.isInternalSeeking()) return;
-    const std::optional<PlaylistItem> row = playlist_.currentItem();
+    // The engine's frame is a frame of the clip on air, which a cue in flight has not replaced.
+    const std::optional<PlaylistItem> row = rowOnAir(playlist_, player_);
     if (!row) return;
     if (const auto frame = followedFrame(*row, player_.playbackState().currentFrame, state_.hasReachedEnd()))
         state_.setScrubFrame(*frame);

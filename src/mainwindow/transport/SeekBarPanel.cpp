@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/RowOnAir.h"
 #include "mainwindow/transport/ClipRange.h"
 #include "mainwindow/transport/PlayheadOverlay.h"
 #include "mainwindow/transport/ScrubBar.h"
@@ -49,6 +50,7 @@ SeekBarPanel::SeekBarPanel(PlaylistViewState& state, const PlaylistManager& play
     connect(&playlist_, &PlaylistManager::itemsChanged, this, &SeekBarPanel::refresh);
     connect(&playlist_, &PlaylistManager::currentIndexChanged, this, &SeekBarPanel::refresh);
     connect(&player_, &VideoPlayer::playbackStateChanged, this, &SeekBarPanel::refresh);
+    connect(&player_, &VideoPlayer::clipInFlightChanged, this, &SeekBarPanel::refresh);
     refresh();
 }
 
@@ -113,7 +115,10 @@ void SeekBarPanel::setTrimHooks(SeekBarTrimHooks hooks) {
 }
 
 void SeekBarPanel::refresh() {
-    const std::optional<PlaylistItem> row = playlist_.currentItem();
+    // The bar and its counter measure the clip on air, whose frame the playhead is; the trim
+    // buttons edit the current row.
+    const std::optional<PlaylistItem> row = rowOnAir(playlist_, player_);
+    const std::optional<PlaylistItem> current = playlist_.currentItem();
     const std::int64_t total = row ? row->fileInfo.totalFrames : 0;
     const double maxFrame = double(std::max<std::int64_t>(total - 1, 0));
     const std::optional<double> in = row && row->inFrame ? std::optional<double>(double(*row->inFrame)) : std::nullopt;
@@ -130,10 +135,10 @@ void SeekBarPanel::refresh() {
     overlay_->setMarks(maxFrame, in, out);
     overlay_->setActive(hidePlayhead);
 
-    const bool trimmed = row && (row->inFrame || row->outFrame);
-    trimButtons_->showRow(row);
+    const bool trimmed = current && (current->inFrame || current->outFrame);
+    trimButtons_->showRow(current);
     trimSummary_->setVisible(trimmed && hooks_.trimRangeSummary);
-    trimSummary_->setText(trimmed && hooks_.trimRangeSummary ? hooks_.trimRangeSummary(*row) : QString());
+    trimSummary_->setText(trimmed && hooks_.trimRangeSummary ? hooks_.trimRangeSummary(*current) : QString());
     frameCounter_->setVisible(row.has_value());
     frameCounter_->setText(row ? Playhead::counterText(roundedPlayhead(state_.scrubFrame()), total) : QString());
 }

@@ -45,6 +45,7 @@ public:
     ScrubBar& scrubBar() const { return *scrubBar_; }
     PlayheadOverlay& overlay() const { return *overlay_; }
     TrimButtonRow& trimButtons() const { return *trimButtons_; }
+    const QLabel& frameCounter() const { return *frameCounter_; }
     QLabel& trimSummary() const { return *trimSummary_; }
 
     // Brings every part up to the state, the row and the player's published state.

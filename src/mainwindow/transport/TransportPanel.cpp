@@ -9,6 +9,7 @@
 #include "mainwindow/ColourOpacity.h"
 #include "mainwindow/HoverBrighten.h"
 #include "mainwindow/PlaylistViewState.h"
+#include "mainwindow/RowOnAir.h"
 #include "mainwindow/transport/AutoModeController.h"
 #include "mainwindow/transport/AutoModeLabel.h"
 #include "mainwindow/transport/ClipNavigator.h"
@@ -123,6 +124,7 @@ TransportPanel::TransportPanel(TransportContext context, TransportPanelControlle
     connect(&context_.playlist, &PlaylistManager::currentIndexChanged, this, &TransportPanel::refresh);
     connect(&context_.player, &VideoPlayer::playbackStateChanged, this, &TransportPanel::refresh);
     connect(&context_.player, &VideoPlayer::isFileLoadedChanged, this, &TransportPanel::refresh);
+    connect(&context_.player, &VideoPlayer::clipInFlightChanged, this, &TransportPanel::refresh);
     refresh();
 }
 
@@ -273,7 +275,8 @@ void TransportPanel::refresh() {
 
 void TransportPanel::refreshReadouts() {
     const PlaylistViewState& state = context_.state;
-    const std::optional<PlaylistItem> current = context_.playlist.currentItem();
+    // The figures of the clip on air, also while the current row is still being cued.
+    const std::optional<PlaylistItem> current = rowOnAir(context_.playlist, context_.player);
     const ReadoutSource source = readoutSource(state, current);
     elapsed_->setValueText(displayElapsedText(source));
     remaining_->setValueText(displayRemainingText(source));
