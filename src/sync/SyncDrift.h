@@ -123,7 +123,7 @@ private:
     void evaluateSameClip(const DriftBeacon& beacon, const DriftLocalPosition& local, double expected, double fps,
                           const Moment& moment);
     void sampleLandingBias(std::int64_t nowNs, double drift);
-    void considerCorrection(std::int64_t nowNs, double drift, double expected, double fps);
+    void considerCorrection(const Moment& moment, double drift, double expected, double fps);
     void runCorrection(double targetSec);
     void execute(const OSCCommand& command);
 
@@ -147,6 +147,9 @@ private:
     double seekBiasFrames_ = 0;
     std::int64_t biasSampleAfterNs_ = 0;
     std::int64_t biasSampleDeadlineNs_ = 0;
+    // The mirror's count of commands run, just after the last correction landed: a landing
+    // that another command moved since teaches the bias nothing.
+    std::uint64_t deliveriesAtLanding_ = 0;
 };
 
 }  // namespace orvelo
