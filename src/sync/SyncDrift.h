@@ -124,7 +124,8 @@ private:
                           const Moment& moment);
     void sampleLandingBias(std::int64_t nowNs, double drift);
     void considerCorrection(const Moment& moment, double drift, double expected, double fps);
-    void runCorrection(double targetSec);
+    // The seek decided when the mirror had run `deliveriesAtDecision` commands.
+    void runCorrection(double targetSec, std::uint64_t deliveriesAtDecision);
     void execute(const OSCCommand& command);
 
     void setDriftFrames(double frames);

@@ -194,15 +194,19 @@ void SyncDrift::considerCorrection(const Moment& moment, double drift, double ex
     biasSampleAfterNs_ = saturating::add(deadlineNs, kBiasSampleAfterNs);
     biasSampleDeadlineNs_ = saturating::add(deadlineNs, kBiasSampleWithinNs);
     services_.mirror->noteDriftCorrection();
-    services_.time.scheduleAt(deadlineNs, [self = QPointer<SyncDrift>(this), targetSec = *target] {
-        if (self) self->runCorrection(targetSec);
+    services_.time.scheduleAt(deadlineNs, [self = QPointer<SyncDrift>(this), targetSec = *target,
+                                           deliveries = services_.mirror->deliveryCount()] {
+        if (self) self->runCorrection(targetSec, deliveries);
     });
 }
 
-void SyncDrift::runCorrection(double targetSec) {
-    // The operator may have paused or taken local control while the seek waited.
+void SyncDrift::runCorrection(double targetSec, std::uint64_t deliveriesAtDecision) {
+    // The operator may have paused or taken local control while the seek waited; a relayed
+    // seek or a cut that ran meanwhile put the playhead where the Primary's is now, and the
+    // target, aimed from the position before, would undo it.
     const std::optional<DriftLocalPosition> local = localPosition_ ? localPosition_() : std::nullopt;
-    if (!local || !local->playing || !services_.mirror || services_.mirror->localControl()) {
+    if (!local || !local->playing || !services_.mirror || services_.mirror->localControl() ||
+        services_.mirror->deliveryCount() != deliveriesAtDecision) {
         // No landing: nothing to learn from.
         biasSampleAfterNs_ = 0;
         biasSampleDeadlineNs_ = 0;
