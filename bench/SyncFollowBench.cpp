@@ -6,8 +6,7 @@
 // frame error on the Backup lasts before the frame marks' cut or drift enforcement's seek
 // corrects it, and what is left of it then.
 
-#include "LiveMirrorSide.h"
-#include "SyncBenchMachines.h"
+#include "FollowingPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,47 +22,11 @@ namespace {
 
 using namespace orvelo;
 using namespace std::chrono_literals;
+using bench::FollowingPair;
 using test::LiveMirrorSide;
 using test::SimulatedPlayer;
 using Kind = SimulatedPlayer::EventKind;
 using Case = OSCCommand::Case;
-
-constexpr std::chrono::milliseconds kPatience{30'000};
-
-// Two paired machines whose Backup follows, their clock channel healthy.
-struct FollowingPair {
-    FollowingPair() {
-        if (!bench::pair(primaryMachine, backupMachine)) {
-            failure = "the engines did not pair";
-            return;
-        }
-        const SimulatedPlayer::Setup onDevice{.alignsToFrameGrid = true};
-        primary = std::make_unique<LiveMirrorSide>("Primary", primaryMachine.engine, primaryMachine.defaults,
-                                                   primaryMachine.folder.path(), onDevice);
-        backup = std::make_unique<LiveMirrorSide>("Backup", backupMachine.engine, backupMachine.defaults,
-                                                  backupMachine.folder.path(), onDevice);
-        test::bringUpFollowing(*primary, *backup, {}, failure);
-    }
-
-    bool until(const std::function<bool()>& condition) { return test::turnLoopUntil(condition, kPatience); }
-    bool bothHave(Kind kind, std::size_t count) {
-        return until([&] {
-            return primary->player->eventsOf(kind).size() >= count && backup->player->eventsOf(kind).size() >= count;
-        });
-    }
-    bool relay(const OSCCommand& command) { return primary->mirror.interceptTransport(command); }
-    // Both stopped, through a relayed pause.
-    bool pauseBoth() {
-        return relay(OSCCommand::plain(Case::pause)) &&
-               until([&] { return !primary->player->isPlaying() && !backup->player->isPlaying(); });
-    }
-
-    std::string failure;
-    bench::SyncBenchMachine primaryMachine{QStringLiteral("Stage Left")};
-    bench::SyncBenchMachine backupMachine{QStringLiteral("Stage Right")};
-    std::unique_ptr<LiveMirrorSide> primary;
-    std::unique_ptr<LiveMirrorSide> backup;
-};
 
 double msOf(std::int64_t ns) { return double(ns) / 1e6; }
 double usOf(std::int64_t ns) { return double(ns) / 1e3; }

@@ -94,7 +94,10 @@ void SyncClock::stop() {
 }
 
 void SyncClock::sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing) {
-    onClockThread([=](SyncClockChannel& channel) { channel.sendBeacon(clipUUID, frame, playing); });
+    // The frame is the caller's reading of now; the hop to the clock thread may take long on
+    // a busy machine, and a later stamp would make the Backup reckon the frame that much later.
+    const std::int64_t readAtNs = nowNs();
+    onClockThread([=](SyncClockChannel& channel) { channel.sendBeacon(clipUUID, frame, playing, readAtNs); });
 }
 
 void SyncClock::noteWake() {

@@ -58,7 +58,7 @@ public:
     void start(SyncRole role, const QString& peerHost, quint16 peerPort, const QString& interfaceName);
     // Tears the channel down and resets the published values.
     void stop();
-    // The Primary's playhead to the Backup whose probe arrived last.
+    // The Primary's playhead, as read now, to the Backup whose probe arrived last.
     void sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing);
     // The machine woke from sleep: the samples are dropped and the clock is unhealthy at once.
     void noteWake();

@@ -123,8 +123,9 @@ private:
     void evaluateSameClip(const DriftBeacon& beacon, const DriftLocalPosition& local, double expected, double fps,
                           const Moment& moment);
     void sampleLandingBias(std::int64_t nowNs, double drift);
-    void considerCorrection(std::int64_t nowNs, double drift, double expected, double fps);
-    void runCorrection(double targetSec);
+    void considerCorrection(const Moment& moment, double drift, double expected, double fps);
+    // The seek decided when the mirror had run `deliveriesAtDecision` commands.
+    void runCorrection(double targetSec, std::uint64_t deliveriesAtDecision);
     void execute(const OSCCommand& command);
 
     void setDriftFrames(double frames);
@@ -147,6 +148,9 @@ private:
     double seekBiasFrames_ = 0;
     std::int64_t biasSampleAfterNs_ = 0;
     std::int64_t biasSampleDeadlineNs_ = 0;
+    // The mirror's count of commands run, just after the last correction landed: a landing
+    // that another command moved since teaches the bias nothing.
+    std::uint64_t deliveriesAtLanding_ = 0;
 };
 
 }  // namespace orvelo

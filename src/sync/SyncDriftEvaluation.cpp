@@ -134,7 +134,7 @@ void SyncDrift::evaluateSameClip(const DriftBeacon& beacon, const DriftLocalPosi
     const double drift = static_cast<double>(local.frame) - expected;
     setDriftFrames(drift);
     sampleLandingBias(moment.nowNs, drift);
-    considerCorrection(moment.nowNs, drift, expected, fps);
+    considerCorrection(moment, drift, expected, fps);
 }
 
 bool SyncDrift::mismatchAllows(const Moment& moment) {
@@ -155,12 +155,16 @@ std::optional<std::int64_t> SyncDrift::clipIndexToLoad(const QString& clipUUID, 
 void SyncDrift::enforce(std::int64_t nowNs, const std::string& logLine, const OSCCommand& command) {
     lastEnforceNs_ = nowNs;
     log::line("SYNC-DRIFT", logLine);
+    services_.mirror->noteDriftCorrection();
     execute(command);
 }
 
 void SyncDrift::sampleLandingBias(std::int64_t nowNs, double drift) {
     if (biasSampleDeadlineNs_ <= 0 || biasSampleAfterNs_ >= nowNs) return;
-    if (nowNs < biasSampleDeadlineNs_) {
+    // A cut, a join or a relayed command after the landing moved the playhead: the drift now
+    // is theirs, not the landing's.
+    const bool ownLanding = services_.mirror->deliveryCount() == deliveriesAtLanding_;
+    if (ownLanding && nowNs < biasSampleDeadlineNs_) {
         seekBiasFrames_ = std::clamp(seekBiasFrames_ - kBiasLearningRate * drift, -kBiasLimitFrames, kBiasLimitFrames);
         log::line("SYNC-DRIFT", log::format("landing bias now %.1f frames", seekBiasFrames_));
     }
@@ -168,9 +172,17 @@ void SyncDrift::sampleLandingBias(std::int64_t nowNs, double drift) {
     biasSampleDeadlineNs_ = 0;
 }
 
-void SyncDrift::considerCorrection(std::int64_t nowNs, double drift, double expected, double fps) {
+void SyncDrift::considerCorrection(const Moment& moment, double drift, double expected, double fps) {
+    const std::int64_t nowNs = moment.nowNs;
     if (!(std::abs(drift) > kDriftToleranceFrames) || services_.mirror->effectiveBehindSec() != 0) return;
     if (saturating::sub(nowNs, lastCorrectionNs_) < kCorrectionSpacingNs) return;
+    // A drift measured while a cut, a join or a relayed seek settles is theirs to judge; a
+    // seek on top of it would land on a moving playhead and teach the bias its error.
+    const double settleSec = double(moment.settleNs) / 1e9;
+    if (services_.mirror->secondsSinceLastCorrection() <= settleSec ||
+        services_.mirror->secondsSinceLastDelivery() <= settleSec) {
+        return;
+    }
     const std::int64_t leadNs = saturating::truncated(services_.settings->syncLeadMs.value() * 1e6);
     // Where the Primary will be once the lead has passed, shifted by what the landings taught.
     const std::optional<double> target =
@@ -181,16 +193,27 @@ void SyncDrift::considerCorrection(std::int64_t nowNs, double drift, double expe
     const std::int64_t deadlineNs = saturating::add(nowNs, leadNs);
     biasSampleAfterNs_ = saturating::add(deadlineNs, kBiasSampleAfterNs);
     biasSampleDeadlineNs_ = saturating::add(deadlineNs, kBiasSampleWithinNs);
-    services_.time.scheduleAt(deadlineNs, [self = QPointer<SyncDrift>(this), targetSec = *target] {
-        if (self) self->runCorrection(targetSec);
+    services_.mirror->noteDriftCorrection();
+    services_.time.scheduleAt(deadlineNs, [self = QPointer<SyncDrift>(this), targetSec = *target,
+                                           deliveries = services_.mirror->deliveryCount()] {
+        if (self) self->runCorrection(targetSec, deliveries);
     });
 }
 
-void SyncDrift::runCorrection(double targetSec) {
-    // The operator may have paused or taken local control while the seek waited.
+void SyncDrift::runCorrection(double targetSec, std::uint64_t deliveriesAtDecision) {
+    // The operator may have paused or taken local control while the seek waited; a relayed
+    // seek or a cut that ran meanwhile put the playhead where the Primary's is now, and the
+    // target, aimed from the position before, would undo it.
     const std::optional<DriftLocalPosition> local = localPosition_ ? localPosition_() : std::nullopt;
-    if (!local || !local->playing || !services_.mirror || services_.mirror->localControl()) return;
+    if (!local || !local->playing || !services_.mirror || services_.mirror->localControl() ||
+        services_.mirror->deliveryCount() != deliveriesAtDecision) {
+        // No landing: nothing to learn from.
+        biasSampleAfterNs_ = 0;
+        biasSampleDeadlineNs_ = 0;
+        return;
+    }
     execute(OSCCommand::withNumber(Case::gotoSeconds, targetSec));
+    deliveriesAtLanding_ = services_.mirror->deliveryCount();
 }
 
 void SyncDrift::execute(const OSCCommand& command) { services_.mirror->deliverScheduled(command); }

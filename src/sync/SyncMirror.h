@@ -78,6 +78,10 @@ struct SyncMirrorWindowProviders {
     // The loaded row's position among the rows that are not folders, from 1 (the numbering of
     // loadIndex); none for no row or a folder.
     std::function<std::optional<std::int64_t>()> localClipIndex;
+    // The loaded row's id as text; none for no row or a folder.
+    std::function<std::optional<QString>()> localClipId;
+    // The loadIndex number of the row with this id; none when this playlist holds no such row.
+    std::function<std::optional<std::int64_t>(const QString& clipId)> indexForClipId;
     // Arms the local player's start gate at a local sync instant.
     std::function<void(std::int64_t localNs)> armPlayGate;
     // Cancels an armed or held start gate.
@@ -202,6 +206,17 @@ public:
     const std::optional<QString>& followBlocked() const { return followBlocked_; }
     void setFollowBlocked(std::optional<QString> reason);
 
+    // The frame marks and drift enforcement both move a Backup's playhead; neither judges the
+    // playhead while the other's last move settles. Seconds since the last correction by
+    // either (cut, join, park, drift seek or enforcement), and since any command last ran here;
+    // infinite before the first.
+    double secondsSinceLastCorrection() const { return secondsSince(markJudge_.lastCorrectionAt()); }
+    double secondsSinceLastDelivery() const { return secondsSince(lastRelayDeliveredAt_); }
+    // Drift enforcement moved the playhead now.
+    void noteDriftCorrection() { markJudge_.correctionMadeElsewhere(uptimeSec()); }
+    // How many commands have run here, so a caller can tell whether another ran after its own.
+    std::uint64_t deliveryCount() const { return deliveryCount_; }
+
     // This machine is a Backup that follows its Primary: paired as Backup, link connected, not
     // under local control.
     bool isFollowingPrimary() const;
@@ -248,6 +263,7 @@ private:
     ReceiptClock receiptClock() const;
     void deliverRelayed(const OSCCommand& command, std::optional<qint64> loadFirst);
     std::optional<qint64> loadedClipIndex() const;
+    std::optional<QString> loadedClipId() const;
 
     // The play handshake.
     void startHandshakePlay();
@@ -259,9 +275,14 @@ private:
     // Frame marks, corrective cuts and joins, local control.
     void frameMarkStep();
     void verifyMark(const SyncMessage::FrameMark& mark);
+    // The mark with its clip numbered as this playlist numbers it; none when the clip it names
+    // is not among these rows (yet).
+    std::optional<SyncMessage::FrameMark> markInLocalRows(const SyncMessage::FrameMark& mark);
     void receiveMirrorControl(const SyncMessage::MirrorControl& control);
     void requestMirrorControl(bool follow);
     double uptimeSec() const;
+    // Seconds since an uptime instant; infinite for 0, which stands for never.
+    double secondsSince(double uptimeSec) const;
     void publishReportedRev();
     void setLastAppliedRev(qint64 rev);
     void sendAck(qint64 rev, bool ok, std::optional<QString> detail);
@@ -312,6 +333,7 @@ private:
     bool executingScheduled_ = false;
     double effectiveBehindSec_ = 0;
     double lastRelayDeliveredAt_ = 0;
+    std::uint64_t deliveryCount_ = 0;
     struct Handshake {
         qint64 id = 0;
         bool localReady = false;
@@ -326,6 +348,8 @@ private:
     // The frame marks' state.
     qint64 markTickCount_ = 0;
     bool markPeerWasMirroring_ = false;
+    // The Primary's clip id that this playlist lacked at the last mark, so the wait logs once.
+    std::optional<QString> markClipMissing_;
     FrameMarkJudge markJudge_;
 };
 

@@ -31,8 +31,32 @@ void SyncMirror::frameMarkStep() {
     // A parked Primary marks once as soon as the Backup mirrors, then every 2 s.
     const bool due = sample.playing || (sample.parked && (!wasMirroring || markTickCount_ % kParkedMarkEvery == 0));
     if (!due || !services_.send) return;
-    services_.send(SyncMessage{SyncMessage::FrameMark{sample.frame, services_.time.wallNowNs(), sample.fps,
-                                                      sample.playing, loadedClipIndex(), sample.parked}});
+    services_.send(
+        SyncMessage{SyncMessage::FrameMark{sample.frame, services_.time.wallNowNs(), sample.fps, sample.playing,
+                                           loadedClipIndex(), sample.parked, loadedClipId()}});
+}
+
+std::optional<SyncMessage::FrameMark> SyncMirror::markInLocalRows(const SyncMessage::FrameMark& mark) {
+    // A mark of an older Primary names its clip by index only.
+    if (!mark.clipId) return mark;
+    SyncMessage::FrameMark local = mark;
+    if (loadedClipId() == mark.clipId) {
+        local.clipIndex = loadedClipIndex();
+    } else {
+        local.clipIndex = window_.indexForClipId ? window_.indexForClipId(*mark.clipId) : std::nullopt;
+    }
+    if (local.clipIndex) {
+        markClipMissing_.reset();
+        return local;
+    }
+    // After a reorder or an edit the Primary's rows reach this playlist with the next push;
+    // until then its index may name another row here, and nothing is loaded from it.
+    if (markClipMissing_ != mark.clipId) {
+        markClipMissing_ = mark.clipId;
+        log::line("SYNC-RELAY",
+                  "frame mark names a clip this playlist does not hold (yet) — waiting for the Primary's project");
+    }
+    return std::nullopt;
 }
 
 void SyncMirror::verifyMark(const SyncMessage::FrameMark& mark) {
@@ -40,10 +64,15 @@ void SyncMirror::verifyMark(const SyncMessage::FrameMark& mark) {
         markJudge_.forgetMisses();
         return;
     }
+    const std::optional<SyncMessage::FrameMark> local = markInLocalRows(mark);
+    if (!local) {
+        markJudge_.forgetMisses();
+        return;
+    }
     const MarkScene scene{window_.markSample(),       loadedClipIndex(),           uptimeSec(),
                           lastRelayDeliveredAt_,      services_.time.localNowNs(), services_.time.wallNowNs(),
                           window_.alignedPlayDeadline};
-    const std::optional<MarkCorrection> correction = markJudge_.judge(mark, scene);
+    const std::optional<MarkCorrection> correction = markJudge_.judge(*local, scene);
     if (!correction) return;
     const OSCCommand seek = OSCCommand::withNumber(Case::gotoSeconds, correction->seconds);
     switch (correction->kind) {

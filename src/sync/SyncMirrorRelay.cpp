@@ -9,6 +9,7 @@
 #include "sync/mirror/RelayCommands.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace orvelo {
@@ -35,8 +36,16 @@ bool SyncMirror::relayIsOpen() const { return isPrimary() && linkIsConnected() &
 
 double SyncMirror::uptimeSec() const { return double(services_.time.localNowNs()) / 1e9; }
 
+double SyncMirror::secondsSince(double instantSec) const {
+    return instantSec == 0 ? std::numeric_limits<double>::infinity() : uptimeSec() - instantSec;
+}
+
 std::optional<qint64> SyncMirror::loadedClipIndex() const {
     return window_.localClipIndex ? window_.localClipIndex() : std::nullopt;
+}
+
+std::optional<QString> SyncMirror::loadedClipId() const {
+    return window_.localClipId ? window_.localClipId() : std::nullopt;
 }
 
 SyncMessage::Relay SyncMirror::relayOf(const OSCCommand& command) const {
@@ -206,6 +215,7 @@ void SyncMirror::deliverRelayed(const OSCCommand& command, std::optional<qint64>
 void SyncMirror::deliverScheduled(const OSCCommand& command) {
     if (!relayDelivery_) log::line("SYNC-RELAY", "ERROR: no delivery handler — " + relayCommandText(command) + " LOST");
     lastRelayDeliveredAt_ = uptimeSec();
+    ++deliveryCount_;
     // A delivery may deliver again (a load before its command): the outer one still runs.
     const bool outer = std::exchange(executingScheduled_, true);
     if (relayDelivery_) relayDelivery_(command);

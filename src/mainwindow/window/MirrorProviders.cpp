@@ -80,6 +80,12 @@ SyncMirrorWindowProviders mirrorWindowProviders(const TransportContext& context)
             if (!number) return std::nullopt;
             return *number;
         },
+        .localClipId = [playlist]() -> std::optional<QString> {
+            const std::optional<PlaylistItem> row = playlist->currentItem();
+            if (!row || row->isFolder()) return std::nullopt;
+            return uuidText(row->id);
+        },
+        .indexForClipId = [playlist](const QString& clipId) { return indexForClipUUID(*playlist, clipId); },
         .armPlayGate = [player](std::int64_t localNs) { player->armStartGate(localNs); },
         .cancelPlayGate = [player] { player->cancelStartGate(); },
         .alignedPlayDeadline = [player](double leadMs) { return player->alignedPlayDeadlineWallNs(leadMs); },

@@ -208,7 +208,7 @@ bool SyncClockChannel::isPeer(const QHostAddress& sender) const {
     return false;
 }
 
-void SyncClockChannel::sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing) {
+void SyncClockChannel::sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing, std::int64_t readAtNs) {
     const std::optional<ClockSender>& prober = answerer_.prober();
     if (!socket_ || !prober) return;
     const QByteArray secret = outlets_.linkSecret();
@@ -216,8 +216,7 @@ void SyncClockChannel::sendBeacon(const QString& clipUUID, std::int64_t frame, b
     QUuid clip = QUuid::fromString(clipUUID);
     // A text that names no clip goes out as one the Backup cannot match.
     if (clip.isNull()) clip = QUuid::createUuid();
-    const QByteArray beacon =
-        clockpacket::beaconBytes(secret, {++beaconSeq_, clip, frame, playing, SyncClock::nowNs()});
+    const QByteArray beacon = clockpacket::beaconBytes(secret, {++beaconSeq_, clip, frame, playing, readAtNs});
     socket_->writeDatagram(beacon, QHostAddress(prober->host), prober->port);
 }
 

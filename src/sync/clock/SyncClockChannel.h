@@ -52,7 +52,8 @@ public:
 
     void start(SyncRole role, const QString& peerHost, quint16 peerPort, const QString& interfaceName);
     void stop();
-    void sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing);
+    // The frame as read at `readAtNs` (local sync time).
+    void sendBeacon(const QString& clipUUID, std::int64_t frame, bool playing, std::int64_t readAtNs);
     void wake();
 
 private:

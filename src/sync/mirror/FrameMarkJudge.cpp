@@ -68,6 +68,12 @@ std::optional<MarkCorrection> FrameMarkJudge::reset() {
     return std::nullopt;
 }
 
+void FrameMarkJudge::correctionMadeElsewhere(double uptimeSec) {
+    missCount_ = 0;
+    lastCorrectionAt_ = uptimeSec;
+    lastCutError_.reset();
+}
+
 std::optional<MarkCorrection> FrameMarkJudge::judge(const SyncMessage::FrameMark& mark, const MarkScene& scene) {
     if (!(mark.fps > 1)) return reset();
     if (!usable(mark)) {

@@ -59,6 +59,11 @@ public:
     std::optional<MarkCorrection> judge(const SyncMessage::FrameMark& mark, const MarkScene& scene);
     // Anything that stops marks being judged (not following, a delay) ends a run of misses.
     void forgetMisses() { missCount_ = 0; }
+    // Drift enforcement moved the playhead at this uptime: the marks let it settle as after a
+    // cut of their own, and a cut before it can no longer be judged by the error after it.
+    void correctionMadeElsewhere(double uptimeSec);
+    // Seconds of uptime of the last correction, the marks' own or another's; 0 for none.
+    double lastCorrectionAt() const { return lastCorrectionAt_; }
 
 private:
     std::optional<MarkCorrection> park(const SyncMessage::FrameMark& mark, bool sameClip, const MarkScene& scene);

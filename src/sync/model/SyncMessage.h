@@ -125,6 +125,9 @@ struct FrameMark {
     bool playing = false;
     std::optional<qint64> clipIndex;
     std::optional<bool> paused;
+    // The id of the Primary's row: its index may not yet name the same row on a Backup
+    // whose playlist awaits a push.
+    std::optional<QString> clipId;
 };
 
 struct MediaManifest {

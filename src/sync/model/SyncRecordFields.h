@@ -117,6 +117,7 @@ void fields(V& v, SyncMessage::FrameMark& r) {
     v.required("playing", r.playing);
     v.optional("clipIndex", r.clipIndex);
     v.optional("paused", r.paused);
+    v.optional("clipId", r.clipId);
 }
 
 template <typename V>

@@ -27,6 +27,7 @@ class MirrorProviders : public testing::Test {
 protected:
     MirrorMarkSample sample() const { return world.mirror.windowProviders().markSample(); }
     std::optional<std::int64_t> clipIndex() const { return world.mirror.windowProviders().localClipIndex(); }
+    std::optional<QString> clipId() const { return world.mirror.windowProviders().localClipId(); }
 
     // The row cued and parked on the frame, the published playback state caught up with it.
     void parkOn(const PlaylistItem& row, std::int64_t frame) {
@@ -119,15 +120,18 @@ TEST_F(MirrorProviders, WithNothingLoadedTheSampleHasNoRate) {
     EXPECT_EQ(sample().endFrame, 0);
 }
 
-TEST_F(MirrorProviders, TheLoadedClipIsNumberedFromOneOverTheRowsThatAreNotFolders) {
-    world.setRows({PlaylistItem::folderNamed("Act 1"), clipRow(transportClip()), PlaylistItem::folderNamed("Act 2"),
-                   clipRow(transportClip())});
+TEST_F(MirrorProviders, TheLoadedClipIsNumberedFromOneOverTheRowsThatAreNotFoldersAndNamedByItsId) {
+    const QList<PlaylistItem> rows{PlaylistItem::folderNamed("Act 1"), clipRow(transportClip()),
+                                   PlaylistItem::folderNamed("Act 2"), clipRow(transportClip())};
+    world.setRows(rows);
     EXPECT_EQ(clipIndex(), std::nullopt) << "no current row";
+    EXPECT_EQ(clipId(), std::nullopt) << "no current row";
     const std::pair<int, std::optional<std::int64_t>> cases[] = {{1, 1}, {3, 2}, {0, std::nullopt}, {2, std::nullopt}};
     for (const auto& [current, expected] : cases) {
         SCOPED_TRACE(current);
         makeCurrent(current);
         EXPECT_EQ(clipIndex(), expected);
+        EXPECT_EQ(clipId(), expected ? std::optional(uuidText(rows[current].id)) : std::nullopt);
     }
 }
 
@@ -151,6 +155,7 @@ TEST_F(MirrorProviders, AClipIdentifierFindsTheNumberOfTheFirstClipRowWithIt) {
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(drift.indexForClipUUID(text), expected);
+        EXPECT_EQ(world.mirror.windowProviders().indexForClipId(text), expected) << "the frame marks' look-up";
     }
 }
 

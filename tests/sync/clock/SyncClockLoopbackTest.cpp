@@ -147,6 +147,7 @@ TEST_F(SyncClockLoopbackTest, BeaconsReachTheBackupsHandlerAndAClipThatIsNoUuidG
 
     const std::int64_t before = SyncClock::nowNs();
     primary.sendBeacon(QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), 1234, true);
+    const std::int64_t after = SyncClock::nowNs();
     ASSERT_TRUE(QTest::qWaitFor([&] { return heardCount() == 1; }, kPatienceMs));
     primary.sendBeacon(QStringLiteral("clip seven"), -5, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return heardCount() == 2; }, kPatienceMs));
@@ -156,7 +157,7 @@ TEST_F(SyncClockLoopbackTest, BeaconsReachTheBackupsHandlerAndAClipThatIsNoUuidG
     EXPECT_EQ(heard[0].frame, 1234);
     EXPECT_TRUE(heard[0].playing);
     EXPECT_GE(heard[0].sentNs, before);
-    EXPECT_LE(heard[0].sentNs, SyncClock::nowNs());
+    EXPECT_LE(heard[0].sentNs, after) << "the instant the frame was read, not when the clock's thread sent it";
     EXPECT_FALSE(QUuid::fromString(heard[1].clip).isNull()) << heard[1].clip.toStdString();
     EXPECT_EQ(heard[1].frame, -5);
     EXPECT_FALSE(heard[1].playing);

@@ -107,17 +107,20 @@ TEST(SyncDriftCorrection, ATargetBeforeTheStartIsZero) {
     EXPECT_EQ(world.delivered[0].command, OSCCommand::withNumber(Case::gotoSeconds, 0));
 }
 
-TEST(SyncDriftCorrection, TheScheduledSeekIsSkippedWhenTheBackupNoLongerFollowsPlaying) {
+TEST(SyncDriftCorrection, TheScheduledSeekIsSkippedWhenTheBackupNoLongerFollowsPlayingOrAnotherCommandRan) {
+    const OSCCommand relayedSeek = OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 80);
     struct Row {
         const char* name;
         std::function<void(DriftWorld&)> meanwhile;
-        bool seeks;
+        // The commands delivered meanwhile and at the seek's deadline.
+        std::size_t delivered;
     };
     const Row rows[] = {
-        {"still playing", [](DriftWorld&) {}, true},
-        {"paused", [](DriftWorld& world) { world.local->playing = false; }, false},
-        {"unloaded", [](DriftWorld& world) { world.local.reset(); }, false},
-        {"local control", [](DriftWorld& world) { world.mirror.setLocalControl(true); }, false},
+        {"still playing", [](DriftWorld&) {}, 1},
+        {"paused", [](DriftWorld& world) { world.local->playing = false; }, 0},
+        {"unloaded", [](DriftWorld& world) { world.local.reset(); }, 0},
+        {"local control", [](DriftWorld& world) { world.mirror.setLocalControl(true); }, 0},
+        {"a relayed seek ran", [&](DriftWorld& world) { world.mirror.deliverScheduled(relayedSeek); }, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -126,7 +129,7 @@ TEST(SyncDriftCorrection, TheScheduledSeekIsSkippedWhenTheBackupNoLongerFollowsP
         ASSERT_EQ(world.syncTime.scheduledAt.size(), 1u);
         row.meanwhile(world);
         world.advance(1s);
-        EXPECT_EQ(world.delivered.size(), row.seeks ? 1u : 0u);
+        EXPECT_EQ(world.delivered.size(), row.delivered);
     }
 }
 
@@ -153,6 +156,17 @@ TEST(SyncDriftLandingBias, ALandingTwoFramesAheadAimsTheNextCorrectionOnePointFo
     EXPECT_THAT(world.driftLines(), ElementsAre("[SYNC-DRIFT] correcting 10.0-frame drift → goto 4.200s",
                                                 "[SYNC-DRIFT] landing bias now -1.4 frames",
                                                 "[SYNC-DRIFT] correcting 10.0-frame drift → goto 4.144s"));
+}
+
+TEST(SyncDriftLandingBias, ALandingThatAnotherCommandMovedTeachesNothing) {
+    CorrectionWorld world;
+    world.playingBeacon(10);
+    world.advance(1s);
+    // A relayed seek after the landing: the next drift is not the landing's.
+    world.mirror.deliverScheduled(OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 30));
+    world.playingBeacon(9);
+    EXPECT_EQ(world.drift.seekBiasFrames(), 0);
+    EXPECT_THAT(world.driftLines(), ElementsAre("[SYNC-DRIFT] correcting 10.0-frame drift → goto 4.200s"));
 }
 
 TEST(SyncDriftLandingBias, StaysWithinFifteenFrames) {

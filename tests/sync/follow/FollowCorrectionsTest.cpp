@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -123,6 +125,42 @@ TEST(FollowCorrections, ACutMovesThePlayheadByTheErrorAndTheJoinsLoadAndStartThr
         EXPECT_TRUE(log.contains(parked));
         EXPECT_EQ(pair.backup.player->frame(), pair.primary.player->frame());
     }
+}
+
+// Each correction of the Backup's playhead, by the frame marks or by drift enforcement, with
+// the local instant its line was logged, in order.
+std::vector<std::int64_t> correctionsWhile(SteppedFollowPair& pair, std::chrono::milliseconds span) {
+    log::Recorder log;
+    std::vector<std::int64_t> instants;
+    for (auto passed = 0ms; passed < span; passed += 20ms) {
+        pair.advance(20ms);
+        const auto count = std::ranges::count_if(log.lines(), test::isCorrectionLine);
+        while (std::ssize(instants) < count) instants.push_back(pair.backup.syncTime.localNowNs());
+    }
+    return instants;
+}
+
+TEST(FollowCorrections, MarksAndDriftEnforcementCorrectAFaultOnceAndLetEachOthersCorrectionSettle) {
+    constexpr std::int64_t kSettleNs = 3'000'000'000;
+    // Marks come every 0.5 s and beacons every second: the fault falls at each point between.
+    const std::int64_t slips[] = {5, -3, 12, -40};
+    for (const std::int64_t slip : slips)
+        for (auto phase = 0ms; phase < 1000ms; phase += 100ms) {
+            SCOPED_TRACE(testing::Message() << slip << " frames, " << phase.count() << " ms into the second");
+            SteppedFollowPair pair{{.beacons = true}};
+            pair.playBoth();
+            // Both correctors past the play's quiet time, the beacons heard.
+            pair.advance(4s + phase);
+            ASSERT_EQ(pair.backup.drift.beaconAgeSec(), 0);
+            pair.backup.player->slip(slip);
+            const std::vector<std::int64_t> corrections = correctionsWhile(pair, 12s);
+            ASSERT_FALSE(corrections.empty());
+            for (std::size_t next = 1; next < corrections.size(); ++next) {
+                EXPECT_GT(corrections[next] - corrections[next - 1], kSettleNs) << "correction " << next;
+            }
+            expectInStep(pair);
+            EXPECT_LE(std::abs(pair.backup.drift.seekBiasFrames()), 1.0) << "no landing learned another's error";
+        }
 }
 
 TEST(FollowCorrections, UnderLocalControlNothingIsCorrectedAndFollowingAgainRejoins) {

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -155,6 +157,70 @@ TEST_F(FollowOnLoopback, ABackupThatNeverReportsReadyStillStartsWithThePrimaryWh
     EXPECT_LE(apart(primaryGate, backupGate), kSameInstantNs);
     ASSERT_TRUE(bothRunning());
     EXPECT_TRUE(backup->player->eventsOf(Kind::gateReleased).empty()) << "the fire came before the hold ran out";
+}
+
+TEST_F(FollowOnLoopback, AFrameMarkNeverMovesTheBackupToAnotherClipThanThePrimaryPlays) {
+    // What the Primary's playlist does while the Backup's rows still wait for its push.
+    struct Change {
+        const char* name;
+        std::function<void(SimulatedPlayer&)> onPrimary;
+    };
+    const Change changes[] = {
+        {"its playing row dragged to the end", [](SimulatedPlayer& player) { player.moveRow(1, 3); }},
+        {"a row dragged above the playing one", [](SimulatedPlayer& player) { player.moveRow(3, 1); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::size_t plays = primary->player->eventsOf(Kind::playGate).size() + 1;
+        ASSERT_TRUE(primary->mirror.interceptTransport(kPlay));
+        ASSERT_TRUE(bothHave(Kind::playGate, plays));
+        ASSERT_TRUE(bothRunning());
+        const std::vector<std::string> commandsBefore = backup->player->commands();
+
+        log::Recorder log;
+        change.onPrimary(*primary->player);
+        // Past the relay's quiet time, several marks name the Primary's clip by its new row.
+        const std::size_t marksBefore = primary->marksSent();
+        ASSERT_TRUE(turnLoopUntil([&] { return primary->marksSent() >= marksBefore + 8; }, test::kPatience));
+        EXPECT_EQ(backup->player->clip(), primary->player->clip());
+        EXPECT_EQ(backup->player->commands(), commandsBefore) << "nothing loaded, nothing cut";
+        EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-JOIN]"));
+        EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-RELAY] clip mismatch"));
+        EXPECT_LE(std::abs(primary->player->frame() - backup->player->frame()), 1);
+
+        // The push reorders the Backup's rows the same way; it still has nothing to do.
+        change.onPrimary(*backup->player);
+        const std::size_t marksAfterPush = primary->marksSent();
+        ASSERT_TRUE(turnLoopUntil([&] { return primary->marksSent() >= marksAfterPush + 3; }, test::kPatience));
+        EXPECT_EQ(backup->player->commands(), commandsBefore);
+        EXPECT_EQ(backup->player->row(), primary->player->row());
+
+        ASSERT_TRUE(primary->mirror.interceptTransport(OSCCommand::plain(Case::pause)));
+        ASSERT_TRUE(turnLoopUntil([&] { return !primary->player->isPlaying() && !backup->player->isPlaying(); },
+                                  test::kPatience));
+    }
+}
+
+TEST_F(FollowOnLoopback, AMarkOfAClipTheBackupDoesNotHoldYetIsWaitedOutNotLoaded) {
+    ASSERT_TRUE(primary->mirror.interceptTransport(kPlay));
+    ASSERT_TRUE(bothHave(Kind::playGate));
+    ASSERT_TRUE(bothRunning());
+    const std::vector<std::string> commandsBefore = backup->player->commands();
+
+    log::Recorder log;
+    // A clip added on the Primary and shown there before the push carries its row here.
+    primary->player->insertRow(9, 2);
+    primary->player->showClip(9);
+    const std::size_t marksBefore = primary->marksSent();
+    ASSERT_TRUE(turnLoopUntil([&] { return primary->marksSent() >= marksBefore + 8; }, test::kPatience));
+    EXPECT_EQ(backup->player->clip(), 1);
+    EXPECT_EQ(backup->player->commands(), commandsBefore);
+    EXPECT_EQ(std::ranges::count_if(
+                  log.lines(),
+                  [](const std::string& line) { return line.starts_with("[SYNC-RELAY] frame mark names a clip"); }),
+              1)
+        << "one line for the wait, however many marks";
+    EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-JOIN]"));
 }
 
 }  // namespace

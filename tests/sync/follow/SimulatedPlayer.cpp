@@ -31,8 +31,14 @@ SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase 
 
 SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time, Setup setup, SyncDrift* drift)
     : name_(std::move(name)), mirror_(mirror), drift_(drift), time_(std::move(time)), setup_(setup) {
+    for (qint64 clip = 1; clip <= setup_.clipCount; ++clip) rows_.push_back(clip);
     mirror_.setWindowProviders(SyncMirrorWindowProviders{
-        .localClipIndex = [this] { return clip_; },
+        .localClipIndex = [this] { return row(); },
+        .localClipId = [this]() -> std::optional<QString> {
+            if (!clip_) return std::nullopt;
+            return clipUUID(*clip_);
+        },
+        .indexForClipId = [this](const QString& uuid) { return clipOfUUID(uuid); },
         .armPlayGate = [this](std::int64_t localNs) { armPlayGate(localNs); },
         .cancelPlayGate = [this] { cancelPlayGate(); },
         .alignedPlayDeadline = [this](double leadMs) { return frameGridInstant(leadMs); },
@@ -67,7 +73,11 @@ double SimulatedPlayer::positionAt(std::int64_t nowNs) const {
 
 double SimulatedPlayer::position() const { return positionAt(now()); }
 
-std::int64_t SimulatedPlayer::frame() const { return saturating::truncated(std::floor(position())); }
+std::int64_t SimulatedPlayer::frame() const { return frameAt(now()); }
+
+std::int64_t SimulatedPlayer::frameAt(std::int64_t localNs) const {
+    return saturating::truncated(std::floor(positionAt(localNs)));
+}
 
 bool SimulatedPlayer::running() const { return inPlay_ && (runBeforeSeek_ || now() >= run_.startNs); }
 
@@ -101,6 +111,24 @@ void SimulatedPlayer::slip(std::int64_t frames) {
 void SimulatedPlayer::showClip(qint64 clip) { clip_ = clip; }
 
 void SimulatedPlayer::pauseByItself() { pause(); }
+
+void SimulatedPlayer::moveRow(qint64 from, qint64 to) {
+    const auto count = qint64(rows_.size());
+    if (from < 1 || from > count || to < 1 || to > count) return;
+    const qint64 clip = rows_[std::size_t(from - 1)];
+    rows_.erase(rows_.begin() + (from - 1));
+    rows_.insert(rows_.begin() + (to - 1), clip);
+}
+
+void SimulatedPlayer::insertRow(qint64 clip, qint64 at) {
+    rows_.insert(rows_.begin() + std::clamp<qint64>(at - 1, 0, qint64(rows_.size())), clip);
+}
+
+std::optional<qint64> SimulatedPlayer::row() const {
+    const auto found = std::find(rows_.begin(), rows_.end(), clip_);
+    if (!clip_ || found == rows_.end()) return std::nullopt;
+    return qint64(found - rows_.begin()) + 1;
+}
 
 void SimulatedPlayer::execute(const OSCCommand& command) {
     record(EventKind::command, relayCommandText(command), now());
@@ -171,13 +199,13 @@ void SimulatedPlayer::seekTo(std::int64_t target) {
     run_ = Run{frame, nowNs};
 }
 
-void SimulatedPlayer::load(qint64 clip) {
-    if (clip < 1 || clip > setup_.clipCount) {
-        record(EventKind::ignored, log::format("no clip %lld", static_cast<long long>(clip)), now());
+void SimulatedPlayer::load(qint64 row) {
+    if (row < 1 || row > qint64(rows_.size())) {
+        record(EventKind::ignored, log::format("no row %lld", static_cast<long long>(row)), now());
         return;
     }
     // A cue parks on the clip's first frame.
-    clip_ = clip;
+    clip_ = rows_[std::size_t(row - 1)];
     parkedFrame_ = 0;
     setInPlay(false);
     held_ = false;
@@ -241,8 +269,8 @@ std::optional<DriftLocalPosition> SimulatedPlayer::driftPosition() const {
 }
 
 std::optional<std::int64_t> SimulatedPlayer::clipOfUUID(const QString& uuid) const {
-    for (qint64 clip = 1; clip <= setup_.clipCount; ++clip) {
-        if (clipUUID(clip) == uuid) return clip;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (clipUUID(rows_[row]) == uuid) return qint64(row) + 1;
     }
     return std::nullopt;
 }

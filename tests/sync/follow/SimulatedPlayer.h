@@ -41,7 +41,8 @@ class SimulatedPlayer {
 public:
     struct Setup {
         double fps = 25;
-        // Clips 1 to clipCount, each clipFrames long; clip 1 is loaded, parked on its first frame.
+        // Clips 1 to clipCount in rows 1 to clipCount, each clipFrames long; clip 1 is loaded,
+        // parked on its first frame.
         qint64 clipCount = 3;
         std::int64_t clipFrames = 25 * 60 * 10;
         // From a held play to the gate's primed report.
@@ -80,8 +81,14 @@ public:
     SimulatedPlayer(const SimulatedPlayer&) = delete;
     SimulatedPlayer& operator=(const SimulatedPlayer&) = delete;
 
+    // The loaded clip (which clip, wherever its row stands); none with nothing loaded.
     std::optional<qint64> clip() const { return clip_; }
+    // The loaded clip's row number, from 1, as loadIndex numbers the rows.
+    std::optional<qint64> row() const;
     std::int64_t frame() const;
+    // The frame it shows at a local instant, as things stand (for instants since its last
+    // command): two players read at one instant are compared exactly.
+    std::int64_t frameAt(std::int64_t localNs) const;
     // Where the playhead is within its frames: frame() and the part of the next one.
     double position() const;
     // In play: running, or cued and waiting at its gate.
@@ -105,6 +112,11 @@ public:
     void showClip(qint64 clip);
     // Stops on the frame it shows, with no command.
     void pauseByItself();
+    // The operator drags row `from` to stand at row `to` (numbered from 1); the loaded clip
+    // plays on.
+    void moveRow(qint64 from, qint64 to);
+    // The operator adds a row of a new clip at row `at`.
+    void insertRow(qint64 clip, qint64 at);
     // The held gate primes but the window never hears of it.
     void setReportsGateReady(bool reports) { reportsGateReady_ = reports; }
 
@@ -123,7 +135,7 @@ private:
     void play();
     void pause();
     void seekTo(std::int64_t frame);
-    void load(qint64 clip);
+    void load(qint64 row);
     void armPlayGate(std::int64_t instantNs);
     void cancelPlayGate();
     void primeHeldGate(std::uint64_t hold);
@@ -143,6 +155,8 @@ private:
     const Setup setup_;
 
     std::optional<qint64> clip_ = 1;
+    // The clips in row order; clip n starts at row n.
+    std::vector<qint64> rows_;
     bool inPlay_ = false;
     std::int64_t parkedFrame_ = 0;
     Run run_;

@@ -14,7 +14,7 @@ constexpr std::chrono::milliseconds kPlaySettles{3000};
 
 }  // namespace
 
-SteppedFollowPair::Machine::Machine(SteppedFollowPair& pair, SyncRole role) : syncTime(pair.time) {
+SteppedFollowPair::Machine::Machine(SteppedFollowPair& pair, SyncRole role, bool beacons) : syncTime(pair.time) {
     const bool isPrimary = role == SyncRole::primary;
     if (!isPrimary) {
         syncTime.bootOffsetNs = kBackupBootsLaterNs;
@@ -36,13 +36,31 @@ SteppedFollowPair::Machine::Machine(SteppedFollowPair& pair, SyncRole role) : sy
         SyncMirror& peer = isPrimary ? pair.backup.mirror : pair.primary.mirror;
         pair.time.schedule(pair.journey, [&peer, message] { peer.handle(message); });
     };
+    if (beacons) {
+        services.drift = &drift;
+        drift.install(SyncDriftServices{
+            .engine = &engine,
+            .mirror = &mirror,
+            .settings = &settings,
+            .time = syncTime.timeBase(),
+            .sendBeacon =
+                [&pair, this](const QString& clipUUID, std::int64_t frame, bool playing) {
+                    const DriftBeacon beacon{clipUUID, frame, playing, syncTime.localNowNs()};
+                    pair.time.schedule(pair.journey, [&pair, beacon] { pair.backup.drift.evaluate(beacon); });
+                },
+        });
+    }
     mirror.install(std::move(services));
-    player = std::make_unique<SimulatedPlayer>(isPrimary ? QStringLiteral("Primary") : QStringLiteral("Backup"), mirror,
-                                               syncTime.timeBase());
+    player =
+        std::make_unique<SimulatedPlayer>(isPrimary ? QStringLiteral("Primary") : QStringLiteral("Backup"), mirror,
+                                          syncTime.timeBase(), SimulatedPlayer::Setup{}, beacons ? &drift : nullptr);
     engine.providers().setIsPlaying(player->playingFlag());
 }
 
-SteppedFollowPair::SteppedFollowPair() : primary(*this, SyncRole::primary), backup(*this, SyncRole::backup) {
+SteppedFollowPair::SteppedFollowPair() : SteppedFollowPair(Options{}) {}
+
+SteppedFollowPair::SteppedFollowPair(Options options)
+    : primary(*this, SyncRole::primary, options.beacons), backup(*this, SyncRole::backup, options.beacons) {
     backup.mirror.setLocalControl(false);
     heartbeat();
     primary.mirror.linkCameUp();

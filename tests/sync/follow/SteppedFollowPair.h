@@ -4,12 +4,14 @@
 // clock the test steps. What either mirror sends reaches the other's after a short journey;
 // the Backup's heartbeat tells the Primary every 250 ms whether it mirrors. Both drive a
 // device output, their links are up with a peer of a recent build, and the Backup's clock
-// offset to the Primary is known: its boot clock runs 5 s ahead, the wall clocks agree.
+// offset to the Primary is known: its boot clock runs 5 s ahead, the wall clocks agree. With
+// beacons, the Primary's drift enforcement sends one each second and the Backup's judges it.
 
 #include "ManualTime.h"
 #include "SimulatedPlayer.h"
 #include "SteppedSyncTime.h"
 #include "settings/AppSettings.h"
+#include "sync/SyncDrift.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 
@@ -24,19 +26,24 @@ namespace orvelo::test {
 class SteppedFollowPair {
 public:
     struct Machine {
-        Machine(SteppedFollowPair& pair, SyncRole role);
+        Machine(SteppedFollowPair& pair, SyncRole role, bool beacons);
 
         SettingsTestStore fixture;
         AppSettings settings{fixture.store()};
         SyncEngine engine;
         SteppedSyncTime syncTime;
         SyncMirror mirror;
+        SyncDrift drift;
         std::unique_ptr<SimulatedPlayer> player;
         // Everything this machine's mirror sent.
         std::vector<SyncMessage> sent;
     };
 
+    struct Options {
+        bool beacons = false;
+    };
     SteppedFollowPair();
+    explicit SteppedFollowPair(Options options);
 
     void advance(std::chrono::milliseconds step);
     // The operator presses play on the Primary; both start through the handshake and the

@@ -158,9 +158,10 @@ std::vector<SyncMessageSample> syncMessageSamples() {
                          .fps = 29.97,
                          .playing = true,
                          .clipIndex = 2,
-                         .paused = false}},
+                         .paused = false,
+                         .clipId = QStringLiteral("0B7D5E8A-3C1F-4A52-9D6E-1F2A3B4C5D6E")}},
          R"({"frameMark":{"_0":{"frame":1801,"wallNs":1700000000000000001,"fps":29.97,)"
-         R"("playing":true,"clipIndex":2,"paused":false}}})"},
+         R"("playing":true,"clipIndex":2,"paused":false,"clipId":"0B7D5E8A-3C1F-4A52-9D6E-1F2A3B4C5D6E"}}})"},
         {"frameMark without a clip",
          {Msg::FrameMark{.frame = 0, .wallNs = 0, .fps = 25, .playing = false}},
          R"({"frameMark":{"_0":{"frame":0,"wallNs":0,"fps":25,"playing":false}}})"},
