@@ -138,4 +138,10 @@ std::vector<qint64> CopiedChunks::sizes() const {
     return sizes;
 }
 
+std::optional<PlaylistItem> MediaPair::backupRow(const QString& fileName) const {
+    for (const PlaylistItem& row : backup.world.playlist.items())
+        if (row.url.fileName() == fileName) return row;
+    return std::nullopt;
+}
+
 }  // namespace orvelo::test

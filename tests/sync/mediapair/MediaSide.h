@@ -4,6 +4,7 @@
 // state the test sets), the media work wired to it as the application wires it, a home
 // folder and show folders of its own in a temporary folder, and clip files made by ffmpeg.
 
+#include "../engine/SyncMachine.h"
 #include "../mirror/MirrorWorld.h"
 #include "sync/media/SyncMedia.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvelo::test {
@@ -69,6 +71,19 @@ public:
 private:
     QMetaObject::Connection connection_;
     std::vector<qint64> totals_;
+};
+
+// A Primary and a Backup on one link over real sockets on loopback (paired by the test), each
+// with its media work, and the Backup's shared show folder.
+struct MediaPair {
+    // The Backup's row of the file name, as the operator sees it.
+    std::optional<PlaylistItem> backupRow(const QString& fileName) const;
+
+    SyncMachine primaryMachine{QStringLiteral("Primary")};
+    SyncMachine backupMachine{QStringLiteral("Backup")};
+    MediaSide primary{primaryMachine.engine};
+    MediaSide backup{backupMachine.engine};
+    const QString share = backup.path(QStringLiteral("Shows/ShowA"));
 };
 
 // Copies a file to `to`, making its folders; false when it could not.

@@ -7,7 +7,6 @@
 #include "../media/MediaTestFiles.h"
 #include "MediaSide.h"
 
-#include "../engine/SyncMachine.h"
 #include "log/Log.h"
 #include "model/UuidText.h"
 #include "sync/media/MirrorMap.h"
@@ -24,7 +23,6 @@ namespace {
 
 using test::copyFile;
 using test::MediaSide;
-using test::SyncMachine;
 using test::waitUntil;
 
 QStringList partFilesUnder(const QString& folder) {
@@ -34,7 +32,7 @@ QStringList partFilesUnder(const QString& folder) {
     return found;
 }
 
-class SyncMediaPair : public ::testing::Test {
+class SyncMediaPair : public ::testing::Test, protected test::MediaPair {
 protected:
     void SetUp() override {
         primaryMachine.pairWith(backupMachine);
@@ -48,16 +46,9 @@ protected:
     }
 
     QString rowPathOnBackup(const QString& fileName) const {
-        for (const PlaylistItem& row : backup.world.playlist.items())
-            if (row.url.fileName() == fileName) return row.url.toLocalFile();
-        return {};
+        const std::optional<PlaylistItem> row = backupRow(fileName);
+        return row ? row->url.toLocalFile() : QString();
     }
-
-    SyncMachine primaryMachine{QStringLiteral("Primary")};
-    SyncMachine backupMachine{QStringLiteral("Backup")};
-    MediaSide primary{primaryMachine.engine};
-    MediaSide backup{backupMachine.engine};
-    const QString share = backup.path(QStringLiteral("Shows/ShowA"));
 };
 
 TEST_F(SyncMediaPair, TheBackupFindsWhatItHoldsAndCopyMissingBringsTheRest) {

@@ -6,7 +6,6 @@
 #include "../media/MediaTestFiles.h"
 #include "MediaSide.h"
 
-#include "../engine/SyncMachine.h"
 #include "model/UuidText.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +17,9 @@ namespace {
 
 using test::copyFile;
 using test::MediaSide;
-using test::SyncMachine;
 using test::waitUntil;
 
-class SyncMediaSecondCopy : public ::testing::Test {
+class SyncMediaSecondCopy : public ::testing::Test, protected test::MediaPair {
 protected:
     void SetUp() override {
         primaryMachine.pairWith(backupMachine);
@@ -33,12 +31,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The Backup's row of the file name, as the operator sees it.
-    std::optional<PlaylistItem> backupRow(const QString& fileName) const {
-        for (const PlaylistItem& row : backup.world.playlist.items())
-            if (row.url.fileName() == fileName) return row;
-        return std::nullopt;
-    }
     bool isOnlineInShare(const QString& fileName) const {
         const std::optional<PlaylistItem> row = backupRow(fileName);
         return row && row->url.toLocalFile().startsWith(share + QLatin1Char('/')) && row->isAvailable();
@@ -47,12 +39,6 @@ protected:
         return primary.media.backupReportRan() && primary.media.backupReportPresent() == present &&
                primary.media.backupReportMissing() == missing;
     }
-
-    SyncMachine primaryMachine{QStringLiteral("Primary")};
-    SyncMachine backupMachine{QStringLiteral("Backup")};
-    MediaSide primary{primaryMachine.engine};
-    MediaSide backup{backupMachine.engine};
-    const QString share = backup.path(QStringLiteral("Shows/ShowA"));
 };
 
 TEST_F(SyncMediaSecondCopy, TheShowFolderChosenLaterResolvesWhatItHoldsAndWhatIsCopiedThere) {
