@@ -92,8 +92,9 @@ BENCHMARK_CAPTURE(BM_WebPageFrames, busy_page, "/counter")->Iterations(1)->Unit(
 
 // A page animating every display frame on air at 1080p or UHD (output at 25 fps), on an
 // idle machine or with a busy loop on every core: the main thread's longest stall from the
-// page's readiness on, as time on the clock and as the main thread's own work in it, and
-// the renderer's own statistics of its second 5-second window.
+// page's readiness on, as time on the clock and as the main thread's own work in it (with
+// the page faults of its longest work: memory new to the process), and the renderer's own
+// statistics of its second 5-second window.
 void BM_WebPageOnAir(benchmark::State& state) {
     const int height = int(state.range(0));
     const bool busy = state.range(1) != 0;
@@ -113,6 +114,7 @@ void BM_WebPageOnAir(benchmark::State& state) {
         reportLastStatistics(state, recorder);
         state.counters["longest_stall_ms"] = gaps.longestMs();
         state.counters["longest_stall_work_ms"] = gaps.longestWorkMs();
+        state.counters["longest_stall_work_page_faults"] = double(gaps.longestWorkPageFaults());
         stopAll(renderers);
     }
 }
