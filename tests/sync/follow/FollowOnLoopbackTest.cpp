@@ -289,13 +289,18 @@ TEST_F(FollowOnLoopback, ARelayedLoadOfAClipTheBackupDoesNotHoldYetWaitsForThePr
         const char* name;
         qint64 newClip;
         bool pushBringsTheRow;
+        // A load by number the Primary sends while the first waits, of a clip both hold.
+        std::optional<qint64> thenLoads;
         std::optional<qint64> backupLoads;
+        // What becomes of the held load, or the push's line when nothing is held any more.
         const char* lastLine;
     };
     const Addition cases[] = {
-        {"the push brings the row", 9, true, 9, "[SYNC-RELAY] held loadIndex(1) runs now"},
-        {"the push lacks the row", 8, false, std::nullopt,
+        {"the push brings the row", 9, true, std::nullopt, 9, "[SYNC-RELAY] held loadIndex(1) runs now"},
+        {"the push lacks the row", 8, false, std::nullopt, std::nullopt,
          "[SYNC-RELAY] held loadIndex(1) dropped — the Primary's project does not hold the clip it names"},
+        // The Primary's rows are 7, 8, 9, 1, 2, 3 by now; the Backup's 9, 1, 2, 3.
+        {"a newer command replaces the held one", 7, true, 3, 9, "[SYNC-MIRROR] applied project rev"},
     };
     for (const Addition& added : cases) {
         SCOPED_TRACE(added.name);
@@ -314,6 +319,11 @@ TEST_F(FollowOnLoopback, ARelayedLoadOfAClipTheBackupDoesNotHoldYetWaitsForThePr
             test::kPatience));
         EXPECT_EQ(primary->player->clip(), added.newClip);
         EXPECT_EQ(backup->player->clip(), backupClip) << "nothing loaded while the rows wait";
+        if (added.thenLoads) {
+            ASSERT_TRUE(primary->mirror.interceptTransport(OSCCommand::withInteger(Case::loadIndex, *added.thenLoads)));
+            ASSERT_TRUE(
+                turnLoopUntil([&] { return !clipsLoaded(*backup->player, backupEvents).empty(); }, test::kPatience));
+        }
 
         if (added.pushBringsTheRow) backup->player->insertRow(added.newClip, 1);
         primary->mirror.pushIfPrimary(true, true);
@@ -330,6 +340,10 @@ TEST_F(FollowOnLoopback, ARelayedLoadOfAClipTheBackupDoesNotHoldYetWaitsForThePr
                       log.lines(),
                       [](const std::string& line) { return line.starts_with("[SYNC-RELAY] loadIndex(1) held — "); }),
                   1);
+        EXPECT_EQ(std::ranges::count_if(log.lines(),
+                                        [](const std::string& line) { return line.starts_with("[SYNC-RELAY] held "); }),
+                  added.thenLoads ? 0 : 1)
+            << "a held command runs or is dropped once, and not at all once replaced";
     }
 }
 
