@@ -278,7 +278,7 @@ TEST_F(FollowOnLoopback, ACommandRelayedAfterAReorderLoadsThePrimarysClipOnTheBa
         EXPECT_EQ(backup->player->clip(), primary->player->clip());
         EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-RELAY] clip mismatch"));
 
-        // The push puts the Backup's rows in the same order; both drag back for the next case.
+        // The Primary drags the row back: both hold their rows as at the start for the next case.
         primary->player->moveRow(change.dragTo, change.dragFrom);
     }
 }
