@@ -223,6 +223,8 @@ void SyncMirror::setFollowBlocked(std::optional<QString> reason) {
 void SyncMirror::setLocalControl(bool local) {
     if (localControl_ == local) return;
     localControl_ = local;
+    // What the Primary sent before this machine stopped following is not run when it follows again.
+    heldRelay_.reset();
     emit localControlChanged();
 }
 

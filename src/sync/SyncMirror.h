@@ -82,6 +82,9 @@ struct SyncMirrorWindowProviders {
     std::function<std::optional<QString>()> localClipId;
     // The loadIndex number of the row with this id; none when this playlist holds no such row.
     std::function<std::optional<std::int64_t>(const QString& clipId)> indexForClipId;
+    // The id of the row a command loads here (a load by number, the next or previous clip);
+    // none for another command or when it names no row.
+    std::function<std::optional<QString>(const OSCCommand& command)> clipIdLoadedBy;
     // Arms the local player's start gate at a local sync instant.
     std::function<void(std::int64_t localNs)> armPlayGate;
     // Cancels an armed or held start gate.
@@ -260,6 +263,19 @@ private:
     bool relayScheduled(const OSCCommand& command);
     void scheduleDelivery(std::int64_t atLocalNs, const OSCCommand& command, std::optional<qint64> loadFirst);
     void receiveRelay(const SyncMessage::Relay& relay);
+    // The relayed command as this playlist runs it: the clip to load first, and a command that
+    // loads a row named by this playlist's numbering.
+    struct LocalCommand {
+        OSCCommand command;
+        std::optional<qint64> loadFirst;
+    };
+    // None when the relay names a clip this playlist does not hold (yet).
+    std::optional<LocalCommand> relayInLocalRows(const SyncMessage::Relay& relay) const;
+    std::optional<QString> clipIdLoadedBy(const OSCCommand& command) const;
+    std::optional<qint64> indexForClipId(const QString& clipId) const;
+    void followRelay(const SyncMessage::Relay& relay, const RelayTimes& times, const LocalCommand& local);
+    // A pushed project landed: the relay held for it runs now if it still may.
+    void releaseHeldRelay();
     ReceiptClock receiptClock() const;
     void deliverRelayed(const OSCCommand& command, std::optional<qint64> loadFirst);
     std::optional<qint64> loadedClipIndex() const;
@@ -334,6 +350,13 @@ private:
     double effectiveBehindSec_ = 0;
     double lastRelayDeliveredAt_ = 0;
     std::uint64_t deliveryCount_ = 0;
+    // The relay that named a clip this playlist lacked, held until the Primary's next push,
+    // and the uptime it arrived at; a newer relay replaces it.
+    struct HeldRelay {
+        SyncMessage::Relay relay;
+        double arrivedAt = 0;
+    };
+    std::optional<HeldRelay> heldRelay_;
     struct Handshake {
         qint64 id = 0;
         bool localReady = false;

@@ -48,6 +48,7 @@ void SyncMirror::apply(const SyncMessage::ProjectPush& push) {
         sendAck(push.rev, true, std::nullopt);
         log::line("SYNC-MIRROR", log::format("applied project rev %lld: rows unchanged, no rebuild",
                                              static_cast<long long>(push.rev)));
+        releaseHeldRelay();
         return;
     }
 
@@ -68,6 +69,7 @@ void SyncMirror::apply(const SyncMessage::ProjectPush& push) {
               log::format("applied project rev %lld (%d rows)", static_cast<long long>(push.rev), rowCount));
     emit orveloMirrorProjectApplied();
     applyingRemote_ = false;
+    releaseHeldRelay();
 }
 
 std::optional<ProjectFile> SyncMirror::writeMirrorCopies(const SyncMessage::ProjectPush& push, bool createRoot) {

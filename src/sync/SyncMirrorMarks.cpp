@@ -43,7 +43,7 @@ std::optional<SyncMessage::FrameMark> SyncMirror::markInLocalRows(const SyncMess
     if (loadedClipId() == mark.clipId) {
         local.clipIndex = loadedClipIndex();
     } else {
-        local.clipIndex = window_.indexForClipId ? window_.indexForClipId(*mark.clipId) : std::nullopt;
+        local.clipIndex = indexForClipId(*mark.clipId);
     }
     if (local.clipIndex) {
         markClipMissing_.reset();

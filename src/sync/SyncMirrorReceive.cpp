@@ -35,13 +35,30 @@ void SyncMirror::receiveRelay(const SyncMessage::Relay& relay) {
     const std::optional<RelayTimes> times = usableTimes(relay);
     if (!times) return;
     log::line("SYNC-RELAY", "recv " + text);
-
-    const OSCCommand& command = relay.cmd;
-    std::optional<qint64> loadFirst;
-    if (relay.clipIndex && command.kind() != Case::loadIndex && loadedClipIndex() != relay.clipIndex) {
-        loadFirst = relay.clipIndex;
+    // The Primary moved on: what it sent before no longer waits for its project.
+    heldRelay_.reset();
+    const std::optional<LocalCommand> local = relayInLocalRows(relay);
+    if (!local) {
+        // After a reorder or an edit the Primary's rows reach this playlist with its next push;
+        // until then a row number here may name another clip, and nothing is run from it.
+        heldRelay_ = HeldRelay{relay, uptimeSec()};
+        log::line("SYNC-RELAY", text +
+                                    " held — it names a clip this playlist does not hold yet; waiting for the "
+                                    "Primary's project");
+        return;
     }
-    const double behind = std::max(services_.settings->syncBackupDelaySec.value(), times->behindSec.value_or(0));
+    followRelay(relay, *times, *local);
+}
+
+void SyncMirror::followRelay(const SyncMessage::Relay& relay, const RelayTimes& times, const LocalCommand& local) {
+    const std::string text = relayCommandText(relay.cmd);
+    const OSCCommand& command = local.command;
+    const std::optional<qint64>& loadFirst = local.loadFirst;
+    if (!(command == relay.cmd)) {
+        log::line("SYNC-RELAY", text + " runs here as " + relayCommandText(command) +
+                                    " — this playlist numbers the Primary's clip otherwise");
+    }
+    const double behind = std::max(services_.settings->syncBackupDelaySec.value(), times.behindSec.value_or(0));
 
     const bool isPlay = command.kind() == Case::play;
     if (isPlay && behind <= 0 && relay.handshake) {
@@ -54,7 +71,7 @@ void SyncMirror::receiveRelay(const SyncMessage::Relay& relay) {
     }
     // Only a play is shifted by the Backup's delay.
     const std::int64_t behindNs = isPlay ? saturating::truncated(behind * 1e9) : 0;
-    const std::optional<std::int64_t> deadline = relayDeadline(*times, behindNs, receiptClock());
+    const std::optional<std::int64_t> deadline = relayDeadline(times, behindNs, receiptClock());
     if (deadline && !deadlineIsUsable(*deadline, behindNs, services_.time.localNowNs())) {
         log::line("SYNC-RELAY", "recv " + text +
                                     log::format(" DROPPED — its deadline lies %.0f s ahead, which cannot be right",

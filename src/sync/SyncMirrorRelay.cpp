@@ -48,10 +48,20 @@ std::optional<QString> SyncMirror::loadedClipId() const {
     return window_.localClipId ? window_.localClipId() : std::nullopt;
 }
 
+std::optional<QString> SyncMirror::clipIdLoadedBy(const OSCCommand& command) const {
+    return window_.clipIdLoadedBy ? window_.clipIdLoadedBy(command) : std::nullopt;
+}
+
+std::optional<qint64> SyncMirror::indexForClipId(const QString& clipId) const {
+    return window_.indexForClipId ? window_.indexForClipId(clipId) : std::nullopt;
+}
+
 SyncMessage::Relay SyncMirror::relayOf(const OSCCommand& command) const {
     SyncMessage::Relay relay;
     relay.cmd = command;
     relay.clipIndex = loadedClipIndex();
+    relay.clipId = loadedClipId();
+    relay.targetClipId = clipIdLoadedBy(command);
     return relay;
 }
 

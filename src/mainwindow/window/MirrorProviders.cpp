@@ -5,6 +5,7 @@
 #include "model/PlaylistManager.h"
 #include "model/UuidText.h"
 #include "player/VideoPlayer.h"
+#include "remote/osc/OSCCommand.h"
 
 #include <cmath>
 
@@ -68,6 +69,19 @@ std::optional<std::int64_t> indexForClipUUID(const PlaylistManager& playlist, co
     return std::nullopt;
 }
 
+// The row a command loads, as the navigator and the load by number pick it.
+std::optional<QString> clipIdLoadedBy(const PlaylistManager& playlist, const OSCCommand& command) {
+    std::optional<int> row;
+    switch (command.kind()) {
+    case OSCCommand::Case::loadIndex: row = rawIndex(playlist, command.integer()); break;
+    case OSCCommand::Case::clipNext: row = playlist.nextClipIndex(playlist.currentIndex()); break;
+    case OSCCommand::Case::clipPrev: row = playlist.previousClipIndex(playlist.currentIndex()); break;
+    default: return std::nullopt;
+    }
+    if (!row) return std::nullopt;
+    return uuidText(playlist.items()[*row].id);
+}
+
 }  // namespace
 
 SyncMirrorWindowProviders mirrorWindowProviders(const TransportContext& context) {
@@ -86,6 +100,7 @@ SyncMirrorWindowProviders mirrorWindowProviders(const TransportContext& context)
             return uuidText(row->id);
         },
         .indexForClipId = [playlist](const QString& clipId) { return indexForClipUUID(*playlist, clipId); },
+        .clipIdLoadedBy = [playlist](const OSCCommand& command) { return clipIdLoadedBy(*playlist, command); },
         .armPlayGate = [player](std::int64_t localNs) { player->armStartGate(localNs); },
         .cancelPlayGate = [player] { player->cancelStartGate(); },
         .alignedPlayDeadline = [player](double leadMs) { return player->alignedPlayDeadlineWallNs(leadMs); },

@@ -105,6 +105,11 @@ struct Relay {
     std::optional<qint64> handshake;
     std::optional<qint64> atWallNs;
     std::optional<qint64> clipIndex;
+    // The ids of the Primary's loaded row and of the row the command loads (a load by number,
+    // the next or previous clip): a Backup whose playlist awaits a push may number its rows
+    // otherwise.
+    std::optional<QString> clipId;
+    std::optional<QString> targetClipId;
 };
 
 // The play handshake number the Backup is ready for.

@@ -100,6 +100,8 @@ void fields(V& v, SyncMessage::Relay& r) {
     v.optional("handshake", r.handshake);
     v.optional("atWallNs", r.atWallNs);
     v.optional("clipIndex", r.clipIndex);
+    v.optional("clipId", r.clipId);
+    v.optional("targetClipId", r.targetClipId);
 }
 
 template <typename V>

@@ -9,6 +9,7 @@
 #include "Patience.h"
 #include "log/Log.h"
 #include "model/UuidText.h"
+#include "remote/osc/OSCCommand.h"
 #include "sync/SyncClock.h"
 
 #include <QTest>
@@ -156,6 +157,35 @@ TEST_F(MirrorProviders, AClipIdentifierFindsTheNumberOfTheFirstClipRowWithIt) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(drift.indexForClipUUID(text), expected);
         EXPECT_EQ(world.mirror.windowProviders().indexForClipId(text), expected) << "the frame marks' look-up";
+    }
+}
+
+TEST_F(MirrorProviders, ACommandThatLoadsARowNamesThatRowsIdAsTheNavigatorAndTheLoadByNumberPickIt) {
+    const QList<PlaylistItem> rows{clipRow(transportClip()), PlaylistItem::folderNamed("Act 2"),
+                                   clipRow(transportClip()), clipRow(transportClip())};
+    world.setRows(rows);
+    using Case = OSCCommand::Case;
+    struct Load {
+        const char* name;
+        int current;
+        OSCCommand command;
+        std::optional<int> row;
+    };
+    const Load cases[] = {
+        {"a load by number counts the clip rows", 0, OSCCommand::withInteger(Case::loadIndex, 2), 2},
+        {"a load by number past the clips", 0, OSCCommand::withInteger(Case::loadIndex, 4), std::nullopt},
+        {"a load by number below one", 0, OSCCommand::withInteger(Case::loadIndex, 0), std::nullopt},
+        {"the next clip passes the folder", 0, OSCCommand::plain(Case::clipNext), 2},
+        {"the previous clip passes the folder", 2, OSCCommand::plain(Case::clipPrev), 0},
+        {"no clip before the first", 0, OSCCommand::plain(Case::clipPrev), std::nullopt},
+        {"no clip after the last", 3, OSCCommand::plain(Case::clipNext), std::nullopt},
+        {"a cue loads no row", 0, OSCCommand::plain(Case::jumpToStart), std::nullopt},
+    };
+    for (const Load& load : cases) {
+        SCOPED_TRACE(load.name);
+        makeCurrent(load.current);
+        EXPECT_EQ(world.mirror.windowProviders().clipIdLoadedBy(load.command),
+                  load.row ? std::optional(uuidText(rows[*load.row].id)) : std::nullopt);
     }
 }
 

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -221,6 +224,155 @@ TEST_F(FollowOnLoopback, AMarkOfAClipTheBackupDoesNotHoldYetIsWaitedOutNotLoaded
               1)
         << "one line for the wait, however many marks";
     EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-JOIN]"));
+}
+
+// The clips a player loaded from its events on.
+std::vector<std::string> clipsLoaded(const SimulatedPlayer& player, std::size_t fromEvent) {
+    std::vector<std::string> clips;
+    const std::vector<SimulatedPlayer::Event>& events = player.events();
+    for (std::size_t index = fromEvent; index < events.size(); ++index) {
+        if (events[index].kind == Kind::loaded) clips.push_back(events[index].text);
+    }
+    return clips;
+}
+
+std::string clipText(std::optional<qint64> clip) { return "clip " + std::to_string(clip.value_or(0)); }
+
+TEST_F(FollowOnLoopback, ACommandRelayedAfterAReorderLoadsThePrimarysClipOnTheBackupNeverAnother) {
+    // Both machines start with clips 1 to 3 in rows 1 to 3; the Primary drags a row and, before
+    // its push reorders the Backup's rows, sends the command.
+    struct Reorder {
+        const char* name;
+        qint64 startClip;
+        qint64 dragFrom;
+        qint64 dragTo;
+        OSCCommand command;
+    };
+    const Reorder cases[] = {
+        {"a load by number of the row dragged to the top", 1, 3, 1, OSCCommand::withInteger(Case::loadIndex, 1)},
+        {"the next clip after a row dragged below the loaded one", 1, 3, 2, OSCCommand::plain(Case::clipNext)},
+        {"the previous clip after the loaded row was dragged down", 2, 2, 3, OSCCommand::plain(Case::clipPrev)},
+        {"a cue to the start of the loaded clip after its row moved", 1, 1, 3, OSCCommand::plain(Case::jumpToStart)},
+    };
+    for (const Reorder& change : cases) {
+        SCOPED_TRACE(change.name);
+        primary->player->showClip(change.startClip);
+        backup->player->showClip(change.startClip);
+        const std::size_t primaryCommands = primary->player->commands().size();
+        const std::size_t backupEvents = backup->player->events().size();
+        const std::size_t backupCommands = backup->player->commands().size();
+
+        log::Recorder log;
+        primary->player->moveRow(change.dragFrom, change.dragTo);
+        ASSERT_TRUE(primary->mirror.interceptTransport(change.command));
+        ASSERT_TRUE(turnLoopUntil(
+            [&] {
+                return primary->player->commands().size() > primaryCommands &&
+                       backup->player->commands().size() > backupCommands;
+            },
+            test::kPatience));
+        const std::vector<std::string> loaded = clipsLoaded(*backup->player, backupEvents);
+        EXPECT_TRUE(std::ranges::all_of(loaded, [&](const std::string& clip) {
+            return clip == clipText(primary->player->clip());
+        })) << testing::PrintToString(loaded);
+        EXPECT_EQ(backup->player->clip(), primary->player->clip());
+        EXPECT_FALSE(test::lineStartingWith(log, "[SYNC-RELAY] clip mismatch"));
+
+        // The Primary drags the row back: both hold their rows as at the start for the next case.
+        primary->player->moveRow(change.dragTo, change.dragFrom);
+    }
+}
+
+TEST_F(FollowOnLoopback, ARelayedLoadOfAClipTheBackupDoesNotHoldYetWaitsForThePrimarysProject) {
+    // A clip added on the Primary and loaded there before its push carries the row here.
+    struct Addition {
+        const char* name;
+        qint64 newClip;
+        bool pushBringsTheRow;
+        // A load by number the Primary sends while the first waits, of a clip both hold.
+        std::optional<qint64> thenLoads;
+        std::optional<qint64> backupLoads;
+        // What becomes of the held load, or the push's line when nothing is held any more.
+        const char* lastLine;
+    };
+    const Addition cases[] = {
+        {"the push brings the row", 9, true, std::nullopt, 9, "[SYNC-RELAY] held loadIndex(1) runs now"},
+        {"the push lacks the row", 8, false, std::nullopt, std::nullopt,
+         "[SYNC-RELAY] held loadIndex(1) dropped — the Primary's project does not hold the clip it names"},
+        // The Primary's rows are 7, 8, 9, 1, 2, 3 by now; the Backup's 9, 1, 2, 3.
+        {"a newer command replaces the held one", 7, true, 3, 9, "[SYNC-MIRROR] applied project rev"},
+    };
+    for (const Addition& added : cases) {
+        SCOPED_TRACE(added.name);
+        const std::optional<qint64> backupClip = backup->player->clip();
+        const std::size_t backupEvents = backup->player->events().size();
+        const std::size_t primaryCommands = primary->player->commands().size();
+
+        log::Recorder log;
+        primary->player->insertRow(added.newClip, 1);
+        ASSERT_TRUE(primary->mirror.interceptTransport(OSCCommand::withInteger(Case::loadIndex, 1)));
+        ASSERT_TRUE(turnLoopUntil(
+            [&] {
+                return primary->player->commands().size() > primaryCommands &&
+                       test::lineStartingWith(log, "[SYNC-RELAY] loadIndex(1) held — ");
+            },
+            test::kPatience));
+        EXPECT_EQ(primary->player->clip(), added.newClip);
+        EXPECT_EQ(backup->player->clip(), backupClip) << "nothing loaded while the rows wait";
+        if (added.thenLoads) {
+            ASSERT_TRUE(primary->mirror.interceptTransport(OSCCommand::withInteger(Case::loadIndex, *added.thenLoads)));
+            ASSERT_TRUE(
+                turnLoopUntil([&] { return !clipsLoaded(*backup->player, backupEvents).empty(); }, test::kPatience));
+        }
+
+        if (added.pushBringsTheRow) backup->player->insertRow(added.newClip, 1);
+        primary->mirror.pushIfPrimary(true, true);
+        // A held command runs at its deadline, long past by now: on the next turn.
+        ASSERT_TRUE(turnLoopUntil(
+            [&] {
+                return test::lineStartingWith(log, added.lastLine) &&
+                       (!added.backupLoads || !clipsLoaded(*backup->player, backupEvents).empty());
+            },
+            test::kPatience));
+        EXPECT_EQ(clipsLoaded(*backup->player, backupEvents),
+                  added.backupLoads ? std::vector{clipText(added.backupLoads)} : std::vector<std::string>{});
+        EXPECT_EQ(std::ranges::count_if(
+                      log.lines(),
+                      [](const std::string& line) { return line.starts_with("[SYNC-RELAY] loadIndex(1) held — "); }),
+                  1);
+        EXPECT_EQ(std::ranges::count_if(log.lines(),
+                                        [](const std::string& line) { return line.starts_with("[SYNC-RELAY] held "); }),
+                  added.thenLoads ? 0 : 1)
+            << "a held command runs or is dropped once, and not at all once replaced";
+    }
+}
+
+TEST_F(FollowOnLoopback, ARelayFromAnOlderPrimaryNamesItsClipsByRowNumber) {
+    // Relays without the rows' ids, as an older Primary sends them.
+    struct OlderRelay {
+        const char* name;
+        SyncMessage::Relay relay;
+        std::vector<std::string> loads;
+        std::string lastCommand;
+    };
+    const OlderRelay cases[] = {
+        {"a load by number", {.cmd = OSCCommand::withInteger(Case::loadIndex, 2)}, {"clip 2"}, "loadIndex(2)"},
+        {"a cue on another row",
+         {.cmd = OSCCommand::plain(Case::jumpToStart), .clipIndex = 3},
+         {"clip 3"},
+         "jumpToStart"},
+        {"a cue on the loaded row", {.cmd = OSCCommand::plain(Case::jumpToStart), .clipIndex = 3}, {}, "jumpToStart"},
+    };
+    for (const OlderRelay& old : cases) {
+        SCOPED_TRACE(old.name);
+        const std::size_t backupEvents = backup->player->events().size();
+        const std::size_t backupCommands = backup->player->commands().size();
+        // Without a deadline it runs on receipt.
+        backup->mirror.handle(SyncMessage{old.relay});
+        ASSERT_GT(backup->player->commands().size(), backupCommands);
+        EXPECT_EQ(clipsLoaded(*backup->player, backupEvents), old.loads);
+        EXPECT_EQ(backup->player->commands().back(), old.lastCommand);
+    }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase 
             return clipUUID(*clip_);
         },
         .indexForClipId = [this](const QString& uuid) { return clipOfUUID(uuid); },
+        .clipIdLoadedBy = [this](const OSCCommand& command) { return clipIdLoadedBy(command); },
         .armPlayGate = [this](std::int64_t localNs) { armPlayGate(localNs); },
         .cancelPlayGate = [this] { cancelPlayGate(); },
         .alignedPlayDeadline = [this](double leadMs) { return frameGridInstant(leadMs); },
@@ -137,7 +138,11 @@ void SimulatedPlayer::execute(const OSCCommand& command) {
     case Case::pause: pause(); return;
     case Case::gotoSeconds: seekTo(saturating::rounded(command.number() * setup_.fps)); return;
     case Case::jumpToStart: seekTo(0); return;
-    case Case::loadIndex: load(command.integer()); return;
+    case Case::loadIndex:
+    case Case::clipNext:
+    case Case::clipPrev:
+        if (const std::optional<qint64> target = rowLoadedBy(command)) load(*target);
+        return;
     default: record(EventKind::ignored, "not simulated", now()); return;
     }
 }
@@ -206,10 +211,29 @@ void SimulatedPlayer::load(qint64 row) {
     }
     // A cue parks on the clip's first frame.
     clip_ = rows_[std::size_t(row - 1)];
+    record(EventKind::loaded, log::format("clip %lld", static_cast<long long>(*clip_)), now());
     parkedFrame_ = 0;
     setInPlay(false);
     held_ = false;
     runBeforeSeek_.reset();
+}
+
+std::optional<qint64> SimulatedPlayer::rowLoadedBy(const OSCCommand& command) const {
+    const std::optional<qint64> current = row();
+    switch (command.kind()) {
+    case Case::loadIndex: return command.integer();
+    case Case::clipNext: return current ? *current + 1 : 1;
+    case Case::clipPrev:
+        if (!current) return std::nullopt;
+        return *current - 1;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> SimulatedPlayer::clipIdLoadedBy(const OSCCommand& command) const {
+    const std::optional<qint64> target = rowLoadedBy(command);
+    if (!target || *target < 1 || *target > qint64(rows_.size())) return std::nullopt;
+    return clipUUID(rows_[std::size_t(*target - 1)]);
 }
 
 void SimulatedPlayer::armPlayGate(std::int64_t instantNs) {

@@ -60,6 +60,7 @@ public:
         gateReady,     // the held gate primed and reported ready
         gateReleased,  // a held gate released itself, with no instant
         gateCancelled,
+        loaded,   // a clip loaded, named in the text ("clip 3")
         ignored,  // a delivered command the player does not carry out, and why
     };
     struct Event {
@@ -136,6 +137,10 @@ private:
     void pause();
     void seekTo(std::int64_t frame);
     void load(qint64 row);
+    // The row a load by number or a move to the next or previous clip names; none for
+    // another command.
+    std::optional<qint64> rowLoadedBy(const OSCCommand& command) const;
+    std::optional<QString> clipIdLoadedBy(const OSCCommand& command) const;
     void armPlayGate(std::int64_t instantNs);
     void cancelPlayGate();
     void primeHeldGate(std::uint64_t hold);

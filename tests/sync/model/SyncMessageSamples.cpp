@@ -148,6 +148,13 @@ std::vector<SyncMessageSample> syncMessageSamples() {
         {"relay load by index",
          {Msg::Relay{.cmd = OSCCommand::withInteger(Case::loadIndex, 4)}},
          R"({"relay":{"_0":{"cmd":{"loadIndex":{"_0":4}}}}})"},
+        {"relay load by index with the rows' ids",
+         {Msg::Relay{.cmd = OSCCommand::withInteger(Case::loadIndex, 4),
+                     .clipIndex = 1,
+                     .clipId = QStringLiteral("0B7D5E8A-3C1F-4A52-9D6E-1F2A3B4C5D6E"),
+                     .targetClipId = QStringLiteral("5A6B7C8D-1E2F-4A3B-8C9D-0E1F2A3B4C5D")}},
+         R"({"relay":{"_0":{"cmd":{"loadIndex":{"_0":4}},"clipIndex":1,)"
+         R"("clipId":"0B7D5E8A-3C1F-4A52-9D6E-1F2A3B4C5D6E","targetClipId":"5A6B7C8D-1E2F-4A3B-8C9D-0E1F2A3B4C5D"}}})"},
         {"playReady", {Msg::PlayReady{4}}, R"({"playReady":{"_0":4}})"},
         {"playFire",
          {Msg::PlayFire{.id = 4, .atPrimaryNs = 123456789012, .atWallNs = 1700000000999999999}},
