@@ -226,6 +226,8 @@ TEST_P(MainWindowLayout, TheAreaMenuOpensTheWebPageSheetOverTheWindow) {
 // Opened at its stored scale (a relaunch), every text of the window is as large as after a
 // change of the scale made while it is open: the lower panel, built after the window, too.
 TEST_P(MainWindowLayout, EveryTextTakesTheScaleTheWindowOpensWith) {
+    // Opened means polished: a busy machine may not have handed the newest views their font yet.
+    settle();
     QList<std::pair<QPointer<QWidget>, QFont>> opened;
     for (QWidget* widget : window().findChildren<QWidget*>()) opened.append({widget, widget->font()});
     const UIFontScale launched = GetParam().scale;

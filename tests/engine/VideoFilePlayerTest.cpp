@@ -59,7 +59,8 @@ TEST(VideoFilePlayer, CreatedAndDestroyedLeavesNoThreadBehind) {
         auto player = std::make_unique<VideoFilePlayer>();
         player.reset();
     }
-    EXPECT_EQ(threadCount(), before);
+    // At most as many: a thread an earlier case started may end meanwhile.
+    EXPECT_LE(threadCount(), before);
 }
 
 TEST(VideoFilePlayer, CleanupReleasesTheSinkOnceAndMayRunAgain) {

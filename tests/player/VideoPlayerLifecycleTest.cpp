@@ -268,7 +268,7 @@ TEST_F(VideoPlayerLifecycle, ThePreviewSourceDrainsFramesWhilePlayingAndNothingO
             source->drainPreviewFrames(frames);
             return !frames.empty();
         },
-        2000));
+        test::kPatienceMs));
 
     player.reset();
     frames.clear();

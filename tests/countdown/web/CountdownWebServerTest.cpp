@@ -378,6 +378,9 @@ TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTh
     ASSERT_TRUE(waiting.send("GET /state HTTP/1.1\r\nHost: localhost\r\n\r\n"));
     // Failing accepts, each tried again no sooner than the pause, cost next to nothing and are
     // told once. (Plain waits: the main thread's events are left alone while nothing can be opened.)
+    const auto told = std::chrono::steady_clock::now() + test::kPatience;
+    while (recorder.linesTagged("[COUNTDOWN-WEB]").empty() && std::chrono::steady_clock::now() < told)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto cpuBefore = serverCpu.used();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(CountdownWebLimits{}.acceptRetryTime * 2.5);
