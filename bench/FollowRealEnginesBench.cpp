@@ -36,6 +36,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -192,6 +193,43 @@ struct RealFollowingPair {
     std::optional<bench::CardSlotGrid> backupGrid;
 };
 
+// Logs each run of slots in which the Backup stood the same number of frames off (or on
+// another clip), with when it began in the show: what to hold against the corrections.
+class OffEpisodes {
+public:
+    explicit OffEpisodes(std::int64_t firstSlot) : firstSlot_(firstSlot) {}
+    // Frames the Backup is ahead in the slot; none on another clip.
+    void add(std::int64_t slot, std::optional<std::int64_t> ahead) {
+        if (length_ > 0 && ahead == ahead_ && slot == start_ + length_) {
+            ++length_;
+            return;
+        }
+        finish();
+        if (ahead == std::optional<std::int64_t>(0)) return;
+        start_ = slot;
+        length_ = 1;
+        ahead_ = ahead;
+    }
+    void finish() {
+        if (length_ == 0) return;
+        const double atSeconds = double(start_ - firstSlot_) * double(kSlotNs) / 1e9;
+        if (ahead_) {
+            std::fprintf(stderr, "[FOLLOW-BENCH] from %.2f s, %lld slots: Backup %lld frames ahead\n", atSeconds,
+                         static_cast<long long>(length_), static_cast<long long>(*ahead_));
+        } else {
+            std::fprintf(stderr, "[FOLLOW-BENCH] from %.2f s, %lld slots: Backup on another clip\n", atSeconds,
+                         static_cast<long long>(length_));
+        }
+        length_ = 0;
+    }
+
+private:
+    const std::int64_t firstSlot_;
+    std::int64_t start_ = 0;
+    std::int64_t length_ = 0;
+    std::optional<std::int64_t> ahead_;
+};
+
 void BM_FollowFrameLockRealEngines(benchmark::State& state) {
     const bench::BusyCores busy(state.range(0) != 0);
     RealFollowingPair pair;
@@ -203,6 +241,7 @@ void BM_FollowFrameLockRealEngines(benchmark::State& state) {
         bench::FollowShow show(kSeekRangeSeconds);
         SlotTally tally;
         std::vector<std::int64_t> corrections;
+        const std::int64_t showStartSyncNs = SyncClock::nowNs();
         log::Recorder log;
         std::int64_t correctionsReadAt = 0;
         const std::int64_t startNs = devices::aja::cardClockNowNs();
@@ -220,7 +259,10 @@ void BM_FollowFrameLockRealEngines(benchmark::State& state) {
             if (nowNs - correctionsReadAt >= kCorrectionsReadEveryNs) {
                 correctionsReadAt = nowNs;
                 for (const std::string& line : log.lines()) {
-                    if (test::isCorrectionLine(line)) corrections.push_back(nowNs);
+                    if (!test::isCorrectionLine(line)) continue;
+                    corrections.push_back(nowNs);
+                    std::fprintf(stderr, "[FOLLOW-BENCH] correction at %.1f s: %s\n",
+                                 double(nowNs - showStartSyncNs) / 1e9, line.c_str());
                 }
                 log.clear();
             }
@@ -232,14 +274,18 @@ void BM_FollowFrameLockRealEngines(benchmark::State& state) {
         const bench::CardOnAir backupOnAir(pair.cards->card(1)->transfers(), kChannel);
         const bench::CardSlotGrid& primaryGrid = *pair.primaryGrid;
         const bench::CardSlotGrid& backupGrid = *pair.backupGrid;
+        OffEpisodes episodes(backupGrid.slotAt(startNs));
         for (std::int64_t slot = backupGrid.slotAt(startNs); slot < backupGrid.slotAt(endNs); ++slot) {
             const std::optional<std::int64_t> shown = backupOnAir.pictureAt(backupGrid.interruptOf(slot));
             const std::optional<std::int64_t> wanted =
                 primaryOnAir.pictureAt(primaryGrid.interruptOf(primaryGrid.nearestSlotTo(backupGrid, slot)));
             if (!shown || !wanted) continue;
             const bool sameClip = *shown / kClipStride == *wanted / kClipStride;
-            tally.add(sameClip ? std::optional(std::abs(*shown - *wanted)) : std::nullopt);
+            const std::optional<std::int64_t> ahead = sameClip ? std::optional(*shown - *wanted) : std::nullopt;
+            tally.add(ahead ? std::optional(std::abs(*ahead)) : std::nullopt);
+            episodes.add(slot, ahead);
         }
+        episodes.finish();
         const double readSlots = double(std::max<std::int64_t>(tally.read, 1));
         state.counters["slots_read"] = double(tally.read);
         state.counters["slots_read_pct"] = 100.0 * double(tally.read) / (double(endNs - startNs) / kSlotNs);
