@@ -11,6 +11,7 @@
 // a Backup that stalls 2 to 4 frames every 10 to 20 s, as a starved output thread may.
 
 #include "BusyCores.h"
+#include "FollowShow.h"
 #include "FollowingPair.h"
 #include "LogLines.h"
 
@@ -31,6 +32,7 @@ namespace {
 using namespace orvelo;
 using namespace std::chrono_literals;
 using bench::FollowingPair;
+using bench::SlotTally;
 using Case = OSCCommand::Case;
 
 constexpr std::int64_t kSlotNs = 40'000'000;
@@ -39,64 +41,10 @@ constexpr std::int64_t kReadFromNs = 12'000'000;
 constexpr std::int64_t kReadToNs = 28'000'000;
 constexpr std::int64_t kCorrectionsReadEveryNs = 100'000'000;
 
-std::chrono::seconds showLength() {
-    const char* seconds = std::getenv("ORVELO_FOLLOW_SECONDS");
-    const long asked = seconds ? std::atol(seconds) : 0;
-    return std::chrono::seconds(asked > 0 ? asked : 60);
-}
-
 std::int64_t wallNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
-
-// The operator's next action and how long the show then holds, in a cycle of play, a seek
-// while playing, a pause, a seek while paused, play again and a change of clip.
-class Show {
-public:
-    struct Step {
-        OSCCommand command;
-        std::chrono::milliseconds hold;
-    };
-    Step next() {
-        const auto seconds = [this](int low, int high) {
-            return std::chrono::milliseconds(std::uniform_int_distribution<int>(low * 1000, high * 1000)(random_));
-        };
-        const auto anywhere = [this] { return std::uniform_real_distribution<double>(0, 500)(random_); };
-        switch (step_++ % 6) {
-        case 0: return {OSCCommand::plain(Case::play), seconds(4, 9)};
-        case 1: return {OSCCommand::withNumber(Case::gotoSeconds, anywhere()), seconds(3, 7)};
-        case 2: return {OSCCommand::plain(Case::pause), seconds(1, 3)};
-        case 3: return {OSCCommand::withNumber(Case::gotoSeconds, anywhere()), seconds(1, 2)};
-        case 4: return {OSCCommand::plain(Case::play), seconds(4, 8)};
-        default: return {OSCCommand::withInteger(Case::loadIndex, 1 + (step_ / 6) % 3), seconds(1, 2)};
-        }
-    }
-
-private:
-    std::mt19937 random_{67};
-    int step_ = 0;
-};
-
-struct SlotTally {
-    std::int64_t read = 0;
-    std::int64_t equal = 0;
-    std::int64_t withinOne = 0;
-    std::int64_t otherClip = 0;
-    // The largest difference on one clip.
-    std::int64_t worst = 0;
-    // Frames apart; none when the two show different clips.
-    void add(std::optional<std::int64_t> apart) {
-        ++read;
-        if (!apart) {
-            ++otherClip;
-            return;
-        }
-        equal += *apart == 0;
-        withinOne += *apart <= 1;
-        worst = std::max(worst, *apart);
-    }
-};
 
 void BM_FollowFrameLock(benchmark::State& state) {
     const bench::BusyCores busy(state.range(0) != 0);
@@ -107,7 +55,7 @@ void BM_FollowFrameLock(benchmark::State& state) {
     test::SimulatedPlayer& backup = *pair.backup->player;
 
     for (auto _ : state) {
-        Show show;
+        bench::FollowShow show(500);
         std::mt19937 stallRandom{1967};
         std::int64_t nextStallNs = 0;
         int stallCount = 0;
@@ -116,13 +64,13 @@ void BM_FollowFrameLock(benchmark::State& state) {
         log::Recorder log;
         std::int64_t lastSlotRead = std::numeric_limits<std::int64_t>::min();
         std::int64_t correctionsReadAt = 0;
-        const std::int64_t endNs = SyncClock::nowNs() + std::chrono::nanoseconds(showLength()).count();
+        const std::int64_t endNs = SyncClock::nowNs() + std::chrono::nanoseconds(bench::followShowLength()).count();
         std::int64_t nextStepNs = 0;
 
         const auto eachTurn = [&] {
             const std::int64_t nowNs = SyncClock::nowNs();
             if (nowNs >= nextStepNs) {
-                const Show::Step step = show.next();
+                const bench::FollowShow::Step step = show.next();
                 pair.relay(step.command);
                 nextStepNs = nowNs + std::chrono::nanoseconds(step.hold).count();
             }
@@ -151,17 +99,14 @@ void BM_FollowFrameLock(benchmark::State& state) {
                 log.clear();
             }
         };
-        test::turnLoopUntil([&] { return SyncClock::nowNs() >= endNs; }, showLength() + 10s, eachTurn);
+        test::turnLoopUntil([&] { return SyncClock::nowNs() >= endNs; }, bench::followShowLength() + 10s, eachTurn);
 
-        double shortestGapSec = 0;
-        for (std::size_t next = 1; next < corrections.size(); ++next) {
-            const double gap = double(corrections[next] - corrections[next - 1]) / 1e9;
-            shortestGapSec = next == 1 ? gap : std::min(shortestGapSec, gap);
-        }
+        const double shortestGapSec = bench::shortestGapSeconds(corrections);
         const double readSlots = double(std::max<std::int64_t>(tally.read, 1));
         state.counters["slots_read"] = double(tally.read);
         state.counters["slots_read_pct"] =
-            100.0 * double(tally.read) / (double(std::chrono::nanoseconds(showLength()).count()) / kSlotNs);
+            100.0 * double(tally.read) /
+            (double(std::chrono::nanoseconds(bench::followShowLength()).count()) / kSlotNs);
         state.counters["same_frame_pct"] = 100.0 * double(tally.equal) / readSlots;
         state.counters["within_1_pct"] = 100.0 * double(tally.withinOne) / readSlots;
         state.counters["worst_frames"] = double(tally.worst);
