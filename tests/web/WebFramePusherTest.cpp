@@ -282,9 +282,12 @@ TEST(WebFramePusher, StopRefusesQueuedWorkAndRunsItsActionAfterTheirAnswers) {
     auto note = [&events](const char* what) {
         return [&events, what](std::int32_t code, double) { events.push_back(what + std::to_string(code)); };
     };
-    // A large image fitted with smoothing keeps the thread busy while the next one and the
-    // stop are queued behind it.
-    pusher.ingest(solid({6000, 6000}, Qt::white), kWidth, kHeight, note("busy "));
+    // Large images fitted with smoothing keep the thread busy while the next one and the
+    // stop are queued behind them: several, so that a main thread that loses its processor
+    // for the time of one fit still queues the stop first.
+    constexpr int kBusy = 4;
+    for (int busy = 0; busy < kBusy; ++busy)
+        pusher.ingest(solid({6000, 6000}, Qt::white), kWidth, kHeight, note("busy "));
     pusher.ingest(solid({kWidth, kHeight}, Qt::white), kWidth, kHeight, note("queued "));
     bool drained = false;
     pusher.stop([&] {
@@ -294,10 +297,10 @@ TEST(WebFramePusher, StopRefusesQueuedWorkAndRunsItsActionAfterTheirAnswers) {
         drained = true;
     });
     pusher.ingest(solid({kWidth, kHeight}, Qt::white), kWidth, kHeight, note("after "));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drained && events.size() == 4; }, test::kPatienceMs));
-    EXPECT_EQ(events[1], "queued -1");
-    EXPECT_EQ(events[2], "then");
-    EXPECT_EQ(events[3], "after -1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drained && events.size() == kBusy + 3; }, test::kPatienceMs));
+    EXPECT_EQ(events[kBusy], "queued -1");
+    EXPECT_EQ(events[kBusy + 1], "then");
+    EXPECT_EQ(events[kBusy + 2], "after -1");
 
     // No push after the drop put the page back into the engine's cache.
     log::Recorder recorder;
