@@ -19,6 +19,7 @@
 #include "FrameBand.h"
 #include "LogLines.h"
 #include "RealEngineSide.h"
+#include "SimulatedCardRig.h"
 #include "SyncBenchMachines.h"
 #include "TestMedia.h"
 
@@ -108,16 +109,6 @@ QList<PlaylistItem> showRows(const QString& folder) {
     return rows;
 }
 
-// Two simulated cards in this process, one for each machine.
-std::string stableIdOfCard(const std::string& name) {
-    std::vector<COutputDeviceInfo> outputs(std::size_t(zk_output_device_count()) + 1);
-    const int count = zk_get_output_devices(outputs.data(), int(outputs.size()));
-    for (int index = 0; index < count; ++index)
-        if (outputs[std::size_t(index)].kind == 0 && name == outputs[std::size_t(index)].name)
-            return outputs[std::size_t(index)].stableID;
-    return {};
-}
-
 std::shared_ptr<devices::aja::SimulatedAjaDriver> installCards() {
     const std::string path = engine::test::scratchFolder() + "/follow-real-cards.json";
     QFile file(QString::fromStdString(path));
@@ -157,9 +148,11 @@ struct RealFollowingPair {
             return;
         }
         primary = std::make_unique<RealEngineSide>("Primary", primaryMachine.engine, primaryMachine.defaults,
-                                                   primaryMachine.folder.path(), stableIdOfCard(kCardNames[0]));
+                                                   primaryMachine.folder.path(),
+                                                   test::SimulatedCardRig::stableId(kCardNames[0]));
         backup = std::make_unique<RealEngineSide>("Backup", backupMachine.engine, backupMachine.defaults,
-                                                  backupMachine.folder.path(), stableIdOfCard(kCardNames[1]));
+                                                  backupMachine.folder.path(),
+                                                  test::SimulatedCardRig::stableId(kCardNames[1]));
         for (auto [side, rows] : {std::pair{primary.get(), &primaryRows}, std::pair{backup.get(), &backupRows}}) {
             if (!side->failure().empty()) {
                 failure = side->failure();

@@ -50,7 +50,7 @@ SimulatedCardRig::SimulatedCardRig(const std::string& cardsJson) {
 
 SimulatedCardRig::~SimulatedCardRig() { unsetenv(aja::kSimulatedCardsVariable); }
 
-std::string SimulatedCardRig::stableId(const std::string& name) const {
+std::string SimulatedCardRig::stableId(const std::string& name) {
     std::vector<COutputDeviceInfo> outputs(std::size_t(zk_output_device_count()) + 1);
     const int count = zk_get_output_devices(outputs.data(), int(outputs.size()));
     for (int index = 0; index < count; ++index)

@@ -28,7 +28,7 @@ public:
 
     devices::aja::SimulatedAjaCard& card(std::size_t index = 0) const { return *driver_->card(index); }
     // The stable identifier of the AJA output with this name; empty when it is not listed.
-    std::string stableId(const std::string& name) const;
+    static std::string stableId(const std::string& name);
 
     // Transfers of clip pictures (those that carry a frame number), in order.
     std::vector<devices::aja::TransferRecord> clipTransfers(std::size_t index = 0) const;
