@@ -165,9 +165,10 @@ void WebPageRenderer::onRenderProcessEnded() {
     loadState_.holdBackOff();
     constexpr std::int64_t kMegabyte = 1024 * 1024;
     const long long limitMB = memoryBound_.limitBytes() / kMegabyte;
-    scheduleRetry(
-        "page stopped for using too much memory",
-        QString::asprintf("%lld MB, more than the %lld MB a page may use", (long long)(*used / kMegabyte), limitMB));
+    // Rounded up: a page just past the bound never reads as using no more than it.
+    const long long usedMB = (*used + kMegabyte - 1) / kMegabyte;
+    scheduleRetry("page stopped for using too much memory",
+                  QString::asprintf("%lld MB, more than the %lld MB a page may use", usedMB, limitMB));
     const QString problem = QStringLiteral(
                                 "The page was stopped for using more than %1 MB of memory. It is loaded again "
                                 "after a pause that grows each time it is stopped; reload the row to load it now.")
