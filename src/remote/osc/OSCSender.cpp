@@ -69,16 +69,17 @@ void OSCSender::configure(const QString& destinationHost, quint16 destinationPor
         return;
     }
     // A name is looked up without blocking the main thread; typing a host name starts one
-    // lookup per keystroke, and only the newest may decide the destination.
-    const std::uint64_t generation = ++lookupGeneration_;
-    QHostInfo::lookupHost(destinationHost, this,
-                          [this, generation](const QHostInfo& info) { resolved(generation, info); });
+    // lookup per keystroke, and only the newest may decide the destination. The slot is named
+    // rather than given as a functor: Qt keeps a functor it never called, one lookup still
+    // running when the program ends, as a leak.
+    pendingLookup_ = QHostInfo::lookupHost(destinationHost, this, SLOT(resolved(QHostInfo)));
 }
 
-void OSCSender::resolved(std::uint64_t generation, const QHostInfo& info) {
-    if (generation != lookupGeneration_ || !connection_) {
+void OSCSender::resolved(const QHostInfo& info) {
+    if (info.lookupId() != pendingLookup_ || !connection_) {
         return;
     }
+    pendingLookup_ = kNoLookup;
     const QHostAddress source = connection_->socket.localAddress();
     const bool bound = connection_->socket.state() == QAbstractSocket::BoundState;
     for (const QHostAddress& address : info.addresses()) {
@@ -100,7 +101,10 @@ void OSCSender::cancelConnection() {
     if (!connection_) {
         return;
     }
-    ++lookupGeneration_;
+    if (pendingLookup_ != kNoLookup) {
+        QHostInfo::abortHostLookup(pendingLookup_);
+        pendingLookup_ = kNoLookup;
+    }
     orvelo::log::line("OSC", "connection cancelled (interface: " + connection_->label.toStdString() + ")");
     connection_.reset();
 }

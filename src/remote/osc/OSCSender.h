@@ -2,13 +2,12 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QObject>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 
-class QHostInfo;
 class QUdpSocket;
 
 // Sends OSC messages over UDP to one configured destination, optionally leaving from a
@@ -41,7 +40,7 @@ private:
     struct Connection;
 
     void cancelConnection();
-    void resolved(std::uint64_t generation, const QHostInfo& info);
+    Q_SLOT void resolved(const QHostInfo& info);
     void becomeReady(const QHostAddress& destination);
     void logState(const char* state, const QString& error = {}) const;
 
@@ -49,6 +48,7 @@ private:
     quint16 lastDestPort_ = 0;
     QString lastSourceAddress_;
     std::unique_ptr<Connection> connection_;
-    // Identifies the newest name lookup; an answer to an earlier one is dropped.
-    std::uint64_t lookupGeneration_ = 0;
+    static constexpr int kNoLookup = -1;
+    // The newest name lookup's id; an answer to an earlier one is dropped.
+    int pendingLookup_ = kNoLookup;
 };
