@@ -1,6 +1,7 @@
 #include "engine/playback/ReversePlayback.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "engine/media/ClipInformation.h"
@@ -19,6 +20,8 @@ namespace {
 
 // How often a wait for the next batch looks at the device's queue, per frame period.
 constexpr int kWaitChecksPerFrame = 4;
+// More writes than a run's first picture ever takes: its readout is lifted by hand.
+constexpr int kReadoutHeldUntilLifted = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -115,6 +118,13 @@ void ReversePlayback::show(const ReverseFrame& entry, bool& firstPicture, Revers
     parts_.transport.setFrame(entry.frame);
     // Queued for the preview like a played frame, so that its pacer shows every picture.
     parts_.preview.publish({}, entry.picture, true);
+    // The drops shown count once the run's first picture is queued for all its slots: until
+    // then the device repeats the held picture, or the first one while its other copies
+    // follow onto the flushed queue, and neither is a picture the run failed to deliver. The
+    // readout is held at none meanwhile, so that it never shows them between a copy's write
+    // and the baseline taken after the last.
+    const bool holdsReadout = startsRun && pacing != nullptr;
+    if (holdsReadout) parts_.sink.suppressDropReporting(kReadoutHeldUntilLifted);
     for (int slot = 0; slot < std::max(slots, 1) && reversing_; ++slot) {
         if (firstPicture) {
             // A fresh queue: what the device held before reverse play is not shown after it.
@@ -126,10 +136,10 @@ void ReversePlayback::show(const ReverseFrame& entry, bool& firstPicture, Revers
         if (bySlots) pacing->awaitSlot();
         parts_.writer.emitFrame(entry.picture, false, 0);
     }
-    // The drops shown count once the run's first picture is queued for all its slots: until
-    // then the device repeats the held picture, or the first one while its other copies
-    // follow onto the flushed queue, and neither is a picture the run failed to deliver.
-    if (startsRun && pacing != nullptr) parts_.sink.resetDropBaseline();
+    if (holdsReadout) {
+        parts_.sink.resetDropBaseline();
+        parts_.sink.suppressDropReporting(0);
+    }
     if (!bySlots) std::this_thread::sleep_until(noted + period);
 }
 
