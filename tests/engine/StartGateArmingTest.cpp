@@ -1,13 +1,16 @@
 // The start gate armed through the C interface: the first frame of a play reaches the
 // output at the armed instant, a held gate reports ready and waits for its instant, a
-// cancelled gate lets play start at once, and a gate armed for the next seek holds only
-// that seek's frames.
+// cancelled gate lets play start at once, a gate armed for the next seek holds only
+// that seek's frames, and a seek that reaches its instant late lands where the instant's
+// timeline has got to.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -164,18 +167,64 @@ TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
         ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 203; }));
         player_stop(handle);
 
+        // A landing that came late moves on past the sought frame: tried again further ahead.
+        if (test::loggedWith(recorder, "[SYNC-DIAG] resume gate was already past")) {
+            if (lead < 6400 * kMs) continue;
+            GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
+        }
         const std::vector<test::RecordedFrame> frames = log->framesSnapshot();
         const auto landing = std::find_if(frames.begin(), frames.end(),
                                           [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
         ASSERT_NE(landing, frames.end());
         EXPECT_GE(landing->writtenNs, fireNs);
-        if (test::loggedWith(recorder, "[SYNC-DIAG] resume gate was already past")) {
-            if (lead < 6400 * kMs) continue;
-            GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
-        }
         EXPECT_EQ(linesWith(recorder, "holding for start gate"), 1u) << "only the landing waited at the gate";
         expectLeftAt(landing->writtenNs, fireNs, probe);
         return;
+    }
+}
+
+TEST(StartGateArming, ASeekThatReachesItsInstantLateLandsOnTheFrameTheInstantHasReached) {
+    // A Backup handed a seek after the instant both outputs land it at: its landing skips the
+    // frames the Primary has shown since, rather than trailing it by them. Judged on runs
+    // where the machine kept the engine's threads running to within a frame.
+    const int64_t period = int64_t(1e9 / 25);
+    for (const int64_t pastBy : {3 * period, 8 * period}) {
+        SCOPED_TRACE(std::to_string(pastBy / period) + " frames past");
+        VideoFilePlayer player;
+        auto log = std::make_shared<test::RecordingSinkLog>();
+        player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
+        orvelo_player* handle = handleFor(&player);
+        ASSERT_TRUE(player_play(handle));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
+
+        log::Recorder recorder;
+        const orvelo::test::SchedulingJitterProbe probe;
+        const int64_t fireNs = player_clock_now_ns() - pastBy;
+        player_arm_start_gate_after_seek(handle, fireNs);
+        const size_t before = test::writtenCount(*log);
+        ASSERT_TRUE(player_seek_to_frame(handle, 100));
+        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 120; }));
+        player_stop(handle);
+
+        ASSERT_TRUE(test::loggedWith(recorder, "[SYNC-DIAG] resume gate was already past"));
+        const std::vector<test::RecordedFrame> frames = log->framesSnapshot();
+        const auto landing = std::find_if(frames.begin() + std::ptrdiff_t(before), frames.end(),
+                                          [](const test::RecordedFrame& frame) {
+                                              return frame.frameNumber >= 100 && frame.frameNumber < 150;
+                                          });
+        ASSERT_NE(landing, frames.end());
+        // The frame the instant's timeline had reached when the landing was written.
+        const double reached = 100 + double(landing->writtenNs - fireNs) / double(period);
+        EXPECT_LE(double(landing->frameNumber), reached + 1) << "landed ahead of the instant's timeline";
+        if (probe.longestTotalWait().count() < period) {
+            EXPECT_GE(double(landing->frameNumber), reached - 1)
+                << "landed on " << landing->frameNumber << ", " << reached - double(landing->frameNumber)
+                << " frames behind the instant's timeline";
+        }
+        // Every frame after the landing follows it in order.
+        for (auto next = landing + 1; next != frames.end(); ++next)
+            ASSERT_EQ(next->frameNumber, std::prev(next)->frameNumber + 1);
     }
 }
 

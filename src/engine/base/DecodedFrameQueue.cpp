@@ -47,6 +47,11 @@ bool DecodedFrameQueue::waitUntilFull(std::chrono::steady_clock::time_point dead
     return fullOrEndingLocked();
 }
 
+bool DecodedFrameQueue::waitForItem(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return notEmpty_.wait_until(lock, deadline, [&] { return isShutdown_ || !items_.empty(); }) && !items_.empty();
+}
+
 bool DecodedFrameQueue::fullOrEndingLocked() const {
     // Nothing follows an end marker, so a queue holding one fills no further.
     return int(items_.size()) >= capacity_ || (!items_.empty() && items_[items_.size() - 1].isEndMarker());

@@ -38,6 +38,8 @@ public:
     // Waits until the queue is full or holds the clip's end, or until shutdown or
     // `deadline`; true when full or holding the end.
     bool waitUntilFull(std::chrono::steady_clock::time_point deadline);
+    // Waits until an item is queued, or until shutdown or `deadline`; true when one is.
+    bool waitForItem(std::chrono::steady_clock::time_point deadline);
     // The front item's kind without taking it; false when empty.
     bool peekFrontKind(DecodedFrame::Kind& out) const;
     // The front item's kind and frame number without taking it; false when empty.

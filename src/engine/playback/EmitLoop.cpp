@@ -104,7 +104,10 @@ void EmitLoop::run() {
             item.picture.reset();
             continue;
         }
-        parts_.startGate.waitIfArmed("resume", uint64_t(item.generation), parts_.run, parts_.transport);
+        const int64_t passedInstant =
+            parts_.startGate.waitIfArmed("resume", uint64_t(item.generation), parts_.run, parts_.transport);
+        if (passedInstant != 0 && item.kind == DecodedFrame::Kind::AfterSeek)
+            catchUpLateLanding(item, passedInstant);
         const int64_t holdTarget = parts_.seeks.takeHoldTarget();
         if (holdTarget >= 0) {
             holdFrame_ = holdTarget;
@@ -120,6 +123,32 @@ void EmitLoop::run() {
     parts_.transport.endRun();
     parts_.bufferMonitor.runEnded();
     log::line("EMIT", "playbackLoop (emit) finished");
+}
+
+void EmitLoop::catchUpLateLanding(DecodedFrame& item, int64_t instantNs) {
+    // Outputs that land a seek at one instant (a Primary and its Backup) show one frame at
+    // each slot after it: one that reached the instant late skips the frames the others have
+    // already shown, instead of trailing them until the next correction. Only frames the
+    // decoder delivers within a frame period each are taken; the landing keeps its kind.
+    const double rate = parts_.clipInfo.snapshot().frameRate;
+    if (rate <= 0) return;
+    const auto period = std::chrono::nanoseconds(int64_t(1e9 / rate));
+    const int64_t sought = item.frameNumber;
+    for (;;) {
+        const int64_t due =
+            sought + std::llround(double(engineClockNs() - instantNs) * rate / 1e9) * std::max(parts_.transport.rate(), 1);
+        if (item.frameNumber >= due) break;
+        if (!parts_.queue.waitForItem(std::chrono::steady_clock::now() + period)) break;
+        DecodedFrame::Kind front;
+        int64_t frontFrame = 0;
+        if (!parts_.queue.peekFront(front, frontFrame) || front != DecodedFrame::Kind::Frame) break;
+        if (parts_.transport.pastTrimOut(frontFrame)) break;
+        if (!parts_.queue.tryPop(item)) break;
+        item.kind = DecodedFrame::Kind::AfterSeek;
+    }
+    if (item.frameNumber != sought)
+        log::line("SYNC-DIAG", log::format("late landing moved on from frame %lld to %lld",
+                                           static_cast<long long>(sought), static_cast<long long>(item.frameNumber)));
 }
 
 int EmitLoop::prefillCreditFor(int cap) const {

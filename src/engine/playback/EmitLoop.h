@@ -74,6 +74,9 @@ private:
     void writePaceDiagnostics();
     void endOfClip(const DecodedFrame& marker);
     void framePath(DecodedFrame& item);
+    // A seek's landing that reached its start instant late moves on to the frame the
+    // instant's timeline has reached since.
+    void catchUpLateLanding(DecodedFrame& item, int64_t instantNs);
     // Consumes the frames a fast-forward or decimated write skips; the audio written
     // is returned through `audio` and `audioBytes`.
     void consumeSkippedFrames(DecodedFrame& item, int framesPerWrite, const uint8_t*& audio, size_t& audioBytes);

@@ -43,9 +43,9 @@ int64_t StartGate::nsLeftBeforeInstant() const {
     return std::max<int64_t>(instant - engineClockNs(), 0);
 }
 
-void StartGate::waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run,
-                            const TransportState& transport) {
-    if (instantNs_ == 0 || generation < minGeneration_) return;
+int64_t StartGate::waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run,
+                               const TransportState& transport) {
+    if (instantNs_ == 0 || generation < minGeneration_) return 0;
 
     if (instantNs_ == kHold) {
         log::line("EMIT", log::format("%s: pipeline ready \u2014 holding for fire", label));
@@ -55,7 +55,7 @@ void StartGate::waitIfArmed(const char* label, uint64_t generation, const Playba
             if (engineClockNs() - std::max(holdStart, holdAskedNs_.load()) > kHoldLimitNs) {
                 log::line("SYNC-DIAG", log::format("%s: no fire instant within 2.5 s \u2014 releasing", label));
                 instantNs_ = 0;
-                return;
+                return 0;
             }
             sleepForEngineNs(kHoldPollNs);
         }
@@ -63,7 +63,7 @@ void StartGate::waitIfArmed(const char* label, uint64_t generation, const Playba
 
     // One gate serves one wait.
     const int64_t instant = instantNs_.exchange(0);
-    if (instant < 1 || instant >= kHold) return;
+    if (instant < 1 || instant >= kHold) return 0;
     const int64_t ahead = instant - engineClockNs();
     if (ahead > 0) {
         log::line("EMIT", log::format("%s: holding for start gate (+%.1f ms)", label, double(ahead) / 1e6));
@@ -83,7 +83,9 @@ void StartGate::waitIfArmed(const char* label, uint64_t generation, const Playba
         log::line("SYNC-DIAG", log::format("%s gate was already past (+%.1f ms late) wall=%lld frame=%lld", label,
                                            double(-ahead) / 1e6, static_cast<long long>(engineClockNs()),
                                            static_cast<long long>(transport.frame())));
+        return instant;
     }
+    return 0;
 }
 
 }  // namespace orvelo::engine
