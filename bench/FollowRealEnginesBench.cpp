@@ -6,11 +6,11 @@
 // (plays, seeks, pauses, seeks while paused, clip changes) goes to the Primary's dispatcher as
 // its OSC input would hand it over. Afterwards each card's transfer records give the picture
 // it had on air at each of its vertical interrupts, and each of the Backup's output slots is
-// compared with the Primary's slot nearest it in time on the cards' one clock (the two cards
-// are not locked to one reference).
+// compared with the Primary's slot nearest it in time on the cards' one clock. The two cards
+// are locked to one reference, as a show's are to its house sync, or free-running.
 // Printed: as the simulated pair's benchmark prints, with the phase between the two cards'
 // slots and the frames each card dropped. The show lasts 60 s, or ORVELO_FOLLOW_SECONDS; it
-// runs on an idle machine and with every core spinning.
+// runs on an idle machine and with every core spinning, genlocked and free.
 
 #include "BusyCores.h"
 #include "CardOnAir.h"
@@ -109,11 +109,13 @@ QList<PlaylistItem> showRows(const QString& folder) {
     return rows;
 }
 
-std::shared_ptr<devices::aja::SimulatedAjaDriver> installCards() {
+std::shared_ptr<devices::aja::SimulatedAjaDriver> installCards(bool genlocked) {
     const std::string path = engine::test::scratchFolder() + "/follow-real-cards.json";
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) return nullptr;
-    file.write(R"({"cards": [{"name": "Kona 5"}, {"name": "Io 4K"}]})");
+    file.write(genlocked ? R"({"cards": [{"name": "Kona 5", "reference": "1080p25"},
+                                         {"name": "Io 4K", "reference": "1080p25"}]})"
+                         : R"({"cards": [{"name": "Kona 5"}, {"name": "Io 4K"}]})");
     file.close();
     setenv(devices::aja::kSimulatedCardsVariable, path.c_str(), 1);
     std::shared_ptr<devices::aja::SimulatedAjaDriver> driver = devices::aja::SimulatedAjaDriver::fromEnvironment();
@@ -129,7 +131,7 @@ std::optional<QString> loadedClip(const RealEngineSide& side) {
 }
 
 struct RealFollowingPair {
-    RealFollowingPair() {
+    explicit RealFollowingPair(bool genlocked) : cards(installCards(genlocked)) {
         if (!cards) {
             failure = "the simulated cards could not be set up";
             return;
@@ -177,7 +179,7 @@ struct RealFollowingPair {
     }
 
     std::string failure;
-    std::shared_ptr<devices::aja::SimulatedAjaDriver> cards = installCards();
+    std::shared_ptr<devices::aja::SimulatedAjaDriver> cards;
     bench::SyncBenchMachine primaryMachine{QStringLiteral("Stage Left")};
     bench::SyncBenchMachine backupMachine{QStringLiteral("Stage Right")};
     std::unique_ptr<RealEngineSide> primary;
@@ -225,7 +227,7 @@ private:
 
 void BM_FollowFrameLockRealEngines(benchmark::State& state) {
     const bench::BusyCores busy(state.range(0) != 0);
-    RealFollowingPair pair;
+    RealFollowingPair pair(state.range(1) != 0);
     if (!pair.failure.empty()) return state.SkipWithError(pair.failure.c_str());
     RealEngineSide& primary = *pair.primary;
     RealEngineSide& backup = *pair.backup;
@@ -294,6 +296,13 @@ void BM_FollowFrameLockRealEngines(benchmark::State& state) {
         state.counters["backup_drops"] = double(backup.droppedFrames());
     }
 }
-BENCHMARK(BM_FollowFrameLockRealEngines)->ArgNames({"busy"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FollowFrameLockRealEngines)
+    ->ArgNames({"busy", "genlock"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

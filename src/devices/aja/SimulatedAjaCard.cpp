@@ -58,6 +58,13 @@ void SimulatedAjaCard::failTransfers(uint32_t count) {
 void SimulatedAjaCard::setReferenceSignal(AjaVideoFormat format) {
     std::lock_guard lock(mutex_);
     referenceSignal_ = format;
+    followReferenceLocked();
+}
+
+void SimulatedAjaCard::followReferenceLocked() {
+    const bool locked = referenceSource_ == AjaReferenceSource::External && referenceSignal_ != AjaVideoFormat::Unknown;
+    const int64_t now = cardClockNowNs();
+    for (VerticalTiming& timing : timings_) timing.setLocked(locked, now);
 }
 
 void SimulatedAjaCard::setVirtualRegister(uint32_t number, uint32_t value) {
@@ -477,6 +484,7 @@ bool SimulatedAjaCard::setReference(AjaReferenceSource source) {
     std::lock_guard lock(mutex_);
     if (!present()) return false;
     referenceSource_ = source;
+    followReferenceLocked();
     return true;
 }
 

@@ -177,6 +177,9 @@ private:
     // The format of the frame store behind an output crosspoint; lock held.
     AjaVideoFormat formatFeeding(AjaOutputCrosspoint output) const;
     bool waitForInterrupt(AjaChannel channel);
+    // Every output locks to the reference while the reference input is chosen and carries a
+    // signal, and runs free otherwise; lock held.
+    void followReferenceLocked();
 
     const SimulatedCardConfig config_;
     std::atomic<bool> pluggedIn_;

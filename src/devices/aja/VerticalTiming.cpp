@@ -9,8 +9,20 @@ void VerticalTiming::setFormat(AjaVideoFormat format, int64_t nowNs) {
     const int64_t periodNs = fps > 0 ? int64_t(std::llround(1e9 / fps)) : 0;
     if (periodNs == periodNs_) return;
     baseCount_ = countAt(nowNs);
-    anchorNs_ = nowNs;
     periodNs_ = periodNs;
+    rebase(nowNs);
+}
+
+void VerticalTiming::setLocked(bool locked, int64_t nowNs) {
+    if (locked == locked_) return;
+    locked_ = locked;
+    if (!locked || !hasFormat()) return;
+    baseCount_ = countAt(nowNs);
+    rebase(nowNs);
+}
+
+void VerticalTiming::rebase(int64_t nowNs) {
+    anchorNs_ = locked_ && periodNs_ > 0 ? nowNs - nowNs % periodNs_ : nowNs;
 }
 
 uint64_t VerticalTiming::countAt(int64_t nowNs) const {

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "SimulatedCardSetup.h"
+#include "devices/aja/CardClock.h"
 
 namespace orvelo::devices::aja {
 namespace {
@@ -166,6 +168,54 @@ TEST(SimulatedCardPacing, TheInterruptCountGoesOnAcrossAFormatChange) {
     EXPECT_LE(after, before + 1);
     ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
     EXPECT_GT(*card->outputVerticalInterruptCount(kChannel), after);
+}
+
+// Two cards whose outputs were set up half a frame apart: locked to a reference, their
+// interrupts fall together (one count difference at every instant, as two outputs on one
+// house sync); running free, each keeps the phase it was set up with.
+TEST(SimulatedCardPacing, OutputsLockedToTheReferenceShareItsPhase) {
+    const struct {
+        const char* name;
+        const char* cardJson;
+        AjaReferenceSource source;
+        bool locked;
+    } cases[] = {
+        {"locked to the reference", R"({"reference": "1080p25"})", AjaReferenceSource::External, true},
+        {"reference chosen without a signal", "{}", AjaReferenceSource::External, false},
+        {"running free beside a reference", R"({"reference": "1080p25"})", AjaReferenceSource::FreeRun, false},
+    };
+    constexpr int64_t kPeriodNs = 40'000'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto first = test::simulatedCard(c.cardJson);
+        const auto second = test::simulatedCard(c.cardJson);
+        const int64_t firstSetUp = cardClockNowNs();
+        ASSERT_TRUE(first->setVideoFormat({kChannel}, AjaVideoFormat::F1080p2500));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(kPeriodNs / 2));
+        const int64_t secondSetUp = cardClockNowNs();
+        ASSERT_TRUE(second->setVideoFormat({kChannel}, AjaVideoFormat::F1080p2500));
+        ASSERT_TRUE(first->setReference(c.source));
+        ASSERT_TRUE(second->setReference(c.source));
+
+        // The count differences seen over five frames, each read between two equal reads of
+        // the first card so that no interrupt of it fell between.
+        std::set<int64_t> differences;
+        const int64_t until = cardClockNowNs() + 5 * kPeriodNs;
+        while (cardClockNowNs() < until) {
+            const uint64_t before = *first->outputVerticalInterruptCount(kChannel);
+            const uint64_t other = *second->outputVerticalInterruptCount(kChannel);
+            if (*first->outputVerticalInterruptCount(kChannel) == before)
+                differences.insert(int64_t(before) - int64_t(other));
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        if (c.locked) {
+            EXPECT_EQ(differences.size(), 1u);
+            continue;
+        }
+        // Free outputs differ by about half a frame: judged when the set-ups were that far apart.
+        const int64_t phase = (secondSetUp - firstSetUp) % kPeriodNs;
+        if (phase > kPeriodNs / 8 && phase < kPeriodNs * 7 / 8) EXPECT_EQ(differences.size(), 2u);
+    }
 }
 
 // The emit thread's pattern (wait for the field, transfer) beside the main thread's status
