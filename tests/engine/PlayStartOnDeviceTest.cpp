@@ -3,7 +3,8 @@
 // the first frame the play writes, every frame slot of the device shows the next frame of
 // the clip, each exactly once, with nothing repeated while the decoder gets going, on media
 // slow to give its first pictures too; and the drops the play reports are the slots the
-// device repeated. Judged from what the device recorded, on its own clock.
+// device repeated. A resume from a pause goes on from the frame after the one on the output.
+// Judged from what the device recorded, on its own clock.
 
 #include <DeckLinkAPI.h>
 #include <gtest/gtest.h>
@@ -333,6 +334,56 @@ TEST_F(DropsAtPlayStart, CountFromTheFirstPlayedFrameOn) {
                 EXPECT_EQ(metrics.framesDropped, 0u);
             }
         });
+    }
+}
+
+// A pause flushes the frames the device held past the one on the output, while the decoder
+// has gone on ahead of it. Play resumes with the frame after the one on the output: never
+// that frame again, and none skipped, whether the pause was plain or a seek was made in it.
+// Outputs resumed together (a Primary and its Backup) then show one frame at each slot.
+class ResumeFromPause : public DeviceStart {};
+
+TEST_F(ResumeFromPause, PlaysOnFromTheFrameAfterTheOneOnTheOutput) {
+    const Format format{"720p25", Device::Aja, 1280, 720, "25", 25};
+    constexpr int64_t kSoughtWhilePaused = 60;
+    const struct {
+        const char* name;
+        Device device;
+        bool seekWhilePaused;
+    } cases[] = {
+        {"AJA, a plain pause", Device::Aja, false},
+        {"AJA, a seek while paused", Device::Aja, true},
+        {"DeckLink, a plain pause", Device::DeckLink, false},
+        {"DeckLink, a seek while paused", Device::DeckLink, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAttemptOnDevice(c.device);
+        VideoFilePlayer& player = *player_;
+        cueFlatClip(format, 4);
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 15; }));
+        ASSERT_TRUE(test::pauseAndAwaitIt(player));
+        // The decoder fills its queue meanwhile.
+        ASSERT_TRUE(test::waitUntil([&] { return player.parts().frameQueue.size() >= 8; }));
+        if (c.seekWhilePaused) {
+            ASSERT_TRUE(player.seekToFrame(kSoughtWhilePaused));
+            ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() == kSoughtWhilePaused; }));
+        }
+        const int64_t onAir = player.getCurrentFrameNumber();
+        const size_t before = recordCount();
+
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return highestFrameSince(before) >= onAir + 6; }));
+        player.stop();
+
+        // Each picture once, as copies of one only fill its slots.
+        std::vector<int64_t> pictures = c.device == Device::Aja ? frameNumbers(cardClipFrames(before))
+                                                                : frameNumbers(deckLinkClipFrames(before));
+        pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+        ASSERT_GE(pictures.size(), 5u);
+        const std::vector<int64_t> expected{onAir + 1, onAir + 2, onAir + 3, onAir + 4, onAir + 5};
+        EXPECT_EQ(std::vector<int64_t>(pictures.begin(), pictures.begin() + 5), expected);
     }
 }
 

@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kStartPrefillCap = 10;
 constexpr int kResumePrefillCap = 12;
-// Frames of drift between decoder and output after which a resume re-seeks.
-constexpr int64_t kResumeDriftFrames = 2;
 constexpr double kUpsampleBelow = 0.95;
 constexpr double kPaceDiagnosticsInterval = 1.0;
 constexpr uint64_t kEveryGeneration = ~uint64_t(0);
@@ -69,7 +67,7 @@ void EmitLoop::run() {
             continue;
         }
         if (wasPaused_) {
-            resumeStep();
+            resumeStep(heldForResume_ ? &item : nullptr);
             wasPaused_ = false;
             pausedEntered_ = false;
         }
@@ -261,19 +259,39 @@ bool EmitLoop::showWhilePaused(DecodedFrame& item) {
     return true;
 }
 
-void EmitLoop::resumeStep() {
+void EmitLoop::resumeStep(const DecodedFrame* held) {
     parts_.sink.resetDropBaseline();
-    // The device's queue was flushed at the pause: the decoder restarts at the frame on
-    // the output instead of continuing from where it got ahead.
+    // The device's queue was flushed at the pause, leaving the frame on the output: play
+    // goes on with the frame after it, however far the decoder got ahead, so that outputs
+    // resumed together (a Primary and its Backup) show one frame at each slot. At the end of
+    // the played range the decoder restarts at the frame on the output, and ends from there.
     SeekHandoff& seeks = parts_.seeks;
-    if (parts_.transport.takeOutputFlushedOnPause() && !seeks.pending() &&
-        std::abs(parts_.run.decoderPosition() - parts_.transport.frame()) > kResumeDriftFrames) {
-        seeks.request(double(parts_.transport.frame()) / std::max(sourceRate_, 1.0));
-        parts_.queue.drain();
+    if (parts_.transport.takeOutputFlushedOnPause() && !seeks.pending()) {
+        const int64_t onAir = parts_.transport.frame();
+        const bool lastPlayable =
+            onAir + 1 >= parts_.clipInfo.totalFrames() || parts_.transport.pastTrimOut(onAir + 1);
+        const int64_t next = lastPlayable ? onAir : onAir + 1;
+        if (nextQueuedFrame(held) != next) {
+            seeks.request(double(next) / std::max(sourceRate_, 1.0));
+            parts_.queue.drain();
+        }
     }
     prefillCredit_ = prefillCreditFor(kResumePrefillCap);
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(1'000'000 / std::max(sourceRate_, 1.0))));
     parts_.bufferMonitor.playResumed();
+}
+
+int64_t EmitLoop::nextQueuedFrame(const DecodedFrame* held) const {
+    // A frame held from before a seek made while paused is dropped unseen: the queue's
+    // front comes next.
+    if (held != nullptr && held->generation >= parts_.seeks.generation())
+        return held->picture ? held->frameNumber : -1;
+    DecodedFrame::Kind kind;
+    int64_t frame = -1;
+    if (!parts_.queue.peekFront(kind, frame) || kind == DecodedFrame::Kind::EndOfClip ||
+        kind == DecodedFrame::Kind::EndWithNextClip)
+        return -1;
+    return frame;
 }
 
 void EmitLoop::writePaceDiagnostics() {

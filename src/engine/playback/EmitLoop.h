@@ -70,7 +70,10 @@ private:
     void enterPause();
     // A loop restart's or a seek's landing frame shown while paused; false at an end marker.
     bool showWhilePaused(DecodedFrame& item);
-    void resumeStep();
+    // `held`: the frame popped before the pause and kept for the resume; null when none.
+    void resumeStep(const DecodedFrame* held);
+    // The frame the run plays next without a seek, or -1 when none is queued.
+    int64_t nextQueuedFrame(const DecodedFrame* held) const;
     void writePaceDiagnostics();
     void endOfClip(const DecodedFrame& marker);
     void framePath(DecodedFrame& item);
