@@ -292,6 +292,14 @@ TEST(AjaSinkConfigure, RestartsTheOutputAndFindsItsFrameGrid) {
     // At most one frame to the interrupt, one to the grid past the lead, half a frame, and
     // room for a busy machine.
     EXPECT_LE(deadline, before + 100'000'000 + 2 * kPeriod + kPeriod / 2 + 500'000'000);
+    // Later deadlines are read from the grid found, without waiting for the card again (an
+    // operator's command asks on the main thread): a card that answers no wait still gives
+    // one, on the same grid.
+    ASSERT_TRUE(rig.card().unsubscribeOutputVerticalEvent(devices::aja::AjaChannel::Channel1));
+    const int64_t later = sink->alignedPlayDeadlineWallNs(100);
+    EXPECT_GT(later, 0);
+    EXPECT_EQ((later - deadline) % kPeriod, 0) << "off the grid by " << (later - deadline) % kPeriod << " ns";
+    ASSERT_TRUE(rig.card().subscribeOutputVerticalEvent(devices::aja::AjaChannel::Channel1));
 
     sink->flushPendingFrames();
     sink->resetAudioOutput();

@@ -239,12 +239,17 @@ private:
 
     // Idle and hold pictures.
     void rebuildIdleBuffer();
+    // The wall clock (CLOCK_REALTIME) the aligned play deadlines are given on.
+    static int64_t wallClockNs();
 
     const int32_t deviceIndex_;
     const devices::aja::AjaCardScanner scanner_;
     std::shared_ptr<devices::aja::AjaCard> card_;
     std::atomic<bool> opened_{false};
     std::atomic<bool> configured_{false};
+    // The wall clock at the latest vertical interrupt a wait for one met, 0 before any since
+    // the format was set: the frame grid aligned deadlines are read from without a wait.
+    mutable std::atomic<int64_t> lastInterruptWallNs_{0};
     double fallbackFps_ = 30.0;
     FallbackPacer fallbackPacer_;
     // The card's task mode before this sink changed it; 255 = not read.

@@ -154,6 +154,8 @@ bool AJADeviceSink::configureFull(const VideoFormatSpec& spec, AjaVideoFormat fo
     setUpAudio(plan, format);
     setUpTimecode(plan);
     chooseReference(format);
+    // A new format or reference makes a new frame grid.
+    lastInterruptWallNs_ = 0;
     if (const AjaStandard standard = standardOf(format); standard != AjaStandard::Invalid)
         card_->setSdiOutputStandard(channel_, standard);
 

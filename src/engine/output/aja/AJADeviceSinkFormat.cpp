@@ -108,18 +108,31 @@ int AJADeviceSink::referenceLockCheck(double clipFps, double* referenceFps) cons
 
 // The first frame boundary at least leadMs after the interrupt just seen, plus half a
 // frame, so that a start scheduled there falls mid-frame.
+int64_t AJADeviceSink::wallClockNs() {
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    return int64_t(wall.tv_sec) * 1'000'000'000 + wall.tv_nsec;
+}
+
 int64_t AJADeviceSink::alignedPlayDeadlineWallNs(double leadMs) const {
     if (!opened_) return 0;
     const double rate = framesPerSecond(frameRateOf(videoFormat_));
     if (rate <= 0) return 0;
     const int64_t period = std::llround(1e9 / rate);
-    if (!card_->waitForOutputVerticalInterrupt(channel_)) return 0;
-    timespec wall{};
-    clock_gettime(CLOCK_REALTIME, &wall);
-    const int64_t now = int64_t(wall.tv_sec) * 1'000'000'000 + wall.tv_nsec;
+    // The grid comes from the latest interrupt the frame writers waited for: the caller (an
+    // operator's command on the main thread, under the engine's sink lock) never waits for
+    // the card but the first time after a format change.
+    int64_t interrupt = lastInterruptWallNs_.load();
+    if (interrupt == 0) {
+        if (!card_->waitForOutputVerticalInterrupt(channel_)) return 0;
+        interrupt = wallClockNs();
+        lastInterruptWallNs_ = interrupt;
+    }
+    const int64_t now = std::max(wallClockNs(), interrupt);
+    const int64_t nextInterrupt = now - (now - interrupt) % period + period;
     // A lead below zero would land before the interrupt; it counts as none.
     const int64_t lead = period - 1 + std::llround(std::max(leadMs, 0.0) * 1e6);
-    return now + (lead - lead % period) + period / 2;
+    return nextInterrupt + (lead - lead % period) + period / 2;
 }
 
 bool AJADeviceSink::isDevicePhysicallyPresent() const { return opened_ && card_->reference().has_value(); }

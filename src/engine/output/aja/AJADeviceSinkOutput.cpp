@@ -76,6 +76,7 @@ void AJADeviceSink::waitForNextFrameTime() {
     }
     const int64_t startNs = engineClockNs();
     const bool answered = card_->waitForOutputFieldId(0, channel_);
+    if (answered) lastInterruptWallNs_ = wallClockNs();
     noteWaitInIoDiag(millisecondsSince(startNs), answered);
     // A card that is gone answers at once; pacing in software keeps the writer threads
     // from spinning on it until the engine notices.
