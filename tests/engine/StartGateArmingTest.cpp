@@ -59,6 +59,21 @@ void expectLeftAt(int64_t writtenNs, int64_t instantNs, const orvelo::test::Sche
         << heldBack / kMs << " ms after it";
 }
 
+// The ten-second clip playing into a recording sink at 25 fps, its first frames written.
+struct PlayingClip {
+    VideoFilePlayer player;
+    std::shared_ptr<test::RecordingSinkLog> log = std::make_shared<test::RecordingSinkLog>();
+    orvelo_player* handle = nullptr;
+
+    void start() {
+        player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
+        ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
+        handle = handleFor(&player);
+        ASSERT_TRUE(player_play(handle));
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
+    }
+};
+
 std::atomic<int> gateReadyReports{0};
 void countGateReady() { ++gateReadyReports; }
 
@@ -145,13 +160,11 @@ TEST(StartGateArming, CancelledGateLetsPlayStartAtOnce) {
 TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
     // As with a play: a seek that reached the gate after its instant is tried again further ahead.
     for (int64_t lead = 800 * kMs;; lead *= 2) {
-        VideoFilePlayer player;
-        auto log = std::make_shared<test::RecordingSinkLog>();
-        player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-        ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
-        orvelo_player* handle = handleFor(&player);
-        ASSERT_TRUE(player_play(handle));
-        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
+        PlayingClip playing;
+        ASSERT_NO_FATAL_FAILURE(playing.start());
+        VideoFilePlayer& player = playing.player;
+        const std::shared_ptr<test::RecordingSinkLog>& log = playing.log;
+        orvelo_player* handle = playing.handle;
 
         log::Recorder recorder;
         const orvelo::test::SchedulingJitterProbe probe;
@@ -190,13 +203,11 @@ TEST(StartGateArming, ASeekThatReachesItsInstantLateLandsOnTheFrameTheInstantHas
     const int64_t period = int64_t(1e9 / 25);
     for (const int64_t pastBy : {3 * period, 8 * period}) {
         SCOPED_TRACE(std::to_string(pastBy / period) + " frames past");
-        VideoFilePlayer player;
-        auto log = std::make_shared<test::RecordingSinkLog>();
-        player.parts().sink.installOpened(std::make_unique<test::RecordingPreviewSink>(25.0, log));
-        ASSERT_TRUE(player.loadVideoFile(tenSecondClip()));
-        orvelo_player* handle = handleFor(&player);
-        ASSERT_TRUE(player_play(handle));
-        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) >= 5; }));
+        PlayingClip playing;
+        ASSERT_NO_FATAL_FAILURE(playing.start());
+        VideoFilePlayer& player = playing.player;
+        const std::shared_ptr<test::RecordingSinkLog>& log = playing.log;
+        orvelo_player* handle = playing.handle;
 
         log::Recorder recorder;
         const orvelo::test::SchedulingJitterProbe probe;
