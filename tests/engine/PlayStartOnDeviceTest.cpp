@@ -378,8 +378,8 @@ TEST_F(ResumeFromPause, PlaysOnFromTheFrameAfterTheOneOnTheOutput) {
         player.stop();
 
         // Each picture once, as copies of one only fill its slots.
-        std::vector<int64_t> pictures = c.device == Device::Aja ? frameNumbers(cardClipFrames(before))
-                                                                : frameNumbers(deckLinkClipFrames(before));
+        std::vector<int64_t> pictures =
+            c.device == Device::Aja ? frameNumbers(cardClipFrames(before)) : frameNumbers(deckLinkClipFrames(before));
         pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
         ASSERT_GE(pictures.size(), 5u);
         const std::vector<int64_t> expected{onAir + 1, onAir + 2, onAir + 3, onAir + 4, onAir + 5};

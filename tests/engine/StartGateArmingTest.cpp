@@ -220,10 +220,9 @@ TEST(StartGateArming, ASeekThatReachesItsInstantLateLandsOnTheFrameTheInstantHas
 
         ASSERT_TRUE(test::loggedWith(recorder, "[SYNC-DIAG] resume gate was already past"));
         const std::vector<test::RecordedFrame> frames = log->framesSnapshot();
-        const auto landing = std::find_if(frames.begin() + std::ptrdiff_t(before), frames.end(),
-                                          [](const test::RecordedFrame& frame) {
-                                              return frame.frameNumber >= 100 && frame.frameNumber < 150;
-                                          });
+        const auto landing = std::find_if(
+            frames.begin() + std::ptrdiff_t(before), frames.end(),
+            [](const test::RecordedFrame& frame) { return frame.frameNumber >= 100 && frame.frameNumber < 150; });
         ASSERT_NE(landing, frames.end());
         // The frame the instant's timeline had reached when the landing was written.
         const double reached = 100 + double(landing->writtenNs - fireNs) / double(period);

@@ -21,9 +21,7 @@ void VerticalTiming::setLocked(bool locked, int64_t nowNs) {
     rebase(nowNs);
 }
 
-void VerticalTiming::rebase(int64_t nowNs) {
-    anchorNs_ = locked_ && periodNs_ > 0 ? nowNs - nowNs % periodNs_ : nowNs;
-}
+void VerticalTiming::rebase(int64_t nowNs) { anchorNs_ = locked_ && periodNs_ > 0 ? nowNs - nowNs % periodNs_ : nowNs; }
 
 uint64_t VerticalTiming::countAt(int64_t nowNs) const {
     if (periodNs_ <= 0 || nowNs <= anchorNs_) return baseCount_;

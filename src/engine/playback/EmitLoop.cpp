@@ -104,8 +104,7 @@ void EmitLoop::run() {
         }
         const int64_t passedInstant =
             parts_.startGate.waitIfArmed("resume", uint64_t(item.generation), parts_.run, parts_.transport);
-        if (passedInstant != 0 && item.kind == DecodedFrame::Kind::AfterSeek)
-            catchUpLateLanding(item, passedInstant);
+        if (passedInstant != 0 && item.kind == DecodedFrame::Kind::AfterSeek) catchUpLateLanding(item, passedInstant);
         const int64_t holdTarget = parts_.seeks.takeHoldTarget();
         if (holdTarget >= 0) {
             holdFrame_ = holdTarget;
@@ -133,8 +132,8 @@ void EmitLoop::catchUpLateLanding(DecodedFrame& item, int64_t instantNs) {
     const auto period = std::chrono::nanoseconds(int64_t(1e9 / rate));
     const int64_t sought = item.frameNumber;
     for (;;) {
-        const int64_t due =
-            sought + std::llround(double(engineClockNs() - instantNs) * rate / 1e9) * std::max(parts_.transport.rate(), 1);
+        const int64_t due = sought + std::llround(double(engineClockNs() - instantNs) * rate / 1e9) *
+                                         std::max(parts_.transport.rate(), 1);
         if (item.frameNumber >= due) break;
         if (!parts_.queue.waitForItem(std::chrono::steady_clock::now() + period)) break;
         DecodedFrame::Kind front;
@@ -268,8 +267,7 @@ void EmitLoop::resumeStep(const DecodedFrame* held) {
     SeekHandoff& seeks = parts_.seeks;
     if (parts_.transport.takeOutputFlushedOnPause() && !seeks.pending()) {
         const int64_t onAir = parts_.transport.frame();
-        const bool lastPlayable =
-            onAir + 1 >= parts_.clipInfo.totalFrames() || parts_.transport.pastTrimOut(onAir + 1);
+        const bool lastPlayable = onAir + 1 >= parts_.clipInfo.totalFrames() || parts_.transport.pastTrimOut(onAir + 1);
         const int64_t next = lastPlayable ? onAir : onAir + 1;
         if (nextQueuedFrame(held) != next) {
             seeks.request(double(next) / std::max(sourceRate_, 1.0));
@@ -284,8 +282,7 @@ void EmitLoop::resumeStep(const DecodedFrame* held) {
 int64_t EmitLoop::nextQueuedFrame(const DecodedFrame* held) const {
     // A frame held from before a seek made while paused is dropped unseen: the queue's
     // front comes next.
-    if (held != nullptr && held->generation >= parts_.seeks.generation())
-        return held->picture ? held->frameNumber : -1;
+    if (held != nullptr && held->generation >= parts_.seeks.generation()) return held->picture ? held->frameNumber : -1;
     DecodedFrame::Kind kind;
     int64_t frame = -1;
     if (!parts_.queue.peekFront(kind, frame) || kind == DecodedFrame::Kind::EndOfClip ||

@@ -43,7 +43,8 @@ public:
     // lets earlier generations pass); `label` names the wait in the log. Returns early
     // when the run is asked to stop. Returns the instant when the frame reached it only
     // after it had passed, else 0.
-    int64_t waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run, const TransportState& transport);
+    int64_t waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run,
+                        const TransportState& transport);
 
 private:
     // 0 disarmed, INT64_MAX held, else the instant.
