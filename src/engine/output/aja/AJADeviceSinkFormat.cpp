@@ -106,14 +106,14 @@ int AJADeviceSink::referenceLockCheck(double clipFps, double* referenceFps) cons
     return isMultiFormatCompatible(wanted, referenceRate) ? 0 : 1;
 }
 
-// The first frame boundary at least leadMs after the interrupt just seen, plus half a
-// frame, so that a start scheduled there falls mid-frame.
 int64_t AJADeviceSink::wallClockNs() {
     timespec wall{};
     clock_gettime(CLOCK_REALTIME, &wall);
     return int64_t(wall.tv_sec) * 1'000'000'000 + wall.tv_nsec;
 }
 
+// The first frame boundary at least leadMs after the card's next interrupt, plus half a
+// frame, so that a start scheduled there falls mid-frame.
 int64_t AJADeviceSink::alignedPlayDeadlineWallNs(double leadMs) const {
     if (!opened_) return 0;
     const double rate = framesPerSecond(frameRateOf(videoFormat_));
