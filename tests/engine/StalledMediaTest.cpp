@@ -265,12 +265,15 @@ TEST(StalledMedia, AStillThatDoesNotAnswerIsSaidToBeNotResponding) {
     ASSERT_FALSE(still.empty());
     test::StallingFuseFile mounted(still, "stops-answering.png");
     if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
-    const test::ReadTimeLimit limit(1000ms);
+    constexpr auto kLimit = 1000ms;
+    const test::ReadTimeLimit limit(kLimit);
     mounted.stall();
     VideoFilePlayer player;
     const Clock::time_point asked = Clock::now();
     EXPECT_FALSE(player.loadVideoFile(mounted.path()));
-    EXPECT_LT(Clock::now() - asked, 3s);
+    // The open and the few reads of a still each end at the deadline, one after the other;
+    // a wait for the file itself would last until the test lets it answer.
+    EXPECT_LT(Clock::now() - asked, 10 * kLimit);
     const std::string error = player.getLastLoadError();
     EXPECT_NE(error.find("\u201cstops-answering.png\u201d"), std::string::npos) << error;
     EXPECT_NE(error.find("not responding"), std::string::npos) << error;
