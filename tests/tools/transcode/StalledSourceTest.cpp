@@ -239,7 +239,11 @@ TEST_F(StalledSourceTest, TheRowEndsAndOnlyTheMovieBegunForItIsDeleted) {
         manager->start({row}, TranscodePreset::proResHQ, TranscodeResolution::original, TranscodeFrameRate::original);
         if (ending != Ending::timeLimit) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return source.waitedOn(); }, test::kPatienceMs));
-            EXPECT_EQ(manager->statusByItem().value(row.id), TranscodeManager::kTranscoding);
+            // The run's thread posts the row's new status to this one: it may come after the wait began.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return manager->statusByItem().value(row.id) == TranscodeManager::kTranscoding; },
+                                test::kPatienceMs))
+                << manager->statusByItem().value(row.id).toStdString();
         }
 
         bool ended = false;
