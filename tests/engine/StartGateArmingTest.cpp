@@ -162,30 +162,27 @@ TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
     for (int64_t lead = 800 * kMs;; lead *= 2) {
         PlayingClip playing;
         ASSERT_NO_FATAL_FAILURE(playing.start());
-        VideoFilePlayer& player = playing.player;
-        const std::shared_ptr<test::RecordingSinkLog>& log = playing.log;
-        orvelo_player* handle = playing.handle;
 
         log::Recorder recorder;
         const orvelo::test::SchedulingJitterProbe probe;
         const int64_t fireNs = player_clock_now_ns() + lead;
-        player_arm_start_gate_after_seek(handle, fireNs);
+        player_arm_start_gate_after_seek(playing.handle, fireNs);
         // The second frame written from here on came to the gate after it was armed.
-        const size_t armedAt = test::writtenCount(*log);
-        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*log) > armedAt + 1; }));
+        const size_t armedAt = test::writtenCount(*playing.log);
+        ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*playing.log) > armedAt + 1; }));
         EXPECT_EQ(linesWith(recorder, "holding for start gate"), 0u)
             << "a frame of the generation before the seek waited at the gate";
 
-        ASSERT_TRUE(player_seek_to_frame(handle, 200));
-        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 203; }));
-        player_stop(handle);
+        ASSERT_TRUE(player_seek_to_frame(playing.handle, 200));
+        ASSERT_TRUE(test::waitUntil([&] { return playing.player.getCurrentFrameNumber() >= 203; }));
+        player_stop(playing.handle);
 
         // A landing that came late moves on past the sought frame: tried again further ahead.
         if (test::loggedWith(recorder, "[SYNC-DIAG] resume gate was already past")) {
             if (lead < 6400 * kMs) continue;
             GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
         }
-        const std::vector<test::RecordedFrame> frames = log->framesSnapshot();
+        const std::vector<test::RecordedFrame> frames = playing.log->framesSnapshot();
         const auto landing = std::find_if(frames.begin(), frames.end(),
                                           [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
         ASSERT_NE(landing, frames.end());
@@ -205,21 +202,18 @@ TEST(StartGateArming, ASeekThatReachesItsInstantLateLandsOnTheFrameTheInstantHas
         SCOPED_TRACE(std::to_string(pastBy / period) + " frames past");
         PlayingClip playing;
         ASSERT_NO_FATAL_FAILURE(playing.start());
-        VideoFilePlayer& player = playing.player;
-        const std::shared_ptr<test::RecordingSinkLog>& log = playing.log;
-        orvelo_player* handle = playing.handle;
 
         log::Recorder recorder;
         const orvelo::test::SchedulingJitterProbe probe;
         const int64_t fireNs = player_clock_now_ns() - pastBy;
-        player_arm_start_gate_after_seek(handle, fireNs);
-        const size_t before = test::writtenCount(*log);
-        ASSERT_TRUE(player_seek_to_frame(handle, 100));
-        ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= 120; }));
-        player_stop(handle);
+        player_arm_start_gate_after_seek(playing.handle, fireNs);
+        const size_t before = test::writtenCount(*playing.log);
+        ASSERT_TRUE(player_seek_to_frame(playing.handle, 100));
+        ASSERT_TRUE(test::waitUntil([&] { return playing.player.getCurrentFrameNumber() >= 120; }));
+        player_stop(playing.handle);
 
         ASSERT_TRUE(test::loggedWith(recorder, "[SYNC-DIAG] resume gate was already past"));
-        const std::vector<test::RecordedFrame> frames = log->framesSnapshot();
+        const std::vector<test::RecordedFrame> frames = playing.log->framesSnapshot();
         const auto landing = std::find_if(
             frames.begin() + std::ptrdiff_t(before), frames.end(),
             [](const test::RecordedFrame& frame) { return frame.frameNumber >= 100 && frame.frameNumber < 150; });
