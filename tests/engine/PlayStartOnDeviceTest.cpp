@@ -128,10 +128,13 @@ protected:
     bool cuedFrameReachedDevice() const {
         return device_ == Device::Aja ? !cardClipFrames(0).empty() : !deckLinkClipFrames(0).empty();
     }
+    // The clip frames the device was given from record `from` on, in order.
+    std::vector<int64_t> clipFramesSince(size_t from) const {
+        return device_ == Device::Aja ? frameNumbers(cardClipFrames(from)) : frameNumbers(deckLinkClipFrames(from));
+    }
     // The highest clip frame the device was given from record `from` on; -1 before any.
     int64_t highestFrameSince(size_t from) const {
-        const std::vector<int64_t> numbers =
-            device_ == Device::Aja ? frameNumbers(cardClipFrames(from)) : frameNumbers(deckLinkClipFrames(from));
+        const std::vector<int64_t> numbers = clipFramesSince(from);
         return numbers.empty() ? -1 : *std::max_element(numbers.begin(), numbers.end());
     }
     // A clip of `seconds` at the format, loaded and cued: its first frame is on the output.
@@ -367,8 +370,16 @@ TEST_F(ResumeFromPause, PlaysOnFromTheFrameAfterTheOneOnTheOutput) {
         // The decoder fills its queue meanwhile.
         ASSERT_TRUE(test::waitUntil([&] { return player.parts().frameQueue.size() >= 8; }));
         if (c.seekWhilePaused) {
+            const size_t beforeSeek = recordCount();
             ASSERT_TRUE(player.seekToFrame(kSoughtWhilePaused));
-            ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() == kSoughtWhilePaused; }));
+            // The player names the sought frame as it sends it; on a busy machine the device
+            // takes it, and a DeckLink device its priming copies, a moment later.
+            const size_t copies = c.device == Device::Aja ? 1 : kPrimeCopies + 1;
+            ASSERT_TRUE(test::waitUntil([&] {
+                const std::vector<int64_t> given = clipFramesSince(beforeSeek);
+                return size_t(std::count(given.begin(), given.end(), kSoughtWhilePaused)) >= copies;
+            }));
+            ASSERT_EQ(player.getCurrentFrameNumber(), kSoughtWhilePaused);
         }
         const int64_t onAir = player.getCurrentFrameNumber();
         const size_t before = recordCount();
@@ -378,8 +389,7 @@ TEST_F(ResumeFromPause, PlaysOnFromTheFrameAfterTheOneOnTheOutput) {
         player.stop();
 
         // Each picture once, as copies of one only fill its slots.
-        std::vector<int64_t> pictures =
-            c.device == Device::Aja ? frameNumbers(cardClipFrames(before)) : frameNumbers(deckLinkClipFrames(before));
+        std::vector<int64_t> pictures = clipFramesSince(before);
         pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
         ASSERT_GE(pictures.size(), 5u);
         const std::vector<int64_t> expected{onAir + 1, onAir + 2, onAir + 3, onAir + 4, onAir + 5};
