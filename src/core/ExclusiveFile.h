@@ -18,4 +18,8 @@ namespace orvelo {
 int createFirstFreeFile(const std::function<QString(int number)>& candidate, int openFlags, mode_t mode, int attempts,
                         QString* name);
 
+// Gives `unnamedFd`, a file opened with O_TMPFILE, the first free name of the series, as
+// createFirstFreeFile chooses it. True once named; false with errno and `name` as there.
+bool nameFirstFreeFile(int unnamedFd, const std::function<QString(int number)>& candidate, int attempts, QString* name);
+
 }  // namespace orvelo

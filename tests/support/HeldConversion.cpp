@@ -2,17 +2,14 @@
 
 #include "Patience.h"
 
-#include <QFileInfo>
-
 #include <chrono>
 
 namespace orvelo::test {
 
 TranscodeManager::Conversion HeldConversion::conversion() {
-    return [this](const TranscodeRequest& request, const std::atomic<bool>& cancelled,
+    return [this](const TranscodeRequest&, const std::atomic<bool>& cancelled,
                   const TranscodeProgress& progress) -> std::optional<QString> {
         std::unique_lock lock(mutex_);
-        destination_ = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(request.destinationFd)).symLinkTarget();
         progress_ = progress;
         held_ = true;
         released_ = false;
@@ -34,11 +31,6 @@ bool HeldConversion::reportProgress(double fraction) {
     if (!changed_.wait_for(lock, kPatience, [this] { return held_; })) return false;
     progress_(fraction);
     return true;
-}
-
-QString HeldConversion::destination() {
-    std::lock_guard lock(mutex_);
-    return destination_;
 }
 
 void HeldConversion::release(std::optional<QString> failure) {

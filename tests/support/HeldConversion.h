@@ -22,8 +22,6 @@ public:
     bool reportProgress(double fraction);
     // Lets the held conversion end: as written when `failure` is empty. Only once one is held.
     void release(std::optional<QString> failure = std::nullopt);
-    // The file the held conversion (or the last one) was given to write.
-    QString destination();
 
 private:
     std::mutex mutex_;
@@ -32,7 +30,6 @@ private:
     bool held_ = false;
     bool released_ = false;
     std::optional<QString> failure_;
-    QString destination_;
 };
 
 }  // namespace orvelo::test

@@ -106,20 +106,23 @@ void TranscodeManager::convertRow(const Row& row, const Options& options) {
                                    .resolution = options.resolution,
                                    .frameRate = options.frameRate,
                                    .durationSeconds = row.durationSeconds};
-    const std::optional<QString> failure =
+    std::optional<QString> failure =
         conversion_(request, cancelRequested_, [this](double fraction) { postProgress(fraction); });
 
+    if (!failure && cancelRequested()) {
+        destination.discard();
+        post([this, id = row.id] { setStatus(id, kCancelled); });
+        return;
+    }
+    // The movie takes its name only now, whole.
+    if (!failure) failure = destination.keep();
     if (failure) {
         // A movie that broke off cannot be played; left there, it would also push the next
         // run's name on to " 2".
         destination.discard();
         log::error("TRANSCODE", log::format("%s failed: %s", qPrintable(row.path), qPrintable(*failure)));
         post([this, id = row.id, status = kFailedPrefix + *failure] { setStatus(id, status); });
-    } else if (cancelRequested()) {
-        destination.discard();
-        post([this, id = row.id] { setStatus(id, kCancelled); });
     } else {
-        destination.close();
         log::line("TRANSCODE", log::format("%s written", qPrintable(destination.path())));
         // Read here: opening the movie is no work for the window's thread.
         VideoFileInfo movieInfo = probeMetadata(destination.path());

@@ -1,5 +1,6 @@
-// Where a converted movie is written: its name beside the source, the numbering past names
-// that are taken by anything (a dangling symbolic link too), and a source never written.
+// Where a converted movie is written: its name beside the source, given only once the movie is
+// kept, the numbering past names that are taken by anything (a dangling symbolic link too), a
+// source never written, and nothing left by a movie not kept, the program killed too.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <variant>
 
+#include "FailingFuseFolder.h"
 #include "tools/transcode/TranscodeDestination.h"
 
 namespace orvelo {
@@ -53,10 +56,11 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
     }
+    QStringList entries() const { return QDir(folder.path()).entryList(QDir::Files | QDir::System, QDir::Name); }
     QTemporaryDir folder;
 };
 
-TEST_F(ReservedDestinations, ANameTakenByAFileOrADanglingLinkIsPassedByAndLeftAlone) {
+TEST_F(ReservedDestinations, AKeptMovieTakesTheFirstNameNotTakenByAFileOrADanglingLink) {
     makeFile("Intro.mp4", "source");
     makeFile("Intro_ProRes.mov");
     ASSERT_EQ(::symlink(QFile::encodeName(path("nowhere")).constData(),
@@ -67,30 +71,79 @@ TEST_F(ReservedDestinations, ANameTakenByAFileOrADanglingLinkIsPassedByAndLeftAl
     auto reserved = reserveTranscodeDestination(path("Intro.mp4"), {});
     ASSERT_TRUE(std::holds_alternative<ReservedDestination>(reserved));
     ReservedDestination& made = std::get<ReservedDestination>(reserved);
+    ASSERT_EQ(::write(made.fd(), "movie", 5), 5);
+    EXPECT_EQ(entries(), (QStringList{"Intro.mp4", "Intro_ProRes 2.mov", "Intro_ProRes.mov"}))
+        << "nothing is named before the movie is whole";
+    EXPECT_EQ(made.keep(), std::nullopt);
     EXPECT_EQ(made.path(), path("Intro_ProRes 3.mov"));
-    EXPECT_TRUE(QFile::exists(made.path()));
+    EXPECT_EQ(checksum("Intro_ProRes 3.mov"), QCryptographicHash::hash("movie", QCryptographicHash::Sha256));
 
     EXPECT_FALSE(QFile::exists(path("nowhere"))) << "nothing was written through the link";
     EXPECT_EQ(checksum("Intro_ProRes.mov"), QCryptographicHash::hash("taken", QCryptographicHash::Sha256));
     EXPECT_EQ(checksum("Intro.mp4"), before);
 }
 
-TEST_F(ReservedDestinations, DiscardingDeletesOnlyTheFileMadeHere) {
+TEST_F(ReservedDestinations, AMovieNotKeptLeavesNothingBehindThoughTheProgramIsKilled) {
     makeFile("Intro.mp4");
     {
         auto reserved = reserveTranscodeDestination(path("Intro.mp4"), {});
         ReservedDestination& made = std::get<ReservedDestination>(reserved);
         ASSERT_EQ(::write(made.fd(), "movie", 5), 5);
         made.discard();
-        EXPECT_FALSE(QFile::exists(path("Intro_ProRes.mov")));
+        EXPECT_EQ(entries(), QStringList{"Intro.mp4"});
+    }
+    const QString source = path("Intro.mp4");
+    EXPECT_EXIT(
+        {
+            auto reserved = reserveTranscodeDestination(source, {});
+            if (std::holds_alternative<ReservedDestination>(reserved))
+                (void)!::write(std::get<ReservedDestination>(reserved).fd(), "movie", 5);
+            ::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(entries(), QStringList{"Intro.mp4"});
+}
+
+// A folder that cannot hold an unnamed file (a FUSE file system of the tests' own, as some
+// network shares are): the movie is made under its name at once.
+TEST_F(ReservedDestinations, OnAFolderWithoutUnnamedFilesTheMovieIsNamedAtOnceAndOnlyItIsDeleted) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("backing") && QDir(folder.path()).mkpath("view"));
+    test::FailingFuseFolder share(path("backing").toStdString(), path("view").toStdString());
+    if (!share.usable()) GTEST_SKIP() << share.whyNotUsable();
+    const QString source = path("view/Intro.mp4");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString movie = path("view/Intro_ProRes.mov");
+    {
+        auto reserved = reserveTranscodeDestination(source, {});
+        ASSERT_TRUE(std::holds_alternative<ReservedDestination>(reserved)) << std::get<QString>(reserved).toStdString();
+        ReservedDestination& made = std::get<ReservedDestination>(reserved);
+        EXPECT_EQ(made.path(), movie);
+        EXPECT_TRUE(QFile::exists(movie));
+        made.discard();
+        EXPECT_FALSE(QFile::exists(movie));
     }
     {
-        auto reserved = reserveTranscodeDestination(path("Intro.mp4"), {});
+        auto reserved = reserveTranscodeDestination(source, {});
         ReservedDestination& made = std::get<ReservedDestination>(reserved);
-        ASSERT_TRUE(QFile::remove(made.path()));
-        makeFile("Intro_ProRes.mov", "someone else's");
+        // Something else takes the movie's name while it is being written.
+        ASSERT_TRUE(QFile::remove(movie));
+        QFile other(movie);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("someone else's");
+        other.close();
         made.discard();
-        EXPECT_EQ(checksum("Intro_ProRes.mov"), QCryptographicHash::hash("someone else's", QCryptographicHash::Sha256));
+        EXPECT_TRUE(QFile::exists(movie));
+    }
+    {
+        QFile::remove(movie);
+        auto reserved = reserveTranscodeDestination(source, {});
+        ReservedDestination& made = std::get<ReservedDestination>(reserved);
+        EXPECT_EQ(made.keep(), std::nullopt);
+        EXPECT_EQ(made.path(), movie);
+        EXPECT_TRUE(QFile::exists(movie));
     }
 }
 

@@ -98,15 +98,14 @@ TEST_F(TranscodeManagerTest, ACancelDuringTheSecondOfThreeRowsKeepsTheFirstAndOp
     EXPECT_EQ(manager.currentItemID(), b.id);
     EXPECT_EQ(manager.statusByItem().value(b.id), TranscodeManager::kTranscoding);
     EXPECT_EQ(manager.statusByItem().value(c.id), TranscodeManager::kWaiting);
-    const QString movieOfB = conversion.destination();
-    EXPECT_TRUE(QFile::exists(movieOfB));
+    EXPECT_EQ(filesInFolder(), (QStringList{"A.mp4", "A_ProRes.mov", "B.mp4", "C.mp4"}))
+        << "B's movie is named only once whole";
 
     manager.requestCancel();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(manager.statusByItem().value(a.id), TranscodeManager::kReplaced);
     EXPECT_EQ(manager.statusByItem().value(b.id), TranscodeManager::kCancelled);
     EXPECT_EQ(manager.statusByItem().value(c.id), TranscodeManager::kCancelled);
-    EXPECT_FALSE(QFile::exists(movieOfB));
     EXPECT_EQ(manager.finishedCount(), 1);
     EXPECT_EQ(manager.queuedCount(), 3);
     EXPECT_FALSE(manager.currentItemID().has_value());
@@ -115,24 +114,36 @@ TEST_F(TranscodeManagerTest, ACancelDuringTheSecondOfThreeRowsKeepsTheFirstAndOp
     EXPECT_EQ(filesInFolder(), (QStringList{"A.mp4", "A_ProRes.mov", "B.mp4", "C.mp4"}));
 }
 
-TEST_F(TranscodeManagerTest, ACancelDeletesOnlyTheMovieItMade) {
-    const PlaylistItem a = clip(QStringLiteral("A.mp4"));
-    playlist.setItems({a});
-    start({a});
-    ASSERT_TRUE(conversion.waitUntilHeld());
-    // Something else takes the movie's name while it is being written.
-    const QString movie = conversion.destination();
-    QFile other(folder.filePath(QStringLiteral("other")));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("keep me");
-    other.close();
-    ASSERT_EQ(::rename(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(movie).constData()), 0);
+// Something else takes the movie's name while it is being written: it is left alone, and a
+// finished movie takes the next name.
+TEST_F(TranscodeManagerTest, ANameTakenMeanwhileIsLeftAlone) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        const PlaylistItem a = clip(QStringLiteral("A.mp4"));
+        playlist.setItems({a});
+        start({a});
+        ASSERT_TRUE(conversion.waitUntilHeld());
+        QFile other(folder.filePath(QStringLiteral("A_ProRes.mov")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("keep me");
+        other.close();
 
-    manager.requestCancel();
-    ASSERT_TRUE(waitUntilIdle());
-    QFile left(movie);
-    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
-    EXPECT_EQ(left.readAll(), "keep me");
+        if (cancel)
+            manager.requestCancel();
+        else
+            conversion.release();
+        ASSERT_TRUE(waitUntilIdle());
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        EXPECT_EQ(other.readAll(), "keep me");
+        other.close();
+        if (cancel) {
+            EXPECT_EQ(filesInFolder(), (QStringList{"A.mp4", "A_ProRes.mov"}));
+        } else {
+            EXPECT_EQ(filesInFolder(), (QStringList{"A.mp4", "A_ProRes 2.mov", "A_ProRes.mov"}));
+            EXPECT_EQ(playlist.items()[0].filePath(), folder.filePath(QStringLiteral("A_ProRes 2.mov")));
+        }
+        for (const QString& name : filesInFolder()) QFile::remove(folder.filePath(name));
+    }
 }
 
 TEST_F(TranscodeManagerTest, AFailedConversionSaysWhyAndLeavesNoBrokenMovie) {
@@ -185,7 +196,7 @@ TEST_F(TranscodeManagerTest, AFinishedMovieSwitchesItsRowOrIsKeptBesideIt) {
 
         start({converting});
         ASSERT_TRUE(conversion.waitUntilHeld());
-        const QString movie = conversion.destination();
+        const QString movie = folder.filePath(QStringLiteral("Intro_ProRes.mov"));
         c.meanwhile(playlist, manager, converting);
         conversion.release();
         ASSERT_TRUE(waitUntilIdle());
