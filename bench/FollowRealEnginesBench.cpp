@@ -248,6 +248,7 @@ void BM_FollowFrameLockRealEngines(benchmark::State& state) {
             const std::int64_t nowNs = SyncClock::nowNs();
             if (nowNs >= nextStepNs) {
                 const bench::FollowShow::Step step = show.next();
+                std::fprintf(stderr, "[FOLLOW-BENCH] %s at %.2f s\n", step.name, double(nowNs - showStartSyncNs) / 1e9);
                 primary.handle(step.command);
                 nextStepNs = nowNs + std::chrono::nanoseconds(step.hold).count();
             }

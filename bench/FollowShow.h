@@ -30,6 +30,8 @@ public:
     struct Step {
         OSCCommand command;
         std::chrono::milliseconds hold;
+        // The action as the bench's log names it.
+        const char* name;
     };
     // Seeks land anywhere in the first `seekRangeSeconds` of a clip.
     explicit FollowShow(double seekRangeSeconds) : seekRangeSeconds_(seekRangeSeconds) {}
@@ -41,12 +43,12 @@ public:
         };
         const auto anywhere = [this] { return std::uniform_real_distribution<double>(0, seekRangeSeconds_)(random_); };
         switch (step_++ % 6) {
-        case 0: return {OSCCommand::plain(Case::play), seconds(4, 9)};
-        case 1: return {OSCCommand::withNumber(Case::gotoSeconds, anywhere()), seconds(3, 7)};
-        case 2: return {OSCCommand::plain(Case::pause), seconds(1, 3)};
-        case 3: return {OSCCommand::withNumber(Case::gotoSeconds, anywhere()), seconds(1, 2)};
-        case 4: return {OSCCommand::plain(Case::play), seconds(4, 8)};
-        default: return {OSCCommand::withInteger(Case::loadIndex, 1 + (step_ / 6) % 3), seconds(1, 2)};
+        case 0: return {OSCCommand::plain(Case::play), seconds(4, 9), "play"};
+        case 1: return {OSCCommand::withNumber(Case::gotoSeconds, anywhere()), seconds(3, 7), "seek while playing"};
+        case 2: return {OSCCommand::plain(Case::pause), seconds(1, 3), "pause"};
+        case 3: return {OSCCommand::withNumber(Case::gotoSeconds, anywhere()), seconds(1, 2), "seek while paused"};
+        case 4: return {OSCCommand::plain(Case::play), seconds(4, 8), "resume"};
+        default: return {OSCCommand::withInteger(Case::loadIndex, 1 + (step_ / 6) % 3), seconds(1, 2), "clip change"};
         }
     }
 
