@@ -226,7 +226,10 @@ bool player_preload_show_media(orvelo_player* player, const char* path, const ch
 /* Waits until the frame the last preload shows is on the output (bounded by the read
  * deadline); false when it could not be read, and player_get_last_load_error says why. */
 bool player_await_first_frame(orvelo_player* player); /* false */
-bool player_unload_file(orvelo_player* player);       /* false */
+/* The next preload's frame reaches the output a fixed number of slots after this instant of
+ * player_clock_now_ns, as the paired machine's does, not as soon as it is read. */
+void player_land_next_parked_frame_after(orvelo_player* player, int64_t agreed_ns);
+bool player_unload_file(orvelo_player* player); /* false */
 /* Why the last load failed, for the operator; null after a load that worked. */
 const char* player_get_last_load_error(orvelo_player* player);   /* null */
 bool player_sync_current_file_info(orvelo_player* player);       /* false */

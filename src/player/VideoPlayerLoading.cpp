@@ -8,6 +8,7 @@
 #include "player/VideoFileInfoRecord.h"
 #include "player/VideoPlayer.h"
 #include "settings/AppSettings.h"
+#include "sync/SyncMirror.h"
 
 namespace orvelo {
 namespace {
@@ -141,11 +142,13 @@ bool VideoPlayer::preloadAndShowFirstFrame(const QString& path, std::int64_t sta
     orvelo_player* const handle = playerRef_;
     const std::uint64_t generation = supersedeClipWork();
     publish(clipInFlight_, std::optional(path), &VideoPlayer::clipInFlightChanged);
+    const std::int64_t agreedLanding = services_.syncMirror.takePendingCueLandingNs();
     clipWork_.submit([this, handle, generation, fileName = QFileInfo(path).fileName(), clip = path.toUtf8(),
-                      linked = OptionalPath(linkedAudio), startFrame, stillDuration, cueBlack,
+                      linked = OptionalPath(linkedAudio), startFrame, stillDuration, cueBlack, agreedLanding,
                       done = std::move(done)]() -> ClipWorker::Finish {
         // Set on the worker, so that it follows every load and cue handed over before.
         if (cueBlack) player_set_cue_black_on_next_extract(handle, *cueBlack);
+        if (agreedLanding != 0) player_land_next_parked_frame_after(handle, agreedLanding);
         bool shown = player_preload_show_media(handle, clip.constData(), linked.get(), startFrame, stillDuration);
         // The cue is done once its picture is on the output: a first picture that cannot be
         // read (a file that stopped answering once opened) fails the cue as a failed open does.

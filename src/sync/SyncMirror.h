@@ -29,6 +29,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The remote-control command (remote/osc/OSCCommand.h); the mirror only passes it on.
 class OSCCommand;
@@ -162,6 +163,9 @@ public:
     // Each instant is used once: these return it and leave 0 behind.
     std::int64_t takePendingPlayGateNs();
     std::int64_t takePendingSeekGateNs();
+    // While a command delivered at its deadline runs: the deadline, which the picture of a
+    // clip it cues lands after, as on the paired machine.
+    std::int64_t takePendingCueLandingNs() { return std::exchange(pendingCueLandingNs_, 0); }
 
     // Asked before each transport action on the Primary. True: the mirror relays the command
     // and runs it locally itself (now, through a start gate, or at the common deadline); the
@@ -346,6 +350,7 @@ private:
     CommandHandler relayDelivery_;
     std::int64_t pendingPlayGateNs_ = 0;
     std::int64_t pendingSeekGateNs_ = 0;
+    std::int64_t pendingCueLandingNs_ = 0;
     bool executingScheduled_ = false;
     double effectiveBehindSec_ = 0;
     double lastRelayDeliveredAt_ = 0;

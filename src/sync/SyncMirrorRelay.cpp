@@ -202,8 +202,13 @@ void SyncMirror::relayGatedPlayForLocalResume() {
 }
 
 void SyncMirror::scheduleDelivery(std::int64_t atLocalNs, const OSCCommand& command, std::optional<qint64> loadFirst) {
-    services_.time.scheduleAt(atLocalNs, [self = QPointer<SyncMirror>(this), command, loadFirst] {
-        if (self) self->deliverRelayed(command, loadFirst);
+    services_.time.scheduleAt(atLocalNs, [self = QPointer<SyncMirror>(this), atLocalNs, command, loadFirst] {
+        if (!self) return;
+        // Both machines run it at this instant, but each opens a clip it cues in its own
+        // time: the clip's picture lands a fixed time after the instant on both.
+        self->pendingCueLandingNs_ = atLocalNs;
+        self->deliverRelayed(command, loadFirst);
+        self->pendingCueLandingNs_ = 0;
     });
 }
 

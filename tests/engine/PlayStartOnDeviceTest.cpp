@@ -3,7 +3,9 @@
 // the first frame the play writes, every frame slot of the device shows the next frame of
 // the clip, each exactly once, with nothing repeated while the decoder gets going, on media
 // slow to give its first pictures too; and the drops the play reports are the slots the
-// device repeated. A resume from a pause goes on from the frame after the one on the output.
+// device repeated. A resume from a pause goes on from the frame after the one on the output. A
+// cue agreed with a paired machine lands its picture a fixed number of slots after the agreed
+// instant.
 // Judged from what the device recorded, on its own clock.
 
 #include <DeckLinkAPI.h>
@@ -26,6 +28,7 @@
 #include "OutputSlots.h"
 #include "PlaybackTestSupport.h"
 #include "devices/aja/SimulatedAjaDriver.h"
+#include "engine/base/EngineClock.h"
 #include "engine/base/EngineSettings.h"
 #include "engine/base/FourCC.h"
 #include "engine/media/ReaderFaults.h"
@@ -394,6 +397,61 @@ TEST_F(ResumeFromPause, PlaysOnFromTheFrameAfterTheOneOnTheOutput) {
         ASSERT_GE(pictures.size(), 5u);
         const std::vector<int64_t> expected{onAir + 1, onAir + 2, onAir + 3, onAir + 4, onAir + 5};
         EXPECT_EQ(std::vector<int64_t>(pictures.begin(), pictures.begin() + 5), expected);
+    }
+}
+
+// A cue agreed with a paired machine: its picture reaches the card a fixed number of slots
+// (the opening time, 160 ms at 25p) after the agreed instant, however long the clip took to
+// open, so that two cards change clip in one slot; a command made while it waits lands it
+// at once.
+TEST_F(DeviceStart, AnAgreedCueLandsItsPictureAFixedNumberOfSlotsAfterTheAgreedInstant) {
+    const Format format{"1080p25", Device::Aja, 1920, 1080, "25", 25};
+    static constexpr int64_t kCuedFrame = 40;
+    static constexpr uint64_t kSlotsToLanding = 4;
+    const struct {
+        const char* name;
+        std::chrono::milliseconds opening;
+        bool seekWhileWaiting;
+    } cases[] = {
+        {"a clip that opens at once", std::chrono::milliseconds(0), false},
+        {"a clip that takes 90 ms to open", std::chrono::milliseconds(90), false},
+        {"a seek while the picture waits", std::chrono::milliseconds(0), true},
+    };
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / format.fps));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvelo::test::judgeWhileMachineKeepsTime(slot / 4, [&](const orvelo::test::SchedulingJitterProbe&) {
+            startAttemptOnDevice(Device::Aja);
+            VideoFilePlayer& player = *player_;
+            cueFlatClip(format, 4);
+            const size_t before = recordCount();
+            ScopedReaderFaults slowOpen([&c](const ReaderCallSite& site) -> ReaderFaultAction {
+                if (site.call != ReaderCall::Open || c.opening.count() == 0) return {};
+                return {ReaderFault::Stall, c.opening};
+            });
+            // Agreed in the middle of a slot, as a paired machine's deadline is.
+            const uint64_t ticked = *card().outputVerticalInterruptCount(aja::AjaChannel::Channel1);
+            while (*card().outputVerticalInterruptCount(aja::AjaChannel::Channel1) == ticked) {
+            }
+            const int64_t agreedNs = engineClockNs() + int64_t(slot.count()) / 2;
+            const uint64_t agreedSlot = ticked + 1;
+            const std::string clip =
+                test::testMediaPath(test::flatFrameNumberedClip(format.rate, 4, 128, format.width, format.height));
+            player.landNextParkedFrameAfter(agreedNs);
+            ASSERT_TRUE(player.preloadAndShowFirstFrame(clip, kCuedFrame));
+            if (c.seekWhileWaiting) ASSERT_TRUE(player.seekToFrame(kCuedFrame + 10));
+            ASSERT_TRUE(player.awaitFirstFrame());
+
+            const std::vector<aja::TransferRecord> given = cardClipFrames(before);
+            const auto landed = std::find_if(given.begin(), given.end(), [](const aja::TransferRecord& record) {
+                return record.frameNumber == kCuedFrame;
+            });
+            ASSERT_NE(landed, given.end());
+            if (c.seekWhileWaiting)
+                EXPECT_LT(landed->verticalInterrupt, agreedSlot + kSlotsToLanding) << "not held for the seek";
+            else
+                EXPECT_EQ(landed->verticalInterrupt, agreedSlot + kSlotsToLanding);
+        });
     }
 }
 

@@ -45,6 +45,10 @@ bool player_await_first_frame(orvelo_player* handle) {
     return player != nullptr && player->awaitFirstFrame();
 }
 
+void player_land_next_parked_frame_after(orvelo_player* handle, int64_t agreedNs) {
+    if (VideoFilePlayer* player = playerFrom(handle)) player->landNextParkedFrameAfter(agreedNs);
+}
+
 bool player_preload_show_media(orvelo_player* handle, const char* path, const char* linkedAudio, int64_t startFrame,
                                double stillDuration) {
     VideoFilePlayer* player = playerFrom(handle);

@@ -131,6 +131,10 @@ public:
     // Waits until the frame the last preload shows is on the output; false when it could not
     // be read (getLastLoadError() says why).
     bool awaitFirstFrame();
+    // The next preload's frame goes to the output a fixed number of slots after this engine
+    // clock instant, not as soon as it is read: a cue that a paired machine carries out at
+    // the same instant then changes both outputs in one slot. Any later command lands it.
+    void landNextParkedFrameAfter(int64_t agreedNs);
     // What a movie's preload does off the caller's thread, on it: stops a run, then shows
     // `startFrame` of the loaded movie on the output; false when it could not be read.
     bool extractAndShowFirstFrame(int64_t startFrame);

@@ -49,16 +49,25 @@ bool VideoFilePlayer::Impl::configureSinkForCurrentClip() {
 }
 
 void VideoFilePlayer::Impl::startFirstFrameWork(int64_t startFrame) {
+    const ParkedLanding::Ticket landing = parkedLanding_.take();
     if (synth_.isCurrent())
-        firstFrameWorker_.start([this, startFrame] {
-            cueSynthFirstFrame(startFrame);
+        firstFrameWorker_.start([this, startFrame, landing] {
+            cueSynthFirstFrame(startFrame, landing);
             return true;
         });
     else
-        firstFrameWorker_.start([this, startFrame] { return extractAndShowFirstFrame(startFrame); });
+        firstFrameWorker_.start([this, startFrame, landing] { return extractAndShowFirstFrame(startFrame, landing); });
 }
 
-bool VideoFilePlayer::Impl::joinFirstFrameWork() { return firstFrameWorker_.join(); }
+bool VideoFilePlayer::Impl::joinFirstFrameWork() {
+    parkedLanding_.landNow();
+    return firstFrameWorker_.join();
+}
+
+void VideoFilePlayer::Impl::awaitLanding(const ParkedLanding::Ticket& landing) {
+    const double rate = sink_.configuredRate();
+    if (rate > 0) parkedLanding_.wait(landing, std::llround(double(kNsPerSecond) / rate));
+}
 
 int VideoFilePlayer::Impl::queueCapacityFor(int depth) const {
     const int capacity = std::max(depth, DecodedFrameQueue::kMinimumCapacity);

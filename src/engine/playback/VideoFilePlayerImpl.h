@@ -41,6 +41,7 @@
 #include "engine/playback/LoadHandoff.h"
 #include "engine/playback/NextClipHandoff.h"
 #include "engine/playback/NextClipSlot.h"
+#include "engine/playback/ParkedLanding.h"
 #include "engine/playback/PlaybackRun.h"
 #include "engine/playback/PlayerFrameWriter.h"
 #include "engine/playback/PlayerLifetime.h"
@@ -132,8 +133,14 @@ public:
     // Runs the parked-frame show off the caller's thread; one at a time, joined by cleanup().
     void startFirstFrameWork(int64_t startFrame);
     // False when the last first-frame work could not show its frame (loadError() says why).
+    // A picture waiting for its agreed landing lands at once.
     bool joinFirstFrameWork();
-    bool extractAndShowFirstFrame(int64_t startFrame);
+    // The cue's own wait for its picture: one waiting for its agreed landing keeps waiting.
+    bool awaitFirstFrameWork() { return firstFrameWorker_.join(); }
+    ParkedLanding& parkedLanding() { return parkedLanding_; }
+    bool extractAndShowFirstFrame(int64_t startFrame, const ParkedLanding::Ticket& landing = {});
+    // On the first-frame thread: waits for the picture's agreed landing, on the output's slots.
+    void awaitLanding(const ParkedLanding::Ticket& landing);
     bool unloadFileToIdle();
 
     // --- Synthetic clips: a still image, an audio-only file or a live page ---
@@ -148,7 +155,7 @@ public:
     bool makeLiveSynthInitialPair(const std::string& key, int32_t width, int32_t height, SynthPictures& pictures,
                                   bool& fromCache);
     // The parked first frame of a synthetic clip, at `startFrame`.
-    void cueSynthFirstFrame(int64_t startFrame);
+    void cueSynthFirstFrame(int64_t startFrame, const ParkedLanding::Ticket& landing);
     // A seek while a synthetic clip is stopped: shows its picture at `frame`, or, for a
     // `frameSeek`, black where black is held or asked for (a seek by time always shows
     // the picture, as a movie's does); always true.
@@ -269,6 +276,7 @@ private:
     ClipMedia media_;
     LoadError loadError_;
     FirstFrameWorker firstFrameWorker_;
+    ParkedLanding parkedLanding_;
     // Pictures of other formats to v210: frame writing, still clips and fades.
     V210Converter v210Converter_;
     SinkSlot sink_;

@@ -87,7 +87,9 @@ bool VideoFilePlayer::preloadAndShowMedia(const std::string& path, const std::st
     return preloadAndShowFirstFrame(path, startFrame);
 }
 
-bool VideoFilePlayer::awaitFirstFrame() { return impl_->joinFirstFrameWork(); }
+bool VideoFilePlayer::awaitFirstFrame() { return impl_->awaitFirstFrameWork(); }
+
+void VideoFilePlayer::landNextParkedFrameAfter(int64_t agreedNs) { impl_->parkedLanding().landNextAfter(agreedNs); }
 
 bool VideoFilePlayer::extractAndShowFirstFrame(int64_t startFrame) {
     return impl_->extractAndShowFirstFrame(startFrame);
@@ -162,7 +164,7 @@ void VideoFilePlayer::Impl::detectDecodeFormats() {
 
 // --- The parked first frame -------------------------------------------------------
 
-bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
+bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame, const ParkedLanding::Ticket& landing) {
     log::line("FIRST-FRAME", log::format("Preparing video for instant playback and showing frame %lld",
                                          static_cast<long long>(startFrame)));
     if (!media_.loaded() || !media_.hasVideo()) {
@@ -176,11 +178,18 @@ bool VideoFilePlayer::Impl::extractAndShowFirstFrame(int64_t startFrame) {
         stopPlaybackThread();
     }
     // Held throughout: the picture reaches the preview and the sink under it.
-    const ClipMedia::Lock mediaLock = media_.lock();
+    ClipMedia::Lock mediaLock = media_.lock();
     ClipMedia::ParkedRead parked = media_.readParkedFrame(mediaLock, startFrame);
     if (parked.opensAtStartFrame) transport_.setFrame(startFrame);
     if (parked.loadError) loadError_.set(*parked.loadError);
     if (!parked.sample) return false;
+    if (landing.agreedNs != 0) {
+        // Let go meanwhile: the window's readouts take it. Whatever would change the media
+        // first lands the picture and waits for it.
+        mediaLock.unlock();
+        awaitLanding(landing);
+        mediaLock.lock();
+    }
     preview_.show(parked.sample->picture);
     updateSinkTimecodeForCurrentFrame();
     const bool blackout = blackCue_.takeOnNextExtract();

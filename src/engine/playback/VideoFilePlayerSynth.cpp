@@ -111,7 +111,7 @@ bool VideoFilePlayer::Impl::loadSynthClip(const std::string& key, const std::str
 
 // --- The parked first frame and a stopped seek ------------------------------------
 
-void VideoFilePlayer::Impl::cueSynthFirstFrame(int64_t startFrame) {
+void VideoFilePlayer::Impl::cueSynthFirstFrame(int64_t startFrame, const ParkedLanding::Ticket& landing) {
     int64_t generation = 0;
     const SynthPictures pictures = synth_.pictures(generation);
     if (!media_.loaded() || !synth_.isCurrent() || !pictures.v210) {
@@ -124,6 +124,7 @@ void VideoFilePlayer::Impl::cueSynthFirstFrame(int64_t startFrame) {
         if (total >= 1 && frame >= total) frame = total - 1;
         transport_.setFrame(frame);
     }
+    awaitLanding(landing);
     updateSinkTimecodeForCurrentFrame();
     synth_.beginCue();
     // A clip set to start in black arrives with black on the output, never its picture.

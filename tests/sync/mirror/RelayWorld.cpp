@@ -40,6 +40,7 @@ RelayWorld::RelayWorld(SyncRole role) : MirrorWorld(role) {
         Delivery delivery{command, now(), 0, 0};
         if (command.kind() == OSCCommand::Case::play) delivery.playGateNs = mirror.takePendingPlayGateNs();
         if (isSeekLike(command)) delivery.seekGateNs = mirror.takePendingSeekGateNs();
+        delivery.cueLandingNs = mirror.takePendingCueLandingNs();
         delivered.push_back(delivery);
     });
 }

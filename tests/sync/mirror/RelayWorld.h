@@ -31,6 +31,8 @@ public:
         // The gate the player took with it: 0 for none.
         std::int64_t playGateNs = 0;
         std::int64_t seekGateNs = 0;
+        // The instant a picture the command cues lands after: 0 for at once.
+        std::int64_t cueLandingNs = 0;
     };
 
     std::int64_t now() const { return syncTime.localNowNs(); }

@@ -182,6 +182,29 @@ TEST(SyncMirrorReceive, ARelayForAnotherClipLoadsThatClipFirstUnlessItIsALoad) {
     EXPECT_EQ(backup.delivered.size(), 2u);
 }
 
+// Both machines cue at the deadline, and each clip's picture lands after it, not as soon as
+// each machine has opened its copy; a command run at once lands its picture at once.
+TEST(SyncMirrorReceive, AClipCuedAtTheDeadlineLandsItsPictureAfterItOnBothMachines) {
+    const OSCCommand cue = OSCCommand::withInteger(Case::loadIndex, 2);
+    RelayWorld primary(SyncRole::primary);
+    ASSERT_TRUE(primary.mirror.interceptTransport(cue));
+    primary.advance(200ms);
+    ASSERT_EQ(primary.delivered.size(), 1u);
+    EXPECT_EQ(primary.delivered[0].cueLandingNs, primary.delivered[0].atLocalNs);
+
+    FollowingBackup backup;
+    backup.mirror.handle(SyncMessage{scheduled(backup, cue, 200 * kMs)});
+    backup.advance(200ms);
+    ASSERT_EQ(backup.delivered.size(), 1u);
+    EXPECT_EQ(backup.delivered[0].cueLandingNs, backup.delivered[0].atLocalNs);
+    EXPECT_EQ(backup.mirror.takePendingCueLandingNs(), 0) << "only for the command delivered then";
+
+    backup.delivered.clear();
+    backup.mirror.handle(SyncMessage{relayOf(cue)});
+    ASSERT_EQ(backup.delivered.size(), 1u);
+    EXPECT_EQ(backup.delivered[0].cueLandingNs, 0);
+}
+
 TEST(SyncMirrorReceive, ACommandWhoseClipIsOfflineHereIsSkippedAfterTheLoad) {
     FollowingBackup backup;
     backup.clipIndex = 2;
