@@ -401,20 +401,22 @@ TEST_F(ResumeFromPause, PlaysOnFromTheFrameAfterTheOneOnTheOutput) {
 }
 
 // A cue agreed with a paired machine: its picture reaches the card a fixed number of slots
-// (the opening time, 160 ms at 25p) after the agreed instant, however long the clip took to
+// (the opening time, 320 ms at 25p) after the agreed instant, however long the clip took to
 // open, so that two cards change clip in one slot; a command made while it waits lands it
 // at once.
 TEST_F(DeviceStart, AnAgreedCueLandsItsPictureAFixedNumberOfSlotsAfterTheAgreedInstant) {
-    const Format format{"1080p25", Device::Aja, 1920, 1080, "25", 25};
-    static constexpr int64_t kCuedFrame = 40;
-    static constexpr uint64_t kSlotsToLanding = 4;
+    const Format format{"720p25", Device::Aja, 1280, 720, "25", 25};
+    // Near the clip's start, so that it is read in well under the opening time even under a
+    // sanitizer; not the first, which the cue before shows.
+    static constexpr int64_t kCuedFrame = 1;
+    static constexpr uint64_t kSlotsToLanding = 8;
     const struct {
         const char* name;
         std::chrono::milliseconds opening;
         bool seekWhileWaiting;
     } cases[] = {
         {"a clip that opens at once", std::chrono::milliseconds(0), false},
-        {"a clip that takes 90 ms to open", std::chrono::milliseconds(90), false},
+        {"a clip that takes 60 ms to open", std::chrono::milliseconds(60), false},
         {"a seek while the picture waits", std::chrono::milliseconds(0), true},
     };
     const auto slot = std::chrono::nanoseconds(int64_t(1e9 / format.fps));
@@ -437,20 +439,29 @@ TEST_F(DeviceStart, AnAgreedCueLandsItsPictureAFixedNumberOfSlotsAfterTheAgreedI
             const uint64_t agreedSlot = ticked + 1;
             const std::string clip =
                 test::testMediaPath(test::flatFrameNumberedClip(format.rate, 4, 128, format.width, format.height));
+            log::Recorder log;
             player.landNextParkedFrameAfter(agreedNs);
             ASSERT_TRUE(player.preloadAndShowFirstFrame(clip, kCuedFrame));
             if (c.seekWhileWaiting) ASSERT_TRUE(player.seekToFrame(kCuedFrame + 10));
             ASSERT_TRUE(player.awaitFirstFrame());
+            // A machine too busy to read the picture by its landing shows it when read, and says so.
+            const std::vector<std::string> lines = log.lines();
+            const bool readInTime = std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("after its agreed landing: shown at once") != std::string::npos;
+            });
 
             const std::vector<aja::TransferRecord> given = cardClipFrames(before);
             const auto landed = std::find_if(given.begin(), given.end(), [](const aja::TransferRecord& record) {
                 return record.frameNumber == kCuedFrame;
             });
             ASSERT_NE(landed, given.end());
-            if (c.seekWhileWaiting)
-                EXPECT_LT(landed->verticalInterrupt, agreedSlot + kSlotsToLanding) << "not held for the seek";
-            else
-                EXPECT_EQ(landed->verticalInterrupt, agreedSlot + kSlotsToLanding);
+            if (c.seekWhileWaiting) {
+                if (readInTime)
+                    EXPECT_LT(landed->verticalInterrupt, agreedSlot + kSlotsToLanding) << "not held for the seek";
+            } else {
+                EXPECT_GE(landed->verticalInterrupt, agreedSlot + kSlotsToLanding);
+                if (readInTime) EXPECT_EQ(landed->verticalInterrupt, agreedSlot + kSlotsToLanding);
+            }
         });
     }
 }

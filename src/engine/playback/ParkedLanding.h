@@ -20,7 +20,7 @@ namespace orvelo::engine {
 class ParkedLanding {
 public:
     // Time a clip is given to open before its picture lands, in whole output slots.
-    static constexpr int64_t kOpeningTimeNs = 150'000'000;
+    static constexpr int64_t kOpeningTimeNs = 300'000'000;
     // Past this the instant cannot be one a peer agreed to: the picture lands at once.
     static constexpr int64_t kLongestWaitNs = 2'000'000'000;
 
@@ -50,13 +50,16 @@ public:
     }
     // On the picture's thread: waits until the ticket's landing, the agreed instant plus
     // the opening time rounded up to whole slots of `periodNs`, or until landed at once.
-    void wait(const Ticket& ticket, int64_t periodNs) {
-        if (ticket.agreedNs == 0 || periodNs <= 0) return;
+    // How long past its landing the picture came to it; 0 when in time.
+    int64_t wait(const Ticket& ticket, int64_t periodNs) {
+        if (ticket.agreedNs == 0 || periodNs <= 0) return 0;
         const int64_t slots = (kOpeningTimeNs + periodNs - 1) / periodNs;
         const int64_t leftNs = ticket.agreedNs + slots * periodNs - engineClockNs();
-        if (leftNs <= 0 || leftNs > kLongestWaitNs) return;
+        if (leftNs <= 0) return -leftNs;
+        if (leftNs > kLongestWaitNs) return 0;
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::nanoseconds(leftNs), [&] { return landings_ != ticket.landings; });
+        return 0;
     }
 
 private:

@@ -66,7 +66,12 @@ bool VideoFilePlayer::Impl::joinFirstFrameWork() {
 
 void VideoFilePlayer::Impl::awaitLanding(const ParkedLanding::Ticket& landing) {
     const double rate = sink_.configuredRate();
-    if (rate > 0) parkedLanding_.wait(landing, std::llround(double(kNsPerSecond) / rate));
+    if (rate <= 0) return;
+    const int64_t lateNs = parkedLanding_.wait(landing, std::llround(double(kNsPerSecond) / rate));
+    if (lateNs > 0)
+        log::line("FIRST-FRAME", log::format("picture read %.0f ms after its agreed landing: shown at once, later "
+                                             "than the paired output's",
+                                             double(lateNs) / 1e6));
 }
 
 int VideoFilePlayer::Impl::queueCapacityFor(int depth) const {
