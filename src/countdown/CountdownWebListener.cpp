@@ -106,10 +106,15 @@ void CountdownWebListener::accept(int generation) {
             ::accept4(int(listener_->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) pauseAccepting(generation, errno);
+            // The kernel takes a descriptor before it looks for a waiting client: an empty
+            // queue means descriptors are to be had again, so a later shortage is told anew.
+            // One client taken with a descriptor freed for a moment does not end the shortage.
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                acceptFailureLogged_ = false;
+            else
+                pauseAccepting(generation, errno);
             return;
         }
-        acceptFailureLogged_ = false;
         auto* socket = new QTcpSocket;
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;

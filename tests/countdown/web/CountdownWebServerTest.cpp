@@ -395,6 +395,26 @@ TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTh
     EXPECT_EQ(curlAnswer(port, QStringLiteral("/state")).statusLine, "HTTP/1.1 200 OK");
 }
 
+TEST_F(CountdownWebServerTest, AClientTakenWithADescriptorFreedForAMomentDoesNotEndTheShortage) {
+    start();
+    log::Recorder recorder;
+    test::DescriptorsUsedUp usedUp;
+    usedUp.freeOne();
+    RawClient waiting(port);
+    ASSERT_TRUE(waiting.connected());
+    ASSERT_TRUE(waiting.send("GET /state HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    const auto told = std::chrono::steady_clock::now() + test::kPatience;
+    while (recorder.linesTagged("[COUNTDOWN-WEB]").empty() && std::chrono::steady_clock::now() < told)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(recorder.linesTagged("[COUNTDOWN-WEB]").size(), 1u);
+
+    // The server takes the client with the one descriptor freed; the next accept finds none again.
+    usedUp.freeOne();
+    EXPECT_TRUE(waiting.readUntilClosed(test::kPatience).bytes.startsWith("HTTP/1.1 200 OK"));
+    std::this_thread::sleep_for(CountdownWebLimits{}.acceptRetryTime * 2.5);
+    EXPECT_EQ(recorder.linesTagged("[COUNTDOWN-WEB]").size(), 1u);
+}
+
 TEST_F(CountdownWebServerTest, TheMachinesNamesAreNotGatheredAgainForEveryRequest) {
     start();
     test::ThreadCpuTime serverCpu(kServerThreadName);
