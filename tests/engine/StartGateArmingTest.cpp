@@ -1,8 +1,8 @@
 // The start gate armed through the C interface: the first frame of a play reaches the
 // output at the armed instant, a held gate reports ready and waits for its instant, a
 // cancelled gate lets play start at once, a gate armed for the next seek holds only
-// that seek's frames, and a seek that reaches its instant late lands where the instant's
-// timeline has got to.
+// that seek's frames, paused or playing, and a seek that reaches its instant late lands
+// where the instant's timeline has got to.
 
 #include <gtest/gtest.h>
 
@@ -188,6 +188,39 @@ TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
         ASSERT_NE(landing, frames.end());
         EXPECT_GE(landing->writtenNs, fireNs);
         EXPECT_EQ(linesWith(recorder, "holding for start gate"), 1u) << "only the landing waited at the gate";
+        expectLeftAt(landing->writtenNs, fireNs, probe);
+        return;
+    }
+}
+
+TEST(StartGateArming, AGateArmedForASeekWhilePausedHoldsItsLanding) {
+    // As a paired machine's seek made while paused: the sought frame shows at the instant.
+    for (int64_t lead = 800 * kMs;; lead *= 2) {
+        PlayingClip playing;
+        ASSERT_NO_FATAL_FAILURE(playing.start());
+        ASSERT_TRUE(player_pause(playing.handle));
+        ASSERT_TRUE(test::waitUntil([&] { return playing.player.isPaused(); }));
+
+        log::Recorder recorder;
+        const orvelo::test::SchedulingJitterProbe probe;
+        const int64_t fireNs = player_clock_now_ns() + lead;
+        player_arm_start_gate_after_seek(playing.handle, fireNs);
+        ASSERT_TRUE(player_seek_to_frame(playing.handle, 200));
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::vector<test::RecordedFrame> frames = playing.log->framesSnapshot();
+            return std::any_of(frames.begin(), frames.end(),
+                               [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
+        }));
+        player_stop(playing.handle);
+
+        if (test::loggedWith(recorder, "[SYNC-DIAG] paused seek gate was already past")) {
+            if (lead < 6400 * kMs) continue;
+            GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
+        }
+        const std::vector<test::RecordedFrame> frames = playing.log->framesSnapshot();
+        const auto landing = std::find_if(frames.begin(), frames.end(),
+                                          [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
+        ASSERT_NE(landing, frames.end());
         expectLeftAt(landing->writtenNs, fireNs, probe);
         return;
     }

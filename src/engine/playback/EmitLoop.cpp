@@ -244,6 +244,10 @@ bool EmitLoop::showWhilePaused(DecodedFrame& item) {
         return false;
     }
     if (!item.picture) return true;
+    // A seek that a paired machine lands at the same instant waits for it while paused too,
+    // or the two outputs show it a slot apart.
+    if (item.kind == DecodedFrame::Kind::AfterSeek)
+        parts_.startGate.waitIfArmed("paused seek", uint64_t(item.generation), parts_.run, parts_.transport);
     parts_.transport.setFrame(item.frameNumber);
     const bool black = parts_.blackCue.takeBlackFor(item.frameNumber);
     if (!black) parts_.preview.show(item.picture);
