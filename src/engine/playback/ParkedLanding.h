@@ -8,7 +8,6 @@
 
 #include "engine/base/EngineClock.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
