@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,6 +41,15 @@ constexpr int64_t kLateBoundNs = 500 * kMs;
 int64_t firstWrittenNs(test::RecordingSinkLog& log) {
     std::lock_guard lock(log.mutex);
     return log.frames.empty() ? 0 : log.frames.front().writtenNs;
+}
+
+// The first write of that frame, if the sink has had it.
+std::optional<test::RecordedFrame> firstWriteOf(test::RecordingSinkLog& log, int64_t frameNumber) {
+    const std::vector<test::RecordedFrame> frames = log.framesSnapshot();
+    const auto found = std::find_if(frames.begin(), frames.end(),
+                                    [&](const test::RecordedFrame& frame) { return frame.frameNumber == frameNumber; });
+    if (found == frames.end()) return std::nullopt;
+    return *found;
 }
 
 size_t linesWith(const log::Recorder& recorder, std::string_view part) {
@@ -182,10 +192,8 @@ TEST(StartGateArming, GateArmedForTheNextSeekHoldsOnlyThatSeeksFrames) {
             if (lead < 6400 * kMs) continue;
             GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
         }
-        const std::vector<test::RecordedFrame> frames = playing.log->framesSnapshot();
-        const auto landing = std::find_if(frames.begin(), frames.end(),
-                                          [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
-        ASSERT_NE(landing, frames.end());
+        const std::optional<test::RecordedFrame> landing = firstWriteOf(*playing.log, 200);
+        ASSERT_TRUE(landing);
         EXPECT_GE(landing->writtenNs, fireNs);
         EXPECT_EQ(linesWith(recorder, "holding for start gate"), 1u) << "only the landing waited at the gate";
         expectLeftAt(landing->writtenNs, fireNs, probe);
@@ -206,21 +214,15 @@ TEST(StartGateArming, AGateArmedForASeekWhilePausedHoldsItsLanding) {
         const int64_t fireNs = player_clock_now_ns() + lead;
         player_arm_start_gate_after_seek(playing.handle, fireNs);
         ASSERT_TRUE(player_seek_to_frame(playing.handle, 200));
-        ASSERT_TRUE(test::waitUntil([&] {
-            const std::vector<test::RecordedFrame> frames = playing.log->framesSnapshot();
-            return std::any_of(frames.begin(), frames.end(),
-                               [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
-        }));
+        ASSERT_TRUE(test::waitUntil([&] { return firstWriteOf(*playing.log, 200).has_value(); }));
         player_stop(playing.handle);
 
         if (test::loggedWith(recorder, "[SYNC-DIAG] paused seek gate was already past")) {
             if (lead < 6400 * kMs) continue;
             GTEST_SKIP() << "not judged: the seek reached the gate only after " << lead / kMs << " ms on this machine";
         }
-        const std::vector<test::RecordedFrame> frames = playing.log->framesSnapshot();
-        const auto landing = std::find_if(frames.begin(), frames.end(),
-                                          [](const test::RecordedFrame& frame) { return frame.frameNumber == 200; });
-        ASSERT_NE(landing, frames.end());
+        const std::optional<test::RecordedFrame> landing = firstWriteOf(*playing.log, 200);
+        ASSERT_TRUE(landing);
         expectLeftAt(landing->writtenNs, fireNs, probe);
         return;
     }

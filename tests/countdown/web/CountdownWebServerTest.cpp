@@ -365,6 +365,14 @@ TEST_F(CountdownWebServerTest, PollsFromAnotherAddressAreAnsweredThroughAFloodOf
     }
 }
 
+// Until the server has logged that it cannot take clients. Plain waits: the main thread's
+// events are left alone while nothing can be opened.
+void waitForTheShortageTold(const log::Recorder& recorder) {
+    const auto told = std::chrono::steady_clock::now() + test::kPatience;
+    while (recorder.linesTagged("[COUNTDOWN-WEB]").empty() && std::chrono::steady_clock::now() < told)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTheClientOnceSomeAreFree) {
     start();
     test::ThreadCpuTime serverCpu(kServerThreadName);
@@ -377,10 +385,8 @@ TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTh
     ASSERT_TRUE(waiting.connected());
     ASSERT_TRUE(waiting.send("GET /state HTTP/1.1\r\nHost: localhost\r\n\r\n"));
     // Failing accepts, each tried again no sooner than the pause, cost next to nothing and are
-    // told once. (Plain waits: the main thread's events are left alone while nothing can be opened.)
-    const auto told = std::chrono::steady_clock::now() + test::kPatience;
-    while (recorder.linesTagged("[COUNTDOWN-WEB]").empty() && std::chrono::steady_clock::now() < told)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // told once.
+    waitForTheShortageTold(recorder);
     const auto cpuBefore = serverCpu.used();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(CountdownWebLimits{}.acceptRetryTime * 2.5);
@@ -403,9 +409,7 @@ TEST_F(CountdownWebServerTest, AClientTakenWithADescriptorFreedForAMomentDoesNot
     RawClient waiting(port);
     ASSERT_TRUE(waiting.connected());
     ASSERT_TRUE(waiting.send("GET /state HTTP/1.1\r\nHost: localhost\r\n\r\n"));
-    const auto told = std::chrono::steady_clock::now() + test::kPatience;
-    while (recorder.linesTagged("[COUNTDOWN-WEB]").empty() && std::chrono::steady_clock::now() < told)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitForTheShortageTold(recorder);
     ASSERT_EQ(recorder.linesTagged("[COUNTDOWN-WEB]").size(), 1u);
 
     // The server takes the client with the one descriptor freed; the next accept finds none again.
