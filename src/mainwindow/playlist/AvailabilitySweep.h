@@ -8,7 +8,8 @@
 // A row whose file its probe found unplayable (empty, damaged) is read again once its file
 // changes (size or modification time), and takes the new reading when it differs, so that
 // a file copied again in place clears the row's error. Unchanged files cost one look at
-// their size and time per sweep; rows without a problem are never probed here.
+// their size and time per sweep; rows without a problem are never probed here, nor are pipes
+// and devices, whose readings would take what their writer sends.
 
 #include "core/AppTime.h"
 #include "model/VideoFileInfo.h"

@@ -1,8 +1,8 @@
 // Files that cannot be played (empty, random bytes, a header cut short, a still above the
 // pixel limit) entering the playlist beside a good clip made by ffmpeg: each row says why,
 // on the row and in the information panel, and the availability sweep clears the error
-// once a good file stands in its place, reading an unchanged file only once. A web row
-// whose page was stopped says why too.
+// once a good file stands in its place, reading an unchanged file only once and a pipe
+// never. A web row whose page was stopped says why too.
 
 #include "../../remote/Screenshots.h"
 #include "AnsweringPicker.h"
@@ -27,6 +27,11 @@
 #include <QTest>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvelo {
 namespace {
@@ -226,6 +231,35 @@ TEST_F(UnplayableRows, TheSweepClearsTheErrorOnceAGoodFileStandsInItsPlace) {
         EXPECT_EQ(world.undoStack.count(), 0) << "the file changed, not the show";
         EXPECT_EQ(elementWithText(*viewOf(row.id), "Unplayable"), nullptr);
     }
+}
+
+TEST_F(UnplayableRows, TheSweepNeverReadsAPipeWhileItsWriterSends) {
+    // A reading would take the bytes the cue needs, and its answer would change with each.
+    const QString pipePath = world.files.filePath(QStringLiteral("feed.mov"));
+    ASSERT_EQ(::mkfifo(pipePath.toLocal8Bit().constData(), 0600), 0);
+    // Both ends held here: writes never block, and what nobody read stays in the pipe.
+    const int pipe = ::open(pipePath.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    VideoFileInfo notResponding = test::ColumnWorld::movieInfo();
+    notResponding.problem = QStringLiteral("\u201cfeed.mov\u201d is not responding.");
+    world.playlist.setItems({PlaylistItem(QUrl::fromLocalFile(pipePath), notResponding)});
+    AvailabilitySweep sweep(world.playlist);
+    sweep.start();
+
+    const std::string movieStart = test::fileBytes(test::headerFirstMovie()).substr(0, 4096);
+    std::size_t written = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+        ASSERT_EQ(::write(pipe, movieStart.data(), movieStart.size()), ssize_t(movieStart.size()));
+        written += movieStart.size();
+        // The pipe's time moves past the sweep's last look at it.
+        QTest::qWait(20);
+        sweepOnce(world, sweep);
+    }
+    int unread = 0;
+    ASSERT_EQ(::ioctl(pipe, FIONREAD, &unread), 0);
+    EXPECT_EQ(std::size_t(unread), written) << "the sweep read from the pipe";
+    EXPECT_EQ(world.playlist.items()[0].fileInfo.problem, notResponding.problem);
+    ::close(pipe);
 }
 
 }  // namespace
