@@ -260,8 +260,11 @@ TEST_F(OutputAttach, AnUnpluggedCardMidPlayDetachesToThePreview) {
     EXPECT_FALSE(world.player.isPlaying());
     EXPECT_EQ(world.player.activeOutputKind(), kSinkKindPreview);
     EXPECT_EQ(world.player.getAttachedDeviceName(), "");
-    // The clip carries on into the preview at its own rate.
+    // The clip carries on into the preview at its own rate. The card paced nothing, so the
+    // detach may have found the clip on its last frame, where a play is refused by design
+    // (the window rewinds then): it plays from the top.
     EXPECT_DOUBLE_EQ(world.player.parts().sink.configuredRate(), 25.0);
+    ASSERT_TRUE(world.player.seekToFrame(0));
     EXPECT_TRUE(world.player.play());
     world.player.stop();
 }
