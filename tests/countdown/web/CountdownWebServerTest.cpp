@@ -403,8 +403,12 @@ TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTh
 
 TEST_F(CountdownWebServerTest, AClientTakenWithADescriptorFreedForAMomentDoesNotEndTheShortage) {
     start();
+    // Answered once first, so that nothing the server does the first time holds a descriptor
+    // it lets go of during the shortage.
+    ASSERT_EQ(curlAnswer(port, QStringLiteral("/state")).statusLine, "HTTP/1.1 200 OK");
     log::Recorder recorder;
     test::DescriptorsUsedUp usedUp;
+    usedUp.takeAnyFreed();
     usedUp.freeOne();
     RawClient waiting(port);
     ASSERT_TRUE(waiting.connected());

@@ -44,6 +44,10 @@ DescriptorsUsedUp::DescriptorsUsedUp() {
     rlimit lowered = saved_;
     lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, rlim_t(highest) + 16);
     ::setrlimit(RLIMIT_NOFILE, &lowered);
+    takeAnyFreed();
+}
+
+void DescriptorsUsedUp::takeAnyFreed() {
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
 }
 

@@ -39,6 +39,8 @@ public:
 
     // Frees one descriptor for whatever opens next.
     void freeOne();
+    // Takes again what the process's other threads closed since.
+    void takeAnyFreed();
 
 private:
     rlimit saved_{};
