@@ -49,8 +49,10 @@ TEST(MonitorAudioPlayer, TheCInterfaceSettersReachTheMonitor) {
     std::vector<int32_t> map(20, 99);
     for (int lane = 0; lane < 16; ++lane) map[size_t(lane)] = 15 - lane;
     player_set_monitor_routing(handle, map.data(), 20);
-    player_set_monitor_audio(handle, true, nullptr);
+    // The rate first: set after the monitor is on, it opens the device again at the new rate,
+    // once or twice as the monitor's worker meets the two calls.
     player_set_monitor_sample_rate(handle, 44100);
+    player_set_monitor_audio(handle, true, nullptr);
     player_set_monitor_audio_delay_ms(handle, -120);
 
     MonitorAudio& monitor = player.parts().monitorAudio;
