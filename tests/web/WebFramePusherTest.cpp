@@ -284,11 +284,13 @@ TEST(WebFramePusher, StopRefusesQueuedWorkAndRunsItsActionAfterTheirAnswers) {
     };
     // Large images fitted with smoothing keep the thread busy while the next one and the
     // stop are queued behind them: several, so that a main thread that loses its processor
-    // for the time of one fit still queues the stop first.
+    // for the time of one fit still queues the stop first. Every image is made before the
+    // first is queued, so that the queueing itself takes no time the thread could use.
     constexpr int kBusy = 4;
-    for (int busy = 0; busy < kBusy; ++busy)
-        pusher.ingest(solid({6000, 6000}, Qt::white), kWidth, kHeight, note("busy "));
-    pusher.ingest(solid({kWidth, kHeight}, Qt::white), kWidth, kHeight, note("queued "));
+    const QImage large = solid({6000, 6000}, Qt::white);
+    const QImage small = solid({kWidth, kHeight}, Qt::white);
+    for (int busy = 0; busy < kBusy; ++busy) pusher.ingest(large, kWidth, kHeight, note("busy "));
+    pusher.ingest(small, kWidth, kHeight, note("queued "));
     bool drained = false;
     pusher.stop([&] {
         events.push_back("then");
@@ -296,7 +298,7 @@ TEST(WebFramePusher, StopRefusesQueuedWorkAndRunsItsActionAfterTheirAnswers) {
         player_drop_live_synth(engine.handle, key.toUtf8().constData());
         drained = true;
     });
-    pusher.ingest(solid({kWidth, kHeight}, Qt::white), kWidth, kHeight, note("after "));
+    pusher.ingest(small, kWidth, kHeight, note("after "));
     ASSERT_TRUE(QTest::qWaitFor([&] { return drained && events.size() == kBusy + 3; }, test::kPatienceMs));
     EXPECT_EQ(events[kBusy], "queued -1");
     EXPECT_EQ(events[kBusy + 1], "then");
