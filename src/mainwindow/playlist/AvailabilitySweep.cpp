@@ -50,7 +50,7 @@ AvailabilitySweep::FileStamp AvailabilitySweep::stampOf(const QString& path) {
     const QFileInfo file(path);
     // A pipe's time moves with every write, and a reading takes what its writer sends,
     // which the cue then misses: only regular files are read again.
-    if (!file.exists() || !file.isFile()) return {};
+    if (!file.isFile()) return {};
     return {file.size(), file.lastModified().toMSecsSinceEpoch()};
 }
 
