@@ -1,5 +1,9 @@
 #include "PlainFfmpegDecode.h"
 
+#include <chrono>
+
+#include "BenchClock.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -114,18 +118,20 @@ int64_t decodeAllPlain(const std::string& path) {
     return count;
 }
 
-bool decodeOneFramePlain(const std::string& path, int64_t frame, double fps) {
+double secondsToOneFramePlain(const std::string& path, int64_t frame, double fps) {
+    const auto start = std::chrono::steady_clock::now();
     PlainDecoder plain(path);
-    if (!plain.ok()) return false;
+    if (!plain.ok()) return -1;
     const AVStream* stream = plain.format->streams[plain.stream];
     const double target = double(frame) / fps;
     av_seek_frame(plain.format, plain.stream, int64_t(target / av_q2d(stream->time_base)), AVSEEK_FLAG_BACKWARD);
-    bool found = false;
+    double seconds = -1;
     plain.decode([&](const AVFrame& picture) {
-        found = double(picture.best_effort_timestamp) * av_q2d(stream->time_base) + 0.5 / fps >= target;
-        return !found;
+        if (double(picture.best_effort_timestamp) * av_q2d(stream->time_base) + 0.5 / fps < target) return true;
+        seconds = secondsSince(start);
+        return false;
     });
-    return found;
+    return seconds;
 }
 
 }  // namespace orvelo::engine::bench
