@@ -38,6 +38,10 @@ protected:
             questionShown(*static_cast<QWidget*>(watched));
         else if (event->type() == QEvent::Hide)
             questionGone(watched);
+        // A window manager fronts a question's parent with the question as it activates it;
+        // ours then comes back above the parent, still under the question and in sight.
+        else if (event->type() == QEvent::WindowActivate && gaveWay_ && questions_.contains(watched))
+            window_.raise();
         return false;
     }
 
