@@ -8,8 +8,8 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
+#include <QStandardPaths>
+#include <QStringList>
 
 namespace orvelo {
 namespace {
@@ -20,10 +20,23 @@ constexpr qint64 kMaximumMessageBytes = 1024 * 1024;
 
 void logHandoff(const QString& message) { log::line("OPEN-FILE", message.toStdString()); }
 
+// Names the files for the terminal of the launch that handed them over.
+void reportHandedOff(const QList<QUrl>& documents) {
+    if (documents.isEmpty()) {
+        logHandoff(QStringLiteral("ORVELO is already running: brought its window to the front"));
+        return;
+    }
+    QStringList paths;
+    for (const QUrl& document : documents) paths << document.toLocalFile();
+    logHandoff(QStringLiteral("opened in the running ORVELO: ") + paths.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 QString DocumentHandoff::serverNameForInstance(qint64 instance) {
-    return QStringLiteral("orvelo-%1-instance-%2").arg(getuid()).arg(SyncSandbox::isCompanion(instance) ? instance : 1);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    return folder + QStringLiteral("/orvelo-instance-%1").arg(SyncSandbox::isCompanion(instance) ? instance : 1);
 }
 
 DocumentHandoff::DocumentHandoff(QString serverName, QObject* parent)
@@ -39,10 +52,17 @@ bool DocumentHandoff::handOffToRunningCopy(const QList<QUrl>& documents) {
     socket.flush();
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectTimeoutMs);
+    reportHandedOff(documents);
     return true;
 }
 
 bool DocumentHandoff::listen() {
+    if (serverName_.isEmpty()) {
+        logHandoff(
+            QStringLiteral("cannot accept files from later launches: no private runtime folder; set "
+                           "XDG_RUNTIME_DIR to a folder of your own with mode 0700"));
+        return false;
+    }
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // Nobody answered: a socket left by a copy that crashed is stale.

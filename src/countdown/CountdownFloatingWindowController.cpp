@@ -3,6 +3,7 @@
 #include "countdown/CountdownDisplayView.h"
 #include "countdown/CountdownWindowFrame.h"
 #include "settings/AppSettings.h"
+#include "ui/GiveWayToQuestions.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -58,6 +59,7 @@ QWidget* CountdownFloatingWindowController::makeWindow() {
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Fronted on every apply while enabled, but never taking the keyboard from the operator.
     window->setAttribute(Qt::WA_ShowWithoutActivating);
+    giveWayToQuestions(*window);
     window->setWindowTitle(QStringLiteral("Countdown"));
     window->setMinimumSize(kMinimumSize);
     QPalette palette = window->palette();

@@ -2,6 +2,7 @@
 
 #include "countdown/CountdownPreviewWindowView.h"
 #include "countdown/CountdownWindowFrame.h"
+#include "ui/GiveWayToQuestions.h"
 
 #include <QVBoxLayout>
 
@@ -26,6 +27,7 @@ QWidget* CountdownPreviewWindowController::makeWindow() {
                                  Qt::WindowMaximizeButtonHint | Qt::WindowStaysOnTopHint);
     // Deleted on close, so the pointer forgets it and the next show makes a new one.
     window->setAttribute(Qt::WA_DeleteOnClose);
+    giveWayToQuestions(*window);
     window->setWindowTitle(QStringLiteral("Countdown Preview"));
     window->setMinimumSize(kMinimumSize);
     auto* layout = new QVBoxLayout(window);

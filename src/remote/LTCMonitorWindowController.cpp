@@ -2,6 +2,7 @@
 
 #include "core/UserDefaults.h"
 #include "remote/LTCMonitorView.h"
+#include "ui/GiveWayToQuestions.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ QWidget* LTCMonitorWindowController::makeWindow() {
     // A tool window above the others, deleted on close so that the next show() makes a new one.
     auto* window = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    giveWayToQuestions(*window);
     window->setWindowTitle(QStringLiteral("Incoming Timecode"));
     window->setMinimumSize(kMinimumSize);
     auto* layout = new QVBoxLayout(window);

@@ -24,14 +24,17 @@
 #include "../player/SimulatedCardRig.h"
 #include "ManualTime.h"
 #include "TestAppServices.h"
+#include "WindowLayer.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +45,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 namespace orvelo {
 namespace {
@@ -265,15 +269,17 @@ void click(QMessageBox* box, const QString& buttonText) {
 }
 
 // Answers the quit alerts (modal: the quit waits for them) in turn, "Cancel" once the
-// given answers are used up, and records the questions.
+// given answers are used up, and records the questions; each alert is looked at first.
 class QuitAlertAnswerer {
 public:
-    explicit QuitAlertAnswerer(QStringList answers) : answers_(std::move(answers)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
+    explicit QuitAlertAnswerer(QStringList answers, std::function<void(QMessageBox*)> look = {})
+        : answers_(std::move(answers)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, look = std::move(look)] {
             QMessageBox* box = shownAlert("quitConfirmation");
             if (box == nullptr || box == answered_) return;
             answered_ = box;
             questions << box->text();
+            if (look) look(box);
             click(box, answers_.isEmpty() ? QStringLiteral("Cancel") : answers_.takeFirst());
         });
         poll_.start(5);
@@ -306,6 +312,42 @@ TEST_F(ThroughTheMainWindow, CtrlQAsksOnceAndTheOutputGoesOnlyWithTheApplication
     EXPECT_FALSE(rig.card(0).currentOwner().has_value()) << "the card is free for another program";
     EXPECT_EQ(services.oscReceiver.statusText(), "Off");
     EXPECT_TRUE(AppTermination::flag());
+}
+
+// The screen as the operator sees it, kept under ORVELO_SCREENSHOT_DIR when set
+// (scripts/screenshot-quit-question, under a window manager that keeps always-on-top windows
+// in a layer of their own).
+void keepScreen(QWidget& shown, const QString& name) {
+    const QString folder = qEnvironmentVariable("ORVELO_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QTest::qWait(500);  // the window manager stacks, frames and draws
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name));
+}
+
+// The quit question is never under the floating countdown: while it is up it is on top and
+// the countdown, even fronting itself after a settings change, is not; answered, the
+// countdown is on top again.
+TEST_F(ThroughTheMainWindow, TheQuitQuestionIsAboveTheFloatingCountdownUntilAnswered) {
+    services.settings.countdownFloatingEnabled.set(true);
+    time.advance(CountdownSurfaceCoordinator::kApplyDebounce);
+    QWidget* countdown = shownFloatingCountdown();
+    ASSERT_NE(countdown, nullptr);
+    ASSERT_TRUE(test::staysOnTop(*countdown));
+    addUnsavedRow();
+
+    QuitAlertAnswerer answerer({QStringLiteral("Cancel")}, [&](QMessageBox* question) {
+        EXPECT_TRUE(test::staysOnTop(*question));
+        services.settings.countdownShowBookmark.set(!services.settings.countdownShowBookmark.value());
+        time.advance(CountdownSurfaceCoordinator::kApplyDebounce);
+        EXPECT_TRUE(countdown->isVisible());
+        EXPECT_FALSE(test::staysOnTop(*countdown));
+        keepScreen(*question, QStringLiteral("quit-question-over-countdown.png"));
+    });
+    type(Qt::Key_Q);
+    EXPECT_EQ(answerer.questions, QStringList{"Save changes to “Untitled”?"});
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(test::staysOnTop(*countdown)) << "on top again once answered";
 }
 
 TEST_F(ThroughTheMainWindow, TheCloseButtonAsksOnceAndTheWindowGoesWithTheApplication) {
