@@ -65,7 +65,15 @@
 namespace orvelo {
 namespace {
 constexpr std::chrono::milliseconds kFirstUpdateCheckDelay{3000};
+
+// A box over the window whose one "OK" only dismisses it; it goes once closed.
+QMessageBox* dismissibleMessage(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* window) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
+}  // namespace
 
 void setPlayoutEnvironment() {
     setenv("VK_DISABLE_LOGGING", "1", 1);
@@ -293,7 +301,19 @@ void BrennascopeApp::showMainWindow() {
     if (!windowAppeared_) {
         windowAppeared_ = true;
         windowController_->windowDidAppear(*mainWindow_);
+        presentSettingsFileNotice();
     }
+}
+
+void BrennascopeApp::presentSettingsFileNotice() {
+    // Said once, as the window first appears: the operator would otherwise find the settings
+    // back at their defaults with no word why.
+    const std::optional<QString>& notice = services_.store.loadNotice();
+    if (!notice) return;
+    QMessageBox* box =
+        dismissibleMessage(QMessageBox::Warning, QStringLiteral("Settings File"), *notice, mainWindow_.get());
+    box->setObjectName(QStringLiteral("settingsFileNotice"));
+    box->open();
 }
 
 void BrennascopeApp::showSettingsWindow() {
@@ -327,10 +347,8 @@ bool BrennascopeApp::reviewMode() const { return services_.store.boolValue(AppMe
 
 void BrennascopeApp::presentUpdateResult(const UpdateCheckResult& result) {
     if (!result.userInitiated) return;
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Check for Updates"), result.message,
-                                QMessageBox::Ok, mainWindow_.get());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
+    QMessageBox* box = dismissibleMessage(QMessageBox::Information, QStringLiteral("Check for Updates"), result.message,
+                                          mainWindow_.get());
     if (result.downloadPage.isValid())
         box->setInformativeText(QStringLiteral("Download: ") + result.downloadPage.toString());
     box->open();

@@ -74,6 +74,7 @@ public:
 private:
     void startUp();
     void presentUpdateResult(const UpdateCheckResult& result);
+    void presentSettingsFileNotice();
     void buildWindowController();
     void rescueMainWindow();
     void installPlayingProvider();

@@ -4,6 +4,7 @@
 #include "core/FileDescriptor.h"
 #include "core/FolderLock.h"
 #include "core/SaveWorker.h"
+#include "core/SettingsFileText.h"
 #include "core/StrictInteger.h"
 #include "core/UserDefaultsCoding.h"
 #include "log/Log.h"
@@ -74,12 +75,10 @@ std::mutex& saveMutex() {
 
 enum class SettingsFile { absent, read, unreadable };
 
-// The settings take a few kilobytes; a file far larger is not this store's, and reading it
-// would take its size in memory twice over (bytes and parse).
-constexpr qint64 kLargestSettingsFile = 8 * 1024 * 1024;
+QString largestSizeText() { return QStringLiteral("%1 MiB").arg(settings_file::kLargestSize / (1024 * 1024)); }
 
-// The whole of a regular file of at most kLargestSettingsFile bytes. A device, a folder or a
-// FIFO (or a link to one) is refused by what it is, before anything is read.
+// The whole of a regular file no larger than the settings file's bound. A device, a folder or
+// a FIFO (or a link to one) is refused by what it is, before anything is read.
 std::optional<QByteArray> readBoundedRegularFile(int descriptor, QString& problem) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
@@ -90,15 +89,15 @@ std::optional<QByteArray> readBoundedRegularFile(int descriptor, QString& proble
         problem = QStringLiteral("not a regular file");
         return std::nullopt;
     }
-    QByteArray bytes(std::min<qint64>(status.st_size, kLargestSettingsFile) + 1, Qt::Uninitialized);
+    QByteArray bytes(std::min<qint64>(status.st_size, settings_file::kLargestSize) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         // A file that grew past the bound since it was measured is refused as well.
-        if (filled > kLargestSettingsFile) {
-            problem = QStringLiteral("larger than %1 MiB").arg(kLargestSettingsFile / (1024 * 1024));
+        if (filled > settings_file::kLargestSize) {
+            problem = QStringLiteral("larger than ") + largestSizeText();
             return std::nullopt;
         }
-        if (filled == bytes.size()) bytes.resize(std::min<qint64>(bytes.size() * 2, kLargestSettingsFile + 1));
+        if (filled == bytes.size()) bytes.resize(std::min<qint64>(bytes.size() * 2, settings_file::kLargestSize + 1));
         const ssize_t got = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got > 0) {
             filled += got;
@@ -191,7 +190,7 @@ void UserDefaults::load() {
     QString problem;
     switch (readSettingsFile(filePath_, entries, problem)) {
     case SettingsFile::absent: return;
-    case SettingsFile::unreadable: keepUnreadableFileAside(problem); return;
+    case SettingsFile::unreadable: loadNotice_ = keepUnreadableFileAside(problem); return;
     case SettingsFile::read: break;
     }
     int unreadable = 0;
@@ -205,31 +204,37 @@ void UserDefaults::load() {
         // The rest is usable; keep a copy of the whole file so the dropped entries are not lost.
         const QString copy = asideName(filePath_);
         if (QFile::copy(filePath_, copy)) {
-            logLine(QStringLiteral("ignored %1 unreadable entries in %2 (copy kept as %3)")
-                        .arg(unreadable)
-                        .arg(filePath_, copy));
+            loadNotice_ = QStringLiteral("ignored %1 unreadable entries in %2 (copy kept as %3)")
+                              .arg(unreadable)
+                              .arg(filePath_, copy);
         } else {
             // Saving now would drop those entries for good.
             persistenceAllowed_ = false;
-            logLine(QStringLiteral("ignored %1 unreadable entries in %2 and could not keep a copy as %3: changes "
-                                   "will not be saved until the file is fixed or removed")
-                        .arg(unreadable)
-                        .arg(filePath_, copy));
+            loadNotice_ = QStringLiteral(
+                              "ignored %1 unreadable entries in %2 and could not keep a copy as %3: "
+                              "changes will not be saved until the file is fixed or removed")
+                              .arg(unreadable)
+                              .arg(filePath_, copy);
         }
+        logLine(*loadNotice_);
     }
 }
 
-void UserDefaults::keepUnreadableFileAside(const QString& reason) {
+QString UserDefaults::keepUnreadableFileAside(const QString& reason) {
     const QString aside = asideName(filePath_);
+    QString notice;
     if (QFile::rename(filePath_, aside)) {
-        logLine(QStringLiteral("cannot read %1 (%2): starting from defaults; the file is kept as %3")
-                    .arg(filePath_, reason, aside));
+        notice = QStringLiteral("cannot read %1 (%2): starting from defaults; the file is kept as %3")
+                     .arg(filePath_, reason, aside);
     } else {
         persistenceAllowed_ = false;
-        logLine(QStringLiteral("cannot read %1 (%2) nor move it aside: starting from defaults, and "
-                               "changes will not be saved until the file is fixed or removed")
-                    .arg(filePath_, reason));
+        notice = QStringLiteral(
+                     "cannot read %1 (%2) nor move it aside: starting from defaults, and "
+                     "changes will not be saved until the file is fixed or removed")
+                     .arg(filePath_, reason);
     }
+    logLine(notice);
+    return notice;
 }
 
 std::optional<QVariant> UserDefaults::object(const QString& key) const {
@@ -358,7 +363,7 @@ void UserDefaults::store(const QString& key, std::optional<QVariant> value) {
 bool UserDefaults::flush() {
     // One save at a time: a later one must not be overtaken by an earlier one's older values.
     std::lock_guard saving(saveMutex());
-    QHash<QString, std::optional<QVariant>> changes;
+    Changes changes;
     {
         std::lock_guard lock(mutex_);
         if (unsaved_.isEmpty()) return true;
@@ -373,17 +378,15 @@ bool UserDefaults::flush() {
     QDir().mkpath(folder);
     // Another copy of the program saves the same file: the read, merge and write are one step.
     const FolderLock folderLock(folder);
-    auto entries = entriesToSaveOver();
+    auto entries = entriesToSaveOver(changes);
     QString error;
     bool saved = false;
     if (entries) {
-        for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) {
-            if (change.value())
-                entries->insert(change.key(), defaults_coding::encode(*change.value()));
-            else
-                entries->remove(change.key());
-        }
-        saved = writeFileAtomically(filePath_, QJsonDocument(*entries).toJson(QJsonDocument::Indented), &error);
+        const std::optional<QByteArray> text = textWithChanges(*entries, changes);
+        if (text)
+            saved = writeFileAtomically(filePath_, *text, &error);
+        else
+            error = QStringLiteral("%1 would be larger than %2").arg(filePath_, largestSizeText());
     }
     std::lock_guard lock(mutex_);
     if (!saved) {
@@ -399,7 +402,28 @@ bool UserDefaults::flush() {
     return true;
 }
 
-std::optional<QJsonObject> UserDefaults::entriesToSaveOver() {
+std::optional<QByteArray> UserDefaults::textWithChanges(QJsonObject& entries, const Changes& changes) const {
+    QHash<QString, QJsonValue> previous;
+    for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) {
+        previous.insert(change.key(), entries.value(change.key()));
+        if (change.value())
+            entries.insert(change.key(), defaults_coding::encode(*change.value()));
+        else
+            entries.remove(change.key());
+    }
+    QStringList refused;
+    std::optional<QByteArray> text = settings_file::fittingText(entries, previous, refused);
+    // A refused key is not among the unsaved ones: taking up the saved entries puts its
+    // previous value back in memory too.
+    for (const QString& key : std::as_const(refused))
+        log::error(kSettingsLogTag, QStringLiteral("cannot save %1: its value would make %2 larger than %3, which the "
+                                                   "next start would refuse; its previous value is kept")
+                                        .arg(key, filePath_, largestSizeText())
+                                        .toStdString());
+    return text;
+}
+
+std::optional<QJsonObject> UserDefaults::entriesToSaveOver(const Changes& changes) {
     QJsonObject entries;
     QString problem;
     switch (readSettingsFile(filePath_, entries, problem)) {
@@ -413,13 +437,13 @@ std::optional<QJsonObject> UserDefaults::entriesToSaveOver() {
     case SettingsFile::absent: break;
     }
     std::lock_guard lock(mutex_);
-    return encodedValues();
+    return encodedValuesBut(changes);
 }
 
-QJsonObject UserDefaults::encodedValues() const {
+QJsonObject UserDefaults::encodedValuesBut(const Changes& changes) const {
     QJsonObject entries;
     for (auto value = values_.constBegin(); value != values_.constEnd(); ++value)
-        entries.insert(value.key(), defaults_coding::encode(value.value()));
+        if (!changes.contains(value.key())) entries.insert(value.key(), defaults_coding::encode(value.value()));
     return entries;
 }
 

@@ -33,7 +33,7 @@ class UserDefaults : public QObject {
     Q_OBJECT
 public:
     // Loads the file at the path. A file that cannot be read is kept aside under a new
-    // name, one log line says so, and the store starts empty.
+    // name, one log line (and loadNotice()) says so, and the store starts empty.
     explicit UserDefaults(QString filePath, QObject* parent = nullptr);
     ~UserDefaults() override;
 
@@ -42,6 +42,10 @@ public:
     static QString standardFilePath();
 
     const QString& filePath() const { return filePath_; }
+
+    // What the load logged when it could not take the file as it found it (kept aside, or
+    // entries dropped), for the operator's eyes as well: settings are back at their defaults.
+    const std::optional<QString>& loadNotice() const { return loadNotice_; }
 
     // The stored value, or nothing. Its type is one of bool, qlonglong, double, QString,
     // QVariantList or QByteArray.
@@ -75,7 +79,9 @@ public:
 
     // Writes this copy's changes into the file now, after a save already running; false (with
     // a log line) when it cannot be written. Called at quit and by the destructor, so that the
-    // last write is on disk when the program ends.
+    // last write is on disk when the program ends. The file never grows past what the load
+    // reads: a value that would take it there is not saved, one log line names its key, and
+    // the previous value comes back in memory too.
     bool flush();
 
 signals:
@@ -83,16 +89,25 @@ signals:
     void keyWritten(const QString& key);
 
 private:
+    // A save's changes by key: the value written, or nothing for a removal.
+    using Changes = QHash<QString, std::optional<QVariant>>;
+
     void store(const QString& key, std::optional<QVariant> value);
     void load();
-    void keepUnreadableFileAside(const QString& reason);
-    // What the file holds now, as its entries; this copy's values when there is no file or
-    // it cannot be read (kept aside), nothing when it may not be written.
-    std::optional<QJsonObject> entriesToSaveOver();
-    QJsonObject encodedValues() const;
+    // Gives the line it logged.
+    QString keepUnreadableFileAside(const QString& reason);
+    // What the file holds now, as its entries; this copy's values but the changes when there
+    // is no file or it cannot be read (kept aside), nothing when it may not be written.
+    std::optional<QJsonObject> entriesToSaveOver(const Changes& changes);
+    QJsonObject encodedValuesBut(const Changes& changes) const;
+    // The file's text once the changes are in `entries`; a change that would take the file
+    // past the size its load reads is left out there, with one log line naming its key.
+    std::optional<QByteArray> textWithChanges(QJsonObject& entries, const Changes& changes) const;
     void takeUpSavedEntries(const QJsonObject& entries);
 
     const QString filePath_;
+    // Written by the load only, before any other thread can read it.
+    std::optional<QString> loadNotice_;
     mutable std::mutex mutex_;
     QHash<QString, QVariant> values_;
     // Keys written or removed here since the last save.

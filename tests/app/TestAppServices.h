@@ -46,13 +46,16 @@
 #include <QDBusConnection>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 namespace orvelo::test {
 
 class TestAppServices {
 public:
-    explicit TestAppServices(int instance = 1) : instance_(instance) {
+    // `plantSettingsFile` puts what the store then finds at its path.
+    explicit TestAppServices(int instance = 1, const std::function<void(const QString& path)>& plantSettingsFile = {})
+        : fixture(plantSettingsFile), instance_(instance) {
         engineHooks.setHideCursorOnExternal = [this](bool hide) { hideCursorCalls.append(hide); };
         engineHooks.shutdownOutputDevice = [this] { ++outputShutdowns; };
     }

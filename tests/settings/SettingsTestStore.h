@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -18,6 +19,11 @@ public:
     SettingsTestStore(std::initializer_list<std::pair<QString, QVariant>> values = {})
         : store_(std::make_unique<UserDefaults>(path())) {
         for (const auto& [key, value] : values) store_->setValue(key, value);
+    }
+    // Opens the store over what `plant` put at its path, as a start that finds it there.
+    explicit SettingsTestStore(const std::function<void(const QString& path)>& plant) {
+        if (plant) plant(path());
+        store_ = std::make_unique<UserDefaults>(path());
     }
 
     UserDefaults& store() { return *store_; }

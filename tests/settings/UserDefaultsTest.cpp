@@ -35,6 +35,12 @@ QStringList asideFiles(const QString& settingsPath) {
     return info.dir().entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
 }
 
+// What the operator is shown at start is the line the log has.
+void expectNoticeIsTheLine(const UserDefaults& store, const std::string& line) {
+    ASSERT_TRUE(store.loadNotice().has_value()) << line;
+    EXPECT_EQ("[SETTINGS] " + store.loadNotice()->toStdString(), line);
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -69,6 +75,7 @@ TEST(UserDefaults, EveryValueKindSurvivesARelaunchWithItsType) {
               (QVariantList{qlonglong(0), qlonglong(-1), QStringLiteral("x"), QVariantList{true}}));
     EXPECT_EQ(reopened.dataValue("x"), QByteArray("\x00\xff{", 3));
     EXPECT_FALSE(reopened.contains("gone"));
+    EXPECT_FALSE(reopened.loadNotice().has_value());
 }
 
 TEST(UserDefaults, PlainIntsAndStringListsAreStoredAsTheirCanonicalKinds) {
@@ -205,7 +212,9 @@ TEST(UserDefaults, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         log::Recorder recorder;
         UserDefaults store(path);
         EXPECT_FALSE(store.contains("appSettings.osc.port"));
-        ASSERT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
+        const auto lines = recorder.linesTagged("[SETTINGS]");
+        ASSERT_EQ(lines.size(), 1u);
+        expectNoticeIsTheLine(store, lines[0]);
         const QStringList aside = asideFiles(path);
         ASSERT_EQ(aside.size(), 1);
         QFile kept(dir.filePath(aside.first()));
@@ -271,6 +280,7 @@ TEST(UserDefaults, SomethingOtherThanAModestRegularFileIsKeptAsideWithoutWaiting
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(std::string("(") + c.reason + "): starting from defaults"), std::string::npos)
             << lines[0];
+        expectNoticeIsTheLine(store, lines[0]);
         const QStringList aside =
             QDir(dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")}, QDir::AllEntries | QDir::System);
         ASSERT_EQ(aside.size(), 1);
@@ -308,7 +318,9 @@ TEST(UserDefaults, UnreadableEntriesAreDroppedOneByOneAndTheFileIsCopiedAside) {
     EXPECT_FALSE(store.contains("bad"));
     EXPECT_FALSE(store.contains("odd"));
     EXPECT_FALSE(store.contains("two"));
-    EXPECT_EQ(recorder.linesTagged("[SETTINGS]").size(), 1u);
+    const auto lines = recorder.linesTagged("[SETTINGS]");
+    ASSERT_EQ(lines.size(), 1u);
+    expectNoticeIsTheLine(store, lines[0]);
     EXPECT_EQ(asideFiles(path).size(), 1);
     EXPECT_TRUE(QFile::exists(path));
 }
