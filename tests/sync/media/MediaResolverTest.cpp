@@ -203,10 +203,10 @@ TEST_F(MediaResolver, NamesAndPathsFromThePeerNeverLeadOutOfTheirFolders) {
          {"[SYNC-MEDIA] ignoring the file name \"Clips/a.mov\" from the peer: it is not a plain file name"}},
         {"a name with a line feed",
          [](MediaFile& f, media::MirrorMap&) { f.fileName = "a\n[SYNC] forged.mov"; },
-         {"[SYNC-MEDIA] ignoring the file name \"a?[SYNC] forged.mov\" from the peer: it is not a plain file name"}},
+         {"[SYNC-MEDIA] ignoring the file name \"a\\n[SYNC] forged.mov\" from the peer: it is not a plain file name"}},
         {"a name with a NUL",
          [](MediaFile& f, media::MirrorMap&) { f.fileName = QString("a.mov") + QChar(0) + "x"; },
-         {"[SYNC-MEDIA] ignoring the file name \"a.mov?x\" from the peer: it is not a plain file name"}},
+         {"[SYNC-MEDIA] ignoring the file name \"a.mov\\x00x\" from the peer: it is not a plain file name"}},
         {"a show-relative path climbing out",
          [](MediaFile& f, media::MirrorMap&) { f.showRel = "../outside/a.mov"; },
          {"[SYNC-MEDIA] a.mov: ignoring the show-relative path \"../outside/a.mov\" from the peer: it is not a plain "
