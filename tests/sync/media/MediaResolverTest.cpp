@@ -226,7 +226,7 @@ TEST_F(MediaResolver, NamesAndPathsFromThePeerNeverLeadOutOfTheirFolders) {
          {"[SYNC-MEDIA] a.mov: ignoring " + b + "/home/../outside/a.mov, outside the folders media may come from"}},
         {"a Primary's path with a NUL",
          [&](MediaFile& f, media::MirrorMap&) { f.originalPath = outside + "/a.mov" + QChar(0) + "x"; },
-         {"[SYNC-MEDIA] a.mov: ignoring " + b + "/outside/a.mov?x, outside the folders media may come from"}},
+         {"[SYNC-MEDIA] a.mov: ignoring " + b + "/outside/a.mov\\x00x, outside the folders media may come from"}},
         {"a relative path as the Primary's path",
          [](MediaFile& f, media::MirrorMap&) { f.originalPath = "a.mov"; },
          {"[SYNC-MEDIA] a.mov: ignoring a.mov, outside the folders media may come from"}},
