@@ -86,7 +86,7 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::openDocuments(const QList<QUrl>& urls) {
     for (auto url = urls.crbegin(); url != urls.crend(); ++url) {
         if (!isProjectFile(*url)) continue;
-        log::line("OPEN-FILE", url->path().toStdString());
+        log::line("OPEN-FILE", log::outsideText(url->path().toStdString()));
         ++documentOpenCount;
         pendingOpenURL = *url;
         emit notifier_.openRecentProject(*url);

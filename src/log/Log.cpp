@@ -67,11 +67,39 @@ bool written(Level level) {
     return int(level) <= least;
 }
 
+// A byte that ends the line or drives a terminal: C0, DEL, and the lead of a C1 control.
+bool breaksLine(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        if (byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80)
+            return true;
+    }
+    return false;
+}
+
+// The rare line that text from outside reached unquoted: escaped and cut whole, on the heap.
+void writeGuarded(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (std::string_view part : parts) joined += part;
+    std::string text = outsideText(joined, kLongestLineBytes);
+    text += '\n';
+    deliver(text);
+}
+
 // The parts and a newline go out in one write, composed on the stack when they fit so that a
 // short line costs no heap.
 void writeLine(std::initializer_list<std::string_view> parts) {
     std::size_t size = 1;
-    for (std::string_view part : parts) size += part.size();
+    bool guarded = false;
+    for (std::string_view part : parts) {
+        size += part.size();
+        guarded = guarded || breaksLine(part);
+    }
+    if (guarded || size > kLongestLineBytes + 1) {
+        writeGuarded(parts);
+        return;
+    }
     char onStack[kStackLineBytes];
     std::string onHeap;
     char* text = onStack;

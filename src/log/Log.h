@@ -8,6 +8,7 @@
 // out. The level never shows in the text: operators and tests read the lines as they stand.
 // Formatted numbers follow the C locale whatever the process's locale ("1.23", never "1,23").
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +19,10 @@ namespace orvelo::log {
 // Most severe first.
 enum class Level { error, warning, info, debug };
 
-// Writes "[tag] message" as one line, at info level.
+// Writes "[tag] message" as one line, at info level. A line never carries a raw control
+// character and never exceeds kLongestLineBytes: one that would is written escaped and cut as
+// outside text is, a last guard for text that reached it unquoted.
+inline constexpr std::size_t kLongestLineBytes = 8192;
 void line(std::string_view tag, std::string_view message);
 
 // What was asked for did not happen.
@@ -44,6 +48,18 @@ void diagnosticf(SwitchedOn, std::string_view tag, const char* format, ...) __at
 
 // Writes a line as it stands, for the few messages the system writes without a tag.
 void untagged(std::string_view text, Level level = Level::info);
+
+// The most bytes of one piece of outside text that a line carries.
+inline constexpr std::size_t kOutsideTextBytes = 256;
+
+// Text that comes from outside the program (a datagram, the peer, a web address, a file or
+// clip name, an HTTP head) as a line may carry it: cut after at most `longest` bytes of whole
+// characters, marked "…[65000 bytes]" with the whole text's size, and escaped so that it can
+// neither start a line of its own nor command a terminal: "\n", "\r", "\t", "\xNN" for the
+// other controls and for bytes that are not UTF-8, "\u{NNNN}" for C1 controls, separators and
+// direction marks, and "\\" for a backslash. Every call site that logs such text passes it
+// through here.
+std::string outsideText(std::string_view text, std::size_t longest = kOutsideTextBytes);
 
 // printf-style text for log lines, whose texts are fixed formats; checked by the compiler.
 std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));

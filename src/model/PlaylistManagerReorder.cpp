@@ -23,6 +23,9 @@ QString joinedIndices(const PlaylistManager::IndexSet& indices) {
 
 void logReorder(const QString& message) { log::line(kReorderTag, message.toStdString()); }
 
+// A row's name as a reorder line carries it.
+QString loggedName(const QString& name) { return QString::fromStdString(log::outsideText(name.toStdString())); }
+
 }  // namespace
 
 std::optional<QUuid> PlaylistManager::impliedGroupForBlock(int start, int count) const {
@@ -141,7 +144,7 @@ void PlaylistManager::moveItem(const IndexSet& source, int destination) {
         const NotedRows noted = noteRows();
         const auto current = currentItem();
         logReorder(QStringLiteral("Currently playing: %1 at index %2")
-                       .arg(current ? current->filename : QStringLiteral("nil"))
+                       .arg(current ? loggedName(current->filename) : QStringLiteral("nil"))
                        .arg(currentIndex_));
 
         moveRows(block, destination);
@@ -202,7 +205,8 @@ void PlaylistManager::moveItems(const IndexSet& source, const QUuid& intoFolder)
     const IndexSet expanded = expandWithAttachedRows(movableRows(source));
     if (expanded.empty() || !isFolderId(intoFolder)) return;
     const PlaylistItem& folder = items_[*indexOfId(intoFolder)];
-    logReorder(QStringLiteral("Move %1 clip(s) into folder '%2'").arg(expanded.size()).arg(folder.displayName));
+    logReorder(
+        QStringLiteral("Move %1 clip(s) into folder '%2'").arg(expanded.size()).arg(loggedName(folder.displayName)));
     moveBlock(expanded, folderInsertionPoint(intoFolder), QStringLiteral("Move to Folder"),
               [intoFolder](int, int) { return std::optional<QUuid>(intoFolder); });
 }

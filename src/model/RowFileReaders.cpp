@@ -107,12 +107,13 @@ void RowFileReaders::takeBatch() {
 
 void RowFileReaders::reportMissingFiles() {
     if (missingCount_ == 0) return;
+    const QString path = QString::fromStdString(log::outsideText(firstMissing_.toStdString()));
     const QString line =
         missingCount_ == 1
-            ? QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(firstMissing_)
+            ? QStringLiteral("Warning: File not found at %1 — loading as unavailable").arg(path)
             : QStringLiteral("Warning: %1 files not found (the first at %2) — loading them as unavailable")
                   .arg(missingCount_)
-                  .arg(firstMissing_);
+                  .arg(path);
     log::untagged(line.toStdString(), log::Level::warning);
     missingCount_ = 0;
 }

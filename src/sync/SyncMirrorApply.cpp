@@ -97,8 +97,8 @@ void SyncMirror::persistVisibleCopy(const QByteArray& bytes, const SyncMessage::
     if (places.instance >= 2 || visible == lastRecentRegisteredPath_) return;
     lastRecentRegisteredPath_ = visible;
     if (services_.addRecentProject) services_.addRecentProject(visible);
-    log::line("SYNC-MIRROR",
-              log::format("mirrored project on disk at %s (File → Open Recent)", qUtf8Printable(visible)));
+    log::line("SYNC-MIRROR", log::format("mirrored project on disk at %s (File → Open Recent)",
+                                         log::outsideText(visible.toStdString()).c_str()));
 }
 
 bool SyncMirror::rowsMatchDocument(const std::optional<QByteArray>& docKey) const {

@@ -219,8 +219,8 @@ void SyncMirror::deliverRelayed(const OSCCommand& command, std::optional<qint64>
                       relayCommandText(command));
         deliverScheduled(OSCCommand::withInteger(Case::loadIndex, *loadFirst));
         if (followBlocked_) {
-            log::line("SYNC-RELAY",
-                      relayCommandText(command) + " skipped — " + followBlocked_->toStdString() + " is offline here");
+            log::line("SYNC-RELAY", relayCommandText(command) + " skipped — " +
+                                        log::outsideText(followBlocked_->toStdString()) + " is offline here");
             return;
         }
     }

@@ -85,7 +85,7 @@ void GuardedWebPage::openInThisPage(QWebEngineNewWindowRequest& request) {
 bool GuardedWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     if (WebNavigationRules::navigationAllowed(url, isMainFrame)) return true;
     log::line("WEB", log::format("navigation refused for %s: only web pages may be shown",
-                                 qPrintable(WebPageURL::withPasswordMasked(url.toString()))));
+                                 WebPageURL::forLog(url.toString()).c_str()));
     return false;
 }
 

@@ -139,7 +139,7 @@ void WebPageRenderer::load() {
     committedSinceLoad_ = false;
     const QUrl url(urlString_, QUrl::StrictMode);
     if (!url.isValid() || !WebNavigationRules::navigationAllowed(url, true)) {
-        webLine(log::format("not a loadable address: %s", qPrintable(shownAddress())));
+        webLine(log::format("not a loadable address: %s", WebPageURL::forLog(urlString_).c_str()));
         return;
     }
     page_->load(url);
@@ -237,7 +237,7 @@ void WebPageRenderer::onLoadingChanged(const QWebEngineLoadingInfo& info) {
 void WebPageRenderer::scheduleRetry(const char* reason, const QString& error) {
     if (stopped_) return;
     const auto delay = loadState_.nextRetryDelay();
-    webLine(log::format("%s for %s (%s) \u2014 retry in %.0f s", reason, qPrintable(shownAddress()),
+    webLine(log::format("%s for %s (%s) \u2014 retry in %.0f s", reason, WebPageURL::forLog(urlString_).c_str(),
                         error.isEmpty() ? "no detail" : qPrintable(error), double(delay.count())));
     cancel(retryTask_);
     retryTask_ = later(delay, [](WebPageRenderer& self) {
@@ -294,7 +294,7 @@ void WebPageRenderer::snapshotFinished(int generation, const QImage& image, QSiz
                        });
     } else {
         if (image.isNull())
-            webLine(log::format("snapshot failed for %s: %s", qPrintable(shownAddress()),
+            webLine(log::format("snapshot failed for %s: %s", WebPageURL::forLog(urlString_).c_str(),
                                 "the page's view gave no picture"));
         nextDue_ = std::max(nextDue_, now() + kSnapshotRetrySeconds);
     }
@@ -328,7 +328,8 @@ void WebPageRenderer::housekeeping() {
     scheduleHousekeeping();
     park();
     if (loop_.restartIfStalled(now())) {
-        webLine(log::format("snapshot stalled for %s \u2014 restarting the loop", qPrintable(shownAddress())));
+        webLine(
+            log::format("snapshot stalled for %s \u2014 restarting the loop", WebPageURL::forLog(urlString_).c_str()));
         scheduleTick();
     }
     if (framesInWindow_ >= 1) {

@@ -1,5 +1,6 @@
 #include "web/WebPageURL.h"
 
+#include "log/Log.h"
 #include "web/UriSyntax.h"
 
 #include <QList>
@@ -151,6 +152,8 @@ QString withPasswordMasked(const QString& address) {
     QString shown = address;
     return shown.replace(info->secretStart, info->secretLength, kMask);
 }
+
+std::string forLog(const QString& address) { return log::outsideText(withPasswordMasked(address).toStdString()); }
 
 QString withPasswordRestored(const QString& edited, const QString& stored) {
     const auto editedInfo = userInformation(edited);

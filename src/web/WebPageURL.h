@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace orvelo::WebPageURL {
 
@@ -18,6 +19,9 @@ std::optional<QString> normalized(const QString& typed);
 // replaced by "***" ("user:***@host"), and so is a bare user name, which carries an access
 // token as often as a name ("***@host"); everything else stays.
 QString withPasswordMasked(const QString& address);
+
+// `address` as a log line carries it: masked as above, cut and escaped as outside text.
+std::string forLog(const QString& address);
 
 // An address edited from the masked form of `stored`: the "***" password of the same user
 // name, or the "***" in place of a bare user name, is `stored`'s again, so that editing a

@@ -17,7 +17,7 @@ constexpr std::string_view kTag = "WEB";
 constexpr std::chrono::milliseconds kUnwantedGrace{2000};
 constexpr std::size_t kMaxRenderers = 3;
 
-std::string shown(const QString& address) { return WebPageURL::withPasswordMasked(address).toStdString(); }
+std::string shown(const QString& address) { return WebPageURL::forLog(address); }
 
 double nowSeconds() { return std::chrono::duration<double>(appClock().now()).count(); }
 

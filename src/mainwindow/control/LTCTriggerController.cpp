@@ -76,16 +76,18 @@ void LTCTriggerController::fire(int index, const LTCFrame& frame) {
     const PlaylistItem& row = context_.playlist.items()[index];
     const std::string display = frame.display();
     if (!row.isAvailable()) {
-        log::line("TC-TRIGGER", display + " → \"" + row.displayName.toStdString() + "\" is offline — skipped");
+        log::line("TC-TRIGGER",
+                  display + " → \"" + log::outsideText(row.displayName.toStdString()) + "\" is offline — skipped");
         return;
     }
     // Firing it would leave the clip on air where it is and then start it: skipped as well.
     if (!row.fileInfo.problem.isEmpty()) {
-        log::warning("TC-TRIGGER", display + " → \"" + row.displayName.toStdString() +
-                                       "\" cannot be played — skipped: " + row.fileInfo.problem.toStdString());
+        log::warning("TC-TRIGGER",
+                     display + " → \"" + log::outsideText(row.displayName.toStdString()) +
+                         "\" cannot be played — skipped: " + log::outsideText(row.fileInfo.problem.toStdString()));
         return;
     }
-    log::line("TC-TRIGGER", display + " → firing \"" + row.displayName.toStdString() + "\"");
+    log::line("TC-TRIGGER", display + " → firing \"" + log::outsideText(row.displayName.toStdString()) + "\"");
     activation_.handleDoubleClick(index);
     if (context_.settings.autoPlayOnLoad.value()) return;  // the cue itself starts playback
     if (pendingPlay_) appScheduler().cancel(*pendingPlay_);

@@ -77,7 +77,8 @@ OSCCommandOutcome OSCCommandDispatcher::receive(const OSCCommand& command) {
         command.kind() == Case::volumeAdjust) {
         return handleOSCCommand(command);
     }
-    log::line("OSC-RX", "ignored " + oscCommandText(command).toStdString() + " — this Backup follows its Primary");
+    log::line("OSC-RX", "ignored " + log::outsideText(oscCommandText(command).toStdString()) +
+                            " — this Backup follows its Primary");
     return OSCCommandOutcome::refused(QStringLiteral("this Backup follows its Primary"));
 }
 
@@ -166,7 +167,8 @@ OSCCommandOutcome OSCCommandDispatcher::oscLoadByName(const QString& name) {
             return taken();
         }
     }
-    return refusedWithLine("/load/name: ", QStringLiteral("no clip named \"%1\"").arg(name));
+    log::line("OSC-RX", "/load/name: no clip named \"" + log::outsideText(name.toStdString()) + "\"");
+    return OSCCommandOutcome::refused(QStringLiteral("no clip named \"%1\"").arg(name));
 }
 
 OSCCommandOutcome OSCCommandDispatcher::oscLoadByIndex(std::int64_t number) {

@@ -117,8 +117,9 @@ void AvailabilitySweep::takeReadings(const Findings& findings) {
         updated.fileInfo = reading->info;
         updated.fileInfoVersion = reading->info.fileInfoVersion;
         log::line("AVAILABILITY", reading->info.problem.isEmpty()
-                                      ? row.filePath().toStdString() + " can be played again"
-                                      : row.filePath().toStdString() + ": " + reading->info.problem.toStdString());
+                                      ? log::outsideText(row.filePath().toStdString()) + " can be played again"
+                                      : log::outsideText(row.filePath().toStdString()) + ": " +
+                                            log::outsideText(reading->info.problem.toStdString()));
         // The file changed, not the show: no undo step, and nothing for the project to save.
         playlist_.updateItem(updated);
     }

@@ -113,12 +113,12 @@ void PlaylistEditCommits::commitWebPageAdd(const std::optional<QUuid>& intoFolde
     const auto added =
         playlist.addWebPage(urlString, name.isEmpty() ? std::nullopt : std::optional<QString>(name), intoFolder);
     // A password in the address is stored with the row but kept out of the log.
-    const QString logged = WebPageURL::withPasswordMasked(urlString);
+    const std::string logged = WebPageURL::forLog(urlString);
     if (!added) {
-        log::line(kWebTag, QStringLiteral("add refused for %1").arg(logged).toStdString());
+        log::line(kWebTag, "add refused for " + logged);
         return;
     }
-    log::line(kWebTag, QStringLiteral("added web page row: %1").arg(logged).toStdString());
+    log::line(kWebTag, "added web page row: " + logged);
     services_.project.setHasUnsavedChanges(true);
     if (services_.transport.refreshAutoNextPreload) services_.transport.refreshAutoNextPreload();
     if (!wasEmpty || playlist.items().isEmpty()) return;

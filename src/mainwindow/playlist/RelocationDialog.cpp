@@ -94,7 +94,8 @@ void relocateClip(const RelocationServices& services, int index, std::function<v
     const PlaylistItem row = playlist.items()[index];
     if (isFollowingBackup(services.syncEngine, services.mirror)) {
         services.mirror.setFollowBlocked(row.displayName);
-        log::line("SYNC-MIRROR", "can't follow: " + row.displayName.toStdString() + " is offline here");
+        log::line("SYNC-MIRROR",
+                  "can't follow: " + log::outsideText(row.displayName.toStdString()) + " is offline here");
         return finish();
     }
     if (row.isAvailable()) return finish();
@@ -107,7 +108,7 @@ void relocateClip(const RelocationServices& services, int index, std::function<v
             log::line("RELOCATE", "The row was removed while its file was being located; nothing was changed");
         } else if (rows.replaceItem(id, relocatedRow(rows.items()[*at], *path), QStringLiteral("Relocate Clip"))) {
             project.setHasUnsavedChanges(true);
-            log::line("RELOCATE", "Relocated to " + path->toStdString());
+            log::line("RELOCATE", "Relocated to " + log::outsideText(path->toStdString()));
         }
         if (then) then();
     });

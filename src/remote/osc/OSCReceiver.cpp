@@ -21,6 +21,8 @@ OSCReceiver::OSCReceiver(OSCLog& log, bool forced, QObject* parent)
     worker_->moveToThread(&thread_);
     // The socket is made and closed on the worker thread, and so is the worker.
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    dropReport_.setSingleShot(true);
+    connect(&dropReport_, &QTimer::timeout, this, &OSCReceiver::writeDropReport);
     thread_.start();
 }
 
@@ -86,13 +88,13 @@ void OSCReceiver::takeMail() {
             setStatus(report.status, report.listening);
         }
     }
-    for (const std::vector<OSCDelivery>& batch : mail.batches) {
+    for (const OSCReceiverMailbox::Batch& batch : mail.batches) {
         deliver(batch);
     }
 }
 
-void OSCReceiver::deliver(const std::vector<OSCDelivery>& deliveries) {
-    for (const OSCDelivery& delivery : deliveries) {
+void OSCReceiver::deliver(const OSCReceiverMailbox::Batch& batch) {
+    for (const OSCDelivery& delivery : batch.deliveries) {
         OSCCommandOutcome outcome;
         if (delivery.command && onCommand_) {
             outcome = onCommand_(*delivery.command);
@@ -102,10 +104,30 @@ void OSCReceiver::deliver(const std::vector<OSCDelivery>& deliveries) {
                         delivery.record->matched, outcome.refusal);
         }
     }
-    // The burst is over once the main thread has caught up: one line for what it cost.
-    if (const std::uint64_t dropped = mailbox_.delivered(static_cast<int>(deliveries.size()))) {
-        orvelo::log::warning("OSC-RX", orvelo::log::format("dropped %llu datagrams while commands were waiting for the "
-                                                           "main thread",
-                                                           static_cast<unsigned long long>(dropped)));
+    if (const std::uint64_t dropped = mailbox_.delivered(batch)) {
+        reportDropped(dropped);
     }
+}
+
+// The burst is over once the main thread has caught up: one line for what it cost, and no
+// more than one a second while bursts follow each other.
+void OSCReceiver::reportDropped(std::uint64_t dropped) {
+    droppedUnreported_ += dropped;
+    if (dropReport_.isActive()) {
+        return;  // the report waiting counts these too
+    }
+    const qint64 sinceLast = lastDropReport_.isValid() ? lastDropReport_.elapsed() : kDropReportIntervalMs;
+    if (sinceLast >= kDropReportIntervalMs) {
+        writeDropReport();
+    } else {
+        dropReport_.start(static_cast<int>(kDropReportIntervalMs - sinceLast));
+    }
+}
+
+void OSCReceiver::writeDropReport() {
+    lastDropReport_.start();
+    orvelo::log::warning("OSC-RX", orvelo::log::format("dropped %llu datagrams while commands were waiting for the "
+                                                       "main thread",
+                                                       static_cast<unsigned long long>(droppedUnreported_)));
+    droppedUnreported_ = 0;
 }

@@ -4,9 +4,11 @@
 #include "remote/osc/OSCCommandOutcome.h"
 #include "remote/osc/OSCReceiverMailbox.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +26,10 @@ public:
     // Carries the command out and says whether it was taken; the log records a refusal.
     using CommandHandler = std::function<OSCCommandOutcome(const OSCCommand&)>;
 
-    // Commands and log records that may wait for the main thread; see OSCReceiverMailbox.
+    // Commands and log records that may wait for the main thread, and the memory they may
+    // hold; see OSCReceiverMailbox.
     static constexpr int kMaxPendingDeliveries = OSCReceiverMailbox::kMaxPendingDeliveries;
+    static constexpr std::size_t kMaxPendingBytes = OSCReceiverMailbox::kMaxPendingBytes;
 
     // True when the environment holds BRENNASCOPE_OSCRX (any value): the receiver then
     // listens even when its setting is off. Read once.
@@ -57,7 +61,9 @@ private:
     void stopInternal();
     void requestBinding(bool listen, quint16 port);
     void setStatus(const QString& status, bool listening);
-    void deliver(const std::vector<OSCDelivery>& deliveries);
+    void deliver(const OSCReceiverMailbox::Batch& batch);
+    void reportDropped(std::uint64_t dropped);
+    void writeDropReport();
 
     OSCLog& log_;
     const bool forced_;
@@ -67,6 +73,11 @@ private:
     CommandHandler onCommand_;
     // Identifies the current binding; reports of an earlier one are stale.
     std::uint64_t generation_ = 0;
+
+    static constexpr qint64 kDropReportIntervalMs = 1000;
+    std::uint64_t droppedUnreported_ = 0;
+    QElapsedTimer lastDropReport_;
+    QTimer dropReport_;
 
     OSCReceiverMailbox mailbox_;
     QThread thread_;

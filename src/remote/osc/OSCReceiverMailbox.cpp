@@ -25,29 +25,35 @@ OSCReceiverMailbox::Mail OSCReceiverMailbox::takeMail() {
     return std::exchange(mail_, Mail{});
 }
 
-bool OSCReceiverMailbox::admit(int count) {
-    int pending = pending_.load();
-    do {
-        if (pending > 0 && pending + count > kMaxPendingDeliveries) {
-            droppedDatagrams_.fetch_add(1);
-            return false;
-        }
-    } while (!pending_.compare_exchange_weak(pending, pending + count));
-    return true;
+std::size_t OSCDelivery::heldBytes() const {
+    qsizetype characters = command ? command->text().size() : 0;
+    if (record) characters += record->source.size() + record->address.size() + record->args.size();
+    return sizeof(OSCDelivery) + static_cast<std::size_t>(characters) * sizeof(QChar);
 }
 
-std::uint64_t OSCReceiverMailbox::delivered(int count) {
-    if (pending_.fetch_sub(count) != count) {
+bool OSCReceiverMailbox::post(Batch batch) {
+    std::lock_guard lock(mutex_);
+    const int count = static_cast<int>(batch.deliveries.size());
+    if (pendingDeliveries_ > 0 &&
+        (pendingDeliveries_ + count > kMaxPendingDeliveries || pendingBytes_ + batch.bytes > kMaxPendingBytes)) {
+        ++droppedDatagrams_;
+        return false;
+    }
+    pendingDeliveries_ += count;
+    pendingBytes_ += batch.bytes;
+    const bool wake = !mailWaiting();
+    mail_.batches.push_back(std::move(batch));
+    return wake;
+}
+
+std::uint64_t OSCReceiverMailbox::delivered(const Batch& batch) {
+    std::lock_guard lock(mutex_);
+    pendingDeliveries_ -= static_cast<int>(batch.deliveries.size());
+    pendingBytes_ -= batch.bytes;
+    if (pendingDeliveries_ != 0) {
         return 0;
     }
-    return droppedDatagrams_.exchange(0);
-}
-
-bool OSCReceiverMailbox::post(std::vector<OSCDelivery> deliveries) {
-    std::lock_guard lock(mutex_);
-    const bool wake = !mailWaiting();
-    mail_.batches.push_back(std::move(deliveries));
-    return wake;
+    return std::exchange(droppedDatagrams_, 0);
 }
 
 bool OSCReceiverMailbox::report(StatusReport report) {

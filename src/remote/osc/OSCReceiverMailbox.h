@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -21,6 +21,9 @@ struct OSCDelivery {
     };
     std::optional<Record> record;
     std::optional<OSCCommand> command;
+
+    // The memory it holds while it waits, its texts included.
+    std::size_t heldBytes() const;
 };
 
 // Everything the OSC receiver's main thread and its worker thread hand each other, under
@@ -39,31 +42,37 @@ public:
         QString status;
         bool listening;
     };
+    // One datagram's deliveries.
+    struct Batch {
+        std::vector<OSCDelivery> deliveries;
+        std::size_t bytes;
+    };
     struct Mail {
-        std::vector<std::vector<OSCDelivery>> batches;
+        std::vector<Batch> batches;
         std::vector<StatusReport> reports;
     };
 
-    // Commands and log records waiting for the main thread; datagrams past it are dropped
-    // and counted, so that a flood cannot fill memory while the main thread is busy.
+    // Commands and log records waiting for the main thread, and the memory they hold; a
+    // datagram past either bound is dropped and counted, so that a flood cannot fill memory
+    // while the main thread is busy. The first datagram is taken whatever its size.
     static constexpr int kMaxPendingDeliveries = 4096;
+    static constexpr std::size_t kMaxPendingBytes = 8 * 1024 * 1024;
 
     // Main thread.
     void setPrefix(const QString& prefix);
     // Replaces any request the worker has not taken yet: only the newest binding matters.
     void requestBinding(BindingRequest request);
     Mail takeMail();
-    // After the main thread handled `count` deliveries: the datagrams dropped in the burst
-    // that has just ended, or 0 while deliveries are still waiting.
-    std::uint64_t delivered(int count);
+    // After the main thread handled a batch: the datagrams dropped in the burst that has just
+    // ended, or 0 while deliveries are still waiting.
+    std::uint64_t delivered(const Batch& batch);
 
     // Worker thread.
     QString prefix() const;
     std::optional<BindingRequest> takeBindingRequest();
-    // Takes `count` deliveries in flight when there is room; otherwise counts a dropped datagram.
-    bool admit(int count);
     // Each returns true when the main thread needs waking (nothing was waiting before).
-    bool post(std::vector<OSCDelivery> deliveries);
+    // Posts the batch when there is room for it; otherwise drops it and counts the datagram.
+    bool post(Batch batch);
     bool report(StatusReport report);
 
 private:
@@ -73,6 +82,8 @@ private:
     QString prefix_ = QStringLiteral("orvelo");
     std::optional<BindingRequest> request_;
     Mail mail_;
-    std::atomic<int> pending_{0};
-    std::atomic<std::uint64_t> droppedDatagrams_{0};
+    // Posted and not yet handled by the main thread: still in `mail_` or being delivered.
+    int pendingDeliveries_ = 0;
+    std::size_t pendingBytes_ = 0;
+    std::uint64_t droppedDatagrams_ = 0;
 };

@@ -86,8 +86,8 @@ void OSCReceiverWorker::handle(std::span<const std::byte> datagram, const QStrin
     }
     const QString prefix = mailbox_.prefix();
     const bool capturing = log_.capturing();
-    std::vector<OSCDelivery> deliveries;
-    deliveries.reserve(messages.size());
+    OSCReceiverMailbox::Batch batch{{}, 0};
+    batch.deliveries.reserve(messages.size());
     for (const OSCMessage& message : messages) {
         OSCDelivery delivery;
         delivery.command = OSCCommand::from(message, prefix);
@@ -96,11 +96,11 @@ void OSCReceiverWorker::handle(std::span<const std::byte> datagram, const QStrin
                 OSCDelivery::Record{source, message.address, message.argsDisplay(), delivery.command.has_value()};
         }
         if (delivery.record || delivery.command) {
-            deliveries.push_back(std::move(delivery));
+            batch.bytes += delivery.heldBytes();
+            batch.deliveries.push_back(std::move(delivery));
         }
     }
-    if (!deliveries.empty() && mailbox_.admit(static_cast<int>(deliveries.size())) &&
-        mailbox_.post(std::move(deliveries))) {
+    if (!batch.deliveries.empty() && mailbox_.post(std::move(batch))) {
         wakeMainSide();
     }
 }

@@ -143,8 +143,9 @@ void OSCSender::sendDatagram(const QByteArray& datagram) {
 }
 
 void OSCSender::logState(const char* state, const QString& error) const {
-    std::string text = std::string("connection ") + state + " \u2192 " + lastDestHost_.toStdString() + ":" +
-                       std::to_string(lastDestPort_) + " (interface: " + connection_->label.toStdString() + ")";
+    std::string text = std::string("connection ") + state + " \u2192 " +
+                       orvelo::log::outsideText(lastDestHost_.toStdString()) + ":" + std::to_string(lastDestPort_) +
+                       " (interface: " + connection_->label.toStdString() + ")";
     if (!error.isEmpty()) {
         text += ": " + error.toStdString();
     }

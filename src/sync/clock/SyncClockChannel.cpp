@@ -113,8 +113,8 @@ void SyncClockChannel::listen() {
 
 void SyncClockChannel::startProbing(const QString& peerHost, quint16 peerPort) {
     probePort_ = peerPort != 0 ? peerPort : kDefaultPort;
-    log::line(kClockLogTag, log::format("probing %s:%d%s", qUtf8Printable(peerHost), int(probePort_),
-                                        peerPort == 0 ? " (default — no advertised port yet)" : ""));
+    log::line(kClockLogTag, log::format("probing %s:%d%s", log::outsideText(peerHost.toStdString()).c_str(),
+                                        int(probePort_), peerPort == 0 ? " (default — no advertised port yet)" : ""));
     socket_ = boundSocket(0);
     if (!socket_) {
         log::error(kClockLogTag,

@@ -373,8 +373,8 @@ void AvahiSession::serviceAppeared(int interfaceIndex, int protocol, const char*
         avahi_service_resolver_new(client_, interfaceIndex, protocol, name, type, domain, AVAHI_PROTO_INET,
                                    AvahiLookupFlags(0), &Trampolines::resolver, this);
     if (!resolver)
-        log::warning(kDiscoveryLogTag,
-                     log::format("cannot resolve the service \"%s\": %s", name, clientError().toUtf8().constData()));
+        log::warning(kDiscoveryLogTag, log::format("cannot resolve the service \"%s\": %s",
+                                                   log::outsideText(name).c_str(), clientError().toUtf8().constData()));
     resolvers_.emplace(key, resolver);
 }
 

@@ -193,7 +193,7 @@ void SyncEngineCore::linkClosed(const QString& reason) {
                                     "dropped). Try again.")
                          .arg(pairingPeer));
     if (previous == SyncLinkState::connected) {
-        synclog::info(QStringLiteral("link lost: ") + reason);
+        synclog::info(QStringLiteral("link lost: ") + synclog::fromPeer(reason));
         services_.outbox.peerStoppedMirroring();
         publishState(SyncLinkState::lost);
         services_.providers.lost();

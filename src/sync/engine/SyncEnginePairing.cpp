@@ -119,7 +119,8 @@ void SyncEngineCore::handlePairResponse(const SyncMessage::PairResponse& respons
     pairingSession_->answerDue = services_.clock.now() + SyncLinkRules::kPeerAnswerLimit;
     if (wire_) wire_->setSecret(secret);
     services_.outbox.publishPairingCode(SyncCrypto::comparisonCode(secret, pairingSession_->localPub, *remotePub));
-    synclog::info(QStringLiteral("pairing with '%1' — waiting for its operator to accept").arg(response.name));
+    synclog::info(
+        QStringLiteral("pairing with '%1' — waiting for its operator to accept").arg(synclog::fromPeer(response.name)));
     pairingAnswerDeadline_.start(SyncLinkRules::kPeerAnswerLimit, [this] {
         if (pairingSession_ && pairingSession_->stage == PairingSession::Stage::awaitingPeerOperator)
             linkClosed(QStringLiteral("pairing not accepted in time"));
@@ -151,7 +152,8 @@ void SyncEngineCore::askOperator() {
     // Accepting is the operator's word to replace a pairing file that cannot be read.
     services_.outbox.askPairingQuestion({session.candidateName, code, !pairingFileProblem_.isEmpty()},
                                         session.questionToken);
-    synclog::info(QStringLiteral("'%1' asks to pair — waiting for this operator's answer").arg(session.candidateName));
+    synclog::info(QStringLiteral("'%1' asks to pair — waiting for this operator's answer")
+                      .arg(synclog::fromPeer(session.candidateName)));
     pairingAnswerDeadline_.start(SyncLinkRules::kOperatorAnswerLimit, [this, token = session.questionToken] {
         if (!pairingSession_ || pairingSession_->questionToken != token) return;
         endPairingAttempt(QStringLiteral("The pairing request from '%1' was not answered in time — declined.")
@@ -268,7 +270,7 @@ void SyncEngineCore::completePairing(SyncRole role, const QByteArray& secret, co
     services_.outbox.publishLostPeer(std::nullopt);
     if (wire_) wire_->setSecret(secret);
     connectionAuthenticated_ = true;
-    synclog::info(QStringLiteral("paired as %1 with '%2'").arg(rawValue(role), peerName));
+    synclog::info(QStringLiteral("paired as %1 with '%2'").arg(rawValue(role), synclog::fromPeer(peerName)));
     services_.outbox.pairingEstablished();
     sendHello();
 }
@@ -311,7 +313,8 @@ void SyncEngineCore::notePairingFile(const QString& problem) {
 void SyncEngineCore::rePair() {
     if (!enabled_ || !lostPeerQ_) return;
     const SyncPairing record = *lostPeerQ_;
-    synclog::info(QStringLiteral("re-pair → '%1' (role %2)").arg(record.peerName, rawValue(record.role)));
+    synclog::info(
+        QStringLiteral("re-pair → '%1' (role %2)").arg(synclog::fromPeer(record.peerName), rawValue(record.role)));
     reconnectAttempt_ = 0;
     lostPeerQ_.reset();
     setPairingQ(record);

@@ -18,14 +18,8 @@ using MediaFile = SyncMessage::MediaManifest::MediaFile;
 
 constexpr std::string_view kMediaLogTag = "SYNC-MEDIA";
 
-// Peer text in a log line: a control character (a line feed would start a forged line)
-// shows as "?".
-QByteArray forLog(const QString& text) {
-    QString shown = text;
-    for (QChar& character : shown)
-        if (character.category() == QChar::Other_Control) character = QLatin1Char('?');
-    return shown.toUtf8();
-}
+// Peer text in a log line, cut and escaped so that it cannot forge a line of its own.
+std::string forLog(const QString& text) { return log::outsideText(text.toStdString()); }
 
 // The folder followed to its real path; empty when there is no such folder, which admits nothing.
 QString canonicalFolder(const QString& folder) {
@@ -64,7 +58,7 @@ private:
         if (!isBareFileName(file.fileName)) {
             log::line(kMediaLogTag,
                       log::format("ignoring the file name \"%s\" from the peer: it is not a plain file name",
-                                  forLog(file.fileName).constData()));
+                                  forLog(file.fileName).c_str()));
             return false;
         }
         if (!isMatchAt(file, QDir(places_.mirrorRoot).filePath(file.fileName), {mirrorRoot_})) return false;
@@ -76,8 +70,8 @@ private:
         const QString& path = *file.originalPath;
         if (!isMatchAt(file, path, {home_, showFolder_, mirrorRoot_})) return false;
         resolution_.map.insert(file.uuid, path);
-        log::line(kMediaLogTag, log::format("%s found pre-staged at %s — no transfer",
-                                            forLog(file.fileName).constData(), forLog(path).constData()));
+        log::line(kMediaLogTag, log::format("%s found pre-staged at %s — no transfer", forLog(file.fileName).c_str(),
+                                            forLog(path).c_str()));
         return true;
     }
 
@@ -86,7 +80,7 @@ private:
         if (!path || !isMatchAt(file, *path, {home_})) return false;
         resolution_.map.insert(file.uuid, *path);
         log::line(kMediaLogTag, log::format("%s found under this user's folder at %s — no transfer",
-                                            forLog(file.fileName).constData(), forLog(*path).constData()));
+                                            forLog(file.fileName).c_str(), forLog(*path).c_str()));
         return true;
     }
 
@@ -96,14 +90,13 @@ private:
             log::line(kMediaLogTag,
                       log::format("%s: ignoring the show-relative path \"%s\" from the peer: it is not a plain "
                                   "path below the show folder",
-                                  forLog(file.fileName).constData(), forLog(*file.showRel).constData()));
+                                  forLog(file.fileName).c_str(), forLog(*file.showRel).c_str()));
             return false;
         }
         const QString path = QDir(places_.localShowFolder).filePath(*file.showRel);
         if (!isMatchAt(file, path, {showFolder_})) return false;
         resolution_.map.insert(file.uuid, path);
-        log::line(kMediaLogTag,
-                  log::format("%s resolved in show folder — no transfer", forLog(file.fileName).constData()));
+        log::line(kMediaLogTag, log::format("%s resolved in show folder — no transfer", forLog(file.fileName).c_str()));
         return true;
     }
 
@@ -123,14 +116,14 @@ private:
     }
 
     static bool refused(const MediaFile& file, const QString& path, const QString& real) {
-        const QByteArray name = forLog(file.fileName);
+        const std::string name = forLog(file.fileName);
         if (real == path || real == QDir::cleanPath(path))
             log::line(kMediaLogTag, log::format("%s: ignoring %s, outside the folders media may come from",
-                                                name.constData(), forLog(path).constData()));
+                                                name.c_str(), forLog(path).c_str()));
         else
             log::line(kMediaLogTag,
                       log::format("%s: ignoring %s, which leads to %s outside the folders media may come from",
-                                  name.constData(), forLog(path).constData(), forLog(real).constData()));
+                                  name.c_str(), forLog(path).c_str(), forLog(real).c_str()));
         return false;
     }
 

@@ -193,7 +193,7 @@ void SyncMedia::reconnectShare(const QString& path) {
     const QString folder = place.isDir() ? place.absoluteFilePath() : place.absolutePath();
     if (services_.openFolder && services_.openFolder(QUrl::fromLocalFile(folder))) return;
     log::line("SYNC-MEDIA", log::format("cannot open %s in a file manager here — mount the share again by hand",
-                                        qUtf8Printable(folder)));
+                                        log::outsideText(folder.toStdString()).c_str()));
 }
 
 }  // namespace orvelo

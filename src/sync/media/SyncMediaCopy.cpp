@@ -44,7 +44,8 @@ void SyncMedia::copyToBackup(const QString& uuid, const QUrl& url) {
         if (!media::isSafeRelativePath(relative)) relative = source.fileName();
         const QString destination = QDir(folder).filePath(relative);
         log::line("SYNC-MEDIA",
-                  log::format("single copy: %s → %s", qUtf8Printable(source.fileName()), qUtf8Printable(destination)));
+                  log::format("single copy: %s → %s", log::outsideText(source.fileName().toStdString()).c_str(),
+                              log::outsideText(destination.toStdString()).c_str()));
         startRun({{path, destination, source.size()}});
     });
 }
@@ -74,8 +75,8 @@ void SyncMedia::remoteCopyNext() {
     run_->file = std::make_unique<media::ShareFileCopy>(entry.source, entry.destination, run_->showFolder);
     run_->copied = 0;
     if (!run_->file->isOpen()) {
-        log::line("SYNC-MEDIA",
-                  log::format("share copy: cannot open %s — skipping", qUtf8Printable(run_->nameAt(run_->index))));
+        log::line("SYNC-MEDIA", log::format("share copy: cannot open %s — skipping",
+                                            log::outsideText(run_->nameAt(run_->index).toStdString()).c_str()));
         abandonFile();
         return;
     }
@@ -116,7 +117,7 @@ void SyncMedia::abandonFile() {
     const QString reason = run_->file->error();
     if (run_->file->isOpen()) {
         log::line("SYNC-MEDIA", log::format("share copy of %s abandoned (%s) — the share keeps its old file",
-                                            qUtf8Printable(name), qUtf8Printable(reason)));
+                                            log::outsideText(name.toStdString()).c_str(), qUtf8Printable(reason)));
     }
     publishCopyProblem(QStringLiteral("Could not copy %1: %2").arg(name, reason));
     nextFile();

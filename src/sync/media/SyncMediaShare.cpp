@@ -50,7 +50,8 @@ bool SyncMedia::remoteWriteGate() {
     const QString folder = view().remoteShowFolder;
     if (folder.isEmpty()) return false;
     if (media::isWritableFolder(folder)) return true;
-    log::line("SYNC-MEDIA", log::format("copy refused: %s is not writable", qUtf8Printable(folder)));
+    log::line("SYNC-MEDIA",
+              log::format("copy refused: %s is not writable", log::outsideText(folder.toStdString()).c_str()));
     onMainThread([this, folder] {
         writeAccessProblem_ = folder;
         emit writeAccessProblemChanged();

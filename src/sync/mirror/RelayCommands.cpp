@@ -12,7 +12,7 @@ std::string relayCommandText(const OSCCommand& command) {
     case OSCCommand::Payload::optionalFlag:
         if (!command.flag()) return text;
         return text + (*command.flag() ? "(true)" : "(false)");
-    case OSCCommand::Payload::text: return text + "(\"" + command.text().toStdString() + "\")";
+    case OSCCommand::Payload::text: return text + "(\"" + log::outsideText(command.text().toStdString()) + "\")";
     case OSCCommand::Payload::integer: return text + log::format("(%lld)", static_cast<long long>(command.integer()));
     case OSCCommand::Payload::number: return text + log::format("(%g)", command.number());
     }

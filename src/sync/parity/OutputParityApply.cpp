@@ -36,10 +36,12 @@ void applyOnMainThread(const SyncMessage::OutputSettingsSnapshot& snapshot, cons
         if (target) {
             effectiveKind = snapshot.kind;
         } else {
-            log::line("SYNC", log::format("output device type differs (%s here, %s on the peer) — no %s target on this "
-                                          "machine, keeping %s",
-                                          qUtf8Printable(localKind), qUtf8Printable(snapshot.kind),
-                                          qUtf8Printable(kindLabel(snapshot.kind)), qUtf8Printable(localKind)));
+            log::line("SYNC",
+                      log::format("output device type differs (%s here, %s on the peer) — no %s target on this "
+                                  "machine, keeping %s",
+                                  qUtf8Printable(localKind), log::outsideText(snapshot.kind.toStdString()).c_str(),
+                                  log::outsideText(kindLabel(snapshot.kind).toStdString()).c_str(),
+                                  qUtf8Printable(localKind)));
         }
     }
 
@@ -58,12 +60,13 @@ void applyOnMainThread(const SyncMessage::OutputSettingsSnapshot& snapshot, cons
     if (target) {
         log::line("SYNC",
                   log::format("output device type %s → %s: selecting %s and re-engaging", qUtf8Printable(localKind),
-                              qUtf8Printable(snapshot.kind), qUtf8Printable(*target)));
+                              log::outsideText(snapshot.kind.toStdString()).c_str(), qUtf8Printable(*target)));
         settings.selectedOutputStableID.set(*target);
         log::line("SYNC", log::format("re-engage after device-type match: %s",
                                       reEngage(services.navigation) ? "ready" : "not ready"));
     }
-    log::line("SYNC", log::format("output settings matched to peer: %s", qUtf8Printable(label(snapshot))));
+    log::line("SYNC", log::format("output settings matched to peer: %s",
+                                  log::outsideText(label(snapshot).toStdString()).c_str()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ControlWorld.h"
 
 #include <QCoreApplication>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QTest>
 #include <QUdpSocket>
@@ -77,6 +78,19 @@ void ControlWorld::oscsend(const QStringList& addressAndArguments) {
     process.start(QStringLiteral("oscsend"), arguments);
     ASSERT_TRUE(process.waitForFinished(kNetworkWaitMs)) << "oscsend (liblo-tools) did not run";
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    settleAfterEntry(before);
+}
+
+void ControlWorld::sendDatagram(const QByteArray& datagram) {
+    const qsizetype before = oscLog.entries().size();
+    QUdpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    ASSERT_EQ(socket.writeDatagram(datagram, QHostAddress::LocalHost, receivePort), datagram.size())
+        << socket.errorString().toStdString();
+    settleAfterEntry(before);
+}
+
+void ControlWorld::settleAfterEntry(qsizetype before) {
     // The receiver records each message once the main thread has run its command.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return static_cast<qsizetype>(oscLog.entries().size()) > before; }, kNetworkWaitMs));

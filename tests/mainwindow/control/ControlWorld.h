@@ -37,8 +37,12 @@ struct ControlWorld {
     // Sends one message to the receiver with liblo's oscsend (address under "/orvelo",
     // then its type tags and values), and waits until the main thread has run it.
     void oscsend(const QStringList& addressAndArguments);
+    // Sends one datagram as it stands from a UDP socket of its own, and waits as oscsend does.
+    void sendDatagram(const QByteArray& datagram);
     // Runs queued main-thread calls and waits for what they handed the player's worker.
     void settle();
+    // Waits until the main thread has run the message after the incoming log's `before` entries.
+    void settleAfterEntry(qsizetype before);
 
     TransportWorld transport;
     quint16 receivePort = 0;

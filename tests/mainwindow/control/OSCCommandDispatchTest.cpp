@@ -5,6 +5,7 @@
 
 #include "ControlWorld.h"
 #include "mainwindow/PlaylistRowQueries.h"
+#include "remote/osc/OSCEncode.h"
 #include "settingsui/OSCLogModel.h"
 
 #include <QTest>
@@ -103,6 +104,31 @@ TEST_F(RemoteCommands, LoadCommandsCueTheRowTheyName) {
               (std::vector<std::string>{"[OSC-RX] /load/index 0 out of range (1...3 clips)",
                                         "[OSC-RX] /load/index 4 out of range (1...3 clips)",
                                         "[OSC-RX] /load/name: no clip named \"Encore\""}));
+}
+
+// Names from a crafted datagram: one that would forge a line and colour a terminal, and one
+// as long as a datagram holds.
+TEST_F(RemoteCommands, ANameFromThePeerIsLoggedOnOneLineCutAndEscaped) {
+    world.transport.setRows({namedClip("Intro")});
+    struct Case {
+        const char* what;
+        QString name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a forged line and a terminal colour", QStringLiteral("Encore\n[SETTINGS] forged\x1b[31m"),
+         "[OSC-RX] /load/name: no clip named \"Encore\\n[SETTINGS] forged\\x1B[31m\""},
+        {"65,000 bytes", QString(65000, QLatin1Char('x')),
+         "[OSC-RX] /load/name: no clip named \"" + std::string(log::kOutsideTextBytes, 'x') + "…[65000 bytes]\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.clear();
+        world.sendDatagram(oneStringMessage(QStringLiteral("/orvelo/load/name"), c.name));
+        EXPECT_EQ(recorder.linesTagged("[OSC-RX]"), std::vector<std::string>{c.line});
+        EXPECT_EQ(recorder.lines().size(), 1u);
+    }
+    EXPECT_EQ(world.transport.playlist.currentIndex(), -1);
 }
 
 TEST_F(RemoteCommands, TheIncomingLogShowsARefusedCommandAsRefusedAndATakenOneAsTaken) {

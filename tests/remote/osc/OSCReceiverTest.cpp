@@ -155,36 +155,52 @@ TEST_F(ReceiverOnLoopback, HostileDatagramsLeaveItAnsweringWithNothingDelivered)
     }
 }
 
+// Bundles of many small commands meet the bound on how many wait; names of 60,000 bytes
+// meet the bound on the memory they hold first.
 TEST_F(ReceiverOnLoopback, AFloodWhileTheMainThreadIsBusyIsBoundedAndReportedOnce) {
-    orvelo::log::Recorder recorder;
-    const int perBundle = 64;
-    OSCBytes bundle;
-    bundle.bundleHeader();
-    for (int i = 0; i < perBundle; ++i) {
-        bundle.element(OSCBytes().string("/orvelo/play"));
+    OSCBytes plays;
+    plays.bundleHeader();
+    for (int i = 0; i < 64; ++i) {
+        plays.element(OSCBytes().string("/orvelo/play"));
     }
-    // Four times what may wait for the main thread, which sends and does not return to its
-    // event loop meanwhile, as when it is busy.
-    const int bundles = 4 * OSCReceiver::kMaxPendingDeliveries / perBundle;
-    for (int i = 0; i < bundles; ++i) {
-        sendRaw(bundle.data());
-        if (i % 16 == 15) {
-            QThread::usleep(500);
+    const std::string longName(60000, 'n');
+    const QByteArray largeName = OSCBytes().string("/orvelo/load/name").string(",s").string(longName).data();
+    struct Flood {
+        const char* what;
+        QByteArray datagram;
+        int datagrams;
+        std::size_t mostCommandsWaiting;
+    };
+    const Flood floods[] = {
+        {"many small commands", plays.data(), 4 * OSCReceiver::kMaxPendingDeliveries / 64,
+         static_cast<std::size_t>(OSCReceiver::kMaxPendingDeliveries)},
+        {"large names", largeName, 400, OSCReceiver::kMaxPendingBytes / (longName.size() * sizeof(QChar)) + 1},
+    };
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.what);
+        orvelo::log::Recorder recorder;
+        commands.clear();
+        // The main thread sends and does not return to its event loop meanwhile, as when it
+        // is busy; the pauses let the receiver's thread keep up with the socket.
+        for (int i = 0; i < flood.datagrams; ++i) {
+            sendRaw(flood.datagram);
+            QThread::usleep(i % 16 == 15 ? 500 : 100);
         }
-    }
-    QThread::msleep(200);
-    ASSERT_TRUE(waitForCommands(1));
-    QTest::qWait(300);
-    EXPECT_LE(commands.size(), static_cast<std::size_t>(OSCReceiver::kMaxPendingDeliveries));
-    EXPECT_EQ(recorder.linesTagged("[OSC-RX]").size(), 1u);
-    const std::vector<std::string> dropped = recorder.linesTagged("[OSC-RX]");
-    ASSERT_FALSE(dropped.empty());
-    EXPECT_NE(dropped.front().find("dropped"), std::string::npos) << dropped.front();
+        QThread::msleep(200);
+        ASSERT_TRUE(waitForCommands(1));
+        // One line a second at most: the second flood's may wait for the first's second to end.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.linesTagged("[OSC-RX]").empty(); }, kPatienceMs));
+        QTest::qWait(300);
+        EXPECT_LE(commands.size(), flood.mostCommandsWaiting);
+        const std::vector<std::string> lines = recorder.linesTagged("[OSC-RX]");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines.front().find("dropped"), std::string::npos) << lines.front();
 
-    commands.clear();
-    oscsend({QStringLiteral("/orvelo/pause")});
-    ASSERT_TRUE(waitForCommands(1));
-    EXPECT_EQ(commands.back(), OSCCommand::plain(Case::pause));
+        commands.clear();
+        oscsend({QStringLiteral("/orvelo/pause")});
+        ASSERT_TRUE(waitForCommands(1));
+        EXPECT_EQ(commands.back(), OSCCommand::plain(Case::pause));
+    }
 }
 
 TEST_F(ReceiverOnLoopback, APrefixChangeAppliesToTheNextMessageWithoutRebinding) {
