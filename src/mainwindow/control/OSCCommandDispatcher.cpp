@@ -40,12 +40,6 @@ OSCCommandOutcome callIfSet(const std::function<void()>& member) {
 
 OSCCommandOutcome taken() { return OSCCommandOutcome::taken(); }
 
-// Logs "[OSC-RX] <what> <reason>" and refuses with the reason.
-OSCCommandOutcome refusedWithLine(const std::string& what, const QString& reason) {
-    log::line("OSC-RX", what + reason.toStdString());
-    return OSCCommandOutcome::refused(reason);
-}
-
 QString trimmedBlanksAndTabs(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -62,6 +56,18 @@ OSCCommandDispatcher::OSCCommandDispatcher(TransportContext context, TransportCo
     : context_(context), controllers_(controllers), hooks_(std::move(hooks)), receiver_(receiver),
       syncInstance_(syncInstance) {}
 
+// Logs "[OSC-RX] <what> <reason>" and refuses with the reason.
+OSCCommandOutcome OSCCommandDispatcher::refusedWithLine(const std::string& what, const QString& reason) {
+    logRefusal(what + reason.toStdString());
+    return OSCCommandOutcome::refused(reason);
+}
+
+void OSCCommandDispatcher::logRefusal(std::string line) {
+    if (const std::string admitted = refusalLines_.admit(std::move(line)); !admitted.empty()) {
+        log::line("OSC-RX", admitted);
+    }
+}
+
 void OSCCommandDispatcher::reconfigureOSCReceiver() {
     receiver_.setOnCommand([this](const OSCCommand& command) { return receive(command); });
     // Commands the Primary relays, and this Primary's own at their deadline, are carried
@@ -77,8 +83,8 @@ OSCCommandOutcome OSCCommandDispatcher::receive(const OSCCommand& command) {
         command.kind() == Case::volumeAdjust) {
         return handleOSCCommand(command);
     }
-    log::line("OSC-RX", "ignored " + log::outsideText(oscCommandText(command).toStdString()) +
-                            " — this Backup follows its Primary");
+    logRefusal("ignored " + log::outsideText(oscCommandText(command).toStdString()) +
+               " — this Backup follows its Primary");
     return OSCCommandOutcome::refused(QStringLiteral("this Backup follows its Primary"));
 }
 
@@ -167,7 +173,7 @@ OSCCommandOutcome OSCCommandDispatcher::oscLoadByName(const QString& name) {
             return taken();
         }
     }
-    log::line("OSC-RX", "/load/name: no clip named \"" + log::outsideText(name.toStdString()) + "\"");
+    logRefusal("/load/name: no clip named \"" + log::outsideText(name.toStdString()) + "\"");
     return OSCCommandOutcome::refused(QStringLiteral("no clip named \"%1\"").arg(name));
 }
 

@@ -6,6 +6,7 @@
 // buttons and keys use. Ten adapters fit a command's argument to the window's state.
 // Main thread.
 
+#include "log/LineBudget.h"
 #include "mainwindow/control/WindowCommandHooks.h"
 #include "mainwindow/transport/TransportContext.h"
 #include "remote/osc/OSCCommandOutcome.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class OSCCommand;
 class OSCReceiver;
@@ -55,12 +57,17 @@ private:
     OSCCommandOutcome jumpBy(const OSCCommand& command, const std::function<void(double)>& member);
     // True when the mirror took the command to carry it out at the common deadline.
     bool offeredToMirror(const OSCCommand& command);
+    OSCCommandOutcome refusedWithLine(const std::string& what, const QString& reason);
+    // A peer can send refused commands as fast as the network carries them.
+    void logRefusal(std::string line);
 
     TransportContext context_;
     TransportControllers& controllers_;
     WindowCommandHooks hooks_;
     OSCReceiver& receiver_;
     const qint64 syncInstance_;
+    static constexpr int kRefusalLinesPerSecond = 20;
+    log::LineBudget refusalLines_{kRefusalLinesPerSecond};
 };
 
 }  // namespace orvelo

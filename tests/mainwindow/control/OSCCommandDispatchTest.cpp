@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,29 @@ TEST_F(RemoteCommands, ANameFromThePeerIsLoggedOnOneLineCutAndEscaped) {
         EXPECT_EQ(recorder.lines().size(), 1u);
     }
     EXPECT_EQ(world.transport.playlist.currentIndex(), -1);
+}
+
+TEST_F(RemoteCommands, AFloodOfRefusedNamesWritesAFewLinesASecondAndSaysHowManyWereLeftOut) {
+    world.transport.setRows({namedClip("Intro")});
+    constexpr int kSent = 60;
+    for (int i = 0; i < kSent; ++i) {
+        world.sendDatagram(oneStringMessage(QStringLiteral("/orvelo/load/name"), QStringLiteral("Encore %1").arg(i)));
+    }
+    EXPECT_LT(recorder.linesTagged("[OSC-RX]").size(), std::size_t(kSent));
+
+    // The next second's first line says how many were not written: every refusal is either
+    // a line or counted in one.
+    QTest::qWait(1100);
+    world.sendDatagram(oneStringMessage(QStringLiteral("/orvelo/load/name"), QStringLiteral("Late")));
+    const std::vector<std::string> lines = recorder.linesTagged("[OSC-RX]");
+    const std::regex leftOut(R"( \((\d+) more such lines left out\)$)");
+    std::size_t counted = 0;
+    for (const std::string& line : lines) {
+        if (std::smatch match; std::regex_search(line, match, leftOut)) counted += std::stoul(match[1]);
+    }
+    EXPECT_EQ(lines.size() + counted, std::size_t(kSent) + 1);
+    EXPECT_TRUE(std::regex_search(lines.back(), leftOut)) << lines.back();
+    EXPECT_TRUE(lines.back().starts_with("[OSC-RX] /load/name: no clip named \"Late\"")) << lines.back();
 }
 
 TEST_F(RemoteCommands, TheIncomingLogShowsARefusedCommandAsRefusedAndATakenOneAsTaken) {
