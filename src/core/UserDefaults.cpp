@@ -1,7 +1,7 @@
 #include "core/UserDefaults.h"
 
 #include "core/AtomicFileWrite.h"
-#include "core/FileDescriptor.h"
+#include "core/BoundedFileRead.h"
 #include "core/FolderLock.h"
 #include "core/SaveWorker.h"
 #include "core/SettingsFileText.h"
@@ -18,14 +18,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvelo {
 namespace {
@@ -77,53 +71,17 @@ enum class SettingsFile { absent, read, unreadable };
 
 QString largestSizeText() { return QStringLiteral("%1 MiB").arg(settings_file::kLargestSize / (1024 * 1024)); }
 
-// The whole of a regular file no larger than the settings file's bound. A device, a folder or
-// a FIFO (or a link to one) is refused by what it is, before anything is read.
-std::optional<QByteArray> readBoundedRegularFile(int descriptor, QString& problem) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        problem = QStringLiteral("not a regular file");
-        return std::nullopt;
-    }
-    QByteArray bytes(std::min<qint64>(status.st_size, settings_file::kLargestSize) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        // A file that grew past the bound since it was measured is refused as well.
-        if (filled > settings_file::kLargestSize) {
-            problem = QStringLiteral("larger than ") + largestSizeText();
-            return std::nullopt;
-        }
-        if (filled == bytes.size()) bytes.resize(std::min<qint64>(bytes.size() * 2, settings_file::kLargestSize + 1));
-        const ssize_t got = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got > 0) {
-            filled += got;
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            problem = QString::fromLocal8Bit(std::strerror(errno));
-            return std::nullopt;
-        }
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
-
 // The file's entries; `problem` says why a file that is there cannot be read.
 SettingsFile readSettingsFile(const QString& path, QJsonObject& entries, QString& problem) {
     // Opening never waits: a FIFO in the file's place would hold the start for good.
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    BoundedFileReadProblem readProblem;
+    const std::optional<QByteArray> bytes = readBoundedRegularFile(path, settings_file::kLargestSize, readProblem);
     // A dangling link counts as no file too: the next save puts one in its place.
-    if (!file.isOpen() && (errno == ENOENT || errno == ENOTDIR)) return SettingsFile::absent;
-    if (!file.isOpen()) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (!bytes && (readProblem.error == ENOENT || readProblem.error == ENOTDIR)) return SettingsFile::absent;
+    if (!bytes) {
+        problem = readProblem.text;
         return SettingsFile::unreadable;
     }
-    const std::optional<QByteArray> bytes = readBoundedRegularFile(file.get(), problem);
-    if (!bytes) return SettingsFile::unreadable;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

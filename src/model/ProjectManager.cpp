@@ -2,7 +2,9 @@
 
 #include "core/AppTime.h"
 #include "core/AtomicFileWrite.h"
+#include "core/BoundedFileRead.h"
 #include "log/Log.h"
+#include "model/JsonParseCost.h"
 #include "model/PlaylistManager.h"
 #include "settings/AppSettings.h"
 #include "settings/ProjectSettingsSync.h"
@@ -10,7 +12,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
@@ -259,27 +260,35 @@ void ProjectManager::saveProjectWithPanel(const PlaylistManager& playlist, std::
 
 namespace {
 
-// The whole document, read a piece at a time so that each of the drive's answers is counted.
-std::optional<QByteArray> readDocument(const QString& path, std::atomic<std::uint64_t>& answers, QString& error) {
-    constexpr qint64 kPiece = 1 << 20;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1 (%2)").arg(source.errorString(), path);
-        return std::nullopt;
-    }
-    answers.fetch_add(1);
-    QByteArray text;
-    for (;;) {
-        const QByteArray piece = source.read(kPiece);
-        answers.fetch_add(1);
-        if (piece.isEmpty()) break;
-        text.append(piece);
-    }
-    if (source.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1 (%2)").arg(source.errorString(), path);
-        return std::nullopt;
+QString refusal(const QString& path, const QString& why) {
+    return QStringLiteral("\u201c%1\u201d %2, so it was not opened. Open a project document saved by ORVELO.")
+        .arg(QFileInfo(path).fileName(), why);
+}
+
+// The whole document, when it is a file that may be read; a drive answer is counted for each
+// of its reads. `refused` says why a file that is there was not, for the operator.
+std::optional<QByteArray> readDocument(const QString& path, std::atomic<std::uint64_t>& answers, QString& error,
+                                       QString& refused) {
+    BoundedFileReadProblem problem;
+    const std::optional<QByteArray> text =
+        readBoundedRegularFile(path, ProjectManager::kMaxDocumentBytes, problem, [&answers] { answers.fetch_add(1); });
+    switch (problem.kind) {
+    case BoundedFileReadProblem::Kind::none: break;
+    case BoundedFileReadProblem::Kind::unreadable: error = QStringLiteral("%1 (%2)").arg(problem.text, path); break;
+    case BoundedFileReadProblem::Kind::notRegularFile:
+        refused = refusal(path, QStringLiteral("is %1, not a project file").arg(problem.what));
+        break;
+    case BoundedFileReadProblem::Kind::tooLarge:
+        refused = refusal(path, QStringLiteral("is %1, far more than any project holds").arg(problem.text));
+        break;
     }
     return text;
+}
+
+// Why a document read whole is not parsed, for the operator; empty when it may be.
+QString parseRefusal(const QString& path, const QByteArray& text) {
+    if (jsonParseBytes(text) <= ProjectManager::kMaxParseBytes) return {};
+    return refusal(path, QStringLiteral("holds far more values than any project"));
 }
 
 // Each clip row's file with where the row stands.
@@ -301,6 +310,7 @@ struct ProjectManager::OpenedDocument {
     QList<RowFile> files;  // the clip rows' files, to be read again
     QString path;
     QString error;
+    QString refused;  // why the file was not read or parsed, for the operator
 };
 
 void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
@@ -319,10 +329,14 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
     // drops its result once the deadline has passed.
     std::thread([this, mailbox = openMailbox_, answers = openDriveAnswers_, generation, path] {
         pthread_setname_np(pthread_self(), "ORVELO open");
-        OpenedDocument opened{std::nullopt, {}, {}, path, {}};
-        const std::optional<QByteArray> text = readDocument(path, answers->count, opened.error);
+        OpenedDocument opened{std::nullopt, {}, {}, path, {}, {}};
+        const std::optional<QByteArray> text = readDocument(path, answers->count, opened.error, opened.refused);
         answers->complete.store(true);
-        if (text) opened.file = ProjectFile::decode(*text, &opened.error);
+        if (text) opened.refused = parseRefusal(path, *text);
+        if (!opened.refused.isEmpty())
+            opened.error = opened.refused;
+        else if (text)
+            opened.file = ProjectFile::decode(*text, &opened.error);
         if (opened.file) {
             opened.rows = buildItems(*opened.file);
             // Made and let go of here: tens of thousands of rows cost the window no turn.
@@ -386,6 +400,7 @@ void ProjectManager::takeOpenedDocument(std::uint64_t generation, OpenedDocument
     const std::optional<PendingOpen> open = takePendingOpen(generation);
     if (!open) return;
     if (!opened.file) {
+        openProblem_ = opened.refused;
         log::untagged(("Failed to load project: " + opened.error).toStdString(), log::Level::error);
         if (open->completion) open->completion(false);
         return;

@@ -85,11 +85,21 @@ public:
     // share stopped answering) fails then, leaving the current project as it is, and
     // openProblem() says so; what its read brings back later is dropped. Only the drive is
     // timed: a read that answers steadily, and the decoding after it, take what they take.
+    // Only a regular file (or a link to one) of at most kMaxDocumentBytes is read: a device, a
+    // FIFO or a folder is refused without waiting and a larger file before it is read; a
+    // document whose parse would take more than kMaxParseBytes is not parsed. Each fails the
+    // open with openProblem() saying why.
     void loadProject(const QString& path, PlaylistManager& playlist,
                      std::function<void(bool opened)> completion = nullptr);
     static constexpr std::chrono::milliseconds kReadTimeLimit{10000};
+    // A show of 100,000 rows takes about 40 MB: three times that is more than any real one.
+    static constexpr qint64 kMaxDocumentBytes = qint64(128) << 20;
+    // The parse of that show takes about 300 MB, and that of a document of this size made of
+    // such rows about 700 MB; a text dense with small objects or arrays takes far more.
+    static constexpr qint64 kMaxParseBytes = qint64(1) << 30;
     // Why the latest open failed, for the operator, when it is something to act on (the
-    // document's drive or share did not answer); empty otherwise.
+    // document's drive or share did not answer, or the file is no document to read); empty
+    // otherwise.
     const QString& openProblem() const { return openProblem_; }
     void newProject();
     // Files of the latest opened project still being read again.

@@ -1,5 +1,6 @@
 // Saving and opening projects: the round trip of every field, the deferred updates, the
-// settings that travel, and saves that fail without touching the earlier file.
+// settings that travel, saves that fail without touching the earlier file, and files that
+// are refused for what they are or how large they are.
 #include "model/ProjectManager.h"
 
 #include "log/Log.h"
@@ -20,6 +21,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <thread>
+
 namespace orvelo {
 namespace {
 
@@ -27,6 +39,49 @@ QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A FIFO with a live writer that keeps it full until the case ends: it holds the pipe open
+// for reading itself, so the writer is there before the project is opened. The writer stops
+// after twice the largest document, so that a reader that reads it whole fails the case
+// rather than filling the machine's memory.
+class EndlessFifoWriter {
+public:
+    explicit EndlessFifoWriter(const QString& path)
+        : holder_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+          writer_([this, path] { write(path); }) {}
+    ~EndlessFifoWriter() {
+        stop_ = true;
+        writer_.join();
+        if (holder_ >= 0) ::close(holder_);
+    }
+
+private:
+    void write(const QString& path) {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const QByteArray chunk(64 * 1024, '[');
+        qint64 written = 0;
+        while (fd >= 0 && !stop_ && written < 2 * ProjectManager::kMaxDocumentBytes) {
+            const ssize_t put = ::write(fd, chunk.constData(), size_t(chunk.size()));
+            if (put > 0) {
+                written += put;
+            } else if (errno == EAGAIN) {
+                pollfd full{fd, POLLOUT, 0};
+                ::poll(&full, 1, 10);
+            } else {
+                break;
+            }
+        }
+        if (fd >= 0) ::close(fd);
+    }
+
+    const int holder_;
+    std::atomic<bool> stop_{false};
+    std::thread writer_;
+};
 
 class ProjectManagerTest : public ::testing::Test {
 protected:
@@ -339,6 +394,100 @@ TEST_F(ProjectManagerTest, FiftyMegabyteFieldsAreLeftOutAndTheProjectOpens) {
         "Project fields longer than any real value were left out: project “name” (52428800 "
         "characters), clip 1 “filePath” (52428801 characters)";
     EXPECT_TRUE(recorder.contains(expected));
+}
+
+struct RefusedFileCase {
+    const char* name;
+    std::function<void(const QString& path, std::unique_ptr<EndlessFifoWriter>& writer)> plant;
+    const char* why;
+};
+
+// What is not a project file, or is far larger than any, is refused before it is read (a FIFO
+// without waiting for its writer) with a message that names it and says what to do, and the
+// project open before stays open as it was.
+TEST_F(ProjectManagerTest, AFileThatIsNoProjectOrFarTooLargeIsRefusedAndTheOpenProjectStays) {
+    const auto makeFifo = [](const QString& path) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    const auto link = [](const QString& target, const QString& path) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const RefusedFileCase cases[] = {
+        {"a link to /dev/zero", [&](const QString& path, auto&) { link("/dev/zero", path); },
+         "is a device, not a project file"},
+        {"a FIFO nobody writes to", [&](const QString& path, auto&) { makeFifo(path); },
+         "is a FIFO, not a project file"},
+        {"a link to a FIFO whose writer does not stop",
+         [&](const QString& path, std::unique_ptr<EndlessFifoWriter>& writer) {
+             makeFifo(path + ".fifo");
+             link(path + ".fifo", path);
+             writer = std::make_unique<EndlessFifoWriter>(path + ".fifo");
+         },
+         "is a FIFO, not a project file"},
+        {"a folder", [](const QString& path, auto&) { ASSERT_TRUE(QDir().mkdir(path)); },
+         "is a folder, not a project file"},
+        {"a sparse file one byte over the bound",
+         [](const QString& path, auto&) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(ProjectManager::kMaxDocumentBytes + 1));  // truncate(2): no blocks written
+         },
+         "is larger than 128 MiB, far more than any project holds"},
+        // Twenty megabytes of one-number arrays parse into some forty times their size.
+        {"a document dense with small arrays",
+         [](const QString& path, auto&) {
+             QByteArray text = R"({"name":"Dense","createdDate":0,"modifiedDate":0,"clips":[],"more":[)";
+             text += QByteArray("[0],").repeated(5'000'000) + "[0]]}";
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_EQ(file.write(text), text.size());
+         },
+         "holds far more values than any project"},
+    };
+    playlist.addItems({QUrl::fromLocalFile(mediaFile("a.mov"))});
+    const QString shown = documents.filePath("Shown.orvelo");
+    ASSERT_TRUE(manager->saveProject("Shown", playlist, shown));
+    QCoreApplication::processEvents();
+    const QList<PlaylistItem> rows = playlist.items();
+
+    for (const RefusedFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("z.orvelo");
+        std::unique_ptr<EndlessFifoWriter> writer;
+        c.plant(path, writer);
+
+        log::Recorder recorder;
+        EXPECT_FALSE(open(path, playlist));
+        const QString expected =
+            QStringLiteral("\u201cz.orvelo\u201d %1, so it was not opened. Open a project document saved by ORVELO.")
+                .arg(QString::fromUtf8(c.why));
+        EXPECT_EQ(manager->openProblem(), expected);
+        EXPECT_TRUE(recorder.contains(("Failed to load project: " + expected).toStdString()));
+        EXPECT_EQ(manager->currentProjectName(), "Shown");
+        EXPECT_EQ(manager->currentProjectPath(), shown);
+        EXPECT_EQ(playlist.items(), rows);
+    }
+}
+
+// A document of exactly the largest size (its rows followed by blanks) still opens.
+TEST_F(ProjectManagerTest, AProjectOfTheLargestSizeOpens) {
+    playlist.addItems({QUrl::fromLocalFile(mediaFile("a.mov")), QUrl::fromLocalFile(mediaFile("b.mov"))});
+    const QString path = documents.filePath("Largest.orvelo");
+    ASSERT_TRUE(manager->saveProject("Largest", playlist, path));
+    QCoreApplication::processEvents();
+    QByteArray text = readFile(path);
+    text.insert(1, QByteArray(ProjectManager::kMaxDocumentBytes - text.size(), ' '));
+    QFile largest(path);
+    ASSERT_TRUE(largest.open(QIODevice::WriteOnly));
+    ASSERT_EQ(largest.write(text), ProjectManager::kMaxDocumentBytes);
+    largest.close();
+
+    PlaylistManager reopened;
+    ASSERT_TRUE(open(path, reopened));
+    EXPECT_EQ(reopened.items().size(), 2);
+    EXPECT_EQ(manager->currentProjectName(), "Largest");
+    EXPECT_TRUE(manager->openProblem().isEmpty());
 }
 
 TEST_F(ProjectManagerTest, StableDatesMakeEqualPlaylistsEqualDocuments) {

@@ -29,9 +29,10 @@ void report(VideoPlayer& player, const QString& message) {
     player.setErrorMessage(message);
 }
 
-// A document whose drive or share does not answer is always reported, with what to do; any
-// other failed open only where the operator chose the file (File → Open): a recent item or
-// a document handed over at launch that fails to load shows nothing.
+// A document whose drive or share does not answer, or a file refused for what it is or its
+// size, is always reported, with what to do; any other failed open only where the operator
+// chose the file (File → Open): a recent item or a document handed over at launch that fails
+// to load shows nothing.
 void reportFailedOpen(VideoPlayer& player, const ProjectManager& project, bool chosenInPanel) {
     const QString& problem = project.openProblem();
     if (!problem.isEmpty())

@@ -324,6 +324,27 @@ TEST_F(ProjectCommandsTest, ADocumentReadWholeIsNotGivenUpWhileItIsDecoded) {
     EXPECT_EQ(playlist.items().size(), 2);
 }
 
+// A link to an endless device handed over at launch is refused at once, and the window says
+// why although a failed launch open otherwise shows nothing.
+TEST_F(ProjectCommandsTest, AFileThatIsNoProjectHandedOverAtLaunchIsReportedAtOnce) {
+    fillPlaylist();
+    dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
+    commands.saveProjectAs();
+    settle();
+    const QString path = folder.filePath("z.orvelo");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path).constData()), 0);
+
+    pendingOpen = QUrl::fromLocalFile(path);
+    commands.autoLoadDefaultProjectIfNeeded();
+    time.advance(0ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.errorMessage().has_value(); }, test::kPatienceMs));
+    EXPECT_EQ(player.errorMessage(),
+              "Failed to open project: \u201cz.orvelo\u201d is a device, not a project file, so "
+              "it was not opened. Open a project document saved by ORVELO.");
+    EXPECT_EQ(project.currentProjectName(), "Gala");
+    EXPECT_EQ(playlist.items().size(), 2);
+}
+
 TEST_F(ProjectCommandsTest, AtLaunchADocumentWinsOverTheOpenOnLaunchProject) {
     fillPlaylist();
     dialogs.savePanelAnswer = folder.filePath("Gala.orvelo");
