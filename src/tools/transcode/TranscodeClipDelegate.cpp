@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 namespace orvelo {
 namespace {
 
@@ -184,6 +186,14 @@ int TranscodeClipDelegate::rowHeight(double scale) {
     const auto [first, second] = lineStyles(Model::clip);
     return QFontMetrics(fontOf(first, scale)).height() + kLineSpacing + QFontMetrics(fontOf(second, scale)).height() +
            2 * kRowVerticalInset;
+}
+
+int TranscodeClipDelegate::textWidth(const QModelIndex& index, double scale) {
+    const auto [first, second] = lineStyles(index.column());
+    const int firstWidth = QFontMetrics(fontOf(first, scale)).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+    const QVariant secondText = index.data(Model::kSecondLineRole);
+    if (!secondText.isValid()) return firstWidth;
+    return std::max(firstWidth, QFontMetrics(fontOf(second, scale)).horizontalAdvance(secondText.toString()));
 }
 
 int TranscodeClipDelegate::tickColumnWidth(const QWidget* widget) {

@@ -6,6 +6,7 @@
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "settings/AppSettings.h"
+#include "tools/transcode/TranscodeClipDelegate.h"
 #include "tools/transcode/TranscodeClipTable.h"
 #include "tools/transcode/TranscodeClipTableModel.h"
 #include "tools/transcode/TranscodeManager.h"
@@ -414,6 +415,50 @@ TEST_F(TranscodeWindow, EveryButtonShowsItsWholeTextAtEitherScale) {
         }
         test::saveScreenshotIfAsked(*window.window(),
                                     QStringLiteral("transcode-buttons-%1").arg(QString::fromUtf8(name)));
+    }
+}
+
+// The audio column shows its whole text, "2 ch · 48 kHz" as much as sixteen channels at
+// 192 kHz, at either scale: opened at it, and after the scale changes with the window open.
+TEST_F(TranscodeWindow, TheAudioColumnShowsItsWholeTextAtEitherScale) {
+    fourClips();
+    PlaylistItem orchestra = clip(QStringLiteral("orchestra.mov"), QStringLiteral("apch"));
+    orchestra.fileInfo.audioChannels = 16;
+    orchestra.fileInfo.audioSampleRate = 192000;
+    playlist.setItems({h264, hevc, prores, unnamed, orchestra});
+    const struct {
+        const char* name;
+        UIFontScale opensAt;
+        std::optional<UIFontScale> changesTo;
+    } cases[] = {
+        {"opened at 1.0", UIFontScale::x1, std::nullopt},
+        {"opened at 1.25", UIFontScale::x1_25, std::nullopt},
+        {"changed to 1.25 while open", UIFontScale::x1, UIFontScale::x1_25},
+        {"changed back to 1.0 while open", UIFontScale::x1_25, UIFontScale::x1},
+    };
+    for (const auto& [name, opensAt, changesTo] : cases) {
+        SCOPED_TRACE(name);
+        settings.uiFontScale.set(opensAt);
+        TranscodeWindowController window(manager, settings);
+        window.show(playlist, project);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window()));
+        if (changesTo) settings.uiFontScale.set(*changesTo);
+        QApplication::processEvents();
+
+        // The cell's text, in the small secondary text at the scale, between half a spacing each side.
+        const QFontMetrics cellText(
+            ScaledStyleFont{scaleFactor(settings.uiFontScale.value()), TextStyle::caption2, std::nullopt, std::nullopt}
+                .resolved());
+        const TranscodeClipTable& table = *window.view()->table();
+        const int room = table.columnWidth(Model::audio) - TranscodeClipDelegate::kColumnSpacing;
+        const Model& rows = window.view()->tableModel();
+        ASSERT_EQ(rows.rowCount(), 5);
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QString text = rows.index(row, Model::audio).data().toString();
+            EXPECT_GE(room, cellText.horizontalAdvance(text)) << text.toStdString();
+        }
+        test::saveScreenshotIfAsked(*window.window(),
+                                    QStringLiteral("transcode-audio-column-%1").arg(QString::fromUtf8(name)));
     }
 }
 
