@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvelo {
 namespace {
@@ -189,11 +190,14 @@ int TranscodeClipDelegate::rowHeight(double scale) {
 }
 
 int TranscodeClipDelegate::textWidth(const QModelIndex& index, double scale) {
+    // Whole pixels up from the exact advance: a width rounded down elides the last letters.
+    const auto width = [scale](const LineStyle& line, const QVariant& text) {
+        return int(std::ceil(QFontMetricsF(fontOf(line, scale)).horizontalAdvance(text.toString())));
+    };
     const auto [first, second] = lineStyles(index.column());
-    const int firstWidth = QFontMetrics(fontOf(first, scale)).horizontalAdvance(index.data(Qt::DisplayRole).toString());
     const QVariant secondText = index.data(Model::kSecondLineRole);
-    if (!secondText.isValid()) return firstWidth;
-    return std::max(firstWidth, QFontMetrics(fontOf(second, scale)).horizontalAdvance(secondText.toString()));
+    const int firstWidth = width(first, index.data(Qt::DisplayRole));
+    return secondText.isValid() ? std::max(firstWidth, width(second, secondText)) : firstWidth;
 }
 
 int TranscodeClipDelegate::tickColumnWidth(const QWidget* widget) {

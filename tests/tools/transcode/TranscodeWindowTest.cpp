@@ -455,7 +455,7 @@ TEST_F(TranscodeWindow, TheAudioColumnShowsItsWholeTextAtEitherScale) {
         ASSERT_EQ(rows.rowCount(), 5);
         for (int row = 0; row < rows.rowCount(); ++row) {
             const QString text = rows.index(row, Model::audio).data().toString();
-            EXPECT_GE(room, cellText.horizontalAdvance(text)) << text.toStdString();
+            EXPECT_EQ(cellText.elidedText(text, Qt::ElideRight, room), text) << "cut to " << room << " px";
         }
         test::saveScreenshotIfAsked(*window.window(),
                                     QStringLiteral("transcode-audio-column-%1").arg(QString::fromUtf8(name)));
