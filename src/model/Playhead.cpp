@@ -1,5 +1,7 @@
 #include "model/Playhead.h"
 
+#include "core/SaturatingMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,9 @@ std::int64_t step(std::int64_t from, std::int64_t by, std::int64_t total) {
 }
 
 QString counterText(std::int64_t frame, std::int64_t total) {
-    if (total < 1) return QStringLiteral("0 / 0");
+    // A source that counts no frames (a stream) has no total to show or to hold the playhead in.
+    if (total < 1)
+        return QString::number(saturating::add(std::max<std::int64_t>(frame, 0), 1)) + QStringLiteral(" / --");
     const std::int64_t n = frame < 0 ? 1 : std::min(frame, total - 1) + 1;
     const QString totalText = QString::number(total);
     return QString::number(n).rightJustified(totalText.size(), u' ') + QStringLiteral(" / ") + totalText;

@@ -27,10 +27,12 @@ TEST(PlayheadStep, ClampsStartAndResultToTheClip) {
     }
 }
 
-TEST(PlayheadCounterText, OneBasedAndPaddedToTheWidthOfTheTotal) {
+TEST(PlayheadCounterText, OneBasedAndPaddedToTheWidthOfTheTotalOrOpenWithoutOne) {
     const std::vector<std::tuple<std::int64_t, std::int64_t, const char*>> cases = {
-        {0, 0, "0 / 0"},         {3, -4, "0 / 0"}, {4, 120, "  5 / 120"}, {119, 120, "120 / 120"},
-        {500, 120, "120 / 120"}, {-1, 7, "1 / 7"}, {0, 1, "1 / 1"},       {8, 10, " 9 / 10"},
+        {0, 0, "1 / --"},        {3, -4, "4 / --"}, {4, 120, "  5 / 120"},
+        {119, 120, "120 / 120"}, {-2, 0, "1 / --"}, {kLargest, 0, "9223372036854775807 / --"},
+        {500, 120, "120 / 120"}, {-1, 7, "1 / 7"},  {0, 1, "1 / 1"},
+        {8, 10, " 9 / 10"},
     };
     for (const auto& [frame, total, text] : cases) {
         SCOPED_TRACE(testing::Message() << frame << " of " << total);

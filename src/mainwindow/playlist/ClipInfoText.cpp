@@ -13,6 +13,7 @@ namespace orvelo {
 namespace {
 
 const QString kDash = QStringLiteral("—");
+const QString kUnknownDuration = QStringLiteral("--:--");
 
 struct CodecName {
     const char* code;
@@ -54,6 +55,12 @@ std::optional<std::int64_t> roundedToInteger(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
+QString wholeSecondsText(std::int64_t seconds) {
+    const auto s = static_cast<long long>(seconds);
+    if (s < 3600) return QString::asprintf("%02lld:%02lld", s / 60, s % 60);
+    return QString::asprintf("%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+}
+
 }  // namespace
 
 QString extractFullCodecName(const QString& code) {
@@ -67,13 +74,19 @@ QString extractFullCodecName(const QString& code) {
 QString formatDurationWithFrames(std::int64_t frames, double frameRate) {
     const double rate = (std::isnan(frameRate) || frameRate < 1.0) ? 1.0 : frameRate;
     const double count = static_cast<double>(std::max<std::int64_t>(frames, 0));
-    const std::int64_t seconds = roundedToInteger(count / rate).value_or(0);
-    if (seconds < 3600) {
-        return QString::asprintf("%02lld:%02lld", static_cast<long long>(seconds / 60),
-                                 static_cast<long long>(seconds % 60));
+    return wholeSecondsText(roundedToInteger(count / rate).value_or(0));
+}
+
+QString clipDurationText(const PlaylistItem& item) {
+    const VideoFileInfo& info = item.fileInfo;
+    // A still counts one stand-in frame at 1 fps, and an audio file or a stream has no frames
+    // until a cue: the seconds the row shows are the length then, when the file gives any.
+    if (item.isStillItem() || info.totalFrames < 1) {
+        const std::optional<std::int64_t> seconds = roundedToInteger(info.duration);
+        if (!seconds || !(info.duration > 0.0)) return kUnknownDuration;
+        return wholeSecondsText(*seconds);
     }
-    return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                             static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return formatDurationWithFrames(info.totalFrames, info.frameRate);
 }
 
 QString videoCodecText(const VideoFileInfo& info) {
@@ -93,7 +106,8 @@ QString colorSpaceText(const VideoFileInfo& info) { return displayLabel(info.pix
 
 QString audioText(const VideoFileInfo& info) {
     if (!info.hasAudio) return QStringLiteral("None");
-    const QString channels = QString::number(info.audioChannels) + QStringLiteral(" channels");
+    const QString channels = QString::number(info.audioChannels) +
+                             (info.audioChannels == 1 ? QStringLiteral(" channel") : QStringLiteral(" channels"));
     // A rate that is not a number or beyond 64 bits says nothing useful: name the channels only.
     const double whole = std::trunc(info.audioSampleRate);
     if (!std::isfinite(whole) || std::abs(whole) >= 9.2e18) return channels + QStringLiteral(" @ unknown rate");

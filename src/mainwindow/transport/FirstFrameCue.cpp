@@ -1,5 +1,6 @@
 #include "mainwindow/transport/FirstFrameCue.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include "core/AppTime.h"
@@ -14,6 +15,9 @@ namespace orvelo {
 bool refuseUnplayableCue(VideoPlayer& player, const PlaylistItem& row) {
     const QString& problem = row.fileInfo.problem;
     if (problem.isEmpty()) return false;
+    // The availability sweep reads a regular file again once it changes; a pipe it never reads,
+    // since a reading takes what the writer sends: for a pipe the cue is the new reading.
+    if (const QFileInfo file(row.filePath()); file.exists() && !file.isFile()) return false;
     log::error("LOAD", "Not cued, the file cannot be played: " + problem.toStdString());
     // Cleared first, so that the same refusal again raises the alert again.
     player.setErrorMessage(std::nullopt);

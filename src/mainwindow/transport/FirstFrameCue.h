@@ -16,7 +16,7 @@ class PlaylistManager;
 
 // Refuses to cue a row whose file its probe found unplayable: the error alert says why, and
 // the engine is not touched, so the clip on air stays loaded and its picture stays on the
-// output. True when the cue was refused.
+// output. True when the cue was refused. A pipe is never refused: only a cue reads it again.
 bool refuseUnplayableCue(VideoPlayer& player, const PlaylistItem& row);
 
 // Parks the row on its cue frame with its attached audio and shows that frame. With a

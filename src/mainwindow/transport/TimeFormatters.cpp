@@ -32,6 +32,10 @@ TimeDisplayMode toggledTimeDisplayMode(TimeDisplayMode mode) {
 
 QString zeroTimeText(TimeDisplayMode mode) { return wholeSecondsText(0, mode); }
 
+QString unknownTimeText(TimeDisplayMode mode) {
+    return mode == TimeDisplayMode::hoursMinutesSeconds ? QStringLiteral("--:--:--") : QStringLiteral("--:--");
+}
+
 double readoutFrameRate(double rate) {
     if (!std::isfinite(rate)) return 1.0;
     return std::clamp(rate, 1.0, kHighestFrameRate);

@@ -16,6 +16,8 @@ TimeDisplayMode toggledTimeDisplayMode(TimeDisplayMode mode);
 
 // "00:00" or "00:00:00".
 QString zeroTimeText(TimeDisplayMode mode);
+// "--:--" or "--:--:--": a time that cannot be known, such as what is left of a stream.
+QString unknownTimeText(TimeDisplayMode mode);
 
 // Seconds rounded down; a negative count reads as 0.
 QString formatElapsed(std::int64_t frame, double fps, TimeDisplayMode mode);

@@ -25,6 +25,10 @@ std::int64_t sectionLast(const PlaylistItem& row) {
 
 double rateOf(const ReadoutSource& source) { return readoutFrameRate(source.row->fileInfo.frameRate); }
 
+// A source that counts no frames (a stream from a pipe) has no end to measure from: its
+// playhead is simply the frames played so far.
+bool lengthUnknown(const PlaylistItem& row) { return row.fileInfo.totalFrames < 1; }
+
 }  // namespace
 
 ReadoutSource readoutSource(const PlaylistViewState& state, const std::optional<PlaylistItem>& row) {
@@ -41,10 +45,10 @@ QString displayElapsedText(const ReadoutSource& source) {
     if (source.row == nullptr) return zeroTimeText(source.timeMode);
     const PlaylistItem& row = *source.row;
     const std::int64_t total = row.fileInfo.totalFrames;
-    const std::int64_t elapsed =
-        source.isResettingPlayback
-            ? 0
-            : Playhead::elapsedFrames(roundedPlayhead(source.scrubFrame), sectionLast(row), total);
+    const std::int64_t playhead = roundedPlayhead(source.scrubFrame);
+    const std::int64_t elapsed = source.isResettingPlayback ? 0
+                                 : lengthUnknown(row)       ? playhead
+                                                      : Playhead::elapsedFrames(playhead, sectionLast(row), total);
     if (total >= 1 && elapsed >= total) return formatDurationForMode(total, rateOf(source), source.timeMode);
     return formatElapsed(elapsed, rateOf(source), source.timeMode);
 }
@@ -52,6 +56,7 @@ QString displayElapsedText(const ReadoutSource& source) {
 QString displayRemainingText(const ReadoutSource& source) {
     if (source.row == nullptr) return zeroTimeText(source.timeMode);
     const PlaylistItem& row = *source.row;
+    if (lengthUnknown(row)) return unknownTimeText(source.timeMode);
     const std::int64_t in = cueFrame(row);
     const std::int64_t end = row.effectiveOutFrame();
     const std::int64_t from = source.isResettingPlayback ? in : std::max(in, roundedPlayhead(source.scrubFrame));
@@ -70,9 +75,8 @@ QString timeToPlaybackTimecode(double seconds, const ReadoutSource& source) {
     if (source.row == nullptr || !std::isfinite(seconds)) return kZero;
     const VideoFileInfo& info = source.row->fileInfo;
     if (!(info.frameRate > 0) || !std::isfinite(info.frameRate)) return kZero;
-    const std::int64_t frame =
-        info.totalFrames <= 0 ? 0
-                              : std::clamp<std::int64_t>(roundedPlayhead(source.scrubFrame), 0, info.totalFrames - 1);
+    const std::int64_t playhead = std::max<std::int64_t>(roundedPlayhead(source.scrubFrame), 0);
+    const std::int64_t frame = lengthUnknown(*source.row) ? playhead : std::min(playhead, info.totalFrames - 1);
     const double rate = readoutFrameRate(info.frameRate);
     if (source.centerMode == TCCenterMode::relative)
         return Timecode::format(frame, rate, Timecode::isDropFrameRate(info.frameRate));

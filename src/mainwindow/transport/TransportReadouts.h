@@ -2,8 +2,10 @@
 
 // The transport panel's readout texts, as pure functions of the current row, the playhead
 // and the view's flags: elapsed and remaining time, the centre timecode, the countdown to the
-// next bookmark and the shuttle pill. No clip, a rate of 0 or below, an empty clip or a
-// playhead that is not a number never fail: the texts fall back to their zero forms.
+// next bookmark and the shuttle pill. No clip, a rate of 0 or below or a playhead that is not a
+// number never fail: the texts fall back to their zero forms. A clip that counts no frames (a
+// stream) counts its elapsed time and timecode from the playhead alone, and its remaining
+// time is unknown.
 
 #include <QString>
 

@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvelo {
 namespace {
 
@@ -184,6 +187,17 @@ int TranscodeClipDelegate::rowHeight(double scale) {
     const auto [first, second] = lineStyles(Model::clip);
     return QFontMetrics(fontOf(first, scale)).height() + kLineSpacing + QFontMetrics(fontOf(second, scale)).height() +
            2 * kRowVerticalInset;
+}
+
+int TranscodeClipDelegate::textWidth(const QModelIndex& index, double scale) {
+    // Whole pixels up from the exact advance: a width rounded down elides the last letters.
+    const auto width = [scale](const LineStyle& line, const QVariant& text) {
+        return int(std::ceil(QFontMetricsF(fontOf(line, scale)).horizontalAdvance(text.toString())));
+    };
+    const auto [first, second] = lineStyles(index.column());
+    const QVariant secondText = index.data(Model::kSecondLineRole);
+    const int firstWidth = width(first, index.data(Qt::DisplayRole));
+    return secondText.isValid() ? std::max(firstWidth, width(second, secondText)) : firstWidth;
 }
 
 int TranscodeClipDelegate::tickColumnWidth(const QWidget* widget) {

@@ -25,6 +25,8 @@ public:
     static int rowHeight(double scale);
     // The tick column's width: the inset before the box, the box and half a spacing.
     static int tickColumnWidth(const QWidget* widget);
+    // The width of a text cell's content at an interface scale: the wider of its lines.
+    static int textWidth(const QModelIndex& index, double scale);
 };
 
 }  // namespace orvelo

@@ -10,17 +10,18 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace orvelo {
 namespace {
 
 using Model = TranscodeClipTableModel;
 using Delegate = TranscodeClipDelegate;
 
-// A column's width: its content and half the spacing on each side; the last also the row's inset.
-int sectionWidth(Model::Column column, const QWidget* widget) {
-    if (column == Model::tick) return Delegate::tickColumnWidth(widget);
-    const int width = Model::contentWidth(column) + Delegate::kColumnSpacing;
-    return column == Model::playback ? width - Delegate::kColumnSpacing / 2 + Delegate::kRowInset : width;
+bool isCentred(const Model& model, int column) {
+    return model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
+        .value<Qt::Alignment>()
+        .testFlag(Qt::AlignHCenter);
 }
 
 }  // namespace
@@ -96,6 +97,9 @@ TranscodeClipTable::TranscodeClipTable(TranscodeClipTableModel& model, QWidget* 
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
     connect(this, &QTableView::clicked, &model_, [this](const QModelIndex& index) { model_.toggle(index.row()); });
+    // The rows' texts decide the centred columns' widths.
+    connect(&model_, &QAbstractItemModel::modelReset, this, &TranscodeClipTable::applyColumnWidths);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, &TranscodeClipTable::applyColumnWidths);
     applyColumnWidths();
     applyRowHeight();
 }
@@ -103,7 +107,7 @@ TranscodeClipTable::TranscodeClipTable(TranscodeClipTableModel& model, QWidget* 
 int TranscodeClipTable::minimumContentWidth() const {
     int width = Model::colName + Delegate::kColumnSpacing;
     for (int column = 0; column < Model::columnCount_; ++column)
-        if (column != Model::clip) width += sectionWidth(Model::Column(column), this);
+        if (column != Model::clip) width += sectionWidth(column);
     return width + verticalScrollBar()->sizeHint().width();
 }
 
@@ -111,8 +115,24 @@ void TranscodeClipTable::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         applyRowHeight();
+        applyColumnWidths();
         updateGeometries();
     }
+}
+
+// A column's width: its content and half the spacing on each side; the last also the row's inset.
+int TranscodeClipTable::sectionWidth(int column) const {
+    if (column == Model::tick) return Delegate::tickColumnWidth(this);
+    int content = Model::contentWidth(Model::Column(column));
+    // Short texts that must show whole, such as "2 ch · 48 kHz", outgrow their set width at the
+    // larger text size.
+    if (isCentred(model_, column)) {
+        const double scale = uiFontScaleValue(this);
+        for (int row = 0; row < model_.rowCount(); ++row)
+            content = std::max(content, Delegate::textWidth(model_.index(row, column), scale));
+    }
+    const int width = content + Delegate::kColumnSpacing;
+    return column == Model::playback ? width - Delegate::kColumnSpacing / 2 + Delegate::kRowInset : width;
 }
 
 void TranscodeClipTable::applyColumnWidths() {
@@ -121,7 +141,7 @@ void TranscodeClipTable::applyColumnWidths() {
             header_->setSectionResizeMode(column, QHeaderView::Stretch);
         } else {
             header_->setSectionResizeMode(column, QHeaderView::Fixed);
-            header_->resizeSection(column, sectionWidth(Model::Column(column), this));
+            header_->resizeSection(column, sectionWidth(column));
         }
     }
     setMinimumWidth(minimumContentWidth());

@@ -2,7 +2,8 @@
 
 // The transcode window's clip table: a heading row with the select-all checkbox and one row
 // per listed clip. A click anywhere on a row ticks or unticks it, except while a run is in
-// progress; the heading's checkbox works at any time. The clip column takes the width left.
+// progress; the heading's checkbox works at any time. The clip column takes the width left;
+// a centred column widens to its widest text at the interface scale, never below its set width.
 
 #include <QHeaderView>
 #include <QTableView>
@@ -48,6 +49,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int sectionWidth(int column) const;
     void applyColumnWidths();
     void applyRowHeight();
 

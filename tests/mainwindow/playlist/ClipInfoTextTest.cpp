@@ -77,6 +77,34 @@ TEST(ClipInfoText, DurationsRoundToWholeSecondsAndGrowHoursPastADay) {
     }
 }
 
+TEST(ClipInfoText, TheDurationRowCountsFramesOrTheSecondsOfWhatHasNone) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        const char* file;
+        std::int64_t frames;
+        double rate;
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {"a movie counts its frames", "clip.mov", 250, 25, 99, "00:10"},
+        {"a still lasts its seconds, not one frame at 1 fps", "title.png", 1, 1, 10, "00:10"},
+        {"a sound file before its cue", "music.wav", 0, 0, 9.6, "00:10"},
+        {"an hour of sound", "music.flac", 0, 0, 3725, "01:02:05"},
+        {"a stream has no known length", "feed.ts", 0, 25, 0, "--:--"},
+        {"a length that is not a number", "feed.ts", 0, 25, nan, "--:--"},
+        {"a still without a length", "title.png", 1, 1, 0, "--:--"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFileInfo info;
+        info.totalFrames = c.frames;
+        info.frameRate = c.rate;
+        info.duration = c.seconds;
+        EXPECT_EQ(clipDurationText(PlaylistItem(QUrl::fromLocalFile(QString::fromUtf8(c.file)), info)), c.text);
+    }
+}
+
 TEST(ClipInfoText, AudioNamesChannelsAndTheWholeRate) {
     const struct {
         VideoFileInfo info;
@@ -84,7 +112,7 @@ TEST(ClipInfoText, AudioNamesChannelsAndTheWholeRate) {
     } cases[] = {
         {VideoFileInfo{}, "None"},
         {withAudio(2, 48000.0), "2 channels @ 48000 Hz"},
-        {withAudio(1, 44100.0), "1 channels @ 44100 Hz"},
+        {withAudio(1, 44100.0), "1 channel @ 44100 Hz"},
         {withAudio(2, 47999.9), "2 channels @ 47999 Hz"},
         {withAudio(6, std::numeric_limits<double>::quiet_NaN()), "6 channels @ unknown rate"},
         {withAudio(2, 1e300), "2 channels @ unknown rate"},

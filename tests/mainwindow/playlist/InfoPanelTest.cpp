@@ -15,6 +15,7 @@
 #include "mainwindow/playlist/InfoPanel.h"
 #include "mainwindow/playlist/InfoPanelWidgets.h"
 #include "mainwindow/playlist/PlaylistEditing.h"
+#include "mainwindow/playlist/PlaylistRowText.h"
 #include "mainwindow/playlist/PlaylistSidebar.h"
 #include "model/UuidText.h"
 #include "ui/ConfirmationPresenter.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +70,20 @@ protected:
             if (label->isVisibleTo(root) && !label->text().isEmpty()) found << label->text();
         }
         return found;
+    }
+
+    // The value beside a label of the chosen view's rows.
+    QString rowValue(const QString& label) {
+        for (QGridLayout* grid : panel().chosenView()->findChildren<QGridLayout*>()) {
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                QLayoutItem* name = grid->itemAtPosition(row, 0);
+                QLayoutItem* value = grid->itemAtPosition(row, 1);
+                const auto* nameLabel = name ? qobject_cast<QLabel*>(name->widget()) : nullptr;
+                const auto* valueLabel = value ? qobject_cast<QLabel*>(value->widget()) : nullptr;
+                if (nameLabel && valueLabel && nameLabel->text() == label) return valueLabel->text();
+            }
+        }
+        return QStringLiteral("<no row %1>").arg(label);
     }
 
     QToolButton* button(const char* symbol) {
@@ -133,6 +149,43 @@ TEST_F(InfoPanelViews, FollowTheSelectionNotThePlayer) {
     panel().setBackupPresence({});
     settle();
     EXPECT_EQ(texts(panel().badgeRow()), (QStringList{"index: 2 / 3"}));
+}
+
+// Before its first cue a sound file counts no frames, and a still one stand-in frame at
+// 1 fps: the panel gives each the length its row shows, and a mono file has "1 channel".
+TEST_F(InfoPanelViews, BeforeACueTheDurationIsTheOneTheRowShows) {
+    const engine::test::MediaRecipe tenSecondsMono{"ten-seconds-mono.wav", [] {
+                                                       std::vector<std::string> arguments =
+                                                           engine::test::audioRampInput(1, 48000, 10);
+                                                       arguments.insert(arguments.end(), {"-c:a", "pcm_s16le"});
+                                                       return arguments;
+                                                   }()};
+    const PlaylistItem sound = test::probedClip(tenSecondsMono);
+    const PlaylistItem still = test::probedClip(engine::test::media::pngStill());
+    ASSERT_EQ(sound.fileInfo.totalFrames, 0) << "a sound file has frames only once cued";
+    ASSERT_EQ(still.fileInfo.totalFrames, 1);
+    world.playlist.setItems({sound, still});
+    const struct {
+        const char* name;
+        int index;
+        const char* rowDuration;
+        const char* panelDuration;
+        const char* audio;
+    } cases[] = {
+        {"a 10 s mono WAV", 0, "0:10", "00:10", "1 channel @ 48000 Hz"},
+        {"a still", 1, "0:10", "00:10", "None"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.playlist.selectItem(c.index);
+        settle();
+        ASSERT_EQ(panel().shownView(), InfoPanelView::singleClip);
+        const PlaylistItem& row = world.playlist.items()[c.index];
+        EXPECT_EQ(formatDuration(row.trimmedDuration()), c.rowDuration);
+        EXPECT_EQ(rowValue("Duration:"), c.panelDuration);
+        EXPECT_EQ(rowValue("Audio:"), c.audio);
+        keepShot(QStringLiteral("before-cue-%1").arg(c.index));
+    }
 }
 
 TEST_F(InfoPanelViews, AWebRowAFolderAndSeveralRows) {

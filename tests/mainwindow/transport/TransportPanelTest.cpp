@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include <cmath>
 
 #include "Patience.h"
+#include "StallingFifo.h"
 #include "StallingFuseFile.h"
 #include "TestMedia.h"
 #include "TransportWorld.h"
@@ -436,6 +438,67 @@ TEST_F(TransportPanelTest, TheCaptionSaysSoWhileTheClipsSourceIsNotResponding) {
     ASSERT_TRUE(captionBecomes(modeCaption));
     EXPECT_EQ(panel.modeLabel().captionColour(), transport_colors::secondary());
     EXPECT_TRUE(panel.modeLabel().toolTip().startsWith("Click to cycle the readout"));
+}
+
+// A transport stream read from a FIFO: the writer hands over its first 2 s and then keeps
+// the pipe open without writing, as a stalled feed does. The stream counts no frames, so
+// the readouts count what played and say that the rest is unknown, also once it stalls.
+TEST_F(TransportPanelTest, AStreamFromAPipeCountsWhatPlayedAndLeavesItsLengthUnknown) {
+    const std::string stream = engine::test::testMediaPath(
+        {"stream-4s.ts",
+         {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=4", "-c:v", "libx264", "-preset", "veryfast",
+          "-g", "25", "-pix_fmt", "yuv420p", "-f", "mpegts"}});
+    ASSERT_FALSE(stream.empty());
+    const auto bytes = std::size_t(QFileInfo(QString::fromStdString(stream)).size());
+    engine::test::StallingFifo feed(engine::test::scratchFolder() + "/feed.ts", stream, bytes / 2);
+    // What the probe of a stream finds: a rate, but no length and no frame count.
+    VideoFileInfo streamInfo;
+    streamInfo.format = QStringLiteral("h264");
+    streamInfo.width = 320;
+    streamInfo.height = 180;
+    streamInfo.frameRate = 25;
+    const auto unloadFirst = qScopeGuard([&] {
+        world.player->unloadFile();
+        world.settle();
+    });
+    cue({PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(feed.path())), streamInfo)}, 0);
+    ASSERT_EQ(world.playlist.currentItem()->fileInfo.totalFrames, 0) << "the stream counts no frames once cued";
+    EXPECT_EQ(panel.remainingReadout().valueText(), "--:--");
+    EXPECT_EQ(panel.seekBar().frameCounter().text(), "1 / --");
+
+    play();
+    const auto played = [&](const char* elapsed) {
+        return QTest::qWaitFor(
+            [&] {
+                world.player->updatePlaybackState();
+                return panel.elapsedReadout().valueText() == elapsed;
+            },
+            kPatienceMs);
+    };
+    ASSERT_TRUE(played("00:01")) << panel.elapsedReadout().valueText().toStdString();
+    EXPECT_EQ(panel.remainingReadout().valueText(), "--:--");
+    EXPECT_TRUE(panel.seekBar().frameCounter().text().endsWith(" / --"));
+    EXPECT_NE(panel.seekBar().frameCounter().text(), "1 / --");
+    EXPECT_NE(panel.timecodeReadout().valueText(), "00:00:00:00");
+    keepScreenshot("transport-panel-stream");
+
+    // The feed stalls after about 2 s: what played still counts, however long the stall lasts.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            world.player->updatePlaybackState();
+            return world.player->playbackState().sourceNotResponding;
+        },
+        kPatienceMs));
+    const QString elapsedAtStall = panel.elapsedReadout().valueText();
+    EXPECT_NE(elapsedAtStall, "00:00");
+    QTest::qWait(1000);
+    world.player->updatePlaybackState();
+    EXPECT_EQ(panel.elapsedReadout().valueText(), elapsedAtStall);
+    EXPECT_EQ(panel.remainingReadout().valueText(), "--:--");
+    keepScreenshot("transport-panel-stream-stalled");
+
+    QTest::mouseClick(&panel.remainingReadout(), Qt::LeftButton);
+    EXPECT_EQ(panel.remainingReadout().valueText(), "--:--:--") << "the hours form";
 }
 
 TEST(ScrubFrameFollowing, PinsAtTheEndKeepsBeforeInAndClamps) {

@@ -1,6 +1,6 @@
 // The transport panel's readout texts and time formatters, as tables: trims, drop-frame and
-// embedded start timecodes, single-frame and empty clips, rates that are 0, not numbers or
-// absurd, and the countdown to the next bookmark.
+// embedded start timecodes, single-frame clips, streams that count no frames, rates that are
+// 0, not numbers or absurd, and the countdown to the next bookmark.
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,8 @@ TEST(TransportReadouts, ElapsedAndRemainingFollowTheSection) {
     const PlaylistItem plain = readoutClip(25, 265);
     const PlaylistItem trimmed = readoutClip(25, 265, 100, 200);
     const PlaylistItem single = readoutClip(25, 1);
-    const PlaylistItem empty = readoutClip(25, 0);
+    // A stream counts no frames: it has played what the playhead says, and no end is known.
+    const PlaylistItem stream = readoutClip(25, 0);
     // A 10 s still at 29.97: 300 frames, a third of a frame beyond 10 s.
     const PlaylistItem still2997 = readoutClip(30000.0 / 1001, 300);
     struct Case {
@@ -88,7 +89,9 @@ TEST(TransportReadouts, ElapsedAndRemainingFollowTheSection) {
         {"the section's last frame counts itself", at(trimmed, 199), "00:08", "00:00"},
         {"past the section nothing remains", at(trimmed, 230), "00:09", "00:00"},
         {"a single-frame clip", at(single, 0), "00:00", "00:00"},
-        {"an empty clip", at(empty, 12), "00:00", "00:00"},
+        {"a stream", at(stream, 60), "00:02", "--:--"},
+        {"a stream in hours mode", at(stream, 25 * 3725, kHours), "01:02:05", "--:--:--"},
+        {"a stream before its first frame", at(stream, -3), "00:00", "--:--"},
         {"a 10 s still at 29.97 reads its length at its first frame", at(still2997, 0), "00:00", "00:10"},
         {"a playhead that is not a number", at(plain, kNaN), "00:00", "00:11"},
         {"a playhead far beyond the clip", at(plain, 1e300), "00:11", "00:00"},
@@ -126,7 +129,7 @@ TEST(TransportReadouts, CentreTimecodeByMode) {
     palClaimingDropFrame.fileInfo.dropFrame = true;
     const PlaylistItem zeroRate = readoutClip(0, 100);
     const PlaylistItem nanRate = readoutClip(kNaN, 100);
-    const PlaylistItem empty = readoutClip(25, 0);
+    const PlaylistItem stream = readoutClip(25, 0);
     PlaylistItem hugeStart = readoutClip(25, 100);
     hugeStart.fileInfo.startFrame = std::numeric_limits<std::int64_t>::max();
     struct Case {
@@ -150,7 +153,8 @@ TEST(TransportReadouts, CentreTimecodeByMode) {
         {"seconds that are not a number", kNaN, at(pal, 30), "00:00:00:00"},
         {"a rate of zero", 0, at(zeroRate, 30), "00:00:00:00"},
         {"a rate that is not a number", 0, at(nanRate, 30), "00:00:00:00"},
-        {"an empty clip shows frame 0", 0, at(empty, 30, kMinutes, TCCenterMode::relative), "00:00:00:00"},
+        {"a stream shows the playhead", 0, at(stream, 30, kMinutes, TCCenterMode::relative), "00:00:01:05"},
+        {"a stream before its first frame", 0, at(stream, -3, kMinutes, TCCenterMode::relative), "00:00:00:00"},
     };
     for (const Case& c : table)
         EXPECT_EQ(timeToPlaybackTimecode(c.seconds, c.source), QString::fromUtf8(c.expected)) << c.name;

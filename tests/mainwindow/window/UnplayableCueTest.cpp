@@ -7,6 +7,7 @@
 
 #include "../playlist/UnplayableFiles.h"
 #include "../transport/TransportWorld.h"
+#include "StallingFifo.h"
 #include "StallingFuseFile.h"
 #include "engine/media/MediaSource.h"
 #include "engine/player_api.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -215,6 +217,41 @@ TEST_F(UnplayableCue, AFirstPictureThatGetsNoAnswerIsReportedAndTheWindowGoesOn)
     EXPECT_EQ(alert.box(), nullptr);
     EXPECT_TRUE(world.waitForLoaded(QString::fromStdString(good)));
     // The engine lets go of the file before its file system goes.
+    world.player->unloadFile();
+    ASSERT_TRUE(world.settle());
+}
+
+// A pipe read while nothing was writing to it is unplayable, and its reason says to load it
+// again: nothing else ever reads a pipe again, so its cue does, and once a writer sends a
+// stream the cue lands on it.
+TEST_F(UnplayableCue, APipeThatFoundNoWriterIsReadAgainByItsCue) {
+    const std::string stream =
+        engine::test::testMediaPath({"feed-2s.ts",
+                                     {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-c:v",
+                                      "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-f", "mpegts"}});
+    ASSERT_FALSE(stream.empty());
+    const std::string pipePath = engine::test::scratchFolder() + "/feed-" + std::to_string(::getpid()) + ".ts";
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    PlaylistItem pipe = [&] {
+        const ShortReadDeadline deadline;
+        return PlaylistItem(QUrl::fromLocalFile(QString::fromStdString(pipePath)));
+    }();
+    ASSERT_FALSE(pipe.fileInfo.problem.isEmpty()) << "nothing was writing to the pipe";
+    const std::string good = test::transportClip();
+    world.setRows({test::clipRow(good), pipe});
+    world.activation->handleDoubleClick(0);
+    ASSERT_TRUE(world.settle());
+    ASSERT_TRUE(world.waitForLoaded(QString::fromStdString(good)));
+
+    const std::size_t bytes = std::size_t(QFileInfo(QString::fromStdString(stream)).size());
+    engine::test::StallingFifo writer(pipePath, stream, bytes);
+    world.activation->handleDoubleClick(1);
+    ASSERT_TRUE(world.settle());
+
+    EXPECT_EQ(alert.box(), nullptr) << alert.box()->text().toStdString();
+    EXPECT_TRUE(world.waitForLoaded(QString::fromStdString(pipePath)));
+    EXPECT_EQ(world.playlist.currentIndex(), 1);
+    writer.closeWriter();
     world.player->unloadFile();
     ASSERT_TRUE(world.settle());
 }

@@ -6,6 +6,7 @@
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
 #include "settings/AppSettings.h"
+#include "tools/transcode/TranscodeClipDelegate.h"
 #include "tools/transcode/TranscodeClipTable.h"
 #include "tools/transcode/TranscodeClipTableModel.h"
 #include "tools/transcode/TranscodeManager.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace orvelo {
@@ -41,6 +43,19 @@ std::optional<QString> holdsUntilCancelled(const TranscodeRequest&, const std::a
     while (!cancelRequested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return std::nullopt;
 }
+
+// The interface scales a window meets: opened at each, and changed while it is open.
+struct ScaleCase {
+    const char* name;
+    UIFontScale opensAt;
+    std::optional<UIFontScale> changesTo;
+};
+const ScaleCase kScaleCases[] = {
+    {"opened at 1.0", UIFontScale::x1, std::nullopt},
+    {"opened at 1.25", UIFontScale::x1_25, std::nullopt},
+    {"changed to 1.25 while open", UIFontScale::x1, UIFontScale::x1_25},
+    {"changed back to 1.0 while open", UIFontScale::x1_25, UIFontScale::x1},
+};
 
 // A playlist of rows for real files in a temporary folder, the manager, the settings and
 // the controller of the window, as the application has them.
@@ -77,6 +92,17 @@ protected:
         prores = clip(QStringLiteral("graphics.mov"), QStringLiteral("apch"));
         unnamed = clip(QStringLiteral("mystery.mkv"), QString());
         playlist.setItems({h264, hevc, prores, unnamed});
+    }
+
+    // A window of its own, shown at the case's scale and then changed to its other one, if any.
+    std::unique_ptr<TranscodeWindowController> openAt(const ScaleCase& scale,
+                                                      std::optional<QUuid> preselect = std::nullopt) {
+        settings.uiFontScale.set(scale.opensAt);
+        auto window = std::make_unique<TranscodeWindowController>(manager, settings);
+        window->show(playlist, project, preselect);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()));
+        if (scale.changesTo) settings.uiFontScale.set(*scale.changesTo);
+        return window;
     }
 
     TranscodeView& view() { return *controller.view(); }
@@ -384,22 +410,10 @@ TEST_F(TranscodeWindow, TextsAndRowsFollowTheInterfaceScale) {
 // with the window open, with one clip ticked and with many.
 TEST_F(TranscodeWindow, EveryButtonShowsItsWholeTextAtEitherScale) {
     fourClips();
-    const struct {
-        const char* name;
-        UIFontScale opensAt;
-        std::optional<UIFontScale> changesTo;
-    } cases[] = {
-        {"opened at 1.0", UIFontScale::x1, std::nullopt},
-        {"opened at 1.25", UIFontScale::x1_25, std::nullopt},
-        {"changed to 1.25 while open", UIFontScale::x1, UIFontScale::x1_25},
-    };
-    for (const auto& [name, opensAt, changesTo] : cases) {
-        SCOPED_TRACE(name);
-        settings.uiFontScale.set(opensAt);
-        TranscodeWindowController window(manager, settings);
-        window.show(playlist, project, h264.id);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window()));
-        if (changesTo) settings.uiFontScale.set(*changesTo);
+    for (const ScaleCase& scale : kScaleCases) {
+        SCOPED_TRACE(scale.name);
+        const std::unique_ptr<TranscodeWindowController> opened = openAt(scale, h264.id);
+        TranscodeWindowController& window = *opened;
         for (const int ticked : {1, 4}) {
             QSet<QUuid> ids{h264.id};
             if (ticked > 1) ids = {h264.id, hevc.id, prores.id, unnamed.id};
@@ -413,7 +427,37 @@ TEST_F(TranscodeWindow, EveryButtonShowsItsWholeTextAtEitherScale) {
             }
         }
         test::saveScreenshotIfAsked(*window.window(),
-                                    QStringLiteral("transcode-buttons-%1").arg(QString::fromUtf8(name)));
+                                    QStringLiteral("transcode-buttons-%1").arg(QString::fromUtf8(scale.name)));
+    }
+}
+
+// The audio column shows its whole text, "2 ch · 48 kHz" as much as sixteen channels at
+// 192 kHz, at either scale: opened at it, and after the scale changes with the window open.
+TEST_F(TranscodeWindow, TheAudioColumnShowsItsWholeTextAtEitherScale) {
+    fourClips();
+    PlaylistItem orchestra = clip(QStringLiteral("orchestra.mov"), QStringLiteral("apch"));
+    orchestra.fileInfo.audioChannels = 16;
+    orchestra.fileInfo.audioSampleRate = 192000;
+    playlist.setItems({h264, hevc, prores, unnamed, orchestra});
+    for (const ScaleCase& scale : kScaleCases) {
+        SCOPED_TRACE(scale.name);
+        const std::unique_ptr<TranscodeWindowController> window = openAt(scale);
+        QApplication::processEvents();
+
+        // The cell's text, in the small secondary text at the scale, between half a spacing each side.
+        const QFontMetrics cellText(
+            ScaledStyleFont{scaleFactor(settings.uiFontScale.value()), TextStyle::caption2, std::nullopt, std::nullopt}
+                .resolved());
+        const TranscodeClipTable& table = *window->view()->table();
+        const int room = table.columnWidth(Model::audio) - TranscodeClipDelegate::kColumnSpacing;
+        const Model& rows = window->view()->tableModel();
+        ASSERT_EQ(rows.rowCount(), 5);
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QString text = rows.index(row, Model::audio).data().toString();
+            EXPECT_EQ(cellText.elidedText(text, Qt::ElideRight, room), text) << "cut to " << room << " px";
+        }
+        test::saveScreenshotIfAsked(*window->window(),
+                                    QStringLiteral("transcode-audio-column-%1").arg(QString::fromUtf8(scale.name)));
     }
 }
 
