@@ -116,8 +116,9 @@ TEST_F(TranscodeManagerConversion, ASourceNoConversionCanReadFailsSayingWhatToDo
         const PlaylistItem row(QUrl::fromLocalFile(source));
         playlist.setItems({row});
         convert({row}, TranscodeFrameRate::original);
-        EXPECT_EQ(manager.statusByItem().value(row.id),
-                  TranscodeManager::kFailedPrefix + QStringLiteral("\u201c%1\u201d ").arg(source) + c.reason);
+        EXPECT_EQ(
+            manager.statusByItem().value(row.id).toStdString(),
+            (TranscodeManager::kFailedPrefix + QStringLiteral("\u201c%1\u201d ").arg(source) + c.reason).toStdString());
         EXPECT_EQ(QDir(caseFolder.path()).entryList(QDir::Files | QDir::System), QStringList{c.fileName});
         EXPECT_EQ(playlist.items()[0], row);
         EXPECT_EQ(manager.finishedCount(), 0);
