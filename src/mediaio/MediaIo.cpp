@@ -38,8 +38,9 @@ std::unique_ptr<MediaIo> MediaIo::open(const std::string& path, ReadVerdict verd
         return nullptr;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        result = S_ISDIR(status.st_mode) ? AVERROR(EISDIR) : AVERROR(errno);
+    const int statusRead = ::fstat(fd, &status);
+    if (statusRead != 0 || S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode)) {
+        result = statusRead != 0 ? AVERROR(errno) : S_ISDIR(status.st_mode) ? AVERROR(EISDIR) : kDeviceRefused;
         ::close(fd);
         return nullptr;
     }

@@ -4,15 +4,19 @@
 // that a stop or a deadline ends every wait on the file. FFmpeg's own file
 // protocol waits inside the kernel's read() on a pipe nobody writes or on a mounted file
 // that stopped answering, where its interrupt callback is never asked; here no read waits
-// longer than its caller allows. Pipes, FIFOs and sockets are read without blocking,
-// polled in short slices; regular files are read on a thread of their own
-// (FileReadThread) that the caller stops waiting for.
+// longer than its caller allows. Pipes (FIFOs) are read without blocking, polled in short
+// slices; regular files are read on a thread of their own (FileReadThread) that the caller
+// stops waiting for; a device is refused.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 struct AVIOContext;
 
@@ -26,9 +30,16 @@ public:
     // anything else ends it with that AVERROR code.
     using ReadVerdict = std::function<int(std::chrono::steady_clock::time_point readStarted)>;
 
+    // The failure of an open of a device (a terminal, /dev/zero, even through a link): its
+    // bytes are no media and may never end.
+    static constexpr int kDeviceRefused = FFERRTAG('D', 'E', 'V', '!');
+
     // Opens `path` for reading, never waiting for a writer; null with `result` set to
     // the AVERROR code of the failure.
     static std::unique_ptr<MediaIo> open(const std::string& path, ReadVerdict verdict, int& result);
+
+    // The file is a pipe (a FIFO): what it holds comes from the program writing it.
+    bool readsPipe() const { return streamFd_ >= 0; }
     ~MediaIo();
     MediaIo(const MediaIo&) = delete;
     MediaIo& operator=(const MediaIo&) = delete;

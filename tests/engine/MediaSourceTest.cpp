@@ -26,7 +26,8 @@ TEST(MediaSource, OpensAMovieAndListsItsTracks) {
 }
 
 // Dead media: a pipe nobody writes to blocks the open itself. The open gives up at
-// its time limit with a message instead of hanging the caller.
+// its time limit with a message instead of hanging the caller, one that sends the operator
+// to the program that writes the pipe, not to a drive.
 TEST(MediaSource, GivesUpOnMediaThatDoesNotAnswer) {
     const std::string fifo = test::scratchFolder() + "/stalled.mov";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -35,8 +36,9 @@ TEST(MediaSource, GivesUpOnMediaThatDoesNotAnswer) {
     const auto source = MediaSource::open(fifo, error, std::chrono::milliseconds(300));
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(source);
-    EXPECT_NE(error.find("took longer than"), std::string::npos) << error;
-    EXPECT_NE(error.find("stalled.mov"), std::string::npos) << error;
+    EXPECT_EQ(error,
+              "\u201cstalled.mov\u201d is not responding: nothing was written to the pipe for 0.3 s. Start the program "
+              "that writes it, then load it again.");
     EXPECT_LT(waited, std::chrono::seconds(5));
     // Let the abandoned open finish: it sees an empty stream and cleans up after itself.
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);

@@ -302,7 +302,8 @@ TEST(NextClipDeadMedia, APreRollThatNeverAnswersNeitherDelaysTheClipOnAirNorHold
     ASSERT_EQ(deadPreRoll.wait_for(30s), std::future_status::ready);
     EXPECT_FALSE(deadPreRoll.get());
     const double waitedSlots = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() * kFps;
-    EXPECT_TRUE(test::loggedWith(recorder, "took longer than 10 s")) << "the open is bounded in time";
+    EXPECT_TRUE(test::loggedWith(recorder, "nothing was written to the pipe for 10 s"))
+        << "the open is bounded in time";
     EXPECT_TRUE(player.hasPreloadedNextVideo());
 
     // The clip on air kept its rate throughout the ten-second wait: about one frame per

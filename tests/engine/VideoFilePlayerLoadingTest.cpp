@@ -303,15 +303,17 @@ TEST(ClipLoading, BadInputFailsWithAReasonAndKeepsTheClipLoadedBefore) {
     }
 }
 
-// Such a movie opens, but would play to its end without a picture.
-TEST(ClipLoading, AMovieWhosePicturesCannotBeDecodedFailsWithTheDecodersReason) {
+// Such a movie opens, but would play to its end without a picture: the decoder refuses the
+// size its pictures claim, which the operator is told, with the limit.
+TEST(ClipLoading, AMovieWhosePicturesCannotBeDecodedFailsSayingTheyAreTooLarge) {
     const std::string good = test::testMediaPath(test::media::proRes4444Opaque());
     for (const bool inContainer : {false, true}) {
         SCOPED_TRACE(inContainer ? "the container claims it too" : "only the frame headers claim it");
         const std::string path = test::movieClaiming16384(inContainer);
         const std::string name = inContainer ? "claims-16384.mov" : "frames-claim-16384.mov";
-        const std::string reason =
-            "The pictures of \u201c" + name + "\u201d cannot be decoded (Picture size 16384x16384 is invalid).";
+        const std::string reason = "\u201c" + name +
+                                   "\u201d is too large to play: its pictures are 16384 \u00d7 16384 pixels, and "
+                                   "ORVELO decodes pictures of up to about 16000 \u00d7 16000.";
         VideoFilePlayer player;
         ASSERT_TRUE(player.loadVideoFile(good));
         EXPECT_FALSE(player.preloadAndShowFirstFrame(path, 0));
@@ -330,7 +332,10 @@ TEST(ClipLoading, MediaThatDoesNotAnswerFailsTheLoadInsteadOfHanging) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     VideoFilePlayer player;
     EXPECT_FALSE(player.loadVideoFile(fifo));
-    EXPECT_NE(player.getLastLoadError().find("took longer than 10 s"), std::string::npos) << player.getLastLoadError();
+    EXPECT_NE(player.getLastLoadError().find("nothing was written to the pipe for 10 s. Start the program that writes "
+                                             "it, then load it again."),
+              std::string::npos)
+        << player.getLastLoadError();
     EXPECT_FALSE(player.syncCurrentFileInfo());
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) ::close(writer);

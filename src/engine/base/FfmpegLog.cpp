@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 extern "C" {
@@ -11,28 +10,13 @@ extern "C" {
 }
 
 #include "log/Log.h"
+#include "mediaio/PictureSizeRefusals.h"
 
 namespace orvelo::engine {
 
 namespace {
 
 thread_local FfmpegErrorCapture* tCapture = nullptr;
-thread_local PictureSizeRefusals* tSizeRefusals = nullptr;
-
-// The start of both messages of FFmpeg's picture size check ("… is invalid", "… exceeds
-// specified max pixel count"), whose first two arguments are the refused width and height.
-constexpr const char kSizeCheckPrefix[] = "Picture size %ux%u ";
-
-void noteRefusedSize(const char* format, va_list arguments) {
-    if (tSizeRefusals == nullptr || std::strncmp(format, kSizeCheckPrefix, sizeof kSizeCheckPrefix - 1) != 0) return;
-    va_list copy;
-    va_copy(copy, arguments);
-    const unsigned width = va_arg(copy, unsigned);
-    const unsigned height = va_arg(copy, unsigned);
-    va_end(copy);
-    // A zero or negative side is damage, not size.
-    if (int(width) > 0 && int(height) > 0) tSizeRefusals->note({width, height});
-}
 
 // A codec's context: a decoder, one of its frame threads, or the parser a demuxer runs
 // over a track's packets.
@@ -51,7 +35,6 @@ std::string withoutLineBreaks(std::string message) {
 // reports each stretch it reads past in one line of its own.
 void forwardFfmpegLog(void* object, int level, const char* format, va_list arguments) {
     if (level > AV_LOG_ERROR) return;
-    noteRefusedSize(format, arguments);
     if (tCapture != nullptr) {
         char bare[1024];
         std::vsnprintf(bare, sizeof bare, format, arguments);
@@ -70,7 +53,7 @@ void forwardFfmpegLog(void* object, int level, const char* format, va_list argum
 
 void routeFfmpegLog() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(forwardFfmpegLog); });
+    std::call_once(once, [] { forwardFfmpegMessages(forwardFfmpegLog); });
 }
 
 FfmpegErrorCapture::FfmpegErrorCapture() : outer_(tCapture) {
@@ -82,17 +65,6 @@ FfmpegErrorCapture::~FfmpegErrorCapture() { tCapture = outer_; }
 
 void FfmpegErrorCapture::note(const std::string& message) {
     if (firstError_.empty()) firstError_ = message;
-}
-
-PictureSizeRefusals::PictureSizeRefusals() : outer_(tSizeRefusals) {
-    routeFfmpegLog();
-    tSizeRefusals = this;
-}
-
-PictureSizeRefusals::~PictureSizeRefusals() { tSizeRefusals = outer_; }
-
-void PictureSizeRefusals::note(PictureSize size) {
-    if (!first_) first_ = size;
 }
 
 }  // namespace orvelo::engine

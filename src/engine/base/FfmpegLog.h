@@ -3,8 +3,6 @@
 // FFmpeg's own messages in the engine's log, and the decoder's complaint caught where the
 // engine must give it to the operator (a picture that cannot be decoded says why).
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
 namespace orvelo::engine {
@@ -33,33 +31,6 @@ public:
 private:
     FfmpegErrorCapture* outer_;
     std::string firstError_;
-};
-
-// A picture's size, in pixels, as a file's header claims it.
-struct PictureSize {
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-
-// While it lives, notes the first picture size FFmpeg refuses on this thread as more than
-// it can hold. FFmpeg's readers then fail with a code that names something else (a y4m
-// header of 100000 × 100000 ends the open as "Device or resource busy"); only its message
-// says that the size was the cause. The messages still go to the log as before.
-class PictureSizeRefusals {
-public:
-    PictureSizeRefusals();
-    ~PictureSizeRefusals();
-    PictureSizeRefusals(const PictureSizeRefusals&) = delete;
-    PictureSizeRefusals& operator=(const PictureSizeRefusals&) = delete;
-
-    const std::optional<PictureSize>& first() const { return first_; }
-
-    // Called by the route.
-    void note(PictureSize size);
-
-private:
-    PictureSizeRefusals* outer_;
-    std::optional<PictureSize> first_;
 };
 
 }  // namespace orvelo::engine

@@ -43,7 +43,19 @@ std::string describeOpenFailure(const std::string& path, int code, const std::op
         return "The file name \u201c" + name + "\u201d is too long to open. Rename the file with a shorter name.";
     if (code == AVERROR_INVALIDDATA || code == AVERROR_EOF)
         return "\u201c" + name + "\u201d is not a media file ORVELO can read; it may be damaged or incomplete.";
+    if (code == MediaIo::kDeviceRefused)
+        return "\u201c" + name +
+               "\u201d is not a media file but a device, whose data never ends. Add the media file "
+               "itself in its place.";
     return "Could not open \u201c" + name + "\u201d: " + describeAvError(code) + ".";
+}
+
+// A pipe that gives nothing waits for the program that writes it, not for a drive.
+std::string silentPipeText(const std::string& path, double seconds) {
+    return log::format(
+        "\u201c%s\u201d is not responding: nothing was written to the pipe for %g s. Start the program that writes "
+        "it, then load it again.",
+        lastComponent(path).c_str(), seconds);
 }
 
 std::string describeGivenUpOpen(const std::string& path) {
@@ -68,7 +80,9 @@ struct MediaSource::Interrupt {
     AVFormatContext* context = nullptr;
     std::unique_ptr<MediaIo> io;
     int result = 0;
-    std::optional<PictureSize> refusedSize;  // a picture size the open refused as too large
+    // A picture size refused as too large while the file was opened and its streams probed.
+    std::optional<PictureSize> refusedSize;
+    std::atomic<bool> readsPipe{false};
     // The caller's flag, which it may free once it has abandoned the open, while the
     // opening thread still asks: the pointer is read and followed under the lock, and an
     // abandoned open lets go of it.
@@ -137,6 +151,7 @@ int openDemuxer(const std::shared_ptr<MediaSource::Interrupt>& attempt, const st
         [interrupt](std::chrono::steady_clock::time_point readStarted) { return interrupt->readVerdict(readStarted); },
         result);
     if (!io) return result;
+    interrupt->readsPipe = io->readsPipe();
     context = avformat_alloc_context();
     if (!context) return AVERROR(ENOMEM);
     context->interrupt_callback.callback = interruptWhenAsked;
@@ -161,7 +176,7 @@ void runOpen(const std::shared_ptr<MediaSource::Interrupt>& attempt, const std::
     const PictureSizeRefusals sizeRefusals;
     if (result == 0) result = openDemuxer(attempt, path, probe, context, io);
     std::lock_guard lock(attempt->mutex);
-    if (result < 0) attempt->refusedSize = sizeRefusals.first();
+    attempt->refusedSize = sizeRefusals.first();
     if (result < 0 || attempt->abandoned) {
         // The context goes before the I/O it reads through.
         avformat_close_input(&context);
@@ -212,10 +227,12 @@ std::unique_ptr<MediaSource> MediaSource::open(const std::string& path, std::str
             error = describeGivenUpOpen(path);
             return nullptr;
         }
-        error = log::format(
-            "\u201c%s\u201d is not responding: opening it took longer than %lld s. Check that its drive or network "
-            "share responds, then load it again.",
-            lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
+        error = attempt->readsPipe
+                    ? silentPipeText(path, double(timeLimit.count()) / 1000)
+                    : log::format(
+                          "\u201c%s\u201d is not responding: opening it took longer than %lld s. Check that its "
+                          "drive or network share responds, then load it again.",
+                          lastComponent(path).c_str(), static_cast<long long>(timeLimit.count() / 1000));
         return nullptr;
     }
     lock.unlock();
@@ -252,6 +269,8 @@ bool MediaSource::interruptRequested() const { return interrupt_->requested(); }
 
 bool MediaSource::readGaveUp() const { return interrupt_->readGaveUp; }
 
+const std::optional<PictureSize>& MediaSource::refusedPictureSize() const { return interrupt_->refusedSize; }
+
 int MediaSource::readPacketPastDamage(AVPacket* packet, UnreadableData& unreadable) {
     for (;;) {
         AVIOContext* io = context_->pb;
@@ -272,11 +291,13 @@ std::string MediaSource::describeUnansweredRead() const {
         lastComponent(path_).c_str(), double(mediaReadTimeLimit().count()) / 1000);
 }
 
-std::string notRespondingText(const std::string& path) {
+std::string MediaSource::notRespondingText() const {
+    const double seconds = double(mediaReadTimeLimit().count()) / 1000;
+    if (interrupt_->readsPipe) return silentPipeText(path_, seconds);
     return log::format(
         "\u201c%s\u201d is not responding: a read got no answer within %.0f s. Check that its drive or network share "
         "responds, then load it again.",
-        lastComponent(path).c_str(), double(mediaReadTimeLimit().count()) / 1000);
+        lastComponent(path_).c_str(), seconds);
 }
 
 void setMediaReadTimeLimit(std::chrono::milliseconds limit) { gReadTimeLimitMs = limit.count(); }

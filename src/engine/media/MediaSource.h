@@ -12,8 +12,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "mediaio/PictureSizeRefusals.h"
 
 struct AVFormatContext;
 struct AVPacket;
@@ -95,6 +98,12 @@ public:
     int readPacketPastDamage(AVPacket* packet, UnreadableData& unreadable);
     // The line that reports a read that ran out of time: the file and the time waited.
     std::string describeUnansweredRead() const;
+    // A picture size the decoders refused as too large while the streams were probed: a track
+    // whose probe found no size may have been refused this one.
+    const std::optional<PictureSize>& refusedPictureSize() const;
+    // What the operator is told about the file when a read got no answer within its deadline:
+    // what to check, its drive or the program writing its pipe.
+    std::string notRespondingText() const;
     // The file's number for the reader-fault seam (0 when none was installed at open).
     int faultNumber() const { return faultNumber_; }
     // True once: the first reader of the file reads through this source, still at the
@@ -119,9 +128,6 @@ private:
 
 // Seconds of a stream's own duration; NaN when unknown.
 double streamDurationSeconds(const AVStream* stream);
-
-// What the operator is told about a file whose read got no answer within its deadline.
-std::string notRespondingText(const std::string& path);
 
 // Text of an FFmpeg error code.
 std::string describeAvError(int code);

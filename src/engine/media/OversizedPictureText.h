@@ -5,13 +5,9 @@
 
 #include <string>
 
-#include "engine/base/FfmpegLog.h"
+#include "mediaio/PictureSizeRefusals.h"
 
 namespace orvelo::engine {
-
-// The largest side of a square picture the decoders accept (they refuse any picture of more
-// than about 268 million pixels with their padding counted).
-inline constexpr int kLargestDecodableSide = 16000;
 
 // Names the file, its pictures' size and the largest ORVELO decodes, and says what to do.
 std::string oversizedPictureText(const std::string& path, PictureSize size);

@@ -12,6 +12,7 @@ extern "C" {
 #include "engine/base/FfmpegPointers.h"
 #include "engine/media/MediaProbe.h"
 #include "engine/media/MediaSource.h"
+#include "engine/media/OversizedPictureText.h"
 
 namespace orvelo::engine {
 
@@ -57,9 +58,14 @@ std::string undecodablePicturesReason(const std::string& path, const AVStream& t
     const std::unique_ptr<MediaSource> source = MediaSource::open(path, error, kMediaOpenTimeLimit, giveUp);
     if (!source) return error;
     if (unsigned(track.index) >= source->context()->nb_streams) return {};
+    // The decoders give a size they refuse other names ("width is not set"): the size says more.
+    if (const std::optional<PictureSize>& refused = source->refusedPictureSize())
+        return oversizedPictureText(path, *refused);
     const FfmpegErrorCapture capture;
+    const PictureSizeRefusals sizeRefusals;
     if (firstPictureDecodes(*source, track.index)) return {};
-    if (source->timedOut()) return notRespondingText(path);
+    if (sizeRefusals.first()) return oversizedPictureText(path, *sizeRefusals.first());
+    if (source->timedOut()) return source->notRespondingText();
     const std::string why = capture.firstError().empty() ? "no picture came out of it" : capture.firstError();
     return "The pictures of \u201c" + fileNameOfPath(path) + "\u201d cannot be decoded (" + why +
            "). The file may be damaged or in a form ORVELO cannot play; transcode it, or replace it.";

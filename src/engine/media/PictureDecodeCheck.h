@@ -11,8 +11,9 @@ struct AVStream;
 
 namespace orvelo::engine {
 
-// Why the pictures of `track`, of the file at `path`, cannot be decoded: the decoder's own
-// complaint, found by decoding the track's first packets on a source of its own. Empty
+// Why the pictures of `track`, of the file at `path`, cannot be decoded: too large, when a
+// decoder refused their size, or else the decoder's own complaint, found by decoding the
+// track's first packets on a source of its own. Empty
 // when its probe described the track (a picture size and pixel layout) or when a picture
 // decodes after all (its first lay past what the probe read).
 std::string undecodablePicturesReason(const std::string& path, const AVStream& track,

@@ -128,7 +128,7 @@ int shrinkStepsFor(const Header& header, int32_t fillWidth, int32_t fillHeight) 
 }
 
 std::string describeFailure(const MediaSource& source, const std::string& path) {
-    return source.timedOut() ? notRespondingText(path) : unreadableStillText(path);
+    return source.timedOut() ? source.notRespondingText() : unreadableStillText(path);
 }
 
 }  // namespace

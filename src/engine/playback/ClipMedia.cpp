@@ -178,7 +178,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
     if (!reader_->start(startSeconds)) {
         log::error("FIRST-FRAME",
                    "ERROR: Failed to start main asset reader: " + describeAvError(reader_->lastErrorCode()));
-        if (reader_->lastErrorCode() == AVERROR(ETIMEDOUT)) parked.loadError = notRespondingText(asset_->path());
+        if (reader_->lastErrorCode() == AVERROR(ETIMEDOUT)) parked.loadError = asset_->notRespondingText();
         reader_.reset();
         return parked;
     }
@@ -191,7 +191,7 @@ ClipMedia::ParkedRead ClipMedia::readParkedFrame(const Lock&, int64_t startFrame
         // A read given up by a stop is no fault of the file.
         if (reader_->status() != ClipReader::Status::Cancelled)
             parked.loadError = reader_->lastErrorCode() == AVERROR(ETIMEDOUT)
-                                   ? notRespondingText(asset_->path())
+                                   ? asset_->notRespondingText()
                                    : "The first picture of \u201c" + fileNameOfPath(asset_->path()) +
                                          "\u201d could not be decoded; the file may be damaged.";
         return parked;

@@ -166,6 +166,7 @@ std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std
     int result = 0;
     const AVStream* pictureSource = firstStream(input, AVMEDIA_TYPE_VIDEO);
     if (!pictureSource) return QStringLiteral("no video track");
+    if (std::optional<QString> tooLarge = source->oversizedText(*pictureSource)) return tooLarge;
     const AVStream* soundSource = firstStream(input, AVMEDIA_TYPE_AUDIO);
     const AVStream* timecodeSource = firstStream(input, AVMEDIA_TYPE_DATA, MKTAG('t', 'm', 'c', 'd'));
 

@@ -41,8 +41,8 @@ using TranscodeProgress = std::function<void(double fraction)>;
 
 // None when the movie is complete, and also when `cancelRequested` was seen set (the caller
 // tells the two apart by the flag, and deletes what was written). Otherwise why it failed:
-// "no video track", "decode failed", that the source is not responding, … or FFmpeg's own
-// description of its error.
+// "no video track", "decode failed", that the source is not responding, is a device or has
+// pictures too large to decode, … or FFmpeg's own description of its error.
 std::optional<QString> transcodeMovie(const TranscodeRequest& request, const std::atomic<bool>& cancelRequested,
                                       const TranscodeProgress& progress);
 

@@ -31,6 +31,8 @@ std::variant<std::unique_ptr<TranscodeSource>, QString> TranscodeSource::open(co
                                                                               std::chrono::milliseconds readTimeLimit) {
     const QString failed = QStringLiteral("reader failed to start");
     std::unique_ptr<TranscodeSource> source(new TranscodeSource(path, cancelRequested, readTimeLimit));
+    // The readers name a size they refuse only in their messages.
+    const PictureSizeRefusals sizeRefusals;
     const QByteArray encoded = QFile::encodeName(path);
     int result = 0;
     TranscodeSource* self = source.get();
@@ -48,6 +50,8 @@ std::variant<std::unique_ptr<TranscodeSource>, QString> TranscodeSource::open(co
     // On failure FFmpeg frees the context and nulls the pointer.
     result = avformat_open_input(&source->context_, encoded.constData(), nullptr, nullptr);
     if (result >= 0) result = avformat_find_stream_info(source->context_, nullptr);
+    source->refusedSize_ = sizeRefusals.first();
+    if (result < 0 && source->refusedSize_) return source->tooLargeText(*source->refusedSize_);
     if (result < 0) return source->failureText(result, failed);
     return source;
 }
@@ -60,14 +64,42 @@ int TranscodeSource::readVerdict(std::chrono::steady_clock::time_point readStart
 }
 
 QString TranscodeSource::failureText(int code, const QString& fallback) const {
+    if (code == MediaIo::kDeviceRefused)
+        return QStringLiteral(
+                   "\u201c%1\u201d is not a media file but a device, whose data never ends. Transcode the media file "
+                   "itself.")
+            .arg(path_);
     if (!timedOut_.load(std::memory_order_relaxed)) return errorText(code, fallback);
     const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(readTimeLimit_).count();
+    const QString text =
+        io_ && io_->readsPipe()
+            ? QStringLiteral(
+                  "\u201c%1\u201d is not responding: nothing was written to the pipe for %2 s. Start the "
+                  "program that writes it, then transcode it again.")
+            : QStringLiteral(
+                  "\u201c%1\u201d is not responding: nothing could be read from it for %2 s. Check that "
+                  "the drive or network share it is on is connected, then transcode it again.");
+    return text.arg(path_).arg(seconds, 0, 'g', 3);
+}
+
+std::optional<QString> TranscodeSource::oversizedText(const AVStream& picture) const {
+    // A decoder that refused the size leaves the track without one, or with the one refused.
+    const AVCodecParameters& claimed = *picture.codecpar;
+    const bool described = claimed.width > 0 && claimed.height > 0;
+    if (!refusedSize_ || (described && (unsigned(claimed.width) != refusedSize_->width ||
+                                        unsigned(claimed.height) != refusedSize_->height)))
+        return std::nullopt;
+    return tooLargeText(*refusedSize_);
+}
+
+QString TranscodeSource::tooLargeText(PictureSize size) const {
     return QStringLiteral(
-               "\u201c%1\u201d is not responding: nothing could be read from it for %2 s. Check that the drive or "
-               "network share "
-               "it is on is connected, or that the program writing it is running, then transcode it again.")
+               "\u201c%1\u201d is too large to transcode: its pictures are %2 \u00d7 %3 pixels, and ORVELO transcodes "
+               "pictures of up to about %4 \u00d7 %4. Scale it down with another program, or replace it.")
         .arg(path_)
-        .arg(seconds, 0, 'g', 3);
+        .arg(size.width)
+        .arg(size.height)
+        .arg(kLargestDecodableSide);
 }
 
 }  // namespace orvelo

@@ -3,7 +3,9 @@
 // The source movie's demuxer, read through MediaIo rather than FFmpeg's file protocol: the
 // operator's cancel ends any wait on the source within a few milliseconds, and a source that
 // gives nothing for the time limit (a FIFO nobody writes, a network share that stopped
-// answering) fails with a text that names it, instead of holding the run for good.
+// answering) fails with a text that names it, instead of holding the run for good. A device
+// (/dev/zero, whose data never ends) is refused at once, and pictures larger than the
+// decoders hold are named with their size.
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -14,9 +16,11 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "mediaio/MediaIo.h"
+#include "mediaio/PictureSizeRefusals.h"
 
 namespace orvelo {
 
@@ -37,14 +41,21 @@ public:
     // words for it.
     QString failureText(int code, const QString& fallback) const;
 
+    // Why `picture`, a track of this source, is too large to transcode; none when its decoder
+    // holds its pictures.
+    std::optional<QString> oversizedText(const AVStream& picture) const;
+
 private:
     TranscodeSource(QString path, const std::atomic<bool>& cancelRequested, std::chrono::milliseconds readTimeLimit);
     int readVerdict(std::chrono::steady_clock::time_point readStarted);
+    QString tooLargeText(PictureSize size) const;
 
     const QString path_;
     const std::atomic<bool>& cancelRequested_;
     const std::chrono::milliseconds readTimeLimit_;
     std::atomic<bool> timedOut_{false};
+    // The picture size the decoders refused while the source was opened and probed.
+    std::optional<PictureSize> refusedSize_;
     std::unique_ptr<MediaIo> io_;
     AVFormatContext* context_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "OversizedMedia.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "TestMedia.h"
 
@@ -14,6 +15,10 @@ std::string bigEndian32(uint32_t value) {
     return {char(value >> 24), char((value >> 16) & 0xFF), char((value >> 8) & 0xFF), char(value & 0xFF)};
 }
 
+std::string littleEndian32(uint32_t value) {
+    return {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF), char(value >> 24)};
+}
+
 // PNG's chunk checksum: CRC-32 of the chunk's type and data.
 uint32_t crc32(const std::string& bytes) {
     uint32_t crc = 0xFFFFFFFF;
@@ -24,9 +29,11 @@ uint32_t crc32(const std::string& bytes) {
     return ~crc;
 }
 
-std::string smallPicture(const std::string& name) {
+std::string smallPicture(const std::string& name, const std::vector<std::string>& encoding = {}) {
     const std::string size = std::to_string(kMadeSide) + "x" + std::to_string(kMadeSide);
-    return fileBytes(testMediaPath({name, {"-f", "lavfi", "-i", "color=c=gray:s=" + size, "-frames:v", "1"}}));
+    std::vector<std::string> arguments{"-f", "lavfi", "-i", "color=c=gray:s=" + size, "-frames:v", "1"};
+    arguments.insert(arguments.end(), encoding.begin(), encoding.end());
+    return fileBytes(testMediaPath({name, arguments}));
 }
 
 std::string claimed(unsigned width, unsigned height, const char* extension) {
@@ -42,6 +49,20 @@ std::string y4mClaiming(unsigned width, unsigned height) {
     if (at == std::string::npos) return {};
     bytes.replace(at, made.size(), " W" + std::to_string(width) + " H" + std::to_string(height) + " ");
     return writeScratchFile(claimed(width, height, ".y4m"), bytes);
+}
+
+std::string aviClaiming(unsigned width, unsigned height) {
+    // Raw pictures, whose size only the headers give (a coded picture would bring its own).
+    std::string bytes = smallPicture("small-raw-picture.avi", {"-c:v", "rawvideo"});
+    const std::string size = littleEndian32(width) + littleEndian32(height);
+    // The main header's size, after its chunk's type and length and eight other fields.
+    const size_t mainHeader = bytes.find("avih");
+    // The stream format's picture header (BITMAPINFOHEADER): its size, then width and height.
+    const size_t streamFormat = bytes.find("strf");
+    if (mainHeader == std::string::npos || streamFormat == std::string::npos) return {};
+    bytes.replace(mainHeader + 8 + 32, 8, size);
+    bytes.replace(streamFormat + 8 + 4, 8, size);
+    return writeScratchFile(claimed(width, height, ".avi"), bytes);
 }
 
 std::string pngClaiming(unsigned width, unsigned height) {

@@ -1,8 +1,8 @@
 // Files that cannot be played (empty, random bytes, a header cut short, a still above the
-// pixel limit) entering the playlist beside a good clip made by ffmpeg: each row says why,
-// on the row and in the information panel, and the availability sweep clears the error
-// once a good file stands in its place, reading an unchanged file only once and a pipe
-// never. A web row whose page was stopped says why too.
+// pixel limit, a pipe nobody writes) entering the playlist beside a good clip made by
+// ffmpeg: each row says why and what to do, on the row and in the information panel, and
+// the availability sweep clears the error once a good file stands in its place, reading an
+// unchanged file only once and a pipe never. A web row whose page was stopped says why too.
 
 #include "../../remote/Screenshots.h"
 #include "AnsweringPicker.h"
@@ -112,6 +112,20 @@ TEST_F(UnplayableRows, ImportedFilesThatCannotPlaySayWhyOnTheRowAndInThePanel) {
         EXPECT_TRUE(texts.contains(reason));
     }
     test::saveScreenshotIfAsked(sidebar, QStringLiteral("playlist-unplayable-rows"));
+}
+
+TEST_F(UnplayableRows, AnImportedPipeNobodyWritesSendsTheOperatorToTheProgramThatWritesIt) {
+    const QString pipePath = world.files.filePath(QStringLiteral("feed.mov"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+    sidebar.addFilesButton()->click();
+    picker.answer(QList<QUrl>{QUrl::fromLocalFile(pipePath)});
+    ASSERT_EQ(world.playlist.items().size(), 1);
+    EXPECT_EQ(world.playlist.items()[0].fileInfo.problem,
+              QStringLiteral("\u201cfeed.mov\u201d is not responding: nothing was written to the pipe for 10 s. Start "
+                             "the program that writes it, then load it again."));
+    // A writer that comes and goes lets the abandoned open end.
+    const int writer = ::open(QFile::encodeName(pipePath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
 }
 
 TEST_F(UnplayableRows, AWebRowWhosePageWasStoppedSaysWhyWhileItIsHeldBack) {

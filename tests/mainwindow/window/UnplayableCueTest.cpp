@@ -97,6 +97,8 @@ TEST_F(UnplayableCue, TheAlertSaysWhyAndWhatIsOnAirStays) {
             ASSERT_NE(alert.box(), nullptr);
             EXPECT_EQ(alert.box()->windowTitle(), "Error");
             EXPECT_TRUE(alert.box()->text().contains(bad.fileInfo.problem)) << alert.box()->text().toStdString();
+            EXPECT_TRUE(alert.box()->text().contains(QString::fromUtf8(file.reasonPart)))
+                << alert.box()->text().toStdString();
             EXPECT_TRUE(alert.box()->text().contains(bad.displayName));
             EXPECT_TRUE(world.player->isFileLoaded()) << "nothing is unloaded";
             EXPECT_EQ(world.player->getCurrentFilePath(), QString::fromStdString(good));

@@ -1,7 +1,8 @@
 // Sources that stop answering, as a show's media does: a FIFO nobody writes, a FIFO whose
 // writer stops half-way, a file on a mount that stops answering at its first read or half-way.
 // The operator's cancel ends the conversion without waiting for the source; left alone, the
-// conversion fails at its time limit with a text naming the source. Through the manager, the
+// conversion fails at its time limit with a text naming the source and what to check: the
+// program writing a pipe, the drive a file is on. Through the manager, the
 // row ends "Cancelled" or "Failed: …" and the movie begun for it is deleted, while a movie
 // that was there before the run stays untouched.
 
@@ -149,19 +150,23 @@ protected:
     struct Stall {
         const char* name;
         MakeSource make;
+        const char* advice;  // what the failure tells the operator to do
     };
     static std::vector<Stall> stalls() {
+        constexpr const char* kPipe = "nothing was written to the pipe for 0.3 s. Start the program that writes it";
+        constexpr const char* kDrive = "Check that the drive or network share it is on is connected";
         return {
             {"a FIFO nobody writes",
-             [](const QString& at) { return std::make_unique<FifoWithoutWriter>(at + "/live.mov"); }},
+             [](const QString& at) { return std::make_unique<FifoWithoutWriter>(at + "/live.mov"); }, kPipe},
             {"a FIFO whose writer stops",
-             [](const QString& at) { return std::make_unique<FifoThatStops>(at + "/live.ts", stream()); }},
+             [](const QString& at) { return std::make_unique<FifoThatStops>(at + "/live.ts", stream()); }, kPipe},
             {"a mount that stops at the first read",
-             [](const QString&) { return std::make_unique<MountThatStops>(movie(), "stops-at-once.mov", 0); }},
+             [](const QString&) { return std::make_unique<MountThatStops>(movie(), "stops-at-once.mov", 0); }, kDrive},
             {"a mount that stops half-way",
              [](const QString&) {
                  return std::make_unique<MountThatStops>(movie(), "stops-half-way.mov", QFile(movie()).size() / 2);
-             }},
+             },
+             kDrive},
         };
     }
 
@@ -205,6 +210,7 @@ TEST_F(StalledSourceTest, TheConversionEndsAtCancelOrFailsAtItsTimeLimit) {
                 ASSERT_TRUE(failure);
                 EXPECT_TRUE(failure->contains(source->path())) << failure->toStdString();
                 EXPECT_TRUE(failure->contains("is not responding")) << failure->toStdString();
+                EXPECT_TRUE(failure->contains(stall.advice)) << failure->toStdString();
             }
         }
     }

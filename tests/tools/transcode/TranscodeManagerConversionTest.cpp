@@ -1,14 +1,17 @@
 // The manager with the real conversion, over rows read by the engine's probe: a clip becomes
 // a playable ProRes movie beside it and its row switches with its trims at the new rate; a
-// source without a picture fails with the conversion's reason and leaves nothing behind.
+// source without a picture, with pictures larger than any decoder holds or that is a device
+// fails with the conversion's reason and leaves nothing behind.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "OversizedMedia.h"
 #include "Patience.h"
 #include "model/PlaylistManager.h"
 #include "model/ProjectManager.h"
@@ -81,6 +84,45 @@ TEST_F(TranscodeManagerConversion, ASourceWithoutAPictureFailsAndLeavesNothingBe
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Voice.wav"});
     EXPECT_EQ(playlist.items()[0], sound);
     EXPECT_EQ(manager.finishedCount(), 0);
+}
+
+TEST_F(TranscodeManagerConversion, ASourceNoConversionCanReadFailsSayingWhatToDo) {
+    const QString tooLarge = QStringLiteral(
+        "is too large to transcode: its pictures are %1 \u00d7 %1 pixels, and ORVELO transcodes pictures of up to "
+        "about "
+        "16000 \u00d7 16000. Scale it down with another program, or replace it.");
+    const struct {
+        const char* name;
+        QString fileName;
+        std::string madeAt;  // empty: a link to /dev/zero
+        QString reason;
+    } cases[] = {
+        {"a y4m movie claiming 100000 \u00d7 100000", "Huge.y4m", engine::test::y4mClaiming(100000, 100000),
+         tooLarge.arg(100000)},
+        {"an AVI movie claiming 100000 \u00d7 100000", "Huge.avi", engine::test::aviClaiming(100000, 100000),
+         tooLarge.arg(100000)},
+        {"a PNG claiming 30000 \u00d7 30000", "Huge.png", engine::test::pngClaiming(30000, 30000), tooLarge.arg(30000)},
+        {"a link to /dev/zero",
+         "Zero.mov",
+         {},
+         "is not a media file but a device, whose data never ends. Transcode the media file itself."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseFolder;
+        const QString source = caseFolder.filePath(c.fileName);
+        ASSERT_TRUE(c.madeAt.empty() ? QFile::link("/dev/zero", source)
+                                     : QFile::copy(QString::fromStdString(c.madeAt), source));
+        const PlaylistItem row(QUrl::fromLocalFile(source));
+        playlist.setItems({row});
+        convert({row}, TranscodeFrameRate::original);
+        EXPECT_EQ(
+            manager.statusByItem().value(row.id).toStdString(),
+            (TranscodeManager::kFailedPrefix + QStringLiteral("\u201c%1\u201d ").arg(source) + c.reason).toStdString());
+        EXPECT_EQ(QDir(caseFolder.path()).entryList(QDir::Files | QDir::System), QStringList{c.fileName});
+        EXPECT_EQ(playlist.items()[0], row);
+        EXPECT_EQ(manager.finishedCount(), 0);
+    }
 }
 
 }  // namespace
