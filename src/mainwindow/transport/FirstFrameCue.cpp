@@ -1,6 +1,6 @@
 #include "mainwindow/transport/FirstFrameCue.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QPointer>
 
 #include "core/AppTime.h"
@@ -10,14 +10,26 @@
 #include "model/PlaylistItem.h"
 #include "model/PlaylistManager.h"
 
+#include <sys/stat.h>
+
 namespace orvelo {
+
+namespace {
+
+// A device or a folder is refused as any unplayable file is: only a pipe's answer can change.
+bool isPipe(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+}  // namespace
 
 bool refuseUnplayableCue(VideoPlayer& player, const PlaylistItem& row) {
     const QString& problem = row.fileInfo.problem;
     if (problem.isEmpty()) return false;
     // The availability sweep reads a regular file again once it changes; a pipe it never reads,
     // since a reading takes what the writer sends: for a pipe the cue is the new reading.
-    if (const QFileInfo file(row.filePath()); file.exists() && !file.isFile()) return false;
+    if (isPipe(row.filePath())) return false;
     log::error("LOAD", "Not cued, the file cannot be played: " + problem.toStdString());
     // Cleared first, so that the same refusal again raises the alert again.
     player.setErrorMessage(std::nullopt);
