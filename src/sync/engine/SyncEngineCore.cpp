@@ -115,10 +115,9 @@ void SyncEngineCore::startListener(bool allowFixedPort) {
     if (!listening && previous && *previous != services_.fixedPort) {
         listening = listener->listen(address, *previous);
         if (!listening)
-            synclog::info(
-                QStringLiteral("port %1, where the peer last reached this machine, is taken too — the peer finds "
-                               "the new one only by discovery or a new pairing")
-                    .arg(*previous));
+            synclog::info(QStringLiteral("port %1, which this copy had before, is taken too — a paired Primary finds "
+                                         "the new one only by discovery or a new pairing")
+                              .arg(*previous));
     }
     if (!listening) listening = listener->listen(address, 0);
     if (!listening) {

@@ -181,7 +181,7 @@ TEST(SyncEngineConfigure, ASecondCopyComesBackOnItsPreviousPortWhileThatIsFree) 
         second.enable();
         const std::string takenLine =
             QStringLiteral(
-                "[SYNC] port %1, where the peer last reached this machine, is taken too — the peer finds "
+                "[SYNC] port %1, which this copy had before, is taken too — a paired Primary finds "
                 "the new one only by discovery or a new pairing")
                 .arg(previous)
                 .toStdString();
