@@ -146,8 +146,8 @@ TEST(FollowCorrections, ACutNeverLeavesTheBackupFurtherOffThanItFoundIt) {
 
         log::Recorder log;
         pair.backup.player->slip(c.slip);
-        // Read both pictures every 10 ms: how long the Backup's stood still at most, and how
-        // far off it was once its cut's frame had shown.
+        // Read both pictures every 10 ms: how long the Backup's picture stood still at most,
+        // and how far off it was once its cut's frame had shown.
         constexpr auto kStep = 10ms;
         std::int64_t heldFrame = pair.backup.player->frame();
         auto held = 0ms;
