@@ -27,6 +27,7 @@
 #include "player/PlaybackState.h"
 #include "player/PollDiagnostics.h"
 #include "player/PreviewFrameSource.h"
+#include "player/SeekDurations.h"
 #include "player/VideoPlayerServices.h"
 #include "settings/SettingsEnums.h"
 #include "web/LiveFrameReceiver.h"
@@ -170,6 +171,9 @@ public:
     // Seeks asked for so far, each load or cue counting as one: a change since a moment
     // means the playhead was moved or the clip replaced since then.
     std::uint64_t seekRequests() const { return frameSeekTickets_; }
+    // How long recent frame seeks took from the request until the sought frame was ready (the
+    // longest of the last few); 0 before the first landed.
+    std::int64_t recentSeekNs() const { return seekDurations_.longestRecentNs(); }
     // Runs the action once nothing is pending (at once when nothing is).
     void whenClipWorkSettled(std::function<void()> action) { clipWork_.whenIdle(std::move(action)); }
     bool syncCurrentFileInfo(bool updateState);
@@ -362,7 +366,7 @@ private:
     bool requestFrameSeek(std::int64_t frame, bool inBlack, std::optional<double> settleFps);
     // On the worker: runs the frame seek waiting in the slot, if any.
     ClipWorker::Finish runFrameSeek(orvelo_player* handle);
-    void finishFrameSeek(const PendingFrameSeek& seek, bool landed);
+    void finishFrameSeek(const PendingFrameSeek& seek, bool landed, std::int64_t tookNs);
     void settleSeek(std::uint64_t ticket, std::int64_t frame, double fps);
     void finishSwitch(std::uint64_t generation, bool switched, const SwitchDone& done);
 
@@ -409,6 +413,7 @@ private:
     std::mutex frameSeekMutex_;
     std::optional<PendingFrameSeek> pendingFrameSeek_;
     std::uint64_t frameSeekTickets_ = 0;
+    SeekDurations seekDurations_;
 
     // Loads, cues, seeks and starts run one at a time on this worker; a result whose
     // generation is no longer the latest is dropped.

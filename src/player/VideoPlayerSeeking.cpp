@@ -104,11 +104,15 @@ ClipWorker::Finish VideoPlayer::runFrameSeek(orvelo_player* handle) {
     if (seek->seekGateNs != 0) player_arm_start_gate_after_seek(handle, seek->seekGateNs);
     // Set here, it goes to the extract of this seek and not to that of work before it.
     if (seek->inBlack) player_set_cue_black_on_next_extract(handle, true);
+    // The engine returns once the reader has the sought frame ready.
+    const std::int64_t startNs = player_clock_now_ns();
     const bool landed = player_seek_to_frame(handle, seek->frame);
-    return [this, asked = *seek, landed] { finishFrameSeek(asked, landed); };
+    const std::int64_t tookNs = player_clock_now_ns() - startNs;
+    return [this, asked = *seek, landed, tookNs] { finishFrameSeek(asked, landed, tookNs); };
 }
 
-void VideoPlayer::finishFrameSeek(const PendingFrameSeek& seek, bool landed) {
+void VideoPlayer::finishFrameSeek(const PendingFrameSeek& seek, bool landed, std::int64_t tookNs) {
+    if (landed) seekDurations_.add(tookNs);
     if (!clipWork_.isCurrent(seek.generation)) {
         log::line("SEEK", "Dropping the result of a seek superseded by a newer load or cue");
         return;

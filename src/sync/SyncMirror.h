@@ -298,6 +298,9 @@ private:
     // The mark with its clip numbered as this playlist numbers it; none when the clip it names
     // is not among these rows (yet).
     std::optional<SyncMessage::FrameMark> markInLocalRows(const SyncMessage::FrameMark& mark);
+    // Hands a cut's seek to the player at a local instant (at once when it has passed), its
+    // frame to show at the gate.
+    void startCut(const OSCCommand& seek, std::int64_t seekAtNs, std::int64_t gateNs);
     void receiveMirrorControl(const SyncMessage::MirrorControl& control);
     void requestMirrorControl(bool follow);
     double uptimeSec() const;

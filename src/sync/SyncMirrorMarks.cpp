@@ -5,6 +5,8 @@
 #include "sync/SyncEngine.h"
 #include "sync/engine/SyncLinkRules.h"
 
+#include <QPointer>
+
 #include <utility>
 
 namespace orvelo {
@@ -80,11 +82,7 @@ void SyncMirror::verifyMark(const SyncMessage::FrameMark& mark) {
         if (correction->pauseFirst) deliverScheduled(OSCCommand::plain(Case::pause));
         deliverRelayed(seek, correction->loadFirst);
         break;
-    case MarkCorrection::Kind::cut:
-        // Playback goes on; the frame after the seek waits for the grid instant.
-        pendingSeekGateNs_ = correction->gateNs;
-        deliverScheduled(seek);
-        break;
+    case MarkCorrection::Kind::cut: startCut(seek, correction->seekAtNs, correction->gateNs); break;
     case MarkCorrection::Kind::join:
         deliverRelayed(seek, correction->loadFirst);
         // The Backup starts there through its gate at the instant.
@@ -92,6 +90,28 @@ void SyncMirror::verifyMark(const SyncMessage::FrameMark& mark) {
         deliverScheduled(OSCCommand::plain(Case::play));
         break;
     }
+}
+
+void SyncMirror::startCut(const OSCCommand& seek, std::int64_t seekAtNs, std::int64_t gateNs) {
+    if (seekAtNs <= services_.time.localNowNs() || !services_.time.scheduleAt) {
+        // Playback goes on; the frame after the seek waits for the grid instant.
+        pendingSeekGateNs_ = gateNs;
+        deliverScheduled(seek);
+        return;
+    }
+    // The player holds its picture from the seek's start: until then it plays on.
+    services_.time.scheduleAt(seekAtNs, [self = QPointer<SyncMirror>(this), seek, gateNs, deliveries = deliveryCount_] {
+        if (!self) return;
+        // A command that ran meanwhile moved the playhead the cut was aimed from, and one
+        // that stopped following leaves nothing to cut.
+        if (self->deliveryCount_ != deliveries || !self->isBackup() || self->localControl_ ||
+            !self->linkIsConnected()) {
+            self->markJudge_.correctionMadeElsewhere(self->uptimeSec());
+            return;
+        }
+        self->pendingSeekGateNs_ = gateNs;
+        self->deliverScheduled(seek);
+    });
 }
 
 void SyncMirror::requestMirrorFromPrimary() { requestMirrorControl(true); }

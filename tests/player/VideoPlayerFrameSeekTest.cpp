@@ -1,6 +1,7 @@
 // Frame seeks handed to the player's worker over a real engine: the main loop goes on while
 // the file does not answer, a seek not yet begun gives way to a later one, the player reads
-// as seeking until the last one lands, and a seek asked for before a newer cue is dropped.
+// as seeking until the last one lands, a seek asked for before a newer cue is dropped, and
+// how long recent seeks took is told (a Backup's corrective cut reckons with it).
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,34 @@ TEST_F(VideoPlayerFrameSeek, SeeksAskedWhileTheFileDoesNotAnswerLeaveTheLoopTurn
     EXPECT_FALSE(recorder.contains("[FRAME-SEEK] Input frame number: 10"));
     EXPECT_FALSE(recorder.contains("[FRAME-SEEK] Input frame number: 20"));
     EXPECT_TRUE(recorder.contains("[FRAME-SEEK] Input frame number: 30"));
+}
+
+TEST_F(VideoPlayerFrameSeek, TheLongestOfTheRecentSeeksIsToldUntilQuickerOnesTakeItsPlace) {
+    engine::test::StallingFuseFile mounted(test::proResPlayerTestClip(2),
+                                           "seek-time-" + std::to_string(::getpid()) + ".mov");
+    if (!mounted.usable()) GTEST_SKIP() << mounted.whyNotUsable();
+    VideoPlayer player(world.services());
+    ASSERT_TRUE(cueAndWait(player, mounted.path()));
+    EXPECT_EQ(player.recentSeekNs(), 0) << "a cue is no seek";
+
+    // A seek that waits a second for the file took at least that long.
+    mounted.stall();
+    ASSERT_TRUE(player.seekToFrame(40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mounted.readsWaiting() > 0; }, test::kPatienceMs));
+    QTest::qWait(1000);
+    mounted.release();
+    ASSERT_TRUE(settled(player));
+    const std::int64_t stalledNs = player.recentSeekNs();
+    EXPECT_GE(stalledNs, 1'000'000'000);
+
+    // It stays the one told while it is among the last few, and goes after them.
+    for (std::int64_t frame = 10; frame < 10 + std::int64_t(SeekDurations::kKept); ++frame) {
+        EXPECT_EQ(player.recentSeekNs(), stalledNs);
+        ASSERT_TRUE(player.seekToFrame(frame));
+        ASSERT_TRUE(settled(player));
+    }
+    EXPECT_GT(player.recentSeekNs(), 0);
+    EXPECT_LT(player.recentSeekNs(), stalledNs);
 }
 
 struct StaleSeekCase {

@@ -40,6 +40,7 @@ MirrorMarkSample markSample(const PlaylistViewState& state, const PlaylistManage
         .playing = normalSpeed && rolling,
         .parked = normalSpeed && !rolling,
         .endFrame = lastPlayableFrame(playlist.currentItem(), player.fileInfo().totalFrames),
+        .seekNs = player.recentSeekNs(),
     };
 }
 

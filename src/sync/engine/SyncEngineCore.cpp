@@ -105,9 +105,19 @@ void SyncEngineCore::startListener(bool allowFixedPort) {
     bool listening = false;
     if (allowFixedPort) {
         listening = listener->listen(address, services_.fixedPort);
-        // The port is taken (a second copy on this machine, another program): any free port
-        // serves, since the peer finds this one by discovery.
+        // The port is taken (a second copy on this machine, another program): the peer finds
+        // another one by discovery.
         if (!listening) synclog::info(QStringLiteral("port %1 taken — retrying ephemeral").arg(services_.fixedPort));
+    }
+    // Where no discovery runs, a paired Primary redials only the address it last reached: a
+    // restarted copy takes the port it had before, when that is free, to be found there.
+    const std::optional<quint16> previous = services_.store.lastListenPort();
+    if (!listening && previous && *previous != services_.fixedPort) {
+        listening = listener->listen(address, *previous);
+        if (!listening)
+            synclog::info(QStringLiteral("port %1, which this copy had before, is taken too — a paired Primary finds "
+                                         "the new one only by discovery or a new pairing")
+                              .arg(*previous));
     }
     if (!listening) listening = listener->listen(address, 0);
     if (!listening) {
@@ -124,6 +134,7 @@ void SyncEngineCore::startListener(bool allowFixedPort) {
         publishError(QStringLiteral("listener failed: ") + description);
     });
     services_.outbox.publishLocalPort(listener->serverPort());
+    services_.store.rememberListenPort(listener->serverPort());
     advertise();
 }
 

@@ -23,6 +23,9 @@ constexpr double kNoCutBeforeEndSec = 2.5;
 // A mark that names no clip and is this far off is taken for another clip, not corrected.
 constexpr double kUncorrectedSec = 30;
 constexpr double kCutLeadMs = 350;
+// A seek takes about as long as the player's recent ones did; a frame period more covers one
+// a little slower, and one ready sooner waits at the gate.
+constexpr double kSeekMarginFrames = 1;
 constexpr double kJoinSameClipLeadMs = 800;
 constexpr double kJoinOtherClipLeadMs = 1500;
 // A peer's mark beyond these cannot be right and runs nothing: a frame before the clip's
@@ -138,17 +141,32 @@ std::optional<MarkCorrection> FrameMarkJudge::park(const SyncMessage::FrameMark&
 
 std::optional<MarkCorrection> FrameMarkJudge::cut(const SyncMessage::FrameMark& mark, double error,
                                                   const MarkScene& scene) {
-    const std::int64_t showAt = aheadOnGrid(scene, kCutLeadMs);
+    // The player's picture holds from the seek's start until its frame shows. With its seeks'
+    // time known, the frame shows no sooner than a seek can have it ready, and the seek starts
+    // only that long before, so the picture holds no longer than the seek needs; without it,
+    // the seek starts at once and has the whole lead.
+    const std::int64_t seekNs =
+        scene.sample.seekNs > 0
+            ? saturating::add(scene.sample.seekNs, saturating::truncated(kSeekMarginFrames * 1e9 / mark.fps))
+            : 0;
+    const std::int64_t showAt = aheadOnGrid(scene, std::max(kCutLeadMs, double(seekNs) / 1e6));
     const std::optional<std::int64_t> target = primaryFrameAt(mark, showAt);
     if (!target) return reset();
+    // A landing past the last playable frame cannot put the Backup on the Primary's frame, and
+    // one later than the marks' first settle time would be judged before it is made.
+    if (*target > scene.sample.endFrame || double(saturating::sub(showAt, scene.wallNowNs)) / 1e9 >= kFirstSettleSec) {
+        return reset();
+    }
     missCount_ = 0;
     lastCorrectionAt_ = scene.uptimeSec;
     lastCutError_ = error;
     log::line("SYNC-VERIFY",
               log::format("backup off by %.1f frames — corrective cut to frame %lld", error, asLong(*target)));
-    // Playback goes on; the target frame waits for the instant.
-    return MarkCorrection{MarkCorrection::Kind::cut, false, std::nullopt, double(*target) / mark.fps,
-                          saturating::add(scene.nowNs, saturating::sub(showAt, scene.wallNowNs))};
+    // Playback goes on until the seek starts; the target frame waits for the instant.
+    const std::int64_t showAtNs = saturating::add(scene.nowNs, saturating::sub(showAt, scene.wallNowNs));
+    const std::int64_t seekAtNs = seekNs > 0 ? std::max(scene.nowNs, saturating::sub(showAtNs, seekNs)) : scene.nowNs;
+    return MarkCorrection{MarkCorrection::Kind::cut,  false,    std::nullopt,
+                          double(*target) / mark.fps, showAtNs, seekAtNs};
 }
 
 std::optional<MarkCorrection> FrameMarkJudge::join(const SyncMessage::FrameMark& mark, bool sameClip, double error,

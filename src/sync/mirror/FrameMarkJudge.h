@@ -23,6 +23,9 @@ struct MirrorMarkSample {
     bool parked = false;
     // The last playable frame: the OUT point when set inside the clip, else the last frame.
     std::int64_t endFrame = 0;
+    // How long the player's recent seeks took from the request until their frame was ready;
+    // 0 while it has made none. Its picture holds for that long whenever it seeks.
+    std::int64_t seekNs = 0;
 };
 
 // What the Backup knows when a mark arrives.
@@ -51,6 +54,8 @@ struct MarkCorrection {
     double seconds = 0;
     // The local instant the seek's frame shows (cut) or playback starts (join).
     std::int64_t gateNs = 0;
+    // The local instant to hand a cut's seek to the player; until then it plays on.
+    std::int64_t seekAtNs = 0;
 };
 
 class FrameMarkJudge {

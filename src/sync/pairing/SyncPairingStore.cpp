@@ -18,6 +18,11 @@ constexpr qint64 kMaximumFileBytes = 64 * 1024;
 
 void logFailure(const QString& message) { log::warning("SYNC", message.toStdString()); }
 
+// A user-defaults key of this copy: a companion copy N keeps its own, under "-N".
+QString instanceKey(const QString& key, qint64 instance) {
+    return SyncSandbox::isCompanion(instance) ? key + QStringLiteral("-%1").arg(instance) : key;
+}
+
 }  // namespace
 
 SyncPairingStore::SyncPairingStore(UserDefaults& defaults)
@@ -34,8 +39,11 @@ QString SyncPairingStore::fileNameFor(qint64 instance) {
 }
 
 QString SyncPairingStore::machineIDKeyFor(qint64 instance) {
-    const QString key = QStringLiteral("appSettings.sync.localMachineID");
-    return SyncSandbox::isCompanion(instance) ? key + QStringLiteral("-%1").arg(instance) : key;
+    return instanceKey(QStringLiteral("appSettings.sync.localMachineID"), instance);
+}
+
+QString SyncPairingStore::listenPortKeyFor(qint64 instance) {
+    return instanceKey(QStringLiteral("appSettings.sync.listenPort"), instance);
 }
 
 QString SyncPairingStore::url() {
@@ -89,5 +97,15 @@ QString SyncPairingStore::localMachineID() {
     defaults_.setString(key, made);
     return made;
 }
+
+std::optional<quint16> SyncPairingStore::lastListenPort() const {
+    const auto stored = defaults_.object(listenPortKeyFor(instance_));
+    if (!stored || stored->typeId() != QMetaType::LongLong) return std::nullopt;
+    const qlonglong port = stored->toLongLong();
+    if (port < 1 || port > 65535) return std::nullopt;
+    return static_cast<quint16>(port);
+}
+
+void SyncPairingStore::rememberListenPort(quint16 port) { defaults_.setInteger(listenPortKeyFor(instance_), port); }
 
 }  // namespace orvelo

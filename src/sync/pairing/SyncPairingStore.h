@@ -2,7 +2,7 @@
 
 // The pairing with the peer machine, kept across restarts in "sync-pairing.json" (for a
 // companion copy N, "sync-pairing-N.json") in the folder "ORVELO" of the application's data
-// folder, and this machine's own identifier in the user defaults. The file holds the link
+// folder, and this machine's own identifier and last listening port in the user defaults. The file holds the link
 // secret: it is owner-only at every moment, and the secret is never written to a log line.
 // Called by the sync engine on its own thread; the user defaults may be used from any.
 
@@ -25,6 +25,7 @@ public:
 
     static QString fileNameFor(qint64 instance);
     static QString machineIDKeyFor(qint64 instance);
+    static QString listenPortKeyFor(qint64 instance);
 
     // Replaces the file with the record; false (with one log line) when it could not be
     // written, or nothing was written because a field cannot be encoded.
@@ -48,6 +49,11 @@ public:
     // This machine's identifier towards the peer: an upper-case UUID made on first use and
     // kept in the user defaults; a stored text is returned as it stands.
     QString localMachineID();
+
+    // The TCP port this copy's link listened on last; none before the first, or when the
+    // stored value is no port.
+    std::optional<quint16> lastListenPort() const;
+    void rememberListenPort(quint16 port);
 
 private:
     UserDefaults& defaults_;

@@ -1,7 +1,7 @@
 // What the window lends the mirror and drift enforcement, read over a real engine on an
 // ffmpeg clip: the playhead samples of the frame marks with their end frame, the clip
-// numbering both machines share, the drift's position and its look-up by identifier, and the
-// start gate a relayed play waits at.
+// numbering both machines share, the drift's position and its look-up by identifier, the
+// start gate a relayed play waits at, and how long the player's seeks take.
 
 #include "mainwindow/window/MirrorProviders.h"
 
@@ -73,6 +73,16 @@ TEST_F(MirrorProviders, AParkedClipIsSampledOnItsFrameWithItsRateAndLastFrame) {
     EXPECT_FALSE(parked.playing);
     EXPECT_TRUE(parked.parked);
     EXPECT_EQ(parked.endFrame, 49);
+}
+
+TEST_F(MirrorProviders, TheSampleTellsHowLongThePlayersSeeksTookOnceItHasSought) {
+    world.cueOnlyRow(clipRow(transportClip()));
+    ASSERT_TRUE(world.settle());
+    EXPECT_EQ(sample().seekNs, 0);
+    ASSERT_TRUE(world.player->seekToFrame(30));
+    ASSERT_TRUE(world.settle());
+    EXPECT_GT(sample().seekNs, 0);
+    EXPECT_EQ(sample().seekNs, world.player->recentSeekNs());
 }
 
 TEST_F(MirrorProviders, TheEndFrameIsTheFrameBeforeAnOutInsideTheClipElseTheClipsLast) {

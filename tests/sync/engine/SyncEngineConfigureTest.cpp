@@ -158,6 +158,43 @@ TEST(SyncEngineConfigure, ASecondCopyOnTheFixedPortTakesAFreeOneAndSaysWhy) {
     EXPECT_TRUE(first.engine.isPairedPrimary());
 }
 
+TEST(SyncEngineConfigure, ASecondCopyComesBackOnItsPreviousPortWhileThatIsFree) {
+    struct Case {
+        const char* name;
+        bool previousTaken;
+    };
+    for (const Case c : {Case{"previous port free", false}, Case{"previous port taken by another program", true}}) {
+        SCOPED_TRACE(c.name);
+        const quint16 fixed = test::freeTcpPort();
+        SyncMachine first(QStringLiteral("Stage Left"), fixed);
+        SyncMachine second(QStringLiteral("Stage Left (2)"), fixed);
+        first.enable();
+        second.enable();
+        const quint16 previous = second.port();
+        ASSERT_NE(previous, fixed);
+
+        second.engine.configure(false, {});
+        ASSERT_TRUE(test::waitUntil([&] { return second.port() == 0; }));
+        QTcpServer otherProgram;
+        if (c.previousTaken) ASSERT_TRUE(otherProgram.listen(QHostAddress::AnyIPv4, previous));
+        log::Recorder recorder;
+        second.enable();
+        const std::string takenLine =
+            QStringLiteral(
+                "[SYNC] port %1, which this copy had before, is taken too — a paired Primary finds "
+                "the new one only by discovery or a new pairing")
+                .arg(previous)
+                .toStdString();
+        EXPECT_EQ(recorder.contains(takenLine), c.previousTaken);
+        if (c.previousTaken) {
+            EXPECT_NE(second.port(), previous);
+            EXPECT_NE(second.port(), fixed);
+        } else {
+            EXPECT_EQ(second.port(), previous);
+        }
+    }
+}
+
 TEST(SyncEngineConfigure, APinnedInterfaceBindsTheListenerThereAndAnUnknownOneLeavesItOnAll) {
     SyncMachine pinned(QStringLiteral("Pinned"));
     pinned.enable(QStringLiteral("lo"));

@@ -127,6 +127,55 @@ TEST(FollowCorrections, ACutMovesThePlayheadByTheErrorAndTheJoinsLoadAndStartThr
     }
 }
 
+TEST(FollowCorrections, ACutNeverLeavesTheBackupFurtherOffThanItFoundIt) {
+    // The Backup's player holds its picture while its reader seeks, quickly when idle and
+    // slowly under load; it is found off by some frames, ahead or behind.
+    struct Case {
+        std::chrono::milliseconds seekTime;
+        std::int64_t slip;
+    };
+    const Case cases[] = {{100ms, -3}, {100ms, 4}, {700ms, -3}, {700ms, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seeks take " << c.seekTime.count() << " ms, off by " << c.slip);
+        SteppedFollowPair pair{{.backupSeekTime = c.seekTime}};
+        // A seek while parked tells the Backup how long its seeks take.
+        pair.primary.mirror.interceptTransport(OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 2.0));
+        pair.advance(1s);
+        pair.playBoth();
+        expectInStep(pair);
+
+        log::Recorder log;
+        pair.backup.player->slip(c.slip);
+        // Read both pictures every 10 ms: how long the Backup's picture stood still at most,
+        // and how far off it was once its cut's frame had shown.
+        constexpr auto kStep = 10ms;
+        std::int64_t heldFrame = pair.backup.player->frame();
+        auto held = 0ms;
+        auto longestHold = 0ms;
+        std::int64_t worstAfterLanding = 0;
+        for (auto passed = 0ms; passed < 2 * kCorrected; passed += kStep) {
+            pair.advance(kStep);
+            const std::int64_t shown = pair.backup.player->frame();
+            held = shown == heldFrame ? held + kStep : 0ms;
+            heldFrame = shown;
+            longestHold = std::max(longestHold, held);
+            const std::vector<test::SimulatedPlayer::Event> gates =
+                pair.backup.player->eventsOf(test::SimulatedPlayer::EventKind::seekGate);
+            const bool landed =
+                !gates.empty() &&
+                pair.backup.syncTime.localNowNs() >= gates.back().bootNs + std::chrono::nanoseconds(c.seekTime).count();
+            if (landed) {
+                worstAfterLanding = std::max(worstAfterLanding, std::abs(shown - pair.primary.player->frame()));
+            }
+        }
+        EXPECT_NEAR(cutError(log), double(c.slip), 1);
+        EXPECT_LE(worstAfterLanding, 1) << "once landed, on the Primary's frame";
+        // A frame period (40 ms) stands still anyway, and the cut's seek starts a frame early.
+        EXPECT_LE(longestHold, c.seekTime + 3 * 40ms) << "the picture held no longer than the seek needs";
+        expectInStep(pair);
+    }
+}
+
 // Each correction of the Backup's playhead, by the frame marks or by drift enforcement, with
 // the local instant its line was logged, in order.
 std::vector<std::int64_t> correctionsWhile(SteppedFollowPair& pair, std::chrono::milliseconds span) {

@@ -184,6 +184,15 @@ void SimulatedPlayer::seekTo(std::int64_t target) {
     const std::int64_t frame = std::clamp(target, std::int64_t(0), lastFrame());
     const std::int64_t gate = mirror_.takePendingSeekGateNs();
     if (gate != 0) record(EventKind::seekGate, log::format("frame %lld shows", static_cast<long long>(frame)), gate);
+    const std::int64_t seekNs = std::chrono::nanoseconds(setup_.seekTime).count();
+    seekNsReported_ = seekNs;
+    if (seekNs > 0 && inPlay_ && running()) {
+        // The picture holds from now until the frame is ready and its instant has come.
+        const std::int64_t nowNs = now();
+        runBeforeSeek_ = Run{this->frame(), std::numeric_limits<std::int64_t>::max()};
+        run_ = Run{frame, std::max(gate, saturating::add(nowNs, seekNs))};
+        return;
+    }
     if (!inPlay_) {
         parkedFrame_ = frame;
         return;
@@ -284,7 +293,7 @@ std::int64_t SimulatedPlayer::frameGridInstant(double leadMs) const {
 }
 
 MirrorMarkSample SimulatedPlayer::sample() const {
-    return MirrorMarkSample{frame(), setup_.fps, running(), !inPlay_, lastFrame()};
+    return MirrorMarkSample{frame(), setup_.fps, running(), !inPlay_, lastFrame(), seekNsReported_};
 }
 
 std::optional<DriftLocalPosition> SimulatedPlayer::driftPosition() const {

@@ -7,7 +7,8 @@
 // gate does: a play takes the mirror's pending play instant, and a held one primes after a
 // short cue, tells the mirror it is ready and waits to be armed, releasing itself 2.5 s after
 // priming; a seek while playing takes the pending seek instant and shows its frame then while
-// playback goes on. It lends the mirror the window's providers.
+// playback goes on, or, with a seek time, while its picture holds. It lends the mirror the
+// window's providers.
 //
 // Every delivered command and every gate instant is logged ("[SIM-PLAYER]") and recorded with
 // its boot-time and wall-clock nanoseconds. The faults a real player may show can be injected.
@@ -50,6 +51,11 @@ public:
         // The output aligns start instants on its frame grid (a device output); otherwise it
         // cannot align.
         bool alignsToFrameGrid = false;
+        // How long the reader takes to have a sought frame ready. While it seeks in play, the
+        // picture holds (the engine drops what it had queued); the frame then shows at the
+        // seek's instant, or late when it was not ready by then, behind by as much. 0: the
+        // frame is ready at once and playback goes on until the instant.
+        std::chrono::milliseconds seekTime{0};
     };
 
     enum class EventKind {
@@ -167,6 +173,8 @@ private:
     Run run_;
     // Before a gated seek's instant the run before it still shows.
     std::optional<Run> runBeforeSeek_;
+    // The time its seeks take, reported once it has made one.
+    std::int64_t seekNsReported_ = 0;
     // A held gate, numbered so that a delay of an earlier hold finds it gone.
     bool held_ = false;
     std::uint64_t holdNumber_ = 0;

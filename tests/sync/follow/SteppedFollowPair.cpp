@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds kPlaySettles{3000};
 
 }  // namespace
 
-SteppedFollowPair::Machine::Machine(SteppedFollowPair& pair, SyncRole role, bool beacons) : syncTime(pair.time) {
+SteppedFollowPair::Machine::Machine(SteppedFollowPair& pair, SyncRole role, bool beacons, SimulatedPlayer::Setup setup)
+    : syncTime(pair.time) {
     const bool isPrimary = role == SyncRole::primary;
     if (!isPrimary) {
         syncTime.bootOffsetNs = kBackupBootsLaterNs;
@@ -51,16 +52,16 @@ SteppedFollowPair::Machine::Machine(SteppedFollowPair& pair, SyncRole role, bool
         });
     }
     mirror.install(std::move(services));
-    player =
-        std::make_unique<SimulatedPlayer>(isPrimary ? QStringLiteral("Primary") : QStringLiteral("Backup"), mirror,
-                                          syncTime.timeBase(), SimulatedPlayer::Setup{}, beacons ? &drift : nullptr);
+    player = std::make_unique<SimulatedPlayer>(isPrimary ? QStringLiteral("Primary") : QStringLiteral("Backup"), mirror,
+                                               syncTime.timeBase(), setup, beacons ? &drift : nullptr);
     engine.providers().setIsPlaying(player->playingFlag());
 }
 
 SteppedFollowPair::SteppedFollowPair() : SteppedFollowPair(Options{}) {}
 
 SteppedFollowPair::SteppedFollowPair(Options options)
-    : primary(*this, SyncRole::primary, options.beacons), backup(*this, SyncRole::backup, options.beacons) {
+    : primary(*this, SyncRole::primary, options.beacons, {}),
+      backup(*this, SyncRole::backup, options.beacons, {.seekTime = options.backupSeekTime}) {
     backup.mirror.setLocalControl(false);
     heartbeat();
     primary.mirror.linkCameUp();

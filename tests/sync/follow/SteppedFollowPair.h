@@ -26,7 +26,7 @@ namespace orvelo::test {
 class SteppedFollowPair {
 public:
     struct Machine {
-        Machine(SteppedFollowPair& pair, SyncRole role, bool beacons);
+        Machine(SteppedFollowPair& pair, SyncRole role, bool beacons, SimulatedPlayer::Setup setup);
 
         SettingsTestStore fixture;
         AppSettings settings{fixture.store()};
@@ -41,6 +41,8 @@ public:
 
     struct Options {
         bool beacons = false;
+        // How long the Backup's reader takes to seek (SimulatedPlayer::Setup::seekTime).
+        std::chrono::milliseconds backupSeekTime{0};
     };
     SteppedFollowPair();
     explicit SteppedFollowPair(Options options);

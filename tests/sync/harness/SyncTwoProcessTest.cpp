@@ -1,6 +1,6 @@
 // Two copies of the link on one machine, each a process of its own, with no discovery
 // service running: they pair by a typed address, with the asked operator's answer, survive
-// the other's crash and unpair together.
+// the other's crash, whichever copy is the Backup, and unpair together.
 
 #include "HarnessProcess.h"
 
@@ -79,6 +79,36 @@ TEST_F(SyncTwoProcess, TwoCopiesPairByAddressWithoutDiscoveryAndSurviveACrash) {
         return !s.contains("pairing") && s.value("lostNotice").toString() == "Unpaired by Stage Left";
     }));
     ASSERT_TRUE(primary.waitForState([](const QJsonObject& s) { return !s.contains("pairing"); }));
+}
+
+TEST_F(SyncTwoProcess, ASecondCopyAsBackupIsFoundAgainAfterACrashWithoutDiscovery) {
+    HarnessProcess primary("Stage Left", harnessEnvironment(home.path(), 1, {}));
+    auto backup = std::make_unique<HarnessProcess>("Stage Right", harnessEnvironment(home.path(), 2, {}));
+    primary.send("enable");
+    ASSERT_TRUE(primary.waitForState([](const QJsonObject& s) { return s.value("localPort").toInt() == 42125; }));
+    backup->send("enable");
+    ASSERT_TRUE(backup->waitForState([](const QJsonObject& s) { return s.value("localPort").toInt() != 0; }));
+    const int backupPort = backup->state().value("localPort").toInt();
+    ASSERT_NE(backupPort, 42125);
+
+    primary.send(QStringLiteral("pair 127.0.0.1 %1").arg(backupPort));
+    ASSERT_FALSE(backup->waitForQuestion().isEmpty());
+    backup->send("answer yes");
+    ASSERT_TRUE(primary.waitForLinkState("connected"));
+    ASSERT_TRUE(backup->waitForLinkState("connected"));
+
+    // The restarted Backup cannot have the fixed port either: it takes the one the Primary
+    // redials, and the link comes back with the pairing both kept.
+    backup->kill();
+    ASSERT_TRUE(primary.waitForLinkState("lost"));
+    backup = std::make_unique<HarnessProcess>("Stage Right", harnessEnvironment(home.path(), 2, {}));
+    backup->send("enable");
+    ASSERT_TRUE(backup->waitForState([](const QJsonObject& s) { return s.value("localPort").toInt() != 0; }));
+    EXPECT_EQ(backup->state().value("localPort").toInt(), backupPort);
+    ASSERT_TRUE(primary.waitForLinkState("connected", 30));
+    ASSERT_TRUE(backup->waitForLinkState("connected"));
+    EXPECT_EQ(roleOf(primary), "primary");
+    EXPECT_EQ(roleOf(*backup), "backup");
 }
 
 TEST_F(SyncTwoProcess, ADeclinedRequestLeavesBothCopiesUnpaired) {

@@ -63,6 +63,58 @@ TEST(SyncMirrorMarks, ABackupOffByMoreThanOneAndAHalfFramesOnTwoMarksInARowCutsT
     }
 }
 
+TEST(SyncMirrorMarks, ACutStartsItsSeekOnlyAsLongBeforeItsInstantAsThePlayersSeeksTake) {
+    // The picture holds from the seek's start until its frame shows: the seek starts its time
+    // and a frame (40 ms) before the instant, which comes no sooner than a seek can make it.
+    struct SeekCase {
+        const char* name;
+        std::int64_t seekMs;
+        std::int64_t startsInMs;  // after the mark
+        std::int64_t showsInMs;
+    };
+    const SeekCase cases[] = {
+        {"no seek made yet: at once, with the whole lead", 0, 0, 350},
+        {"a quick seek starts late in the lead", 100, 210, 350},
+        {"a seek longer than the lead moves the instant on", 700, 0, 740},
+    };
+    for (const SeekCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayingBackup backup;
+        backup.sample.seekNs = c.seekMs * kMs;
+        sendMark(backup, markOf(backup, 1000, 200));
+        const std::int64_t markedAt = backup.now();
+        sendMark(backup, markOf(backup, 1000, 200));
+        for (std::int64_t ms = 0; ms < c.startsInMs; ms += 10) {
+            ASSERT_TRUE(backup.delivered.empty()) << "the seek started " << ms << " ms in";
+            backup.advance(10ms);
+        }
+        ASSERT_EQ(backup.delivered.size(), 1u);
+        EXPECT_EQ(backup.delivered[0].atLocalNs, markedAt + c.startsInMs * kMs);
+        EXPECT_EQ(backup.delivered[0].seekGateNs, markedAt + c.showsInMs * kMs);
+        // Where the Primary is at the instant: 25 fps × (age + the wait) past its mark's frame.
+        EXPECT_EQ(backup.delivered[0].command, gotoSeconds(std::round(1000 + 25 * (200 + c.showsInMs) / 1000.0) / 25));
+    }
+    {
+        SCOPED_TRACE("a seek that lands only after the next judgement is not made");
+        PlayingBackup backup;
+        backup.sample.seekNs = 3000 * kMs;
+        for (int i = 0; i < 3; ++i) sendMark(backup, markOf(backup, 1000, 200));
+        backup.advance(4s);
+        EXPECT_TRUE(backup.delivered.empty());
+    }
+    {
+        SCOPED_TRACE("a relayed command before the seek's start leaves the cut undone");
+        PlayingBackup backup;
+        backup.sample.seekNs = 100 * kMs;
+        sendMark(backup, markOf(backup, 1000, 200));
+        sendMark(backup, markOf(backup, 1000, 200));
+        backup.mirror.deliverScheduled(kPause);
+        backup.advance(1s);
+        ASSERT_EQ(backup.delivered.size(), 1u);
+        EXPECT_EQ(backup.delivered[0].command, kPause);
+    }
+}
+
 TEST(SyncMirrorMarks, ACutLandsOnTheOutputsFrameGridWhenItCanAlign) {
     PlayingBackup backup;
     backup.onGrid = [&backup](double leadMs) {

@@ -1,6 +1,6 @@
-// The pairing file and this machine's identifier, in a private data folder and settings
-// store per test: the file's form and place, reading it back, its permissions, and the
-// identifier's life across restarts.
+// The pairing file, this machine's identifier and its last listening port, in a private data
+// folder and settings store per test: the file's form and place, reading it back, its
+// permissions, and the identifier's and the port's life across restarts.
 #include "sync/pairing/SyncPairingStore.h"
 
 #include "core/UserDefaults.h"
@@ -255,6 +255,26 @@ TEST(SyncPairingStore, AStoredIdentifierIsUsedAsItStands) {
     const QString made = world.store().localMachineID();
     EXPECT_TRUE(kUpperCaseUuid.match(made).hasMatch());
     EXPECT_EQ(world.defaults().stringValue("appSettings.sync.localMachineID"), made);
+}
+
+TEST(SyncPairingStore, EachCopyKeepsItsLastListeningPortAcrossARestart) {
+    PairingWorld world;
+    EXPECT_EQ(world.store().lastListenPort(), std::nullopt);
+    world.store().rememberListenPort(42125);
+    world.store(2).rememberListenPort(38425);
+    world.restart();
+    EXPECT_EQ(world.store().lastListenPort(), 42125);
+    EXPECT_EQ(world.store(2).lastListenPort(), 38425);
+    EXPECT_EQ(world.defaults().integerValue("appSettings.sync.listenPort-2"), 38425);
+    EXPECT_EQ(world.store(3).lastListenPort(), std::nullopt);
+
+    // A stored value that is no port is none: the listener then takes any free port.
+    const QVariant notPorts[] = {qlonglong(0), qlonglong(-1), qlonglong(65536), QStringLiteral("38425"), 38425.0};
+    for (const QVariant& value : notPorts) {
+        SCOPED_TRACE(value.toString().toStdString());
+        world.defaults().setValue("appSettings.sync.listenPort", value);
+        EXPECT_EQ(world.store().lastListenPort(), std::nullopt);
+    }
 }
 
 }  // namespace

@@ -70,18 +70,21 @@ struct NamesCase {
     const char* suffix;
     const char* pairingFile;
     const char* machineIDKey;
+    const char* listenPortKey;
 };
 
 TEST(SyncSandbox, ACompanionCopyGetsSuffixedNames) {
     const NamesCase cases[] = {
-        {1, "", "sync-pairing.json", "appSettings.sync.localMachineID"},
-        {0, "", "sync-pairing.json", "appSettings.sync.localMachineID"},
-        {-1, "", "sync-pairing.json", "appSettings.sync.localMachineID"},
-        {std::numeric_limits<qint64>::min(), "", "sync-pairing.json", "appSettings.sync.localMachineID"},
-        {2, " (2)", "sync-pairing-2.json", "appSettings.sync.localMachineID-2"},
-        {3, " (3)", "sync-pairing-3.json", "appSettings.sync.localMachineID-3"},
-        {10, " (10)", "sync-pairing-10.json", "appSettings.sync.localMachineID-10"},
-        {3000000000, " (3000000000)", "sync-pairing-3000000000.json", "appSettings.sync.localMachineID-3000000000"},
+        {1, "", "sync-pairing.json", "appSettings.sync.localMachineID", "appSettings.sync.listenPort"},
+        {0, "", "sync-pairing.json", "appSettings.sync.localMachineID", "appSettings.sync.listenPort"},
+        {-1, "", "sync-pairing.json", "appSettings.sync.localMachineID", "appSettings.sync.listenPort"},
+        {std::numeric_limits<qint64>::min(), "", "sync-pairing.json", "appSettings.sync.localMachineID",
+         "appSettings.sync.listenPort"},
+        {2, " (2)", "sync-pairing-2.json", "appSettings.sync.localMachineID-2", "appSettings.sync.listenPort-2"},
+        {3, " (3)", "sync-pairing-3.json", "appSettings.sync.localMachineID-3", "appSettings.sync.listenPort-3"},
+        {10, " (10)", "sync-pairing-10.json", "appSettings.sync.localMachineID-10", "appSettings.sync.listenPort-10"},
+        {3000000000, " (3000000000)", "sync-pairing-3000000000.json", "appSettings.sync.localMachineID-3000000000",
+         "appSettings.sync.listenPort-3000000000"},
     };
     for (const NamesCase& c : cases) {
         SCOPED_TRACE(c.instance);
@@ -89,6 +92,7 @@ TEST(SyncSandbox, ACompanionCopyGetsSuffixedNames) {
         EXPECT_EQ(SyncSandbox::suffixFor(c.instance), QString::fromUtf8(c.suffix));
         EXPECT_EQ(SyncPairingStore::fileNameFor(c.instance), QString::fromUtf8(c.pairingFile));
         EXPECT_EQ(SyncPairingStore::machineIDKeyFor(c.instance), QString::fromUtf8(c.machineIDKey));
+        EXPECT_EQ(SyncPairingStore::listenPortKeyFor(c.instance), QString::fromUtf8(c.listenPortKey));
     }
 }
 
