@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "engine/base/DecodedFrameQueue.h"
@@ -75,7 +76,10 @@ void EmitLoop::run() {
         if (!heldForResume_ && !stallWatch_.pop(parts_.queue, item)) break;
         heldForResume_ = false;
         // Right after a write, so well before the device's next slot.
-        if (parts_.transport.takeTrimOutMoved()) keepDeviceInsidePlayedRange();
+        {
+            std::lock_guard range(parts_.transport.playedRangeMutex());
+            followTrimOutLocked();
+        }
         if (parts_.transport.paused()) {
             // Paused while this landing was awaited: it shows as a paused landing does,
             // black included, and is not played on.
@@ -176,6 +180,7 @@ void EmitLoop::prepareColdStart() {
     // picture's pre-roll) gives way, so that the first write primes the device afresh
     // and the played frames follow one another from the first on.
     if (device_ != nullptr) parts_.sink.flushPacingDevice(false);
+    forgetWritten();
     // A run that starts paused decodes nothing until it is played.
     if (!parts_.transport.paused()) fillQueueBeforeStart();
 }
@@ -232,6 +237,7 @@ void EmitLoop::enterPause() {
     parts_.lag.unprime();
     if (device_ != nullptr) {
         parts_.sink.flushPacingDevice(parts_.transport.reviewMode());
+        forgetWritten();
         parts_.transport.noteOutputFlushedOnPause();
     }
     // A start-in-black clip arrives parked with black on the output.
@@ -259,6 +265,7 @@ bool EmitLoop::showWhilePaused(DecodedFrame& item) {
     parts_.writer.emitFrameWithAudio(item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size(),
                                      true, item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
                                      item.monitorAudio.size(), item.monitorLanes);
+    noteWritten(item.frameNumber, item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size());
     return true;
 }
 

@@ -352,10 +352,10 @@ void SinkSlot::flushPacingDevice(bool resetAudio) {
     if (resetAudio) pacing_.device->resetAudioOutput();
 }
 
-void SinkSlot::flushPacingDeviceToRewrite() {
-    if (pacing_.device == nullptr) return;
+int32_t SinkSlot::flushPacingDeviceToRewrite() {
+    if (pacing_.device == nullptr) return 0;
     std::lock_guard lock(mutex_);
-    pacing_.device->flushPendingFramesToRewrite();
+    return pacing_.device->flushPendingFramesToRewrite();
 }
 
 void SinkSlot::cuePacingDevice(const DecodedFrame& frame) {

@@ -186,7 +186,8 @@ public:
     const RunPacing& pacing() const { return pacing_; }
     // On the run's pacing device, under the sink mutex; nothing without one.
     void flushPacingDevice(bool resetAudio);
-    void flushPacingDeviceToRewrite();
+    // The frames the device gave back; 0 without a pacing device.
+    int32_t flushPacingDeviceToRewrite();
     void cuePacingDevice(const DecodedFrame& frame);
     void resetPacingDropBaseline();
 
