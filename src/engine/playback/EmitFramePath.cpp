@@ -131,7 +131,8 @@ bool EmitLoop::pace(const DecodedFrame& item, const uint8_t* audio, size_t audio
     if (boundKind && device_ != nullptr) {
         decision = Pacing::Bound;
         lastEmitSeconds_ = engineClockSeconds();
-        parts_.sink.resetPacingDropBaseline();
+        // The count restarts at the landing, after what the run dropped before it is kept.
+        parts_.bufferMonitor.countDrops(parts_.sink.takePacingDropsAndResetBaseline());
         return false;
     }
     if (prefillCredit_ > 0 || externalSkip || emergency) {
@@ -192,7 +193,8 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
         // Review mode plays fast-forward silent.
         const bool silent = parts_.transport.silencesAudio(false);
         if (!silent && converted) pushMonitorSlice(item, offset, sliceBytes);
-        parts_.sink.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent);
+        parts_.bufferMonitor.countDrops(
+            parts_.sink.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent));
         noteWritten(item.frameNumber, item.picture, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes);
         offset += sliceBytes;
     }

@@ -121,6 +121,7 @@ void EmitLoop::run() {
         }
         if (item.picture) framePath(item);
     }
+    if (device_ != nullptr && !dropsCounted_) parts_.bufferMonitor.countDrops(device_->framesDropped());
     parts_.transport.endRun();
     parts_.bufferMonitor.runEnded();
     log::line("EMIT", "playbackLoop (emit) finished");
@@ -236,6 +237,8 @@ void EmitLoop::enterPause() {
                                        static_cast<long long>(parts_.transport.frame())));
     parts_.lag.unprime();
     if (device_ != nullptr) {
+        parts_.bufferMonitor.countDrops(device_->framesDropped());
+        dropsCounted_ = true;
         parts_.sink.flushPacingDevice(parts_.transport.reviewMode());
         forgetWritten();
         parts_.transport.noteOutputFlushedOnPause();
@@ -270,7 +273,9 @@ bool EmitLoop::showWhilePaused(DecodedFrame& item) {
 }
 
 void EmitLoop::resumeStep(const DecodedFrame* held) {
+    // What the device repeated while paused is dropped from its count unseen.
     parts_.sink.resetDropBaseline();
+    dropsCounted_ = false;
     // The device's queue was flushed at the pause, leaving the frame on the output: play
     // goes on with the frame after it, however far the decoder got ahead, so that outputs
     // resumed together (a Primary and its Backup) show one frame at each slot. At the end of

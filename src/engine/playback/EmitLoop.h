@@ -137,6 +137,9 @@ private:
     int lagDepth_ = 1;
     // This run has put a picture on the output.
     bool shownFrame_ = false;
+    // The device's drops since its count last restarted are in the run's statistics: a
+    // pause counted them, and the slots the device repeats while paused are no loss.
+    bool dropsCounted_ = false;
     // Programme audio of frames consumed together; reused from frame to frame.
     std::vector<uint8_t> gatheredAudio_;
     WrittenFrames writtenFrames_;
