@@ -1,7 +1,8 @@
 // The AJA sink's measurements of its output, fed the AutoCirculate status a card reports
-// after each frame: drop reporting (the card's count of the slots it repeated, failed
-// transfers adding nothing of their own) with its suppress and baseline windows, the observed rate over windows of at
-// least a second, and the regularity of the writer.
+// after each frame: drop reporting (the card's count of the slots it repeated and the
+// played frames it refused, a refused frame whose slot the card repeated counted once) with
+// its suppress and baseline windows, the observed rate over windows of at least a second,
+// and the regularity of the writer.
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,16 @@ TEST(AjaOutputMeter, ReportsDropsThroughItsWindows) {
          1,
          {failed(2), shown(2), failed(3)},
          {0, 0, 1}},
-        {"a failure adds nothing of its own: the card counts the slots it repeats for want of the frame",
+        {"refused frames behind queued ones are missing from the output: each counts, and a repeat once the card "
+         "has shown past them counts on its own",
          0,
-         {shown(0), failed(1), failed(2), shown(2), kFailedUnanswered, failed(3)},
-         {0, 1, 2, 2, 2, 3}},
+         {shown(0), failed(0), failed(0), shown(0), shown(0), shown(0), shown(0), shown(0), shown(1)},
+         {0, 1, 2, 2, 2, 2, 2, 2, 3}},
+        {"a refused frame whose slot the card fills with its last frame again counts once, a refusal the card "
+         "did not answer too",
+         0,
+         {shown(0), failed(0), failed(1), shown(2), kFailedUnanswered, failed(3)},
+         {0, 1, 2, 2, 3, 4}},
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,9 +102,9 @@ TEST(AjaOutputMeter, BaselinesAndIdleFramesHideEarlierDrops) {
     EXPECT_EQ(meter.framesDropped(), 0u);
     meter.noteFrameStatus(runningStatus(13, 31), 1.12);
     EXPECT_EQ(meter.framesDropped(), 1u);
-    meter.noteFailedTransfer(std::nullopt);  // the card did not answer: its last count stands
-    EXPECT_EQ(meter.framesDropped(), 1u);
-    meter.noteFailedTransfer(runningStatus(13, 33));
+    meter.noteFailedTransfer(std::nullopt);  // the card did not answer: its last count stands, the frame is lost
+    EXPECT_EQ(meter.framesDropped(), 2u);
+    meter.noteFailedTransfer(runningStatus(13, 33));  // the two repeats are the refused frames' slots
     EXPECT_EQ(meter.framesDropped(), 3u);
     meter.resetDropBaseline(33);
     EXPECT_EQ(meter.framesDropped(), 0u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -211,12 +212,12 @@ TEST_F(AjaSinkOutput, AFailedTransferIsReportedAndTheNextFrameTriesAgain) {
     EXPECT_EQ(sink_->totalFramesWritten(), 1u);
 }
 
-// A frame whose transfer failed leaves the card to show its last frame again at each slot
-// the ring runs dry: the card counts those slots, and the sink reports the card's count
-// and never adds the failures on top. A card that takes no frame for half a second of its
-// own clock (its output interrupts) is not ready, says why in lastError() and logs it
-// once; the first frame it takes makes it ready again.
-TEST_F(AjaSinkOutput, FailedTransfersCountTheSlotsTheCardRepeatsAndACardThatTakesNoneIsNotReady) {
+// A frame whose transfer failed never reaches the output, and with a writer that keeps one
+// frame ahead the card shows its last frame again in that frame's slot and counts it: the
+// sink counts each refused frame once, the slot repeated for it included. A card that takes
+// no frame for half a second of its own clock (its output interrupts) is not ready, says
+// why in lastError() and logs it once; the first frame it takes makes it ready again.
+TEST_F(AjaSinkOutput, FailedTransfersCountOnceEachAndACardThatTakesNoneIsNotReady) {
     struct Case {
         const char* name;
         uint32_t failing;
@@ -254,6 +255,7 @@ TEST_F(AjaSinkOutput, FailedTransfersCountTheSlotsTheCardRepeatsAndACardThatTake
             };
             for (int slot = 0; slot < kGoodSlots; ++slot) ASSERT_TRUE(writeSlot(slot)) << slot;
             log::Recorder recorder;
+            const uint64_t refusedBefore = card().failedTransferCount();
             card().failTransfers(c.failing);
             const uint64_t failingFrom = interrupts();
             std::optional<uint64_t> notReadyAt;
@@ -266,8 +268,10 @@ TEST_F(AjaSinkOutput, FailedTransfersCountTheSlotsTheCardRepeatsAndACardThatTake
             // The sink read the card's count at its last write; the card counts on by at
             // most one a slot.
             const uint64_t repeated = cardDropped() - droppedAtConfigure;
+            const uint64_t refused = card().failedTransferCount() - refusedBefore;
             const uint64_t slotsSinceLastWrite = interrupts() - lastWriteFrom;
-            EXPECT_LE(sink_->framesDropped(), repeated);
+            EXPECT_GE(sink_->framesDropped(), refused) << "every refused frame counts";
+            EXPECT_LE(sink_->framesDropped(), std::max(refused, repeated)) << "a slot repeated for one counts with it";
             EXPECT_GE(sink_->framesDropped() + slotsSinceLastWrite, repeated);
             const auto errors = [&] {
                 int count = 0;

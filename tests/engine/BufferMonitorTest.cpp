@@ -81,11 +81,15 @@ TEST(BufferMonitor, PausesAndEarlierRunsStayOutOfTheFinalLine) {
     BufferMonitor monitor(clock);
     log::Recorder recorder;
 
-    // A 25 fps run, then a 50 fps run with a pause in it.
+    // A 25 fps run whose device dropped frames before and after a restart of its count, then
+    // a 50 fps run with a pause in it and no drop.
     monitor.runStarted();
-    play(monitor, clock, repeated(40 * kMs, 50));
+    play(monitor, clock, repeated(40 * kMs, 25));
+    monitor.countDrops(3);
+    play(monitor, clock, repeated(40 * kMs, 25));
+    monitor.countDrops(2);
     monitor.runEnded();
-    EXPECT_TRUE(recorder.contains("[BUFFER-MONITOR] Playback STOPPED - Final stats: FPS=25.0, Dropped=0"));
+    EXPECT_TRUE(recorder.contains("[BUFFER-MONITOR] Playback STOPPED - Final stats: FPS=25.0, Dropped=5"));
 
     recorder.clear();
     monitor.runStarted();

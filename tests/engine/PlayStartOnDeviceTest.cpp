@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SlowSourceAtPlayStart,
 
 // The drops a play reports count from its first played frame on: what the device did
 // while it held the cued picture is not the play's, and every slot the device repeats
-// after the start, such as for frames lost just after it, is reported once, as the
+// after the start and every frame it refuses just after it is reported once, as the
 // device's own record has it.
 struct StartDropCase {
     const char* name;
@@ -324,8 +324,10 @@ TEST_F(DropsAtPlayStart, CountFromTheFirstPlayedFrameOn) {
             cueFlatClip(format, kSeconds);
             const size_t before = recordCount();
             ASSERT_TRUE(player_->play());
+            uint64_t refusedBefore = 0;
             if (c.failedTransfers > 0) {
                 ASSERT_TRUE(test::waitUntil([&] { return highestFrameSince(before) >= 2; }));
+                refusedBefore = card().failedTransferCount();
                 card().failTransfers(c.failedTransfers);
             }
             ASSERT_TRUE(test::waitUntil([&] { return highestFrameSince(before) >= kJudgedAtFrame; }));
@@ -335,7 +337,9 @@ TEST_F(DropsAtPlayStart, CountFromTheFirstPlayedFrameOn) {
             const test::OutputSlots slots = c.device == Device::Aja
                                                 ? test::ajaOutputSlots(cardClipFrames(before))
                                                 : test::deckLinkOutputSlots(deckLinkClipFrames(before));
-            EXPECT_EQ(metrics.framesDropped, uint64_t(slots.repeatedSlots)) << slots.firstFault;
+            const uint64_t refused = c.failedTransfers > 0 ? card().failedTransferCount() - refusedBefore : 0;
+            EXPECT_EQ(refused, c.failedTransfers);
+            EXPECT_EQ(metrics.framesDropped, uint64_t(slots.repeatedSlots) + refused) << slots.firstFault;
             if (c.failedTransfers == 0) {
                 EXPECT_EQ(metrics.framesDropped, 0u);
             }

@@ -2,9 +2,10 @@
 // plays on a simulated AJA card or DeckLink device, and while it plays trim OUT is set just
 // ahead of the frame on the output, as the O key sets it at the playhead. By then the engine
 // has frames past the new OUT decoded and queued, and the device holds some of them. Judged
-// from what the device itself recorded: no frame at or past OUT reaches the output, the
-// range's last frame does, a looping clip wraps to IN there instead of ending (and a wrap
-// already queued plays on uncut), and every frame slot inside the range carries its own sound.
+// from what the device itself recorded: no frame at or past OUT reaches the output, every
+// frame before it does, once and in order, a looping clip wraps to IN there instead of
+// ending (and a wrap already queued plays on uncut) with IN shown once, and every frame slot
+// inside the range carries its own sound.
 
 #include <DeckLinkAPI.h>
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
@@ -244,6 +247,32 @@ std::vector<int64_t> atOrPast(const std::vector<int64_t>& frames, int64_t out) {
     return past;
 }
 
+// A frame the output showed well before OUT moved: the device holds fewer frames than this
+// ahead of the one published.
+constexpr int64_t kJudgedFrom = kSetOutAfter - 5;
+
+// The frames a play at normal speed shows inside the range from kJudgedFrom on once OUT is
+// `out`: the rest of the range, and for a loop the range again from IN, then IN once more.
+std::vector<int64_t> rangePlayedOn(int64_t out, bool looping) {
+    std::vector<int64_t> frames;
+    for (int64_t frame = kJudgedFrom; frame < out; ++frame) frames.push_back(frame);
+    if (!looping) return frames;
+    for (int64_t frame = kLoopIn; frame < out; ++frame) frames.push_back(frame);
+    frames.push_back(kLoopIn);
+    return frames;
+}
+
+// The frames of `shown` inside the range from kJudgedFrom on, as many as `expected` holds for
+// a loop, which goes on past what is judged, and all for a clip that ends.
+std::vector<int64_t> rangeShownOn(const std::vector<int64_t>& shown, int64_t out, bool looping,
+                                  const std::vector<int64_t>& expected) {
+    std::vector<int64_t> frames;
+    const auto from = std::find(shown.begin(), shown.end(), kJudgedFrom);
+    for (auto frame = from; frame != shown.end() && (!looping || frames.size() < expected.size()); ++frame)
+        if (*frame < out) frames.push_back(*frame);
+    return frames;
+}
+
 // The last frame inside the range that a write consuming `rate` frames reaches: OUT - 1 at
 // normal speed.
 bool atRangeEnd(int64_t frame, int64_t out, int rate) { return frame < out && frame >= out - rate; }
@@ -255,6 +284,10 @@ TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
     // unjudged.
     const double slotsAhead = std::ceil(double(c.outAhead) / c.rate);
     const auto margin = std::chrono::nanoseconds(int64_t((slotsAhead - 0.5) * 1e9 / kRate));
+    // What the last attempt showed inside the range: however late the engine got to OUT's
+    // move, every frame the device held inside the range reaches the output once, in order.
+    std::optional<std::pair<std::vector<int64_t>, std::vector<int64_t>>> lastRange;
+    int64_t lastOut = 0;
     orvelo::test::judgeWhileMachineKeepsTime(margin, [&](const orvelo::test::SchedulingJitterProbe&) {
         attachFreshDevice();
         if (HasFatalFailure()) return;
@@ -280,6 +313,11 @@ TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
 
         const std::vector<int64_t> shown = framesOnOutput();
         EXPECT_EQ(atOrPast(shown, out), std::vector<int64_t>{}) << "OUT " << out;
+        if (c.rate == 1) {
+            const std::vector<int64_t> expected = rangePlayedOn(out, c.looping);
+            lastRange.emplace(rangeShownOn(shown, out, c.looping, expected), expected);
+            lastOut = out;
+        }
         const auto end =
             std::find_if(shown.begin(), shown.end(), [&](int64_t frame) { return atRangeEnd(frame, out, c.rate); });
         ASSERT_NE(end, shown.end()) << "the range's last frame reached the output";
@@ -297,6 +335,10 @@ TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
         EXPECT_EQ(slotsWithoutTheirSound(move.records, move.audioBlocks, out), std::vector<int64_t>{})
             << "frames shown inside the range without their own sound";
     });
+    if (lastRange) {
+        EXPECT_EQ(lastRange->first, lastRange->second)
+            << "every frame from the one on the output to the last before OUT " << lastOut << " once and in order";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimOutWhilePlaying,

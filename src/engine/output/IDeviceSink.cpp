@@ -1,5 +1,7 @@
 #include "engine/output/IDeviceSink.h"
 
+#include <algorithm>
+
 namespace orvelo::engine {
 
 bool IDeviceSink::pacesByFrameQueue() const { return false; }
@@ -24,7 +26,12 @@ uint32_t IDeviceSink::currentDeviceFrameIndex() const { return 0; }
 int32_t IDeviceSink::deviceBufferLevel() const { return 0; }
 int32_t IDeviceSink::deviceBufferCapacity() const { return 0; }
 void IDeviceSink::flushPendingFrames() {}
-void IDeviceSink::flushPendingFramesToRewrite() { flushPendingFrames(); }
+int32_t IDeviceSink::flushPendingFramesToRewrite() {
+    const int32_t held = std::max(deviceBufferLevel(), 0);
+    flushPendingFrames();
+    return held;
+}
+bool IDeviceSink::flushTakesFrameOnOutput() const { return false; }
 void IDeviceSink::resetAudioOutput() {}
 
 }  // namespace orvelo::engine

@@ -70,8 +70,12 @@ public:
     virtual void flushPendingFrames();
     // As flushPendingFrames, for a caller that writes some of those frames again at once: a
     // device that restarts its output on the next write restarts it on that frame alone, so
-    // that every frame written back keeps a slot of its own, and its sound there.
-    virtual void flushPendingFramesToRewrite();
+    // that every frame written back keeps a slot of its own, and its sound there. Returns
+    // how many of the latest written frames the device gave back.
+    virtual int32_t flushPendingFramesToRewrite();
+    // A flush gives back the frame on the output too, and deviceBufferLevel() counts it:
+    // the device shows it again only once it is written again.
+    virtual bool flushTakesFrameOnOutput() const;
     virtual void resetAudioOutput();
     virtual void resetDropBaseline() = 0;
     // framesDropped() reads 0 for the next n frames; a negative n counts as 0.

@@ -19,6 +19,7 @@ void BufferMonitor::runStarted() {
     intervalOpen_ = false;
     runIntervals_ = 0;
     runPlayedNs_ = 0;
+    framesDropped_ = 0;
     log::line("BUFFER-MONITOR", "Playback STARTED - Monitoring active");
 }
 
@@ -50,6 +51,8 @@ double BufferMonitor::runFps() const {
     if (playedNs <= 0) return 0.0;
     return double(runIntervals_.load()) * double(kNsPerSecond) / double(playedNs);
 }
+
+void BufferMonitor::countDrops(uint64_t frames) { framesDropped_.fetch_add(int64_t(frames)); }
 
 void BufferMonitor::countUnderrun(const char* stream) {
     const int64_t count = underruns_.fetch_add(1) + 1;

@@ -1,9 +1,11 @@
 #pragma once
 
 // One player's playback statistics behind the "[BUFFER-MONITOR]" lines: frames the
-// emit thread finished, end-of-stream underruns, the instantaneous output rate and the
-// rate a run actually put out, which its final line reports.
-// Run starts come from the caller's thread, the rest from the emit thread.
+// emit thread finished, end-of-stream underruns, the instantaneous output rate, and the
+// rate a run actually put out and the frames its output device dropped, which its final
+// line reports.
+// Run starts come from the caller's thread, drops from the emit and reverse threads, the
+// rest from the emit thread.
 //
 // No lock: atomics.
 
@@ -27,10 +29,15 @@ public:
     // measures the output's rate: the measure starts again at that frame.
     void onFrameProcessed(bool primed);
     void countUnderrun(const char* stream);
+    // Frames the output device dropped during the run, counted by the device since the last
+    // restart of its count: whoever restarts it mid-run hands its count over first.
+    void countDrops(uint64_t frames);
 
     int64_t framesProcessed() const { return framesProcessed_.load(); }
     int64_t underruns() const { return underruns_.load(); }
     bool active() const { return active_.load(); }
+    // Frames dropped in the current (or last) run.
+    int64_t framesDropped() const { return framesDropped_.load(); }
     double currentFps() const { return currentFps_.load(); }
     // Frames per second over the current (or last) run's played time, from its first frame
     // to its last, pauses and priming left out; 0 before two frames.
@@ -39,7 +46,6 @@ public:
 private:
     const SteadyClock& clock_;
     std::atomic<int64_t> framesProcessed_{0};
-    // No engine path drops frames into it; reported at the end of every run.
     std::atomic<int64_t> framesDropped_{0};
     std::atomic<int64_t> underruns_{0};
     std::atomic<bool> active_{false};

@@ -62,6 +62,7 @@ void EmitLoop::framePath(DecodedFrame& item) {
         parts_.preview.show(item.picture);
         parts_.transport.setFrame(std::max<int64_t>(item.frameNumber, 0));
         parts_.sink.flushPacingDevice(false);
+        forgetWritten();
     }
 
     lagDepth_ = measureLagDepth();
@@ -76,12 +77,13 @@ void EmitLoop::framePath(DecodedFrame& item) {
     if (!written) {
         // OUT may have moved during the wait for the slot; checked and written under one lock.
         std::lock_guard range(parts_.transport.playedRangeMutex());
+        followTrimOutLocked();
         if (!withdrawnPastTrimOut(item.frameNumber)) {
             parts_.writer.emitFrameWithAudio(item.picture, audio, audioBytes,
                                              item.kind == DecodedFrame::Kind::AfterSeek,
                                              item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
                                              item.monitorAudio.size(), item.monitorLanes);
-            keepWrittenAudio(audio, audioBytes);
+            noteWritten(item.frameNumber, item.picture, audio, audioBytes);
         }
     }
 
@@ -129,7 +131,8 @@ bool EmitLoop::pace(const DecodedFrame& item, const uint8_t* audio, size_t audio
     if (boundKind && device_ != nullptr) {
         decision = Pacing::Bound;
         lastEmitSeconds_ = engineClockSeconds();
-        parts_.sink.resetPacingDropBaseline();
+        // The count restarts at the landing, after what the run dropped before it is kept.
+        parts_.bufferMonitor.countDrops(parts_.sink.takePacingDropsAndResetBaseline());
         return false;
     }
     if (prefillCredit_ > 0 || externalSkip || emergency) {
@@ -184,13 +187,15 @@ void EmitLoop::writeRepeats(const DecodedFrame& item, const uint8_t* audio, size
         }
         if (device_->deviceBufferLevel() >= kRepeatWaitLevel) device_->waitForNextFrameTime();
         std::lock_guard range(parts_.transport.playedRangeMutex());
+        followTrimOutLocked();
         if (withdrawnPastTrimOut(item.frameNumber)) return;
         const size_t sliceBytes = (share + (size_t(i) < remainder ? 1 : 0)) * kSinkAudioBytesPerSampleFrame;
         // Review mode plays fast-forward silent.
         const bool silent = parts_.transport.silencesAudio(false);
         if (!silent && converted) pushMonitorSlice(item, offset, sliceBytes);
-        parts_.sink.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent);
-        keepWrittenAudio(sliceBytes > 0 ? audio + offset : nullptr, sliceBytes);
+        parts_.bufferMonitor.countDrops(
+            parts_.sink.writeRepeat(converted, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes, silent));
+        noteWritten(item.frameNumber, item.picture, sliceBytes > 0 ? audio + offset : nullptr, sliceBytes);
         offset += sliceBytes;
     }
 }

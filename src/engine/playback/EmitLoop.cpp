@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "engine/base/DecodedFrameQueue.h"
@@ -75,7 +76,10 @@ void EmitLoop::run() {
         if (!heldForResume_ && !stallWatch_.pop(parts_.queue, item)) break;
         heldForResume_ = false;
         // Right after a write, so well before the device's next slot.
-        if (parts_.transport.takeTrimOutMoved()) keepDeviceInsidePlayedRange();
+        {
+            std::lock_guard range(parts_.transport.playedRangeMutex());
+            followTrimOutLocked();
+        }
         if (parts_.transport.paused()) {
             // Paused while this landing was awaited: it shows as a paused landing does,
             // black included, and is not played on.
@@ -117,6 +121,7 @@ void EmitLoop::run() {
         }
         if (item.picture) framePath(item);
     }
+    if (device_ != nullptr && !dropsCounted_) parts_.bufferMonitor.countDrops(device_->framesDropped());
     parts_.transport.endRun();
     parts_.bufferMonitor.runEnded();
     log::line("EMIT", "playbackLoop (emit) finished");
@@ -176,6 +181,7 @@ void EmitLoop::prepareColdStart() {
     // picture's pre-roll) gives way, so that the first write primes the device afresh
     // and the played frames follow one another from the first on.
     if (device_ != nullptr) parts_.sink.flushPacingDevice(false);
+    forgetWritten();
     // A run that starts paused decodes nothing until it is played.
     if (!parts_.transport.paused()) fillQueueBeforeStart();
 }
@@ -231,7 +237,10 @@ void EmitLoop::enterPause() {
                                        static_cast<long long>(parts_.transport.frame())));
     parts_.lag.unprime();
     if (device_ != nullptr) {
+        parts_.bufferMonitor.countDrops(device_->framesDropped());
+        dropsCounted_ = true;
         parts_.sink.flushPacingDevice(parts_.transport.reviewMode());
+        forgetWritten();
         parts_.transport.noteOutputFlushedOnPause();
     }
     // A start-in-black clip arrives parked with black on the output.
@@ -259,11 +268,14 @@ bool EmitLoop::showWhilePaused(DecodedFrame& item) {
     parts_.writer.emitFrameWithAudio(item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size(),
                                      true, item.monitorAudio.empty() ? nullptr : item.monitorAudio.data(),
                                      item.monitorAudio.size(), item.monitorLanes);
+    noteWritten(item.frameNumber, item.picture, item.audio.empty() ? nullptr : item.audio.data(), item.audio.size());
     return true;
 }
 
 void EmitLoop::resumeStep(const DecodedFrame* held) {
+    // What the device repeated while paused is dropped from its count unseen.
     parts_.sink.resetDropBaseline();
+    dropsCounted_ = false;
     // The device's queue was flushed at the pause, leaving the frame on the output: play
     // goes on with the frame after it, however far the decoder got ahead, so that outputs
     // resumed together (a Primary and its Backup) show one frame at each slot. At the end of

@@ -10,7 +10,7 @@
 
 #include "engine/base/DecodedFrame.h"
 #include "engine/playback/SourceStallWatch.h"
-#include "engine/playback/WrittenAudio.h"
+#include "engine/playback/WrittenFrames.h"
 
 namespace orvelo::engine {
 
@@ -95,10 +95,16 @@ private:
     // Under the played-range lock, just before `frame` is written: true when it lies past
     // trim OUT by now, its display-lag entry then withdrawn and nothing to be written.
     bool withdrawnPastTrimOut(int64_t frame);
-    // After OUT moved: frames the device holds past it are withdrawn.
-    void keepDeviceInsidePlayedRange();
-    // The programme audio just written with the display lag's newest entry.
-    void keepWrittenAudio(const uint8_t* audio, size_t audioBytes);
+    // Under the played-range lock, before a write: when OUT moved, the frames the device
+    // holds past it are withdrawn first.
+    void followTrimOutLocked();
+    void keepDeviceInsidePlayedRangeLocked();
+    // A frame just written to the device, with the programme audio it carried.
+    void noteWritten(int64_t frame, const RetainedPixelBuffer& picture, const uint8_t* audio, size_t audioBytes);
+    // The device dropped its queue: it holds none of the frames written before.
+    void forgetWritten();
+    // Tells the transport which written frame the device shows next.
+    void noteFrameShownNext();
 
     void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);
     void publish(bool newFrame);
@@ -131,9 +137,12 @@ private:
     int lagDepth_ = 1;
     // This run has put a picture on the output.
     bool shownFrame_ = false;
+    // The device's drops since its count last restarted are in the run's statistics: a
+    // pause counted them, and the slots the device repeats while paused are no loss.
+    bool dropsCounted_ = false;
     // Programme audio of frames consumed together; reused from frame to frame.
     std::vector<uint8_t> gatheredAudio_;
-    WrittenAudio writtenAudio_;
+    WrittenFrames writtenFrames_;
 };
 
 }  // namespace orvelo::engine

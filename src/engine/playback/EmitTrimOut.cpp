@@ -1,10 +1,10 @@
 // The emit thread's side of trim OUT: no frame at or past it reaches the output, whatever
-// the frame queue or the device already holds when OUT moves while the clip plays. The
-// decoder ends or wraps the clip behind the frames it had decoded past the new OUT.
+// the frame queue or the device already holds when OUT moves while the clip plays, and
+// every frame the device held inside the range still does, once and in order. The decoder
+// ends or wraps the clip behind the frames it had decoded past the new OUT.
 
 #include <algorithm>
 #include <mutex>
-#include <span>
 
 #include "engine/output/DisplayLag.h"
 #include "engine/output/IDeviceSink.h"
@@ -24,44 +24,67 @@ bool EmitLoop::pastTrimOut(const DecodedFrame& item) const {
 
 bool EmitLoop::withdrawnPastTrimOut(int64_t frame) {
     if (!parts_.transport.pastTrimOut(frame)) return false;
-    // Its display-lag entry went in before the wait for its slot.
-    if (!parts_.lag.empty()) parts_.lag.dropNewest();
+    // Its display-lag entry went in before the wait for its slot, unless taking the device's
+    // frames back has withdrawn it already.
+    if (!parts_.lag.empty() && parts_.lag.newest().frame == frame) parts_.lag.dropNewest();
     return true;
 }
 
-void EmitLoop::keepWrittenAudio(const uint8_t* audio, size_t audioBytes) {
-    if (!parts_.lag.empty()) writtenAudio_.keep(parts_.lag.newest().sequence, audio, audioBytes);
+void EmitLoop::noteWritten(int64_t frame, const RetainedPixelBuffer& picture, const uint8_t* audio, size_t audioBytes) {
+    writtenFrames_.keep(frame, picture, audio, audioBytes);
+    noteFrameShownNext();
 }
 
-void EmitLoop::keepDeviceInsidePlayedRange() {
-    DisplayLag& lag = parts_.lag;
-    // Without a publication in this run, the lag does not describe what the device holds.
-    if (device_ == nullptr || !lag.primed() || lag.empty()) return;
-    std::lock_guard range(parts_.transport.playedRangeMutex());
-    const TransportState& transport = parts_.transport;
-    // The oldest entry is on the output, the newest ones still wait in the device.
-    const size_t size = lag.size();
-    size_t firstPast = 1;
-    while (firstPast < size && !transport.pastTrimOut(lag.at(firstPast).frame)) ++firstPast;
-    if (firstPast == size) return;
-    const size_t firstQueued = size - std::min<size_t>(size_t(std::max(device_->deviceBufferLevel(), 0)), size - 1);
+void EmitLoop::forgetWritten() {
+    writtenFrames_.clear();
+    parts_.transport.setFrameShownNext(-1);
+}
 
-    log::line("TRIM-OUT", log::format("OUT=%lld moved before frame %lld written to the output \u2014 withdrawn",
-                                      static_cast<long long>(transport.trimOut()),
-                                      static_cast<long long>(lag.at(firstPast).frame)));
-    // The device drops its whole queue: the frames inside the range go in again with the
-    // sound they carried, those of a loop wrap queued behind OUT included. With none of them
-    // queued before the first past OUT, the range's last frame is put back, so that the
-    // device holds it.
-    parts_.sink.flushPacingDeviceToRewrite();
-    for (size_t i = std::min(firstQueued, firstPast - 1); i < size; ++i) {
-        const DisplayLagEntry& entry = lag.at(i);
-        if (transport.pastTrimOut(entry.frame)) continue;
-        const std::span<const uint8_t> audio = writtenAudio_.of(entry.sequence);
-        parts_.writer.emitFrameWithAudio(entry.picture, audio.empty() ? nullptr : audio.data(), audio.size(), false,
-                                         nullptr, 0, 0);
+void EmitLoop::noteFrameShownNext() {
+    if (device_ == nullptr) return;
+    // The device holds the newest writes, as many as its level; the oldest of them is on
+    // its output already when its level counts that frame.
+    const int32_t onOutput = device_->flushTakesFrameOnOutput() ? 1 : 0;
+    const int64_t held = std::max(device_->deviceBufferLevel(), 0);
+    const int64_t written = int64_t(writtenFrames_.size());
+    const bool known = held > onOutput && held <= written;
+    parts_.transport.setFrameShownNext(known ? writtenFrames_.at(size_t(written - held + onOutput)).frame : -1);
+}
+
+void EmitLoop::followTrimOutLocked() {
+    if (parts_.transport.takeTrimOutMoved()) keepDeviceInsidePlayedRangeLocked();
+}
+
+void EmitLoop::keepDeviceInsidePlayedRangeLocked() {
+    if (device_ == nullptr) return;
+    TransportState& transport = parts_.transport;
+    const auto past = [&](int64_t frame) { return transport.pastTrimOut(frame); };
+    // What the device gave back when OUT moved, and what it still holds, are the newest
+    // writes, oldest first; nothing was written in between.
+    const size_t givenBack = size_t(transport.takeFramesGivenBackForOut());
+    const size_t written = writtenFrames_.size();
+    const size_t held = std::min(written, givenBack + size_t(std::max(device_->deviceBufferLevel(), 0)));
+    size_t firstPast = written - held;
+    while (firstPast < written && !past(writtenFrames_.at(firstPast).frame)) ++firstPast;
+    if (firstPast == written && givenBack == 0) return;
+
+    if (firstPast < written)
+        log::line("TRIM-OUT", log::format("OUT=%lld moved before frame %lld written to the output \u2014 withdrawn",
+                                          static_cast<long long>(transport.trimOut()),
+                                          static_cast<long long>(writtenFrames_.at(firstPast).frame)));
+    // The device drops its whole queue: the frames inside the range go in again, in their
+    // order, with the sound they carried, those of a loop wrap queued behind OUT included.
+    const size_t givenBackNow =
+        std::min(written, givenBack + size_t(std::max(parts_.sink.flushPacingDeviceToRewrite(), 0)));
+    writtenFrames_.forgetNewestWhere(givenBackNow, past);
+    const size_t kept = writtenFrames_.size();
+    for (size_t i = kept - std::min(kept, givenBackNow - (written - kept)); i < kept; ++i) {
+        const WrittenFrames::Write& write = writtenFrames_.at(i);
+        parts_.writer.emitFrameWithAudio(write.picture, write.audio.empty() ? nullptr : write.audio.data(),
+                                         write.audio.size(), false, nullptr, 0, 0);
     }
-    lag.withdrawFrom(firstPast, [&](int64_t frame) { return transport.pastTrimOut(frame); });
+    noteFrameShownNext();
+    if (!parts_.lag.empty()) parts_.lag.withdrawFrom(1, past);
 }
 
 }  // namespace orvelo::engine

@@ -7,6 +7,7 @@
 #include "engine/media/ClipInformation.h"
 #include "engine/output/IDeviceSink.h"
 #include "engine/output/preview/PreviewFeed.h"
+#include "engine/playback/BufferMonitor.h"
 #include "engine/playback/ClipMedia.h"
 #include "engine/playback/PlayerFrameWriter.h"
 #include "engine/playback/ReverseDecodeAhead.h"
@@ -102,8 +103,8 @@ void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
     // Resuming a paused run re-seeks its decoder to the frame left on the output.
     parts_.transport.noteOutputFlushedOnPause();
     // The device shows the last picture again at every slot from here on; what it counted
-    // meanwhile is no loss of the play that follows.
-    parts_.sink.resetDropBaseline();
+    // meanwhile is no loss of the play that follows, but what the run dropped is.
+    parts_.bufferMonitor.countDrops(parts_.sink.takeDropsAndResetBaseline());
     reversing_ = false;
 }
 

@@ -26,6 +26,7 @@
 
 namespace orvelo::engine {
 
+class BufferMonitor;
 class ClipInformation;
 class ClipMedia;
 class PlayerFrameWriter;
@@ -42,6 +43,8 @@ struct ReverseParts {
     SinkSlot& sink;
     PreviewFeed& preview;
     PlayerFrameWriter& writer;
+    // A reverse run inside a paused play counts its drops into the play's statistics.
+    BufferMonitor& bufferMonitor;
 };
 
 // Decodes clip frames `start` to `end` forwards with a reader of its own and appends

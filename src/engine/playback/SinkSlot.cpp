@@ -293,6 +293,15 @@ void SinkSlot::resetDropBaseline() {
     if (IDeviceSink* device = deviceLocked()) device->resetDropBaseline();
 }
 
+uint64_t SinkSlot::takeDropsAndResetBaseline() {
+    std::lock_guard lock(mutex_);
+    IDeviceSink* device = deviceLocked();
+    if (device == nullptr) return 0;
+    const uint64_t dropped = device->framesDropped();
+    device->resetDropBaseline();
+    return dropped;
+}
+
 void SinkSlot::suppressDropReporting(int frames) {
     std::lock_guard lock(mutex_);
     if (IDeviceSink* device = deviceLocked()) device->suppressDropReportingForFrames(frames);
@@ -352,10 +361,10 @@ void SinkSlot::flushPacingDevice(bool resetAudio) {
     if (resetAudio) pacing_.device->resetAudioOutput();
 }
 
-void SinkSlot::flushPacingDeviceToRewrite() {
-    if (pacing_.device == nullptr) return;
+int32_t SinkSlot::flushPacingDeviceToRewrite() {
+    if (pacing_.device == nullptr) return 0;
     std::lock_guard lock(mutex_);
-    pacing_.device->flushPendingFramesToRewrite();
+    return pacing_.device->flushPendingFramesToRewrite();
 }
 
 void SinkSlot::cuePacingDevice(const DecodedFrame& frame) {
@@ -368,10 +377,12 @@ void SinkSlot::cuePacingDevice(const DecodedFrame& frame) {
     pacing_.device->resetDropBaseline();
 }
 
-void SinkSlot::resetPacingDropBaseline() {
-    if (pacing_.device == nullptr) return;
+uint64_t SinkSlot::takePacingDropsAndResetBaseline() {
+    if (pacing_.device == nullptr) return 0;
     std::lock_guard lock(mutex_);
+    const uint64_t dropped = pacing_.device->framesDropped();
     pacing_.device->resetDropBaseline();
+    return dropped;
 }
 
 // --- Writing ---------------------------------------------------------------------
@@ -502,13 +513,17 @@ bool SinkSlot::writeSingle(const RetainedPixelBuffer& picture, const SingleWrite
     return true;
 }
 
-void SinkSlot::writeRepeat(const RetainedPixelBuffer& converted, const uint8_t* audio, size_t audioBytes, bool silent) {
+uint64_t SinkSlot::writeRepeat(const RetainedPixelBuffer& converted, const uint8_t* audio, size_t audioBytes,
+                               bool silent) {
     std::lock_guard lock(mutex_);
-    if (!converted || !sink_) return;
+    if (!converted || !sink_) return 0;
     const uint8_t* slice = nullptr;
     if (audioBytes > 0) slice = silent || !deviceAudioEnabled_ ? silenceLocked(silentPlayedAudio_, audioBytes) : audio;
     sink_->writeFrame(converted.get(), slice, slice != nullptr ? audioBytes : 0);
-    if (pacing_.device != nullptr) pacing_.device->resetDropBaseline();
+    if (pacing_.device == nullptr) return 0;
+    const uint64_t dropped = pacing_.device->framesDropped();
+    pacing_.device->resetDropBaseline();
+    return dropped;
 }
 
 }  // namespace orvelo::engine

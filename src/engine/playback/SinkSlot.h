@@ -171,6 +171,9 @@ public:
     void abortWaits();
     void flushPendingFrames();
     void resetDropBaseline();
+    // The drops the device counted since its last baseline, and a new baseline, under one
+    // lock so that no drop falls between; 0 with the preview.
+    uint64_t takeDropsAndResetBaseline();
     void suppressDropReporting(int frames);
     void armFpsWarmup(int frames);
     void setExtraVideoLatencyMs(int ms);
@@ -186,9 +189,11 @@ public:
     const RunPacing& pacing() const { return pacing_; }
     // On the run's pacing device, under the sink mutex; nothing without one.
     void flushPacingDevice(bool resetAudio);
-    void flushPacingDeviceToRewrite();
+    // The frames the device gave back; 0 without a pacing device.
+    int32_t flushPacingDeviceToRewrite();
     void cuePacingDevice(const DecodedFrame& frame);
-    void resetPacingDropBaseline();
+    // As takeDropsAndResetBaseline, on the run's pacing device.
+    uint64_t takePacingDropsAndResetBaseline();
 
     // --- Writing ---
     // One played frame with its programme audio, or silence of the same length when
@@ -202,8 +207,9 @@ public:
     // The picture the sink takes for `picture`: as decoded for the preview, otherwise
     // v210 (or BGRA while keying). Empty when the frame must be dropped or there is no sink.
     RetainedPixelBuffer convertForOutput(const RetainedPixelBuffer& picture, bool keyFillActive);
-    // One repeat of an upsampled frame, already converted, with its share of the audio.
-    void writeRepeat(const RetainedPixelBuffer& converted, const uint8_t* audio, size_t audioBytes, bool silent);
+    // One repeat of an upsampled frame, already converted, with its share of the audio. The
+    // pacing device's drop count restarts after it: returns the drops it had counted.
+    uint64_t writeRepeat(const RetainedPixelBuffer& converted, const uint8_t* audio, size_t audioBytes, bool silent);
 
 private:
     IDeviceSink* deviceLocked() const;

@@ -19,6 +19,9 @@ constexpr double kClipGainMuteDb = -59.5;
 void TransportState::beginRun() {
     playing_ = true;
     paused_ = startPaused_.exchange(false);
+    // Nothing of this run is written yet.
+    frameShownNext_ = -1;
+    givenBackForOut_ = 0;
 }
 
 void TransportState::setClipGainDb(double db) {

@@ -317,7 +317,7 @@ private:
     ProgrammeAudio programmeAudio_;
     BlackCue blackCue_;
     // Last, so that it goes first: its thread writes through the parts above.
-    ReversePlayback reverse_{{media_, clipInfo_, transport_, sink_, preview_, *this}};
+    ReversePlayback reverse_{{media_, clipInfo_, transport_, sink_, preview_, *this, bufferMonitor_}};
 };
 
 }  // namespace orvelo::engine

@@ -73,11 +73,15 @@ void VideoFilePlayer::setLoopRange(int64_t inFrame, int64_t outFrame) {
     {
         std::lock_guard range(transport.playedRangeMutex());
         transport.setTrims(inFrame, outFrame);
-        // The device holds the frames written after the one on the output, the next one a
-        // playback rate on. When all of them lie past the new OUT, the next slot would show
-        // one: they go at once, and the emit thread puts the range's last frame back.
-        if (transport.playing() && !transport.paused() && transport.pastTrimOut(transport.frame() + transport.rate()))
-            impl_->sink().flushPendingFrames();
+        // When the frame the device shows at its next slot already lies past the new OUT,
+        // the emit thread may not get to it first: the device gives its queue back at once,
+        // and the emit thread writes again what of it lies inside the range. Otherwise the
+        // emit thread takes the frames past OUT back itself, before its next write.
+        const int64_t shownNext = transport.frameShownNext();
+        if (transport.playing() && !transport.paused() && shownNext >= 0 && transport.pastTrimOut(shownNext))
+            transport.noteFramesGivenBackForOut(impl_->sink().ask(int32_t(0), [](IDeviceSink& device) {
+                return device.pacesByFrameQueue() ? device.flushPendingFramesToRewrite() : 0;
+            }));
     }
     log::line("TRIM-SET", log::format("in=%lld out=%lld (currentFrame=%lld, isPlaying=%d)",
                                       static_cast<long long>(inFrame), static_cast<long long>(outFrame),

@@ -26,6 +26,8 @@ public:
     void reset() const { reset_(); }
     // Frames are read for the test clips' frame band.
     void readFrameBands() const;
+    // Frames are read by `reader` instead.
+    void readFramesWith(OrveloSimulatedFrameNumberReader reader) const { setReader_(reader); }
     std::vector<OrveloSimDeckLinkFrame> frames(int32_t device = 0) const;
     std::vector<OrveloSimDeckLinkAudioBlock> audioBlocks(int32_t device = 0) const;
     // The device's event lines.

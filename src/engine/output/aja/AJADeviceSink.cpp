@@ -168,7 +168,19 @@ void AJADeviceSink::logDriverIdentity() {
 }
 
 void AJADeviceSink::flushPendingFrames() {
-    if (opened_ && configured_ && acRunning_) card_->autoCirculateFlush(channel_, false);
+    if (!opened_ || !configured_ || !acRunning_) return;
+    card_->autoCirculateFlush(channel_, false);
+    meter_.noteFlushed();
+}
+
+int32_t AJADeviceSink::flushPendingFramesToRewrite() {
+    if (!opened_ || !configured_ || !acRunning_) return 0;
+    // Read from the card just before, not from the last write: an interrupt since may have
+    // shown one of them.
+    const std::optional<AjaAutoCirculateStatus> status = card_->autoCirculateStatus(channel_);
+    card_->autoCirculateFlush(channel_, false);
+    meter_.noteFlushed();
+    return status ? int32_t(status->bufferLevel) : 0;
 }
 
 void AJADeviceSink::resetAudioOutput() {

@@ -57,6 +57,7 @@ public:
     bool isStalled() const override;
     std::string lastError() const override;
     void flushPendingFrames() override;
+    int32_t flushPendingFramesToRewrite() override;
     void resetAudioOutput() override;
 
     // Format selection and configuration.

@@ -39,15 +39,45 @@ void AjaOutputMeter::recordFramePaced(double now) {
 void AjaOutputMeter::noteFrameStatus(const AjaAutoCirculateStatus& status, double now) {
     noteRing(status);
     updateObservedRate(status.framesProcessed, now);
+    settleGaps(status.framesDropped, status.framesProcessed, status.bufferLevel);
     reportDrops(status.framesDropped);
 }
 
 void AjaOutputMeter::noteFailedTransfer(const std::optional<AjaAutoCirculateStatus>& status) {
-    reportDrops(status ? status->framesDropped : lastCardDropped_.load(kRelaxed));
+    framesRefused_.fetch_add(1, kRelaxed);
+    // A new gap: it lies behind the frame the card takes next.
+    gapsAhead_.fetch_add(1, kRelaxed);
+    gapsBehindAt_ = 0;
+    const uint64_t cardDropped = status ? status->framesDropped : lastCardDropped_.load(kRelaxed);
+    settleGaps(cardDropped, std::nullopt, 0);
+    reportDrops(cardDropped);
+}
+
+void AjaOutputMeter::noteFlushed() { gapsAhead_.store(0, kRelaxed); }
+
+void AjaOutputMeter::settleGaps(uint64_t cardDropped, std::optional<uint64_t> processed, uint32_t level) {
+    uint32_t gaps = gapsAhead_.load(kRelaxed);
+    if (gaps == 0) return;
+    const uint64_t last = lastCardDropped_.load(kRelaxed);
+    const uint64_t repeated = cardDropped > last ? cardDropped - last : 0;
+    // Each repeat in a gap's slot is the refused frame's drop, already counted.
+    const auto inGaps = uint32_t(std::min<uint64_t>(repeated, gaps));
+    framesRefused_.fetch_sub(inGaps, kRelaxed);
+    gaps -= inGaps;
+    if (processed && gaps > 0) {
+        // The frame just taken is the last in the ring: once the card has shown it, every gap
+        // before it has passed.
+        if (gapsBehindAt_ == 0)
+            gapsBehindAt_ = *processed + level;
+        else if (*processed >= gapsBehindAt_)
+            gaps = 0;
+    }
+    gapsAhead_.store(gaps, kRelaxed);
 }
 
 void AjaOutputMeter::noteIdleStatus(const AjaAutoCirculateStatus& status, double now) {
     noteRing(status);
+    noteFlushed();
     restartObservedRate(status.framesProcessed, now);
     resetDropBaseline(status.framesDropped);
     meanInterval_ = 0;
@@ -58,6 +88,7 @@ void AjaOutputMeter::noteIdleStatus(const AjaAutoCirculateStatus& status, double
 
 void AjaOutputMeter::noteConfigured(const AjaAutoCirculateStatus& status) {
     noteRing(status);
+    noteFlushed();
     bufferLevel_.store(0, kRelaxed);
     resetDropBaseline(status.framesDropped);
     restartObservedRate(0, 0);
@@ -65,7 +96,7 @@ void AjaOutputMeter::noteConfigured(const AjaAutoCirculateStatus& status) {
 
 void AjaOutputMeter::resetDropBaseline(uint64_t cardDropped) {
     lastCardDropped_.store(cardDropped, kRelaxed);
-    dropBaseline_.store(cardDropped, kRelaxed);
+    dropBaseline_.store(cardDropped + framesRefused_.load(kRelaxed), kRelaxed);
     framesDropped_.store(0, kRelaxed);
 }
 
@@ -126,15 +157,16 @@ void AjaOutputMeter::restartObservedRate(uint64_t processed, double now) {
 
 void AjaOutputMeter::reportDrops(uint64_t cardDropped) {
     lastCardDropped_.store(cardDropped, kRelaxed);
+    const uint64_t lost = cardDropped + framesRefused_.load(kRelaxed);
     const int32_t suppress = suppressFrames_.load(kRelaxed);
     if (suppress >= 1) {
         framesDropped_.store(0, kRelaxed);
-        if (suppress == 1) dropBaseline_.store(cardDropped, kRelaxed);
+        if (suppress == 1) dropBaseline_.store(lost, kRelaxed);
         countDown(suppressFrames_, suppress);
         return;
     }
     const uint64_t baseline = dropBaseline_.load(kRelaxed);
-    framesDropped_.store(cardDropped > baseline ? cardDropped - baseline : 0, kRelaxed);
+    framesDropped_.store(lost > baseline ? lost - baseline : 0, kRelaxed);
 }
 
 void AjaOutputMeter::countDown(std::atomic<int32_t>& window, int32_t seen) {

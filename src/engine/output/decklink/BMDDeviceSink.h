@@ -83,7 +83,8 @@ public:
     void setNextFrameAnalogLTC(int hours, int minutes, int seconds, int frames, bool dropFrame) override;
     bool supportsSDIEmbeddedAudio() const override { return true; }
     void flushPendingFrames() override;
-    void flushPendingFramesToRewrite() override;
+    int32_t flushPendingFramesToRewrite() override;
+    bool flushTakesFrameOnOutput() const override;
     void resetAudioOutput() override;
 
     // Idle and hold pictures.
@@ -106,8 +107,9 @@ public:
     void armFpsWarmupFrames(int n) override;
 
 private:
-    // Stops the timeline, dropping what it holds; the next write primes a new one.
-    void flushTimeline(bool rewriteFollows);
+    // Stops the timeline, dropping what it holds; the next write primes a new one. Returns
+    // the frames in flight it took back.
+    int32_t flushTimeline(bool rewriteFollows);
 
     std::unique_ptr<BMDDeviceSinkImpl> impl_;
     // The rate paced at while not configured; replaced by every configure with a rate.

@@ -356,13 +356,16 @@ void BMDDeviceSinkImpl::classifyWire(const uint8_t* pixels, int64_t rowBytes, in
 // --- Flushing and audio restart ----------------------------------------------------
 
 void BMDDeviceSink::flushPendingFrames() { flushTimeline(false); }
-void BMDDeviceSink::flushPendingFramesToRewrite() { flushTimeline(true); }
+int32_t BMDDeviceSink::flushPendingFramesToRewrite() { return flushTimeline(true); }
+// Stopping the timeline flushes the frame on screen with those waiting behind it.
+bool BMDDeviceSink::flushTakesFrameOnOutput() const { return true; }
 
-void BMDDeviceSink::flushTimeline(bool rewriteFollows) {
+int32_t BMDDeviceSink::flushTimeline(bool rewriteFollows) {
     BMDDeviceSinkImpl& s = *impl_;
     std::lock_guard timeline(s.timelineMutex);
     s.primeWithoutCopies = rewriteFollows;
-    if (!s.playbackRunning || !s.output) return;
+    if (!s.playbackRunning || !s.output) return 0;
+    const int32_t inFlight = std::max(s.framesInFlight.load(), 0);
     BMDTimeValue actualStop = 0;
     s.output->StopScheduledPlayback(0, &actualStop, s.timeScale);
     s.output->FlushBufferedAudioSamples();
@@ -377,6 +380,7 @@ void BMDDeviceSink::flushTimeline(bool rewriteFollows) {
     }
     s.poolCondition.notify_all();
     log::line("BMD-SINK", "flush: queue dropped, holding last frame (timeline re-primes on next write)");
+    return inFlight;
 }
 
 void BMDDeviceSink::resetAudioOutput() {
