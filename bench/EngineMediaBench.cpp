@@ -4,8 +4,9 @@
 //    the engine's time over FFmpeg's): at most 1.2;
 //  - decode to v210 throughput per codec and raster, on one core and on all: the engine's
 //    reader against FFmpeg decode + swscale + libavcodec's v210 encoder. Goals (the
-//    "ratio" counter): at least 0.9 on one core, and on all cores at least the share of the
-//    cores the reader gives its decoder (all but two: 0.75 on 8 cores).
+//    "ratio" counter): at least 0.9 on one core, and on all cores at least the share of
+//    FFmpeg's own decoder threads that the reader gives its decoder (one frame thread per
+//    core against FFmpeg's one more: 0.89 on 8 cores).
 // Mbps: the clip's bitrate.
 
 #include <benchmark/benchmark.h>

@@ -1,14 +1,17 @@
-// The start of play on each simulated device: a ProRes HQ or H.264 clip is cued (loaded, its
-// first frame parked on the output) and played at once, as an operator does, and the
-// device's own record of the first second says how the frames met its frame slots:
+// Play on each simulated device: a ProRes HQ or H.264 clip is cued (loaded, its first frame
+// parked on the output) and played at once, as an operator does, and the device's own
+// record says how the frames met its frame slots:
 //  - repeated_slots: slots that showed the picture before again because the next one was
 //    not there in time;
 //  - late_frames: frames that reached their slot late (after a repeat, or reported late or
 //    dropped by the device);
-//  - dropped: the frames the engine counts as dropped on the device over that second.
-// Averaged over the starts. Goal: 0 for each on an otherwise idle machine, at every format.
-// The 2160p50 starts are measured again with an ordinary thread spinning on every core
-// ("busy"), a machine busy with other work. Mbps: the clip's bitrate.
+//  - dropped: the frames the engine counts as dropped on the device over the examined play.
+// playStart examines the first second of a 3 s clip; wholeClipPlay every frame of a 10 s
+// 2160p50 ProRes HQ clip, the steady play that a decoder slower than the clip's rate fails
+// once the frame queue has run dry. Averaged over the plays. Goal: 0 for each on an
+// otherwise idle machine, at every format. The 2160p50 starts are measured again with an
+// ordinary thread spinning on every core ("busy"), a machine busy with other work. Mbps:
+// the clip's bitrate.
 
 #include <DeckLinkAPI.h>
 #include <benchmark/benchmark.h>
@@ -42,9 +45,16 @@ using test::media::BenchCodec;
 
 enum class Device { Aja, DeckLink };
 
-constexpr double kClipSeconds = 3;
-constexpr double kExaminedSeconds = 1;
+// What one kind of play looks at: the clip's length and the seconds of play examined.
+struct PlaySpan {
+    double clipSeconds;
+    double examinedSeconds;
+};
+constexpr PlaySpan kStart{3, 1};
+constexpr PlaySpan kWholeClip{10, 10};
+
 constexpr auto kCuePatience = 5s;
+// Beyond the examined seconds themselves.
 constexpr auto kRecordPatience = 10s;
 
 bool waitFor(const auto& condition, std::chrono::milliseconds limit) {
@@ -89,8 +99,9 @@ bool clipFrameReachedDevice(Device device, const aja::SimulatedAjaDriver* driver
     return std::any_of(frames.begin() + std::ptrdiff_t(std::min(from, frames.size())), frames.end(), isClipFrame);
 }
 
-// The device's own record of one start: the first `frames` frames the play gave it.
-test::OutputSlots playedSlots(Device device, const aja::SimulatedAjaDriver* driver, size_t before, size_t frames) {
+// The device's own record of one play: the first `frames` frames the play gave it.
+test::OutputSlots playedSlots(Device device, const aja::SimulatedAjaDriver* driver, size_t before, size_t frames,
+                              std::chrono::milliseconds patience) {
     if (device == Device::Aja) {
         std::vector<aja::TransferRecord> played;
         waitFor(
@@ -98,7 +109,7 @@ test::OutputSlots playedSlots(Device device, const aja::SimulatedAjaDriver* driv
                 played = driver->card(0)->transfers();
                 return played.size() >= before + frames;
             },
-            kRecordPatience);
+            patience);
         played.erase(played.begin(), played.begin() + std::ptrdiff_t(std::min(before, played.size())));
         played.resize(std::min(frames, played.size()));
         return test::ajaOutputSlots(played);
@@ -110,7 +121,7 @@ test::OutputSlots playedSlots(Device device, const aja::SimulatedAjaDriver* driv
             played = deckLinkFramesShown(before);
             return played.size() >= frames && played[frames - 1].result != ORVELO_SIM_DECKLINK_PENDING;
         },
-        kRecordPatience);
+        patience);
     played.resize(std::min(frames, played.size()));
     return test::deckLinkOutputSlots(played);
 }
@@ -119,8 +130,8 @@ size_t recordCount(Device device, const aja::SimulatedAjaDriver* driver) {
     return device == Device::Aja ? driver->card(0)->transfers().size() : test::simulatedDeckLink().frames().size();
 }
 
-void playStart(benchmark::State& state, Device device, BenchCodec codec, int width, int height, const char* rate,
-               bool busy) {
+void playCued(benchmark::State& state, Device device, BenchCodec codec, int width, int height, const char* rate,
+              bool busy, PlaySpan span) {
     const double fps = rate == std::string("60000/1001") ? 60000.0 / 1001.0 : std::stod(rate);
     test::installScreens({{"eDP-1", 1}});
     std::shared_ptr<aja::SimulatedAjaDriver> driver;
@@ -137,8 +148,12 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
         test::useAjaCards("", "");
         test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
     }
-    const std::string clip = test::testMediaPath(test::media::benchClip(codec, width, height, rate, kClipSeconds));
-    const size_t examined = size_t(std::lround(kExaminedSeconds * fps));
+    const std::string clip = test::testMediaPath(test::media::benchClip(codec, width, height, rate, span.clipSeconds));
+    // At most the frames after the parked first one, so that no idle picture after the clip is judged.
+    const size_t examined =
+        size_t(std::min(std::lround(span.examinedSeconds * fps), std::lround(span.clipSeconds * fps) - 1));
+    const auto patience = kRecordPatience + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::duration<double>(span.examinedSeconds));
 
     double repeated = 0;
     double late = 0;
@@ -158,7 +173,7 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
         }
         const size_t before = recordCount(device, driver.get());
         player->play();
-        const test::OutputSlots slots = playedSlots(device, driver.get(), before, examined);
+        const test::OutputSlots slots = playedSlots(device, driver.get(), before, examined, patience);
         VideoFilePlayer::DeviceMetrics metrics;
         if (player->getDeviceMetrics(metrics)) dropped += double(metrics.framesDropped);
         player->stop();
@@ -173,6 +188,15 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
     state.counters["dropped"] = benchmark::Counter(dropped, benchmark::Counter::kAvgIterations);
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     if (!clip.empty()) reportClipBitrate(state, clip);
+}
+
+void playStart(benchmark::State& state, Device device, BenchCodec codec, int width, int height, const char* rate,
+               bool busy) {
+    playCued(state, device, codec, width, height, rate, busy, kStart);
+}
+
+void wholeClipPlay(benchmark::State& state, Device device) {
+    playCued(state, device, BenchCodec::ProResHq, 3840, 2160, "50", false, kWholeClip);
 }
 
 #define PLAY_START_LOADED(device, codec, name, width, height, rate, busy)                                           \
@@ -197,6 +221,15 @@ void playStart(benchmark::State& state, Device device, BenchCodec codec, int wid
 
 PLAY_START_ON(Aja);
 PLAY_START_ON(DeckLink);
+
+BENCHMARK_CAPTURE(wholeClipPlay, Aja_ProResHq_2160p50, Device::Aja)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(wholeClipPlay, DeckLink_ProResHq_2160p50, Device::DeckLink)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #undef PLAY_START_ON
 #undef PLAY_START

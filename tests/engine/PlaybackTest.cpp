@@ -104,9 +104,10 @@ TEST(Playback, APlayIntoThePreviewWaitsForTheQueueToFillAsOnADevice) {
 }
 
 // The fill before a play's first frame lasts while the decoder keeps delivering: media
-// slow but steady is waited for past a second until the queue is full; media that stops
-// giving pictures is given up a second after the last one came; media slow throughout is
-// given up at five seconds in all.
+// slow but steady is waited for past a second until the queue is full, and so is a first
+// picture that takes more than a second (a UHD clip's frame threads each begin theirs on
+// fresh memory before the first comes out); media that stops giving pictures is given up
+// a second after the last one came; media slow throughout is given up at five seconds in all.
 TEST(Playback, TheFillBeforeTheFirstFrameLastsWhilePicturesKeepComing) {
     constexpr double kUnbounded = std::numeric_limits<double>::infinity();
     struct Case {
@@ -121,6 +122,7 @@ TEST(Playback, TheFillBeforeTheFirstFrameLastsWhilePicturesKeepComing) {
     };
     const Case cases[] = {
         {"slow but steady: waited for past a second, until full", 1, 12, 150ms, true, 1000, kUnbounded},
+        {"first picture late: waited for past a second, until full", 1, 1, 1500ms, true, 1500, kUnbounded},
         {"stops giving pictures: given up a second after the last", 4, 1, 4000ms, false, 1000, 3500},
         {"slow throughout: given up at five seconds in all", 1, std::numeric_limits<int>::max(), 450ms, false, 5000,
          7000},

@@ -19,10 +19,15 @@ int coreCount() {
 
 }  // namespace
 
-// Two cores stay free where there are more than four; a small machine still decodes on two.
+// A frame thread stands idle from finishing its picture until the reader has converted
+// the one before and sent it the next packet, so fewer threads than cores leave cores
+// unused: a UHD ProRes HQ picture takes about a tenth of a second on one core, and 50 of
+// them a second need nearly all 8 cores of a playout machine. More threads than cores only
+// make the pictures, which come out in order, wait on threads the cores cannot run. Each
+// thread holds a picture of its own, hence FFmpeg's own cap on its automatic count.
 int decoderFrameThreadCount() {
-    const int cores = coreCount();
-    return std::min(cores, std::max(2, cores - 2));
+    constexpr int kMostFrameThreads = 16;
+    return std::min(coreCount(), kMostFrameThreads);
 }
 
 int conversionThreadCount(int width, int height) {

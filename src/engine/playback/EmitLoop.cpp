@@ -39,8 +39,9 @@ constexpr uint64_t kEveryGeneration = ~uint64_t(0);
 constexpr size_t kGatheredAudioReserve = size_t(4) * 2048 * kSinkAudioBytesPerSampleFrame;
 constexpr int kUpsampleLagDepth = 4;
 // A play waits for the decoder to fill the queue before its first frame for as long as
-// the decoder keeps delivering: it gives up after this long without a new frame, or after
-// the cap in all. The wait looks at the transport and the queue this often meanwhile.
+// the decoder keeps delivering: once a frame has come it gives up after this long without
+// a new one, and in any case after the cap in all. The wait looks at the transport and the
+// queue this often meanwhile.
 constexpr auto kStartFillPatience = std::chrono::seconds(1);
 constexpr auto kStartFillCap = std::chrono::seconds(5);
 constexpr auto kStartFillLook = std::chrono::milliseconds(10);
@@ -191,8 +192,10 @@ void EmitLoop::fillQueueBeforeStart() {
     // is slowest over a clip's first frames (a UHD clip's above all), so the play starts
     // with the queue full: the frames decoded ahead carry the output over that, instead
     // of it showing pictures again. The cued picture stays up meanwhile. A busy machine
-    // decodes slowly but steadily, so the wait lasts while frames keep coming. A start
-    // instant armed on the gate is kept: the fill gives way before it.
+    // decodes slowly but steadily, so the wait lasts while frames keep coming. The first
+    // frame comes only once every frame thread of the decoder has begun a picture on
+    // memory new to it, one after the other, so until then only the cap ends the wait. A
+    // start instant armed on the gate is kept: the fill gives way before it.
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     auto lastArrival = started;
@@ -204,7 +207,8 @@ void EmitLoop::fillQueueBeforeStart() {
             decoded = size;
             lastArrival = now;
         }
-        auto until = std::min({started + kStartFillCap, lastArrival + kStartFillPatience, now + kStartFillLook});
+        auto until = std::min(started + kStartFillCap, now + kStartFillLook);
+        if (decoded > 0) until = std::min(until, lastArrival + kStartFillPatience);
         if (const int64_t beforeInstant = parts_.startGate.nsLeftBeforeInstant(); beforeInstant != INT64_MAX)
             until = std::min(until, now + std::chrono::nanoseconds(beforeInstant) - kStartFillGateMargin);
         if (until <= now) break;
