@@ -89,6 +89,51 @@ TEST(ReversePlayback, AnIntraOnlyClipShowsEveryStepthFrameBack) {
                       });
 }
 
+// A new step asked for while a run goes on takes over from the frame last shown, in the
+// same run: a multiple of the step before from the frames it had decoded, any other step
+// from frames decoded afresh. Every frame further back than the one before, by the step in
+// force, down to the clip's start.
+TEST(ReversePlayback, ANewStepGoesOnFromTheFrameShownInTheSameRun) {
+    auto recorded = test::loadWithRecordingSink(tenSecondClip());
+    ASSERT_TRUE(recorded.player);
+    VideoFilePlayer& player = *recorded.player;
+    ASSERT_TRUE(player.seekToFrame(200));
+    const size_t from = test::writtenCount(*recorded.log);
+    const auto lastWritten = [&] {
+        const std::vector<int64_t> frames = writtenSince(*recorded.log, from);
+        return frames.empty() ? int64_t(200) : frames.back();
+    };
+    player.startReverse(2);
+    // Up to a multiple, then to a step that is none, each once a few frames were shown.
+    for (const auto& [step, below] : {std::pair{4, 190}, std::pair{3, 150}}) {
+        ASSERT_TRUE(test::waitUntil([&] { return lastWritten() <= below; }));
+        ASSERT_TRUE(player.isReversing()) << "the run is still going at the change to " << step;
+        player.startReverse(step);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
+
+    const std::vector<int64_t> shown = writtenSince(*recorded.log, from);
+    ASSERT_GT(shown.size(), size_t(10));
+    EXPECT_EQ(shown.front(), 198);
+    EXPECT_EQ(shown.back(), 0) << "the last stretch is counted from the clip's start";
+    EXPECT_EQ(player.getCurrentFrameNumber(), 0);
+    // The steps between frames, run by run: 2, 4 and 3, and where the grid of 3 from the
+    // frame of the change meets the last stretch counted from frame 0, one shorter step.
+    std::vector<int64_t> steps;
+    for (size_t index = 1; index < shown.size(); ++index) {
+        const int64_t back = shown[index - 1] - shown[index];
+        if (steps.empty() || steps.back() != back) steps.push_back(back);
+    }
+    const std::vector<int64_t> expected{2, 4, 3};
+    ASSERT_GE(steps.size(), expected.size());
+    EXPECT_EQ(std::vector<int64_t>(steps.begin(), steps.begin() + 3), expected);
+    if (steps.size() > expected.size()) {
+        EXPECT_LT(steps[3], 3);
+        const std::vector<int64_t> lastStretch(steps.begin() + 4, steps.end());
+        EXPECT_TRUE(lastStretch.empty() || lastStretch == std::vector<int64_t>{3});
+    }
+}
+
 TEST(ReversePlayback, PacesAtTheClipsRate) {
     auto recorded = test::loadWithRecordingSink(tenSecondClip());
     ASSERT_TRUE(recorded.player);

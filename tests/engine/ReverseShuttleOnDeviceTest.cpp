@@ -54,16 +54,19 @@ constexpr int64_t kFromFrame = 96;
 // The start's tolerance: the run's first picture (and, on the DeckLink device, the copies
 // its fresh timeline is primed with) fills the queue before pacing by the slots begins.
 constexpr size_t kStartPictures = 1;
+// The clip the J key's whole ladder is pressed on.
+constexpr double kLadderClipSeconds = 8;
 
 // 720p25 H.264 with a key frame every 12 frames and B-frames between, the frame number in
 // its band: several key frames in every reverse run, and real pictures to decode, at a
 // raster a sanitizer build still decodes and converts in time.
-std::string shortGopClip() {
-    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", kClipSeconds, 1280, 720);
+std::string shortGopClip(double seconds = kClipSeconds) {
+    std::vector<std::string> arguments = test::frameNumberedVideoInput("25", seconds, 1280, 720);
     const std::vector<std::string> encoding{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
                                             "-g",   "12",      "-bf",     "2",        "-crf",     "23"};
     arguments.insert(arguments.end(), encoding.begin(), encoding.end());
-    return test::testMediaPath({"reverse-h264-720p25-gop12.mov", arguments});
+    const std::string length = seconds == kClipSeconds ? "" : "-" + std::to_string(int(seconds)) + "s";
+    return test::testMediaPath({"reverse-h264-720p25-gop12" + length + ".mov", arguments});
 }
 
 int64_t readBand(const uint8_t* v210, int width, int height, size_t rowBytes) {
@@ -263,6 +266,85 @@ TEST_P(ReverseShuttleOnDevice, EverySlotShowsTheNextPictureBackAndNoneIsDropped)
         EXPECT_EQ(mostDropped, 0u) << "no drop is shown to the operator";
     });
     EXPECT_EQ(firstShort, "") << "every picture fills the slots the output's rate gives it";
+}
+
+// The J key pressed while reverse play runs: up the ladder from 2× to 4× and 8×, and back
+// down to 2× as J does after its top speed, on a clip long enough for each speed to show
+// several pictures. Each speed goes on from the picture last shown, on the same queue: no
+// picture is written again for slots beyond its share (as a flushed queue primed afresh,
+// or one kept waiting for the new speed's first pictures, would), no slot repeats and no
+// drop is counted. (The top speeds decode many frames per picture shown: how they keep
+// pace is the reverse shuttle benchmark's to measure, not a test's on a shared machine.)
+TEST_P(ReverseShuttleOnDevice, EachSpeedOnTheLadderGoesOnFromThePictureLastShown) {
+    const ReverseCase& c = GetParam();
+    const int slotsPerPicture = int(c.outputFps / kClipFps);
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / c.outputFps));
+    const std::string clip = shortGopClip(kLadderClipSeconds);
+    ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+    const int64_t from = int64_t(kLadderClipSeconds * kClipFps) - 4;
+    // Each press once the device was given a picture this far below the run's start: a
+    // few pictures at every speed, and the return to 2× with the clip's start still far off.
+    const struct {
+        int step;
+        int64_t after;
+    } presses[] = {{4, 8}, {8, 24}, {2, 64}};
+    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+        attach();
+        if (!player_) return;
+        VideoFilePlayer& player = *player_;
+        ASSERT_TRUE(player.loadVideoFile(clip));
+        ASSERT_TRUE(player.seekToFrame(from));
+        ASSERT_TRUE(test::waitUntil([&] { return lastRecordedFrame() == from; }));
+        const size_t before = recordCount();
+
+        player.startReverse(2);
+        uint64_t mostDropped = 0;
+        const auto watchDrops = [&] {
+            VideoFilePlayer::DeviceMetrics metrics;
+            if (player.getDeviceMetrics(metrics)) mostDropped = std::max(mostDropped, metrics.framesDropped);
+        };
+        for (const auto& press : presses) {
+            ASSERT_TRUE(test::waitUntil([&] {
+                watchDrops();
+                const int64_t frame = lastRecordedFrame();
+                return frame >= 0 && frame <= from - press.after;
+            })) << "reverse play reaches the press to "
+                << press.step << "x";
+            ASSERT_TRUE(player.isReversing())
+                << "reverse play is still under way at the press to " << press.step << "x";
+            player.startReverse(press.step);
+        }
+        ASSERT_TRUE(test::waitUntil([&] {
+            watchDrops();
+            return !player.isReversing();
+        }));
+
+        test::OutputSlots slots;
+        const std::vector<Written> written = runs(judgedFrames(before, slots));
+        ASSERT_FALSE(written.empty());
+        for (size_t index = 1; index < written.size(); ++index) {
+            const int64_t back = written[index - 1].frame - written[index].frame;
+            EXPECT_TRUE(back >= 1 && back <= 8)
+                << "frame " << written[index].frame << " follows frame " << written[index - 1].frame;
+        }
+        EXPECT_LT(written.back().frame, 2) << "the run goes on to the clip's start at 2x";
+
+        int heldSlots = 0;
+        std::string firstHeld;
+        for (size_t index = kStartPictures; index < written.size(); ++index) {
+            const int extra = written[index].writes - slotsPerPicture;
+            if (extra > 0 && firstHeld.empty())
+                firstHeld = "frame " + std::to_string(written[index].frame) + " written " +
+                            std::to_string(written[index].writes) + " times";
+            heldSlots += std::max(extra, 0);
+        }
+        std::string shown;
+        for (const Written& w : written) shown += " " + std::to_string(w.frame) + "x" + std::to_string(w.writes);
+        EXPECT_EQ(heldSlots, 0) << firstHeld << "; written:" << shown;
+        EXPECT_EQ(slots.repeatedSlots, 0) << slots.firstFault;
+        EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
+        EXPECT_EQ(mostDropped, 0u) << "no drop is shown to the operator";
+    });
 }
 
 using ReverseShuttleDropReadout = ReverseShuttleOnDevice;

@@ -1,5 +1,8 @@
 #include "engine/playback/ReverseDecodeAhead.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvelo::engine {
 
 namespace {
@@ -7,16 +10,28 @@ namespace {
 // Decoded batches kept waiting beside the one shown.
 constexpr size_t kBatchesAhead = 2;
 
+// Every picture of `unshown` and then of `decoded` (each ascending, every batch below the
+// one before), ascending.
+ReverseBatch allPictures(ReverseBatch& unshown, std::deque<ReverseBatch>& decoded) {
+    ReverseBatch all;
+    for (auto batch = decoded.rbegin(); batch != decoded.rend(); ++batch)
+        all.insert(all.end(), std::make_move_iterator(batch->begin()), std::make_move_iterator(batch->end()));
+    all.insert(all.end(), std::make_move_iterator(unshown.begin()), std::make_move_iterator(unshown.end()));
+    return all;
+}
+
 }  // namespace
 
-ReverseDecodeAhead::ReverseDecodeAhead(ReverseBatchReader& reader, int64_t firstEnd, int step,
+ReverseDecodeAhead::ReverseDecodeAhead(const ReverseSource& source, int64_t from, int step,
                                        const std::atomic<bool>& keepGoing)
-    : reader_(reader), step_(step), keepGoing_(keepGoing), thread_([this, firstEnd] { decodeLoop(firstEnd); }) {}
+    : keepGoing_(keepGoing), reader_(source, decoding_), gridAnchor_(from), step_(step), lowestDecoded_(from),
+      thread_([this] { decodeLoop(); }) {}
 
 ReverseDecodeAhead::~ReverseDecodeAhead() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        decoding_ = false;
     }
     changed_.notify_all();
     thread_.join();
@@ -32,23 +47,112 @@ std::optional<ReverseBatch> ReverseDecodeAhead::next(std::chrono::steady_clock::
     return batch;
 }
 
-void ReverseDecodeAhead::decodeLoop(int64_t end) {
-    while (keepGoing_) {
-        ReverseBatch batch = reader_.batchEndingAt(end, step_);
-        const bool last = batch.empty();
-        if (!last) end = batch.front().frame - step_;
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || decoded_.size() < kBatchesAhead; });
-        if (stopping_) return;
-        decoded_.push_back(std::move(batch));
-        lock.unlock();
-        changed_.notify_all();
-        if (last) return;
+void ReverseDecodeAhead::changeStep(int64_t shown, int step, ReverseBatch unshown) {
+    {
+        std::lock_guard lock(mutex_);
+        const bool keepsDecoded = step % step_ == 0;
+        gridAnchor_ = shown;
+        step_ = step;
+        ++changes_;
+        if (keepsDecoded) {
+            keepOnGridLocked(unshown);
+            for (auto batch = decoded_.begin(); batch != decoded_.end();) {
+                // An empty batch is the end of the clip, and stays one; a batch with none of
+                // its pictures on the grid goes.
+                if (batch->empty()) {
+                    ++batch;
+                    continue;
+                }
+                keepOnGridLocked(*batch);
+                batch = batch->empty() ? decoded_.erase(batch) : std::next(batch);
+            }
+            if (!unshown.empty()) decoded_.push_front(std::move(unshown));
+            // Nothing lies below on the new grid either: the run still ends there.
+            if (finished_ && (decoded_.empty() || !decoded_.back().empty())) decoded_.emplace_back();
+            keepOnGridLocked(reserve_);
+        } else {
+            // The frames between those decoded are wanted now, decoded afresh from the one
+            // shown. Those decoded at the step before are kept to bridge the wait for them.
+            ReverseBatch older = allPictures(unshown, decoded_);
+            if (older.empty()) {
+                // None decoded since an earlier change: its bridge still serves, below the shown.
+                std::erase_if(reserve_, [shown](const ReverseFrame& entry) { return entry.frame >= shown; });
+            } else {
+                reserve_ = std::move(older);
+            }
+            lastDropAt_ = changes_;
+            decoded_.clear();
+            lowestDecoded_ = shown;
+            finished_ = false;
+            decoding_ = false;
+        }
     }
-    // Given up: an empty batch tells the reader of the batches so.
-    std::lock_guard lock(mutex_);
-    decoded_.emplace_back();
     changed_.notify_all();
+}
+
+std::optional<ReverseBatch> ReverseDecodeAhead::bridge() {
+    std::lock_guard lock(mutex_);
+    if (reserve_.empty()) return std::nullopt;
+    ReverseBatch picture;
+    picture.push_back(std::move(reserve_.back()));
+    reserve_.pop_back();
+    // The new step goes on below the picture bridged to.
+    gridAnchor_ = picture.front().frame;
+    return picture;
+}
+
+int64_t ReverseDecodeAhead::nextEndLocked() const {
+    const int64_t below = std::min(lowestDecoded_, gridAnchor_) - 1;
+    const int64_t offGrid = ((below - gridAnchor_) % step_ + step_) % step_;
+    return below - offGrid;
+}
+
+void ReverseDecodeAhead::keepOnGridLocked(ReverseBatch& batch) const {
+    std::erase_if(batch, [this](const ReverseFrame& entry) {
+        return entry.frame >= gridAnchor_ || (gridAnchor_ - entry.frame) % step_ != 0;
+    });
+}
+
+void ReverseDecodeAhead::decodeLoop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return stopping_ || (!finished_ && decoded_.size() < kBatchesAhead); });
+        if (stopping_) return;
+        if (!keepGoing_) {
+            // Given up: an empty batch tells the reader of the batches so.
+            decoded_.emplace_back();
+            finished_ = true;
+            changed_.notify_all();
+            continue;
+        }
+        const int64_t end = nextEndLocked();
+        const int step = step_;
+        const uint64_t begunAt = changes_;
+        decoding_ = true;
+        lock.unlock();
+        ReverseBatch batch = reader_.batchEndingAt(end, step);
+        lock.lock();
+        if (stopping_) return;
+        if (begunAt < lastDropAt_) continue;
+        const bool last = batch.empty();
+        if (!last) lowestDecoded_ = batch.front().frame;
+        if (begunAt < changes_) {
+            // Decoded at a step since changed to a multiple of it: what lies on the new grid.
+            keepOnGridLocked(batch);
+        } else {
+            // What a bridge went past while this batch decoded is behind the output already.
+            std::erase_if(batch, [this](const ReverseFrame& entry) { return entry.frame >= gridAnchor_; });
+        }
+        // The new step covers the bridge's pictures down to its own lowest; those below still
+        // serve when the next batch is late.
+        if (!batch.empty()) {
+            const int64_t covered = batch.front().frame;
+            std::erase_if(reserve_, [covered](const ReverseFrame& entry) { return entry.frame >= covered; });
+        }
+        if (last || !batch.empty()) decoded_.push_back(std::move(batch));
+        finished_ = last;
+        changed_.notify_all();
+    }
 }
 
 }  // namespace orvelo::engine

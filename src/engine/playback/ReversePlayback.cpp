@@ -1,6 +1,7 @@
 #include "engine/playback/ReversePlayback.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -37,6 +38,9 @@ ReversePlayback::~ReversePlayback() { stop(); }
 
 bool ReversePlayback::start(int step) {
     std::lock_guard lock(threadMutex_);
+    // A new speed on the shuttle: restarting would flush the device's queue and hold the
+    // picture while the first batch at the new step decodes.
+    if (step > 0 && askStep(step)) return true;
     reversing_ = false;
     joinLocked();
     ClipMedia& media = parts_.media;
@@ -55,6 +59,11 @@ bool ReversePlayback::start(int step) {
     parts_.sink.resetDropBaseline();
     parts_.sink.suppressDropReporting(1);
     reversing_ = true;
+    {
+        std::lock_guard stepLock(stepMutex_);
+        askedStep_ = 0;
+        takesSteps_ = true;
+    }
     thread_ = std::thread([this, source = std::move(source), step] { reverseLoop(source, step); });
     return true;
 }
@@ -69,6 +78,13 @@ void ReversePlayback::joinLocked() {
     if (thread_.joinable()) thread_.join();
 }
 
+bool ReversePlayback::askStep(int step) {
+    std::lock_guard lock(stepMutex_);
+    if (!takesSteps_ || !reversing_) return false;
+    askedStep_ = step;
+    return true;
+}
+
 void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / reverseClipRate(source.frameRate)));
@@ -79,26 +95,57 @@ void ReversePlayback::reverseLoop(const ReverseSource& source, int step) {
         pacing.emplace(*device, outputRate, source.frameRate);
     }
     {
-        ReverseBatchReader reader(source, reversing_);
-        ReverseDecodeAhead ahead(reader, parts_.transport.frame() - step, step, reversing_);
+        int64_t shownFrame = parts_.transport.frame();
+        ReverseDecodeAhead ahead(source, shownFrame, step, reversing_);
+        const auto takeAskedStep = [&] {
+            const int asked = askedStep_.exchange(0);
+            if (asked <= 0 || asked == step) return false;
+            step = asked;
+            return true;
+        };
         bool firstPicture = true;
         RetainedPixelBuffer lastShown;
         while (reversing_) {
+            if (takeAskedStep()) ahead.changeStep(shownFrame, step, {});
             std::optional<ReverseBatch> batch = ahead.next(period / kWaitChecksPerFrame);
             if (!batch && pacing && pacing->knowsQueue() && lastShown) {
                 // Until the batch is decoded the device goes on showing the last picture from
-                // its queue, instead of running dry and counting every slot as dropped.
+                // its queue, instead of running dry and counting every slot as dropped; after
+                // a change of step, the next picture at the step before if there is one.
                 pacing->awaitSlot();
                 batch = ahead.next(std::chrono::steady_clock::duration::zero());
+                if (!batch) batch = ahead.bridge();
                 if (!batch) parts_.writer.emitFrame(lastShown, false, 0);
             }
             if (!batch) continue;
-            if (batch->empty()) break;
+            if (batch->empty()) {
+                // The clip's start at this step; a step asked for meanwhile may still find
+                // frames before the last one shown.
+                std::lock_guard stepLock(stepMutex_);
+                if (takeAskedStep()) {
+                    ahead.changeStep(shownFrame, step, {});
+                    continue;
+                }
+                takesSteps_ = false;
+                break;
+            }
             for (auto entry = batch->rbegin(); entry != batch->rend() && reversing_; ++entry) {
+                if (takeAskedStep()) {
+                    // The pictures not shown yet go back to be kept on the new step's grid.
+                    ahead.changeStep(
+                        shownFrame, step,
+                        ReverseBatch(std::make_move_iterator(batch->begin()), std::make_move_iterator(entry.base())));
+                    break;
+                }
                 show(*entry, firstPicture, pacing ? &*pacing : nullptr, period);
+                shownFrame = entry->frame;
                 lastShown = entry->picture;
             }
         }
+    }
+    {
+        std::lock_guard stepLock(stepMutex_);
+        takesSteps_ = false;
     }
     // Resuming a paused run re-seeks its decoder to the frame left on the output.
     parts_.transport.noteOutputFlushedOnPause();

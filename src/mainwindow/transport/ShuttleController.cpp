@@ -53,7 +53,10 @@ void ShuttleController::applyShuttleSpeed(int speed) {
     log::line("SHUTTLE", log::format("Shuttle speed %d -> %d", state.jklSpeed(), speed));
     claimPlayhead();
     stopReverseWatch();
-    if (player.playerRef() != nullptr) player.stopReverse();
+    // A reverse play running takes a new reverse speed on from the picture on air: stopping
+    // it first would flush the output and hold that picture until reverse play restarts.
+    const bool reverseGoesOn = speed < 0 && player.isReversing();
+    if (player.playerRef() != nullptr && !reverseGoesOn) player.stopReverse();
     const int previousMagnitude = std::abs(state.jklSpeed());
     const bool wasShuttling = previousMagnitude >= 2;
     if (!wasShuttling && std::abs(speed) >= 2) context_.mirror.relayDirect(OSCCommand::plain(OSCCommand::Case::pause));

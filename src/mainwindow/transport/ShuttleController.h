@@ -29,9 +29,10 @@ public:
     void pressJ();
     void pressL();
 
-    // 0 pauses, a negative speed plays in reverse at that many frames per emitted frame,
-    // above 1 fast-forwards, 1 is normal play; stores the speed as jklSpeed. A shuttle that
-    // starts tells the Backup to pause; one that ends tells it the position.
+    // 0 pauses, a negative speed plays in reverse at that many frames per emitted frame
+    // (a reverse play running goes on at it from the picture on air), above 1
+    // fast-forwards, 1 is normal play; stores the speed as jklSpeed. A shuttle that starts
+    // tells the Backup to pause; one that ends tells it the position.
     void applyShuttleSpeed(int speed);
     // Back to normal forward rate with no speed set; neither pauses nor relays.
     void stopJKLShuttle();
