@@ -339,8 +339,9 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
             opened.file = ProjectFile::decode(*text, &opened.error);
         if (opened.file) {
             opened.rows = buildItems(*opened.file);
-            // Made and let go of here: tens of thousands of rows cost the window no turn.
-            opened.file->clips.clear();
+            // Made and let go of here, storage and all: tens of thousands of rows cost the
+            // window no turn.
+            opened.file->clips = {};
             opened.files = filesToReadAgain(opened.rows);
         }
         mailbox->post(generation, [this, generation, opened = std::move(opened)]() mutable {
@@ -420,7 +421,7 @@ void ProjectManager::takeOpenedDocument(std::uint64_t generation, OpenedDocument
     }
     setCurrentProject(opened.file->name, opened.path);
     if (services_.settings) services_.settings->lastOpenedProjectPath.set(opened.path);
-    rowReaders_.read(opened.files);
+    rowReaders_.read(std::move(opened.files));
     if (open->completion) open->completion(true);
 }
 
