@@ -339,6 +339,7 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
             opened.file = ProjectFile::decode(*text, &opened.error);
         if (opened.file) {
             opened.rows = buildItems(*opened.file);
+            PlaylistManager::sanitizeAttachedLinks(opened.rows, std::nullopt);
             // Made and let go of here, storage and all: tens of thousands of rows cost the
             // window no turn.
             opened.file->clips = {};
@@ -414,7 +415,6 @@ void ProjectManager::takeOpenedDocument(std::uint64_t generation, OpenedDocument
     if (playlist) {
         // Moved, not shared: the first change of a shared list would copy every row.
         playlist->setItems(std::move(opened.rows));
-        playlist->sanitizeAttachedLinks(std::nullopt);
         playlist->setCurrentIndex(-1);
         playlist->setSelectedIndex(-1);
         playlist->setSelectedIndices({});
