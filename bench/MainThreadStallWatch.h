@@ -26,6 +26,7 @@ public:
         const rusage switchesStart = threadSwitches();
         action();
         const double stretch = std::chrono::duration<double>(Clock::now() - start).count();
+        mostOwnWork_ = std::max(mostOwnWork_, threadCpuSeconds() - cpuStart);
         if (stretch <= longest_) return;
         longest_ = stretch;
         longestCpu_ = threadCpuSeconds() - cpuStart;
@@ -48,6 +49,9 @@ public:
     double longest() const { return longest_; }
     // The calling thread's processor seconds within the longest stretch.
     double longestCpu() const { return longestCpu_; }
+    // The most processor seconds the calling thread spent in any one stretch: its own work,
+    // which a loaded machine stretches but does not add to.
+    double mostOwnWork() const { return mostOwnWork_; }
     // How many times the kernel took the processor from the calling thread within it.
     long longestPreemptions() const { return longestPreemptions_; }
     // How many times the calling thread gave up the processor to wait (a lock, the disk, a sleep).
@@ -68,6 +72,7 @@ private:
 
     double longest_ = 0;
     double longestCpu_ = 0;
+    double mostOwnWork_ = 0;
     long longestPreemptions_ = 0;
     long longestWaits_ = 0;
 };

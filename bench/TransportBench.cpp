@@ -500,6 +500,7 @@ void mainThreadLongestStallOfProjectOpen(benchmark::State& state) {
     const QString document = writeLargeProject(files);
     double longest = 0;
     double longestCpu = 0;
+    double mostOwnWork = 0;
     for (auto _ : state) {
         bench::PlaylistColumnWorld window;
         window.show();
@@ -512,9 +513,13 @@ void mainThreadLongestStallOfProjectOpen(benchmark::State& state) {
         state.SetIterationTime(watch.longest());
         if (watch.longest() >= longest) longestCpu = watch.longestCpu();
         longest = std::max(longest, watch.longest());
+        mostOwnWork = std::max(mostOwnWork, watch.mostOwnWork());
     }
     state.counters["longest_stall_ms"] = longest * 1000.0;
     state.counters["longest_stall_cpu_ms"] = longestCpu * 1000.0;
+    // The main thread's own work in its busiest stretch, which need not be the longest on a
+    // loaded machine.
+    state.counters["most_own_work_ms"] = mostOwnWork * 1000.0;
 }
 
 // A transcode of a row of a kProjectRows-row playlist, from its start until the finished movie

@@ -118,6 +118,9 @@ public:
     AttachParents snapshotAttachParents() const;
     // Without parents (rows replaced wholesale) only the position of each link is checked.
     void sanitizeAttachedLinks(const std::optional<AttachParents>& parents);
+    // The same on rows not yet in a playlist (an opened document's, off the main thread);
+    // true when a row changed.
+    static bool sanitizeAttachedLinks(QList<PlaylistItem>& rows, const std::optional<AttachParents>& parents);
 
     // Reordering; the destination is an insertion point counted before the move.
     // A destination right below a collapsed folder row means past its hidden members.

@@ -229,26 +229,33 @@ PlaylistManager::AttachParents PlaylistManager::snapshotAttachParents() const {
 }
 
 void PlaylistManager::sanitizeAttachedLinks(const std::optional<AttachParents>& parents) {
+    if (sanitizeAttachedLinks(items_, parents)) emit itemsChanged();
+}
+
+bool PlaylistManager::sanitizeAttachedLinks(QList<PlaylistItem>& rows, const std::optional<AttachParents>& parents) {
     bool changed = false;
-    for (int i = 0; i < items_.size(); ++i) {
-        PlaylistItem& row = items_[i];
+    // Read through a constant view: a list shared with an undo step is copied only when a
+    // link really changes.
+    const QList<PlaylistItem>& reading = rows;
+    for (int i = 0; i < reading.size(); ++i) {
+        const PlaylistItem& row = reading[i];
         if (!row.audioLinkedToPrev) continue;
-        const bool underStill = row.isAudioItem() && i > 0 && items_[i - 1].isStillItem();
+        const bool underStill = row.isAudioItem() && i > 0 && reading[i - 1].isStillItem();
         const auto sameParent = [&] {
-            return !parents || (parents->contains(row.id) && parents->value(row.id) == items_[i - 1].id);
+            return !parents || (parents->contains(row.id) && parents->value(row.id) == reading[i - 1].id);
         };
         if (underStill && sameParent()) {
             // Attached audio follows its still into and out of folders.
-            if (row.groupID != items_[i - 1].groupID) {
-                row.groupID = items_[i - 1].groupID;
+            if (row.groupID != reading[i - 1].groupID) {
+                rows[i].groupID = reading[i - 1].groupID;
                 changed = true;
             }
         } else {
-            row.audioLinkedToPrev = false;
+            rows[i].audioLinkedToPrev = false;
             changed = true;
         }
     }
-    if (changed) emit itemsChanged();
+    return changed;
 }
 
 }  // namespace orvelo

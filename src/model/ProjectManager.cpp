@@ -339,8 +339,10 @@ void ProjectManager::loadProject(const QString& path, PlaylistManager& playlist,
             opened.file = ProjectFile::decode(*text, &opened.error);
         if (opened.file) {
             opened.rows = buildItems(*opened.file);
-            // Made and let go of here: tens of thousands of rows cost the window no turn.
-            opened.file->clips.clear();
+            PlaylistManager::sanitizeAttachedLinks(opened.rows, std::nullopt);
+            // Made and let go of here, storage and all: tens of thousands of rows cost the
+            // window no turn.
+            opened.file->clips = {};
             opened.files = filesToReadAgain(opened.rows);
         }
         mailbox->post(generation, [this, generation, opened = std::move(opened)]() mutable {
@@ -413,14 +415,13 @@ void ProjectManager::takeOpenedDocument(std::uint64_t generation, OpenedDocument
     if (playlist) {
         // Moved, not shared: the first change of a shared list would copy every row.
         playlist->setItems(std::move(opened.rows));
-        playlist->sanitizeAttachedLinks(std::nullopt);
         playlist->setCurrentIndex(-1);
         playlist->setSelectedIndex(-1);
         playlist->setSelectedIndices({});
     }
     setCurrentProject(opened.file->name, opened.path);
     if (services_.settings) services_.settings->lastOpenedProjectPath.set(opened.path);
-    rowReaders_.read(opened.files);
+    rowReaders_.read(std::move(opened.files));
     if (open->completion) open->completion(true);
 }
 

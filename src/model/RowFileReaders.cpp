@@ -8,7 +8,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -17,10 +16,17 @@ namespace orvelo {
 
 // The files of one read() and what has come back of them, shared by its readers.
 struct RowFileReaders::Round {
-    explicit Round(std::uint64_t generation) : generation(generation) {}
+    Round(std::uint64_t generation, QList<RowFile> files) : generation(generation), files(std::move(files)) {}
+    // The next file to read; nothing once every file was taken, when the files are let go of
+    // here, on the reader's thread.
+    std::optional<RowFile> takeFile();
+
     const std::uint64_t generation;
     std::mutex mutex;
-    std::deque<RowFile> waiting;
+    // Given out by position, as handed over: tens of thousands of them are neither copied
+    // nor freed on the owner's thread.
+    QList<RowFile> files;
+    qsizetype next = 0;
     QList<RowReading> landed;
     qsizetype unfinished = 0;  // files not yet handed over in a batch
     bool batchAsked = false;
@@ -50,29 +56,37 @@ RowFileReaders::RowFileReaders(Landed landed, QObject* parent)
 RowFileReaders::~RowFileReaders() { mailbox_->close(); }
 
 void RowFileReaders::read(QList<RowFile> files) {
-    round_ = std::make_shared<Round>(mailbox_->nextGeneration());
+    const qsizetype count = files.size();
+    round_ = std::make_shared<Round>(mailbox_->nextGeneration(), std::move(files));
     batchTimer_.stop();
     missingCount_ = 0;
     firstMissing_.clear();
-    if (files.isEmpty()) return;
-    round_->unfinished = files.size();
-    round_->waiting.assign(files.begin(), files.end());
-    const int readers = int(std::min<qsizetype>(kReaderCount, files.size()));
-    for (int index = 0; index < readers; ++index) std::thread(readFiles, round_, mailbox_, this).detach();
+    if (count == 0) return;
+    round_->unfinished = count;
+    // The first reader starts the others: each thread's start costs this thread a fraction
+    // of a millisecond.
+    const int readers = int(std::min<qsizetype>(kReaderCount, count));
+    std::thread([round = round_, mailbox = mailbox_, owner = this, readers] {
+        for (int index = 1; index < readers; ++index) std::thread(readFiles, round, mailbox, owner).detach();
+        readFiles(round, mailbox, owner);
+    }).detach();
+}
+
+std::optional<RowFile> RowFileReaders::Round::takeFile() {
+    QList<RowFile> taken;  // freed once the lock is released
+    const std::lock_guard lock(mutex);
+    if (next < files.size()) return files.at(next++);
+    taken.swap(files);
+    return std::nullopt;
 }
 
 void RowFileReaders::readFiles(std::shared_ptr<Round> round, std::shared_ptr<WorkerMailbox> mailbox,
                                RowFileReaders* owner) {
     pthread_setname_np(pthread_self(), "ORVELO rowread");
     while (mailbox->isCurrent(round->generation)) {
-        RowFile file;
-        {
-            const std::lock_guard lock(round->mutex);
-            if (round->waiting.empty()) return;
-            file = std::move(round->waiting.front());
-            round->waiting.pop_front();
-        }
-        RowReading reading = readRowFile(file);
+        const std::optional<RowFile> file = round->takeFile();
+        if (!file) return;
+        RowReading reading = readRowFile(*file);
         const std::lock_guard lock(round->mutex);
         round->landed.append(std::move(reading));
         // The first reading of a batch asks for the batch; the owner's timer gathers the rest.

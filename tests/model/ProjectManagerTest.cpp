@@ -341,6 +341,54 @@ TEST_F(ProjectManagerTest, OpeningAppliesSettingsFirstThenReplacesThePlaylist) {
     EXPECT_EQ(settings.lastOpenedProjectPath.value(), path);
 }
 
+// The rows are checked before they reach the playlist: a stored audio link stays only
+// directly under a still, whose folder the audio then joins.
+TEST_F(ProjectManagerTest, AnOpenedShowKeepsOnlyTheAudioLinksUnderAStill) {
+    struct StoredRow {
+        QString file;  // empty for the folder row
+        bool linked = false;
+        bool member = false;
+    };
+    const StoredRow stored[] = {
+        {"walk-in.wav", true},  // nothing above it
+        {},
+        {"logo.png", false, true},
+        {"logo music.wav", true},
+        {"opener.mov"},
+        {"opener music.wav", true},  // under a movie
+    };
+    ProjectFile file;
+    file.name = QStringLiteral("Links");
+    for (const StoredRow& row : stored) {
+        ProjectClip clip;
+        clip.id = QUuid::createUuid();
+        if (row.file.isEmpty()) {
+            clip.kind = QStringLiteral("folder");
+            clip.displayName = QStringLiteral("Act 1");
+        } else {
+            clip.filePath = mediaFile(row.file);
+            clip.filename = clip.displayName = row.file;
+        }
+        clip.audioLinkedToPrev = row.linked;
+        clip.isMemberOfPrecedingFolder = row.member;
+        file.clips.append(clip);
+    }
+    const QString path = documents.filePath("Links.orvelo");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(*file.encode(nullptr));
+    out.close();
+
+    ASSERT_TRUE(open(path, playlist));
+    const QList<PlaylistItem>& rows = playlist.items();
+    ASSERT_EQ(rows.size(), std::size(stored));
+    const bool stillLinked[] = {false, false, false, true, false, false};
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].audioLinkedToPrev, stillLinked[i]) << rows[i].displayName.toStdString();
+    EXPECT_EQ(rows[3].groupID, rows[1].id) << "attached audio joins its still's folder";
+    EXPECT_FALSE(rows[5].groupID);
+}
+
 TEST_F(ProjectManagerTest, APairedBackupTakesOnlyThePlaylist) {
     settings.oscPort.set(9100);
     ASSERT_TRUE(manager->saveProject("Show", playlist, documents.filePath("Show.orvelo")));

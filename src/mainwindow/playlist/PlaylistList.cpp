@@ -65,19 +65,14 @@ void PlaylistList::relayoutRows() {
         builtScale_ = scale;
     }
 
-    // One pass for the folders (collapsed ones and member counts), one for the rows.
+    // One pass for the folders (which are collapsed), one for the rows and the members they
+    // count: each pass over tens of thousands of rows costs the window a millisecond.
     QSet<QUuid> collapsedFolders;
     folderMemberCounts_.clear();
     for (const PlaylistItem& item : items) {
         if (item.isFolder()) {
             folderMemberCounts_.insert(item.id, 0);
             if (item.isCollapsed) collapsedFolders.insert(item.id);
-        }
-    }
-    for (const PlaylistItem& item : items) {
-        if (!item.isFolder() && item.groupID) {
-            auto count = folderMemberCounts_.find(*item.groupID);
-            if (count != folderMemberCounts_.end()) ++count.value();
         }
     }
     const double heights[] = {rowHeight(RowVariant::folder, scale), rowHeight(RowVariant::attachedAudio, scale),
@@ -87,6 +82,10 @@ void PlaylistList::relayoutRows() {
     double y = 0;
     for (int i = 0; i < items.size(); ++i) {
         const PlaylistItem& item = items[i];
+        if (!item.isFolder() && item.groupID) {
+            auto count = folderMemberCounts_.find(*item.groupID);
+            if (count != folderMemberCounts_.end()) ++count.value();
+        }
         if (item.groupID && collapsedFolders.contains(*item.groupID)) continue;
         const double height = std::ceil(heights[int(rowVariant(item))]);
         slots_.push_back({i, y, height});
