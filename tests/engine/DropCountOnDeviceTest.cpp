@@ -108,20 +108,13 @@ protected:
 
     void attachAjaCard() {
         player_.reset();
-        test::useDeckLinkDevices("[]");
-        static int file = 0;
-        test::useAjaCards("drops-" + std::to_string(file++) + ".json",
-                          R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
-        driver_ = aja::SimulatedAjaDriver::fromEnvironment();
+        driver_ = test::useOnlyAjaCard("drops", readCardBand);
         ASSERT_TRUE(driver_);
-        driver_->card(0)->setFrameNumberReader(readCardBand);
         attachPlayer(kSinkKindAJA);
     }
     void attachDeckLink() {
         player_.reset();
-        test::useAjaCards("", "");
-        test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
-        test::simulatedDeckLink().reset();
+        test::useOnlyDeckLinkDevice();
         attachPlayer(kSinkKindDeckLink);
     }
     void attachPlayer(int kind) {

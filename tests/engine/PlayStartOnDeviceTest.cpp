@@ -88,17 +88,10 @@ protected:
         player_.reset();
         device_ = device;
         if (device == Device::Aja) {
-            test::useDeckLinkDevices("[]");
-            static int file = 0;
-            test::useAjaCards("play-start-" + std::to_string(file++) + ".json",
-                              R"({"cards": [{"name": "Kona 5", "serial": "K5000002"}]})");
-            driver_ = aja::SimulatedAjaDriver::fromEnvironment();
+            driver_ = test::useOnlyAjaCard("play-start", readBand);
             ASSERT_TRUE(driver_);
-            driver_->card(0)->setFrameNumberReader(readBand);
         } else {
-            test::useAjaCards("", "");
-            test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
-            hook().reset();
+            test::useOnlyDeckLinkDevice();
         }
         player_ = std::make_unique<VideoFilePlayer>();
     }

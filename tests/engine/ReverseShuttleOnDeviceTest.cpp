@@ -123,17 +123,10 @@ protected:
         const ReverseCase& c = GetParam();
         player_.reset();
         if (c.device == Device::Aja) {
-            test::useDeckLinkDevices("[]");
-            static int file = 0;
-            test::useAjaCards("reverse-" + std::to_string(file++) + ".json",
-                              R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
-            driver_ = aja::SimulatedAjaDriver::fromEnvironment();
+            driver_ = test::useOnlyAjaCard("reverse", reader);
             ASSERT_TRUE(driver_);
-            driver_->card(0)->setFrameNumberReader(reader);
         } else {
-            test::useAjaCards("", "");
-            test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
-            test::simulatedDeckLink().reset();
+            test::useOnlyDeckLinkDevice();
         }
         player_ = std::make_unique<VideoFilePlayer>();
         player_->setDefaultOutputFormat(1280, 720, c.outputFps);

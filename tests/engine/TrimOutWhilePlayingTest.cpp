@@ -102,17 +102,10 @@ protected:
     void attachFreshDevice() {
         player_.reset();
         if (device() == Device::Aja) {
-            test::useDeckLinkDevices("[]");
-            static int file = 0;
-            test::useAjaCards("trim-out-" + std::to_string(file++) + ".json",
-                              R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
-            driver_ = aja::SimulatedAjaDriver::fromEnvironment();
+            driver_ = test::useOnlyAjaCard("trim-out", readBand);
             ASSERT_TRUE(driver_);
-            driver_->card(0)->setFrameNumberReader(readBand);
         } else {
-            test::useAjaCards("", "");
-            test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
-            hook().reset();
+            test::useOnlyDeckLinkDevice();
         }
         player_ = std::make_unique<VideoFilePlayer>();
         player_->setDefaultOutputFormat(1280, 720, kRate);

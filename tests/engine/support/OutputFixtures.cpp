@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DeckLinkSinkRig.h"
 #include "TestMedia.h"
 #include "devices/aja/SimulatedAjaDriver.h"
 #include "engine/player_api.h"
@@ -25,6 +26,23 @@ void useAjaCards(const std::string& name, const std::string& json) {
         return;
     }
     setenv(devices::aja::kSimulatedCardsVariable, writeScratchFile(name, json).c_str(), 1);
+}
+
+std::shared_ptr<devices::aja::SimulatedAjaDriver> useOnlyAjaCard(const std::string& stem,
+                                                                 devices::aja::FrameNumberReader reader) {
+    static int file = 0;
+    useDeckLinkDevices("[]");
+    useAjaCards(stem + "-" + std::to_string(file++) + ".json",
+                R"({"cards": [{"name": "Kona 5", "serial": "K5000003"}]})");
+    auto driver = devices::aja::SimulatedAjaDriver::fromEnvironment();
+    if (driver) driver->setFrameNumberReader(reader);
+    return driver;
+}
+
+void useOnlyDeckLinkDevice() {
+    useAjaCards("", "");
+    useDeckLinkDevices("[" + DeckLinkDeviceJson{}.text() + "]");
+    simulatedDeckLink().reset();
 }
 
 }  // namespace orvelo::engine::test

@@ -4,8 +4,11 @@
 // simulated AJA cards of a JSON file, as the output enumeration finds them.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "devices/aja/SimulatedAjaDriver.h"
 
 namespace orvelo::engine::test {
 
@@ -20,5 +23,13 @@ void installScreens(const std::vector<Screen>& screens);
 // The simulated AJA cards of this JSON text, for every scan from now on; none for "".
 // `name` names the scratch file that holds it.
 void useAjaCards(const std::string& name, const std::string& json);
+
+// One simulated Kona 5 card and no DeckLink device for every scan from now on, the card reading
+// each picture's number with `reader`: the driver the engine opens, whose card keeps the record
+// a test judges by. `stem` names the scratch files, a new one each call. None if it cannot open.
+std::shared_ptr<devices::aja::SimulatedAjaDriver> useOnlyAjaCard(const std::string& stem,
+                                                                 devices::aja::FrameNumberReader reader);
+// One simulated DeckLink device, its record emptied, and no AJA card for every scan from now on.
+void useOnlyDeckLinkDevice();
 
 }  // namespace orvelo::engine::test
