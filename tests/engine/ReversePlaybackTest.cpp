@@ -105,10 +105,14 @@ TEST(ReversePlayback, ANewStepGoesOnFromTheFrameShownInTheSameRun) {
     };
     player.startReverse(2);
     // Up to a multiple, then to a step that is none, each once a few frames were shown.
-    for (const auto& [step, below] : {std::pair{4, 190}, std::pair{3, 150}}) {
-        ASSERT_TRUE(test::waitUntil([&] { return lastWritten() <= below; }));
-        ASSERT_TRUE(player.isReversing()) << "the run is still going at the change to " << step;
-        player.startReverse(step);
+    struct Change {
+        int step;
+        int64_t shownBy;
+    };
+    for (const Change change : {Change{4, 190}, Change{3, 150}}) {
+        ASSERT_TRUE(test::waitUntil([&] { return lastWritten() <= change.shownBy; }));
+        ASSERT_TRUE(player.isReversing()) << "the run is still going at the change to " << change.step;
+        player.startReverse(change.step);
     }
     ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
 
