@@ -170,11 +170,14 @@ TEST_F(ReceiverOnLoopback, AFloodWhileTheMainThreadIsBusyIsBoundedAndReportedOnc
         QByteArray datagram;
         int datagrams;
         std::size_t mostCommandsWaiting;
+        // Between datagrams: the socket's buffer holds only a few large ones, so these come
+        // slowly enough for a receiver thread on a loaded machine to read each before the next.
+        unsigned long pauseUs;
     };
     const Flood floods[] = {
         {"many small commands", plays.data(), 4 * OSCReceiver::kMaxPendingDeliveries / 64,
-         static_cast<std::size_t>(OSCReceiver::kMaxPendingDeliveries)},
-        {"large names", largeName, 400, OSCReceiver::kMaxPendingBytes / (longName.size() * sizeof(QChar)) + 1},
+         static_cast<std::size_t>(OSCReceiver::kMaxPendingDeliveries), 100},
+        {"large names", largeName, 400, OSCReceiver::kMaxPendingBytes / (longName.size() * sizeof(QChar)) + 1, 2000},
     };
     for (const Flood& flood : floods) {
         SCOPED_TRACE(flood.what);
@@ -184,7 +187,7 @@ TEST_F(ReceiverOnLoopback, AFloodWhileTheMainThreadIsBusyIsBoundedAndReportedOnc
         // is busy; the pauses let the receiver's thread keep up with the socket.
         for (int i = 0; i < flood.datagrams; ++i) {
             sendRaw(flood.datagram);
-            QThread::usleep(i % 16 == 15 ? 500 : 100);
+            QThread::usleep(i % 16 == 15 ? 5 * flood.pauseUs : flood.pauseUs);
         }
         QThread::msleep(200);
         ASSERT_TRUE(waitForCommands(1));
