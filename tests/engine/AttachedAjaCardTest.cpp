@@ -81,11 +81,7 @@ protected:
         return status ? status->framesDropped : 0;
     }
 
-    std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
-        auto settings = std::make_shared<InMemoryEngineSettings>();
-        installEngineSettings(settings);
-        return settings;
-    }();
+    std::shared_ptr<InMemoryEngineSettings> settings_ = test::installFreshEngineSettings();
     std::shared_ptr<aja::SimulatedAjaDriver> driver_;
     std::unique_ptr<VideoFilePlayer> player_ = std::make_unique<VideoFilePlayer>();
 };

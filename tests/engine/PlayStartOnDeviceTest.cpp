@@ -178,11 +178,7 @@ protected:
         EXPECT_EQ(slots.lateFrames, 0) << slots.firstFault;
     }
 
-    std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
-        auto settings = std::make_shared<InMemoryEngineSettings>();
-        installEngineSettings(settings);
-        return settings;
-    }();
+    std::shared_ptr<InMemoryEngineSettings> settings_ = test::installFreshEngineSettings();
     Device device_ = Device::Aja;
     std::shared_ptr<aja::SimulatedAjaDriver> driver_;
     std::unique_ptr<VideoFilePlayer> player_;

@@ -225,11 +225,7 @@ protected:
         return move;
     }
 
-    std::shared_ptr<InMemoryEngineSettings> settings_ = [] {
-        auto settings = std::make_shared<InMemoryEngineSettings>();
-        installEngineSettings(settings);
-        return settings;
-    }();
+    std::shared_ptr<InMemoryEngineSettings> settings_ = test::installFreshEngineSettings();
     std::shared_ptr<aja::SimulatedAjaDriver> driver_;
     std::unique_ptr<VideoFilePlayer> player_;
 };

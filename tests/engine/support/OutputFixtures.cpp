@@ -20,6 +20,12 @@ void installScreens(const std::vector<Screen>& screens) {
     zk_set_output_screens(records.data(), int32_t(records.size()));
 }
 
+std::shared_ptr<InMemoryEngineSettings> installFreshEngineSettings() {
+    auto settings = std::make_shared<InMemoryEngineSettings>();
+    installEngineSettings(settings);
+    return settings;
+}
+
 void useAjaCards(const std::string& name, const std::string& json) {
     if (json.empty()) {
         unsetenv(devices::aja::kSimulatedCardsVariable);

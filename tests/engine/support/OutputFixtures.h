@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/aja/SimulatedAjaDriver.h"
+#include "engine/base/EngineSettings.h"
 
 namespace orvelo::engine::test {
 
@@ -19,6 +20,10 @@ struct Screen {
 
 // The screens reported from now on (the first stands for the operator's own).
 void installScreens(const std::vector<Screen>& screens);
+
+// Settings at their defaults, installed for the engine: the test changes them through the
+// returned object and uninstalls them (installEngineSettings(nullptr)) when done.
+std::shared_ptr<InMemoryEngineSettings> installFreshEngineSettings();
 
 // The simulated AJA cards of this JSON text, for every scan from now on; none for "".
 // `name` names the scratch file that holds it.
