@@ -191,13 +191,9 @@ void reverseShuttleLadder(benchmark::State& state, Device device, bool busy) {
     test::installScreens({{"eDP-1", 1}});
     std::shared_ptr<aja::SimulatedAjaDriver> driver;
     if (device == Device::Aja) {
-        test::useDeckLinkDevices("[]");
-        test::useAjaCards("reverse-ladder-bench.json", R"({"cards": [{"name": "Kona 5", "serial": "K5000031"}]})");
-        driver = aja::SimulatedAjaDriver::fromEnvironment();
-        if (driver) driver->setFrameNumberReader(test::readV210FrameBand);
+        driver = test::useOnlyAjaCard("reverse-ladder-bench", test::readV210FrameBand);
     } else {
-        test::useAjaCards("", "");
-        test::useDeckLinkDevices("[" + test::DeckLinkDeviceJson{}.text() + "]");
+        test::useOnlyDeckLinkDevice();
     }
     const std::string clip = test::testMediaPath(
         test::media::benchClip(BenchCodec::H264, 3840, 2160, "25", kLadderClipSeconds, {.frameBand = true}));
