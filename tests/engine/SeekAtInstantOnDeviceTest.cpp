@@ -1,8 +1,9 @@
 // A seek made while a frame-numbered clip plays on a simulated AJA card, armed to land at an
 // instant, as a Backup's corrective cut is, with a reader slow to seek: the frames already
 // decoded after the one on the output keep playing, one each slot, until the instant; the
-// sought frame shows in the first slot after it, and the clip plays on from there. When the
-// frames decoded ahead run out before the instant, the last of them holds, and only then.
+// sought frame shows in the first slot after it, and the clip plays on from there; until then
+// the published frame is the one on the output. When the frames decoded ahead run out before
+// the instant, the last of them holds, and only then.
 // Judged from the card's own record, on its clock.
 
 #include <gtest/gtest.h>
@@ -139,11 +140,15 @@ TEST_F(SeekAtInstantOnDevice, QueuedFramesPlayUntilTheInstantAndTheSoughtFrameSh
                 const int queuedAtRequest = queue.size();
                 player.armStartGateAfterSeek(instantNs);
                 ASSERT_TRUE(player.seekToFrame(kSought));
+                // The sought frame is ready: the published frame is still the one on air.
+                const int64_t publishedBeforeLanding = player.getCurrentFrameNumber();
+                const bool publishedInTime = engineClockNs() < instantNs - kSlotNs;
                 ASSERT_TRUE(test::waitUntil([&] { return player.getCurrentFrameNumber() >= kSought + 5; }));
                 player.stop();
                 EXPECT_EQ(slowSeek.faultsGiven(), 1);
 
                 const std::map<uint64_t, int64_t> shown = framesBySlot(card().transfers(), beforePlay);
+                if (publishedInTime) EXPECT_LT(publishedBeforeLanding, kSought) << "published before it showed";
                 // The frames from before the seek, one a slot, in order, until they run out.
                 const int64_t onAirAtRequest = onOutputAt(shown, requestSlot);
                 uint64_t slot = requestSlot + 1;
