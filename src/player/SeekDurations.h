@@ -2,8 +2,8 @@
 
 // How long the player's recent frame seeks took, from the request until the sought frame was
 // ready: the Backup's corrective cut starts its seek that long before the frame must show,
-// since the picture holds meanwhile. The longest of the last few counts, so that a quick seek
-// near a key frame does not hide the slow ones. Main thread only.
+// since meanwhile the output lives on the frames decoded ahead. The longest of the last few
+// counts, so that a quick seek near a key frame does not hide the slow ones. Main thread only.
 
 #include <array>
 #include <cstddef>

@@ -99,7 +99,8 @@ void SyncMirror::startCut(const OSCCommand& seek, std::int64_t seekAtNs, std::in
         deliverScheduled(seek);
         return;
     }
-    // The player holds its picture from the seek's start: until then it plays on.
+    // From the seek's start the player lives on the frames it had decoded ahead: until then
+    // it plays on as usual.
     services_.time.scheduleAt(seekAtNs, [self = QPointer<SyncMirror>(this), seek, gateNs, deliveries = deliveryCount_] {
         if (!self) return;
         // A command that ran meanwhile moved the playhead the cut was aimed from, and one

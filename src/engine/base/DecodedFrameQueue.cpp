@@ -85,6 +85,11 @@ bool DecodedFrameQueue::peekFront(DecodedFrame::Kind& kind, int64_t& frameNumber
     return true;
 }
 
+bool DecodedFrameQueue::frontIsFrameBefore(int64_t generation) const {
+    std::lock_guard lock(mutex_);
+    return !items_.empty() && items_[0].kind == DecodedFrame::Kind::Frame && items_[0].generation < generation;
+}
+
 void DecodedFrameQueue::drain() {
     // The pictures go back to their pools outside the lock.
     RingBuffer<DecodedFrame> released(kDefaultCapacity);

@@ -44,6 +44,8 @@ public:
     bool peekFrontKind(DecodedFrame::Kind& out) const;
     // The front item's kind and frame number without taking it; false when empty.
     bool peekFront(DecodedFrame::Kind& kind, int64_t& frameNumber) const;
+    // Whether the front item is an ordinary frame decoded under a generation before `generation`.
+    bool frontIsFrameBefore(int64_t generation) const;
     // Releases every item and wakes a producer waiting for room.
     void drain();
     // Wakes every waiter; push fails from now on, pop once the queue is empty.

@@ -50,6 +50,9 @@ constexpr auto kStartFillGateMargin = std::chrono::milliseconds(2);
 // Pictures farther than this from the frame on the output are not previewed, and a
 // seek hold ignores frames this far from its target.
 constexpr int64_t kNearbyFrames = 90;
+// Frames from before a seek that lands at an instant play on until this many frame slots
+// before it.
+constexpr int64_t kSlotWaitsBeforeLanding = 2;
 
 }  // namespace
 
@@ -97,8 +100,10 @@ void EmitLoop::run() {
                 continue;
             }
         }
-        // Frames decoded before the latest seek are dropped unseen.
-        if (item.kind == DecodedFrame::Kind::Frame && item.generation < parts_.seeks.generation()) {
+        // Frames decoded before the latest seek are dropped unseen, but while that seek's
+        // landing waits for its instant: until shortly before it they play on.
+        const bool beforeSeek = item.kind == DecodedFrame::Kind::Frame && item.generation < parts_.seeks.generation();
+        if (beforeSeek && !playsOnBeforeLanding()) {
             item.picture.reset();
             continue;
         }
@@ -107,13 +112,17 @@ void EmitLoop::run() {
             item.picture.reset();
             continue;
         }
-        const int64_t passedInstant =
-            parts_.startGate.waitIfArmed("resume", uint64_t(item.generation), parts_.run, parts_.transport);
-        if (passedInstant != 0 && item.kind == DecodedFrame::Kind::AfterSeek) catchUpLateLanding(item, passedInstant);
-        const int64_t holdTarget = parts_.seeks.takeHoldTarget();
-        if (holdTarget >= 0) {
-            holdFrame_ = holdTarget;
-            holdCounter_ = 15;
+        // The gate and the published frame's hold belong to the seek's own frames.
+        if (!beforeSeek) {
+            const int64_t passedInstant =
+                parts_.startGate.waitIfArmed("resume", uint64_t(item.generation), parts_.run, parts_.transport);
+            if (passedInstant != 0 && item.kind == DecodedFrame::Kind::AfterSeek)
+                catchUpLateLanding(item, passedInstant);
+            const int64_t holdTarget = parts_.seeks.takeHoldTarget();
+            if (holdTarget >= 0) {
+                holdFrame_ = holdTarget;
+                holdCounter_ = 15;
+            }
         }
         writePaceDiagnostics();
         if (item.isEndMarker()) {
@@ -126,6 +135,17 @@ void EmitLoop::run() {
     parts_.transport.endRun();
     parts_.bufferMonitor.runEnded();
     log::line("EMIT", "playbackLoop (emit) finished");
+}
+
+bool EmitLoop::playsOnBeforeLanding() const {
+    // A write may wait for one slot, and for a second when the device is nearly full: a
+    // frame written later than that would hold the landing back past its instant. Those
+    // written just before it are flushed by the landing unseen.
+    const double slowerRate =
+        std::min(sourceRate_ > 0 ? sourceRate_ : outputRate_, outputRate_ > 0 ? outputRate_ : sourceRate_);
+    if (slowerRate <= 0) return false;
+    const auto slotNs = int64_t(1e9 / slowerRate);
+    return parts_.startGate.nsLeftBeforeSeekLands(parts_.seeks.generation()) > kSlotWaitsBeforeLanding * slotNs;
 }
 
 void EmitLoop::catchUpLateLanding(DecodedFrame& item, int64_t instantNs) {
@@ -222,6 +242,10 @@ void EmitLoop::fillQueueBeforeStart() {
 
 bool EmitLoop::pausedStep() {
     enterPause();
+    // Frames left queued to play until a seek's instant give way to its landing, which a
+    // pause shows at once.
+    for (DecodedFrame stale; parts_.queue.frontIsFrameBefore(parts_.seeks.generation()) && parts_.queue.tryPop(stale);)
+        stale.picture.reset();
     // Ordinary frames stay queued while paused; a loop restart or a seek's landing
     // frame shows at once.
     DecodedFrame::Kind front;

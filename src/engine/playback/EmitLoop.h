@@ -77,6 +77,9 @@ private:
     void writePaceDiagnostics();
     void endOfClip(const DecodedFrame& marker);
     void framePath(DecodedFrame& item);
+    // A frame from before the latest seek still plays: that seek lands at an armed
+    // instant not yet near.
+    bool playsOnBeforeLanding() const;
     // A seek's landing that reached its start instant late moves on to the frame the
     // instant's timeline has reached since.
     void catchUpLateLanding(DecodedFrame& item, int64_t instantNs);

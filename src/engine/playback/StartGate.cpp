@@ -43,6 +43,13 @@ int64_t StartGate::nsLeftBeforeInstant() const {
     return std::max<int64_t>(instant - engineClockNs(), 0);
 }
 
+int64_t StartGate::nsLeftBeforeSeekLands(int64_t seekGeneration) const {
+    // The instant first: it is stored after its minimum.
+    const int64_t instant = instantNs_;
+    if (instant == 0 || instant == kHold || minGeneration_ != uint64_t(seekGeneration)) return 0;
+    return std::max<int64_t>(instant - engineClockNs(), 0);
+}
+
 int64_t StartGate::waitIfArmed(const char* label, uint64_t generation, const PlaybackRun& run,
                                const TransportState& transport) {
     if (instantNs_ == 0 || generation < minGeneration_) return 0;

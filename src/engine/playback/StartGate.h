@@ -34,6 +34,9 @@ public:
     // Time left before the armed instant, for work that must be done by then: 0 once it
     // has passed; INT64_MAX while disarmed or held.
     int64_t nsLeftBeforeInstant() const;
+    // Time left before the instant armed for the seek that raised the generation to
+    // `seekGeneration` (not for a later one): 0 once it has passed or when none is armed.
+    int64_t nsLeftBeforeSeekLands(int64_t seekGeneration) const;
 
     // Called on the emit thread when a held gate is reached; null switches it off.
     void setReadyCallback(Callback callback) { readyCallback_ = callback; }

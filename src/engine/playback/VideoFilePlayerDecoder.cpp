@@ -169,11 +169,14 @@ void MovieDecoderRun::serveSeekRequest() {
     const double target = seeks_.takeTarget();
     if (target >= 0) {
         if (p_.window().isOpen()) p_.cancelFadeAndRewind("seek");
-        queue_.drain();
+        // A seek that lands at an armed instant leaves the queued frames to play until then
+        // (the emit thread drops those left at the instant), and the frame on air published.
+        const bool landsAtInstant = p_.startGate().nsLeftBeforeSeekLands(seeks_.generation()) > 0;
+        if (!landsAtInstant) queue_.drain();
         const double fps = p_.clipInfo().snapshot().frameRate;
         const int64_t frame = fps > 0 ? std::llround(target * fps) : 0;
         if (restartAt(frame, false, Kind::AfterSeek)) {
-            transport_.setFrame(run_.decoderPosition());
+            if (!landsAtInstant) transport_.setFrame(run_.decoderPosition());
             seeks_.startRunGeneration();
         } else if (!run_.decoderStopRequested()) {
             seekCannotLand(frame);

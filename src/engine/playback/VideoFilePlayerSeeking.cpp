@@ -61,7 +61,9 @@ bool VideoFilePlayer::seekToFrame(int64_t frame) {
     if (p.transport().playing() && p.run().decoderRunning()) {
         log::line("FRAME-SEEK", "Deferring seek to playback thread for thread safety");
         seeks.request(double(clamped) / rate);
-        p.frameQueue().drain();
+        // A seek that lands at an armed instant keeps the frames queued after the one on
+        // air: they play until the instant, so the output moves on while the reader seeks.
+        if (p.startGate().nsLeftBeforeSeekLands(seeks.generation()) == 0) p.frameQueue().drain();
         waitForDeferredSeek(seeks, p.run(), true);
         if (!seeks.pending()) {
             log::line("FRAME-SEEK", "Deferred seek completed successfully");

@@ -141,10 +141,11 @@ std::optional<MarkCorrection> FrameMarkJudge::park(const SyncMessage::FrameMark&
 
 std::optional<MarkCorrection> FrameMarkJudge::cut(const SyncMessage::FrameMark& mark, double error,
                                                   const MarkScene& scene) {
-    // The player's picture holds from the seek's start until its frame shows. With its seeks'
-    // time known, the frame shows no sooner than a seek can have it ready, and the seek starts
-    // only that long before, so the picture holds no longer than the seek needs; without it,
-    // the seek starts at once and has the whole lead.
+    // From the seek's start until its frame shows, the player plays on the frames it had
+    // decoded ahead, and holds the last once they run out. With its seeks' time known, the
+    // frame shows no sooner than a seek can have it ready, and the seek starts only that long
+    // before, so those frames need last no longer than the seek; without it, the seek starts
+    // at once and has the whole lead.
     const std::int64_t seekNs =
         scene.sample.seekNs > 0
             ? saturating::add(scene.sample.seekNs, saturating::truncated(kSeekMarginFrames * 1e9 / mark.fps))

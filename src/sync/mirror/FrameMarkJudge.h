@@ -24,7 +24,7 @@ struct MirrorMarkSample {
     // The last playable frame: the OUT point when set inside the clip, else the last frame.
     std::int64_t endFrame = 0;
     // How long the player's recent seeks took from the request until their frame was ready;
-    // 0 while it has made none. Its picture holds for that long whenever it seeks.
+    // 0 while it has made none. A seek while playing lives on the frames decoded ahead so long.
     std::int64_t seekNs = 0;
 };
 

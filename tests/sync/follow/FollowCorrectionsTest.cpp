@@ -128,19 +128,33 @@ TEST(FollowCorrections, ACutMovesThePlayheadByTheErrorAndTheJoinsLoadAndStartThr
 }
 
 TEST(FollowCorrections, ACutNeverLeavesTheBackupFurtherOffThanItFoundIt) {
-    // The Backup's player holds its picture while its reader seeks, quickly when idle and
-    // slowly under load; it is found off by some frames, ahead or behind.
+    // The Backup's reader seeks quickly when idle and slowly under load, meanwhile its engine
+    // plays on the frames it had decoded ahead; it is found off by some frames, ahead or behind.
     struct Case {
         std::chrono::milliseconds seekTime;
         std::int64_t slip;
+        std::int64_t framesDecodedAhead;
+        // The frames decoded ahead run out this many frames before the cut's frame shows, and
+        // the last of them holds for as long: the error may grow by that much.
+        std::int64_t framesShort;
+        // It has sought before, so that its seeks' time is known.
+        bool soughtBefore = true;
     };
-    const Case cases[] = {{100ms, -3}, {100ms, 4}, {700ms, -3}, {700ms, 4}};
+    // A cut's frame shows 350 ms ahead, or a seek's time and a frame when that is longer (under
+    // 19 frames at 25 fps for a 700 ms seek), and its seek starts that long before. A Backup
+    // that has not sought yet starts it at once, 350 ms (9 frames) ahead.
+    const Case cases[] = {{100ms, -3, 16, 0}, {100ms, 4, 16, 0}, {700ms, -3, 24, 0},        {700ms, 4, 24, 0},
+                          {700ms, -3, 16, 3}, {700ms, 4, 16, 3}, {100ms, -3, 16, 0, false}, {100ms, 4, 16, 0, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "seeks take " << c.seekTime.count() << " ms, off by " << c.slip);
-        SteppedFollowPair pair{{.backupSeekTime = c.seekTime}};
+        SCOPED_TRACE(testing::Message() << "seeks take " << c.seekTime.count() << " ms, off by " << c.slip << ", "
+                                        << c.framesDecodedAhead << " frames decoded ahead"
+                                        << (c.soughtBefore ? "" : ", no seek before"));
+        SteppedFollowPair pair{{.backupSeekTime = c.seekTime, .backupFramesDecodedAhead = c.framesDecodedAhead}};
         // A seek while parked tells the Backup how long its seeks take.
-        pair.primary.mirror.interceptTransport(OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 2.0));
-        pair.advance(1s);
+        if (c.soughtBefore) {
+            pair.primary.mirror.interceptTransport(OSCCommand::withNumber(OSCCommand::Case::gotoSeconds, 2.0));
+            pair.advance(1s);
+        }
         pair.playBoth();
         expectInStep(pair);
 
@@ -153,9 +167,11 @@ TEST(FollowCorrections, ACutNeverLeavesTheBackupFurtherOffThanItFoundIt) {
         auto held = 0ms;
         auto longestHold = 0ms;
         std::int64_t worstAfterLanding = 0;
+        std::int64_t worstError = 0;
         for (auto passed = 0ms; passed < 2 * kCorrected; passed += kStep) {
             pair.advance(kStep);
             const std::int64_t shown = pair.backup.player->frame();
+            worstError = std::max(worstError, std::abs(shown - pair.primary.player->frame()));
             held = shown == heldFrame ? held + kStep : 0ms;
             heldFrame = shown;
             longestHold = std::max(longestHold, held);
@@ -172,6 +188,7 @@ TEST(FollowCorrections, ACutNeverLeavesTheBackupFurtherOffThanItFoundIt) {
         EXPECT_LE(worstAfterLanding, 1) << "once landed, on the Primary's frame";
         // A frame period (40 ms) stands still anyway, and the cut's seek starts a frame early.
         EXPECT_LE(longestHold, c.seekTime + 3 * 40ms) << "the picture held no longer than the seek needs";
+        EXPECT_LE(worstError, std::abs(c.slip) + c.framesShort) << "the cut left the Backup further off than it was";
         expectInStep(pair);
     }
 }

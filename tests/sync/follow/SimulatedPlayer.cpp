@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kHeldGateLimit{2500};
 
 double SimulatedPlayer::Run::positionAt(std::int64_t nowNs, double fps, std::int64_t lastFrame) const {
     const double moved = nowNs < startNs ? 0 : double(saturating::sub(nowNs, startNs)) * fps / 1e9;
-    return std::clamp(double(fromFrame) + moved, 0.0, double(lastFrame));
+    return std::clamp(double(fromFrame) + moved, 0.0, double(std::min(lastFrame, untilFrame)));
 }
 
 SimulatedPlayer::SimulatedPlayer(QString name, SyncMirror& mirror, SyncTimeBase time)
@@ -187,9 +187,15 @@ void SimulatedPlayer::seekTo(std::int64_t target) {
     const std::int64_t seekNs = std::chrono::nanoseconds(setup_.seekTime).count();
     seekNsReported_ = seekNs;
     if (seekNs > 0 && inPlay_ && running()) {
-        // The picture holds from now until the frame is ready and its instant has come.
+        // Until the frame is ready and its instant has come, the frames decoded ahead play on
+        // when the seek has an instant; without one the picture holds from now.
         const std::int64_t nowNs = now();
-        runBeforeSeek_ = Run{this->frame(), std::numeric_limits<std::int64_t>::max()};
+        const std::int64_t shown = this->frame();
+        Run before = runBeforeSeek_ && nowNs < run_.startNs ? *runBeforeSeek_ : run_;
+        if (gate == 0) before = Run{shown, std::numeric_limits<std::int64_t>::max()};
+        before.untilFrame =
+            std::min(before.untilFrame, saturating::add(shown, gate != 0 ? setup_.framesDecodedAhead : 0));
+        runBeforeSeek_ = before;
         run_ = Run{frame, std::max(gate, saturating::add(nowNs, seekNs))};
         return;
     }

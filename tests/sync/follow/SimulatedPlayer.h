@@ -7,8 +7,8 @@
 // gate does: a play takes the mirror's pending play instant, and a held one primes after a
 // short cue, tells the mirror it is ready and waits to be armed, releasing itself 2.5 s after
 // priming; a seek while playing takes the pending seek instant and shows its frame then while
-// playback goes on, or, with a seek time, while its picture holds. It lends the mirror the
-// window's providers.
+// playback goes on, the frames decoded ahead carrying it over a seek that takes time. It lends
+// the mirror the window's providers.
 //
 // Every delivered command and every gate instant is logged ("[SIM-PLAYER]") and recorded with
 // its boot-time and wall-clock nanoseconds. The faults a real player may show can be injected.
@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,11 +52,14 @@ public:
         // The output aligns start instants on its frame grid (a device output); otherwise it
         // cannot align.
         bool alignsToFrameGrid = false;
-        // How long the reader takes to have a sought frame ready. While it seeks in play, the
-        // picture holds (the engine drops what it had queued); the frame then shows at the
-        // seek's instant, or late when it was not ready by then, behind by as much. 0: the
-        // frame is ready at once and playback goes on until the instant.
+        // How long the reader takes to have a sought frame ready. While it seeks in play with
+        // an instant, the frames decoded ahead play on until it and the last of them holds once
+        // they run out; without one, the picture holds (the engine drops what it had queued).
+        // The frame then shows at the seek's instant, or late when it was not ready by then,
+        // behind by as much. 0: the frame is ready at once and playback goes on until the instant.
         std::chrono::milliseconds seekTime{0};
+        // The frames the engine holds decoded ahead of the one on show (its queue's capacity).
+        std::int64_t framesDecodedAhead = 16;
     };
 
     enum class EventKind {
@@ -128,10 +132,12 @@ public:
     void setReportsGateReady(bool reports) { reportsGateReady_ = reports; }
 
 private:
-    // Plays from `fromFrame` on from `startNs` (local sync time); shows fromFrame before then.
+    // Plays from `fromFrame` on from `startNs` (local sync time); shows fromFrame before then,
+    // and stops on `untilFrame`.
     struct Run {
         std::int64_t fromFrame = 0;
         std::int64_t startNs = 0;
+        std::int64_t untilFrame = std::numeric_limits<std::int64_t>::max();
         double positionAt(std::int64_t nowNs, double fps, std::int64_t lastFrame) const;
     };
 

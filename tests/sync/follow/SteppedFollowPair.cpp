@@ -61,7 +61,8 @@ SteppedFollowPair::SteppedFollowPair() : SteppedFollowPair(Options{}) {}
 
 SteppedFollowPair::SteppedFollowPair(Options options)
     : primary(*this, SyncRole::primary, options.beacons, {}),
-      backup(*this, SyncRole::backup, options.beacons, {.seekTime = options.backupSeekTime}) {
+      backup(*this, SyncRole::backup, options.beacons,
+             {.seekTime = options.backupSeekTime, .framesDecodedAhead = options.backupFramesDecodedAhead}) {
     backup.mirror.setLocalControl(false);
     heartbeat();
     primary.mirror.linkCameUp();

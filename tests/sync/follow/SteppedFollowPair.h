@@ -43,6 +43,8 @@ public:
         bool beacons = false;
         // How long the Backup's reader takes to seek (SimulatedPlayer::Setup::seekTime).
         std::chrono::milliseconds backupSeekTime{0};
+        // The frames its engine holds decoded ahead (SimulatedPlayer::Setup::framesDecodedAhead).
+        std::int64_t backupFramesDecodedAhead = 16;
     };
     SteppedFollowPair();
     explicit SteppedFollowPair(Options options);
