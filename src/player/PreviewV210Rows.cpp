@@ -321,18 +321,20 @@ void decodeRowsFourGroups(const EnginePicture& picture, const PreviewSourceLines
 }
 #endif
 
-int32_t widestGroupsPerBlock() {
+int32_t groupsPerBlockUpTo(PreviewV210Rows::Kernel widest) {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512bw")) return 16;
-    if (__builtin_cpu_supports("avx2")) return 8;
+    if (widest == PreviewV210Rows::Kernel::Widest && __builtin_cpu_supports("avx512bw")) return 16;
+    if (widest != PreviewV210Rows::Kernel::FourGroups && __builtin_cpu_supports("avx2")) return 8;
+#else
+    (void)widest;
 #endif
     return 4;
 }
 
 }  // namespace
 
-PreviewV210Rows::PreviewV210Rows(bool matrix601, bool widestKernel)
-    : matrix601_(matrix601), groupsPerBlock_(widestKernel ? widestGroupsPerBlock() : 4) {}
+PreviewV210Rows::PreviewV210Rows(bool matrix601, Kernel widest)
+    : matrix601_(matrix601), groupsPerBlock_(groupsPerBlockUpTo(widest)) {}
 
 bool PreviewV210Rows::rowsHoldWidth(const EnginePicture& picture) {
     return picture.bytesPerRow() >= size_t(groupsFor(picture.width())) * kBytesPerGroup;

@@ -102,7 +102,7 @@ TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
         QImage widest(pixelSize, QImage::Format_RGB32);
         QImage fourLanes(pixelSize, QImage::Format_RGB32);
         PreviewV210Rows widestRows(false);
-        PreviewV210Rows fourLaneRows(false, false);
+        PreviewV210Rows fourLaneRows(false, PreviewV210Rows::Kernel::FourGroups);
         PreviewBoxFilter().draw(picture_, widestRows, params, widest);
         PreviewBoxFilter().draw(picture_, fourLaneRows, params, fourLanes);
         EXPECT_EQ(widest, fourLanes);
@@ -118,7 +118,7 @@ TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
     QImage widest(1282, 720, QImage::Format_RGB32);
     QImage fourLanes(1282, 720, QImage::Format_RGB32);
     PreviewV210Rows widestRows(false);
-    PreviewV210Rows fourLaneRows(false, false);
+    PreviewV210Rows fourLaneRows(false, PreviewV210Rows::Kernel::FourGroups);
     PreviewBoxFilter().draw(narrow.front(), widestRows, params, widest);
     PreviewBoxFilter().draw(narrow.front(), fourLaneRows, params, fourLanes);
     EXPECT_EQ(widest, fourLanes);
