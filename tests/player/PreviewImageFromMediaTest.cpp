@@ -93,36 +93,41 @@ TEST_F(PreviewImageFromMedia, ReducedSizeMatchesAnAreaAverage) {
     EXPECT_LT(meanDifference(image, reference), 2.0);
 }
 
+// The picture drawn with at most the given kernel, at the picture's fit into pixelSize.
+QImage drawnWith(const EnginePicture& picture, QSize pixelSize, PreviewV210Rows::Kernel kernel) {
+    QImage image(pixelSize, QImage::Format_RGB32);
+    const PreviewV210Rows rows(false, kernel);
+    PreviewBoxFilter().draw(
+        picture, rows, fitPreview(picture.width(), picture.height(), pixelSize.width(), pixelSize.height()), image);
+    return image;
+}
+
 TEST_F(PreviewImageFromMedia, EveryKernelWidthDrawsTheSamePicture) {
-    // The widest kernel the processor offers against the four-lane one that every
-    // processor runs, at sizes with and without a partly filled last block.
-    for (const QSize pixelSize : {QSize(1920, 1080), QSize(800, 450), QSize(333, 187)}) {
-        SCOPED_TRACE(pixelSize.width());
-        const PreviewParams params = fitPreview(kWidth, kHeight, pixelSize.width(), pixelSize.height());
-        QImage widest(pixelSize, QImage::Format_RGB32);
-        QImage fourLanes(pixelSize, QImage::Format_RGB32);
-        PreviewV210Rows widestRows(false);
-        PreviewV210Rows fourLaneRows(false, PreviewV210Rows::Kernel::FourGroups);
-        PreviewBoxFilter().draw(picture_, widestRows, params, widest);
-        PreviewBoxFilter().draw(picture_, fourLaneRows, params, fourLanes);
-        EXPECT_EQ(widest, fourLanes);
-    }
-    // A width that is not a whole number of blocks (1282 = 213 groups and two pixels).
+    // The widest kernel the processor offers, and the AVX2 one, against the four-group one
+    // that every processor runs, at sizes with and without a partly filled last block.
     const std::vector<EnginePicture> narrow = test::picturesFromRawFile(
         engine::test::testMediaPath({"preview-bars-1282.v210.yuv",
                                      {"-f", "lavfi", "-i", "smptehdbars=size=1282x720:rate=25", "-frames:v", "1",
                                       "-c:v", "v210", "-f", "rawvideo"}}),
         kPixelFormatV210, 1282, 720, 3456);
     ASSERT_EQ(narrow.size(), 1u);
-    const PreviewParams params = fitPreview(1282, 720, 1282, 720);
-    QImage widest(1282, 720, QImage::Format_RGB32);
-    QImage fourLanes(1282, 720, QImage::Format_RGB32);
-    PreviewV210Rows widestRows(false);
-    PreviewV210Rows fourLaneRows(false, PreviewV210Rows::Kernel::FourGroups);
-    PreviewBoxFilter().draw(narrow.front(), widestRows, params, widest);
-    PreviewBoxFilter().draw(narrow.front(), fourLaneRows, params, fourLanes);
-    EXPECT_EQ(widest, fourLanes);
-    EXPECT_EQ(widest.pixel(1281, 100), widest.pixel(1270, 100));  // the last pixels are decoded, not black
+    struct Case {
+        const EnginePicture& picture;
+        QSize pixelSize;
+    };
+    // 1282 is not a whole number of blocks (213 groups and two pixels).
+    const Case cases[] = {{picture_, QSize(1920, 1080)},
+                          {picture_, QSize(800, 450)},
+                          {picture_, QSize(333, 187)},
+                          {narrow.front(), QSize(1282, 720)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture.width()) + " into " + std::to_string(c.pixelSize.width()));
+        const QImage fourGroups = drawnWith(c.picture, c.pixelSize, PreviewV210Rows::Kernel::FourGroups);
+        EXPECT_EQ(drawnWith(c.picture, c.pixelSize, PreviewV210Rows::Kernel::Widest), fourGroups);
+        EXPECT_EQ(drawnWith(c.picture, c.pixelSize, PreviewV210Rows::Kernel::UpToAvx2), fourGroups);
+    }
+    const QImage narrowImage = drawnWith(narrow.front(), QSize(1282, 720), PreviewV210Rows::Kernel::Widest);
+    EXPECT_EQ(narrowImage.pixel(1281, 100), narrowImage.pixel(1270, 100));  // the last pixels are decoded, not black
 }
 
 }  // namespace
