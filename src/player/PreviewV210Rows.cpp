@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace orvelo {
@@ -309,19 +310,16 @@ template <int G>
 constexpr size_t kPrefetchAhead = 1024;
 constexpr size_t kCacheLine = 64;
 
-// Asks for the block `kPrefetchAhead` past `offset` in `line`; past the row's read bytes that
-// is the start of the row as far below as the lines span, which the next preview row reads.
-template <size_t BlockBytes>
-[[gnu::always_inline]] inline void prefetchAhead(const EnginePicture& picture, int32_t line, int32_t span,
-                                                 size_t offset, size_t readBytes) {
-    size_t ahead = offset + kPrefetchAhead;
-    if (ahead >= readBytes) {
-        ahead -= readBytes;
-        line += span;
-        if (ahead >= readBytes || line >= picture.height()) return;
-    }
-    const uint8_t* bytes = picture.row(line) + ahead;
-    for (size_t piece = 0; piece < BlockBytes; piece += kCacheLine) __builtin_prefetch(bytes + piece);
+// How far past a row's bytes at `offset` the block kPrefetchAhead on lies: further along the
+// same row or, past the row's read bytes, at the start of the row as far below as the lines
+// span, which the next preview row reads; none when that is past the read bytes too. Worked
+// out once a block, not once a row.
+[[gnu::always_inline]] inline std::optional<size_t> prefetchDistance(size_t offset, size_t readBytes, size_t rowBytes,
+                                                                     int32_t span) {
+    const size_t ahead = offset + kPrefetchAhead;
+    if (ahead < readBytes) return kPrefetchAhead;
+    if (ahead - readBytes >= readBytes) return std::nullopt;
+    return size_t(span) * rowBytes + (ahead - readBytes) - offset;
 }
 
 template <int G>
@@ -336,14 +334,24 @@ template <int G>
     const size_t rowBytes = picture.bytesPerRow();
     const size_t readBytes = std::min(rowBytes, size_t(blocks) * kBlockBytes);
     const int32_t span = lines.end - lines.first;
+    const int32_t taps = (span + lines.stride - 1) / lines.stride;
+    const size_t lineStep = rowBytes * size_t(lines.stride);
+    const uint8_t* firstRow = picture.row(lines.first);
+    // Addresses, so that a prefetch past the picture's last row is compared, never formed.
+    const uintptr_t pictureEnd = uintptr_t(picture.data()) + rowBytes * size_t(picture.height());
     uint8_t tail[kBlockBytes];
     for (int32_t block = 0; block < blocks; ++block) {
         const size_t offset = size_t(block) * kBlockBytes;
         const bool endsInside = offset + kBlockBytes > rowBytes;
+        const std::optional<size_t> prefetch = prefetchDistance(offset, readBytes, rowBytes, span);
         BlockSums<S> sums;
-        for (int32_t line = lines.first; line < lines.end; line += lines.stride) {
-            prefetchAhead<kBlockBytes>(picture, line, span, offset, readBytes);
-            const uint8_t* bytes = picture.row(line) + offset;
+        for (int32_t tap = 0; tap < taps; ++tap) {
+            const uint8_t* row = firstRow + offset + size_t(tap) * lineStep;
+            if (prefetch && uintptr_t(row) + *prefetch < pictureEnd) {
+                const auto* ahead = reinterpret_cast<const uint8_t*>(uintptr_t(row) + *prefetch);
+                for (size_t piece = 0; piece < kBlockBytes; piece += kCacheLine) __builtin_prefetch(ahead + piece);
+            }
+            const uint8_t* bytes = row;
             if (endsInside) {
                 // A row that ends inside a block: its missing groups decode from zeros and
                 // lie beyond the picture's width.
