@@ -2,14 +2,25 @@
 // helper band, into an image and tables kept from frame to frame as the renderer keeps
 // them. Goals on one core: UHD v210 into 960 × 540 within 2.5 ms, 1080p v210 into
 // 800 × 450 within 1.2 ms.
+//
+// Every case draws a frame that is not in the drawing core's caches, as each new frame
+// from the engine is not (another core decoded it, frames earlier): the picture is
+// flushed out of the caches between iterations, outside the timed part. Drawing one
+// picture again and again would time it from the cache, which a UHD frame only partly
+// fits and a 1080p frame wholly does, so the two sizes would not be timed alike.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "player/EnginePicture.h"
 #include "player/PreviewBandPool.h"
 #include "player/PreviewImage.h"
+#include "player/PreviewV210Rows.h"
 
 namespace {
 
@@ -30,6 +41,18 @@ EnginePicture rampV210(int32_t width, int32_t height) {
     return picture;
 }
 
+// Writes back and drops every cache line of the picture; a no-op where the processor
+// has no such instruction, which then times the picture from the cache.
+void flushFromCaches(const EnginePicture& picture) {
+#if defined(__x86_64__)
+    const size_t bytes = picture.bytesPerRow() * size_t(picture.height());
+    for (size_t offset = 0; offset < bytes; offset += 64) _mm_clflush(picture.data() + offset);
+    _mm_mfence();
+#else
+    (void)picture;
+#endif
+}
+
 void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize pixelSize, bool helperBand) {
     const EnginePicture picture = rampV210(width, height);
     const orvelo::PreviewBandPool pool;
@@ -37,7 +60,28 @@ void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize
     orvelo::PreviewBoxFilter filter;
     QImage image(pixelSize, QImage::Format_RGB32);
     for (auto _ : state) {
+        state.PauseTiming();
+        flushFromCaches(picture);
+        state.ResumeTiming();
         orvelo::drawPreviewImage(picture, image, filter, helperBand ? pool.bands() : oneBand);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The same on one thread with a narrower v210 kernel than this processor's widest, as a
+// processor without AVX-512 (or without AVX2) runs it.
+void renderPreviewWithKernel(benchmark::State& state, int32_t width, int32_t height, QSize pixelSize,
+                             orvelo::PreviewV210Rows::Kernel kernel) {
+    const EnginePicture picture = rampV210(width, height);
+    const orvelo::PreviewV210Rows rows(false, kernel);
+    const orvelo::PreviewParams params = orvelo::fitPreview(width, height, pixelSize.width(), pixelSize.height());
+    orvelo::PreviewBoxFilter filter;
+    QImage image(pixelSize, QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        flushFromCaches(picture);
+        state.ResumeTiming();
+        filter.draw(picture, rows, params, image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -52,6 +96,22 @@ BENCHMARK_CAPTURE(renderPreview, Hd1080pV210To800x450_OneThread, 1920, 1080, QSi
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(renderPreview, Hd1080pV210To800x450_TwoBands, 1920, 1080, QSize(800, 450), true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(renderPreviewWithKernel, UhdV210To960x540_OneThread_Avx2, 3840, 2160, QSize(960, 540),
+                  orvelo::PreviewV210Rows::Kernel::UpToAvx2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(renderPreviewWithKernel, Hd1080pV210To800x450_OneThread_Avx2, 1920, 1080, QSize(800, 450),
+                  orvelo::PreviewV210Rows::Kernel::UpToAvx2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(renderPreviewWithKernel, UhdV210To960x540_OneThread_FourGroups, 3840, 2160, QSize(960, 540),
+                  orvelo::PreviewV210Rows::Kernel::FourGroups)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(renderPreviewWithKernel, Hd1080pV210To800x450_OneThread_FourGroups, 1920, 1080, QSize(800, 450),
+                  orvelo::PreviewV210Rows::Kernel::FourGroups)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -122,13 +122,25 @@ template <int Taps>
         packWordColumns(row);
         return;
     }
+    const size_t componentRuns = row.tapCounts.size() * row.planeLength;
     for (size_t c = 0; c < 3; ++c) {
-        uint16_t* runs = row.runs + c * row.tapCounts.size() * row.planeLength;
         for (size_t slot = 0; slot < row.tapCounts.size(); ++slot) {
-            runSums(row.tapCounts[slot], row.planes[c], runs + slot * row.planeLength, row.sourceLength);
+            runSums(row.tapCounts[slot], row.planes[c], row.runs + c * componentRuns + slot * row.planeLength,
+                    row.sourceLength);
         }
-        uint32_t* __restrict columns = row.columns[c];
-        for (size_t ox = 0; ox < row.width; ++ox) columns[ox] = runs[row.columnRun[ox]];
+    }
+    // The three components' entries sit at the same place in their runs: one index each.
+    const uint16_t* red = row.runs;
+    const uint16_t* green = red + componentRuns;
+    const uint16_t* blue = green + componentRuns;
+    uint32_t* __restrict redColumns = row.columns[0];
+    uint32_t* __restrict greenColumns = row.columns[1];
+    uint32_t* __restrict blueColumns = row.columns[2];
+    for (size_t ox = 0; ox < row.width; ++ox) {
+        const uint32_t run = row.columnRun[ox];
+        redColumns[ox] = red[run];
+        greenColumns[ox] = green[run];
+        blueColumns[ox] = blue[run];
     }
     packRowOf(row);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace orvelo {
@@ -74,6 +75,12 @@ template <const auto& Table, typename V, size_t... I>
     return __builtin_shufflevector(a, b, Table[I]...);
 }
 
+// AVX2 moves 16-bit lanes only within each 128-bit half of a vector, so its eight-group
+// block is two four-group blocks side by side, one per half (groups 0–3 and 4–7): loading
+// and putting pixels in order then never cross the halves.
+template <int G>
+constexpr bool kHalvesApart = G == 8;
+
 // Loading a block: four vectors of G words, each holding G / 4 whole groups, one group per
 // 128-bit chunk. Transposing the four words of each chunk (as 4 × 4 matrices, chunk by
 // chunk) leaves word k of every group in vector k: lane 4i + e holds the group in chunk i
@@ -98,7 +105,7 @@ struct ChunkTranspose {
     static constexpr auto kPairsLow = interleave<0, true>();
     static constexpr auto kPairsHigh = interleave<2, true>();
     // The group whose words lane `lane` holds.
-    static constexpr int groupOfLane(int lane) { return (lane % 4) * (G / 4) + lane / 4; }
+    static constexpr int groupOfLane(int lane) { return kHalvesApart<G> ? lane : (lane % 4) * (G / 4) + lane / 4; }
 };
 
 template <int G, typename U>
@@ -106,10 +113,25 @@ template <int G, typename U>
     using T = ChunkTranspose<G>;
     constexpr auto order = std::make_index_sequence<G>();
     U a, b, c, d;
-    std::memcpy(&a, bytes, sizeof a);
-    std::memcpy(&b, bytes + sizeof a, sizeof a);
-    std::memcpy(&c, bytes + 2 * sizeof a, sizeof a);
-    std::memcpy(&d, bytes + 3 * sizeof a, sizeof a);
+    if constexpr (kHalvesApart<G>) {
+        // Group e in the low half and group 4 + e in the high half of the e-th vector.
+        using Half = typename BlockVectors<G / 2>::Words;
+        const auto joined = [bytes](size_t low) {
+            Half first, second;
+            std::memcpy(&first, bytes + sizeof first * low, sizeof first);
+            std::memcpy(&second, bytes + sizeof first * (low + 4), sizeof second);
+            return U(__builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7));
+        };
+        a = joined(0);
+        b = joined(1);
+        c = joined(2);
+        d = joined(3);
+    } else {
+        std::memcpy(&a, bytes, sizeof a);
+        std::memcpy(&b, bytes + sizeof a, sizeof a);
+        std::memcpy(&c, bytes + 2 * sizeof a, sizeof a);
+        std::memcpy(&d, bytes + 3 * sizeof a, sizeof a);
+    }
     const U ab01 = shuffled<T::kWordsLow>(a, b, order);
     const U ab23 = shuffled<T::kWordsHigh>(a, b, order);
     const U cd01 = shuffled<T::kWordsLow>(c, d, order);
@@ -173,11 +195,46 @@ template <int G, int K, typename S>
     return shuffled<PixelOrder<G>::template kThird<K>>(firstTwo, sum45, order);
 }
 
+// A four-group table applied to each half of an eight-group vector on its own.
+template <const auto& Table>
+constexpr std::array<int, 16> perHalf() {
+    std::array<int, 16> lanes{};
+    for (int i = 0; i < 8; ++i) {
+        const int lane = Table[size_t(i)];
+        const int first = lane < 8 ? 0 : 16;
+        lanes[size_t(i)] = first + lane % 8;
+        lanes[size_t(8 + i)] = first + 8 + lane % 8;
+    }
+    return lanes;
+}
+template <int K>
+struct HalvesPixelOrder {
+    static constexpr auto kFirstTwo = perHalf<PixelOrder<4>::template kFirstTwo<K>>();
+    static constexpr auto kThird = perHalf<PixelOrder<4>::template kThird<K>>();
+};
+
 template <int G, typename S>
 [[gnu::always_inline]] inline void storeInPixelOrder(S sum02, S sum13, S sum45, uint16_t* plane) {
-    const S ordered[3] = {inPixelOrder<G, 0>(sum02, sum13, sum45), inPixelOrder<G, 1>(sum02, sum13, sum45),
-                          inPixelOrder<G, 2>(sum02, sum13, sum45)};
-    std::memcpy(plane, ordered, sizeof ordered);
+    if constexpr (kHalvesApart<G>) {
+        // Each half holds 24 pixels: pixels 8K … 8K + 7 of its own in vector K.
+        constexpr auto order = std::make_index_sequence<16>();
+        const auto ordered = [&]<int K>() {
+            const S firstTwo = shuffled<HalvesPixelOrder<K>::kFirstTwo>(sum02, sum13, order);
+            return shuffled<HalvesPixelOrder<K>::kThird>(firstTwo, sum45, order);
+        };
+        const S halves[3] = {ordered.template operator()<0>(), ordered.template operator()<1>(),
+                             ordered.template operator()<2>()};
+        constexpr size_t kHalf = sizeof(S) / 2;
+        for (size_t k = 0; k < 3; ++k) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&halves[k]);
+            std::memcpy(plane + 8 * k, bytes, kHalf);
+            std::memcpy(plane + 24 + 8 * k, bytes + kHalf, kHalf);
+        }
+    } else {
+        const S ordered[3] = {inPixelOrder<G, 0>(sum02, sum13, sum45), inPixelOrder<G, 1>(sum02, sum13, sum45),
+                              inPixelOrder<G, 2>(sum02, sum13, sum45)};
+        std::memcpy(plane, ordered, sizeof ordered);
+    }
 }
 
 // One block's sums down the lines, kept in registers until the block is done: per
@@ -253,19 +310,16 @@ template <int G>
 constexpr size_t kPrefetchAhead = 1024;
 constexpr size_t kCacheLine = 64;
 
-// Asks for the block `kPrefetchAhead` past `offset` in `line`; past the row's read bytes that
-// is the start of the row as far below as the lines span, which the next preview row reads.
-template <size_t BlockBytes>
-[[gnu::always_inline]] inline void prefetchAhead(const EnginePicture& picture, int32_t line, int32_t span,
-                                                 size_t offset, size_t readBytes) {
-    size_t ahead = offset + kPrefetchAhead;
-    if (ahead >= readBytes) {
-        ahead -= readBytes;
-        line += span;
-        if (ahead >= readBytes || line >= picture.height()) return;
-    }
-    const uint8_t* bytes = picture.row(line) + ahead;
-    for (size_t piece = 0; piece < BlockBytes; piece += kCacheLine) __builtin_prefetch(bytes + piece);
+// How far past a row's bytes at `offset` the block kPrefetchAhead on lies: further along the
+// same row or, past the row's read bytes, at the start of the row as far below as the lines
+// span, which the next preview row reads; none when that is past the read bytes too. Worked
+// out once a block, not once a row.
+[[gnu::always_inline]] inline std::optional<size_t> prefetchDistance(size_t offset, size_t readBytes, size_t rowBytes,
+                                                                     int32_t span) {
+    const size_t ahead = offset + kPrefetchAhead;
+    if (ahead < readBytes) return kPrefetchAhead;
+    if (ahead - readBytes >= readBytes) return std::nullopt;
+    return size_t(span) * rowBytes + (ahead - readBytes) - offset;
 }
 
 template <int G>
@@ -280,14 +334,24 @@ template <int G>
     const size_t rowBytes = picture.bytesPerRow();
     const size_t readBytes = std::min(rowBytes, size_t(blocks) * kBlockBytes);
     const int32_t span = lines.end - lines.first;
+    const int32_t taps = (span + lines.stride - 1) / lines.stride;
+    const size_t lineStep = rowBytes * size_t(lines.stride);
+    const uint8_t* firstRow = picture.row(lines.first);
+    // Addresses, so that a prefetch past the picture's last row is compared, never formed.
+    const uintptr_t pictureEnd = uintptr_t(picture.data()) + rowBytes * size_t(picture.height());
     uint8_t tail[kBlockBytes];
     for (int32_t block = 0; block < blocks; ++block) {
         const size_t offset = size_t(block) * kBlockBytes;
         const bool endsInside = offset + kBlockBytes > rowBytes;
+        const std::optional<size_t> prefetch = prefetchDistance(offset, readBytes, rowBytes, span);
         BlockSums<S> sums;
-        for (int32_t line = lines.first; line < lines.end; line += lines.stride) {
-            prefetchAhead<kBlockBytes>(picture, line, span, offset, readBytes);
-            const uint8_t* bytes = picture.row(line) + offset;
+        for (int32_t tap = 0; tap < taps; ++tap) {
+            const uint8_t* row = firstRow + offset + size_t(tap) * lineStep;
+            if (prefetch && uintptr_t(row) + *prefetch < pictureEnd) {
+                const auto* ahead = reinterpret_cast<const uint8_t*>(uintptr_t(row) + *prefetch);
+                for (size_t piece = 0; piece < kBlockBytes; piece += kCacheLine) __builtin_prefetch(ahead + piece);
+            }
+            const uint8_t* bytes = row;
             if (endsInside) {
                 // A row that ends inside a block: its missing groups decode from zeros and
                 // lie beyond the picture's width.
@@ -321,18 +385,20 @@ void decodeRowsFourGroups(const EnginePicture& picture, const PreviewSourceLines
 }
 #endif
 
-int32_t widestGroupsPerBlock() {
+int32_t groupsPerBlockUpTo(PreviewV210Rows::Kernel widest) {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512bw")) return 16;
-    if (__builtin_cpu_supports("avx2")) return 8;
+    if (widest == PreviewV210Rows::Kernel::Widest && __builtin_cpu_supports("avx512bw")) return 16;
+    if (widest != PreviewV210Rows::Kernel::FourGroups && __builtin_cpu_supports("avx2")) return 8;
+#else
+    (void)widest;
 #endif
     return 4;
 }
 
 }  // namespace
 
-PreviewV210Rows::PreviewV210Rows(bool matrix601, bool widestKernel)
-    : matrix601_(matrix601), groupsPerBlock_(widestKernel ? widestGroupsPerBlock() : 4) {}
+PreviewV210Rows::PreviewV210Rows(bool matrix601, Kernel widest)
+    : matrix601_(matrix601), groupsPerBlock_(groupsPerBlockUpTo(widest)) {}
 
 bool PreviewV210Rows::rowsHoldWidth(const EnginePicture& picture) {
     return picture.bytesPerRow() >= size_t(groupsFor(picture.width())) * kBytesPerGroup;

@@ -10,8 +10,12 @@ namespace orvelo {
 
 class PreviewV210Rows final : public PreviewRowDecoder {
 public:
-    // `widestKernel` false keeps to the four-group kernel every processor runs.
-    explicit PreviewV210Rows(bool matrix601, bool widestKernel = true);
+    // The widest kernel to use where the processor has it: the four-group one runs on
+    // every processor; the narrower choices let one machine time and check the kernels
+    // that processors without AVX-512 (or without AVX2) run.
+    enum class Kernel { Widest, UpToAvx2, FourGroups };
+
+    explicit PreviewV210Rows(bool matrix601, Kernel widest = Kernel::Widest);
 
     // The row's bytes must hold every group of six pixels the width touches.
     static bool rowsHoldWidth(const EnginePicture& picture);

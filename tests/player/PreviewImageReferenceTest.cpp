@@ -4,7 +4,8 @@
 // puts many taps out of gamut, so the clamping is compared as well. The fast renderer
 // works in 16-bit fixed point and sums in another order, so it may round differently: one
 // 8-bit level is allowed. Rasters halved or quartered take its shortest road. Drawn in
-// bands on the renderer's helper thread, the image is the same as drawn on one thread.
+// bands on the renderer's helper thread, the image is the same as drawn on one thread, and
+// the narrower v210 kernels draw the same image as the widest.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "player/PreviewBandPool.h"
 #include "player/PreviewBoxFilter.h"
 #include "player/PreviewImage.h"
+#include "player/PreviewV210Rows.h"
 
 namespace orvelo {
 namespace {
@@ -140,6 +142,16 @@ TEST(PreviewImageReference, WithinOneLevelOfTheRulesOnRastersAndFormats) {
             }
         EXPECT_LE(worst, 1) << c.width << "x" << c.height << " into " << c.view.width() << "x" << c.view.height();
         EXPECT_EQ(renderPreviewImage(picture, c.view, bandPool.bands()), fast) << c.width << "x" << c.height;
+        if (c.format != kPixelFormatV210) continue;
+        // The narrower kernels, as processors without AVX-512 or AVX2 run them: noise shows
+        // any pixel put in another's place.
+        for (const auto kernel : {PreviewV210Rows::Kernel::UpToAvx2, PreviewV210Rows::Kernel::FourGroups}) {
+            QImage narrower(c.view, QImage::Format_RGB32);
+            const PreviewV210Rows rows(c.matrix == YCbCrMatrix::ItuR601, kernel);
+            PreviewBoxFilter().draw(picture, rows, fitPreview(c.width, c.height, c.view.width(), c.view.height()),
+                                    narrower);
+            EXPECT_EQ(narrower, fast) << c.width << "x" << c.height << " kernel " << int(kernel);
+        }
     }
 }
 
