@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -86,33 +88,37 @@ void renderPreviewWithKernel(benchmark::State& state, int32_t width, int32_t hei
     }
 }
 
-BENCHMARK_CAPTURE(renderPreview, UhdV210To960x540_OneThread, 3840, 2160, QSize(960, 540), false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(renderPreview, UhdV210To960x540_TwoBands, 3840, 2160, QSize(960, 540), true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(renderPreview, Hd1080pV210To800x450_OneThread, 1920, 1080, QSize(800, 450), false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(renderPreview, Hd1080pV210To800x450_TwoBands, 1920, 1080, QSize(800, 450), true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(renderPreviewWithKernel, UhdV210To960x540_OneThread_Avx2, 3840, 2160, QSize(960, 540),
-                  orvelo::PreviewV210Rows::Kernel::UpToAvx2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(renderPreviewWithKernel, Hd1080pV210To800x450_OneThread_Avx2, 1920, 1080, QSize(800, 450),
-                  orvelo::PreviewV210Rows::Kernel::UpToAvx2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(renderPreviewWithKernel, UhdV210To960x540_OneThread_FourGroups, 3840, 2160, QSize(960, 540),
-                  orvelo::PreviewV210Rows::Kernel::FourGroups)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(renderPreviewWithKernel, Hd1080pV210To800x450_OneThread_FourGroups, 1920, 1080, QSize(800, 450),
-                  orvelo::PreviewV210Rows::Kernel::FourGroups)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+struct PreviewSize {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    QSize pixelSize;
+};
+
+constexpr PreviewSize kPreviewSizes[] = {{"UhdV210To960x540", 3840, 2160, QSize(960, 540)},
+                                         {"Hd1080pV210To800x450", 1920, 1080, QSize(800, 450)}};
+
+// Each size on one thread and in two bands, then on one thread with each narrower kernel.
+const bool kRegistered = [] {
+    const auto timed = [](benchmark::internal::Benchmark* case_) {
+        case_->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    for (const PreviewSize& size : kPreviewSizes) {
+        const std::string base = size.name;
+        timed(benchmark::RegisterBenchmark(("renderPreview/" + base + "_OneThread").c_str(), renderPreview, size.width,
+                                           size.height, size.pixelSize, false));
+        timed(benchmark::RegisterBenchmark(("renderPreview/" + base + "_TwoBands").c_str(), renderPreview, size.width,
+                                           size.height, size.pixelSize, true));
+    }
+    for (const auto& [kernel, kernelName] : {std::pair{orvelo::PreviewV210Rows::Kernel::UpToAvx2, "Avx2"},
+                                             std::pair{orvelo::PreviewV210Rows::Kernel::FourGroups, "FourGroups"}}) {
+        for (const PreviewSize& size : kPreviewSizes) {
+            timed(benchmark::RegisterBenchmark(
+                ("renderPreviewWithKernel/" + std::string(size.name) + "_OneThread_" + kernelName).c_str(),
+                renderPreviewWithKernel, size.width, size.height, size.pixelSize, kernel));
+        }
+    }
+    return true;
+}();
 
 }  // namespace
