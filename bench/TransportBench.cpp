@@ -61,6 +61,7 @@
 #include "sync/SyncEngine.h"
 #include "sync/SyncMirror.h"
 #include "tools/transcode/TranscodeManager.h"
+#include "ui/PaintingThreads.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ void ensureApplication() {
     if (QApplication::instance() != nullptr) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);  // lives as long as the process
+    // As the application's start-up does.
+    keepPaintingThreadsReady();
 }
 
 PlaylistItem benchRow(const std::string& path) {

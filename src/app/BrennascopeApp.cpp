@@ -46,6 +46,7 @@
 #include "sync/SyncEngine.h"
 #include "tools/stats/SystemStatsWindowController.h"
 #include "ui/GlobalFocusDismisser.h"
+#include "ui/PaintingThreads.h"
 #include "ui/ScreenProvider.h"
 #include "ui/Theme.h"
 #include "ui/WindowPlacement.h"
@@ -114,6 +115,7 @@ void BrennascopeApp::startUp() {
 
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         applyDarkAppearance(*application);
+    keepPaintingThreadsReady();
     GlobalFocusDismisser::install();
 
     log::line("APP INIT",

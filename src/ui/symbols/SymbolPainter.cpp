@@ -1,5 +1,7 @@
 #include "ui/symbols/SymbolPainter.h"
 
+#include "ui/symbols/SymbolPixmapCache.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -30,20 +32,27 @@ SymbolDrawer findDrawer(QStringView name) {
 
 bool hasSymbol(QStringView name) { return findDrawer(name) != nullptr; }
 
+void drawSymbolPaths(QPainter& painter, SymbolDrawer draw, const QRectF& square, const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(square.topLeft());
+    painter.scale(square.width(), square.width());
+    painter.setBrush(color);
+    painter.setPen(QPen(color, kPenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    draw(painter);
+    painter.restore();
+}
+
 bool paintSymbol(QPainter& painter, QStringView name, const QRectF& box, const QColor& color) {
     const SymbolDrawer draw = findDrawer(name);
     if (draw == nullptr) {
         return false;
     }
     const double side = std::min(box.width(), box.height());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter.scale(side, side);
-    painter.setBrush(color);
-    painter.setPen(QPen(color, kPenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    draw(painter);
-    painter.restore();
+    const QRectF square(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    if (!paintCachedSymbol(painter, draw, square, color)) {
+        drawSymbolPaths(painter, draw, square, color);
+    }
     return true;
 }
 

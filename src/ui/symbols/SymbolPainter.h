@@ -37,6 +37,8 @@ std::span<const SymbolEntry> settingsSymbols();
 std::span<const SymbolEntry> driveSymbols();
 
 bool hasSymbol(QStringView name);
+// Draws the symbol's paths filling `square` (painter coordinates) in `color`.
+void drawSymbolPaths(QPainter& painter, SymbolDrawer draw, const QRectF& square, const QColor& color);
 // Draws the symbol centred in the largest square inside box; false when the name is unknown
 // (nothing is drawn).
 bool paintSymbol(QPainter& painter, QStringView name, const QRectF& box, const QColor& color);
