@@ -14,8 +14,8 @@ namespace {
 // Tasks that each hold their thread until all of them run, so that the pool makes a
 // thread for every one; for a second at most, so that a pool some other work keeps busy
 // is never held up for long.
-struct StartGate {
-    explicit StartGate(int count) : count(count) {}
+struct AllThreadsStarted {
+    explicit AllThreadsStarted(int count) : count(count) {}
 
     void arriveAndWait() {
         std::unique_lock lock(mutex);
@@ -36,7 +36,7 @@ void keepPaintingThreadsReady() {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setExpiryTimeout(-1);
     const int count = pool->maxThreadCount();
-    const auto gate = std::make_shared<StartGate>(count);
+    const auto gate = std::make_shared<AllThreadsStarted>(count);
     for (int i = 0; i < count; ++i) pool->start([gate] { gate->arriveAndWait(); });
 }
 
