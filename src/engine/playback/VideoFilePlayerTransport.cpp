@@ -200,7 +200,7 @@ void VideoFilePlayer::Impl::stopPlaybackThread() {
 
 void VideoFilePlayer::Impl::playbackLoop() {
     EmitLoop({transport_, run_, frameQueue_, sink_, displayLag_, clipInfo_, media_, preview_, seeks_, nextClip_,
-              startGate_, monitorAudio_, bufferMonitor_, blackCue_, *this})
+              startGate_, monitorAudio_, bufferMonitor_, blackCue_, *this, writtenFrames_})
         .run();
 }
 
