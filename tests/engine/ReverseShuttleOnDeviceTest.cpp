@@ -316,7 +316,7 @@ TEST_P(ReverseShuttleOnDevice, EachSpeedOnTheLadderGoesOnFromThePictureLastShown
             EXPECT_TRUE(back >= 1 && back <= 8)
                 << "frame " << written[index].frame << " follows frame " << written[index - 1].frame;
         }
-        EXPECT_LT(written.back().frame, 2) << "the run goes on to the clip's start at 2x";
+        EXPECT_EQ(written.back().frame, 0) << "the run goes on to the clip's first frame at 2x";
 
         int heldSlots = 0;
         std::string firstHeld;
