@@ -31,31 +31,37 @@ bool EmitLoop::withdrawnPastTrimOut(int64_t frame) {
 }
 
 void EmitLoop::noteWritten(int64_t frame, const RetainedPixelBuffer& picture, const uint8_t* audio, size_t audioBytes) {
+    // A device that restarted its output on this write queued copies of the picture ahead
+    // of the audio: each is a frame it holds, to be written again should OUT move now.
+    for (int32_t copy = 1; device_ != nullptr && copy < device_->slotsOfLastWrite(); ++copy)
+        parts_.written.keep(frame, picture, nullptr, 0);
     parts_.written.keep(frame, picture, audio, audioBytes);
-    noteFrameShownNext();
+    noteHighestFrameQueued();
 }
 
 void EmitLoop::forgetWritten() {
     parts_.written.clear();
-    parts_.transport.setFrameShownNext(-1);
+    parts_.transport.setHighestFrameQueued(-1);
 }
 
 bool EmitLoop::writtenPastTrimOut(const WrittenFrames::Write& write) const {
     return !write.clipBefore && parts_.transport.pastTrimOut(write.frame);
 }
 
-void EmitLoop::noteFrameShownNext() {
+void EmitLoop::noteHighestFrameQueued() {
     if (device_ == nullptr) return;
     // The device holds the newest writes, as many as its level; the oldest of them is on
-    // its output already when its level counts that frame. One of the clip before a switch
-    // is not a frame of this clip.
+    // its output already when its level counts that frame. Those of the clip before a
+    // switch are no frames of this clip.
     const WrittenFrames& writes = parts_.written;
     const int32_t onOutput = device_->flushTakesFrameOnOutput() ? 1 : 0;
     const int64_t held = std::max(device_->deviceBufferLevel(), 0);
     const int64_t written = int64_t(writes.size());
-    const bool known = held > onOutput && held <= written;
-    const WrittenFrames::Write* next = known ? &writes.at(size_t(written - held + onOutput)) : nullptr;
-    parts_.transport.setFrameShownNext(next != nullptr && !next->clipBefore ? next->frame : -1);
+    int64_t highest = -1;
+    if (held <= written)
+        for (int64_t index = written - held + onOutput; index < written; ++index)
+            if (!writes.at(size_t(index)).clipBefore) highest = std::max(highest, writes.at(size_t(index)).frame);
+    parts_.transport.setHighestFrameQueued(highest);
 }
 
 void EmitLoop::followTrimOutLocked() {
@@ -92,7 +98,7 @@ void EmitLoop::keepDeviceInsidePlayedRangeLocked() {
         parts_.writer.emitFrameWithAudio(write.picture, write.audio.empty() ? nullptr : write.audio.data(),
                                          write.audio.size(), false, nullptr, 0, 0);
     }
-    noteFrameShownNext();
+    noteHighestFrameQueued();
     if (!parts_.lag.empty()) parts_.lag.withdrawFrom(1, [&](int64_t frame) { return transport.pastTrimOut(frame); });
 }
 
