@@ -34,6 +34,14 @@ std::vector<int64_t> descending(int64_t from, int64_t to, int64_t step) {
     return frames;
 }
 
+// As descending() down to the clip's first frame, which ends the run also when `step` passes
+// over it.
+std::vector<int64_t> descendingToFirstFrame(int64_t from, int64_t step) {
+    std::vector<int64_t> frames = descending(from, 0, step);
+    if (frames.back() != 0) frames.push_back(0);
+    return frames;
+}
+
 // One reverse run: where it starts, its step, and the frames it must show, in order.
 struct ReverseRun {
     const char* name;
@@ -71,8 +79,9 @@ TEST(ReversePlayback, ShowsEveryStepthFrameBackToTheClipsStart) {
                           // The only batch is clamped to start at 0: frames 0, 3 and 6 are kept, 7 is not.
                           {"step 3 clamped at the start", 10, 3, {6, 3, 0}},
                           {"step 8, one frame per batch", 40, 8, {32, 24, 16, 8, 0}},
-                          // Frames counted from each batch's start: the start itself is never reached.
-                          {"step 5 ends above the start", 23, 5, {18, 13, 8, 3}},
+                          // A grid that passes over the clip's first frame still ends on it.
+                          {"step 5 off the first frame's grid", 23, 5, {18, 13, 8, 3, 0}},
+                          {"step 2 from an odd frame", 33, 2, descendingToFirstFrame(31, 2)},
                           {"already at the start", 0, 1, {}},
                       });
 }
@@ -86,6 +95,7 @@ TEST(ReversePlayback, AnIntraOnlyClipShowsEveryStepthFrameBack) {
                           // Within 15 steps of the start the stretch is counted from frame 0.
                           {"step 3 from frame 0", 40, 3, descending(36, 0, 3)},
                           {"step 8", 48, 8, {40, 32, 24, 16, 8, 0}},
+                          {"step 8 off the first frame's grid", 45, 8, {37, 29, 21, 13, 5, 0}},
                       });
 }
 

@@ -316,7 +316,7 @@ TEST_P(ReverseShuttleOnDevice, EachSpeedOnTheLadderGoesOnFromThePictureLastShown
             EXPECT_TRUE(back >= 1 && back <= 8)
                 << "frame " << written[index].frame << " follows frame " << written[index - 1].frame;
         }
-        EXPECT_LT(written.back().frame, 2) << "the run goes on to the clip's start at 2x";
+        EXPECT_EQ(written.back().frame, 0) << "the run goes on to the clip's first frame at 2x";
 
         int heldSlots = 0;
         std::string firstHeld;
@@ -335,6 +335,74 @@ TEST_P(ReverseShuttleOnDevice, EachSpeedOnTheLadderGoesOnFromThePictureLastShown
         EXPECT_EQ(mostDropped, 0u) << "no drop is shown to the operator";
     });
 }
+
+using ReverseShuttleEnd = ReverseShuttleOnDevice;
+
+// Reverse play ends on the clip's first frame whatever the step: from a frame whose grid of
+// steps passes over frame 0, and after a step up near the clip's start, when the pictures
+// already decoded at the step before are kept to the new step's grid and the last stretch,
+// counted from frame 0, lies off it. Every picture goes out once, further back than the one
+// before, with none of the new grid's left out.
+TEST_P(ReverseShuttleEnd, EndsOnTheClipsFirstFrameWhateverTheStep) {
+    const struct {
+        const char* name;
+        int64_t from;
+        int step;
+        // The step J gives once the device was given a picture at or below `pressAt`; 0 none.
+        int pressedStep;
+        int64_t pressAt;
+        // The pictures in order, when known whatever the machine's pace.
+        std::vector<int64_t> expected;
+    } cases[] = {
+        {"2x from an odd frame", 33, 2, 0, 0, {31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1, 0}},
+        {"5x off the first frame's grid", 23, 5, 0, 0, {18, 13, 8, 3, 0}},
+        // Pressed once the last stretch, counted from frame 0, is decoded at 2x on a grid of
+        // odd frames: none of its pictures is on the 4x grid but frame 0.
+        {"a step up near the start", 97, 2, 4, 41, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        attach();
+        if (!player_) return;
+        VideoFilePlayer& player = *player_;
+        ASSERT_TRUE(player.loadVideoFile(clip_));
+        ASSERT_TRUE(player.seekToFrame(c.from));
+        ASSERT_TRUE(test::waitUntil([&] { return lastRecordedFrame() == c.from; }));
+        const size_t before = recordCount();
+        player.startReverse(c.step);
+        if (c.pressedStep > 0) {
+            ASSERT_TRUE(test::waitUntil([&] {
+                const int64_t frame = lastRecordedFrame();
+                return !player.isReversing() || (frame >= 0 && frame <= c.pressAt);
+            }));
+            player.startReverse(c.pressedStep);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isReversing(); }));
+        EXPECT_EQ(player.getCurrentFrameNumber(), 0);
+
+        test::OutputSlots slots;
+        std::vector<int64_t> pictures;
+        for (const Written& w : runs(judgedFrames(before, slots))) pictures.push_back(w.frame);
+        ASSERT_FALSE(pictures.empty());
+        EXPECT_EQ(pictures.back(), 0) << "the run ends on the clip's first frame";
+        // By the step in force, or up to a step more where the last stretch, counted from
+        // frame 0, begins.
+        const int64_t widestStep = 2 * std::max(c.step, c.pressedStep) - 1;
+        for (size_t index = 1; index < pictures.size(); ++index) {
+            const int64_t back = pictures[index - 1] - pictures[index];
+            EXPECT_TRUE(back >= 1 && back <= widestStep)
+                << "frame " << pictures[index] << " follows frame " << pictures[index - 1];
+        }
+        if (!c.expected.empty()) {
+            EXPECT_EQ(pictures, c.expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ReverseShuttleEnd,
+                         testing::Values(ReverseCase{"Aja25", Device::Aja, 25, 0},
+                                         ReverseCase{"DeckLink25", Device::DeckLink, 25, 0}),
+                         [](const testing::TestParamInfo<ReverseCase>& info) { return info.param.name; });
 
 using ReverseShuttleDropReadout = ReverseShuttleOnDevice;
 

@@ -230,6 +230,13 @@ protected:
     std::unique_ptr<VideoFilePlayer> player_;
 };
 
+// from, from + 1, ..., to - 1.
+std::vector<int64_t> frameRangeFromTo(int64_t from, int64_t to) {
+    std::vector<int64_t> frames;
+    for (int64_t frame = from; frame < to; ++frame) frames.push_back(frame);
+    return frames;
+}
+
 std::vector<int64_t> atOrPast(const std::vector<int64_t>& frames, int64_t out) {
     std::vector<int64_t> past;
     std::copy_if(frames.begin(), frames.end(), std::back_inserter(past), [&](int64_t frame) { return frame >= out; });
@@ -329,6 +336,92 @@ TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
             << "every frame from the one on the output to the last before OUT " << lastOut << " once and in order";
     }
 }
+
+using TrimOutAfterSwitch = TrimOutWhilePlaying;
+
+// The clip ends with the next one pre-rolled and is followed at once by it, as the end of
+// a clip in auto mode does: the device's queue still holds the last frames of the clip
+// before when the next one's first frames join them. OUT set on the new clip's second frame
+// then takes back what the device holds past it: the clip before's frames still queued go
+// in again ahead of the new clip's first, so that each reaches the output once, in order.
+TEST_P(TrimOutAfterSwitch, TheClipBeforesQueuedFramesStillReachTheOutput) {
+    // Played from near the clip's end; judged from a frame the output shows well after the play.
+    constexpr int64_t kPlayFrom = 125;
+    constexpr int64_t kJudgedFromBefore = 135;
+    const int64_t clipFrames = int64_t(kClipSeconds * kRate);
+    // The new clip's OUT, set once its frame 1 was given to the device.
+    constexpr int64_t kOut = 1;
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / kRate));
+    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+        attachFreshDevice();
+        if (HasFatalFailure()) return;
+        VideoFilePlayer& player = *player_;
+        const std::string clip = test::testMediaPath(bandAndRampClip());
+        ASSERT_TRUE(player.preloadAndShowFirstFrame(clip, kPlayFrom));
+        player.awaitFirstFrame();
+        ASSERT_TRUE(player.preloadNextVideo(clip, false, -1, -1, false));
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, std::chrono::seconds(30)))
+            << "the clip before ends";
+        const size_t atSwitch = recordCount();
+        ASSERT_TRUE(player.switchToNextVideo());
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::vector<int64_t> given = framesOnOutput(atSwitch);
+            return std::find(given.begin(), given.end(), kOut) != given.end();
+        })) << "the new clip's frame "
+            << kOut << " reaches the device";
+        player.setLoopRange(-1, kOut);
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); })) << "the new clip ends at OUT";
+
+        const std::vector<int64_t> shown = framesOnOutput();
+        const auto from = std::find(shown.begin(), shown.end(), kJudgedFromBefore);
+        ASSERT_NE(from, shown.end());
+        std::vector<int64_t> expected = frameRangeFromTo(kJudgedFromBefore, clipFrames);
+        expected.push_back(0);
+        EXPECT_EQ(std::vector<int64_t>(from, shown.end()), expected)
+            << "the clip before's last frames, then the new clip's up to OUT " << kOut << ", once and in order";
+    });
+}
+
+using TrimOutAfterPlayStart = TrimOutWhilePlaying;
+
+// A play starts the device's output afresh: the DeckLink device primes its new timeline with
+// copies of the first frame queued behind it. OUT set at the playhead while they still play
+// keeps the next frame off the output, and every frame before OUT reaches it once, in order.
+TEST_P(TrimOutAfterPlayStart, TheFirstFramesHeldByTheDeviceStayInsideTheRange) {
+    constexpr int64_t kPlayFrom = 10;
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / kRate));
+    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+        attachFreshDevice();
+        if (HasFatalFailure()) return;
+        VideoFilePlayer& player = *player_;
+        ASSERT_TRUE(player.preloadAndShowFirstFrame(test::testMediaPath(bandAndRampClip()), kPlayFrom));
+        player.awaitFirstFrame();
+        const size_t atPlay = recordCount();
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return outputGot(kPlayFrom + 1, atPlay); }))
+            << "the frame after the first reaches the device";
+        const int64_t out = player.getCurrentFrameNumber() + 1;
+        player.setLoopRange(-1, out);
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); })) << "the clip ends at OUT";
+
+        std::vector<int64_t> pictures;
+        const std::vector<int64_t> shown = framesOnOutput(atPlay);
+        std::unique_copy(shown.begin(), shown.end(), std::back_inserter(pictures));
+        EXPECT_EQ(pictures, frameRangeFromTo(kPlayFrom, out))
+            << "every frame from the first played to the last before OUT " << out << ", once and in order";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TrimOutAfterPlayStart,
+                         testing::Values(TrimCase{"Aja", Device::Aja, false, 1},
+                                         TrimCase{"DeckLink", Device::DeckLink, false, 1}),
+                         [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Devices, TrimOutAfterSwitch,
+                         testing::Values(TrimCase{"Aja", Device::Aja, false, 1},
+                                         TrimCase{"DeckLink", Device::DeckLink, false, 1}),
+                         [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimOutWhilePlaying,
                          testing::Values(TrimCase{"AjaOutAtPlayhead", Device::Aja, false, 1},

@@ -32,6 +32,7 @@ int32_t IDeviceSink::flushPendingFramesToRewrite() {
     return held;
 }
 bool IDeviceSink::flushTakesFrameOnOutput() const { return false; }
+int32_t IDeviceSink::slotsOfLastWrite() const { return 1; }
 void IDeviceSink::resetAudioOutput() {}
 
 }  // namespace orvelo::engine

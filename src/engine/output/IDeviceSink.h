@@ -76,6 +76,10 @@ public:
     // A flush gives back the frame on the output too, and deviceBufferLevel() counts it:
     // the device shows it again only once it is written again.
     virtual bool flushTakesFrameOnOutput() const;
+    // The places in the device's queue that the latest writeFrame() took: more than one when
+    // it restarted the output on that picture with copies of it queued behind, the picture's
+    // audio going with the last of them.
+    virtual int32_t slotsOfLastWrite() const;
     virtual void resetAudioOutput();
     virtual void resetDropBaseline() = 0;
     // framesDropped() reads 0 for the next n frames; a negative n counts as 0.

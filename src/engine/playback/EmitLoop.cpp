@@ -183,6 +183,8 @@ void EmitLoop::startRun() {
     log::line("EMIT", "playbackLoop (emit) starting");
     parts_.lag.unprime();
     const bool switched = parts_.nextClip.switchHappened();
+    // The device plays on into this clip from the frames of the one before still queued.
+    if (switched) parts_.written.markClipBefore();
     if (!switched) prepareColdStart();
     parts_.startGate.waitIfArmed("cold start", kEveryGeneration, parts_.run, parts_.transport);
     lastEmitSeconds_ = engineClockSeconds();

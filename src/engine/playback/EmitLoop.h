@@ -48,6 +48,7 @@ struct EmitParts {
     BufferMonitor& bufferMonitor;
     BlackCue& blackCue;
     PlayerFrameWriter& writer;
+    WrittenFrames& written;
 };
 
 class EmitLoop {
@@ -106,8 +107,10 @@ private:
     void noteWritten(int64_t frame, const RetainedPixelBuffer& picture, const uint8_t* audio, size_t audioBytes);
     // The device dropped its queue: it holds none of the frames written before.
     void forgetWritten();
-    // Tells the transport which written frame the device shows next.
-    void noteFrameShownNext();
+    // A write still in the device's queue that lies past trim OUT.
+    bool writtenPastTrimOut(const WrittenFrames::Write& write) const;
+    // Tells the transport the highest frame of the clip the device holds, not yet on its output.
+    void noteHighestFrameQueued();
 
     void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);
     void publish(bool newFrame);
@@ -145,7 +148,6 @@ private:
     bool dropsCounted_ = false;
     // Programme audio of frames consumed together; reused from frame to frame.
     std::vector<uint8_t> gatheredAudio_;
-    WrittenFrames writtenFrames_;
 };
 
 }  // namespace orvelo::engine

@@ -31,24 +31,37 @@ bool EmitLoop::withdrawnPastTrimOut(int64_t frame) {
 }
 
 void EmitLoop::noteWritten(int64_t frame, const RetainedPixelBuffer& picture, const uint8_t* audio, size_t audioBytes) {
-    writtenFrames_.keep(frame, picture, audio, audioBytes);
-    noteFrameShownNext();
+    // A device that restarted its output on this write queued copies of the picture ahead
+    // of the audio: each is a frame it holds, to be written again should OUT move now.
+    for (int32_t copy = 1; device_ != nullptr && copy < device_->slotsOfLastWrite(); ++copy)
+        parts_.written.keep(frame, picture, nullptr, 0);
+    parts_.written.keep(frame, picture, audio, audioBytes);
+    noteHighestFrameQueued();
 }
 
 void EmitLoop::forgetWritten() {
-    writtenFrames_.clear();
-    parts_.transport.setFrameShownNext(-1);
+    parts_.written.clear();
+    parts_.transport.setHighestFrameQueued(-1);
 }
 
-void EmitLoop::noteFrameShownNext() {
+bool EmitLoop::writtenPastTrimOut(const WrittenFrames::Write& write) const {
+    return !write.clipBefore && parts_.transport.pastTrimOut(write.frame);
+}
+
+void EmitLoop::noteHighestFrameQueued() {
     if (device_ == nullptr) return;
     // The device holds the newest writes, as many as its level; the oldest of them is on
-    // its output already when its level counts that frame.
+    // its output already when its level counts that frame. Those of the clip before a
+    // switch are no frames of this clip.
+    const WrittenFrames& writes = parts_.written;
     const int32_t onOutput = device_->flushTakesFrameOnOutput() ? 1 : 0;
     const int64_t held = std::max(device_->deviceBufferLevel(), 0);
-    const int64_t written = int64_t(writtenFrames_.size());
-    const bool known = held > onOutput && held <= written;
-    parts_.transport.setFrameShownNext(known ? writtenFrames_.at(size_t(written - held + onOutput)).frame : -1);
+    const int64_t written = int64_t(writes.size());
+    int64_t highest = -1;
+    if (held <= written)
+        for (int64_t index = written - held + onOutput; index < written; ++index)
+            if (!writes.at(size_t(index)).clipBefore) highest = std::max(highest, writes.at(size_t(index)).frame);
+    parts_.transport.setHighestFrameQueued(highest);
 }
 
 void EmitLoop::followTrimOutLocked() {
@@ -58,33 +71,35 @@ void EmitLoop::followTrimOutLocked() {
 void EmitLoop::keepDeviceInsidePlayedRangeLocked() {
     if (device_ == nullptr) return;
     TransportState& transport = parts_.transport;
-    const auto past = [&](int64_t frame) { return transport.pastTrimOut(frame); };
+    WrittenFrames& writes = parts_.written;
+    const auto past = [this](const WrittenFrames::Write& write) { return writtenPastTrimOut(write); };
     // What the device gave back when OUT moved, and what it still holds, are the newest
     // writes, oldest first; nothing was written in between.
     const size_t givenBack = size_t(transport.takeFramesGivenBackForOut());
-    const size_t written = writtenFrames_.size();
+    const size_t written = writes.size();
     const size_t held = std::min(written, givenBack + size_t(std::max(device_->deviceBufferLevel(), 0)));
     size_t firstPast = written - held;
-    while (firstPast < written && !past(writtenFrames_.at(firstPast).frame)) ++firstPast;
+    while (firstPast < written && !past(writes.at(firstPast))) ++firstPast;
     if (firstPast == written && givenBack == 0) return;
 
     if (firstPast < written)
         log::line("TRIM-OUT", log::format("OUT=%lld moved before frame %lld written to the output \u2014 withdrawn",
                                           static_cast<long long>(transport.trimOut()),
-                                          static_cast<long long>(writtenFrames_.at(firstPast).frame)));
+                                          static_cast<long long>(writes.at(firstPast).frame)));
     // The device drops its whole queue: the frames inside the range go in again, in their
-    // order, with the sound they carried, those of a loop wrap queued behind OUT included.
+    // order, with the sound they carried, those of a loop wrap queued behind OUT and those
+    // of the clip before a switch still ahead of this one's included.
     const size_t givenBackNow =
         std::min(written, givenBack + size_t(std::max(parts_.sink.flushPacingDeviceToRewrite(), 0)));
-    writtenFrames_.forgetNewestWhere(givenBackNow, past);
-    const size_t kept = writtenFrames_.size();
+    writes.forgetNewestWhere(givenBackNow, past);
+    const size_t kept = writes.size();
     for (size_t i = kept - std::min(kept, givenBackNow - (written - kept)); i < kept; ++i) {
-        const WrittenFrames::Write& write = writtenFrames_.at(i);
+        const WrittenFrames::Write& write = writes.at(i);
         parts_.writer.emitFrameWithAudio(write.picture, write.audio.empty() ? nullptr : write.audio.data(),
                                          write.audio.size(), false, nullptr, 0, 0);
     }
-    noteFrameShownNext();
-    if (!parts_.lag.empty()) parts_.lag.withdrawFrom(1, past);
+    noteHighestFrameQueued();
+    if (!parts_.lag.empty()) parts_.lag.withdrawFrom(1, [&](int64_t frame) { return transport.pastTrimOut(frame); });
 }
 
 }  // namespace orvelo::engine

@@ -55,20 +55,20 @@ void ReverseDecodeAhead::changeStep(int64_t shown, int step, ReverseBatch unshow
         step_ = step;
         ++changes_;
         if (keepsDecoded) {
-            keepOnGridLocked(unshown);
-            for (auto batch = decoded_.begin(); batch != decoded_.end();) {
-                // An empty batch is the end of the clip, and stays one; a batch with none of
-                // its pictures on the grid goes.
-                if (batch->empty()) {
-                    ++batch;
-                    continue;
-                }
-                keepOnGridLocked(*batch);
-                batch = batch->empty() ? decoded_.erase(batch) : std::next(batch);
+            ReverseBatch kept = allPictures(unshown, decoded_);
+            keepOnGridLocked(kept);
+            decoded_.clear();
+            if (cutAtGapLocked(kept, shown)) {
+                // The last stretch at the step before, counted from frame 0, lies off the new
+                // grid: it is decoded again at the new step, below the pictures kept.
+                lowestDecoded_ = kept.empty() ? shown : kept.front().frame;
+                finished_ = false;
+                lastDropAt_ = changes_;
+                decoding_ = false;
             }
-            if (!unshown.empty()) decoded_.push_front(std::move(unshown));
+            if (!kept.empty()) decoded_.push_back(std::move(kept));
             // Nothing lies below on the new grid either: the run still ends there.
-            if (finished_ && (decoded_.empty() || !decoded_.back().empty())) decoded_.emplace_back();
+            if (finished_) decoded_.emplace_back();
             keepOnGridLocked(reserve_);
         } else {
             // The frames between those decoded are wanted now, decoded afresh from the one
@@ -102,14 +102,31 @@ std::optional<ReverseBatch> ReverseDecodeAhead::bridge() {
 }
 
 int64_t ReverseDecodeAhead::nextEndLocked() const {
-    const int64_t below = std::min(lowestDecoded_, gridAnchor_) - 1;
+    return gridFrameBelowLocked(std::min(lowestDecoded_, gridAnchor_));
+}
+
+int64_t ReverseDecodeAhead::gridFrameBelowLocked(int64_t frame) const {
+    const int64_t below = frame - 1;
+    if (below < 0) return -1;
     const int64_t offGrid = ((below - gridAnchor_) % step_ + step_) % step_;
-    return below - offGrid;
+    // A grid that passes over the clip's first frame still ends on it.
+    return std::max<int64_t>(below - offGrid, 0);
+}
+
+bool ReverseDecodeAhead::cutAtGapLocked(ReverseBatch& batch, int64_t above) const {
+    size_t following = batch.size();
+    for (int64_t expected = gridFrameBelowLocked(above); following > 0 && batch[following - 1].frame == expected;
+         --following)
+        expected = gridFrameBelowLocked(expected);
+    if (following == 0) return false;
+    batch.erase(batch.begin(), batch.begin() + std::ptrdiff_t(following));
+    return true;
 }
 
 void ReverseDecodeAhead::keepOnGridLocked(ReverseBatch& batch) const {
     std::erase_if(batch, [this](const ReverseFrame& entry) {
-        return entry.frame >= gridAnchor_ || (gridAnchor_ - entry.frame) % step_ != 0;
+        if (entry.frame >= gridAnchor_) return true;
+        return entry.frame != 0 && (gridAnchor_ - entry.frame) % step_ != 0;
     });
 }
 
@@ -134,12 +151,16 @@ void ReverseDecodeAhead::decodeLoop() {
         lock.lock();
         if (stopping_) return;
         if (begunAt < lastDropAt_) continue;
-        const bool last = batch.empty();
-        if (!last) lowestDecoded_ = batch.front().frame;
+        bool last = batch.empty();
         if (begunAt < changes_) {
-            // Decoded at a step since changed to a multiple of it: what lies on the new grid.
+            // Decoded at a step since changed to a multiple of it: what lies on the new grid
+            // and follows the pictures above; below a gap it is decoded again.
             keepOnGridLocked(batch);
+            const int64_t above = lowestDecoded_;
+            if (cutAtGapLocked(batch, above)) last = false;
+            lowestDecoded_ = batch.empty() ? above : batch.front().frame;
         } else {
+            if (!last) lowestDecoded_ = batch.front().frame;
             // What a bridge went past while this batch decoded is behind the output already.
             std::erase_if(batch, [this](const ReverseFrame& entry) { return entry.frame >= gridAnchor_; });
         }

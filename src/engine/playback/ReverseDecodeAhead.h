@@ -3,7 +3,8 @@
 // Reverse play's decoding, run ahead of the pictures shown: a thread of its own decodes
 // batch after batch back towards the clip's start on the run's one reader, and keeps up
 // to two decoded batches waiting, so that a batch that decodes slowly borrows the time a
-// quick one left over instead of holding the output.
+// quick one left over instead of holding the output. Whatever the step, and however it
+// changed, the last picture is the clip's first frame.
 //
 // A change of step goes on from the picture last shown. A step that is a multiple of the
 // one before keeps every picture already decoded that lies on its grid, and decoding goes
@@ -52,8 +53,13 @@ private:
     void decodeLoop();
     // The frame the next batch ends at: the first one on the grid below the lowest decoded.
     int64_t nextEndLocked() const;
+    // The first frame of the grid below `frame`; -1 below the clip's first frame.
+    int64_t gridFrameBelowLocked(int64_t frame) const;
     // Keeps the pictures on the current grid.
     void keepOnGridLocked(ReverseBatch& batch) const;
+    // Keeps the pictures of `batch` (ascending, on the grid) that follow one another on the
+    // grid below `above`, from the highest down to the first gap; true when some went.
+    bool cutAtGapLocked(ReverseBatch& batch, int64_t above) const;
 
     const std::atomic<bool>& keepGoing_;
     // Cleared to give up the batch being decoded.
@@ -64,8 +70,9 @@ private:
     std::deque<ReverseBatch> decoded_;
     // Pictures decoded at a step before the current one, ascending, that bridge() hands out.
     ReverseBatch reserve_;
-    // The grid of frames shown: `gridAnchor_` and every `step_`th frame below it; the new
-    // step's pictures at or above it are left out.
+    // The grid of frames shown: `gridAnchor_` and every `step_`th frame below it, and the
+    // clip's first frame, on which every run ends; the new step's pictures at or above the
+    // anchor are left out.
     int64_t gridAnchor_;
     int step_;
     // The lowest frame decoding has reached.

@@ -20,7 +20,7 @@ void TransportState::beginRun() {
     playing_ = true;
     paused_ = startPaused_.exchange(false);
     // Nothing of this run is written yet.
-    frameShownNext_ = -1;
+    highestFrameQueued_ = -1;
     givenBackForOut_ = 0;
 }
 

@@ -53,6 +53,7 @@
 #include "engine/playback/TransitionWindow.h"
 #include "engine/playback/TransportState.h"
 #include "engine/playback/VideoFilePlayer.h"
+#include "engine/playback/WrittenFrames.h"
 
 namespace orvelo::engine {
 
@@ -303,6 +304,7 @@ private:
     MonitorAudio monitorAudio_;
     FrameSlotBuilder slotBuilder_{timecodeOutputs_, monitorAudio_};
     DisplayLag displayLag_;
+    WrittenFrames writtenFrames_;
     BufferMonitor bufferMonitor_;
     PlayerLifetime lifetime_;
     TransitionSettings transitions_;

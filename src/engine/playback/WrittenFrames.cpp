@@ -8,8 +8,13 @@ void WrittenFrames::keep(int64_t frame, const RetainedPixelBuffer& picture, cons
     slot.picture = picture;
     if (audio == nullptr) audioBytes = 0;
     slot.audio.assign(audio, audio + audioBytes);
+    slot.clipBefore = false;
     next_ = (next_ + 1) % kKept;
     if (count_ < kKept) ++count_;
+}
+
+void WrittenFrames::markClipBefore() {
+    for (size_t index = 0; index < count_; ++index) slots_[slotOf(index)].clipBefore = true;
 }
 
 void WrittenFrames::clear() {

@@ -85,6 +85,7 @@ public:
     void flushPendingFrames() override;
     int32_t flushPendingFramesToRewrite() override;
     bool flushTakesFrameOnOutput() const override;
+    int32_t slotsOfLastWrite() const override;
     void resetAudioOutput() override;
 
     // Idle and hold pictures.

@@ -141,6 +141,8 @@ public:
     // The next prime starts the timeline on its frame alone, without repeating it: the
     // frames after it are written at once.
     bool primeWithoutCopies = false;
+    // The frames the latest write scheduled: its own and the copies a new timeline is primed with.
+    std::atomic<int32_t> lastWriteSlots{1};
     std::atomic<int32_t> framesInFlight{0};
     OutputStallWatch stallWatch;
     // When each pool frame leaves the screen (timeline ns), by its place in the pool.

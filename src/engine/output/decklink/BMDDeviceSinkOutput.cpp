@@ -157,6 +157,7 @@ void BMDDeviceSinkImpl::embedTimecodes(IDeckLinkMutableVideoFrame* frame) {
 }
 
 bool BMDDeviceSinkImpl::scheduleOrPrime(IDeckLinkMutableVideoFrame* frame) {
+    lastWriteSlots = 1;
     if (!playbackRunning) return primeAndStart(frame);
     resyncScheduleIfBehind();
     const HRESULT result = scheduleFrame(frame, nextScheduleTime);
@@ -213,6 +214,7 @@ bool BMDDeviceSinkImpl::primeAndStart(IDeckLinkMutableVideoFrame* frame) {
         return false;
     }
     playbackRunning = true;
+    lastWriteSlots = primed;
     log::line("BMD-SINK", log::format("timeline primed (%d frames) and started", primed));
     return true;
 }
@@ -359,6 +361,7 @@ void BMDDeviceSink::flushPendingFrames() { flushTimeline(false); }
 int32_t BMDDeviceSink::flushPendingFramesToRewrite() { return flushTimeline(true); }
 // Stopping the timeline flushes the frame on screen with those waiting behind it.
 bool BMDDeviceSink::flushTakesFrameOnOutput() const { return true; }
+int32_t BMDDeviceSink::slotsOfLastWrite() const { return impl_->lastWriteSlots.load(); }
 
 int32_t BMDDeviceSink::flushTimeline(bool rewriteFollows) {
     BMDDeviceSinkImpl& s = *impl_;
