@@ -55,19 +55,26 @@ void flushFromCaches(const EnginePicture& picture) {
 #endif
 }
 
+// Times one draw per iteration, the picture flushed from the caches before each.
+template <typename Draw>
+void timeFreshFrames(benchmark::State& state, const EnginePicture& picture, const QImage& image, Draw draw) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        flushFromCaches(picture);
+        state.ResumeTiming();
+        draw();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void renderPreview(benchmark::State& state, int32_t width, int32_t height, QSize pixelSize, bool helperBand) {
     const EnginePicture picture = rampV210(width, height);
     const orvelo::PreviewBandPool pool;
     const orvelo::PreviewBands oneBand;
     orvelo::PreviewBoxFilter filter;
     QImage image(pixelSize, QImage::Format_RGB32);
-    for (auto _ : state) {
-        state.PauseTiming();
-        flushFromCaches(picture);
-        state.ResumeTiming();
-        orvelo::drawPreviewImage(picture, image, filter, helperBand ? pool.bands() : oneBand);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    timeFreshFrames(state, picture, image,
+                    [&] { orvelo::drawPreviewImage(picture, image, filter, helperBand ? pool.bands() : oneBand); });
 }
 
 // The same on one thread with a narrower v210 kernel than this processor's widest, as a
@@ -79,13 +86,7 @@ void renderPreviewWithKernel(benchmark::State& state, int32_t width, int32_t hei
     const orvelo::PreviewParams params = orvelo::fitPreview(width, height, pixelSize.width(), pixelSize.height());
     orvelo::PreviewBoxFilter filter;
     QImage image(pixelSize, QImage::Format_RGB32);
-    for (auto _ : state) {
-        state.PauseTiming();
-        flushFromCaches(picture);
-        state.ResumeTiming();
-        filter.draw(picture, rows, params, image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    timeFreshFrames(state, picture, image, [&] { filter.draw(picture, rows, params, image); });
 }
 
 struct PreviewSize {
