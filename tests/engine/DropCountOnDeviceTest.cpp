@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
+#include "FinalStats.h"
 #include "FrameBand.h"
 #include "JudgeWhileMachineKeepsTime.h"
 #include "OutputFixtures.h"
@@ -74,20 +74,6 @@ std::vector<OrveloSimDeckLinkFrame> deckLinkPlayed(const std::vector<OrveloSimDe
     for (size_t index = from; index < std::min(to, all.size()); ++index)
         if (all[index].frameNumber >= 0 && all[index].result != bmdOutputFrameFlushed) played.push_back(all[index]);
     return played;
-}
-
-// The drops of the last "Final stats" line; -1 without one.
-int64_t finalStatsDropped(const log::Recorder& recorder) {
-    int64_t dropped = -1;
-    for (const std::string& line : recorder.linesTagged("[BUFFER-MONITOR]")) {
-        const size_t at = line.find("Final stats:");
-        double fps = 0;
-        long long count = 0;
-        if (at != std::string::npos &&
-            std::sscanf(line.c_str() + at, "Final stats: FPS=%lf, Dropped=%lld", &fps, &count) == 2)
-            dropped = count;
-    }
-    return dropped;
 }
 
 class DropCountOnDevice : public testing::Test {
@@ -175,7 +161,7 @@ TEST_F(DropCountOnDevice, PlayedFramesTheAjaCardRefusesCountOnceEach) {
         const uint64_t refused = card.failedTransferCount() - *refusedFrom;
         lastRefused = refused;
         lastMostDropped = mostDropped;
-        lastFinalDropped = finalStatsDropped(recorder);
+        lastFinalDropped = test::finalStatsDropped(recorder);
         ASSERT_EQ(refused, kRefused);
 
         std::vector<aja::TransferRecord> played;
@@ -247,7 +233,7 @@ TEST_F(DropCountOnDevice, SlotsTheDeckLinkDeviceRepeatsInReverseCountInTheFinalS
         const test::OutputSlots slots =
             test::deckLinkOutputSlots(std::vector<OrveloSimDeckLinkFrame>(firstPicture, backwards.end()));
         lastRepeatedBackwards = slots.repeatedSlots;
-        lastFinalDropped = finalStatsDropped(recorder);
+        lastFinalDropped = test::finalStatsDropped(recorder);
         ASSERT_GT(slots.repeatedSlots, 0) << "reverse play fell behind the device's clock";
         EXPECT_EQ(mostDropped, uint64_t(slots.repeatedSlots)) << "the drops shown while it played back";
         EXPECT_EQ(lastFinalDropped, forwards.repeatedSlots + slots.repeatedSlots) << "the play's final statistics";

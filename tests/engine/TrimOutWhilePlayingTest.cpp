@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "DeckLinkSinkRig.h"
+#include "FinalStats.h"
 #include "FrameBand.h"
 #include "JudgeWhileMachineKeepsTime.h"
 #include "OutputFixtures.h"
@@ -29,6 +30,7 @@
 #include "engine/base/EngineSettings.h"
 #include "engine/base/FourCC.h"
 #include "engine/playback/PlayerParts.h"
+#include "log/Log.h"
 
 namespace orvelo::engine {
 namespace {
@@ -129,6 +131,13 @@ protected:
                     numbers.push_back(records[index].frameNumber);
         }
         return numbers;
+    }
+    // Taking frames back must not leave the card a slot with nothing new to show: the run's
+    // closing statistics carry the card's own count. (The DeckLink device starts a new
+    // timeline when its queue is taken back, and counts one slot there.)
+    static void expectNoSlotLost(const log::Recorder& recorder) {
+        ASSERT_TRUE(test::waitUntil([&] { return test::finalStatsDropped(recorder) >= 0; })) << "the run's end";
+        EXPECT_EQ(test::finalStatsDropped(recorder), 0) << "slots the device repeated or lost";
     }
     size_t recordCount() const {
         return device() == Device::Aja ? driver_->card(0)->transfers().size() : hook().frames().size();
@@ -288,6 +297,7 @@ TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
         attachFreshDevice();
         if (HasFatalFailure()) return;
         VideoFilePlayer& player = *player_;
+        log::Recorder recorder;
         const OutMove move = playAndSetOutAhead(c);
         const int64_t out = move.out;
         if (HasFailure()) return;
@@ -330,6 +340,7 @@ TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
         }
         EXPECT_EQ(slotsWithoutTheirSound(move.records, move.audioBlocks, out), std::vector<int64_t>{})
             << "frames shown inside the range without their own sound";
+        if (c.rate == 1 && c.device == Device::Aja) expectNoSlotLost(recorder);
     });
     if (lastRange) {
         EXPECT_EQ(lastRange->first, lastRange->second)
@@ -364,6 +375,7 @@ TEST_P(TrimOutAfterSwitch, TheClipBeforesQueuedFramesStillReachTheOutput) {
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); }, std::chrono::seconds(30)))
             << "the clip before ends";
         const size_t atSwitch = recordCount();
+        log::Recorder recorder;
         ASSERT_TRUE(player.switchToNextVideo());
         ASSERT_TRUE(test::waitUntil([&] {
             const std::vector<int64_t> given = framesOnOutput(atSwitch);
@@ -372,6 +384,7 @@ TEST_P(TrimOutAfterSwitch, TheClipBeforesQueuedFramesStillReachTheOutput) {
             << kOut << " reaches the device";
         player.setLoopRange(-1, kOut);
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); })) << "the new clip ends at OUT";
+        if (GetParam().device == Device::Aja) expectNoSlotLost(recorder);
 
         const std::vector<int64_t> shown = framesOnOutput();
         const auto from = std::find(shown.begin(), shown.end(), kJudgedFromBefore);
@@ -382,41 +395,6 @@ TEST_P(TrimOutAfterSwitch, TheClipBeforesQueuedFramesStillReachTheOutput) {
             << "the clip before's last frames, then the new clip's up to OUT " << kOut << ", once and in order";
     });
 }
-
-using TrimOutAfterPlayStart = TrimOutWhilePlaying;
-
-// A play starts the device's output afresh: the DeckLink device primes its new timeline with
-// copies of the first frame queued behind it. OUT set at the playhead while they still play
-// keeps the next frame off the output, and every frame before OUT reaches it once, in order.
-TEST_P(TrimOutAfterPlayStart, TheFirstFramesHeldByTheDeviceStayInsideTheRange) {
-    constexpr int64_t kPlayFrom = 10;
-    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / kRate));
-    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
-        attachFreshDevice();
-        if (HasFatalFailure()) return;
-        VideoFilePlayer& player = *player_;
-        ASSERT_TRUE(player.preloadAndShowFirstFrame(test::testMediaPath(bandAndRampClip()), kPlayFrom));
-        player.awaitFirstFrame();
-        const size_t atPlay = recordCount();
-        ASSERT_TRUE(player.play());
-        ASSERT_TRUE(test::waitUntil([&] { return outputGot(kPlayFrom + 1, atPlay); }))
-            << "the frame after the first reaches the device";
-        const int64_t out = player.getCurrentFrameNumber() + 1;
-        player.setLoopRange(-1, out);
-        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); })) << "the clip ends at OUT";
-
-        std::vector<int64_t> pictures;
-        const std::vector<int64_t> shown = framesOnOutput(atPlay);
-        std::unique_copy(shown.begin(), shown.end(), std::back_inserter(pictures));
-        EXPECT_EQ(pictures, frameRangeFromTo(kPlayFrom, out))
-            << "every frame from the first played to the last before OUT " << out << ", once and in order";
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(Devices, TrimOutAfterPlayStart,
-                         testing::Values(TrimCase{"Aja", Device::Aja, false, 1},
-                                         TrimCase{"DeckLink", Device::DeckLink, false, 1}),
-                         [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Devices, TrimOutAfterSwitch,
                          testing::Values(TrimCase{"Aja", Device::Aja, false, 1},

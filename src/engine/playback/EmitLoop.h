@@ -109,8 +109,8 @@ private:
     void forgetWritten();
     // A write still in the device's queue that lies past trim OUT.
     bool writtenPastTrimOut(const WrittenFrames::Write& write) const;
-    // Tells the transport the highest frame of the clip the device holds, not yet on its output.
-    void noteHighestFrameQueued();
+    // Tells the transport which written frame the device shows next.
+    void noteFrameShownNext();
 
     void appendToDisplayLag(int64_t frame, const RetainedPixelBuffer& picture);
     void publish(bool newFrame);

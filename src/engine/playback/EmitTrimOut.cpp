@@ -36,32 +36,30 @@ void EmitLoop::noteWritten(int64_t frame, const RetainedPixelBuffer& picture, co
     for (int32_t copy = 1; device_ != nullptr && copy < device_->slotsOfLastWrite(); ++copy)
         parts_.written.keep(frame, picture, nullptr, 0);
     parts_.written.keep(frame, picture, audio, audioBytes);
-    noteHighestFrameQueued();
+    noteFrameShownNext();
 }
 
 void EmitLoop::forgetWritten() {
     parts_.written.clear();
-    parts_.transport.setHighestFrameQueued(-1);
+    parts_.transport.setFrameShownNext(-1);
 }
 
 bool EmitLoop::writtenPastTrimOut(const WrittenFrames::Write& write) const {
     return !write.clipBefore && parts_.transport.pastTrimOut(write.frame);
 }
 
-void EmitLoop::noteHighestFrameQueued() {
+void EmitLoop::noteFrameShownNext() {
     if (device_ == nullptr) return;
     // The device holds the newest writes, as many as its level; the oldest of them is on
-    // its output already when its level counts that frame. Those of the clip before a
-    // switch are no frames of this clip.
+    // its output already when its level counts that frame. A restart's copies are writes
+    // of their own, so the count holds then too.
     const WrittenFrames& writes = parts_.written;
     const int32_t onOutput = device_->flushTakesFrameOnOutput() ? 1 : 0;
     const int64_t held = std::max(device_->deviceBufferLevel(), 0);
     const int64_t written = int64_t(writes.size());
-    int64_t highest = -1;
-    if (held <= written)
-        for (int64_t index = written - held + onOutput; index < written; ++index)
-            if (!writes.at(size_t(index)).clipBefore) highest = std::max(highest, writes.at(size_t(index)).frame);
-    parts_.transport.setHighestFrameQueued(highest);
+    const bool known = held > onOutput && held <= written;
+    const WrittenFrames::Write* next = known ? &writes.at(size_t(written - held + onOutput)) : nullptr;
+    parts_.transport.setFrameShownNext(next != nullptr && !next->clipBefore ? next->frame : -1);
 }
 
 void EmitLoop::followTrimOutLocked() {
@@ -98,7 +96,7 @@ void EmitLoop::keepDeviceInsidePlayedRangeLocked() {
         parts_.writer.emitFrameWithAudio(write.picture, write.audio.empty() ? nullptr : write.audio.data(),
                                          write.audio.size(), false, nullptr, 0, 0);
     }
-    noteHighestFrameQueued();
+    noteFrameShownNext();
     if (!parts_.lag.empty()) parts_.lag.withdrawFrom(1, [&](int64_t frame) { return transport.pastTrimOut(frame); });
 }
 

@@ -20,7 +20,7 @@ void TransportState::beginRun() {
     playing_ = true;
     paused_ = startPaused_.exchange(false);
     // Nothing of this run is written yet.
-    highestFrameQueued_ = -1;
+    frameShownNext_ = -1;
     givenBackForOut_ = 0;
 }
 

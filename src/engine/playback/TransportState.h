@@ -72,10 +72,11 @@ public:
     std::mutex& playedRangeMutex() const { return playedRangeMutex_; }
     // True once after trim OUT moved.
     bool takeTrimOutMoved() { return trimOutMoved_.exchange(false); }
-    // The highest frame of the clip that the output device holds behind the one on its
-    // output, as the emit thread left it after its latest write; -1 when none or not known.
-    void setHighestFrameQueued(int64_t frame) { highestFrameQueued_ = frame; }
-    int64_t highestFrameQueued() const { return highestFrameQueued_; }
+    // The frame of the clip the output device shows at its next slot, as the emit thread
+    // left it after its latest write; -1 when nothing written waits for a slot, it is the
+    // clip before a switch's, or it is not known.
+    void setFrameShownNext(int64_t frame) { frameShownNext_ = frame; }
+    int64_t frameShownNext() const { return frameShownNext_; }
     // Frames of the latest written that the device gave back when OUT moved, for the emit
     // thread to write again those inside the range. Under playedRangeMutex.
     void noteFramesGivenBackForOut(int32_t frames) { givenBackForOut_ += frames; }
@@ -109,7 +110,7 @@ private:
     std::atomic<int64_t> trimIn_{-1};
     std::atomic<int64_t> trimOut_{-1};
     std::atomic<bool> trimOutMoved_{false};
-    std::atomic<int64_t> highestFrameQueued_{-1};
+    std::atomic<int64_t> frameShownNext_{-1};
     std::atomic<int32_t> givenBackForOut_{0};
     mutable std::mutex playedRangeMutex_;
     std::atomic<float> clipGain_{1.0f};

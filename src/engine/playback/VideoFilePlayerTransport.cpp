@@ -73,13 +73,14 @@ void VideoFilePlayer::setLoopRange(int64_t inFrame, int64_t outFrame) {
     {
         std::lock_guard range(transport.playedRangeMutex());
         transport.setTrims(inFrame, outFrame);
-        // When a frame the device holds already lies past the new OUT, the emit thread may
-        // not get to it first (it may wait for the device's queue to drain by several slots,
-        // as after the output restarted): the device gives its queue back at once, and the
-        // emit thread writes again what of it lies inside the range. Otherwise the emit thread
-        // takes the frames past OUT back itself, before its next write.
-        const int64_t queued = transport.highestFrameQueued();
-        if (transport.playing() && !transport.paused() && queued >= 0 && transport.pastTrimOut(queued))
+        // When the frame the device shows at its next slot already lies past the new OUT,
+        // the emit thread may not get to it first: the device gives its queue back at once,
+        // and the emit thread writes again what of it lies inside the range. Otherwise the
+        // emit thread takes the frames past OUT back itself, right after its wait for the
+        // next slot: given back any sooner, the device's queue would run dry before the
+        // emit thread refills it, and the output would show a picture twice.
+        const int64_t shownNext = transport.frameShownNext();
+        if (transport.playing() && !transport.paused() && shownNext >= 0 && transport.pastTrimOut(shownNext))
             transport.noteFramesGivenBackForOut(impl_->sink().ask(int32_t(0), [](IDeviceSink& device) {
                 return device.pacesByFrameQueue() ? device.flushPendingFramesToRewrite() : 0;
             }));
