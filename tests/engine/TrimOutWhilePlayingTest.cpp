@@ -132,9 +132,8 @@ protected:
         }
         return numbers;
     }
-    // Taking frames back must not leave the card a slot with nothing new to show: the run's
-    // closing statistics carry the card's own count. (The DeckLink device starts a new
-    // timeline when its queue is taken back, and counts one slot there.)
+    // Taking frames back must not leave the device a slot with nothing new to show: the
+    // run's closing statistics carry the device's own count.
     static void expectNoSlotLost(const log::Recorder& recorder) {
         ASSERT_TRUE(test::waitUntil([&] { return test::finalStatsDropped(recorder) >= 0; })) << "the run's end";
         EXPECT_EQ(test::finalStatsDropped(recorder), 0) << "slots the device repeated or lost";
@@ -340,7 +339,7 @@ TEST_P(TrimOutWhilePlaying, OutputStaysInsideTheNewRangeAndKeepsItsSound) {
         }
         EXPECT_EQ(slotsWithoutTheirSound(move.records, move.audioBlocks, out), std::vector<int64_t>{})
             << "frames shown inside the range without their own sound";
-        if (c.rate == 1 && c.device == Device::Aja) expectNoSlotLost(recorder);
+        if (c.rate == 1) expectNoSlotLost(recorder);
     });
     if (lastRange) {
         EXPECT_EQ(lastRange->first, lastRange->second)
@@ -384,7 +383,7 @@ TEST_P(TrimOutAfterSwitch, TheClipBeforesQueuedFramesStillReachTheOutput) {
             << kOut << " reaches the device";
         player.setLoopRange(-1, kOut);
         ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); })) << "the new clip ends at OUT";
-        if (GetParam().device == Device::Aja) expectNoSlotLost(recorder);
+        expectNoSlotLost(recorder);
 
         const std::vector<int64_t> shown = framesOnOutput();
         const auto from = std::find(shown.begin(), shown.end(), kJudgedFromBefore);

@@ -247,7 +247,10 @@ void BMDDeviceSinkImpl::resyncScheduleIfBehind() {
     BMDTimeValue hardware = 0;
     double speed = 0;
     if (output->GetScheduledStreamTime(timeScale, &hardware, &speed) != S_OK) return;
-    if (hardware + frameDuration < nextScheduleTime) return;
+    // Behind once less than half a frame is left before the next slot starts. A frame
+    // written right after the timeline re-primed with one frame has most of a slot ahead:
+    // moving it on would leave the device a slot to fill with its last frame again.
+    if (hardware + frameDuration / 2 < nextScheduleTime) return;
     const int64_t moved = (hardware / frameDuration + 2) * frameDuration;
     // Nothing is scheduled in the slots passed over: the device shows its last frame again
     // in each, and each counts as dropped.
