@@ -155,6 +155,32 @@ TEST(DecodedFrameQueue, RaisedCapacityOrDrainLetsWaitingProducerOn) {
     }
 }
 
+// Trim OUT moved while the decoder waits for room: woken, it gets its frame back to look
+// at again; a wake that finds room, or comes before the wait, still pushes.
+TEST(DecodedFrameQueue, AWokenProducerGetsItsFrameBackOnlyWhileTheQueueIsFull) {
+    DecodedFrameQueue queue;
+    queue.setCapacity(2);
+    DecodedFrame first = frame(0);
+    ASSERT_EQ(queue.pushUnlessWoken(first), DecodedFrameQueue::Push::Pushed);
+    queue.wakeProducer();
+    DecodedFrame second = frame(1);
+    EXPECT_EQ(queue.pushUnlessWoken(second), DecodedFrameQueue::Push::Pushed) << "room: the wake changes nothing";
+
+    DecodedFrame waiting = frame(2);
+    std::atomic<int> result{-1};
+    std::thread producer([&] { result = int(queue.pushUnlessWoken(waiting)); });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(result, -1) << "a full queue makes the producer wait";
+    queue.wakeProducer();
+    producer.join();
+    EXPECT_EQ(result, int(DecodedFrameQueue::Push::Woken));
+    EXPECT_EQ(waiting.frameNumber, 2) << "the frame stays the producer's";
+    EXPECT_EQ(queue.size(), 2);
+
+    queue.shutdown();
+    EXPECT_EQ(queue.pushUnlessWoken(waiting), DecodedFrameQueue::Push::Closed);
+}
+
 // The wait before a play's first frame: it ends once the producer has filled the queue or
 // queued the clip's end, and otherwise at its deadline or a shutdown, saying which.
 TEST(DecodedFrameQueue, WaitUntilFullEndsWhenFullOrEndingOrGivenUp) {

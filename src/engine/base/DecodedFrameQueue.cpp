@@ -17,6 +17,23 @@ bool DecodedFrameQueue::push(DecodedFrame&& item) {
     return true;
 }
 
+DecodedFrameQueue::Push DecodedFrameQueue::pushUnlessWoken(DecodedFrame& item) {
+    std::unique_lock lock(mutex_);
+    notFull_.wait(lock, [&] { return isShutdown_ || producerWoken_ || int(items_.size()) < capacity_; });
+    producerWoken_ = false;
+    if (isShutdown_) return Push::Closed;
+    if (int(items_.size()) >= capacity_) return Push::Woken;
+    items_.exchangeBack(item);
+    notEmpty_.notify_one();
+    return Push::Pushed;
+}
+
+void DecodedFrameQueue::wakeProducer() {
+    std::lock_guard lock(mutex_);
+    producerWoken_ = true;
+    notFull_.notify_all();
+}
+
 bool DecodedFrameQueue::waitForRoom() {
     std::unique_lock lock(mutex_);
     notFull_.wait(lock, [&] { return isShutdown_ || int(items_.size()) < capacity_; });
@@ -110,6 +127,7 @@ void DecodedFrameQueue::shutdown() {
 void DecodedFrameQueue::reopen() {
     std::lock_guard lock(mutex_);
     isShutdown_ = false;
+    producerWoken_ = false;
 }
 
 void DecodedFrameQueue::setCapacity(int capacity) {

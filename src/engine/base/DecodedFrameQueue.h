@@ -23,6 +23,12 @@ public:
     // item is swapped into the queue: `item` comes back holding a spent frame whose audio
     // storage the producer fills again after DecodedFrame::resetKeepingStorage().
     bool push(DecodedFrame&& item);
+    enum class Push { Pushed, Woken, Closed };
+    // As push, but a wakeProducer() meanwhile (or since the last push) ends the wait for
+    // room with Woken, `item` still the caller's: trim OUT moved, and the frame it holds
+    // may now lie past it.
+    Push pushUnlessWoken(DecodedFrame& item);
+    void wakeProducer();
     // Waits until the producer's next push would not wait; false once shut down. A
     // producer whose picture may change meanwhile makes it only then, so that it is new.
     bool waitForRoom();
@@ -73,6 +79,7 @@ private:
     RingBuffer<DecodedFrame> items_{kDefaultCapacity};
     int capacity_ = kDefaultCapacity;
     bool isShutdown_ = false;
+    bool producerWoken_ = false;
 };
 
 }  // namespace orvelo::engine

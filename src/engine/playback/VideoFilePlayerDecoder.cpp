@@ -255,6 +255,7 @@ MovieDecoderRun::Next MovieDecoderRun::handlePicture(RetainedPixelBuffer picture
     const VideoFilePlayer::Impl::QueuedFrame queued =
         p_.queueDecodedFrame(picture, position, clip_, nextKind_, nextKind_ == Kind::Frame);
     nextKind_ = Kind::Frame;
+    if (queued.pastTrimOut) return atTrimOut();
     if (!queued.pushed) return Next::Finish;
     run_.setDecoderPosition(position + 1);
     if (queued.windowDone) {

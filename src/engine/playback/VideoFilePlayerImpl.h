@@ -244,6 +244,8 @@ public:
         // The frame was a window's last: the clip ends, or a loop window wraps.
         bool windowDone = false;
         bool loopWindow = false;
+        // Not queued: trim OUT moved before the frame while it waited for room.
+        bool pastTrimOut = false;
     };
     // Blends (when `mayBlend` or a window is open), fades, builds and queues the slot of
     // `frame`, finishing the window whose last frame it was.

@@ -82,6 +82,8 @@ void SynthDecoderRun::run() {
         const VideoFilePlayer::Impl::QueuedFrame queued = p_.queueDecodedFrame(
             picture, position, clip_, nextKind_, nextKind_ == Kind::Frame || !transport_.looping());
         nextKind_ = Kind::Frame;
+        // A frame OUT moved before is not made again: the check above ends or wraps the clip.
+        if (queued.pastTrimOut) continue;
         if (!queued.pushed) break;
         run_.setDecoderPosition(position + 1);
         if (queued.windowDone) {

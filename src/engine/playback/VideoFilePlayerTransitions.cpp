@@ -132,7 +132,17 @@ VideoFilePlayer::Impl::QueuedFrame VideoFilePlayer::Impl::queueDecodedFrame(cons
     QueuedFrame queued{
         .pushed = false, .windowDone = window_.isOpen() && window_.finished(), .loopWindow = window_.loopWindow()};
     if (queued.windowDone) finishFadeWindow();
-    queued.pushed = frameQueue_.push(std::move(slot));
+    for (;;) {
+        const DecodedFrameQueue::Push result = frameQueue_.pushUnlessWoken(slot);
+        queued.pushed = result == DecodedFrameQueue::Push::Pushed;
+        if (result != DecodedFrameQueue::Push::Woken) break;
+        // OUT moved before this frame while it waited for room: it is dropped unseen, as
+        // the emit thread would drop it, so that the decoder ends or wraps the clip now
+        // instead of a slot later, once the emit thread has made room.
+        queued.pastTrimOut = kind != DecodedFrame::Kind::LoopRestart && transport_.pastTrimOut(frame);
+        if (queued.pastTrimOut) break;
+    }
+    if (!queued.pushed) slot.picture.reset();
     return queued;
 }
 

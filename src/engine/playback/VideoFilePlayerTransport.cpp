@@ -84,6 +84,8 @@ void VideoFilePlayer::setLoopRange(int64_t inFrame, int64_t outFrame) {
             transport.noteFramesGivenBackForOut(impl_->sink().ask(int32_t(0), [](IDeviceSink& device) {
                 return device.pacesByFrameQueue() ? device.flushPendingFramesToRewrite() : 0;
             }));
+        // A decoder waiting for room with a frame now past OUT ends or wraps the clip at once.
+        if (transport.playing()) impl_->frameQueue().wakeProducer();
     }
     log::line("TRIM-SET", log::format("in=%lld out=%lld (currentFrame=%lld, isPlaying=%d)",
                                       static_cast<long long>(inFrame), static_cast<long long>(outFrame),

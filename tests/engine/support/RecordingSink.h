@@ -69,12 +69,12 @@ struct RecordingSinkOptions {
     // An HD-only card: formats wider than this are refused (0: any width).
     int32_t maxWidth = 0;
     // initialize() fails with this text as the last error (empty: it succeeds).
-    std::string initializeError;
+    std::string initializeError{};
     // Waits run to the next slot of a frame grid at this rate, as a card's do (0: they
     // return at once).
     double waitRate = 0;
     // Called inside initialize() and shutdown(), on the caller's thread.
-    std::function<void()> whileOpeningOrClosing;
+    std::function<void()> whileOpeningOrClosing{};
 };
 
 // What the sink saw; shared so that a test can read it after the engine deleted the sink.
