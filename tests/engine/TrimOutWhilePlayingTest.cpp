@@ -395,6 +395,42 @@ TEST_P(TrimOutAfterSwitch, TheClipBeforesQueuedFramesStillReachTheOutput) {
     });
 }
 
+using TrimOutAfterPlayStart = TrimOutWhilePlaying;
+
+// A play starts the device's output afresh: the DeckLink device primes its new timeline with
+// copies of the first frame queued behind it. OUT set at the playhead while they still play
+// keeps the next frame off the output, and every frame before OUT reaches it once, in order.
+TEST_P(TrimOutAfterPlayStart, TheFirstFramesHeldByTheDeviceStayInsideTheRange) {
+    constexpr int64_t kPlayFrom = 10;
+    const auto slot = std::chrono::nanoseconds(int64_t(1e9 / kRate));
+    orvelo::test::judgeWhileMachineKeepsTime(slot, [&](const orvelo::test::SchedulingJitterProbe&) {
+        attachFreshDevice();
+        if (HasFatalFailure()) return;
+        VideoFilePlayer& player = *player_;
+        ASSERT_TRUE(player.preloadAndShowFirstFrame(test::testMediaPath(bandAndRampClip()), kPlayFrom));
+        player.awaitFirstFrame();
+        const size_t atPlay = recordCount();
+        log::Recorder recorder;
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(test::waitUntil([&] { return outputGot(kPlayFrom + 1, atPlay); }))
+            << "the frame after the first reaches the device";
+        const int64_t out = player.getCurrentFrameNumber() + 1;
+        player.setLoopRange(-1, out);
+        ASSERT_TRUE(test::waitUntil([&] { return !player.isPlaying(); })) << "the clip ends at OUT";
+        expectNoSlotLost(recorder);
+
+        std::vector<int64_t> pictures;
+        const std::vector<int64_t> shown = framesOnOutput(atPlay);
+        std::unique_copy(shown.begin(), shown.end(), std::back_inserter(pictures));
+        EXPECT_EQ(pictures, frameRangeFromTo(kPlayFrom, out))
+            << "every frame from the first played to the last before OUT " << out << ", once and in order";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TrimOutAfterPlayStart,
+                         testing::Values(TrimCase{"Aja", Device::Aja, false, 1},
+                                         TrimCase{"DeckLink", Device::DeckLink, false, 1}),
+                         [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Devices, TrimOutAfterSwitch,
                          testing::Values(TrimCase{"Aja", Device::Aja, false, 1},
                                          TrimCase{"DeckLink", Device::DeckLink, false, 1}),

@@ -42,6 +42,7 @@ void EmitLoop::noteWritten(int64_t frame, const RetainedPixelBuffer& picture, co
 void EmitLoop::forgetWritten() {
     parts_.written.clear();
     parts_.transport.setFrameShownNext(-1);
+    parts_.transport.setFrameWrittenLast(-1);
 }
 
 bool EmitLoop::writtenPastTrimOut(const WrittenFrames::Write& write) const {
@@ -60,6 +61,8 @@ void EmitLoop::noteFrameShownNext() {
     const bool known = held > onOutput && held <= written;
     const WrittenFrames::Write* next = known ? &writes.at(size_t(written - held + onOutput)) : nullptr;
     parts_.transport.setFrameShownNext(next != nullptr && !next->clipBefore ? next->frame : -1);
+    const bool anyWritten = written > 0 && !writes.at(size_t(written - 1)).clipBefore;
+    parts_.transport.setFrameWrittenLast(anyWritten ? writes.at(size_t(written - 1)).frame : -1);
 }
 
 void EmitLoop::followTrimOutLocked() {

@@ -21,6 +21,7 @@ void TransportState::beginRun() {
     paused_ = startPaused_.exchange(false);
     // Nothing of this run is written yet.
     frameShownNext_ = -1;
+    frameWrittenLast_ = -1;
     givenBackForOut_ = 0;
 }
 

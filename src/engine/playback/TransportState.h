@@ -77,6 +77,9 @@ public:
     // clip before a switch's, or it is not known.
     void setFrameShownNext(int64_t frame) { frameShownNext_ = frame; }
     int64_t frameShownNext() const { return frameShownNext_; }
+    // The clip frame the emit thread wrote last, as it left it; -1 as above.
+    void setFrameWrittenLast(int64_t frame) { frameWrittenLast_ = frame; }
+    int64_t frameWrittenLast() const { return frameWrittenLast_; }
     // Frames of the latest written that the device gave back when OUT moved, for the emit
     // thread to write again those inside the range. Under playedRangeMutex.
     void noteFramesGivenBackForOut(int32_t frames) { givenBackForOut_ += frames; }
@@ -111,6 +114,7 @@ private:
     std::atomic<int64_t> trimOut_{-1};
     std::atomic<bool> trimOutMoved_{false};
     std::atomic<int64_t> frameShownNext_{-1};
+    std::atomic<int64_t> frameWrittenLast_{-1};
     std::atomic<int32_t> givenBackForOut_{0};
     mutable std::mutex playedRangeMutex_;
     std::atomic<float> clipGain_{1.0f};

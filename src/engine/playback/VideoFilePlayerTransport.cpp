@@ -79,11 +79,18 @@ void VideoFilePlayer::setLoopRange(int64_t inFrame, int64_t outFrame) {
         // emit thread takes the frames past OUT back itself, right after its wait for the
         // next slot: given back any sooner, the device's queue would run dry before the
         // emit thread refills it, and the output would show a picture twice.
+        // A device whose wait for room the emit thread may sit in for several slots (a
+        // timeline restarted with copies of its first frame queued) ends that wait, so that
+        // the frames past OUT are taken back before the first of them is due.
         const int64_t shownNext = transport.frameShownNext();
-        if (transport.playing() && !transport.paused() && shownNext >= 0 && transport.pastTrimOut(shownNext))
+        const int64_t writtenLast = transport.frameWrittenLast();
+        const bool running = transport.playing() && !transport.paused();
+        if (running && shownNext >= 0 && transport.pastTrimOut(shownNext))
             transport.noteFramesGivenBackForOut(impl_->sink().ask(int32_t(0), [](IDeviceSink& device) {
                 return device.pacesByFrameQueue() ? device.flushPendingFramesToRewrite() : 0;
             }));
+        else if (running && writtenLast >= 0 && transport.pastTrimOut(writtenLast))
+            impl_->sink().abortWaits();
         // A decoder waiting for room with a frame now past OUT ends or wraps the clip at once.
         if (transport.playing()) impl_->frameQueue().wakeProducer();
     }
