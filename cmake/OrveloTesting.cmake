@@ -4,21 +4,13 @@ include(GoogleTest)
 # One GoogleTest executable; every case becomes its own CTest test. Its main starts a
 # QApplication, and widget tests run on the offscreen platform so they need no display.
 # PLAIN links the Qt-free main instead, for tests of code without Qt (the engine).
-# SERIAL runs its cases one at a time, for cases whose point is keeping pace in real time.
+# SERIAL runs each case alone, for cases whose point is keeping pace in real time.
 # ALONE takes the cases matching a pattern out of the parallel run and runs them together
-# as one test, for timing cases in a binary whose other cases may run in parallel.
-# Such paced tests hold one lock, so no two run together, and reserve
-# ORVELO_PACED_TEST_PROCESSORS of CTest's slots, so that ordinary cases beside one leave it
-# cores of its own (CTest lowers the figure to -j: on a small machine a paced test runs
-# alone). Their high cost starts them first, one after another while the ordinary cases run
-# on the other cores: left to the end, they ran alone with the rest of the machine idle.
+# as one test, alone, for timing cases in a binary whose other cases may run in parallel.
 # Each call also writes tests/whole-run/<name>.txt in the build folder: the binary's path
 # and the cases a run of the whole binary beside others leaves out (the ALONE pattern, or
 # every case for SERIAL), which `scripts/test --whole` reads. The cases such a run covers
 # carry the CTest label "whole", so that `ctest -LE whole` runs every other test.
-set(ORVELO_PACED_TEST_PROCESSORS 2 CACHE STRING "CTest slots a paced (SERIAL or ALONE) test reserves")
-set(ORVELO_PACED_TEST_PROPERTIES RESOURCE_LOCK orvelo_paced PROCESSORS ${ORVELO_PACED_TEST_PROCESSORS} COST 10000)
-
 function(orvelo_add_gtest name)
   cmake_parse_arguments(ARG "PLAIN;SERIAL" "ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -31,14 +23,14 @@ function(orvelo_add_gtest name)
   endif()
   set(case_properties LABELS whole)
   if(ARG_SERIAL)
-    set(case_properties ${ORVELO_PACED_TEST_PROPERTIES})
+    set(case_properties RUN_SERIAL TRUE)
   endif()
   set(filter)
   if(ARG_ALONE)
     set(filter TEST_FILTER "-${ARG_ALONE}")
     add_test(NAME ${name}.RunAlone COMMAND ${name} --gtest_filter=${ARG_ALONE})
     set_tests_properties(${name}.RunAlone PROPERTIES
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ORVELO_PACED_TEST_PROPERTIES})
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL TRUE)
   endif()
   set(left_out "${ARG_ALONE}")
   if(ARG_SERIAL)
