@@ -57,9 +57,14 @@ void SyncWire::send(const SyncMessage& message) {
         return;
     }
     const quint64 seq = ++sendSeq_;
-    if (static_cast<int>(held_.size()) + backlog_.framesOutstanding() >= kBacklogLimit) {
-        reportBacklog();
-        return;
+    if (backlogFull()) {
+        // Frames the socket still buffers may only wait for this thread's event loop, as in a
+        // burst sent in one pass: what the kernel takes now is not the peer's backlog.
+        if (socket_) socket_->flush();
+        if (backlogFull()) {
+            reportBacklog();
+            return;
+        }
     }
     if (!canWriteFrames()) {
         held_.push_back({seq, *body});
@@ -211,6 +216,10 @@ void SyncWire::writeFrame(quint64 seq, QByteArrayView body) {
         return;
     }
     backlog_.frameQueued(bytes.size());
+}
+
+bool SyncWire::backlogFull() const {
+    return static_cast<int>(held_.size()) + backlog_.framesOutstanding() >= kBacklogLimit;
 }
 
 void SyncWire::reportBacklog() {

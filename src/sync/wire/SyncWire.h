@@ -76,6 +76,7 @@ private:
     bool canWriteFrames() const;
     void writeHeldFrames();
     void writeFrame(quint64 seq, QByteArrayView body);
+    bool backlogFull() const;
     void reportBacklog();
     void report(const QString& reason);
     // The owner closed the socket, or dropped it.

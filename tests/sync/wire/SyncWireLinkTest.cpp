@@ -48,6 +48,23 @@ TEST(SyncWireLink, MessagesCrossBothWaysInOrderUnsealedThenSealedOncePaired) {
     EXPECT_EQ(dialer.waitForEvents(120), expectedMessages(1001, 1099, false) + expectedMessages(1100, 1120, true));
 }
 
+// More frames than the send backlog's bound, sent in one pass of the link thread's event
+// loop, to a peer that reads: they wait only for that loop, not for the peer.
+TEST(SyncWireLink, ABurstLargerThanTheBacklogReachesAPeerThatReads) {
+    const auto [dialerSocket, listenerSocket] = loopbackTcpPair();
+    WireEnd dialer(dialerSocket, kLinkSecret);
+    WireEnd listener(listenerSocket, kLinkSecret);
+    dialer.start();
+    listener.start();
+    dialer.send(markerMessage(1));
+    ASSERT_EQ(listener.waitForEvents(1), expectedMessages(1, 1, true));
+    dialer.onLinkThread([](WireEnd::Link& link) {
+        for (int marker = 2; marker <= 200; ++marker) link.wire->send(markerMessage(marker));
+    });
+    EXPECT_EQ(listener.waitForEvents(200), expectedMessages(1, 200, true));
+    EXPECT_EQ(dialer.events(), QStringList());
+}
+
 TEST(SyncWireLink, ThePeerHearsTheOwnerCloseTheConnection) {
     const auto [dialerSocket, listenerSocket] = loopbackTcpPair();
     WireEnd dialer(dialerSocket, kLinkSecret);
