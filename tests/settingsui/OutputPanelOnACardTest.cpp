@@ -178,9 +178,9 @@ TEST_F(OutputPageOnACard, ADeckLinkWithoutTheConfiguredFormatShowsTheNearestItLi
     // UHD 29.97, which the device lacks; UHD 25 is the nearest it lists.
     ASSERT_EQ(world.settings.defaultOutputFormat.value(), AJAOutputFormat::uhd2160p2997);
     world.settings.selectedOutputStableID.set(QStringLiteral("bmd:77"));
-    const auto framesAtUhd25 = [&](std::size_t from) {
+    const auto framesAtUhd25 = [&](std::size_t from, std::size_t least) {
         const std::vector<OrveloSimDeckLinkFrame> frames = deckLink.frames();
-        if (frames.size() < from + 5) return false;
+        if (frames.size() < from + least) return false;
         return std::all_of(frames.begin() + std::ptrdiff_t(from), frames.end(), [](const auto& frame) {
             return frame.width == 3840 && frame.height == 2160 &&
                    double(frame.timeScale) / double(frame.duration) == 25.0;
@@ -191,7 +191,7 @@ TEST_F(OutputPageOnACard, ADeckLinkWithoutTheConfiguredFormatShowsTheNearestItLi
     std::size_t from = deckLink.frames().size();
     open();
     EXPECT_TRUE(player.isAJADeviceReady()) << player.lastAJAError().value_or(QString()).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return framesAtUhd25(from); }, test::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesAtUhd25(from, 5); }, test::kPatienceMs));
     const OutputRaster raster = player.synthOutputRaster();
     EXPECT_EQ(std::tuple(raster.width, raster.height, raster.fps), std::tuple(3840, 2160, 25.0));
 
@@ -202,7 +202,9 @@ TEST_F(OutputPageOnACard, ADeckLinkWithoutTheConfiguredFormatShowsTheNearestItLi
     ASSERT_TRUE(player.loadVideoFile(webRow));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player.clipWorkPending() && player.isFileLoaded(); }, test::kPatienceMs));
     EXPECT_TRUE(player.isAJADeviceReady()) << player.lastAJAError().value_or(QString()).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return framesAtUhd25(from); }, test::kPatienceMs));
+    // The loaded row parks its first picture: the device is primed afresh with it, and may
+    // then hold it without further writes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesAtUhd25(from, 1); }, test::kPatienceMs));
     player.shutdownAJADevice();
     engine::test::useDeckLinkDevices("[]");
 }
