@@ -48,16 +48,24 @@ TEST(SyncWireLink, MessagesCrossBothWaysInOrderUnsealedThenSealedOncePaired) {
     EXPECT_EQ(dialer.waitForEvents(120), expectedMessages(1001, 1099, false) + expectedMessages(1100, 1120, true));
 }
 
+// Both ends of a sealed link started over loopback, the first message across.
+class SealedSyncWireLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialer.start();
+        listener.start();
+        dialer.send(markerMessage(1));
+        ASSERT_EQ(listener.waitForEvents(1), expectedMessages(1, 1, true));
+    }
+
+    const std::pair<qintptr, qintptr> sockets = loopbackTcpPair();
+    WireEnd dialer{sockets.first, kLinkSecret};
+    WireEnd listener{sockets.second, kLinkSecret};
+};
+
 // More frames than the send backlog's bound, sent in one pass of the link thread's event
 // loop, to a peer that reads: they wait only for that loop, not for the peer.
-TEST(SyncWireLink, ABurstLargerThanTheBacklogReachesAPeerThatReads) {
-    const auto [dialerSocket, listenerSocket] = loopbackTcpPair();
-    WireEnd dialer(dialerSocket, kLinkSecret);
-    WireEnd listener(listenerSocket, kLinkSecret);
-    dialer.start();
-    listener.start();
-    dialer.send(markerMessage(1));
-    ASSERT_EQ(listener.waitForEvents(1), expectedMessages(1, 1, true));
+TEST_F(SealedSyncWireLink, ABurstLargerThanTheBacklogReachesAPeerThatReads) {
     dialer.onLinkThread([](WireEnd::Link& link) {
         for (int marker = 2; marker <= 200; ++marker) link.wire->send(markerMessage(marker));
     });
@@ -65,14 +73,7 @@ TEST(SyncWireLink, ABurstLargerThanTheBacklogReachesAPeerThatReads) {
     EXPECT_EQ(dialer.events(), QStringList());
 }
 
-TEST(SyncWireLink, ThePeerHearsTheOwnerCloseTheConnection) {
-    const auto [dialerSocket, listenerSocket] = loopbackTcpPair();
-    WireEnd dialer(dialerSocket, kLinkSecret);
-    WireEnd listener(listenerSocket, kLinkSecret);
-    dialer.start();
-    listener.start();
-    dialer.send(markerMessage(1));
-    ASSERT_EQ(listener.waitForEvents(1), QStringList({"message 1 authenticated"}));
+TEST_F(SealedSyncWireLink, ThePeerHearsTheOwnerCloseTheConnection) {
     dialer.onLinkThread([](WireEnd::Link& link) { link.socket->disconnectFromHost(); });
     EXPECT_EQ(listener.waitForEvents(2), QStringList({"message 1 authenticated", "closed: peer closed"}));
     // The side that closed hears nothing of its own doing.
