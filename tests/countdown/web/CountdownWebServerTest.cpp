@@ -49,6 +49,16 @@ protected:
         settings.countdownShowBookmark.set(true);
     }
 
+    void TearDown() override {
+        server.reset();
+        // The server's thread reports its end before it leaves the process, and lets go of
+        // what it still holds as it leaves: the next case counts threads and descriptors.
+        const auto gone = std::chrono::steady_clock::now() + test::kPatience;
+        while (!test::threadsNamed(kServerThreadName).empty() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(test::threadsNamed(kServerThreadName).empty());
+    }
+
     void start(const CountdownWebLimits& limits = {}) {
         server = std::make_unique<CountdownWebServer>(engine, limits);
         port = test::freeLoopbackPort();
@@ -404,8 +414,14 @@ TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTh
 TEST_F(CountdownWebServerTest, AClientTakenWithADescriptorFreedForAMomentDoesNotEndTheShortage) {
     start();
     // Answered once first, so that nothing the server does the first time holds a descriptor
-    // it lets go of during the shortage.
+    // it lets go of during the shortage; its thread closes its end of that connection after
+    // curl may have read the answer and gone, so the squeeze waits for that close.
+    const int socketsBefore = test::openSocketCount();
     ASSERT_EQ(curlAnswer(port, QStringLiteral("/state")).statusLine, "HTTP/1.1 200 OK");
+    const auto closedBy = std::chrono::steady_clock::now() + test::kPatience;
+    while (test::openSocketCount() > socketsBefore && std::chrono::steady_clock::now() < closedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(test::openSocketCount(), socketsBefore);
     log::Recorder recorder;
     test::DescriptorsUsedUp usedUp;
     usedUp.takeAnyFreed();

@@ -11,16 +11,19 @@
 
 namespace orvelo::test {
 
-ThreadCpuTime::ThreadCpuTime(const std::string& threadName) {
-    std::string taskPath;
+std::vector<std::string> threadsNamed(const std::string& threadName) {
+    std::vector<std::string> taskPaths;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name != threadName) continue;
-        if (!taskPath.empty()) return;  // more than one
-        taskPath = task.path();
+        if (name == threadName) taskPaths.push_back(task.path());
     }
-    if (!taskPath.empty()) fd_ = ::open((taskPath + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+    return taskPaths;
+}
+
+ThreadCpuTime::ThreadCpuTime(const std::string& threadName) {
+    const std::vector<std::string> taskPaths = threadsNamed(threadName);
+    if (taskPaths.size() == 1) fd_ = ::open((taskPaths.front() + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 ThreadCpuTime::~ThreadCpuTime() {
@@ -32,6 +35,15 @@ std::chrono::nanoseconds ThreadCpuTime::used() const {
     char text[128] = {};
     if (::pread(fd_, text, sizeof text - 1, 0) <= 0) return std::chrono::nanoseconds::max();
     return std::chrono::nanoseconds(std::strtoll(text, nullptr, 10));
+}
+
+int openSocketCount() {
+    int sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable).native().starts_with("socket:")) ++sockets;
+    }
+    return sockets;
 }
 
 DescriptorsUsedUp::DescriptorsUsedUp() {

@@ -11,6 +11,9 @@
 
 namespace orvelo::test {
 
+// The kernel's records (/proc/self/task/<id>) of this process's threads of the given name.
+std::vector<std::string> threadsNamed(const std::string& threadName);
+
 // The CPU time of this process's one thread of the given name. The kernel's record is opened
 // once, here, so that it can still be read while no descriptor is left.
 class ThreadCpuTime {
@@ -27,6 +30,9 @@ public:
 private:
     int fd_ = -1;
 };
+
+// How many sockets this process holds open.
+int openSocketCount();
 
 // Lowers this process's limit of open files to just above what is open and opens descriptors
 // until none is left; gives them back and restores the limit when it ends.
