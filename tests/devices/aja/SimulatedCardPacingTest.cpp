@@ -96,11 +96,18 @@ TEST(SimulatedCardPacing, AnInterruptWithoutANewFrameIsADropOnceFramesFlow) {
     EXPECT_EQ(card->autoCirculateStatus(kChannel)->framesDropped, 0u) << "nothing was sent yet";
 
     ASSERT_TRUE(test::transferBlank(*card, k1080p50FrameBytes));
-    ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
-    const uint64_t shownAt = *card->outputVerticalInterruptCount(kChannel);
-    for (int wait = 0; wait < 4; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
-    const auto status = card->autoCirculateStatus(kChannel);
-    const uint64_t emptyInterrupts = *card->outputVerticalInterruptCount(kChannel) - shownAt;
+    // Shown at the first interrupt after it arrived; a busy machine may pass an interrupt
+    // between a wait's end and the next read, so the moments are taken from the card.
+    const uint64_t shownAt = card->transfers().back().verticalInterrupt + 1;
+    for (int wait = 0; wait < 5; ++wait) ASSERT_TRUE(card->waitForOutputVerticalInterrupt(kChannel));
+    uint64_t now = 0;
+    auto status = card->autoCirculateStatus(kChannel);
+    do {
+        now = *card->outputVerticalInterruptCount(kChannel);
+        status = card->autoCirculateStatus(kChannel);
+    } while (*card->outputVerticalInterruptCount(kChannel) != now);
+    ASSERT_TRUE(status);
+    const uint64_t emptyInterrupts = now - shownAt;
     EXPECT_GE(emptyInterrupts, 4u);
     EXPECT_EQ(status->framesProcessed, 1u);
     EXPECT_EQ(status->framesDropped, emptyInterrupts);
