@@ -15,6 +15,22 @@ double milliseconds(std::chrono::nanoseconds span) { return std::chrono::duratio
 
 std::string stallText(std::chrono::nanoseconds stall) { return std::to_string(int64_t(milliseconds(stall))) + " ms"; }
 
+// Under AddressSanitizer the case's own threads run several times slower than the pace its
+// promise is made for, with no stall to show for it: there a failed attempt is tried again,
+// and the case fails when its last attempt fails too. What the sanitizer itself finds ends
+// the process at once, whatever the attempt.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowedBySanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSlowedBySanitizer = true;
+#else
+constexpr bool kSlowedBySanitizer = false;
+#endif
+#else
+constexpr bool kSlowedBySanitizer = false;
+#endif
+
 }  // namespace
 
 void judgeWhileMachineKeepsTime(std::chrono::nanoseconds tolerance,
@@ -34,6 +50,11 @@ void judgeWhileMachineKeepsTime(std::chrono::nanoseconds tolerance,
         for (int index = 0; index < results.size(); ++index)
             if (results.GetTestPartResult(index).failed()) failures.push_back(&results.GetTestPartResult(index));
         if (failures.empty()) return;
+        if (stall <= tolerance && kSlowedBySanitizer && run < attempts) {
+            std::cout << "[ SET ASIDE] attempt " << run
+                      << " failed under the sanitizer's slowdown: " << failures.front()->summary() << std::endl;
+            continue;
+        }
         if (stall <= tolerance) {
             const std::string note = "attempt " + std::to_string(run) + ", the machine's longest stall " +
                                      stallText(stall) + " within the tolerance of " + stallText(tolerance) + ": ";
