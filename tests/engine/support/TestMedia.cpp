@@ -176,32 +176,38 @@ std::string movieClaiming16384(bool inContainer) {
 
 namespace {
 
-// A lavfi graph: `body` (a source filter) with the frame-number band drawn over its top.
-std::vector<std::string> bandedInput(const std::string& body, const std::string& bodyLuma) {
-    // The band covers the top of the picture: kFrameBandBits cells across, most
-    // significant bit on the left, white for 1 and black for 0, in limited range.
-    const std::string inBand = "lt(Y,H*" + std::to_string(kFrameBandHeightFraction) + ")";
-    const std::string bit = "mod(floor(N/pow(2," + std::to_string(kFrameBandBits - 1) + "-floor(X*" +
-                            std::to_string(kFrameBandBits) + "/W))),2)";
-    const std::string graph = body + ",format=yuv444p,geq=lum='if(" + inBand + ",if(" + bit + ",235,16)," + bodyLuma +
-                              ")':cb='if(" + inBand + ",128,cb(X,Y))':cr='if(" + inBand + ",128,cr(X,Y))'";
-    return {"-f", "lavfi", "-i", graph};
-}
-
 std::string sourceArguments(const std::string& rate, double seconds, int width, int height) {
     return "size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + rate +
            ":duration=" + std::to_string(seconds);
 }
 
+// A lavfi graph: `body` (a source filter of `width` × `height`) with the frame-number band
+// over its top. The band covers the top of the picture: kFrameBandBits cells across, most
+// significant bit on the left, white for 1 and black for 0, in limited range. It is drawn one
+// pixel per cell and widened, then laid over the body: worked out for every pixel of a UHD
+// picture, the same band took three times as long as encoding the clip.
+std::vector<std::string> bandedInput(const std::string& body, const std::string& rate, double seconds, int width,
+                                     int height) {
+    const int bandRows = int(std::ceil(height * kFrameBandHeightFraction - 1e-6));
+    const std::string band = "color=c=black:" + sourceArguments(rate, seconds, kFrameBandBits, 1) +
+                             ",format=yuv444p,geq=lum='if(mod(floor(N/pow(2," + std::to_string(kFrameBandBits - 1) +
+                             "-X)),2),235,16)':cb=128:cr=128,scale=" + std::to_string(width) + ":" +
+                             std::to_string(bandRows) + ":flags=neighbor";
+    const std::string graph = body + ",format=yuv444p[body];" + band + "[band];[body][band]overlay=format=yuv444";
+    return {"-f", "lavfi", "-i", graph};
+}
+
 }  // namespace
 
 std::vector<std::string> frameNumberedVideoInput(const std::string& rate, double seconds, int width, int height) {
-    return bandedInput("testsrc2=" + sourceArguments(rate, seconds, width, height), "lum(X,Y)");
+    return bandedInput("testsrc2=" + sourceArguments(rate, seconds, width, height), rate, seconds, width, height);
 }
 
 std::vector<std::string> frameNumberedFlatInput(const std::string& rate, double seconds, int luma, int width,
                                                 int height) {
-    return bandedInput("color=c=gray:" + sourceArguments(rate, seconds, width, height), std::to_string(luma));
+    return bandedInput("color=c=gray:" + sourceArguments(rate, seconds, width, height) +
+                           ",format=yuv444p,lutyuv=y=" + std::to_string(luma),
+                       rate, seconds, width, height);
 }
 
 std::vector<std::string> audioRampInput(int channels, int sampleRate, double seconds) {
@@ -383,8 +389,8 @@ MediaRecipe benchClip(BenchCodec codec, int width, int height, const std::string
         break;
     }
     const std::string picture = "testsrc2=" + sourceArguments(rate, seconds, width, height) + "," + kGrain;
-    std::vector<std::string> inputs =
-        extras.frameBand ? bandedInput(picture, "lum(X,Y)") : std::vector<std::string>{"-f", "lavfi", "-i", picture};
+    std::vector<std::string> inputs = extras.frameBand ? bandedInput(picture, rate, seconds, width, height)
+                                                       : std::vector<std::string>{"-f", "lavfi", "-i", picture};
     const bool withSound = extras.soundChannels > 0;
     if (withSound) {
         inputs = join(std::move(inputs), audioRampInput(extras.soundChannels, 48000, seconds));
