@@ -343,7 +343,8 @@ std::optional<ReadSample> ClipReader::readNext() {
                 return std::nullopt;
             }
         }
-        ReadSample sample{converter_->convert(*frame_), seconds};
+        const bool timestamped = frame_->best_effort_timestamp != AV_NOPTS_VALUE || frame_->pts != AV_NOPTS_VALUE;
+        ReadSample sample{converter_->convert(*frame_), seconds, timestamped};
         av_frame_unref(frame_);
         if (!sample.picture) {
             status_ = Status::Failed;

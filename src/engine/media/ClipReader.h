@@ -42,6 +42,8 @@ VideoDecoder openVideoDecoder(const AVCodecParameters& parameters, bool slicesWh
 struct ReadSample {
     RetainedPixelBuffer picture;
     double presentationSeconds = 0;  // from the track's start
+    // False when the picture carried no timestamp: presentationSeconds is then the read's start.
+    bool timestamped = true;
 };
 
 class ClipReader {

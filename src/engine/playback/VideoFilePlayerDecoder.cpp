@@ -63,8 +63,8 @@ private:
     void seekCannotLand(int64_t frame);
     // The frame a read picture stands for: the decoder position, or, near damage, later
     // when its timestamp says that pictures before it were lost (the sound then goes on
-    // from its time).
-    int64_t numberPicture(const ClipMedia::DecoderRead& read);
+    // from its time); none for a picture the decoder let out after a later one it stamped.
+    std::optional<int64_t> numberPicture(const ClipMedia::DecoderRead& read);
     // Notes damage the reader read past before `frame`, with one line per stretch.
     void noteUnreadable(const UnreadableData& unreadable, int64_t frame);
     bool nearDamage(int64_t frame) const;
@@ -109,6 +109,8 @@ private:
     bool pastCountedEndLogged_ = false;
     // The frame at which damage was last read past (-1: none yet).
     int64_t lastDamageFrame_ = -1;
+    // The frame the numbering last jumped to by a picture's timestamp near damage (-1: none).
+    int64_t lastStampedJump_ = -1;
     int failedRecoveries_ = 0;
     int stallRetries_ = 0;
     bool endSent_ = false;
@@ -151,8 +153,9 @@ void MovieDecoderRun::run() {
         stallRetries_ = 0;
         // A sample without a picture carries nothing to show.
         if (!read.sample->picture) continue;
-        const int64_t position = numberPicture(read);
-        next = lostPastTrimOut(position) ? atTrimOut() : handlePicture(std::move(read.sample->picture), position);
+        const std::optional<int64_t> position = numberPicture(read);
+        if (!position) continue;
+        next = lostPastTrimOut(*position) ? atTrimOut() : handlePicture(std::move(read.sample->picture), *position);
     }
 
     if (!endSent_ && !run_.decoderStopRequested()) pushEndMarker();
@@ -205,17 +208,23 @@ void MovieDecoderRun::seekCannotLand(int64_t frame) {
     // No reader is left: the next read ends the run, which sends the end-of-clip marker.
 }
 
-int64_t MovieDecoderRun::numberPicture(const ClipMedia::DecoderRead& read) {
+std::optional<int64_t> MovieDecoderRun::numberPicture(const ClipMedia::DecoderRead& read) {
     const int64_t expected = run_.decoderPosition();
     noteUnreadable(read.unreadable, expected);
     // A carried picture stands for the frame its reader was opened at.
-    if (read.fromCarry || clip_.frameRate <= 0) return expected;
+    if (read.fromCarry || clip_.frameRate <= 0 || !read.sample->timestamped) return expected;
     const int64_t stamped = std::llround(read.sample->presentationSeconds * clip_.frameRate);
     // Away from damage the count stands, so that a file of uneven timestamps plays its
-    // sound whole; pictures without timestamps, or with repeated ones, go on from the last.
-    if (stamped <= expected || !nearDamage(expected)) return expected;
+    // sound whole; pictures with repeated timestamps go on from the last.
+    if (!nearDamage(expected)) return expected;
+    // Past damage the decoder may let out, after a picture stamped later, pictures it
+    // concealed or held back: counted on, they would show under the numbers (and with the
+    // sound) of the frames that follow, and the count would run past the clip's end.
+    if (lastStampedJump_ >= 0 && expected > lastStampedJump_ && stamped <= lastStampedJump_) return std::nullopt;
+    if (stamped <= expected) return expected;
     // What the damage cost the sound is not known either: it goes on from this picture.
     p_.rewindAudioTo(secondsOf(stamped));
+    lastStampedJump_ = stamped;
     return stamped;
 }
 
