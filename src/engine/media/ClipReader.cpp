@@ -107,9 +107,12 @@ double ClipReader::secondsOf(int64_t timestamp) const {
     return double(timestamp - origin) * av_q2d(track_->time_base);
 }
 
+int64_t ClipReader::frameTimestamp() const {
+    return frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+}
+
 double ClipReader::secondsOfFrame() const {
-    const int64_t timestamp =
-        frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+    const int64_t timestamp = frameTimestamp();
     return timestamp == AV_NOPTS_VALUE ? startSeconds_ : secondsOf(timestamp);
 }
 
@@ -343,8 +346,7 @@ std::optional<ReadSample> ClipReader::readNext() {
                 return std::nullopt;
             }
         }
-        const bool timestamped = frame_->best_effort_timestamp != AV_NOPTS_VALUE || frame_->pts != AV_NOPTS_VALUE;
-        ReadSample sample{converter_->convert(*frame_), seconds, timestamped};
+        ReadSample sample{converter_->convert(*frame_), seconds, frameTimestamp() != AV_NOPTS_VALUE};
         av_frame_unref(frame_);
         if (!sample.picture) {
             status_ = Status::Failed;

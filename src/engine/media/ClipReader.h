@@ -128,6 +128,8 @@ private:
     // Ends a read that gave up: failed when it ran out of time (logged), else cancelled.
     void endInterruptedRead();
     double secondsOfFrame() const;
+    // The decoded frame's timestamp, best effort first; AV_NOPTS_VALUE when it has none.
+    int64_t frameTimestamp() const;
     double secondsOf(int64_t timestamp) const;
     double frameDurationSeconds() const;
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -42,6 +43,16 @@ const QString kLoopback = QStringLiteral("127.0.0.1");
 // The server's thread, as the system names it.
 constexpr auto kServerThreadName = "orvelo.cd.web";
 
+// Polls `condition` off the event loop until it holds or the patience runs out.
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds every) {
+    const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(every);
+    }
+    return true;
+}
+
 class CountdownWebServerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -53,10 +64,8 @@ protected:
         server.reset();
         // The server's thread reports its end before it leaves the process, and lets go of
         // what it still holds as it leaves: the next case counts threads and descriptors.
-        const auto gone = std::chrono::steady_clock::now() + test::kPatience;
-        while (!test::threadsNamed(kServerThreadName).empty() && std::chrono::steady_clock::now() < gone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(test::threadsNamed(kServerThreadName).empty());
+        EXPECT_TRUE(
+            pollUntil([] { return test::threadsNamed(kServerThreadName).empty(); }, std::chrono::milliseconds(1)));
     }
 
     void start(const CountdownWebLimits& limits = {}) {
@@ -378,9 +387,7 @@ TEST_F(CountdownWebServerTest, PollsFromAnotherAddressAreAnsweredThroughAFloodOf
 // Until the server has logged that it cannot take clients. Plain waits: the main thread's
 // events are left alone while nothing can be opened.
 void waitForTheShortageTold(const log::Recorder& recorder) {
-    const auto told = std::chrono::steady_clock::now() + test::kPatience;
-    while (recorder.linesTagged("[COUNTDOWN-WEB]").empty() && std::chrono::steady_clock::now() < told)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pollUntil([&] { return !recorder.linesTagged("[COUNTDOWN-WEB]").empty(); }, std::chrono::milliseconds(10));
 }
 
 TEST_F(CountdownWebServerTest, OutOfDescriptorsTheListenerWaitsQuietlyAndTakesTheClientOnceSomeAreFree) {
@@ -418,9 +425,7 @@ TEST_F(CountdownWebServerTest, AClientTakenWithADescriptorFreedForAMomentDoesNot
     // curl may have read the answer and gone, so the squeeze waits for that close.
     const int socketsBefore = test::openSocketCount();
     ASSERT_EQ(curlAnswer(port, QStringLiteral("/state")).statusLine, "HTTP/1.1 200 OK");
-    const auto closedBy = std::chrono::steady_clock::now() + test::kPatience;
-    while (test::openSocketCount() > socketsBefore && std::chrono::steady_clock::now() < closedBy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(pollUntil([&] { return test::openSocketCount() <= socketsBefore; }, std::chrono::milliseconds(10)));
     ASSERT_EQ(test::openSocketCount(), socketsBefore);
     log::Recorder recorder;
     test::DescriptorsUsedUp usedUp;
