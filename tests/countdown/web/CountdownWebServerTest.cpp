@@ -58,6 +58,9 @@ protected:
     void SetUp() override {
         settings.countdownShowClipNames.set(true);
         settings.countdownShowBookmark.set(true);
+        // Written now, not by the save thread in the middle of a case: a file it opens and
+        // closes there hands a descriptor to a server whose process has none to spare.
+        ASSERT_TRUE(fixture.store().flush());
     }
 
     void TearDown() override {
