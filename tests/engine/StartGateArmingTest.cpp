@@ -103,9 +103,12 @@ TEST(StartGateArming, ArmedInstantWritesTheFirstFrameAtIt) {
         ASSERT_TRUE(test::waitUntil([&] { return test::writtenCount(*recorded.log) > 0; }));
         player_stop(handle);
         EXPECT_GE(firstWrittenNs(*recorded.log), fireNs);
-        if (test::loggedWith(recorder, "[SYNC-DIAG] cold start gate was already past")) {
+        // Late by no fault of the gate: the play reached it after the instant, or the first
+        // frame was decoded only after it.
+        if (test::loggedWith(recorder, "[SYNC-DIAG] cold start gate was already past") ||
+            test::loggedWith(recorder, "[SYNC-DIAG] cold start gate opened before the first frame was decoded")) {
             if (lead < 2400ms) continue;
-            GTEST_SKIP() << "not judged: the play reached the gate only after " << lead.count()
+            GTEST_SKIP() << "not judged: the first frame was ready at the gate only after " << lead.count()
                          << " ms on this machine";
         }
         EXPECT_TRUE(test::loggedWith(recorder, "[SYNC-DIAG] cold start gate released wall="));

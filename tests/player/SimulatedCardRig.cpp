@@ -1,5 +1,6 @@
 #include "SimulatedCardRig.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -72,6 +73,16 @@ std::optional<std::int64_t> SimulatedCardRig::waitForArrival(std::int64_t frame,
     const std::atomic<std::int64_t>& arrival = arrivals()[std::size_t(frame)];
     if (!QTest::qWaitFor([&] { return arrival.load() != 0; }, int(limit.count()))) return std::nullopt;
     return arrival.load();
+}
+
+bool SimulatedCardRig::waitForArrivalFrom(std::int64_t frame, std::chrono::milliseconds limit) const {
+    const auto& table = arrivals();
+    return QTest::qWaitFor(
+        [&] {
+            return std::any_of(table.begin() + frame, table.end(),
+                               [](const std::atomic<std::int64_t>& arrival) { return arrival.load() != 0; });
+        },
+        int(limit.count()));
 }
 
 void SimulatedCardRig::forgetArrivals() {

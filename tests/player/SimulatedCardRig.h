@@ -35,6 +35,9 @@ public:
     // When the picture numbered `frame` (below 1024) first reached a card, on the engine's
     // clock; waits for it up to `limit`, and none when it did not arrive.
     std::optional<std::int64_t> waitForArrival(std::int64_t frame, std::chrono::milliseconds limit = kPatience) const;
+    // Waits up to `limit` until some picture numbered `frame` or later (below 1024) has
+    // reached a card; whether one did.
+    bool waitForArrivalFrom(std::int64_t frame, std::chrono::milliseconds limit = kPatience) const;
     // Forgets the arrivals so far.
     void forgetArrivals();
 

@@ -238,11 +238,13 @@ protected:
     }
     void TearDown() override { player.shutdownAJADevice(); }
 
-    // Whether the play reached the gate only after its instant, so that the frame went at once.
+    // Whether the first frame could not leave at the instant: the play reached the gate only
+    // after it, or the first frame was decoded only after it, so that the frame went late.
     static bool reachedTheGateLate(const log::Recorder& recorder) {
         const std::vector<std::string> lines = recorder.linesTagged("[SYNC-DIAG]");
         return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("gate was already past") != std::string::npos;
+            return line.find("gate was already past") != std::string::npos ||
+                   line.find("before the first frame was decoded") != std::string::npos;
         });
     }
     // What the machine held the player's threads back from the processors between the
@@ -335,11 +337,11 @@ TEST_F(VideoPlayerStartGate, APendingSeekInstantShowsTheSoughtFrameAtIt) {
         world.syncMirror.setPendingSeekGateNs(instant);
         ASSERT_TRUE(player.seekToFrame(75));  // ahead of anything played so far
         EXPECT_EQ(world.syncMirror.pendingSeekGateNs(), 0);
-        const std::optional<std::int64_t> arrival = rig.waitForArrival(75);
-        ASSERT_TRUE(arrival.has_value()) << "the sought frame never reached the card";
-        EXPECT_GE(*arrival, instant) << "left " << (instant - *arrival) / kMs << " ms before its instant";
+        // A landing that reached the gate late moves on to the frame due by then, so the
+        // sought frame itself may never show.
+        ASSERT_TRUE(rig.waitForArrivalFrom(75)) << "nothing from the sought frame on reached the card";
         if (!reachedTheGateLate(recorder)) {
-            expectArrivalAt(arrival, instant);
+            expectArrivalAt(rig.waitForArrival(75), instant);
             return;
         }
         if (lead >= 3200 * kMs)

@@ -186,7 +186,12 @@ void EmitLoop::startRun() {
     // The device plays on into this clip from the frames of the one before still queued.
     if (switched) parts_.written.markClipBefore();
     if (!switched) prepareColdStart();
+    const bool gated = parts_.startGate.instantNs() != 0;
     parts_.startGate.waitIfArmed("cold start", kEveryGeneration, parts_.run, parts_.transport);
+    // A decoder slower than the instant's lead leaves the first frame late, however exact the
+    // gate: said, for a pair whose outputs then start apart.
+    if (gated && parts_.queue.size() == 0 && !parts_.run.stopRequested())
+        log::line("SYNC-DIAG", "cold start gate opened before the first frame was decoded: it leaves once decoded");
     lastEmitSeconds_ = engineClockSeconds();
     sourceRate_ = parts_.clipInfo.snapshot().frameRate;
     outputRate_ = parts_.sink.pacing().outputRate;
