@@ -7,6 +7,7 @@
 #include "settings/AppSettings.h"
 
 #include "../../settings/SettingsTestStore.h"
+#include "FreeLoopbackPort.h"
 #include "Patience.h"
 #include "SpawnedProcess.h"
 #include "WebClients.h"

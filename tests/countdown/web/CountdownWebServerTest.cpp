@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 
 #include "../../settings/SettingsTestStore.h"
+#include "FreeLoopbackPort.h"
 #include "Patience.h"
 #include "ProcessLimits.h"
 #include "WebClients.h"

@@ -2,8 +2,6 @@
 
 #include "SpawnedProcess.h"
 
-#include <QTcpServer>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,12 +49,6 @@ HttpAnswer curlAnswer(quint16 port, const QString& target, const std::vector<std
     command.push_back("http://127.0.0.1:" + std::to_string(port) + target.toStdString());
     const CommandResult result = runCommand(command);
     return splitHttpAnswer(QByteArray::fromStdString(result.output));
-}
-
-quint16 freeLoopbackPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 RawClient::RawClient(quint16 port, const char* from) {

@@ -32,9 +32,6 @@ HttpAnswer splitHttpAnswer(const QByteArray& bytes);
 // --interface 127.0.0.2 to come from another loopback address).
 HttpAnswer curlAnswer(quint16 port, const QString& target, const std::vector<std::string>& extraArguments = {});
 
-// A loopback port free at the time of asking.
-quint16 freeLoopbackPort();
-
 class RawClient {
 public:
     // Connects to 127.0.0.1:port from `from`, another loopback address when given (all of

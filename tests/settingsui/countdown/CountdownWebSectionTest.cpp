@@ -12,6 +12,7 @@
 #include "../../remote/Screenshots.h"
 #include "../../settings/SettingsTestStore.h"
 #include "CountdownWebOSCWindow.h"
+#include "FreeLoopbackPort.h"
 #include "Patience.h"
 #include "settingsui/CountdownOSCSection.h"
 #include "ui/InterfaceScaling.h"
@@ -34,12 +35,6 @@ using test::rowTexts;
 using test::typeInto;
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
-
-quint16 freeLoopbackTcpPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The page at an address as curl gets it: the status code, then the body.
 QByteArray fetch(const QString& url) {
@@ -86,7 +81,7 @@ protected:
     // test serves on the machine's network), switched on with the section's toggle.
     void serveOnLoopback() {
         ASSERT_TRUE(window.activated);
-        port = freeLoopbackTcpPort();
+        port = test::freeLoopbackPort();
         settings.countdownWebPort.set(port);
         child<QCheckBox>("webEnabled")->click();
         ASSERT_TRUE(settings.countdownWebEnabled.value());

@@ -5,13 +5,13 @@
 // "Re-Pair" acting on the real link.
 
 #include "BannerWorld.h"
+#include "FreeLoopbackPort.h"
 
 #include "engine/SyncMachine.h"
 #include "syncui/BackupSetupGuideContent.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QTcpServer>
 
 #include <algorithm>
 
@@ -69,12 +69,6 @@ TEST(MirrorModeBannerLive, FollowsTheLinkComingUpLostAndBack) {
     EXPECT_EQ(backup.banner->shownText(), "MIRRORING FROM Stage Left");
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // What the setup guide tells an operator whose Backup rebooted is what the link and the bars do.
 TEST(MirrorModeBannerLive, ABackupRestartedMidShowComesBackByItselfAsTheGuideSays) {
     const auto rebootAnswer = std::find_if(setupTroubleshooting().begin(), setupTroubleshooting().end(),
@@ -82,7 +76,7 @@ TEST(MirrorModeBannerLive, ABackupRestartedMidShowComesBackByItselfAsTheGuideSay
     ASSERT_NE(rebootAnswer, setupTroubleshooting().end());
     const QString& answer = rebootAnswer->answer;
 
-    const quint16 backupPort = freePort();
+    const quint16 backupPort = test::freeLoopbackPort();
     SyncMachine primaryMachine(QStringLiteral("Stage Left"));
     BannerWorld primary(primaryMachine.engine);
     auto backupMachine = std::make_unique<SyncMachine>(QStringLiteral("Stage Right"), backupPort);
