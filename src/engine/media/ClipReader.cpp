@@ -25,16 +25,12 @@ bool isDamagedData(int code) { return code != AVERROR(ENOMEM) && code != AVERROR
 // More than a flush of every frame thread can hand back.
 constexpr int kMaxFailuresWithoutInput = 256;
 
-}  // namespace
-
-void VideoDecoderDeleter::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-
-VideoDecoder openVideoDecoder(const AVCodecParameters& parameters, bool slicesWhenIntraOnly) {
+VideoDecoder openDecoder(const AVCodecParameters& parameters, int threadCount, bool slicesWhenIntraOnly) {
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (!codec) return nullptr;
     VideoDecoder decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return nullptr;
-    decoder->thread_count = decoderFrameThreadCount();
+    decoder->thread_count = threadCount;
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
     const bool intraOnly = descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
     if (slicesWhenIntraOnly && intraOnly && (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) != 0)
@@ -42,6 +38,16 @@ VideoDecoder openVideoDecoder(const AVCodecParameters& parameters, bool slicesWh
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
     return decoder;
 }
+
+}  // namespace
+
+void VideoDecoderDeleter::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+
+VideoDecoder openVideoDecoder(const AVCodecParameters& parameters, bool slicesWhenIntraOnly) {
+    return openDecoder(parameters, decoderFrameThreadCount(), slicesWhenIntraOnly);
+}
+
+bool videoDecoderOpens(const AVCodecParameters& parameters) { return openDecoder(parameters, 1, false) != nullptr; }
 
 std::unique_ptr<ClipReader> ClipReader::create(const std::string& path, int videoTrackIndex, uint32_t pixelFormat,
                                                std::string& error, const std::atomic<bool>* giveUp) {

@@ -38,6 +38,10 @@ struct VideoDecoderDeleter {
 };
 using VideoDecoder = std::unique_ptr<AVCodecContext, VideoDecoderDeleter>;
 VideoDecoder openVideoDecoder(const AVCodecParameters& parameters, bool slicesWhenIntraOnly = false);
+// Whether a decoder for the track opens at all, tried on one thread: a clip's decode choice
+// asks this at a seamless switch, where starting and ending a frame thread per core would
+// cost the output tens of milliseconds.
+bool videoDecoderOpens(const AVCodecParameters& parameters);
 
 struct ReadSample {
     RetainedPixelBuffer picture;

@@ -46,6 +46,31 @@ int swsColourspace(AVColorSpace space, int height) {
     }
 }
 
+// v210 is packed from 10-bit 4:2:2; a source in that layout needs no scaler.
+bool needsScaler(AVPixelFormat source, uint32_t targetFormat) {
+    return !(targetFormat == kPixelFormatV210 && source == AV_PIX_FMT_YUV422P10LE);
+}
+
+// A scaler from one layout to another at the same size, on `threads` slice threads; null
+// when swscale refuses it.
+SwsContext* newScaler(AVPixelFormat source, AVPixelFormat target, int width, int height, int threads) {
+    SwsContext* scaler = sws_alloc_context();
+    if (!scaler) return nullptr;
+    av_opt_set_int(scaler, "srcw", width, 0);
+    av_opt_set_int(scaler, "srch", height, 0);
+    av_opt_set_int(scaler, "src_format", source, 0);
+    av_opt_set_int(scaler, "dstw", width, 0);
+    av_opt_set_int(scaler, "dsth", height, 0);
+    av_opt_set_int(scaler, "dst_format", target, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(scaler, "threads", threads, 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    return scaler;
+}
+
 YCbCrMatrix matrixOf(AVColorSpace space, int height) {
     switch (swsColourspace(space, height)) {
     case SWS_CS_ITU709: return YCbCrMatrix::ItuR709;
@@ -64,6 +89,17 @@ std::unique_ptr<PictureConverter> PictureConverter::create(int sourceLayout, int
     return converter;
 }
 
+bool PictureConverter::canConvert(int sourceLayout, int width, int height, uint32_t targetFormat) {
+    const auto source = AVPixelFormat(sourceLayout);
+    const AVPixelFormat target = scalerTarget(targetFormat);
+    if (width <= 0 || height <= 0 || target == AV_PIX_FMT_NONE) return false;
+    if (!sws_isSupportedInput(source) || !sws_isSupportedOutput(target)) return false;
+    if (!needsScaler(source, targetFormat)) return true;
+    SwsContext* scaler = newScaler(source, target, width, height, 1);
+    sws_freeContext(scaler);
+    return scaler != nullptr;
+}
+
 PictureConverter::PictureConverter(int sourceLayout, int width, int height, uint32_t targetFormat)
     : sourceLayout_(sourceLayout), width_(width), height_(height), targetFormat_(targetFormat) {}
 
@@ -78,12 +114,18 @@ bool PictureConverter::setUp() {
     if (!sws_isSupportedInput(source) || !sws_isSupportedOutput(target)) return false;
     pool_ = std::make_unique<PixelBufferPool>(targetFormat_, width_, height_);
 
-    const bool needsScaler = !(targetFormat_ == kPixelFormatV210 && source == AV_PIX_FMT_YUV422P10LE);
-    if (needsScaler && !setUpScaler(source, target)) return false;
+    const bool scaled = needsScaler(source, targetFormat_);
+    if (scaled) {
+        // swscale cuts the picture into slices of its own threads, reached through its frame
+        // call; the v210 path scales through that call into its planar picture.
+        const int threads = targetFormat_ == kPixelFormatV210 ? conversionThreadCount(width_, height_) : 1;
+        scaler_ = newScaler(source, target, width_, height_, threads);
+        if (!scaler_) return false;
+    }
     if (targetFormat_ != kPixelFormatV210) return true;
 
     packers_ = std::make_unique<RowBandWorkers>(conversionThreadCount(width_, height_) - 1);
-    if (needsScaler) {
+    if (scaled) {
         planar422_ = av_frame_alloc();
         if (!planar422_) return false;
         planar422_->format = AV_PIX_FMT_YUV422P10LE;
@@ -92,23 +134,6 @@ bool PictureConverter::setUp() {
         if (av_frame_get_buffer(planar422_, 0) < 0) return false;
     }
     return true;
-}
-
-bool PictureConverter::setUpScaler(int source, int target) {
-    scaler_ = sws_alloc_context();
-    if (!scaler_) return false;
-    av_opt_set_int(scaler_, "srcw", width_, 0);
-    av_opt_set_int(scaler_, "srch", height_, 0);
-    av_opt_set_int(scaler_, "src_format", source, 0);
-    av_opt_set_int(scaler_, "dstw", width_, 0);
-    av_opt_set_int(scaler_, "dsth", height_, 0);
-    av_opt_set_int(scaler_, "dst_format", target, 0);
-    av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
-    // swscale cuts the picture into slices of its own threads, reached through its frame
-    // call; the v210 path scales through that call into its planar picture.
-    if (targetFormat_ == kPixelFormatV210)
-        av_opt_set_int(scaler_, "threads", conversionThreadCount(width_, height_), 0);
-    return sws_init_context(scaler_, nullptr, nullptr) >= 0;
 }
 
 bool PictureConverter::accepts(const AVFrame& frame) const {

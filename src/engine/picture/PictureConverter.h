@@ -24,6 +24,8 @@ public:
     // Null when the source layout or the target format cannot be converted.
     // `sourceLayout` is an AVPixelFormat.
     static std::unique_ptr<PictureConverter> create(int sourceLayout, int width, int height, uint32_t targetFormat);
+    // Whether create() would give a converter, found without its pictures and threads.
+    static bool canConvert(int sourceLayout, int width, int height, uint32_t targetFormat);
     ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
@@ -37,7 +39,6 @@ public:
 private:
     PictureConverter(int sourceLayout, int width, int height, uint32_t targetFormat);
     bool setUp();
-    bool setUpScaler(int source, int target);
     void packV210(const AVFrame& planar, PixelBuffer& picture);
     // Tells swscale the frame's matrix and range when they differ from the last frame's.
     void applyColourOf(const AVFrame& frame);

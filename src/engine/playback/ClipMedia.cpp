@@ -34,17 +34,17 @@ ClipMedia::~ClipMedia() = default;
 
 // --- The clip ----------------------------------------------------------------------
 
-void ClipMedia::release() {
+ClipMedia::Released ClipMedia::release() {
     std::lock_guard lock(mutex_);
-    retireReader(lock);
+    Released released{std::move(asset_), retireReader(lock)};
     carriedSample_.reset();
     decodeFormat_ = kPixelFormatV210;
     audioReaderConfig_ = 0;
     audioTracks_.clear();
     audioTrack_ = nullptr;
     videoTrack_ = nullptr;
-    asset_.reset();
     loaded_ = false;
+    return released;
 }
 
 void ClipMedia::prepareForLoad(const std::string& linkedAudio) {
@@ -246,12 +246,12 @@ void ClipMedia::forgetParkedReader() {
     parkedFrame_ = -1;
 }
 
-void ClipMedia::retireReader(const std::lock_guard<std::mutex>&) {
+std::unique_ptr<ClipReader> ClipMedia::retireReader(const std::lock_guard<std::mutex>&) {
     forgetParkedReader();
-    if (!reader_) return;
+    if (!reader_) return nullptr;
     reader_->cancel();
     if (auto converter = reader_->takeConverter()) spareConverter_ = std::move(converter);
-    reader_.reset();
+    return std::move(reader_);
 }
 
 std::unique_ptr<PictureConverter> ClipMedia::takeSpareConverter() {

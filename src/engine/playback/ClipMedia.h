@@ -73,8 +73,15 @@ public:
     Lock lock() { return Lock(mutex_); }
 
     // --- The clip ---
+    // What a release lets go of. Ending a reader joins its decoder's threads: a seamless
+    // switch keeps this until the next clip plays, so that the output does not wait for it.
+    // The reader goes first: it may read through the file.
+    struct Released {
+        std::shared_ptr<MediaSource> asset;
+        std::unique_ptr<ClipReader> reader;
+    };
     // Releases the clip: every load, unload and cleanup runs it first.
-    void release();
+    Released release();
     // The linked audio of the clip being loaded, and a reader start of 0.
     void prepareForLoad(const std::string& linkedAudio);
     // Takes the opened file with its first video track and its audio tracks; false (the
@@ -187,9 +194,9 @@ private:
     // Where a reader is started for `seconds`: the nudge added, the clip's start for a
     // time at or past the file's end.
     double readerStartFor(double seconds) const;
-    // Under the media mutex: cancels and drops the playback reader, keeping its picture
+    // Under the media mutex: cancels and gives up the playback reader, keeping its picture
     // converter for the next reader of the clip.
-    void retireReader(const std::lock_guard<std::mutex>& lock);
+    std::unique_ptr<ClipReader> retireReader(const std::lock_guard<std::mutex>& lock);
     // Under the media mutex: the reader is no longer parked (it is replaced, or moved on).
     void forgetParkedReader();
     // The kept converter goes to `reader`, and comes back from a reader not used.

@@ -119,10 +119,10 @@ void ClipMedia::chooseDecodeFormats(bool canKey, bool externalKeyer) {
 int64_t ClipMedia::tryReader(uint32_t pixelFormat, int32_t audioConfig) const {
     if (!asset_ || !videoTrack_) return -1;
     const AVCodecParameters& video = *videoTrack_->codecpar;
-    if (!openVideoDecoder(video)) return -2;
+    if (!videoDecoderOpens(video)) return -2;
     // A layout not yet known is settled at the first decoded picture.
     if (video.format != AV_PIX_FMT_NONE &&
-        !PictureConverter::create(video.format, video.width, video.height, pixelFormat))
+        !PictureConverter::canConvert(video.format, video.width, video.height, pixelFormat))
         return -3;
     if (audioConfig >= 0 && !audioTracks_.empty()) {
         const bool single = audioTracks_.size() == 1;

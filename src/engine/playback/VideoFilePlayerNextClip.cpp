@@ -157,7 +157,7 @@ bool VideoFilePlayer::Impl::switchToNextVideo() {
     }
     log::line("SWITCH", "Switching to preloaded next video: " + clip.path);
 
-    media_.release();
+    const ClipMedia::Released clipBefore = media_.release();
     synth_.release();
     media_.prepareForLoad(clip.linkedAudioPath);
     media_.adopt(std::move(clip.asset));

@@ -93,7 +93,7 @@ bool VideoFilePlayer::Impl::switchToNextSynth(NextClip& clip, bool cueBlack, int
     }
     log::line("SWITCH", "Switching to preloaded SYNTH item: " + clip.path);
 
-    media_.release();
+    const ClipMedia::Released clipBefore = media_.release();
     synth_.release();
     NextSynth& synth = *clip.synth;
     // A page takes a picture pushed after it left the slot from the cache.
