@@ -1,13 +1,16 @@
 // The seamless switch at 1080p, paced by the preview's frame grid: a banded H.264 clip
 // played into itself again, with a plain cut and through a one-second cross-fade. Goal: no
 // output slot missed at the switch (longest interval one slot) and no frame repeated.
-// Mbps: the clip's bitrate.
+// switch_ready_ms: from the switch call until the next clip's first frame waits for its
+// slot, the time a device's queue must outlast at the switch (three slots, 120 ms at 25p,
+// on the DeckLink device). Mbps: the clip's bitrate.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,10 +36,16 @@ struct Written {
     int64_t ns;
 };
 
-// The preview's pacing, noting each frame's band and write time.
+struct Noted {
+    std::vector<Written> written;
+    // When each wait for a slot began.
+    std::vector<int64_t> waits;
+};
+
+// The preview's pacing, noting each frame's band and write time and each wait for a slot.
 class NotingSink final : public IVideoOutputSink {
 public:
-    explicit NotingSink(std::vector<Written>& written, std::mutex& mutex) : written_(written), mutex_(mutex) {
+    explicit NotingSink(Noted& noted, std::mutex& mutex) : noted_(noted), mutex_(mutex) {
         preview_.configure(VideoFormatSpec{1920, 1080, kFps, false});
     }
     int kind() const override { return kSinkKindPreview; }
@@ -44,19 +53,25 @@ public:
     void shutdown() override { preview_.shutdown(); }
     bool isReady() const override { return preview_.isReady(); }
     bool configure(const VideoFormatSpec& spec) override { return preview_.configure(spec); }
-    void waitForNextFrameTime() override { preview_.waitForNextFrameTime(); }
-    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t bytes) override {
-        const Written noted{picture != nullptr ? test::readFrameBand(*picture) : -1, engineClockNs()};
+    void waitForNextFrameTime() override {
         {
             std::lock_guard lock(mutex_);
-            written_.push_back(noted);
+            noted_.waits.push_back(engineClockNs());
+        }
+        preview_.waitForNextFrameTime();
+    }
+    bool writeFrame(const PixelBuffer* picture, const uint8_t* audio, size_t bytes) override {
+        const Written written{picture != nullptr ? test::readFrameBand(*picture) : -1, engineClockNs()};
+        {
+            std::lock_guard lock(mutex_);
+            noted_.written.push_back(written);
         }
         return preview_.writeFrame(picture, audio, bytes);
     }
 
 private:
     PreviewSink preview_;
-    std::vector<Written>& written_;
+    Noted& noted_;
     std::mutex& mutex_;
 };
 
@@ -81,12 +96,14 @@ void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
     }
     orvelo::bench::reportClipBitrate(state, clip);
     double longestSlots = 0;
+    double longestReadyMs = 0;
     int64_t repeated = 0;
     for (auto _ : state) {
-        std::vector<Written> written;
+        Noted noted;
+        const std::vector<Written>& written = noted.written;
         std::mutex mutex;
         VideoFilePlayer player;
-        player.parts().sink.installOpened(std::make_unique<NotingSink>(written, mutex));
+        player.parts().sink.installOpened(std::make_unique<NotingSink>(noted, mutex));
         gEnded = 0;
         player.setVideoEndedCallback(noteEnded);
         player.loadVideoFile(clip);
@@ -99,11 +116,18 @@ void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
             std::lock_guard lock(mutex);
             return written.size();
         }();
+        const int64_t switchedAt = engineClockNs();
         player.switchToNextVideo();
         waitFor([] { return gEnded.load() >= 2; }, 30s);
         player.setVideoEndedCallback(nullptr);
 
         std::lock_guard lock(mutex);
+        if (atSwitch < written.size()) {
+            // The last wait begun before the next clip's first write: its frame was ready then.
+            const auto ready = std::upper_bound(noted.waits.begin(), noted.waits.end(), written[atSwitch].ns);
+            if (ready != noted.waits.begin())
+                longestReadyMs = std::max(longestReadyMs, double(*std::prev(ready) - switchedAt) / 1e6);
+        }
         const double slotNs = 1e9 / kFps;
         for (size_t n = std::max<size_t>(atSwitch, 1) - 1; n + 1 < written.size() && n < atSwitch + 2; ++n)
             longestSlots = std::max(longestSlots, double(written[n + 1].ns - written[n].ns) / slotNs);
@@ -111,6 +135,7 @@ void seamlessSwitch(benchmark::State& state, double transitionSeconds) {
             if (written[n].band >= 0 && written[n].band == written[n - 1].band) ++repeated;
     }
     state.counters["longest_interval_slots_at_switch"] = longestSlots;
+    state.counters["switch_ready_ms"] = longestReadyMs;
     state.counters["repeated_frames"] = double(repeated);
 }
 
