@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace orvelo {
 namespace {
@@ -107,7 +108,7 @@ protected:
     ~DeviceTab() override {
         host.reset();
         // Readings still under way finish before the case's world goes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return readings == 0; }, test::kPatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readings->underWay == 0; }, test::kPatienceMs));
         QThreadPool::globalInstance()->waitForDone();
     }
 
@@ -176,16 +177,23 @@ protected:
     SettingsNavigation navigation;
     test::AnsweringConfirmations confirmations;
     bool playing = false;
-    std::atomic<int> readings = 0;
     QTemporaryDir pci;
+    // What a reading uses, shared with its thread: the panel's thread for a reading may start
+    // only after the case has ended.
+    struct DriverReadings {
+        explicit DriverReadings(QString root) : pciRoot(std::move(root)) {}
+        const QString pciRoot;
+        std::atomic<int> underWay = 0;
+    };
+    const std::shared_ptr<DriverReadings> readings = std::make_shared<DriverReadings>(pci.path());
     DeviceInfoServices services{settings,
                                 navigation,
                                 confirmations,
                                 makePlayerDeviceScan,
-                                [this] {
-                                    ++readings;
-                                    DeckLinkDriverReading reading = readDeckLinkDriver(pci.path());
-                                    --readings;
+                                [readings = readings] {
+                                    ++readings->underWay;
+                                    DeckLinkDriverReading reading = readDeckLinkDriver(readings->pciRoot);
+                                    --readings->underWay;
                                     return reading;
                                 },
                                 deckLinkDetails,
