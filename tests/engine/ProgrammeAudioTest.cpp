@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/MergedAudio.h"
@@ -323,6 +325,27 @@ TEST(ProgrammeAudio, MutingSilencesAChannelAndItsMeterAtOnce) {
     EXPECT_NEAR(programme.levels()[1], 1.0F, 1e-6F) << "unmuted: the next frame's peak";
     programme.audio.setChannelMuted(16, true);
     EXPECT_FALSE(programme.audio.channelMuted(16));
+}
+
+// The operator mutes from the main thread while the audio thread meters its blocks: a
+// level the audio thread stores just after the mute must not show, nor decay slowly.
+TEST(ProgrammeAudio, AMutedChannelsMeterReadsZeroWhileTheAudioThreadMeters) {
+    constexpr size_t kBlocks = 40000;
+    Programme programme(std::vector<int32_t>(2 * 10 * kBlocks, kMax));
+    std::atomic<bool> done{false};
+    std::thread audioThread([&] {
+        for (size_t block = 0; block < kBlocks; ++block) programme.frame(10);
+        done = true;
+    });
+    int nonZeroReads = 0;
+    while (!done) {
+        programme.audio.setChannelMuted(1, true);
+        for (int read = 0; read < 20; ++read) nonZeroReads += programme.levels()[1] != 0.0F ? 1 : 0;
+        programme.audio.setChannelMuted(1, false);
+    }
+    audioThread.join();
+    EXPECT_EQ(nonZeroReads, 0);
+    EXPECT_GT(programme.levels()[0], 0.5F) << "the other channel metered throughout";
 }
 
 TEST(ProgrammeAudio, MetersDecayByFifteenPercentAFrameWithoutSignal) {

@@ -74,7 +74,10 @@ bool ProgrammeAudio::channelMuted(int32_t channel) const {
 
 void ProgrammeAudio::levels(float* out) const {
     if (out == nullptr) return;
-    for (size_t channel = 0; channel < levels_.size(); ++channel) out[channel] = levels_[channel];
+    // The audio thread may store a level for a channel just muted, after the mute zeroed
+    // it: a muted channel reads 0 whatever is stored.
+    for (size_t channel = 0; channel < levels_.size(); ++channel)
+        out[channel] = muted_[channel] ? 0.0F : levels_[channel].load();
 }
 
 void ProgrammeAudio::zeroMeters() {
@@ -235,7 +238,7 @@ void ProgrammeAudio::gainMuteAndMeter(size_t n, int32_t channels) {
     }
     for (size_t channel = 0; channel < levels_.size(); ++channel) {
         const float peak = int32_t(channel) < channels ? float(double(peaks[channel]) / kPeakFullScale) : 0.0F;
-        const float previous = levels_[channel];
+        const float previous = muted_[channel] ? 0.0F : levels_[channel].load();
         levels_[channel] = peak > previous ? peak : previous * kMeterDecay;
     }
 }
