@@ -64,7 +64,9 @@ TEST(AjaSinkBringUp, RefusesWithATextThatSaysWhatIsWrong) {
         // The holder keeps its lease: the programme output it drives is not taken.
         const auto ownerAfter = rig.card().currentOwner();
         EXPECT_EQ(ownerAfter.has_value(), ownerBefore.has_value());
-        if (ownerBefore && ownerAfter) EXPECT_EQ(ownerAfter->processId, ownerBefore->processId);
+        if (ownerBefore && ownerAfter) {
+            EXPECT_EQ(ownerAfter->processId, ownerBefore->processId);
+        }
     }
 }
 
@@ -178,8 +180,9 @@ TEST(AjaSinkBringUp, RepairsWhatARunThatDidNotExitCleanlyLeftOnTheCard) {
         sink->shutdown();
         EXPECT_FALSE(rig.settings().readInteger(transmitKey));
         for (int connector = 1; connector <= 4; ++connector) {
-            if (c.takenOver > 0 && (c.takenOver & (1 << (connector - 1))))
+            if (c.takenOver > 0 && (c.takenOver & (1 << (connector - 1)))) {
                 EXPECT_EQ(rig.card().sdiTransmitEnable(devices::aja::channelFromNumber(connector)), false) << connector;
+            }
         }
     }
 }

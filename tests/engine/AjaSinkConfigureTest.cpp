@@ -203,8 +203,9 @@ TEST(AjaSinkConfigure, AudioChannelsAndReferenceFollowTheFormat) {
         EXPECT_EQ(sink->currentSpec().width, c.spec.width);
         // Every SDI output the plan feeds embeds the sink's audio system.
         for (int connector = 1; connector <= 4; ++connector) {
-            if (wirePlanRoutedMask(sink->wirePlan()) & (1u << (connector - 1)))
+            if (wirePlanRoutedMask(sink->wirePlan()) & (1u << (connector - 1))) {
                 EXPECT_EQ(rig.card().audioOutputEmbedder(channelFromNumber(connector)), true) << connector;
+            }
         }
     }
 }

@@ -126,7 +126,9 @@ TEST(AjaSinkFormat, ReferenceLockCheckComparesClockFamilies) {
         EXPECT_EQ(sink->referenceLockCheck(c.clipFps, &referenceFps), -1) << "not opened";
         ASSERT_TRUE(sink->initialize());
         EXPECT_EQ(sink->referenceLockCheck(c.clipFps, &referenceFps), c.expected) << c.reference << " " << c.clipFps;
-        if (c.expected >= 0) EXPECT_NEAR(referenceFps, c.referenceFps, 0.01) << c.reference;
+        if (c.expected >= 0) {
+            EXPECT_NEAR(referenceFps, c.referenceFps, 0.01) << c.reference;
+        }
         EXPECT_EQ(sink->referenceLockCheck(c.clipFps, nullptr), c.expected);
     }
 }
@@ -160,9 +162,13 @@ TEST(AjaSinkWirePlans, NamesMasksAndRoutesOfEachPlan) {
         EXPECT_EQ(wirePlanRoutedMask(plan), c.routed) << c.name;
         const auto routes = wirePlanConnections(plan);
         ASSERT_EQ(routes.size(), c.routes) << c.name;
-        if (c.routes > 0) EXPECT_EQ(routes.back(), c.lastRoute) << c.name;
+        if (c.routes > 0) {
+            EXPECT_EQ(routes.back(), c.lastRoute) << c.name;
+        }
         // Every 2SI plan starts by feeding the muxes from the frame stores' two halves.
-        if (c.routes == 8) EXPECT_EQ(routes.front(), AjaRoute(In::Mux425_1AInput, Out::FrameBuffer1Yuv)) << c.name;
+        if (c.routes == 8) {
+            EXPECT_EQ(routes.front(), AjaRoute(In::Mux425_1AInput, Out::FrameBuffer1Yuv)) << c.name;
+        }
     }
 }
 

@@ -149,10 +149,11 @@ TEST(AjaSinkWireCheck, AReconfigureStandsThePendingCheckDown) {
         for (size_t i = afterReconfigure; i < all.size(); ++i)
             EXPECT_EQ(all[i].find("Square Division"), std::string::npos) << all[i];
         for (const std::string& line : lines) {
-            if (line.find("Square Division") != std::string::npos)
+            if (line.find("Square Division") != std::string::npos) {
                 EXPECT_TRUE(line == "[AJA-SDI] verify Square Division, SDI1-4: superseded by a reconfigure" ||
                             line.find(": PASS") != std::string::npos)
                     << line;
+            }
         }
     }
     sink->shutdown();

@@ -211,9 +211,13 @@ TEST(DecodedFrameQueue, WaitUntilFullEndsWhenFullOrEndingOrGivenUp) {
         // A deadline the producer meets by far unless it stops short.
         const auto deadline = std::chrono::steady_clock::now() + (c.full || c.shutDown ? 10s : 200ms);
         EXPECT_EQ(queue.waitUntilFull(deadline), c.full);
-        if (c.full || c.shutDown) EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "woken, not timed out";
+        if (c.full || c.shutDown) {
+            EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "woken, not timed out";
+        }
         producer.join();
-        if (c.full) EXPECT_EQ(queue.size(), int(c.pushed.size()));
+        if (c.full) {
+            EXPECT_EQ(queue.size(), int(c.pushed.size()));
+        }
     }
 }
 
@@ -247,8 +251,12 @@ TEST(DecodedFrameQueue, PopBeforeTakesAFrameOrEndsAtItsDeadlineOrTheShutdown) {
         DecodedFrame out;
         if (c.pushed && c.shutDown) producer.join();
         EXPECT_EQ(queue.popBefore(out, longWait), c.first);
-        if (c.first == Pop::Taken) EXPECT_EQ(out.frameNumber, 4);
-        if (c.first != Pop::Empty) EXPECT_LT(std::chrono::steady_clock::now(), longWait) << "woken, not timed out";
+        if (c.first == Pop::Taken) {
+            EXPECT_EQ(out.frameNumber, 4);
+        }
+        if (c.first != Pop::Empty) {
+            EXPECT_LT(std::chrono::steady_clock::now(), longWait) << "woken, not timed out";
+        }
         if (producer.joinable()) producer.join();
         EXPECT_EQ(queue.popBefore(out, std::chrono::steady_clock::now() + 20ms), c.second);
     }

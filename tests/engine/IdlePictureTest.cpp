@@ -74,7 +74,9 @@ TEST(OrveloLogo, DrawnCentredAtThirtyEightHundredthsOfTheWidthOnItsGround) {
         EXPECT_LE(box.right, (c.width + logoWidth) / 2 + 1);
         EXPECT_GE(box.right - box.left + 1, 0.9 * logoWidth) << "the logo spans its width";
         EXPECT_NEAR((box.left + box.right + 1) / 2.0, c.width / 2.0, 2.0);
-        if (logoHeight < c.height) EXPECT_NEAR((box.top + box.bottom + 1) / 2.0, c.height / 2.0, 2.0);
+        if (logoHeight < c.height) {
+            EXPECT_NEAR((box.top + box.bottom + 1) / 2.0, c.height / 2.0, 2.0);
+        }
     }
 }
 

@@ -214,8 +214,9 @@ TEST_P(PlayStartOnDevice, EverySlotFromTheFirstPlayedFrameShowsTheNextFrameOnce)
         // DeckLink device is primed with the loaded clip's first frame even without a cue; a
         // load alone parks nothing on the AJA card, which goes on showing what it had.
         if (cued) player.awaitFirstFrame();
-        if (cued || format.device == Device::DeckLink)
+        if (cued || format.device == Device::DeckLink) {
             ASSERT_TRUE(test::waitUntil([&] { return cuedFrameReachedDevice(); }));
+        }
         const size_t before = recordCount();
 
         ASSERT_TRUE(player.play());
@@ -435,7 +436,9 @@ TEST_F(DeviceStart, AnAgreedCueLandsItsPictureAFixedNumberOfSlotsAfterTheAgreedI
             log::Recorder log;
             player.landNextParkedFrameAfter(agreedNs);
             ASSERT_TRUE(player.preloadAndShowFirstFrame(clip, kCuedFrame));
-            if (c.seekWhileWaiting) ASSERT_TRUE(player.seekToFrame(kCuedFrame + 10));
+            if (c.seekWhileWaiting) {
+                ASSERT_TRUE(player.seekToFrame(kCuedFrame + 10));
+            }
             ASSERT_TRUE(player.awaitFirstFrame());
             // A machine too busy to read the picture by its landing shows it when read, and says so.
             const std::vector<std::string> lines = log.lines();
@@ -449,11 +452,14 @@ TEST_F(DeviceStart, AnAgreedCueLandsItsPictureAFixedNumberOfSlotsAfterTheAgreedI
             });
             ASSERT_NE(landed, given.end());
             if (c.seekWhileWaiting) {
-                if (readInTime)
+                if (readInTime) {
                     EXPECT_LT(landed->verticalInterrupt, agreedSlot + kSlotsToLanding) << "not held for the seek";
+                }
             } else {
                 EXPECT_GE(landed->verticalInterrupt, agreedSlot + kSlotsToLanding);
-                if (readInTime) EXPECT_EQ(landed->verticalInterrupt, agreedSlot + kSlotsToLanding);
+                if (readInTime) {
+                    EXPECT_EQ(landed->verticalInterrupt, agreedSlot + kSlotsToLanding);
+                }
             }
         });
     }

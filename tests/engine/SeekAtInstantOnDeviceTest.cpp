@@ -148,7 +148,9 @@ TEST_F(SeekAtInstantOnDevice, QueuedFramesPlayUntilTheInstantAndTheSoughtFrameSh
                 EXPECT_EQ(slowSeek.faultsGiven(), 1);
 
                 const std::map<uint64_t, int64_t> shown = framesBySlot(card().transfers(), beforePlay);
-                if (publishedInTime) EXPECT_LT(publishedBeforeLanding, kSought) << "published before it showed";
+                if (publishedInTime) {
+                    EXPECT_LT(publishedBeforeLanding, kSought) << "published before it showed";
+                }
                 // The frames from before the seek, one a slot, in order, until they run out.
                 const int64_t onAirAtRequest = onOutputAt(shown, requestSlot);
                 uint64_t slot = requestSlot + 1;
@@ -171,8 +173,9 @@ TEST_F(SeekAtInstantOnDevice, QueuedFramesPlayUntilTheInstantAndTheSoughtFrameSh
                 // the interrupt it must beat, so judged where the machine held the engine back
                 // less than that. A landing written late moves on to the instant's timeline.
                 const std::chrono::nanoseconds heldBack = probe.summedWaitBetween(instantNs, instantNs + kSlotNs / 2);
-                if (heldBack.count() < kSlotNs / 4)
+                if (heldBack.count() < kSlotNs / 4) {
                     EXPECT_EQ(onOutputAt(shown, landingSlot), kSought) << "the slot after the instant";
+                }
                 for (int64_t after = 1; after < 5; ++after)
                     EXPECT_EQ(onOutputAt(shown, landingSlot + uint64_t(after)), kSought + after)
                         << after << " slots after the instant";

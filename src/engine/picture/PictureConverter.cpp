@@ -46,6 +46,10 @@ int swsColourspace(AVColorSpace space, int height) {
     }
 }
 
+bool scalerTakes(AVPixelFormat source, AVPixelFormat target) {
+    return target != AV_PIX_FMT_NONE && sws_isSupportedInput(source) && sws_isSupportedOutput(target);
+}
+
 // v210 is packed from 10-bit 4:2:2; a source in that layout needs no scaler.
 bool needsScaler(AVPixelFormat source, uint32_t targetFormat) {
     return !(targetFormat == kPixelFormatV210 && source == AV_PIX_FMT_YUV422P10LE);
@@ -92,8 +96,7 @@ std::unique_ptr<PictureConverter> PictureConverter::create(int sourceLayout, int
 bool PictureConverter::canConvert(int sourceLayout, int width, int height, uint32_t targetFormat) {
     const auto source = AVPixelFormat(sourceLayout);
     const AVPixelFormat target = scalerTarget(targetFormat);
-    if (width <= 0 || height <= 0 || target == AV_PIX_FMT_NONE) return false;
-    if (!sws_isSupportedInput(source) || !sws_isSupportedOutput(target)) return false;
+    if (width <= 0 || height <= 0 || !scalerTakes(source, target)) return false;
     if (!needsScaler(source, targetFormat)) return true;
     SwsContext* scaler = newScaler(source, target, width, height, 1);
     sws_freeContext(scaler);
@@ -111,7 +114,7 @@ PictureConverter::~PictureConverter() {
 bool PictureConverter::setUp() {
     const auto source = AVPixelFormat(sourceLayout_);
     const AVPixelFormat target = scalerTarget(targetFormat_);
-    if (!sws_isSupportedInput(source) || !sws_isSupportedOutput(target)) return false;
+    if (!scalerTakes(source, target)) return false;
     pool_ = std::make_unique<PixelBufferPool>(targetFormat_, width_, height_);
 
     const bool scaled = needsScaler(source, targetFormat_);
