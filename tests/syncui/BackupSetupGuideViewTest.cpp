@@ -97,8 +97,9 @@ TEST(BackupSetupGuide, TextsWrapInANarrowHost) {
     EXPECT_GT(narrow, wide);
     view.resize(420, narrow);
     for (const QLabel* label : view.findChildren<QLabel*>())
-        if (label->objectName() != QLatin1String("mark") && label->objectName() != QLatin1String("checklistNumber"))
+        if (label->objectName() != QLatin1String("mark") && label->objectName() != QLatin1String("checklistNumber")) {
             EXPECT_TRUE(label->wordWrap()) << label->text().toStdString();
+        }
 }
 
 TEST(BackupSetupGuide, Pictures) {

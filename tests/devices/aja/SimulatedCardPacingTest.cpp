@@ -134,7 +134,9 @@ TEST(SimulatedCardPacing, FlushStopAndWaitsRefuseWhatTheCardCannotDo) {
                                                            ring.start, ring.end);
         EXPECT_EQ(made, ring.size > 0) << ring.frameCount << " " << ring.start << ".." << ring.end;
         const auto status = card->autoCirculateStatus(kChannel);
-        if (made) EXPECT_EQ(status->endFrame - status->startFrame + 1, ring.size);
+        if (made) {
+            EXPECT_EQ(status->endFrame - status->startFrame + 1, ring.size);
+        }
         ASSERT_TRUE(card->autoCirculateStop(kChannel, true));
     }
     setUpRing(*card, AjaVideoFormat::F1080p2500);
@@ -221,7 +223,9 @@ TEST(SimulatedCardPacing, OutputsLockedToTheReferenceShareItsPhase) {
         }
         // Free outputs differ by about half a frame: judged when the set-ups were that far apart.
         const int64_t phase = (secondSetUp - firstSetUp) % kPeriodNs;
-        if (phase > kPeriodNs / 8 && phase < kPeriodNs * 7 / 8) EXPECT_EQ(differences.size(), 2u);
+        if (phase > kPeriodNs / 8 && phase < kPeriodNs * 7 / 8) {
+            EXPECT_EQ(differences.size(), 2u);
+        }
     }
 }
 

@@ -76,7 +76,9 @@ TEST_F(SimulatedCardRecording, EachTransferKeepsItsPictureNumberCrcAudioAndTimec
         EXPECT_EQ(record.audioBytes, kAudioBytes);
         EXPECT_EQ(readRp188(record.rp188, AjaTimecodeFormat::Fps25), (AjaTimecode{1, 0, number, 0, false}));
         EXPECT_EQ(readRp188(record.ltc1, AjaTimecodeFormat::Fps25), (AjaTimecode{2, 0, number, 0, false}));
-        if (number > 0) EXPECT_NE(record.videoCrc, records[size_t(number) - 1].videoCrc);
+        if (number > 0) {
+            EXPECT_NE(record.videoCrc, records[size_t(number) - 1].videoCrc);
+        }
     }
 }
 

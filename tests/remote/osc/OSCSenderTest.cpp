@@ -19,8 +19,9 @@ std::vector<std::string> oscLines(const orvelo::log::Recorder& recorder) { retur
 struct Listener {
     Listener() { EXPECT_TRUE(socket.bind(QHostAddress::LocalHost, 0)); }
     quint16 port() const { return socket.localPort(); }
+    // What arrived within the patience; fewer than `atLeast` is the caller's to judge.
     std::vector<QByteArray> received(std::size_t atLeast) {
-        QTest::qWaitFor(
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 while (socket.hasPendingDatagrams()) {
                     QByteArray datagram(socket.pendingDatagramSize(), '\0');
@@ -29,7 +30,7 @@ struct Listener {
                 }
                 return datagrams.size() >= atLeast;
             },
-            atLeast == 0 ? 200 : kPatienceMs);
+            atLeast == 0 ? 200 : kPatienceMs));
         return datagrams;
     }
     DirectUdpSocket socket;

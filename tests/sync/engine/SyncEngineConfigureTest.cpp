@@ -176,7 +176,9 @@ TEST(SyncEngineConfigure, ASecondCopyComesBackOnItsPreviousPortWhileThatIsFree) 
         second.engine.configure(false, {});
         ASSERT_TRUE(test::waitUntil([&] { return second.port() == 0; }));
         QTcpServer otherProgram;
-        if (c.previousTaken) ASSERT_TRUE(otherProgram.listen(QHostAddress::AnyIPv4, previous));
+        if (c.previousTaken) {
+            ASSERT_TRUE(otherProgram.listen(QHostAddress::AnyIPv4, previous));
+        }
         log::Recorder recorder;
         second.enable();
         const std::string takenLine =

@@ -179,7 +179,7 @@ TEST(SyncEngineInbound, APairedLinkClosesOnFramesWithoutItsSecretAndAnUnpairedOn
     // Nor can an unauthenticated fire or frame mark reach the mirror, which would start or move
     // the player.
     for (const SyncMessage& message : {SyncMessage{SyncMessage::PlayFire{1, 0, 0}},
-                                       SyncMessage{SyncMessage::FrameMark{1200, 0, 25, false, 1, true}}}) {
+                                       SyncMessage{SyncMessage::FrameMark{1200, 0, 25, false, 1, true, {}}}}) {
         WirePeer stranger(backup.port(), {});
         stranger.send({message});
         ASSERT_TRUE(waitUntil([&] { return stranger.isClosed(); }));

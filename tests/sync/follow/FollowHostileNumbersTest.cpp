@@ -39,7 +39,8 @@ SyncMessage relayOf(OSCCommand command, std::optional<qint64> atPrimaryNs, std::
 
 // A mark of the playing Primary as it would send it now, with one thing changed.
 SyncMessage markOf(const SteppedFollowPair& pair, const std::function<void(SyncMessage::FrameMark&)>& change) {
-    SyncMessage::FrameMark mark{pair.primary.player->frame(), pair.primary.syncTime.wallNowNs(), 25, true, 1, false};
+    SyncMessage::FrameMark mark{
+        pair.primary.player->frame(), pair.primary.syncTime.wallNowNs(), 25, true, 1, false, {}};
     change(mark);
     return SyncMessage{mark};
 }
