@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -106,6 +107,10 @@ TEST_F(MenusTest, PostingItemsHaveTheirShortcutsAndPostTheirNotificationOnce) {
         action->trigger();
         EXPECT_EQ(posted.count(), 1);
     }
+    // Add Files opened the real, free-standing file panel: left up, it would outlive the case,
+    // and a later case's always-on-top windows would give way to it as to any question.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* panel = qobject_cast<QFileDialog*>(window); panel != nullptr && panel->isVisible()) panel->reject();
 }
 
 TEST_F(MenusTest, TranscodeOpensTheTranscodeWindow) {
